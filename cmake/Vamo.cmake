@@ -1,0 +1,36 @@
+# Helpers shared by every subsystem library.
+
+# vamo_add_library(<name> [DEPENDS <libs...>])
+# Builds one static library from every source below the folder, tests excluded.
+function(vamo_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  target_compile_definitions(${name} PUBLIC VAMO_VERSION="${VAMO_VERSION}")
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+endfunction()
+
+# vamo_add_tests(<library>)
+# One test executable per library from <folder>/tests/**.cpp; each test is registered as <library>.<Suite>.<Case>.
+include(GoogleTest)
+
+function(vamo_add_tests lib)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${lib}_tests ${sources})
+  target_link_libraries(${lib}_tests PRIVATE ${lib} vamo_test_main GTest::gtest GTest::gmock)
+  target_compile_options(${lib}_tests PRIVATE -Wall -Wno-unused-parameter)
+  target_precompile_headers(${lib}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h> <gmock/gmock.h>)
+  gtest_discover_tests(${lib}_tests
+    TEST_PREFIX "${lib}."
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VAMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VAMO_BUILD_DIR=${PROJECT_BINARY_DIR}"
+               TIMEOUT 300)
+endfunction()

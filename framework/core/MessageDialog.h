@@ -1,0 +1,38 @@
+#pragma once
+// The message dialog and its style codes. Every message the program shows goes through sMessageDlg with its
+// style code, caption, text, translation key and format arguments.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+enum class MessageKind { Error, Information, Confirmation, Warning, Custom };
+
+// Button results as the dialog returns them.
+enum MessageResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8 };
+
+// A parsed MessageStyle code.
+struct MessageStyle {
+    MessageKind kind = MessageKind::Information;
+    std::vector<MessageResult> buttons; // in layout order: Yes, No, OK, Cancel, Retry, Ignore, All
+    int defaultIndex = -1;              // index into buttons of the default button; -1 none
+    bool underscore = false;            // the code named its default button
+    MessageResult escapeResult = mrOk;
+
+    static MessageStyle parse(const QString& code);
+};
+
+// What a dialog would show; handed to the scripted seam in tests.
+struct MessageRequest {
+    MessageStyle style;
+    QString caption;
+    QString text; // translated and formatted
+    QString key;  // upper-cased
+};
+
+// When set, sMessageDlg hands the request to this function instead of showing a dialog (tests, batch runs).
+using MessageSeam = std::function<int(const MessageRequest&)>;
+void setMessageSeam(MessageSeam seam);
+
+int sMessageDlg(const QString& style, const QVariant& caption, const QVariant& text, const QString& key,
+                const QVariantList& args);

@@ -1,0 +1,43 @@
+#include "framework/core/Paths.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace vamo;
+
+TEST(Paths, JoinAndStoredPaths)
+{
+    EXPECT_EQ(paths::join("a", "b.txt"), "a/b.txt");
+    EXPECT_EQ(paths::join("a/", "b.txt"), "a/b.txt");
+    EXPECT_EQ(paths::join("", "b.txt"), "b.txt");
+    EXPECT_EQ(paths::fromStored("Mandanten\\Muster\\Mandant.txt"), "Mandanten/Muster/Mandant.txt");
+    EXPECT_EQ(paths::withSlash("x"), "x/");
+}
+
+TEST(Paths, LookupIgnoresCaseAndKeepsOrder)
+{
+    test::TempDir client, root, shipped;
+    shipped.write("Sprachen/VAMO.DEU.TXT", "shipped");
+    root.write("sprachen/vamo.deu.txt", "root");
+    EXPECT_EQ(paths::lookup({client.path(), root.path(), shipped.path()}, "Sprachen\\VAMO.DEU.TXT"),
+              root.path() + "/sprachen/vamo.deu.txt");
+    EXPECT_EQ(paths::lookup({client.path(), shipped.path()}, "SPRACHEN/Vamo.Deu.Txt"),
+              shipped.path() + "/Sprachen/VAMO.DEU.TXT");
+    EXPECT_FALSE(paths::lookup({client.path()}, "Sprachen/VAMO.DEU.TXT").has_value());
+}
+
+TEST(Paths, DataRootFollowsVamoHome)
+{
+    test::TempDir home;
+    qputenv("VAMO_HOME", home.path().toLocal8Bit());
+    EXPECT_EQ(paths::dataRoot(), home.path() + "/");
+    qunsetenv("VAMO_HOME");
+}
+
+TEST(Paths, SafeFileNames)
+{
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "x\ny"})
+        EXPECT_FALSE(paths::isSafeFileName(bad)) << bad;
+    for (const char* good : {"ADMIN", "Müller", "a.b", "..x"})
+        EXPECT_TRUE(paths::isSafeFileName(QString::fromUtf8(good))) << good;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Firebird set-up shared by the test and run commands (sourced, not run).
+#   fb_configure       enables the server-function library (UdfAccess = Restrict UDF)
+#   fb_start_server    starts a Firebird server on 127.0.0.1:$VAMO_FB_PORT as this user; its pid in FB_SERVER_PID
+#   fb_stop_server     stops that server by its process id
+
+FB_CONF=/etc/firebird/3.0/firebird.conf
+FB_ROOT=/usr/lib/x86_64-linux-gnu/firebird/3.0
+FB_UDF_DIR=$FB_ROOT/UDF
+: "${VAMO_FB_PORT:=3055}"
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+fb_configure() {
+  if ! grep -Eq '^[[:space:]]*UdfAccess[[:space:]]*=[[:space:]]*Restrict[[:space:]]+UDF' "$FB_CONF"; then
+    as_root sed -i -E '/^[[:space:]]*UdfAccess[[:space:]]*=/d' "$FB_CONF"
+    echo "UdfAccess = Restrict UDF" | as_root tee -a "$FB_CONF" >/dev/null
+  fi
+}
+
+# The SYSDBA password Debian generated for the server's security database.
+fb_sysdba_password() {
+  as_root sh -c '. /etc/firebird/3.0/SYSDBA.password && printf %s "$ISC_PASSWORD"'
+}
+
+fb_port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+fb_start_server() {
+  if fb_port_open "$VAMO_FB_PORT"; then
+    echo "Port $VAMO_FB_PORT on 127.0.0.1 is already in use; set VAMO_FB_PORT to a free port." >&2
+    return 1
+  fi
+  /usr/sbin/firebird -p "$VAMO_FB_PORT" >"${FB_LOG:-/dev/null}" 2>&1 &
+  FB_SERVER_PID=$!
+  local i
+  for i in $(seq 1 200); do
+    fb_port_open "$VAMO_FB_PORT" && break
+    kill -0 "$FB_SERVER_PID" 2>/dev/null || { echo "The Firebird server did not start." >&2; return 1; }
+    sleep 0.05
+  done
+  fb_port_open "$VAMO_FB_PORT" || { echo "The Firebird server does not answer on port $VAMO_FB_PORT." >&2; return 1; }
+  export VAMO_FB_SERVER="127.0.0.1/$VAMO_FB_PORT"
+  export VAMO_FB_USER=SYSDBA
+  VAMO_FB_PASSWORD=$(fb_sysdba_password)
+  export VAMO_FB_PASSWORD
+}
+
+fb_stop_server() {
+  if [ -n "${FB_SERVER_PID:-}" ] && kill -0 "$FB_SERVER_PID" 2>/dev/null; then
+    kill "$FB_SERVER_PID" 2>/dev/null || true
+    wait "$FB_SERVER_PID" 2>/dev/null || true
+  fi
+  FB_SERVER_PID=
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine and runs every test: installs what is missing, configures Firebird, builds,
+# starts the Firebird server the tests use (127.0.0.1 only, stopped by its process id at the end), runs CTest.
+# Arguments are passed to ctest (for example -R '^framework\.').
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+bash scripts/setup.sh
+# shellcheck source=scripts/firebird.sh
+. scripts/firebird.sh
+fb_configure
+bash scripts/build.sh
+BUILD_DIR=${BUILD_DIR:-build}
+if [ -x "$BUILD_DIR/db/install-udf.sh" ]; then "$BUILD_DIR/db/install-udf.sh"; fi
+
+FB_LOG="$ROOT/$BUILD_DIR/firebird-test-server.log"
+trap fb_stop_server EXIT
+fb_start_server
+
+cd "$BUILD_DIR"
+ctest --output-on-failure --timeout 600 --no-tests=error -j "$(nproc)" -LE bench "$@"
