@@ -8,7 +8,7 @@
 namespace vamo::reorg {
 
 void TodoList::AddTodo(int level, const QString& kind, const QString& origin, const QString& text,
-                       const QString& art, const QString& name, int order)
+                       const QString& art, const QString& name)
 {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const TodoEntry& e) {
         return e.Level == level && e.Typ == kind && e.Name == name;
@@ -19,7 +19,6 @@ void TodoList::AddTodo(int level, const QString& kind, const QString& origin, co
         e.Typ = kind;
         e.Name = name;
         e.Art = art;
-        e.Order = order;
         entries_.push_back(std::move(e));
         it = entries_.end() - 1;
     } else if (it->Art == QLatin1String("+") && art == QLatin1String("*")) {
@@ -27,6 +26,13 @@ void TodoList::AddTodo(int level, const QString& kind, const QString& origin, co
     }
     it->Herkunft = origin.left(40);
     it->Procedure = text;
+}
+
+void TodoList::setOrder(int level, const QString& kind, const QString& name, int order)
+{
+    for (TodoEntry& e : entries_)
+        if (e.Level == level && e.Typ == kind && e.Name == name)
+            e.Order = order;
 }
 
 std::vector<TodoEntry> TodoList::ordered() const
@@ -92,16 +98,25 @@ public:
         for (const MetaObject& row : catalog_.rows())
             if (row.Changed)
                 add(row);
+        // Views: dependent ones dropped first and created last.
+        for (auto it = viewDepth_.constBegin(); it != viewDepth_.constEnd(); ++it) {
+            todo_.setOrder(DropView, kind::View, it.key(), -*it);
+            todo_.setOrder(CreateView, kind::View, it.key(), *it);
+        }
         return std::move(todo_);
     }
 
 private:
-    void addView(const QString& origin, const QString& name, bool drop)
+    // Returns the view's depth: the one its texts give, raised to minDepth when the view was found depending
+    // on another view (a view the catalog lacks has no texts).
+    int addView(const QString& origin, const QString& name, bool drop, int minDepth = 0)
     {
-        const int depth = depths_.value(name.toUpper());
+        const int depth = std::max({depths_.value(name), minDepth, viewDepth_.value(name)});
+        viewDepth_.insert(name, depth);
         if (drop)
-            todo_.AddTodo(DropView, kind::View, origin, QString(), QStringLiteral("-"), name, -depth);
-        todo_.AddTodo(CreateView, kind::View, origin, QString(), QStringLiteral("+"), name, depth);
+            todo_.AddTodo(DropView, kind::View, origin, QString(), QStringLiteral("-"), name);
+        todo_.AddTodo(CreateView, kind::View, origin, QString(), QStringLiteral("+"), name);
+        return depth;
     }
 
     void add(const MetaObject& row)
@@ -151,17 +166,18 @@ private:
                 todo_.AddTodo(DropIndex, kind::Index, o, QString(), minus, n);
             todo_.AddTodo(CreateIndex, kind::Index, o, QString(), plus, n);
         } else if (row.Typ == kind::View) {
-            addView(o, n, live);
+            const int depth = addView(o, n, live);
             if (live && !followedViews_.contains(n)) {
                 followedViews_.insert(n);
-                addDependencies(n, {});
+                addDependencies(n, {}, depth);
             }
         }
     }
 
     // Triggers and procedures that depend on the object are dropped or emptied and rebuilt; views are dropped
     // and recreated, and what depends on them is followed in turn.
-    void addDependencies(const QString& name, const QStringList& columns)
+    // viewDepth: the depth of `name` when it is a view, else -1.
+    void addDependencies(const QString& name, const QStringList& columns, int viewDepth = -1)
     {
         QStringList quoted;
         for (const QString& c : columns)
@@ -180,13 +196,14 @@ private:
                 todo_.AddTodo(EmptyProcedure, kind::Procedure, origin, QString(), minus, dep);
                 todo_.AddTodo(AlterProcedure, kind::Procedure, origin, QString(), plus, dep);
                 break;
-            case 1:
-                addView(origin, dep, true);
+            case 1: {
+                const int depth = addView(origin, dep, true, viewDepth + 1);
                 if (!followedViews_.contains(dep)) {
                     followedViews_.insert(dep);
-                    addDependencies(dep, {});
+                    addDependencies(dep, {}, depth);
                 }
                 break;
+            }
             default:
                 if (protocol_)
                     protocol_(QStringLiteral("      -->") + d.name + QLatin1String("  ") + QString::number(d.type), 2);
@@ -206,6 +223,7 @@ private:
     const ProtocolSink& protocol_;
     QHash<QString, int> depths_;
     QSet<QString> followedViews_;
+    QHash<QString, int> viewDepth_;
     TodoList todo_;
 };
 

@@ -62,7 +62,10 @@ public:
     // An entry with the same level, kind and name is reused (its Art becomes "*" when it was "+" and the new
     // one is "*"); otherwise one is appended. Herkunft (first 40 characters) and Procedure are set either way.
     void AddTodo(int level, const QString& kind, const QString& origin, const QString& text, const QString& art,
-                 const QString& name, int order = 0);
+                 const QString& name);
+
+    // Sets the order among the entries of one level (views).
+    void setOrder(int level, const QString& kind, const QString& name, int order);
 
     const std::vector<TodoEntry>& entries() const { return entries_; }
     // The entries in run order: Level, Order, Typ, Art, Name.

@@ -136,6 +136,15 @@ TEST(MetaFile, WriterTurnsLiveAlterIntoCreateAndFallsBackToLiveText)
                              "[T.FELDER]\r\nA=BRQ_LONG\r\n--\r\n"));
 }
 
+TEST(MetaFile, WriterRefusesTextOutsideWindows1252)
+{
+    vamo::test::TempDir dir;
+    MetaCatalog catalog;
+    catalog.addLiveObject(QStringLiteral("EXCEPTION"), QStringLiteral("E"), QString(), QString(),
+                          QStringLiteral("CREATE EXCEPTION E 'Ω';"));
+    EXPECT_THROW(writeMetaFile(catalog, dir.file(QStringLiteral("x.meta"))), EFileError);
+}
+
 TEST(MetaFile, FilesAreReadInUpperCaseNameOrderAndMerged)
 {
     vamo::test::TempDir dir;
