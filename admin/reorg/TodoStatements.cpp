@@ -130,7 +130,7 @@ std::vector<DdlStep> TodoStatements(const TodoEntry& entry, const MetaObject& ro
     case DeclareFunction:
         return one(targetOrLive(row), QStringLiteral("DECLARE EXTERNAL FUNCTION ") + name);
     case ChangeTable:
-        return TableStatements(row, entry.Art == QLatin1String("+") || !live);
+        return TableStatements(row, !live);
     case CreateView:
         return one(targetOrLive(row), QStringLiteral("CREATE VIEW ") + name);
     case AlterProcedure:
