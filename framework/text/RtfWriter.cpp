@@ -40,9 +40,12 @@ RunFormat resolve(const QTextCharFormat& f, const QFont& def)
         r.family = f.stringProperty(QTextFormat::OldFontFamily);
     else
         r.family = def.family();
-    r.halfPoints = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0
-        ? qRound(f.fontPointSize() * 2)
-        : halfPointsOf(def);
+    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+        r.halfPoints = qRound(f.fontPointSize() * 2);
+    else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
+        r.halfPoints = qRound(f.intProperty(QTextFormat::FontPixelSize) * 1.5); // pasted HTML sizes in pixels
+    else
+        r.halfPoints = halfPointsOf(def);
     r.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold : def.bold();
     r.italic = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : def.italic();
     r.underline = f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline)

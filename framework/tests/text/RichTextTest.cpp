@@ -85,6 +85,11 @@ TEST(RichText, EditedRichTextIsWrittenAsRtf)
     EXPECT_EQ(modifiedCopy.toBytes(), written);
 }
 
+TEST(RichText, PlainTextKeepsNonBreakingSpacesAndBreaksLines)
+{
+    EXPECT_EQ(RichText("{\\rtf1 a\\~b\\line c\\par d}").plainText(), QString::fromUtf8("a\u00a0b\nc\nd"));
+}
+
 TEST(RichText, FormatOnlyChangesCountAsEdits)
 {
     RichText value(kStoredRtf);

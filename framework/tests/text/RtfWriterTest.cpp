@@ -101,6 +101,13 @@ TEST(RtfWriter, EncodesCharactersAsTheRichEditDoes)
         EXPECT_LT(static_cast<unsigned char>(c), 128u);
 }
 
+TEST(RtfWriter, PixelSizesOfPastedTextBecomePoints)
+{
+    QTextDocument doc;
+    doc.setHtml(QStringLiteral("<p><span style=\"font-size:16px\">x</span></p>"));
+    EXPECT_TRUE(writeRtf(doc).contains("\\fs24 x")) << writeRtf(doc).constData();
+}
+
 TEST(RtfWriter, EveryParagraphEndsWithPar)
 {
     const struct {
