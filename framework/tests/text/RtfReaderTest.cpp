@@ -153,3 +153,16 @@ TEST(RtfReader, RefusesPlainText)
     EXPECT_FALSE(isRtf(""));
     EXPECT_TRUE(isRtf("{\\rtf1"));
 }
+
+TEST(RtfReader, RealisticNotesRoundTripThroughOurWriter)
+{
+    for (const QByteArray& rtf : {kRichEditNote, kWordPadNote}) {
+        QTextDocument first;
+        ASSERT_TRUE(readRtf(rtf, first).ok());
+        const QByteArray written = writeRtf(first);
+        QTextDocument second;
+        ASSERT_TRUE(readRtf(written, second).ok()) << written.constData();
+        EXPECT_EQ(dump(second), dump(first)) << written.constData();
+        EXPECT_EQ(rtfToPlainText(written), rtfToPlainText(rtf));
+    }
+}
