@@ -1,4 +1,5 @@
 #include "admin/reorg/MetaFileReader.h"
+#include "admin/reorg/SqlTokenizer.h"
 #include "admin/reorg/StructureCompare.h"
 #include "admin/reorg/TodoList.h"
 #include "admin/reorg/TodoStatements.h"
@@ -225,4 +226,35 @@ TEST(MetaDaten, AnEmptyDatabaseGetsEveryObjectCreatedByValidStatements)
     }
     for (auto it = objects.cbegin(); it != objects.cend(); ++it)
         EXPECT_EQ(created.value(it.key()), it.value()) << str(it.key());
+}
+
+// The reorganisation creates new procedures with empty bodies first (before domains and tables), then the views,
+// then the full bodies in name order; an empty body cannot be selected from.
+TEST(MetaDaten, BodiesCanBeCreatedInTheOrderOfTheReorganisation)
+{
+    const MetaCatalog catalog = loadMetaDaten();
+    auto selectedProcedures = [&](const QString& text) {
+        QStringList out;
+        const QStringList tokens = reorg::Tokenize(text);
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i)
+            if ((tokens[i] == QLatin1String("FROM") || tokens[i] == QLatin1String("JOIN")) &&
+                catalog.find(reorg::kind::Procedure, tokens[i + 1]))
+                out << tokens[i + 1];
+        return out;
+    };
+    int procedures = 0;
+    for (const MetaObject* p : rowsOfKind(catalog, reorg::kind::Procedure)) {
+        ++procedures;
+        const QString header = p->RDB.left(p->RDB.indexOf(QRegularExpression(QStringLiteral("\\bAS\\b"))));
+        EXPECT_FALSE(header.contains(QLatin1String("BRQ_"), Qt::CaseInsensitive) &&
+                     header.indexOf(QLatin1String("BRQ_"), 0, Qt::CaseInsensitive) >
+                         header.indexOf(p->Name, 0, Qt::CaseInsensitive))
+            << str(p->Name) << ": a parameter of a BRQ domain does not exist yet when the procedure is created";
+        for (const QString& used : selectedProcedures(p->RDB))
+            EXPECT_TRUE(used == p->Name || used < p->Name)
+                << str(p->Name) << " selects from " << str(used) << ", which gets its body later";
+    }
+    EXPECT_GT(procedures, 10);
+    for (const MetaObject* v : rowsOfKind(catalog, reorg::kind::View))
+        EXPECT_TRUE(selectedProcedures(v->RDB).isEmpty()) << str(v->Name) << " selects from a procedure";
 }
