@@ -4,6 +4,7 @@
 #include "admin/reorg/TodoList.h"
 #include "admin/reorg/TodoStatements.h"
 #include "admin/tests/metadaten/MetaDatenModel.h"
+#include "exchange/formats/XmlDataReader.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>
@@ -257,4 +258,50 @@ TEST(MetaDaten, BodiesCanBeCreatedInTheOrderOfTheReorganisation)
     EXPECT_GT(procedures, 10);
     for (const MetaObject* v : rowsOfKind(catalog, reorg::kind::View))
         EXPECT_TRUE(selectedProcedures(v->RDB).isEmpty()) << str(v->Name) << " selects from a procedure";
+}
+
+TEST(MetaDaten, DefaultDataNamesColumnsOfTheStructureAndCarriesEveryKey)
+{
+    const MetaCatalog catalog = loadMetaDaten();
+    const QDir folder(metaDatenFolder());
+    const QStringList files = folder.entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    int rows = 0;
+    for (const QString& file : files) {
+        QString table;
+        QStringList columns;
+        QStringList key;
+        exchange::XmlDataHandler handler;
+        handler.tableDef = [&](const exchange::XmlTableDef& def) {
+            const MetaObject* t = catalog.find(reorg::kind::Table, def.tableName);
+            ASSERT_TRUE(t) << str(file) << ": " << str(def.tableName);
+            const QStringList own = columnNames(*t);
+            for (const auto& f : def.fields)
+                EXPECT_TRUE(own.contains(f.name.toUpper())) << str(def.tableName) << "." << str(f.name);
+        };
+        handler.tableBegin = [&](const QString& name) {
+            table = name.toUpper();
+            const MetaObject* t = catalog.find(reorg::kind::Table, table);
+            columns = t ? columnNames(*t) : QStringList();
+            key.clear();
+            for (const MetaObject* ix : rowsOfKind(catalog, reorg::kind::Index))
+                if (ix->Tablename == table && isUniqueIndex(*ix) && key.isEmpty())
+                    key = indexFields(*ix);
+        };
+        handler.row = [&](const exchange::XmlRow& row) {
+            ++rows;
+            EXPECT_TRUE(QStringList({QStringLiteral("I"), QStringLiteral("U"), QStringLiteral("IU"),
+                                     QStringLiteral("M")})
+                            .contains(row.mode()))
+                << str(table);
+            for (const auto& [name, value] : row.attributes)
+                EXPECT_TRUE(name.toUpper() == QLatin1String("BRQMODUS") || columns.contains(name.toUpper()))
+                    << str(table) << "." << str(name);
+            // The first key field identifies the row; the others may be empty.
+            EXPECT_FALSE(row.value(key.value(0)).isEmpty()) << str(table);
+            return true;
+        };
+        exchange::readXmlDataFile(folder.filePath(file), handler);
+    }
+    EXPECT_GT(rows, 0);
 }
