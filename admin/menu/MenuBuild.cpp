@@ -95,6 +95,36 @@ QList<MenuItemSpec> buildMenuItems(const QStringList& menuLines, const QStringLi
     return bar;
 }
 
+const MenuItemSpec* findMenuItemByCommand(const QList<MenuItemSpec>& items, const QString& text, bool byPrefix)
+{
+    if (text.isEmpty() || text == QLatin1String("-"))
+        return nullptr;
+    const QString wanted = byPrefix ? text.section(u'|', 0, 0) : text;
+    for (const MenuItemSpec& item : items) {
+        const QString have = byPrefix ? item.commandWord() : item.hint;
+        if (have.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &item;
+        if (const MenuItemSpec* found = findMenuItemByCommand(item.children, text, byPrefix))
+            return found;
+    }
+    return nullptr;
+}
+
+QString stripAccelerator(const QString& caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                out += caption[++i];
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
 ToolbarLine ToolbarLine::parse(const QString& line)
 {
     const qsizetype eq = line.indexOf(u'=');

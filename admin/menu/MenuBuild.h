@@ -37,6 +37,13 @@ QStringList effectiveMenuLines(const QStringList& menuSection, bool isAdmin);
 QList<MenuItemSpec> buildMenuItems(const QStringList& menuLines, const QStringList& rightsList, bool isAdmin,
                                    const MenuLanguage& language);
 
+// The first item, searched depth-first, whose command text (Hint) equals `text` regardless of case, or with
+// byPrefix whose command word equals the command word of `text`; nothing for an empty text or "-".
+const MenuItemSpec* findMenuItemByCommand(const QList<MenuItemSpec>& items, const QString& text, bool byPrefix);
+
+// A caption without its accelerator character ("&Firma" gives "Firma", "&&" gives "&").
+QString stripAccelerator(const QString& caption);
+
 // One [SYMBOLLEISTE] line: Key=x,Hint,Command,Symbol (the first field is not read).
 struct ToolbarLine {
     QString hint;

@@ -2,6 +2,7 @@
 
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
+#include "framework/core/Paths.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -58,9 +59,12 @@ QString unescape(const QString& text)
 
 } // namespace
 
-QString menuLanguageFileName(const QString& progName, const QString& language)
+std::optional<QString> menuLanguageFileName(const QString& progName, const QString& language)
 {
-    return progName + QStringLiteral("_MENUE.") + language + QStringLiteral(".TXT");
+    const QString name = progName + QStringLiteral("_MENUE.") + language + QStringLiteral(".TXT");
+    if (progName.isEmpty() || language.isEmpty() || !paths::isSafeFileName(name))
+        return std::nullopt;
+    return name;
 }
 
 QString menuLanguageLine(const QString& caption, const QString& translation)

@@ -7,11 +7,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vamo::menu {
 
-// "<ProgName>_MENUE.<language>.TXT"
-QString menuLanguageFileName(const QString& progName, const QString& language);
+// "<ProgName>_MENUE.<language>.TXT"; nothing when the parts do not make a plain file name (the language comes
+// from settings and operator files).
+std::optional<QString> menuLanguageFileName(const QString& progName, const QString& language);
 
 // The language lines of the menu entries in their order; "-" captions and blank captions are left out.
 QStringList menuLanguageLines(const QList<MenuEntry>& entries);

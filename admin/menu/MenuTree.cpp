@@ -99,4 +99,20 @@ QList<MenuEntry> mergeMenuEntries(const QList<MenuEntry>& group, const QList<Men
     return out;
 }
 
+int postedRecht(const MenuEntry& entry, std::optional<int> commandLevel)
+{
+    if (entry.commandWord().trimmed().isEmpty() || entry.recht < AlleRechte || entry.recht > KeineRechte)
+        return AlleRechte;
+    return commandLevel ? std::max(entry.recht, *commandLevel) : entry.recht;
+}
+
+void raiseFirstEntryRecht(QList<MenuEntry>& entries, const QString& name, int level)
+{
+    for (MenuEntry& e : entries)
+        if (e.commandWord().compare(name, Qt::CaseInsensitive) == 0) {
+            e.recht = std::max(e.recht, level);
+            return;
+        }
+}
+
 } // namespace vamo::menu

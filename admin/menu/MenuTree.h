@@ -4,6 +4,7 @@
 #include "admin/menu/MenuText.h"
 
 #include <QList>
+#include <optional>
 
 namespace vamo::menu {
 
@@ -28,5 +29,13 @@ QList<MenuEntry> flattenMenuTree(const QList<MenuNode>& roots, const QList<MenuE
 // anchor and the file's entry is not added; otherwise the entry is inserted after the anchor's subtree (the anchor
 // and the following entries of higher level), or appended when there is no anchor.
 QList<MenuEntry> mergeMenuEntries(const QList<MenuEntry>& group, const QList<MenuEntry>& file);
+
+// The level a menu entry is stored with: an entry without command word, or with a level outside 0..4, gets 0;
+// otherwise its level, raised to the level of its command word in the rights grid when that is higher.
+int postedRecht(const MenuEntry& entry, std::optional<int> commandLevel);
+
+// Raises the first entry whose command word equals `name` (regardless of case) to at least `level`; further
+// entries of the same command word keep their levels.
+void raiseFirstEntryRecht(QList<MenuEntry>& entries, const QString& name, int level);
 
 } // namespace vamo::menu

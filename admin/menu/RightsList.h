@@ -15,8 +15,8 @@ struct RightsList {
     QStringList lines;          // Name=Level, sorted by name regardless of case
     bool designerBlocked = false; // the level of "Designer" is 4: the run-time designer is not offered
 
-    // Builds the list from the [RECHTE] lines of the group's menu text and the names of the "zq*.dll" plug-in
-    // files of the program folder: each name gets the greater of 0 and its configured level (0 when the name is
+    // Builds the list from the [RECHTE] lines of the group's menu text and the command words of the plug-ins
+    // installed beside the program ("zq<Name>.dll", the words the menus use for them): each name gets the greater of 0 and its configured level (0 when the name is
     // not configured). A name is entered once, regardless of case.
     static RightsList build(const QList<RightsLine>& configured, const QStringList& pluginFiles);
 

@@ -103,6 +103,8 @@ QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay)
 {
     const auto [month, year] = p > 12 ? std::pair{fy.startMonth(), fy.endYear()} : periodMonth(fy, p, fy.startYear());
     const QDate first(year, month, 1);
+    if (!first.isValid())
+        throw EConvertError(QStringLiteral("Ungültiges Argument für Datumskodierung"));
     return dateText(lastDay ? QDate(year, month, first.daysInMonth()) : first);
 }
 

@@ -25,7 +25,7 @@ QString MonthToFiscalPeriodText(const FiscalYearSettings& fy, int month);
 // The short month name of fiscal period p in the locale; "Per. 13" above 12.
 QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale& locale = QLocale::system());
 // "dd.mm.yyyy" of the first (or with lastDay the last) day of fiscal period p; above 12 that day of the start
-// month S in the end year Ye.
+// month S in the end year Ye. Throws EConvertError for a period that gives no month (below 1).
 QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay);
 // "dd.mm.yyyy" of the first or last day of a `monat` key's month; a month part above 12 counts as December.
 // Throws EConvertError for a month part below 1.

@@ -91,3 +91,24 @@ TEST(MenuBuild, ToolbarLines)
     EXPECT_TRUE(ToolbarLine::parse("1=x, - ,,").isSeparator());
     EXPECT_EQ(ToolbarLine::parse("2=x,Hint,Cmd,").symbol, -1);
 }
+
+TEST(MenuBuild, FindMenuItemByCommand)
+{
+    const QList<MenuItemSpec> items = buildMenuItems(
+        {"1=0,A", "2=1,Sub", "3=2,Deep,\"zqReporter4.dll|Liste\"", "4=0,B,TKKostenstellen|x", "5=1,Exit,Exit"}, {},
+        false, {});
+    EXPECT_EQ(findMenuItemByCommand(items, "ZQREPORTER4.DLL|liste", false)->caption, "Deep");
+    EXPECT_EQ(findMenuItemByCommand(items, "zqReporter4.dll", false), nullptr);
+    EXPECT_EQ(findMenuItemByCommand(items, "zqReporter4.dll|other", true)->caption, "Deep");
+    EXPECT_EQ(findMenuItemByCommand(items, "TKKostenstellen", true)->caption, "B");
+    EXPECT_EQ(findMenuItemByCommand(items, "exit", false)->caption, "Exit");
+    EXPECT_EQ(findMenuItemByCommand(items, "-", true), nullptr);
+    EXPECT_EQ(findMenuItemByCommand(items, "", true), nullptr);
+}
+
+TEST(MenuBuild, StripAccelerator)
+{
+    EXPECT_EQ(stripAccelerator("&Firma"), "Firma");
+    EXPECT_EQ(stripAccelerator("Drucken && Senden"), "Drucken & Senden");
+    EXPECT_EQ(stripAccelerator("Ende&"), "Ende");
+}

@@ -23,6 +23,8 @@ TEST(MenuLanguage, LeavesOutSeparatorsAndBlankCaptions)
     EXPECT_EQ(lines[0], QString::fromUtf8("&Firma¦&Firma¦ÿ"));
     EXPECT_EQ(lines[1], QString::fromUtf8("Ende¦Ende¦ÿ"));
     EXPECT_EQ(menuLanguageFileName("VAMO", "ENG"), "VAMO_MENUE.ENG.TXT");
+    EXPECT_FALSE(menuLanguageFileName("VAMO", "../../x"));
+    EXPECT_FALSE(menuLanguageFileName("VAMO", ""));
 }
 
 TEST(MenuLanguage, EscapesTheFieldSeparator)
@@ -46,7 +48,7 @@ TEST(MenuLanguage, TranslatesByTheFirstMatchingKey)
 TEST(MenuLanguage, WritesAndMergesFiles)
 {
     vamo::test::TempDir dir;
-    const QString path = dir.file(menuLanguageFileName("VAMO", "ENG"));
+    const QString path = dir.file(*menuLanguageFileName("VAMO", "ENG"));
     writeMenuLanguageFile(path, {menuLanguageLine("&Firma", "&Company")}, true);
     EXPECT_EQ(vamo::test::readAll(path), QByteArray("&Firma\xa6&Firma\xa6&Company\xff\r\n"));
 

@@ -62,3 +62,29 @@ TEST(MenuTree, MergeMatchesCaptionsAnywhere)
     // "sub" matches the existing entry, which becomes the anchor: "y" goes after its subtree.
     EXPECT_EQ(shape(mergeMenuEntries(group, file)), (QStringList{"A/0", "Sub/1", "x/2", "y/2", "B/0"}));
 }
+
+TEST(MenuTree, PostedRechtAndRaisingByTheRightsGrid)
+{
+    MenuEntry e;
+    e.setCommand("TKKostenstellen", {});
+    e.recht = 1;
+    EXPECT_EQ(postedRecht(e, 3), 3);
+    EXPECT_EQ(postedRecht(e, 0), 1);
+    EXPECT_EQ(postedRecht(e, std::nullopt), 1);
+    e.recht = 5;
+    EXPECT_EQ(postedRecht(e, 3), 0);
+    MenuEntry submenu;
+    submenu.recht = 3;
+    EXPECT_EQ(postedRecht(submenu, 4), 0);
+
+    QList<MenuEntry> list(3);
+    list[0].setCommand("Other", {});
+    list[1].setCommand("TKKostenstellen", {"x"});
+    list[2].setCommand("tkkostenstellen", {});
+    raiseFirstEntryRecht(list, "TKKOSTENSTELLEN", 3);
+    EXPECT_EQ(list[1].recht, 3);
+    EXPECT_EQ(list[2].recht, 0);
+    list[1].recht = 4;
+    raiseFirstEntryRecht(list, "TKKostenstellen", 3);
+    EXPECT_EQ(list[1].recht, 4);
+}

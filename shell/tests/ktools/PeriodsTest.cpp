@@ -86,6 +86,7 @@ TEST(Periods, MonatToDateText)
     EXPECT_EQ(MonatToDateText(202502, true), "28.02.2025");
     EXPECT_EQ(MonatToDateText(202407, false), "01.07.2024");
     EXPECT_THROW(MonatToDateText(202400, false), EConvertError);
+    EXPECT_THROW(FiscalPeriodDate(kJan, 0, false), EConvertError);
 }
 
 TEST(Periods, DateTextToMonat)
