@@ -65,6 +65,43 @@ int RightsList::level(const QString& name) const
     return rechtOf(lines, name);
 }
 
+QList<RightsRow> rightsGridRows(const QStringList& rightsList, const QList<RightsLine>& groupRights)
+{
+    QList<RightsRow> rows;
+    for (const QString& entry : rightsList) {
+        const QString name = entryName(entry.trimmed());
+        if (name.isEmpty() || name.startsWith(u'_'))
+            continue;
+        int level = 0;
+        for (const RightsLine& r : groupRights)
+            if (r.name().compare(name, Qt::CaseInsensitive) == 0) {
+                level = std::max(0, r.level());
+                break;
+            }
+        rows << RightsRow{name, level};
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const RightsRow& a, const RightsRow& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return rows;
+}
+
+QList<RightsLine> rightsLinesFromGrid(const QStringList& rightsList, const QList<RightsRow>& rows)
+{
+    QList<RightsLine> lines;
+    for (const QString& entry : rightsList) {
+        const QString trimmed = entry.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'_'))
+            continue;
+        const QString name = entryName(trimmed);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const RightsRow& r) {
+            return r.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        lines << (row != rows.end() ? RightsLine::make(name, row->recht) : RightsLine{trimmed});
+    }
+    return lines;
+}
+
 int rechtOf(const QStringList& lines, const QString& name)
 {
     for (const QString& line : lines) {

@@ -37,3 +37,20 @@ TEST(RightsList, LevelOfAName)
     EXPECT_EQ(rechtOf(lines, "C"), 0);
     EXPECT_EQ(rechtOf(lines, "D"), 0);
 }
+
+TEST(RightsList, GridRowsCarryTheEditedGroupsLevels)
+{
+    // The rights list was built for the logged-on group (TKKostenstellen=4 there).
+    const QStringList rightsList{"_Intern=1", "TKKostenstellen=4", "Backup=0", "tkkostenarten=2"};
+    const QList<RightsLine> editedGroup{{"TKKostenarten=1,3"}, {"Backup=-1"}};
+    EXPECT_EQ(rightsGridRows(rightsList, editedGroup),
+              (QList<RightsRow>{{"Backup", 0}, {"tkkostenarten", 3}, {"TKKostenstellen", 0}}));
+}
+
+TEST(RightsList, LinesFromTheGrid)
+{
+    const QStringList rightsList{"  TKKostenstellen=4 ", "_Intern=1", "   ", "Unbekannt=2"};
+    const QList<RightsRow> rows{{"tkkostenstellen", 3}};
+    EXPECT_EQ(rightsLinesFromGrid(rightsList, rows),
+              (QList<RightsLine>{{"TKKostenstellen=3"}, {"Unbekannt=2"}}));
+}
