@@ -26,9 +26,9 @@ bool isAdminOnlyCommand(const QString& word)
 
 using Path = std::vector<qsizetype>;
 
-QList<MenuItemSpec>& childrenAt(QList<MenuItemSpec>& roots, const Path& path)
+QList<MenuItemDef>& childrenAt(QList<MenuItemDef>& roots, const Path& path)
 {
-    QList<MenuItemSpec>* list = &roots;
+    QList<MenuItemDef>* list = &roots;
     for (qsizetype i : path)
         list = &(*list)[i].children;
     return *list;
@@ -56,10 +56,10 @@ QStringList effectiveMenuLines(const QStringList& menuSection, bool isAdmin)
     return lines;
 }
 
-QList<MenuItemSpec> buildMenuItems(const QStringList& menuLines, const QStringList& rightsList, bool isAdmin,
+QList<MenuItemDef> buildMenuItems(const QStringList& menuLines, const QStringList& rightsList, bool isAdmin,
                                    const MenuLanguage& language)
 {
-    QList<MenuItemSpec> bar;
+    QList<MenuItemDef> bar;
     // slot[k] is the item that lines of level k go under; slot[0] is the menu bar.
     std::array<std::optional<Path>, MaxMenuLevel + 2> slot;
     slot[0] = Path{};
@@ -75,7 +75,7 @@ QList<MenuItemSpec> buildMenuItems(const QStringList& menuLines, const QStringLi
         if (level < 0 || level > MaxMenuLevel || !slot[level])
             continue;
         const QStringList fields = splitFields(value);
-        MenuItemSpec item;
+        MenuItemDef item;
         item.caption = language.translate(field(fields, 1), field(fields, 1));
         item.hint = field(fields, 2);
         const QString word = item.commandWord();
@@ -86,7 +86,7 @@ QList<MenuItemSpec> buildMenuItems(const QStringList& menuLines, const QStringLi
             item.enabled = isAdmin;
         item.shortcut = field(fields, 5);
         item.imageIndex = strictInt(field(fields, 6), -1);
-        QList<MenuItemSpec>& siblings = childrenAt(bar, *slot[level]);
+        QList<MenuItemDef>& siblings = childrenAt(bar, *slot[level]);
         siblings.append(item);
         Path self = *slot[level];
         self.push_back(siblings.size() - 1);
@@ -95,16 +95,16 @@ QList<MenuItemSpec> buildMenuItems(const QStringList& menuLines, const QStringLi
     return bar;
 }
 
-const MenuItemSpec* findMenuItemByCommand(const QList<MenuItemSpec>& items, const QString& text, bool byPrefix)
+const MenuItemDef* findMenuItemByCommand(const QList<MenuItemDef>& items, const QString& text, bool byPrefix)
 {
     if (text.isEmpty() || text == QLatin1String("-"))
         return nullptr;
     const QString wanted = byPrefix ? text.section(u'|', 0, 0) : text;
-    for (const MenuItemSpec& item : items) {
+    for (const MenuItemDef& item : items) {
         const QString have = byPrefix ? item.commandWord() : item.hint;
         if (have.compare(wanted, Qt::CaseInsensitive) == 0)
             return &item;
-        if (const MenuItemSpec* found = findMenuItemByCommand(item.children, text, byPrefix))
+        if (const MenuItemDef* found = findMenuItemByCommand(item.children, text, byPrefix))
             return found;
     }
     return nullptr;

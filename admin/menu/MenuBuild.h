@@ -9,17 +9,17 @@
 
 namespace vamo::menu {
 
-struct MenuItemSpec {
+struct MenuItemDef {
     QString caption;     // translated
     QString hint;        // the whole command text
     int tag = 0;         // effective rights level of the entry
     bool enabled = true;
     QString shortcut;    // shortcut text, empty for none
     int imageIndex = -1;
-    QList<MenuItemSpec> children;
+    QList<MenuItemDef> children;
 
     QString commandWord() const { return hint.section(u'|', 0, 0); }
-    bool operator==(const MenuItemSpec&) const = default;
+    bool operator==(const MenuItemDef&) const = default;
 };
 
 // The line an administrator's menu gets when it has no entry for the rights administration.
@@ -34,12 +34,12 @@ QStringList effectiveMenuLines(const QStringList& menuSection, bool isAdmin);
 // skipped. An item's level is its entry's Recht raised to the level of its command word in the rights list;
 // it is enabled below level 4. The administration commands (TNummernkreise, TRechte, TSystemdaten,
 // TFGridBtnDesigner, TSprachtool) are enabled exactly for administrators.
-QList<MenuItemSpec> buildMenuItems(const QStringList& menuLines, const QStringList& rightsList, bool isAdmin,
+QList<MenuItemDef> buildMenuItems(const QStringList& menuLines, const QStringList& rightsList, bool isAdmin,
                                    const MenuLanguage& language);
 
 // The first item, searched depth-first, whose command text (Hint) equals `text` regardless of case, or with
 // byPrefix whose command word equals the command word of `text`; nothing for an empty text or "-".
-const MenuItemSpec* findMenuItemByCommand(const QList<MenuItemSpec>& items, const QString& text, bool byPrefix);
+const MenuItemDef* findMenuItemByCommand(const QList<MenuItemDef>& items, const QString& text, bool byPrefix);
 
 // A caption without its accelerator character ("&Firma" gives "Firma", "&&" gives "&").
 QString stripAccelerator(const QString& caption);

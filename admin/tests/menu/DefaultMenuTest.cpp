@@ -21,7 +21,7 @@ QString sourceDir()
     return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../.."));
 }
 
-void expectSameMenus(const QList<MenuItemSpec>& a, const QList<MenuItemSpec>& b)
+void expectSameMenus(const QList<MenuItemDef>& a, const QList<MenuItemDef>& b)
 {
     ASSERT_EQ(a.size(), b.size());
     for (qsizetype i = 0; i < a.size(); ++i) {

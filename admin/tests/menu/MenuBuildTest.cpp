@@ -18,7 +18,7 @@ TEST(MenuBuild, AdministratorGetsTheRightsAdministrationAsThirdLine)
     for (const char* present : {"1=1,R,TRechte", "1=1,R,\"trechte|||\"", "1=1,R,\"TRechte\""})
         EXPECT_EQ(effectiveMenuLines({"1=0,A", QString(present)}, true).size(), 2) << present;
 
-    const QList<MenuItemSpec> items = buildMenuItems(admin, {}, true, {});
+    const QList<MenuItemDef> items = buildMenuItems(admin, {}, true, {});
     ASSERT_EQ(items.size(), 2);
     ASSERT_EQ(items[0].children.size(), 2);
     EXPECT_EQ(items[0].children[1].caption, QString::fromUtf8("Menü/Rechteverwaltung"));
@@ -30,7 +30,7 @@ TEST(MenuBuild, RightsRaiseTheTagAndLevelFourDisables)
     const QStringList lines{"1=0,Stamm", "2=1,Kst,\"TKKostenstellen|x\",N,2", "3=1,Ktr,TKKostentraeger,N,4",
                             "4=1,Arten,TKKostenarten,N,3,Ctrl+A,7", "5=1,Bild,X,N,0,,abc"};
     const RightsList rights = RightsList::build({{"TKKostenstellen=3"}, {"TKKostenarten=1"}}, {});
-    const QList<MenuItemSpec> items = buildMenuItems(lines, rights.lines, false, {});
+    const QList<MenuItemDef> items = buildMenuItems(lines, rights.lines, false, {});
     ASSERT_EQ(items.size(), 1);
     const auto& c = items[0].children;
     ASSERT_EQ(c.size(), 4);
@@ -49,8 +49,8 @@ TEST(MenuBuild, AdministrationCommandsFollowTheGroup)
 {
     const QStringList lines{"1=0,A", "2=1,N,TNummernkreise,N,0", "3=1,S,TSprachTool,N,4", "4=1,R,TRechte,N,4"};
     for (bool admin : {false, true}) {
-        const QList<MenuItemSpec> items = buildMenuItems(lines, {}, admin, {});
-        for (const MenuItemSpec& item : items[0].children)
+        const QList<MenuItemDef> items = buildMenuItems(lines, {}, admin, {});
+        for (const MenuItemDef& item : items[0].children)
             EXPECT_EQ(item.enabled, admin) << item.caption.toStdString();
     }
 }
@@ -58,7 +58,7 @@ TEST(MenuBuild, AdministrationCommandsFollowTheGroup)
 TEST(MenuBuild, SlotsKeepTheirLastItem)
 {
     const QStringList lines{"1=0,A", "2=2,orphan", "3=1,a1", "4=0,B", "5=2,under a1", "6=9,nine", "7=1,b1"};
-    const QList<MenuItemSpec> items = buildMenuItems(lines, {}, false, {});
+    const QList<MenuItemDef> items = buildMenuItems(lines, {}, false, {});
     ASSERT_EQ(items.size(), 2);
     ASSERT_EQ(items[0].children.size(), 1);
     EXPECT_EQ(items[0].children[0].children.size(), 1);
@@ -69,14 +69,14 @@ TEST(MenuBuild, SlotsKeepTheirLastItem)
 TEST(MenuBuild, CaptionsAreTranslated)
 {
     const MenuLanguage lang({QString::fromUtf8("&Firma¦&Firma¦&Companyÿ")});
-    const QList<MenuItemSpec> items = buildMenuItems({"1=0,&Firma", "2=0,Zwei\\nZeilen", "[Menue]"}, {}, false, lang);
+    const QList<MenuItemDef> items = buildMenuItems({"1=0,&Firma", "2=0,Zwei\\nZeilen", "[Menue]"}, {}, false, lang);
     EXPECT_EQ(items[0].caption, "&Company");
     EXPECT_EQ(items[1].caption, "Zwei\r\nZeilen");
 }
 
 TEST(MenuBuild, DefaultMenuBuildsThreeMenus)
 {
-    const QList<MenuItemSpec> items = buildMenuItems(sectionLines(defaultMenuLines(), "MENUE"), {}, false, {});
+    const QList<MenuItemDef> items = buildMenuItems(sectionLines(defaultMenuLines(), "MENUE"), {}, false, {});
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0].caption, "&Firma");
     EXPECT_EQ(items[0].children.size(), 10);
@@ -94,7 +94,7 @@ TEST(MenuBuild, ToolbarLines)
 
 TEST(MenuBuild, FindMenuItemByCommand)
 {
-    const QList<MenuItemSpec> items = buildMenuItems(
+    const QList<MenuItemDef> items = buildMenuItems(
         {"1=0,A", "2=1,Sub", "3=2,Deep,\"zqReporter4.dll|Liste\"", "4=0,B,TKKostenstellen|x", "5=1,Exit,Exit"}, {},
         false, {});
     EXPECT_EQ(findMenuItemByCommand(items, "ZQREPORTER4.DLL|liste", false)->caption, "Deep");
