@@ -2,6 +2,8 @@
 
 #include "shell/ktools/Periods.h"
 
+#include <algorithm>
+
 namespace vamo::ktools {
 
 QStringList FiscalYearLabels(const FiscalYearSettings& fy, int startYear)
@@ -76,10 +78,9 @@ QStringList BookedYearRangeLines(const FiscalYearSettings& fy, int lowerMonat, i
 
 QString DefaultPeriodLabel(const FiscalYearSettings& fy, int voreinper, int aktper, int year, bool isFrom)
 {
-    int d = aktper;
-    if (d < fy.firstOpenPeriod)
-        d = fy.firstOpenPeriod + 1;
-    const int e = fy.firstOpenPeriod >= 2 ? fy.firstOpenPeriod + 1 : 1;
+    // The current period, at the earliest the first open one; the default start is the first open period.
+    const int e = std::clamp(fy.firstOpenPeriod, 1, 13);
+    const int d = std::clamp(std::max(aktper, e), 1, 13);
     if (isFrom) {
         switch (voreinper) {
         case 1: return FiscalPeriodLabel(fy, d, year);

@@ -35,7 +35,8 @@ int AlignToFiscalYearEnd(const FiscalYearSettings& fy, int monat);
 QStringList BookedYearRangeLines(const FiscalYearSettings& fy, int lowerMonat, int upperMonat);
 
 // The default from or to period label for the presets VOREINPER and AKTPER, with the labels taken in the fiscal
-// year starting in `year`.
+// year starting in `year`. The current period counts from the first open period on; the from label of the
+// presets other than 1 and 2 is the first open period.
 QString DefaultPeriodLabel(const FiscalYearSettings& fy, int voreinper, int aktper, int year, bool isFrom);
 
 // The open periods of the current fiscal year, one line per period from the first open one to 13:

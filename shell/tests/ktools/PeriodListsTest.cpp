@@ -75,10 +75,14 @@ TEST(PeriodLists, DefaultPeriodLabel)
     EXPECT_EQ(DefaultPeriodLabel(fy, 1, 5, 2024, true), "05 (08.2024)");
     EXPECT_EQ(DefaultPeriodLabel(fy, 2, 5, 2024, false), "13 (03.2025)");
     EXPECT_EQ(DefaultPeriodLabel(fy, 7, 5, 2024, false), "");
-    fy.firstOpenPeriod = 8;
-    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 3, 2024, true), "09 (12.2024)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 3, 2024, false), "09 (12.2024)");
+    fy.firstOpenPeriod = 8; // periods 1 to 7 closed
+    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 3, 2024, true), "08 (11.2024)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 3, 2024, false), "08 (11.2024)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 1, 9, 2024, true), "09 (12.2024)");
     EXPECT_EQ(DefaultPeriodLabel(fy, 2, 3, 2024, true), "01 (04.2024)");
+    fy.firstOpenPeriod = 13; // a closed year offers only its closing period
+    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 12, 2024, false), "13 (03.2025)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 7, 12, 2024, true), "13 (03.2025)");
 }
 
 TEST(PeriodLists, OpenPeriods)
