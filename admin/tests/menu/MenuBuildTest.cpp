@@ -45,6 +45,16 @@ TEST(MenuBuild, RightsRaiseTheTagAndLevelFourDisables)
     EXPECT_EQ(c[3].imageIndex, -1);
 }
 
+TEST(MenuBuild, ConfiguredLevelFourDisablesTheEntry)
+{
+    const RightsList rights = RightsList::build({{"TKKostenstellen=4"}}, {});
+    const QList<MenuItemDef> items =
+        buildMenuItems({"1=0,Stamm", "2=1,Kostenstellen,TKKostenstellen,N,0"}, rights.lines, false, {});
+    EXPECT_EQ(items[0].children[0].tag, 4);
+    EXPECT_FALSE(items[0].children[0].enabled);
+    EXPECT_EQ(rights.level("TKKostenstellen"), 4); // the dispatcher refuses the command from any form
+}
+
 TEST(MenuBuild, AdministrationCommandsFollowTheGroup)
 {
     const QStringList lines{"1=0,A", "2=1,N,TNummernkreise,N,0", "3=1,S,TSprachTool,N,4", "4=1,R,TRechte,N,4"};
