@@ -22,9 +22,9 @@ double sRound(QChar mode, int decimals, double value);
 int sCompareFloat(double a, double b);
 QString sStringOfChar(QChar c, int count);
 
-// True while the key (a Qt::Key) is held down, as seen by the application's key-state tracker.
-bool sKeyDown(int key);
-// Removes waiting posted events of that type for that receiver (nullptr: every receiver).
+// True while the key is held down, as seen by the application's key-state tracker (KeyState).
+bool sKeyDown(Qt::Key key);
+// Removes the waiting posted events of that type for that receiver (nullptr: every receiver).
 void sCheckQuit(QObject* receiver, int eventType);
 
 QString sStrAfter(const QString& text, QChar c);
