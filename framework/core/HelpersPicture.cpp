@@ -161,21 +161,22 @@ static QString formatNumberPattern(double v, const QString& pattern)
     return s;
 }
 
+// Rounding works in double precision with every step rounded to double, as amounts are stored: the product is
+// kept in a volatile so that no compiler fuses it with the following addition (0.01499 must give 0.02).
 double sRound(QChar mode, int decimals, double value)
 {
-    using R = long double;
     if (mode == QLatin1Char('+')) {
-        R factor = 1;
+        double factor = 1;
         for (int i = 0; i < decimals; ++i)
             factor *= 10;
-        R x = R(value) * factor;
-        x = x < 0 ? x - 0.501L : x + 0.501L;
-        return double(std::trunc(x) / factor);
+        const volatile double scaled = value * factor;
+        const double moved = scaled < 0 ? scaled - 0.501 : scaled + 0.501;
+        return std::trunc(moved) / factor;
     }
     const bool negative = value < 0;
-    const R a = std::fabs(R(value));
+    const double a = std::fabs(value);
     const Formats& f = BasisDefs().formats();
-    QString text = QString::asprintf("%10.*Lf", f.CurrencyDecimals, a);
+    QString text = QString::asprintf("%10.*f", std::max(f.CurrencyDecimals, 0), a);
     text.replace(QLatin1Char('.'), f.DecimalSeparator);
     const qsizetype sep = f.CurrencyDecimals > 0 ? text.indexOf(f.DecimalSeparator) : -1;
     const QChar m = mode.toUpper();
@@ -185,25 +186,24 @@ double sRound(QChar mode, int decimals, double value)
     } else if (m == QLatin1Char('R')) {
         decimals = sep < 0 ? 0 : int(text.size() - sep - 1) - decimals + 1;
     }
-    const R power = std::pow(10.0L, R(decimals));
-    R x = a * power;
+    const double power = std::pow(10.0, double(decimals));
+    const volatile double scaled = a * power;
+    double x = scaled;
     if (m == QLatin1Char(' ') || m == QLatin1Char('K') || m == QLatin1Char('L') || m == QLatin1Char('R')) {
-        x = std::trunc(x + 0.501L);
+        x = std::trunc(x + 0.501);
     } else if (m == QLatin1Char('-')) {
         x = std::trunc(x);
     } else if (m == QLatin1Char('A')) {
-        if (x >= 2147483647.0L) {
-            x = std::trunc(x + 0.999L);
+        if (x >= 2147483647.0) {
+            x = std::trunc(x + 0.999);
         } else {
-            const R whole = std::trunc(x);
-            if (std::trunc((x - whole) * 10) != 0)
-                x = whole + 1;
-            else
-                x = whole;
+            // Up to the next integer when the first digit after the point is not 0.
+            const double whole = std::trunc(x);
+            x = std::trunc((x - whole) * 10) != 0 ? whole + 1 : whole;
         }
     }
     x /= power;
-    return double(negative ? -x : x);
+    return negative ? -x : x;
 }
 
 QString sFormatPicture(const QString& picture, const QVariant& value, bool display)
