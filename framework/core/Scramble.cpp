@@ -5,7 +5,6 @@
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -22,7 +21,7 @@ bool isStorable(unsigned char byte) { return byte != 0x00 && byte != 0x0A && byt
 QByteArray combine(const QString& text)
 {
     if (text.size() >= 256)
-        throw ERangeError(QCoreApplication::translate("Helpers", "The text is too long to be scrambled (%1 characters, at most 255).")
+        throw ERangeError(QStringLiteral("Der Text ist zu lang zum Verschlüsseln (%1 Zeichen, höchstens 255).")
                               .arg(text.size()));
     QByteArray bytes = vamo::codec::toWin1252(text);
     for (char& b : bytes)
@@ -41,9 +40,9 @@ QString sScramble(const QString& text)
     for (const char b : bytes)
         storable = storable && isStorable(static_cast<unsigned char>(b));
     if (!storable)
-        throw EVamo(QCoreApplication::translate(
-            "Helpers", "The password or user name contains a character that cannot be stored (for example ^, ¡, « "
-                       "or ¬, a line break or a character outside windows-1252). Please choose another one."));
+        throw EVamo(QStringLiteral("Kennwort oder Benutzername enthält ein Zeichen, das nicht gespeichert werden kann "
+                                   "(^, ¡, «, ¬, ein Steuerzeichen oder ein Zeichen außerhalb von Windows-1252). "
+                                   "Bitte ein anderes wählen."));
     return vamo::codec::fromWin1252(bytes);
 }
 
