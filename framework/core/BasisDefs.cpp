@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPalette>
 #include <QSysInfo>
@@ -193,8 +194,10 @@ void TBasisDefs::SetLanguageFile(const QString& path)
     QStringList& lines = List(QStringLiteral("SprachDatei"));
     lines.clear();
     // The path may be written with "\" and in any case (as the shell builds it from ExePath, ProgName and Sprache).
-    const QFileInfo info(vamo::paths::fromStored(path));
-    const std::optional<QString> found = vamo::paths::findNoCase(info.path(), info.fileName());
+    const QString stored = vamo::paths::fromStored(path);
+    const std::optional<QString> found =
+        stored.isEmpty() ? std::nullopt
+                         : vamo::paths::findNoCase(QDir::isAbsolutePath(stored) ? QStringLiteral("/") : QString(), stored);
     if (!found || !QFileInfo(*found).isFile())
         return;
     QFile f(*found);
