@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -21,6 +22,13 @@ public:
     using TsEdit::TsEdit;
 };
 
+// Class names compare without regard to case.
+class TSMEMO : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+};
+
 namespace {
 
 // A shown, active form with a TsEdit, a derived edit and a plain line edit inside a panel.
@@ -35,6 +43,8 @@ protected:
         edit = new TsEdit(panel);
         derived = new TsDateEdit(panel);
         plain = new QLineEdit(panel);
+        memo = new TSMEMO(panel);
+        layout->addWidget(memo);
         layout->addWidget(edit);
         layout->addWidget(derived);
         layout->addWidget(plain);
@@ -61,6 +71,7 @@ protected:
     TsEdit* edit = nullptr;
     TsDateEdit* derived = nullptr;
     QLineEdit* plain = nullptr;
+    TSMEMO* memo = nullptr;
 };
 
 TEST_F(Highlight, FocusPaintsTheEditAndRestoresIt)
@@ -78,6 +89,9 @@ TEST_F(Highlight, FocusPaintsTheEditAndRestoresIt)
 
     derived->setFocus(); // a class derived from TsEdit counts as well
     EXPECT_EQ(base(derived), QColor(0, 255, 0));
+    memo->setFocus();
+    EXPECT_EQ(base(memo), QColor(0, 255, 0));
+    EXPECT_NE(base(derived), QColor(0, 255, 0));
 }
 
 TEST_F(Highlight, ColourFromSettingAndOverwrittenSavedColour)
@@ -88,6 +102,9 @@ TEST_F(Highlight, ColourFromSettingAndOverwrittenSavedColour)
     BasisDefs().savedColor = QColor(1, 2, 3); // a colour-choice edit keeps the colour chosen meanwhile
     plain->setFocus();
     EXPECT_EQ(base(edit), QColor(1, 2, 3));
+    BasisDefs().SetValue("StdHighColor", "kein Farbname");
+    edit->setFocus();
+    EXPECT_EQ(base(edit), QColor(0, 255, 0));
 }
 
 TEST_F(Highlight, SwitchingOffRestoresAtOnce)
