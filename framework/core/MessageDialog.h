@@ -44,5 +44,9 @@ void setMessageSeam(MessageSeam seam);
 // "OK", "Cancel", "Retry", "Ignore", "All". The caller owns it (or its parent does).
 QDialog* createMessageDialog(const MessageRequest& request, QWidget* parent = nullptr);
 
+// Shows the message modally and gives the number of the button chosen (2 when the window is closed). The text is
+// translated with the upper-cased key and formatted with args (EFormatError reaches the caller); an empty caption
+// is replaced by the setting "ProgTitle". Without a screen (no application object or the offscreen platform) and
+// without a seam nothing blocks: the message goes to stderr and MessageStyle::unattendedResult() answers.
 int sMessageDlg(const QString& style, const QVariant& caption, const QVariant& text, const QString& key,
                 const QVariantList& args);
