@@ -38,6 +38,15 @@ QDateTime asDateTime(const QVariant& v)
     }
 }
 
+// Rounds half away from zero at `decimals` places, reading the scaled value at 15 significant digits first so
+// that 1.005 rounds to 1.01 as it reads.
+double roundTo(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = QString::number(std::fabs(value) * scale, 'g', 15).toDouble();
+    return std::copysign(std::round(scaled) / scale, value);
+}
+
 int cmp(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 } // namespace
@@ -259,10 +268,8 @@ QVariant toFieldValue(TFieldType type, int size, const QVariant& value)
             if (!ok)
                 convertError(variantText(value), QStringLiteral("Gleitkommawert"));
         }
-        if ((type == ftBCD || type == ftFMTBcd) && size >= 0 && size <= 15) {
-            const double scale = std::pow(10.0, size);
-            d = std::round(d * scale) / scale;
-        }
+        if ((type == ftBCD || type == ftFMTBcd) && size >= 0 && size <= 15)
+            d = roundTo(d, size);
         return QVariant(d);
     }
     case ftBoolean: {
@@ -409,7 +416,7 @@ QString formatFloat(const QString& picture, double value)
         }
     }
     const int decimals = decZeros + decHashes;
-    double rounded = std::round(std::fabs(value) * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+    const double rounded = std::fabs(roundTo(value, decimals));
     if (rounded == 0 && sections.size() > 2) {
         section = sections[2];
         return formatFloat(section.isEmpty() ? QStringLiteral("0") : section, 0.0);
@@ -457,9 +464,7 @@ QString formatFloat(const QString& picture, double value)
             continue;
         out += c;
     }
-    if (firstDigit < 0)
-        out += number;
-    return out;
+    return out; // a section without digit placeholders shows its literal text only
 }
 
 // Delphi-style date pictures: d dd ddd dddd, m mm mmm mmmm (minutes after h), yy yyyy, h hh, n nn, s ss, z zzz,

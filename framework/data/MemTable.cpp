@@ -129,25 +129,29 @@ struct TMemTable::Impl {
                             stack.push_back({*c, level + 1});
             }
         };
-        for (MemRecord* r : roots)
-            walk(r);
-        // Descendants of collapsed rows stay hidden; only rows in a parent cycle are added as roots.
+        // Rows in a parent cycle that no root reaches are shown as roots, each cycle once.
         std::unordered_set<MemRecord*> reachable;
-        std::vector<MemRecord*> todo(roots.begin(), roots.end());
-        while (!todo.empty()) {
-            MemRecord* r = todo.back();
-            todo.pop_back();
-            if (!reachable.insert(r).second)
-                continue;
-            auto it = children.find(keyText(r->values[treeKeyColumn]));
-            if (it != children.end())
-                for (MemRecord* c : it->second)
-                    todo.push_back(c);
+        auto markReachable = [&](MemRecord* from) {
+            std::vector<MemRecord*> todo{from};
+            while (!todo.empty()) {
+                MemRecord* r = todo.back();
+                todo.pop_back();
+                if (!reachable.insert(r).second)
+                    continue;
+                auto it = children.find(keyText(r->values[treeKeyColumn]));
+                if (it != children.end())
+                    for (MemRecord* c : it->second)
+                        todo.push_back(c);
+            }
+        };
+        for (MemRecord* r : roots) {
+            walk(r);
+            markReachable(r);
         }
         for (MemRecord* r : view)
             if (!reachable.count(r)) {
                 walk(r);
-                reachable.insert(r);
+                markReachable(r);
             }
     }
 
