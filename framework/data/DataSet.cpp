@@ -117,7 +117,7 @@ void TDataSet::CheckCanModify() const
         throw EDatabaseError(QStringLiteral("Datenmenge kann nicht verändert werden"));
 }
 
-bool TDataSet::IsEmpty() const { return !Active() || ViewCount() == 0; }
+bool TDataSet::IsEmpty() const { return !Active() || (ViewCount() == 0 && state_ != dsInsert); }
 
 void TDataSet::SetStateNotify(TDataSetState state)
 {
@@ -483,9 +483,10 @@ int TDataSet::MoveBy(int distance)
         bool fetched = false;
         while (distance > 0) {
             if (cursor_ + 1 < ViewCount()) {
-                ++cursor_;
-                --distance;
-                ++moved;
+                const int step = std::min(distance, ViewCount() - 1 - cursor_);
+                cursor_ += step;
+                distance -= step;
+                moved += step;
             } else if (FetchNext()) {
                 fetched = true;
             } else {
@@ -495,9 +496,10 @@ int TDataSet::MoveBy(int distance)
         }
         while (distance < 0) {
             if (cursor_ > 0) {
-                --cursor_;
-                ++distance;
-                --moved;
+                const int step = std::min(-distance, cursor_);
+                cursor_ -= step;
+                distance += step;
+                moved -= step;
             } else if (FetchPrior()) {
                 fetched = true;
             } else {
@@ -914,7 +916,7 @@ void TDataSet::SetFilterOptions(TFilterOptions options)
 
 void TDataSet::CheckFilterExpression() const
 {
-    if (filterExpr_)
+    if (filtered_ && filterExpr_)
         filterExpr_->Bind(*this);
 }
 

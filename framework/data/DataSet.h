@@ -54,6 +54,7 @@ public:
     void Close() { SetActive(false); }
     bool Modified() const { return modified_; }
     bool CanModify() const { return GetCanModify(); }
+    // No records (a record being inserted counts).
     bool IsEmpty() const;
     bool ControlsDisabled() const { return disableCount_ > 0; }
     void CheckActive() const;
@@ -265,6 +266,7 @@ protected:
     void CheckOperation(const std::function<void()>& operation, const ErrorEvent& onError);
     void CheckRequiredFields();
     void CheckCanModify() const;
+    // Resolves the field names of the Filter text when Filtered (raises for an unknown field).
     void CheckFilterExpression() const;
 
 private:
