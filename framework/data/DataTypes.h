@@ -122,3 +122,8 @@ bool isFloatType(TFieldType type);    // float, currency, BCD, FMT BCD
 bool isDateTimeType(TFieldType type); // date, time, date-time, time stamp
 bool isBlobType(TFieldType type);     // blob, memo, graphic, formatted memo, wide memo
 bool isMemoType(TFieldType type);     // memo, formatted memo, wide memo
+
+// The identifier of a field type as stored form designs write it ("ftString"), and back (ftUnknown for an
+// unknown identifier; compared without regard to case).
+QString fieldTypeName(TFieldType type);
+TFieldType fieldTypeFromName(const QString& name);

@@ -18,6 +18,25 @@ bool isDateTimeType(TFieldType t) { return t == ftDate || t == ftTime || t == ft
 bool isMemoType(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftWideMemo; }
 bool isBlobType(TFieldType t) { return isMemoType(t) || t == ftBlob || t == ftGraphic; }
 
+namespace {
+const char* const kTypeNames[] = {"ftUnknown", "ftString",  "ftSmallint", "ftInteger",   "ftWord",    "ftBoolean",
+                                  "ftFloat",   "ftCurrency", "ftBCD",     "ftDate",      "ftTime",    "ftDateTime",
+                                  "ftBytes",   "ftVarBytes", "ftAutoInc", "ftBlob",      "ftMemo",    "ftGraphic",
+                                  "ftFmtMemo", "ftFixedChar", "ftWideString", "ftLargeint", "ftTimeStamp",
+                                  "ftFMTBcd",  "ftWideMemo"};
+static_assert(std::size(kTypeNames) == ftWideMemo + 1);
+} // namespace
+
+QString fieldTypeName(TFieldType type) { return QString::fromLatin1(kTypeNames[type]); }
+
+TFieldType fieldTypeFromName(const QString& name)
+{
+    for (int i = 0; i < int(std::size(kTypeNames)); ++i)
+        if (name.compare(QLatin1String(kTypeNames[i]), Qt::CaseInsensitive) == 0)
+            return TFieldType(i);
+    return ftUnknown;
+}
+
 namespace vamo::data {
 namespace {
 

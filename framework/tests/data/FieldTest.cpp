@@ -152,4 +152,12 @@ TEST(FieldValues, CompareOrdersNullsFirstAndByType)
     EXPECT_LT(compareFieldValues(ftDateTime, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDate(2024, 1, 2)), 0);
 }
 
+TEST(FieldValues, TypeNamesRoundTrip)
+{
+    for (int i = ftUnknown; i <= ftWideMemo; ++i)
+        EXPECT_EQ(fieldTypeFromName(fieldTypeName(TFieldType(i))), TFieldType(i));
+    EXPECT_EQ(fieldTypeFromName("FTSTRING"), ftString);
+    EXPECT_EQ(fieldTypeFromName("ftNothing"), ftUnknown);
+}
+
 } // namespace
