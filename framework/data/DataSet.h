@@ -35,9 +35,17 @@
 class TDataSource;
 class TDataLink;
 class TFilterExpression;
+Q_MOC_INCLUDE("framework/data/DataSource.h")
 
 class TDataSet : public QObject {
     Q_OBJECT
+    // The published properties stored form designs set.
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
+    Q_PROPERTY(QString MasterFields READ MasterFields WRITE SetMasterFields)
+    Q_PROPERTY(TDataSource* MasterSource READ MasterSource WRITE SetMasterSource)
+    Q_PROPERTY(bool AutoCalcFields MEMBER AutoCalcFields)
 public:
     using NotifyEvent = std::function<void(TDataSet& dataSet)>;
     using ErrorEvent = std::function<void(TDataSet& dataSet, EDatabaseError& error, TDataAction& action)>;

@@ -26,9 +26,13 @@
 class TDataSet;
 class TField;
 class TDataLink;
+Q_MOC_INCLUDE("framework/data/DataSet.h")
 
 class TDataSource : public QObject {
     Q_OBJECT
+    Q_PROPERTY(TDataSet* DataSet READ DataSet WRITE SetDataSet)
+    Q_PROPERTY(bool AutoEdit MEMBER AutoEdit)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
 public:
     using NotifyEvent = std::function<void(TDataSource& sender)>;
     using DataChangeEvent = std::function<void(TDataSource& sender, TField* field)>;

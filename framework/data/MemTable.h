@@ -30,6 +30,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TkbmMemTableCopyTableOptions)
 
 class TMemTable : public TDataSet {
     Q_OBJECT
+    Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
+    Q_PROPERTY(QString DetailFields READ DetailFields WRITE SetDetailFields)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
 public:
     explicit TMemTable(QObject* parent = nullptr);
     ~TMemTable() override;

@@ -280,3 +280,25 @@ TEST(MemTableTree, ShowsRowsBelowTheirParentsAndHidesCollapsedOnes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemTableDesign, PublishedPropertiesAreSetByName)
+{
+    TkbmMemTable t;
+    EXPECT_STREQ(t.metaObject()->className(), "TkbmMemTable");
+    t.FieldDefs().Add("NAME", ftString, 10);
+    EXPECT_TRUE(t.setProperty("IndexFieldNames", "NAME:D"));
+    EXPECT_TRUE(t.setProperty("Active", true));
+    EXPECT_TRUE(t.Active());
+    t.AppendRecord({"a"});
+    t.AppendRecord({"b"});
+    t.First();
+    EXPECT_EQ(t.FieldByName("NAME").AsString(), "b");
+    TDataSource src;
+    EXPECT_TRUE(src.setProperty("DataSet", QVariant::fromValue<TDataSet*>(&t)));
+    EXPECT_EQ(src.DataSet(), &t);
+    EXPECT_EQ(src.State(), dsBrowse);
+}
+
+} // namespace
