@@ -390,7 +390,10 @@ void TDataSet::CalculateFields(const QVariant* data, std::vector<QVariant>& calc
     state_ = dsCalcFields;
     try {
         for (auto& f : fields_) {
-            if (f->fieldKind_ != fkLookup || !f->LookupDataSet || !f->LookupDataSet->Active())
+            // A lookup into a data set that is itself answering a lookup (a data set looking into itself)
+            // leaves the nested record's lookup fields empty instead of recursing.
+            if (f->fieldKind_ != fkLookup || !f->LookupDataSet || !f->LookupDataSet->Active() ||
+                f->LookupDataSet->lookupDepth_ > 0)
                 continue;
             const QVariant keys = FieldValues(f->KeyFields);
             const QVariant v = f->LookupDataSet->Lookup(f->LookupKeyFields, keys, f->LookupResultField);
@@ -859,6 +862,11 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
 QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
 {
     CheckActive();
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(lookupDepth_);
     const int pos = FindRecord(keyFields, keyValues, {});
     if (pos < 0)
         return {};

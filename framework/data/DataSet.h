@@ -334,6 +334,8 @@ private:
     std::unique_ptr<TDataLink> masterLink_;
     QString masterFields_;
 
+    int lookupDepth_ = 0;
+
     std::vector<TDataSource*> sources_;
     int disableCount_ = 0;
     TDataSetState disableState_ = dsInactive;

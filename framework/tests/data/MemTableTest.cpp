@@ -149,6 +149,25 @@ TEST(MemTableFields, CalculatedAndLookupFields)
     EXPECT_GT(calcs, 0);
 }
 
+TEST(MemTableFields, LookupIntoItself)
+{
+    TMemTable t;
+    t.FieldDefs().Add("NR", ftInteger);
+    t.FieldDefs().Add("PARENT", ftInteger);
+    t.FieldDefs().Add("NAME", ftString, 10);
+    TField* parentName = t.AddField("PARENTNAME", ftString, 10, fkLookup);
+    parentName->LookupDataSet = &t;
+    parentName->LookupKeyFields = "NR";
+    parentName->LookupResultField = "NAME";
+    parentName->KeyFields = "PARENT";
+    t.Open();
+    t.AppendRecord({1, QVariant(), "Wurzel"});
+    t.AppendRecord({2, 1, "Kind"});
+    EXPECT_EQ(parentName->AsString(), "Wurzel");
+    t.First();
+    EXPECT_TRUE(parentName->IsNull());
+}
+
 TEST(MemTableFields, RowScopeReadsOtherRows)
 {
     auto t = makeTable({{1, "A"}, {2, "B"}, {3, "C"}});
