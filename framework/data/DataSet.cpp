@@ -703,6 +703,7 @@ void TDataSet::Delete()
     }
     if (ViewCount() == 0 || cursor_ < 0)
         throw EDatabaseError(QStringLiteral("Operation in einer leeren Datenmenge nicht möglich"));
+    CheckCanModify();
     DataEvent(deCheckBrowseMode);
     DoBeforeDelete();
     DoBeforeScroll();

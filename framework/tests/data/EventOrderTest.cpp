@@ -201,6 +201,8 @@ TEST(EventOrderErrors, OperationsCheckState)
     t->ReadOnly = true;
     EXPECT_THROW(t->Edit(), EDatabaseError);
     EXPECT_THROW(t->Append(), EDatabaseError);
+    EXPECT_THROW(t->Delete(), EDatabaseError);
+    EXPECT_EQ(t->RecordCount(), 1);
     t->ReadOnly = false;
     t->Close();
     EXPECT_THROW(t->First(), EDatabaseError);
