@@ -151,6 +151,45 @@ TEST(DataLink, DisabledControlsAreNotifiedOnceWhenEnabledAgain)
     EXPECT_EQ(log, QStringList({"link.ActiveChanged(0)"}));
 }
 
+TEST(DataLink, DisabledStateChangeReachesLinksOnceAtEachEnd)
+{
+    auto t = makeTable({{1, "A"}});
+    TDataSource src;
+    src.SetDataSet(t.get());
+    struct StateLink : TDataLink {
+        QList<int> seen;
+        void DataEvent(TDataEvent event, std::intptr_t info) override
+        {
+            TDataLink::DataEvent(event, info);
+            if (event == deDisabledStateChange)
+                seen << int(info);
+        }
+    } link;
+    link.SetDataSource(&src);
+    t->DisableControls();
+    t->DisableControls();
+    t->EnableControls();
+    t->EnableControls();
+    EXPECT_EQ(link.seen, QList<int>({0, 1}));
+}
+
+TEST(DataLink, RefreshReevaluatesTheFilterAndKeepsTheRecord)
+{
+    auto t = makeTable({{1, "A"}, {2, "B"}, {3, "C"}});
+    int limit = 3;
+    t->OnFilterRecord = [&](TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() <= limit; };
+    t->SetFiltered(true);
+    t->Locate("ID", 2);
+    QStringList log;
+    t->BeforeRefresh = [&](TDataSet&) { log << "BeforeRefresh"; };
+    t->AfterRefresh = [&](TDataSet&) { log << "AfterRefresh"; };
+    limit = 2;
+    t->Refresh();
+    EXPECT_EQ(log, QStringList({"BeforeRefresh", "AfterRefresh"}));
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_EQ(t->FieldByName("ID").AsInteger(), 2);
+}
+
 TEST(DataLink, LayoutAndFocusRequests)
 {
     auto t = makeTable({{1, "A"}});
