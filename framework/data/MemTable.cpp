@@ -654,6 +654,26 @@ void TMemTable::MasterChanged()
     First();
 }
 
+void TMemTable::DoOnNewRecord()
+{
+    if (d_->masterActive && !d_->masterEmpty) {
+        for (size_t i = 0; i < d_->detailKeys.size() && int(i) < d_->masterValues.size(); ++i) {
+            for (int f = 0; f < FieldCount(); ++f) {
+                TField* field = Fields(f);
+                if (field->FieldNo() - 1 != d_->detailKeys[i].column)
+                    continue;
+                try {
+                    field->SetValue(d_->masterValues[int(i)]);
+                } catch (const EDatabaseError&) {
+                    // a read-only detail field stays empty
+                } catch (const EConvertError&) {
+                }
+            }
+        }
+    }
+    TDataSet::DoOnNewRecord();
+}
+
 // --- tree mode
 
 void TMemTable::SetTreeFields(const QString& keyField, const QString& parentField)

@@ -92,6 +92,8 @@ protected:
     void FilterChanged() override;
     void MasterChanged() override;
     bool GetCanModify() const override { return !ReadOnly; }
+    // A new record of a detail takes the master's values in its detail fields, then OnNewRecord runs.
+    void DoOnNewRecord() override;
 
     // --- Raw record operations (no events, no checks; the cursor stays on its record)
     // Adds a record with the data-field values (converted to the field types) at the end of the natural order

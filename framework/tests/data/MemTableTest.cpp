@@ -233,6 +233,17 @@ TEST_F(MasterDetail, DetailFollowsTheMastersCurrentRecord)
     EXPECT_EQ(detail.RecordCount(), 3);
 }
 
+TEST_F(MasterDetail, NewDetailRecordsTakeTheMasterKey)
+{
+    master->Next();
+    detail.Append();
+    EXPECT_EQ(detail.FieldByName("KOPF").AsInteger(), 2);
+    EXPECT_FALSE(detail.Modified());
+    detail.FieldByName("POS").SetAsInteger(9);
+    detail.Post();
+    EXPECT_EQ(positions(), QList<int>({1, 2, 3, 9}));
+}
+
 TEST_F(MasterDetail, PendingDetailEditIsPostedWhenTheMasterMoves)
 {
     detail.Edit();
