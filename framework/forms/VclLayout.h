@@ -1,0 +1,33 @@
+#pragma once
+// VCL-style layout of controls: absolute geometry plus Align (alTop, alBottom, alLeft, alRight, alClient) and
+// Anchors, and proportional scaling of a control tree by a zoom percentage.
+#include <QRect>
+
+class QWidget;
+
+namespace vamo::forms {
+
+// The area of a container its aligned children share (the class's client rectangle, else the whole widget).
+QRect clientRectOf(const QWidget* container);
+
+// Sets a control's bounds from its properties and remembers them as the anchor origin.
+void setControlBounds(QWidget* control, const QRect& bounds);
+// Remembers the control's current bounds and its parent's client size as the anchor origin.
+void recordAnchors(QWidget* control);
+
+// Places the component children of one container: aligned ones in the order top, bottom, left, right, client
+// (each group ordered by position), the others by their anchors relative to the anchor origin.
+void alignChildren(QWidget* container);
+// alignChildren for the container and, after it, every component container below it; containers keep their
+// children aligned on later resizes.
+void layoutTree(QWidget* root);
+
+// Rescales a window and its control tree from oldZoom to newZoom percent: positions, sizes, font heights and
+// size constraints; anchors and constraints do not hinder the scaling. Announced to the shell by the commands
+// "BeforeScaleForm" and "AfterScaleForm". Nothing happens when either zoom is 0 or both are equal.
+void scaleControls(QWidget* window, int newZoom, int oldZoom);
+
+// Scales a value as the VCL's MulDiv does (rounded half away from zero).
+int mulDiv(qint64 value, int numerator, int denominator);
+
+} // namespace vamo::forms
