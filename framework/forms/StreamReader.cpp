@@ -255,8 +255,9 @@ private:
     QString parseString()
     {
         QString out;
+        skipBlanks();
         for (;;) {
-            skipBlanks();
+            // Pieces join when they touch; blanks and line breaks between pieces need a "+".
             const QChar c = peek();
             if (c == QLatin1Char('\'')) {
                 advance();
@@ -300,18 +301,23 @@ private:
             } else {
                 break;
             }
-            // A "+" continues the string when a further piece follows.
+            if (peek() == QLatin1Char('\'') || peek() == QLatin1Char('#'))
+                continue;
+            // A "+" continues the string with a further piece.
+            const qsizetype save = pos_;
+            const int saveLine = line_;
             skipBlanks();
-            if (peek() == QLatin1Char('+')) {
-                const qsizetype save = pos_;
-                const int saveLine = line_;
-                advance();
-                skipBlanks();
-                if (peek() != QLatin1Char('\'') && peek() != QLatin1Char('#')) {
-                    pos_ = save;
-                    line_ = saveLine;
-                    fail(QStringLiteral("Zeichenkette nach '+' erwartet"));
-                }
+            if (peek() != QLatin1Char('+')) {
+                pos_ = save;
+                line_ = saveLine;
+                break;
+            }
+            const int plusLine = line_;
+            advance();
+            skipBlanks();
+            if (peek() != QLatin1Char('\'') && peek() != QLatin1Char('#')) {
+                line_ = plusLine;
+                fail(QStringLiteral("Zeichenkette nach '+' erwartet"));
             }
         }
         return out;

@@ -1,6 +1,5 @@
 #include "framework/forms/VclLayout.h"
 
-#include "framework/core/BasisDefs.h"
 #include "framework/forms/Component.h"
 #include "framework/forms/ControlProps.h"
 
@@ -213,12 +212,12 @@ void layoutTree(QWidget* root)
         layoutTree(child);
 }
 
-void scaleControls(QWidget* window, int newZoom, int oldZoom)
+void scaleControls(QWidget* window, int newZoom, int oldZoom, const ScaleAnnouncer& announce)
 {
     if (!window || newZoom == oldZoom || newZoom <= 0 || oldZoom <= 0)
         return;
-    const QString now = QString::number(newZoom), before = QString::number(oldZoom);
-    BasisDefs().ExecuteCommand(window, nullptr, nullptr, 0, QStringLiteral("BeforeScaleForm"), 1, now, before);
+    if (announce)
+        announce(QStringLiteral("BeforeScaleForm"), window, newZoom, oldZoom);
     window->setProperty(kSuspended, true);
 
     // The window first, then each control followed by its own controls.
@@ -291,7 +290,8 @@ void scaleControls(QWidget* window, int newZoom, int oldZoom)
 
     window->setProperty(kSuspended, false);
     layoutTree(window);
-    BasisDefs().ExecuteCommand(window, nullptr, nullptr, 0, QStringLiteral("AfterScaleForm"), 1, now, before);
+    if (announce)
+        announce(QStringLiteral("AfterScaleForm"), window, newZoom, oldZoom);
 }
 
 } // namespace vamo::forms

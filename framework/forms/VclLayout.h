@@ -2,6 +2,8 @@
 // VCL-style layout of controls: absolute geometry plus Align (alTop, alBottom, alLeft, alRight, alClient) and
 // Anchors, and proportional scaling of a control tree by a zoom percentage.
 #include <QRect>
+#include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -23,9 +25,11 @@ void alignChildren(QWidget* container);
 void layoutTree(QWidget* root);
 
 // Rescales a window and its control tree from oldZoom to newZoom percent: positions, sizes, font heights and
-// size constraints; anchors and constraints do not hinder the scaling. Announced to the shell by the commands
-// "BeforeScaleForm" and "AfterScaleForm". Nothing happens when either zoom is 0 or both are equal.
-void scaleControls(QWidget* window, int newZoom, int oldZoom);
+// size constraints; anchors and constraints do not hinder the scaling. `announce` (when given) is called with
+// "BeforeScaleForm" before and "AfterScaleForm" after (the base form passes them on as shell commands).
+// Nothing happens when either zoom is 0 or both are equal.
+using ScaleAnnouncer = std::function<void(const QString& command, QWidget* window, int newZoom, int oldZoom)>;
+void scaleControls(QWidget* window, int newZoom, int oldZoom, const ScaleAnnouncer& announce = {});
 
 // Scales a value as the VCL's MulDiv does (rounded half away from zero).
 int mulDiv(qint64 value, int numerator, int denominator);
