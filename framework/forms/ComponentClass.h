@@ -50,6 +50,7 @@ struct PropertyInfo {
     Getter get;
     Setter set;
     StoredTest stored;   // written only when this holds (Font.* only without ParentFont)
+    bool writeWhenPresent = false; // written exactly when the component holds a value, default or not
     EventBinder bindEvent;
     ReferenceApplier applyReference;
 
@@ -61,6 +62,7 @@ struct PropertyInfo {
     PropertyInfo& onEvent(EventBinder b) { bindEvent = std::move(b); return *this; }
     PropertyInfo& onReference(ReferenceApplier a) { applyReference = std::move(a); return *this; }
     PropertyInfo& items(const ClassInfo* cls) { itemClass = cls; return *this; }
+    PropertyInfo& keptAsRead() { writeWhenPresent = true; return *this; }
 
     // The constant's name for a value (first match), or nothing.
     std::optional<QString> constantName(qint64 value) const;

@@ -200,13 +200,15 @@ StreamObject dumpObject(const QObject* root, const QObject* obj)
     for (const PropertyInfo& p : state->cls->all) {
         if (p.stored && !p.stored(obj))
             continue;
+        if (p.writeWhenPresent && !state->has(p.name))
+            continue;
         StreamValue v = readProperty(obj, p);
         if (p.kind == PropertyKind::Reference) {
             const QPointer<QObject> target = state->references.value(p.name.toUpper());
             if (target)
                 v = StreamValue::ident(target->objectName());
         }
-        if (p.defaultValue && v == *p.defaultValue)
+        if (!p.writeWhenPresent && p.defaultValue && v == *p.defaultValue)
             continue;
         o.properties.push_back({p.name, p.toStream(v), 0});
     }

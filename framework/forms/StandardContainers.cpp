@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 
 namespace vamo::forms::std_classes {
@@ -73,6 +74,18 @@ protected:
     {
         QGroupBox::resizeEvent(e);
         arrange();
+    }
+};
+
+// TPageControl: knows the page area also before it is shown (Qt places its pages only when visible).
+class PageControlWidget : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QSize pageSize() const
+    {
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();
     }
 };
 
@@ -256,7 +269,7 @@ void registerContainers(ComponentRegistry& r)
     pages.name = QStringLiteral("TPageControl");
     pages.baseName = QStringLiteral("TWinControl");
     pages.visual = true;
-    pages.create = widgetFactory<QTabWidget>(289, 193);
+    pages.create = widgetFactory<PageControlWidget>(289, 193);
     pages.insertChild = [](QObject* container, QObject* child) {
         auto* tabs = static_cast<QTabWidget*>(container);
         if (auto* page = qobject_cast<QWidget*>(child))
@@ -293,11 +306,17 @@ void registerContainers(ComponentRegistry& r)
     sheet.baseName = QStringLiteral("TWinControl");
     sheet.visual = true;
     sheet.create = [](QObject* parent) -> QObject* { return new QWidget(qobject_cast<QWidget*>(parent)); };
+    sheet.clientRect = [](const QWidget* page) {
+        auto* tabs = dynamic_cast<PageControlWidget*>(pageControlOf(page));
+        if (!tabs || tabs->isVisible())
+            return page->rect();
+        return QRect(QPoint(0, 0), tabs->pageSize());
+    };
     sheet.properties = {
-        intProperty(QStringLiteral("Left"), std::nullopt),
-        intProperty(QStringLiteral("Top"), std::nullopt),
-        intProperty(QStringLiteral("Width"), std::nullopt),
-        intProperty(QStringLiteral("Height"), std::nullopt),
+        intProperty(QStringLiteral("Left"), std::nullopt).keptAsRead(),
+        intProperty(QStringLiteral("Top"), std::nullopt).keptAsRead(),
+        intProperty(QStringLiteral("Width"), std::nullopt).keptAsRead(),
+        intProperty(QStringLiteral("Height"), std::nullopt).keptAsRead(),
         stringProperty(QStringLiteral("Caption"))
             .getter([](const QObject* o) {
                 auto* page = static_cast<const QWidget*>(o);
@@ -310,6 +329,7 @@ void registerContainers(ComponentRegistry& r)
                     tabs->setTabText(tabs->indexOf(page), v.toString());
             }),
         intProperty(QStringLiteral("ImageIndex"), 0),
+        boolProperty(QStringLiteral("Visible"), true), // the page control shows one page at a time
         boolProperty(QStringLiteral("TabVisible"), true).setter([](QObject* o, const StreamValue& v) {
             auto* page = static_cast<QWidget*>(o);
             if (QTabWidget* tabs = pageControlOf(page))
@@ -380,7 +400,7 @@ void registerContainers(ComponentRegistry& r)
         w->resize(std::clamp(width, 0, 20000), std::clamp(height, 0, 20000));
     };
     const auto formSize = [&](const char* name) {
-        return intProperty(QLatin1String(name), std::nullopt).setter(reapply(applyFormSize)).storedIf(storedIfPresent(QLatin1String(name)));
+        return intProperty(QLatin1String(name), std::nullopt).setter(reapply(applyFormSize)).keptAsRead();
     };
     ClassInfo form;
     form.name = QStringLiteral("TForm");
@@ -391,11 +411,11 @@ void registerContainers(ComponentRegistry& r)
         intProperty(QStringLiteral("Left"), std::nullopt).setter([](QObject* o, const StreamValue& v) {
             auto* w = static_cast<QWidget*>(o);
             w->move(int(std::clamp<qint64>(v.toInt(), -20000, 20000)), w->y());
-        }).storedIf(storedIfPresent(QStringLiteral("Left"))),
+        }).keptAsRead(),
         intProperty(QStringLiteral("Top"), std::nullopt).setter([](QObject* o, const StreamValue& v) {
             auto* w = static_cast<QWidget*>(o);
             w->move(w->x(), int(std::clamp<qint64>(v.toInt(), -20000, 20000)));
-        }).storedIf(storedIfPresent(QStringLiteral("Top"))),
+        }).keptAsRead(),
         formSize("Width"),
         formSize("Height"),
         setProperty(QStringLiteral("BorderIcons"), ids({"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}),
@@ -410,7 +430,8 @@ void registerContainers(ComponentRegistry& r)
         enumProperty(QStringLiteral("FormStyle"), ids({"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}), QStringLiteral("fsNormal")),
         boolProperty(QStringLiteral("KeyPreview"), false),
         referenceProperty(QStringLiteral("Menu")),
-        boolProperty(QStringLiteral("OldCreateOrder"), false),
+        boolProperty(QStringLiteral("OldCreateOrder"), false).keptAsRead(),
+        intProperty(QStringLiteral("Color"), clBtnFace, kColorConstants).setter(reapply(applyColor)).keptAsRead(),
         enumProperty(QStringLiteral("Position"), ids({"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
                                                       "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"}),
                      QStringLiteral("poDesigned")),
@@ -420,8 +441,8 @@ void registerContainers(ComponentRegistry& r)
         enumProperty(QStringLiteral("WindowState"), ids({"wsNormal", "wsMinimized", "wsMaximized"}), QStringLiteral("wsNormal")),
         binaryProperty(QStringLiteral("Icon.Data")),
         referenceProperty(QStringLiteral("ActiveControl")),
-        intProperty(QStringLiteral("PixelsPerInch"), std::nullopt).storedIf(storedIfPresent(QStringLiteral("PixelsPerInch"))),
-        intProperty(QStringLiteral("TextHeight"), std::nullopt).storedIf(storedIfPresent(QStringLiteral("TextHeight"))),
+        intProperty(QStringLiteral("PixelsPerInch"), std::nullopt).keptAsRead(),
+        intProperty(QStringLiteral("TextHeight"), std::nullopt).keptAsRead(),
         eventProperty(QStringLiteral("OnActivate")),
         eventProperty(QStringLiteral("OnClose")),
         eventProperty(QStringLiteral("OnCloseQuery")),

@@ -17,10 +17,6 @@
 
 namespace vamo::forms::std_classes {
 
-const IntConstant kModalResultConstants[] = {
-    {"mrNone", 0}, {"mrOk", 1}, {"mrCancel", 2}, {"mrAbort", 3}, {"mrRetry", 4}, {"mrIgnore", 5},
-    {"mrYes", 6}, {"mrNo", 7}, {"mrAll", 8}, {"mrNoToAll", 9}, {"mrYesToAll", 10}, {nullptr, 0}};
-
 namespace {
 
 int clampInt(qint64 v) { return int(std::clamp<qint64>(v, -1000000, 1000000)); }
@@ -58,11 +54,7 @@ bool isParentFont(const QObject* o) { return storedBool(o, QStringLiteral("Paren
 PropertyInfo fontProperty(PropertyInfo p)
 {
     // Written as a group whenever the control has its own font (as far as the values are known).
-    const QString name = p.name;
-    return p.setter(reapply(applyFont)).storedIf([name](const QObject* o) {
-        const ComponentState* s = componentState(o);
-        return !isParentFont(o) && s && s->has(name);
-    });
+    return p.setter(reapply(applyFont)).keptAsRead().storedIf([](const QObject* o) { return !isParentFont(o); });
 }
 
 // The text of a caption without its accelerator marks ("&&" stays one "&").
@@ -255,7 +247,7 @@ void registerSimpleControls(ComponentRegistry& r)
         boolProperty(QStringLiteral("Default"), false).setter([](QObject* o, const StreamValue& v) {
             static_cast<QPushButton*>(o)->setDefault(truthy(v));
         }),
-        intProperty(QStringLiteral("ModalResult"), 0, kModalResultConstants),
+        intProperty(QStringLiteral("ModalResult"), 0),
         eventProperty(QStringLiteral("OnClick"), signalBinder<QAbstractButton>("OnClick", &QAbstractButton::clicked)),
     };
     button.defaults = {{QStringLiteral("TabStop"), StreamValue::boolean(true)}};

@@ -33,15 +33,6 @@ inline PropertyInfo::Setter reapply(void (*apply)(QWidget*))
     };
 }
 
-// Written only when the stream held it or it was set (form sizes, PixelsPerInch).
-inline PropertyInfo::StoredTest storedIfPresent(const QString& name)
-{
-    return [name](const QObject* o) {
-        const ComponentState* s = componentState(o);
-        return s && s->has(name);
-    };
-}
-
 // Creates a widget of class W below the given parent (a QWidget, or nothing) with a design size.
 template <class W>
 ClassInfo::Factory widgetFactory(int width, int height)
@@ -57,7 +48,5 @@ void registerControlBases(ComponentRegistry& r);
 void registerSimpleControls(ComponentRegistry& r);
 void registerContainers(ComponentRegistry& r);
 void registerNonVisual(ComponentRegistry& r);
-
-extern const IntConstant kModalResultConstants[];
 
 } // namespace vamo::forms::std_classes

@@ -1,6 +1,14 @@
 #pragma once
 // Form texts in the mask syntax shared by the forms tests.
+#include "framework/forms/StreamWriter.h"
+
 #include <QString>
+#include <ostream>
+
+namespace vamo::forms {
+// Trees print as their text in test failures.
+inline void PrintTo(const StreamObject& o, std::ostream* os) { *os << "\n" << writeStreamText(o).toStdString(); }
+} // namespace vamo::forms
 
 namespace vamo::forms::test {
 

@@ -50,7 +50,8 @@ TEST(StreamText, ReadsEveryValueKind)
 
     const StreamObject* grid = child(root, "GR_Liste");
     ASSERT_NE(grid, nullptr);
-    const StreamCollection& columns = prop(*grid, "Columns").collection();
+    const StreamValue columnsValue = prop(*grid, "Columns");
+    const StreamCollection& columns = columnsValue.collection();
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns[1].properties[1].name, "FieldName");
     EXPECT_EQ(columns[1].properties[1].value.toString(), "BEZEICHNUNG");
