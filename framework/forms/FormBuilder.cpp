@@ -22,6 +22,11 @@ void ComponentBuilder::ask(ReaderIssue issue)
 void ComponentBuilder::build(const StreamObject& tree, QObject* root, const ClassInfo& rootClass)
 {
     created_.clear();
+    setReading(root, true);
+    struct ReadingGuard {
+        QObject* root;
+        ~ReadingGuard() { setReading(root, false); }
+    } guard{root};
     ComponentState& state = attachComponentState(root, rootClass);
     state.streamClassName = tree.className.isEmpty() ? rootClass.name : tree.className;
     state.streamKind = tree.kind;
@@ -37,6 +42,7 @@ void ComponentBuilder::build(const StreamObject& tree, QObject* root, const Clas
     }
     if (rootClass.loaded)
         rootClass.loaded(root);
+    setReading(root, false);
     if (auto* w = qobject_cast<QWidget*>(root))
         layoutTree(w);
 }

@@ -43,12 +43,6 @@ PropertyInfo geometry(const char* name, int which)
         });
 }
 
-void relayoutParent(QWidget* w)
-{
-    if (w->parentWidget() && w->isVisible())
-        alignChildren(w->parentWidget());
-}
-
 bool isParentFont(const QObject* o) { return storedBool(o, QStringLiteral("ParentFont"), true); }
 
 PropertyInfo fontProperty(PropertyInfo p)
@@ -122,7 +116,7 @@ void registerControlBases(ComponentRegistry& r)
             .setter([](QObject* o, const StreamValue& v) { static_cast<QWidget*>(o)->setToolTip(v.toString()); }),
         enumProperty(QStringLiteral("Align"), ids({"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}),
                      QStringLiteral("alNone"))
-            .setter([](QObject* o, const StreamValue&) { relayoutParent(static_cast<QWidget*>(o)); }),
+            .setter([](QObject* o, const StreamValue&) { realignParent(static_cast<QWidget*>(o)); }),
         setProperty(QStringLiteral("Anchors"), ids({"akLeft", "akTop", "akRight", "akBottom"}), ids({"akLeft", "akTop"})),
         intProperty(QStringLiteral("Color"), clBtnFace, kColorConstants)
             .setter(reapply(applyColor))
@@ -160,7 +154,7 @@ void registerControlBases(ComponentRegistry& r)
             .setter([](QObject* o, const StreamValue& v) {
                 auto* w = static_cast<QWidget*>(o);
                 w->setVisible(truthy(v));
-                relayoutParent(w);
+                realignParent(w);
             }),
         intProperty(QStringLiteral("Tag")),
         eventProperty(QStringLiteral("OnClick"), qtEventBinder("OnClick", QEvent::MouseButtonRelease)),

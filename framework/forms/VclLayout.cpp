@@ -148,7 +148,20 @@ void setControlBounds(QWidget* control, const QRect& bounds)
     recordAnchors(control);
 }
 
-void alignChildren(QWidget* container)
+void setReading(QObject* root, bool reading) { root->setProperty("_vamo_reading", reading); }
+
+void realignParent(QWidget* control)
+{
+    QWidget* parent = control->parentWidget();
+    if (!parent)
+        return;
+    for (QObject* o = parent; o; o = o->parent())
+        if (o->property("_vamo_reading").toBool())
+            return;
+    alignChildren(parent, control);
+}
+
+void alignChildren(QWidget* container, const QWidget* changed)
 {
     QRect r = clientRectOf(container);
     const QList<QWidget*> controls = childControls(container);
@@ -159,7 +172,9 @@ void alignChildren(QWidget* container)
         for (QWidget* w : controls)
             if (!w->isHidden() && alignOf(w).compare(align, Qt::CaseInsensitive) == 0)
                 list << w;
-        std::stable_sort(list.begin(), list.end(), [&](QWidget* a, QWidget* b) { return key(a) < key(b); });
+        std::stable_sort(list.begin(), list.end(), [&](QWidget* a, QWidget* b) {
+            return key(a) < key(b) || (key(a) == key(b) && a == changed && b != changed);
+        });
         return list;
     };
     for (QWidget* w : group(QStringLiteral("alTop"), [](QWidget* w) { return w->y(); })) {

@@ -19,7 +19,12 @@ void recordAnchors(QWidget* control);
 
 // Places the component children of one container: aligned ones in the order top, bottom, left, right, client
 // (each group ordered by position), the others by their anchors relative to the anchor origin.
-void alignChildren(QWidget* container);
+// `changed` (a control whose Align or visibility just changed) goes first among equally placed ones.
+void alignChildren(QWidget* container, const QWidget* changed = nullptr);
+// After a control's Align or visibility changed: aligns its parent, unless a tree is being read.
+void realignParent(QWidget* control);
+// Marks a root whose components are being read (no realignment until the tree is complete).
+void setReading(QObject* root, bool reading);
 // alignChildren for the container and, after it, every component container below it; containers keep their
 // children aligned on later resizes.
 void layoutTree(QWidget* root);
