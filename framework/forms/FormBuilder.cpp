@@ -43,8 +43,10 @@ void ComponentBuilder::build(const StreamObject& tree, QObject* root, const Clas
     if (rootClass.loaded)
         rootClass.loaded(root);
     setReading(root, false);
-    if (auto* w = qobject_cast<QWidget*>(root))
+    if (auto* w = qobject_cast<QWidget*>(root)) {
         layoutTree(w);
+        applyTabOrder(w);
+    }
 }
 
 void ComponentBuilder::readProperties(QObject* obj, const StreamObject& source,

@@ -171,14 +171,4 @@ void registerStandardClasses(ComponentRegistry& registry)
     std_classes::registerNonVisual(registry);
 }
 
-ComponentRegistry& componentClasses()
-{
-    static ComponentRegistry* registry = [] {
-        auto* r = new ComponentRegistry;
-        registerStandardClasses(*r);
-        return r;
-    }();
-    return *registry;
-}
-
 } // namespace vamo::forms

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <cmath>
+#include <limits>
 
 namespace vamo::forms {
 namespace {
@@ -225,6 +226,63 @@ void layoutTree(QWidget* root)
     directControls(root, children);
     for (QWidget* child : children)
         layoutTree(child);
+}
+
+namespace {
+
+void collectTabChain(QWidget* container, QList<QWidget*>& out)
+{
+    QList<QWidget*> children;
+    directControls(container, children);
+    const auto order = [](QWidget* w) {
+        const qint64 t = storedInt(w, QStringLiteral("TabOrder"), -1);
+        return t < 0 ? std::numeric_limits<qint64>::max() : t;
+    };
+    std::stable_sort(children.begin(), children.end(), [&](QWidget* a, QWidget* b) {
+        const qint64 ta = order(a), tb = order(b);
+        return ta != tb ? ta < tb : componentState(a)->sequence < componentState(b)->sequence;
+    });
+    for (QWidget* c : children) {
+        out << c;
+        collectTabChain(c, out);
+    }
+}
+
+bool takesTabFocus(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden();
+}
+
+} // namespace
+
+void applyTabOrder(QWidget* window)
+{
+    QList<QWidget*> chain;
+    collectTabChain(window, chain);
+    QWidget* previous = nullptr;
+    for (QWidget* w : chain) {
+        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+        if (!(target->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, target);
+        previous = target;
+    }
+}
+
+QWidget* firstTabStop(QWidget* window)
+{
+    QList<QWidget*> chain;
+    collectTabChain(window, chain);
+    for (QWidget* w : chain) {
+        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+        bool shown = true;
+        for (QWidget* p = w; p && p != window; p = p->parentWidget())
+            shown = shown && !p->isHidden();
+        if (shown && takesTabFocus(target) && storedBool(w, QStringLiteral("TabStop"), true))
+            return target;
+    }
+    return nullptr;
 }
 
 void scaleControls(QWidget* window, int newZoom, int oldZoom, const ScaleAnnouncer& announce)

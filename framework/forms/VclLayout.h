@@ -29,6 +29,12 @@ void setReading(QObject* root, bool reading);
 // children aligned on later resizes.
 void layoutTree(QWidget* root);
 
+// Orders the focus chain of a window as the controls' TabOrder values say: within each container by TabOrder
+// (controls without one after those with one), each container's controls right after the container.
+void applyTabOrder(QWidget* window);
+// The first control of the window in tab order that takes the focus by the Tab key, or nullptr.
+QWidget* firstTabStop(QWidget* window);
+
 // Rescales a window and its control tree from oldZoom to newZoom percent: positions, sizes, font heights and
 // size constraints; anchors and constraints do not hinder the scaling. `announce` (when given) is called with
 // "BeforeScaleForm" before and "AfterScaleForm" after (the base form passes them on as shell commands).
