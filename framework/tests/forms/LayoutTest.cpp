@@ -165,3 +165,27 @@ TEST(VclLayout, ZoomZeroOrUnchangedDoesNothing)
         EXPECT_EQ(f["P"]->geometry(), QRect(10, 10, 100, 40));
     }
 }
+
+TEST(VclLayout, TabOrderFollowsTabOrderWithinEachContainer)
+{
+    Form f(control("TEdit", "E1", {0, 0, 50, 21}, "    TabOrder = 1\n")
+           + control("TEdit", "E2", {0, 30, 50, 21}, "    TabOrder = 0\n")
+           + QStringLiteral("  object P: TPanel\n    Left = 0\n    Top = 60\n    Width = 100\n    Height = 50\n    TabOrder = 2\n"
+                            "    object E3: TEdit\n      Left = 0\n      Top = 0\n      Width = 50\n      Height = 21\n"
+                            "      TabOrder = 0\n    end\n  end\n")
+           + control("TEdit", "E4", {0, 120, 50, 21}, "    TabOrder = 3\n    TabStop = False\n"));
+    const auto nextTabStop = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w;
+    };
+    EXPECT_EQ(nextTabStop(f["E2"]), f["E1"]);
+    EXPECT_EQ(nextTabStop(f["E1"]), f["E3"]);
+    EXPECT_EQ(firstTabStop(f.root.get()), f["E2"]);
+    f["E2"]->setEnabled(false);
+    EXPECT_EQ(firstTabStop(f.root.get()), f["E1"]);
+    f["E1"]->hide();
+    f["P"]->hide();
+    EXPECT_EQ(firstTabStop(f.root.get()), nullptr); // E4 takes no tab stop
+}
