@@ -226,7 +226,19 @@ StreamObject dumpObject(const QObject* root, const QObject* obj)
             auto it = std::find_if(o.properties.begin(), o.properties.end(), [&](const StreamProperty& q) {
                 return q.name.compare(u.after, Qt::CaseInsensitive) == 0;
             });
-            at = it == o.properties.end() ? o.properties.end() : it + 1;
+            if (it != o.properties.end()) {
+                at = it + 1;
+            } else {
+                // The property it followed is not written (default now): behind the last written property
+                // declared no later than that one.
+                const int limit = state->cls->propertyIndex(u.after);
+                at = o.properties.begin();
+                for (auto k = o.properties.begin(); k != o.properties.end(); ++k) {
+                    const int index = state->cls->propertyIndex(k->name);
+                    if (index >= 0 && (limit < 0 || index <= limit))
+                        at = k + 1;
+                }
+            }
         }
         // Behind unknown properties already placed at the same spot, so that their order stays.
         while (at != o.properties.end() && !state->cls->property(at->name))

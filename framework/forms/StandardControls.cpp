@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -97,6 +98,66 @@ QPixmap glyphFromData(const QByteArray& data)
 }
 
 QStringList stringsOf(const StreamValue& v) { return v.toStringList(); }
+
+// TSplitter: dragging resizes the control aligned the same way right before it (its neighbour towards the
+// edge the splitter is aligned to) and lets the parent realign.
+class SplitterWidget : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        target_ = neighbour();
+        start_ = e->globalPosition().toPoint();
+        if (target_)
+            startSize_ = horizontal() ? target_->width() : target_->height();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!target_ || !(e->buttons() & Qt::LeftButton))
+            return;
+        const QPoint d = e->globalPosition().toPoint() - start_;
+        const QString align = storedIdent(this, QStringLiteral("Align"));
+        const bool towardsStart = align == QLatin1String("alLeft") || align == QLatin1String("alTop");
+        int size = startSize_ + (horizontal() ? d.x() : d.y()) * (towardsStart ? 1 : -1);
+        size = std::max(size, int(storedInt(this, QStringLiteral("MinSize"), 30)));
+        setComponentProperty(target_, horizontal() ? QStringLiteral("Width") : QStringLiteral("Height"), StreamValue(qint64(size)));
+        if (parentWidget())
+            alignChildren(parentWidget());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { target_ = nullptr; }
+
+private:
+    bool horizontal() const
+    {
+        const QString align = storedIdent(this, QStringLiteral("Align"));
+        return align == QLatin1String("alLeft") || align == QLatin1String("alRight");
+    }
+    QWidget* neighbour() const
+    {
+        if (!parentWidget())
+            return nullptr;
+        const QString align = storedIdent(this, QStringLiteral("Align"));
+        const QRect me = geometry();
+        for (QObject* o : parentWidget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w == this || w->isHidden() || !componentState(w) || storedIdent(w, QStringLiteral("Align")) != align)
+                continue;
+            const QRect r = w->geometry();
+            if ((align == QLatin1String("alLeft") && r.x() + r.width() == me.x())
+                || (align == QLatin1String("alRight") && r.x() == me.x() + me.width())
+                || (align == QLatin1String("alTop") && r.y() + r.height() == me.y())
+                || (align == QLatin1String("alBottom") && r.y() == me.y() + me.height()))
+                return w;
+        }
+        return nullptr;
+    }
+
+    QPointer<QWidget> target_;
+    QPoint start_;
+    int startSize_ = 0;
+};
 
 } // namespace
 
@@ -541,13 +602,18 @@ void registerSimpleControls(ComponentRegistry& r)
     splitter.name = QStringLiteral("TSplitter");
     splitter.baseName = QStringLiteral("TControl");
     splitter.visual = true;
-    splitter.create = widgetFactory<QFrame>(3, 100);
+    splitter.create = widgetFactory<SplitterWidget>(3, 100);
+    splitter.loaded = [](QObject* o) {
+        const QString align = storedIdent(o, QStringLiteral("Align"));
+        static_cast<QWidget*>(o)->setCursor(align == QLatin1String("alTop") || align == QLatin1String("alBottom") ? Qt::SplitVCursor
+                                                                                                                    : Qt::SplitHCursor);
+    };
     splitter.properties = {
         boolProperty(QStringLiteral("AutoSnap"), true),
         boolProperty(QStringLiteral("Beveled"), false),
         intProperty(QStringLiteral("MinSize"), 30),
         enumProperty(QStringLiteral("ResizeStyle"), ids({"rsNone", "rsLine", "rsUpdate", "rsPattern"}), QStringLiteral("rsPattern")),
-        eventProperty(QStringLiteral("OnMoved")),
+        eventProperty(QStringLiteral("OnMoved"), qtEventBinder("OnMoved", QEvent::MouseButtonRelease)),
     };
     splitter.defaults = {{QStringLiteral("Align"), StreamValue::ident(QStringLiteral("alLeft"))},
                          {QStringLiteral("Cursor"), StreamValue(qint64(-14))}};

@@ -3,7 +3,9 @@
 #include "framework/forms/VclLayout.h"
 #include "framework/tests/forms/TestClasses.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -188,4 +190,25 @@ TEST(VclLayout, TabOrderFollowsTabOrderWithinEachContainer)
     f["E1"]->hide();
     f["P"]->hide();
     EXPECT_EQ(firstTabStop(f.root.get()), nullptr); // E4 takes no tab stop
+}
+
+TEST(VclLayout, DraggingASplitterResizesItsNeighbour)
+{
+    Form f(control("TPanel", "L", {0, 0, 100, 10}, "    Align = alLeft\n")
+           + control("TSplitter", "S", {100, 0, 3, 10}, "")
+           + control("TPanel", "C", {0, 0, 10, 10}, "    Align = alClient\n"));
+    QWidget* splitter = f["S"];
+    EXPECT_EQ(splitter->geometry(), QRect(100, 0, 3, 200));
+    const auto mouse = [&](QEvent::Type type, int globalX, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(1, 5), QPointF(globalX, 50), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(splitter, &e);
+    };
+    mouse(QEvent::MouseButtonPress, 500, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 540, Qt::LeftButton);
+    EXPECT_EQ(f["L"]->geometry(), QRect(0, 0, 140, 200));
+    EXPECT_EQ(splitter->geometry(), QRect(140, 0, 3, 200));
+    EXPECT_EQ(f["C"]->geometry(), QRect(143, 0, 157, 200));
+    mouse(QEvent::MouseMove, 400, Qt::LeftButton); // not below MinSize (30)
+    EXPECT_EQ(f["L"]->width(), 30);
+    mouse(QEvent::MouseButtonRelease, 400, Qt::NoButton);
 }
