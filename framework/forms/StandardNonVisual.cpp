@@ -169,6 +169,7 @@ void registerStandardClasses(ComponentRegistry& registry)
     std_classes::registerSimpleControls(registry);
     std_classes::registerContainers(registry);
     std_classes::registerNonVisual(registry);
+    std_classes::registerExtras(registry);
 }
 
 } // namespace vamo::forms

@@ -48,5 +48,6 @@ void registerControlBases(ComponentRegistry& r);
 void registerSimpleControls(ComponentRegistry& r);
 void registerContainers(ComponentRegistry& r);
 void registerNonVisual(ComponentRegistry& r);
+void registerExtras(ComponentRegistry& r);
 
 } // namespace vamo::forms::std_classes
