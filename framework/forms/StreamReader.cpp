@@ -3,6 +3,7 @@
 #include "framework/core/Codec.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vamo::forms {
 namespace {
@@ -229,10 +230,12 @@ private:
             fail(QStringLiteral("Zahl erwartet"));
         bool ok = false;
         if (!isFloat) {
-            const qint64 v = digits.toLongLong(&ok);
-            if (ok && !(isIdentStart(peek())))
-                return StreamValue(negative ? -v : v);
-            if (!ok && !isIdentStart(peek()))
+            const qulonglong v = digits.toULongLong(&ok);
+            const qulonglong limit = negative ? qulonglong(std::numeric_limits<qint64>::max()) + 1
+                                              : qulonglong(std::numeric_limits<qint64>::max());
+            if (ok && v <= limit && !isIdentStart(peek()))
+                return StreamValue(negative ? qint64(0 - v) : qint64(v));
+            if (!isIdentStart(peek()))
                 fail(QStringLiteral("Zahl zu groß"));
         }
         StreamFloat f;

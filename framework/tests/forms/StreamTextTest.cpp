@@ -4,6 +4,7 @@
 #include "framework/tests/forms/FormTexts.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vamo::forms;
 
@@ -78,7 +79,8 @@ TEST(StreamText, NumbersAndSpecialForms)
     const StreamObject o = readStreamText(QStringLiteral(
         "inherited F: TF [2]\n A = -12\n B = $FF\n C = 1.500000000000000000\n D = 2.5s\n E = 1.5E-20\n"
         " F = #$41#66'C'\n G = [0, 3]\n H = ()\n I = <>\n J = {}\n K = 'x' + 'y'\n L = DM_Vamo.DS_Konten\n"
-        " object : TLabel\n end\nend"));
+        " M = -9223372036854775808\n object : TLabel\n end\nend"));
+    EXPECT_EQ(prop(o, "M").toInt(), std::numeric_limits<qint64>::min());
     EXPECT_EQ(o.kind, StreamObject::Inherited);
     EXPECT_EQ(o.order, 2);
     EXPECT_EQ(prop(o, "A").toInt(), -12);
@@ -198,6 +200,7 @@ TEST(StreamText, MalformedTextsGiveErrorsWithLines)
         {"object F: TForm\n  object B: TLabel\n  end\n  A = 1\nend", 4},
         {"object F: TForm\nend\nobject G: TForm\nend", 3},
         {"object F: TForm\n  A = 12abc\nend", 2},
+        {"object F: TForm\n  A = 9223372036854775808\nend", 2},
     };
     for (const Case& c : cases) {
         try {
