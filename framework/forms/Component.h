@@ -20,6 +20,7 @@ public:
     const ClassInfo* cls = nullptr;
     QString streamClassName;                // the class name the stream names (a form's own class name)
     StreamObject::Kind streamKind = StreamObject::Object;
+    std::optional<int> streamOrder;          // `[n]` after the class name, kept as read
     QHash<QString, StreamValue> store;      // upper-case property names
     std::vector<UnknownProperty> unknownProperties;
     std::vector<StreamObject> unknownChildren; // objects of classes not registered, kept for writing back

@@ -30,6 +30,7 @@ void ComponentBuilder::build(const StreamObject& tree, QObject* root, const Clas
     ComponentState& state = attachComponentState(root, rootClass);
     state.streamClassName = tree.className.isEmpty() ? rootClass.name : tree.className;
     state.streamKind = tree.kind;
+    state.streamOrder = tree.order;
     if (root->objectName().isEmpty())
         root->setObjectName(tree.name);
     readProperties(root, tree, tree.properties);
@@ -126,6 +127,7 @@ void ComponentBuilder::readChildren(QObject* root, QObject* parent, const Stream
             parentState->cls->insertChild(parent, obj);
         ComponentState& state = attachComponentState(obj, *cls, parent);
         state.streamKind = c.kind;
+        state.streamOrder = c.order;
         state.streamClassName = c.className.compare(cls->name, Qt::CaseInsensitive) == 0 ? cls->name : c.className;
         obj->setObjectName(c.name);
         created_ << obj;
@@ -205,6 +207,7 @@ StreamObject dumpObject(const QObject* root, const QObject* obj)
     o.kind = state->streamKind;
     o.name = obj->objectName();
     o.className = state->streamClassName;
+    o.order = state->streamOrder;
     for (const PropertyInfo& p : state->cls->all) {
         if (p.stored && !p.stored(obj))
             continue;

@@ -289,3 +289,18 @@ TEST(FormBuilder, InheritedObjectsUpdateExistingComponents)
     EXPECT_EQ(f.get<QPushButton>("BT_OK")->text(), "Fertig");
     EXPECT_EQ(f.form->findChildren<QPushButton*>().size(), 1);
 }
+
+TEST(FormBuilderKinds, InlineInheritedAndOrderAreKept)
+{
+    auto registry = test::makeTestRegistry();
+    QWidget form;
+    ComponentBuilder(*registry).build(readStreamText(QStringLiteral("object F: TForm\n  inline FR: TPanel [1]\n  end\n"
+                                                                    "  inherited P: TPanel [0]\n  end\nend")),
+                                      &form, *registry->find(QStringLiteral("TForm")));
+    const StreamObject back = dumpComponents(&form);
+    ASSERT_EQ(back.children.size(), 2u);
+    EXPECT_EQ(back.children[0].kind, StreamObject::Inline);
+    EXPECT_EQ(back.children[0].order, 1);
+    EXPECT_EQ(back.children[1].kind, StreamObject::Inherited);
+    EXPECT_EQ(back.children[1].order, 0);
+}
