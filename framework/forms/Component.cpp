@@ -150,9 +150,16 @@ QList<QObject*> ownedComponents(const QObject* root)
     QList<QObject*> result;
     if (!root)
         return result;
+    // Components of another root below this one (an embedded form and what it owns) belong to that root.
+    const auto rootOf = [](QObject* o) {
+        int guard = 0;
+        for (ComponentState* s = componentState(o); s && s->streamParent && guard < 10000; s = componentState(o), ++guard)
+            o = s->streamParent;
+        return o;
+    };
     const QList<QObject*> all = root->findChildren<QObject*>();
     for (QObject* o : all)
-        if (componentState(o))
+        if (componentState(o) && rootOf(o) == root)
             result << o;
     std::stable_sort(result.begin(), result.end(), [](QObject* a, QObject* b) {
         return componentState(a)->sequence < componentState(b)->sequence;

@@ -304,3 +304,18 @@ TEST(FormBuilderKinds, InlineInheritedAndOrderAreKept)
     EXPECT_EQ(back.children[1].kind, StreamObject::Inherited);
     EXPECT_EQ(back.children[1].order, 0);
 }
+
+TEST(FormBuilderKinds, EmbeddedRootsKeepTheirComponents)
+{
+    auto registry = test::makeTestRegistry();
+    QWidget outer;
+    ComponentBuilder(*registry).build(readStreamText(QStringLiteral("object F: TForm\n  object P: TPanel\n  end\nend")), &outer,
+                                      *registry->find(QStringLiteral("TForm")));
+    auto* inner = new QWidget(qobject_cast<QWidget*>(findComponent(&outer, QStringLiteral("P"))));
+    ComponentBuilder(*registry).build(readStreamText(QStringLiteral("object G: TForm\n  object BT_OK: TButton\n  end\nend")), inner,
+                                      *registry->find(QStringLiteral("TForm")));
+    EXPECT_EQ(findComponent(&outer, QStringLiteral("BT_OK")), nullptr);
+    EXPECT_NE(findComponent(inner, QStringLiteral("BT_OK")), nullptr);
+    EXPECT_EQ(ownedComponents(&outer).size(), 1);
+    EXPECT_FALSE(writeStreamText(dumpComponents(&outer)).contains(QLatin1String("BT_OK")));
+}

@@ -43,12 +43,13 @@ TEST_F(PathForm, ReadsPropertiesByPath)
         {"GR_Liste.Columns[bezeichnung].Width", "250"},
         {"ME_Notiz.Lines.Text", QString::fromUtf8("Erste Zeile\r\n\r\nDritte Zeile mit Ärger")},
         {"CB_Bereich.Items.CommaText", "Fertigung,Verwaltung,Vertrieb"},
-        {"PC_Seiten.TS_Details.Caption", "Details"},
+        {"TS_Details.Caption", "Details"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(propertyPathText(&form, QLatin1String(c.path)), c.expected) << c.path;
     for (const char* missing : {"LA_Weg.Caption", "BT_OK.Unbekannt", "GR_Liste.Columns[XYZ].Width", "GR_Liste.Columns[5].Width",
-                                "BT_OK", "", "ME_Notiz.Lines.Zeilen"})
+                                "BT_OK", "", "ME_Notiz.Lines.Zeilen",
+                                "PC_Seiten.TS_Details.Caption" /* the form owns the components, not their parents */})
         EXPECT_EQ(propertyPathText(&form, QLatin1String(missing)), std::nullopt) << missing;
 }
 
