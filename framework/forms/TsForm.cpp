@@ -129,6 +129,8 @@ bool TsForm::LoadMask(const QString& maskName)
     } catch (const EVamo& e) {
         // What was read so far goes, so that nothing of the faulty mask mixes with another design.
         clearComponents();
+        Version.clear();
+        maskFile_.clear();
         const int answer = sMessageDlg(
             QStringLiteral("?JN"), progTitle(),
             QStringLiteral("Maskendatei \"%s\" kann nicht geladen werden!\nFehlerText : %s\nStandardmaske starten?"),
