@@ -350,6 +350,23 @@ std::shared_ptr<TsDatabase::Prepared> TsDatabase::acquire(const QString& sql, bo
                                        unsigned(params_.dialect), IStatement::PREPARE_PREFETCH_METADATA);
         p->type = p->stmt->getType(&st);
         p->inMeta = p->stmt->getInputMetadata(&st);
+        // Text parameters travel as VARCHAR: a value keeps its length instead of being padded with blanks (an
+        // external function taking a CSTRING would otherwise see the blanks).
+        const unsigned count = p->inMeta->getCount(&st);
+        IMetadataBuilder* builder = nullptr;
+        for (unsigned i = 0; i < count; ++i) {
+            if ((p->inMeta->getType(&st, i) & ~1u) == SQL_TEXT) {
+                if (!builder)
+                    builder = p->inMeta->getBuilder(&st);
+                builder->setType(&st, i, SQL_VARYING + 1);
+            }
+        }
+        if (builder) {
+            IMessageMetadata* widened = builder->getMetadata(&st);
+            builder->release();
+            p->inMeta->release();
+            p->inMeta = widened;
+        }
         p->outMeta = p->stmt->getOutputMetadata(&st);
         p->in = describe(st, p->inMeta);
         p->out = describe(st, p->outMeta);
