@@ -102,6 +102,21 @@ const char* noServerReason()
     return "no Firebird server (VAMO_FB_SERVER, VAMO_FB_USER, VAMO_FB_PASSWORD are set by scripts/test.sh)";
 }
 
+std::string caseName(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p && out.size() < 48; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            out += char(c);
+        else if (c == '\'' || c == '"' || c == '/')
+            out += c == '\'' ? "SQ" : c == '"' ? "DQ" : "SL";
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    return out.empty() ? std::string("empty") : out;
+}
+
 ServerDatabase::ServerDatabase(const TestServer& server)
     : path_(dir_.file(QStringLiteral("server.fdb"))), name_(server.server + u':' + path_),
       db_(std::make_unique<TsDatabase>())

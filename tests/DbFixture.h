@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace vamo::test {
 
@@ -48,6 +49,10 @@ struct TestServer {
 // The server of the test command, or nothing when the environment does not name one.
 std::optional<TestServer> testServer();
 const char* noServerReason();
+
+// A text (SQL, a connection string) as a test-case name: letters and digits kept, quotes and "/" spelled SQ, DQ
+// and SL, every other run of characters one "_"; at most 48 characters.
+std::string caseName(const char* text);
 
 class ServerDatabase {
 public:

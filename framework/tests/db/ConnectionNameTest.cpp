@@ -1,5 +1,7 @@
 #include "framework/db/ConnectionName.h"
 
+#include "tests/DbFixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace vamo::db;
@@ -13,6 +15,9 @@ struct SplitCase {
     const char* filePath;
     const char* uncPath;
 };
+
+// Test names show the case as letters and digits.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << vamo::test::caseName(c.name); }
 
 class SplitDatabaseNameTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -43,6 +48,12 @@ struct BuildCase {
     const char* path;
     const char* expected;
 };
+
+// Test names show the case as letters and digits.
+void PrintTo(const BuildCase& c, std::ostream* os)
+{
+    *os << vamo::test::caseName((std::string(c.host) + "_" + c.port + "_" + c.path).c_str());
+}
 
 class BuildDatabaseNameTest : public ::testing::TestWithParam<BuildCase> {};
 

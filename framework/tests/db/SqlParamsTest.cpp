@@ -1,5 +1,7 @@
 #include "framework/db/SqlParams.h"
 
+#include "tests/DbFixture.h"
+
 #include <gtest/gtest.h>
 
 using vamo::db::parseNamedParams;
@@ -11,6 +13,9 @@ struct ParamCase {
     const char* expected;
     QStringList names;
 };
+
+// Test names show the case as letters and digits.
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << vamo::test::caseName(c.sql); }
 
 class SqlParamsTest : public ::testing::TestWithParam<ParamCase> {};
 
