@@ -2,6 +2,7 @@
 
 #include "framework/core/Codec.h"
 #include "framework/db/FbClient.h"
+#include "framework/db/LoginDialog.h"
 #include "framework/db/SqlParams.h"
 
 #include <QDateTime>
@@ -224,16 +225,26 @@ void TsDatabase::attached(IAttachment* att, const QString& name, const TsConnect
     }
 }
 
-void TsDatabase::Open(const QString& name, const TsConnectParams& params)
+void TsDatabase::Open(const QString& name, const TsConnectParams& given)
 {
     Close();
-    vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
-    fillDpb(dpb, params);
+    TsConnectParams params = given;
     const QByteArray file = vamo::codec::toWin1252(name);
-    IAttachment* att = call([&](Status& st) {
-        return vamo::db::fb::provider()->attachDatabase(&st, file.constData(), dpb.length(), dpb.buffer());
-    });
-    attached(att, name, params);
+    for (;;) {
+        vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
+        fillDpb(dpb, params);
+        try {
+            IAttachment* att = call([&](Status& st) {
+                return vamo::db::fb::provider()->attachDatabase(&st, file.constData(), dpb.length(), dpb.buffer());
+            });
+            attached(att, name, params);
+            return;
+        } catch (const EDatabaseError& e) {
+            if (!LoginPrompt || !e.hasGdsCode(vamo::db::gds::loginRefused) ||
+                !DatabaseLoginDialog(name, params.user, params.password, params.role))
+                throw;
+        }
+    }
 }
 
 void TsDatabase::Create(const QString& name, const TsConnectParams& params, int pageSize)

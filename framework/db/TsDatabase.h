@@ -50,8 +50,10 @@ public:
     TsDatabase& operator=(const TsDatabase&) = delete;
 
     // Attaches a database: a name without host opens the file with the embedded engine, "host[/port]:path" goes
-    // over TCP. An open connection is closed first.
+    // over TCP. An open connection is closed first. With LoginPrompt set, a refused login shows the database
+    // login dialog (DatabaseLoginDialog) and tries again with what was entered; Cancel raises the refusal.
     void Open(const QString& name, const TsConnectParams& params);
+    bool LoginPrompt = false;
     // Creates a database (dialect 1, default character set from the parameters, the given page size) and stays
     // attached to it.
     void Create(const QString& name, const TsConnectParams& params, int pageSize = 4096);

@@ -235,6 +235,32 @@ TEST(ConnectDatabaseServer, RefusedLoginAsksUntilCancelled)
     EXPECT_TRUE(cancelled.connectedName.isEmpty());
 }
 
+TEST(ConnectDatabaseServer, LoginPromptAsksForTheRefusedLogin)
+{
+    auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    vamo::test::ServerDatabase sdb(*server);
+    sdb.db().Close();
+    TsConnectParams wrong = server->params();
+    wrong.password = QStringLiteral("wrong");
+    TsDatabase db;
+    EXPECT_THROW(db.Open(sdb.name(), wrong), EDatabaseError); // no prompt by default
+
+    LoginDialogData shown;
+    LoginSeam seam([&](LoginDialogData& d) {
+        shown = d;
+        d.password = server->password;
+        return true;
+    });
+    db.LoginPrompt = true;
+    db.Open(sdb.name(), wrong);
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(db.params().password, server->password);
+    EXPECT_TRUE(shown.password.isEmpty());
+    EXPECT_EQ(shown.user, server->user);
+}
+
 TEST(ConnectDatabaseServer, FileHeldByTheServerIsReachedOverTcpFromThisComputer)
 {
     auto server = vamo::test::testServer();
