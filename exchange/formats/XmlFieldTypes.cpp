@@ -1,0 +1,40 @@
+#include "exchange/formats/XmlFieldTypes.h"
+
+namespace vamo::exchange {
+
+namespace {
+
+struct TypeName {
+    FieldType type;
+    const char* name;
+};
+
+// SmallInt comes before Word so that the reverse lookup of "SMALLINT" gives the small integer type.
+constexpr TypeName kNames[] = {
+    {FieldType::String, "VARCHAR"},   {FieldType::SmallInt, "SMALLINT"}, {FieldType::Word, "SMALLINT"},
+    {FieldType::Integer, "INTEGER"},  {FieldType::Boolean, "BOOLEAN"},   {FieldType::Float, "FLOAT"},
+    {FieldType::Date, "DATE"},        {FieldType::Time, "TIME"},         {FieldType::DateTime, "TIMESTAMP"},
+    {FieldType::AutoInc, "AUTOINC"},  {FieldType::Blob, "BLOB"},         {FieldType::Memo, "MEMO"},
+};
+
+} // namespace
+
+QString xmlTypeName(FieldType type)
+{
+    for (const auto& n : kNames)
+        if (n.type == type)
+            return QString::fromLatin1(n.name);
+    return {};
+}
+
+FieldType fieldTypeFromXmlName(const QString& name)
+{
+    if (name.isEmpty())
+        return FieldType::Unknown;
+    for (const auto& n : kNames)
+        if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+            return n.type;
+    return FieldType::Unknown;
+}
+
+} // namespace vamo::exchange
