@@ -34,7 +34,7 @@ bool StopDatabaseServer(const QString& user, const QString& password)
     }
     // Only the process we started: a pid that has since been reused by another program is left alone.
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(server.pid));
-    if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains("-p\0" + server.port.toLatin1()))
+    if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(QByteArray("-p\0", 3) + server.port.toLatin1()))
         return false;
     ::kill(pid_t(server.pid), SIGTERM);
     return true;

@@ -47,7 +47,7 @@ QByteArray TsService::query(unsigned char item)
 {
     if (!svc_)
         throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
-    QByteArray buf(65536, '\0');
+    QByteArray buf(32000, '\0'); // the length travels as a 16-bit number
     call([&](Status& st) {
         svc_->query(&st, 0, nullptr, 1, &item, unsigned(buf.size()), reinterpret_cast<unsigned char*>(buf.data()));
     });

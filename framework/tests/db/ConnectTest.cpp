@@ -1,3 +1,5 @@
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Codec.h"
 #include "framework/db/Connect.h"
 #include "framework/db/LoginDialog.h"
 #include "framework/db/TsService.h"
@@ -20,6 +22,22 @@ ConnectEnvironment testEnvironment(const QString& auxFolder = {})
     env.allowPrivateServer = false;
     return env;
 }
+
+// The data root moved to a temporary folder while a test runs.
+struct TempDirHome {
+    TempDirHome() : old(qgetenv("VAMO_HOME")) { qputenv("VAMO_HOME", dir.path().toLocal8Bit()); }
+    ~TempDirHome()
+    {
+        if (old.isEmpty())
+            qunsetenv("VAMO_HOME");
+        else
+            qputenv("VAMO_HOME", old);
+    }
+    vamo::test::TempDir dir;
+    QByteArray old;
+};
+
+using vamo::test::TempDir;
 
 class LoginSeam {
 public:
@@ -157,6 +175,31 @@ TEST(LoginDialog, TheDialogHasItsControls)
     EXPECT_EQ(dlg.data().password, QStringLiteral("pw"));
 }
 
+TEST(DatabaseLogout, ClosesTheProgramConnectionAndSavesTheOperatorList)
+{
+    vamo::test::TempDatabase t;
+    TempDirHome home;
+    TBasisDefs& defs = BasisDefs();
+    defs.Database = &t.db();
+    defs.SetValue(QStringLiteral("Bedname"), QStringLiteral("MÜLLER"));
+    defs.List(QStringLiteral("Bediener")) = QStringList{QStringLiteral("Zeile=1"), QStringLiteral("Größe=2")};
+    EXPECT_TRUE(DatabaseLogout());
+    EXPECT_FALSE(t.db().Connected());
+    const QString file = home.dir.path() + QStringLiteral("/Bediener/") + defs.GetValue(QStringLiteral("ProgName")) +
+                         QStringLiteral("_MÜLLER.txt");
+    EXPECT_EQ(vamo::test::readAll(file), vamo::codec::toWin1252(QStringLiteral("Zeile=1\r\nGröße=2\r\n")));
+    EXPECT_FALSE(DatabaseLogout()); // not connected any more
+
+    // An operator name that is no file name saves nothing.
+    t.db().Open(t.path(), vamo::test::embeddedParams());
+    defs.SetValue(QStringLiteral("Bedname"), QStringLiteral("../x"));
+    EXPECT_TRUE(DatabaseLogout());
+    EXPECT_FALSE(QFile::exists(home.dir.path() + QStringLiteral("/x.txt")));
+    defs.Database = nullptr;
+    defs.SetValue(QStringLiteral("Bedname"), QString());
+    defs.List(QStringLiteral("Bediener")).clear();
+}
+
 // ---- over TCP, against the server of the test command ----
 
 TEST(ConnectDatabaseServer, RemoteNameResolvesThroughTheAuxiliaryDatabase)
@@ -193,6 +236,29 @@ TEST(ConnectDatabaseServer, RemoteNameResolvesThroughTheAuxiliaryDatabase)
     again.password = server->password;
     EXPECT_TRUE(ConnectDatabase(nullptr, again, testEnvironment(QStringLiteral("/nonexistent/folder"))));
     EXPECT_EQ(again.connectedName, name);
+}
+
+TEST(ConnectDatabaseServer, AuxiliaryDatabaseLiesBesideTheSecurityDatabaseByDefault)
+{
+    auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    TsService svc;
+    svc.Attach(server->server, server->user, server->password);
+    const QString security = svc.SecurityDatabase();
+    EXPECT_TRUE(security.endsWith(QLatin1String("security3.fdb"))) << security.toStdString();
+    EXPECT_TRUE(svc.ServerVersion().contains(QLatin1String("3.0"))) << svc.ServerVersion().toStdString();
+    svc.Detach();
+
+    vamo::test::ServerDatabase sdb(*server);
+    sdb.db().Close();
+    ConnectRequest req;
+    req.databaseName = sdb.name();
+    req.user = server->user;
+    req.password = server->password;
+    ASSERT_TRUE(ConnectDatabase(nullptr, req, testEnvironment()));
+    const QString aux = security.left(security.lastIndexOf(u'/') + 1) + QStringLiteral("BRQSec.FDB");
+    EXPECT_TRUE(QFile::exists(aux)) << aux.toStdString();
 }
 
 TEST(ConnectDatabaseServer, RefusedLoginAsksUntilCancelled)

@@ -1,3 +1,5 @@
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/db/Connect.h"
 #include "framework/db/PrivateServer.h"
 #include "tests/DbFixture.h"
@@ -36,6 +38,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrivateServerBinding,
                                            BindCase{"RemoteBindAddress = 0.0.0.0\n", false},
                                            BindCase{"RemoteBindAddress = 127.0.0.1\nRemoteBindAddress = 10.0.0.1\n",
                                                     false}));
+
+TEST(PrivateServer, StopWithoutAStartedServerDoesNothing)
+{
+    ASSERT_EQ(vamo::db::StartedServerCount(), 0);
+    EXPECT_FALSE(StopDatabaseServer(QStringLiteral("SYSDBA"), QStringLiteral("x")));
+}
 
 TEST(PrivateServer, NoExecutableBelowTheProgramFolderStartsNothing)
 {
@@ -110,6 +118,41 @@ TEST_F(PrivateServerInstall, StartsOnLoopbackAndAnswers)
     TsDatabase db;
     db.Create(QStringLiteral("127.0.0.1/%1:%2").arg(port, data.file(QStringLiteral("p.fdb"))), server->params());
     EXPECT_TRUE(db.Connected());
+}
+
+TEST_F(PrivateServerInstall, StoppedWhenNoDatabaseIsAttached)
+{
+    ASSERT_TRUE(StartDatabaseServer(program.path(), port));
+    EXPECT_TRUE(StopDatabaseServer(server->user, server->password));
+    EXPECT_EQ(vamo::db::StartedServerCount(), 0);
+    EXPECT_FALSE(StopDatabaseServer(server->user, server->password)); // only servers this process started
+}
+
+TEST_F(PrivateServerInstall, KeepsRunningWhileAnotherProgramUsesIt)
+{
+    ASSERT_TRUE(StartDatabaseServer(program.path(), port));
+    const qint64 pid = vamo::db::detail::startedServers().back().pid;
+    TempDir data;
+    const QString path = data.file(QStringLiteral("in-use.fdb"));
+    TsDatabase db;
+    db.Create(QStringLiteral("127.0.0.1/%1:%2").arg(port, path), server->params());
+
+    std::vector<MessageRequest> shown;
+    setMessageSeam([&](const MessageRequest& r) {
+        shown.push_back(r);
+        return int(mrOk);
+    });
+    EXPECT_FALSE(StopDatabaseServer(server->user, server->password));
+    setMessageSeam({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Datenbankverbindung"));
+    EXPECT_EQ(shown[0].key, QStringLiteral("SLOGIN_572"));
+    EXPECT_TRUE(shown[0].text.contains(path)) << shown[0].text.toStdString();
+    EXPECT_EQ(vamo::db::StartedServerCount(), 0);
+    // Still serving.
+    EXPECT_EQ(db.SelectRow(QStringLiteral("select 1 from rdb$database")).value(0).toInt(), 1);
+    db.Close();
+    ::kill(pid_t(pid), SIGTERM);
 }
 
 TEST_F(PrivateServerInstall, StartedWhenTheFileIsHeldAndNoServerAnswers)
