@@ -20,6 +20,32 @@ std::vector<StartedServer>& startedServers()
     static std::vector<StartedServer> list;
     return list;
 }
+
+namespace {
+// Gone, or ended and waiting to be reaped.
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+} // namespace
+
+void terminateProcess(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), SIGTERM) != 0)
+        return;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (ended(pid))
+            return;
+        QThread::msleep(20);
+    }
+    ::kill(pid_t(pid), SIGKILL);
+}
 } // namespace vamo::db::detail
 
 namespace {

@@ -24,6 +24,8 @@ struct StartedServer {
 };
 // The servers this process started, most recent last.
 std::vector<StartedServer>& startedServers();
+// Asks the process to end (SIGTERM) and kills it when it has not ended within 10 s.
+void terminateProcess(qint64 pid);
 } // namespace detail
 
 } // namespace vamo::db

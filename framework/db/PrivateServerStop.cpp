@@ -36,6 +36,6 @@ bool StopDatabaseServer(const QString& user, const QString& password)
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(server.pid));
     if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(QByteArray("-p\0", 3) + server.port.toLatin1()))
         return false;
-    ::kill(pid_t(server.pid), SIGTERM);
+    vamo::db::detail::terminateProcess(server.pid);
     return true;
 }

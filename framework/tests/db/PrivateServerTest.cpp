@@ -100,7 +100,7 @@ protected:
         // Whatever a test left running is stopped here by its process id.
         auto& started = vamo::db::detail::startedServers();
         for (const auto& s : started)
-            ::kill(pid_t(s.pid), SIGTERM);
+            vamo::db::detail::terminateProcess(s.pid);
         started.clear();
     }
 
@@ -152,7 +152,7 @@ TEST_F(PrivateServerInstall, KeepsRunningWhileAnotherProgramUsesIt)
     // Still serving.
     EXPECT_EQ(db.SelectRow(QStringLiteral("select 1 from rdb$database")).value(0).toInt(), 1);
     db.Close();
-    ::kill(pid_t(pid), SIGTERM);
+    vamo::db::detail::terminateProcess(pid);
 }
 
 TEST_F(PrivateServerInstall, StartedWhenTheFileIsHeldAndNoServerAnswers)
