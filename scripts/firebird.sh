@@ -3,6 +3,8 @@
 #   fb_configure       enables the server-function library (UdfAccess = Restrict UDF)
 #   fb_start_server    starts a Firebird server on 127.0.0.1:$VAMO_FB_PORT as this user; its pid in FB_SERVER_PID
 #   fb_stop_server     stops that server by its process id
+# A test server runs in an instance folder of its own (FB_INSTANCE) with its own copy of the security database:
+# a Firebird server holds its security database exclusively, so two servers sharing one fail each other's logins.
 
 FB_CONF=/etc/firebird/3.0/firebird.conf
 FB_ROOT=/usr/lib/x86_64-linux-gnu/firebird/3.0
@@ -30,7 +32,18 @@ fb_start_server() {
     echo "Port $VAMO_FB_PORT on 127.0.0.1 is already in use; set VAMO_FB_PORT to a free port." >&2
     return 1
   fi
-  /usr/sbin/firebird -p "$VAMO_FB_PORT" >"${FB_LOG:-/dev/null}" 2>&1 &
+  FB_INSTANCE=$(mktemp -d "${TMPDIR:-/tmp}/vamo-firebird-$VAMO_FB_PORT.XXXXXX")
+  local f
+  for f in "$FB_ROOT"/*; do
+    case "$(basename "$f")" in
+      firebird.conf) ;;
+      intl) cp -rL "$f" "$FB_INSTANCE/intl" ;; # the character sets are not found through a linked folder
+      *) ln -s "$f" "$FB_INSTANCE/" ;;
+    esac
+  done
+  as_root cat /var/lib/firebird/3.0/system/security3.fdb >"$FB_INSTANCE/security3.fdb"
+  { cat "$FB_CONF"; echo "SecurityDatabase = $FB_INSTANCE/security3.fdb"; } >"$FB_INSTANCE/firebird.conf"
+  FIREBIRD="$FB_INSTANCE" /usr/sbin/firebird -p "$VAMO_FB_PORT" >"${FB_LOG:-/dev/null}" 2>&1 &
   FB_SERVER_PID=$!
   local i
   for i in $(seq 1 200); do
@@ -48,7 +61,16 @@ fb_start_server() {
 fb_stop_server() {
   if [ -n "${FB_SERVER_PID:-}" ] && kill -0 "$FB_SERVER_PID" 2>/dev/null; then
     kill "$FB_SERVER_PID" 2>/dev/null || true
+    # A server that does not finish its shutdown within 10 s is killed.
+    local i
+    for i in $(seq 1 100); do
+      kill -0 "$FB_SERVER_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$FB_SERVER_PID" 2>/dev/null && kill -KILL "$FB_SERVER_PID" 2>/dev/null
     wait "$FB_SERVER_PID" 2>/dev/null || true
   fi
   FB_SERVER_PID=
+  if [ -n "${FB_INSTANCE:-}" ] && [ -d "$FB_INSTANCE" ]; then rm -rf "$FB_INSTANCE"; fi
+  FB_INSTANCE=
 }

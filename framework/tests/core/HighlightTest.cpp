@@ -36,6 +36,7 @@ class Highlight : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        BasisDefs(); // exists before any form, as in the program, so it sees every focus change
         form = std::make_unique<QWidget>();
         form->setObjectName("Form");
         auto* panel = new QWidget(form.get());

@@ -1,0 +1,160 @@
+#pragma once
+// The access layer over the Firebird client: a connection (TsDatabase), transactions with explicit parameters
+// (TsTransaction) and prepared statements with named parameters (TsStatement). Every connection speaks SQL
+// dialect 1 with the character set WIN1252; text is converted with vamo::codec at this boundary only. Failures
+// raise EDatabaseError.
+#include "framework/db/DatabaseError.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
+// Login and session parameters of a connection.
+struct TsConnectParams {
+    QString user;
+    QString password;
+    QString role;
+    QString charset = QStringLiteral("WIN1252");
+    int dialect = 1;
+};
+
+enum class TsIsolation { ReadCommitted, Snapshot };
+
+// The transaction parameter block, spelled out.
+struct TsTransactionOptions {
+    TsIsolation isolation = TsIsolation::ReadCommitted;
+    bool recVersion = true; // read committed: read the latest committed version instead of waiting
+    bool wait = true;       // wait for a conflicting lock instead of failing at once
+    bool readOnly = false;
+
+    static TsTransactionOptions readCommittedWrite() { return {}; }
+    static TsTransactionOptions readCommittedReadOnly() { return {TsIsolation::ReadCommitted, true, true, true}; }
+};
+
+class TsTransaction;
+class TsStatement;
+
+class TsDatabase {
+public:
+    TsDatabase();
+    ~TsDatabase();
+    TsDatabase(const TsDatabase&) = delete;
+    TsDatabase& operator=(const TsDatabase&) = delete;
+
+    // Attaches a database: a name without host opens the file with the embedded engine, "host[/port]:path" goes
+    // over TCP. An open connection is closed first. With LoginPrompt set, a refused login shows the database
+    // login dialog (DatabaseLoginDialog) and tries again with what was entered; Cancel raises the refusal.
+    void Open(const QString& name, const TsConnectParams& params);
+    bool LoginPrompt = false;
+    // Creates a database (dialect 1, default character set from the parameters, the given page size) and stays
+    // attached to it.
+    void Create(const QString& name, const TsConnectParams& params, int pageSize = 4096);
+    // Releases every prepared statement and detaches; does nothing when not connected.
+    void Close();
+    bool Connected() const { return attachment_ != nullptr; }
+
+    // The name the connection was opened with (empty when closed).
+    const QString& DatabaseName() const { return name_; }
+    const TsConnectParams& params() const { return params_; }
+    // True when the database is reached over TCP (the name had a host part).
+    bool IsRemote() const;
+
+    // Runs one statement (DDL or DML without result) in a transaction of its own and commits.
+    void ExecuteImmediate(const QString& sql, bool parseParams = false);
+    // Runs a statement with named parameters in a transaction of its own, commits and gives the first result row
+    // (empty for statements without result).
+    QVariantList SelectRow(const QString& sql, const QVariantMap& params = {});
+
+    // The number of prepared statements kept for reuse.
+    int cachedStatements() const;
+
+    Firebird::IAttachment* attachment() const { return attachment_; }
+
+    struct Prepared; // a prepared statement with its buffers (TsDatabase.cpp)
+
+private:
+    friend class TsStatement;
+    friend class TsTransaction;
+    std::shared_ptr<Prepared> acquire(const QString& sql, bool parseParams);
+    void attached(Firebird::IAttachment* att, const QString& name, const TsConnectParams& params);
+
+    Firebird::IAttachment* attachment_ = nullptr;
+    Firebird::ITransaction* prepareTr_ = nullptr; // read-only, for preparing statements
+    QString name_;
+    TsConnectParams params_;
+    QHash<QString, std::shared_ptr<Prepared>> cache_;
+    std::vector<std::weak_ptr<Prepared>> all_;
+    std::vector<TsTransaction*> transactions_;
+};
+
+class TsTransaction {
+public:
+    explicit TsTransaction(TsDatabase& db, const TsTransactionOptions& options = {}, bool start = true);
+    ~TsTransaction(); // rolls back when still active
+    TsTransaction(const TsTransaction&) = delete;
+    TsTransaction& operator=(const TsTransaction&) = delete;
+
+    void Start();
+    void Commit();
+    void CommitRetaining();
+    void Rollback();
+    bool Active() const { return handle_ != nullptr; }
+    TsDatabase& database() const { return *db_; }
+    Firebird::ITransaction* handle() const { return handle_; }
+
+private:
+    friend class TsDatabase;
+    void detach(); // the connection closes under the transaction
+    TsDatabase* db_;
+    TsTransactionOptions options_;
+    Firebird::ITransaction* handle_ = nullptr;
+};
+
+// A statement borrows a prepared statement of its connection while it lives; it must not outlive the connection.
+class TsStatement {
+public:
+    // Prepares the statement (or reuses a prepared one of the same text). With parseParams false the text goes to
+    // the engine unchanged (PSQL bodies).
+    TsStatement(TsDatabase& db, const QString& sql, bool parseParams = true);
+    ~TsStatement();
+    TsStatement(const TsStatement&) = delete;
+    TsStatement& operator=(const TsStatement&) = delete;
+
+    int ParamCount() const;
+    // The parameter names by position (upper-cased).
+    QStringList ParamNames() const;
+    bool HasParam(const QString& name) const;
+    // Sets every position of a named parameter; an unknown name raises EDatabaseError. A null QVariant is NULL.
+    void SetParam(const QString& name, const QVariant& value);
+    void SetParam(int position, const QVariant& value);
+    void ClearParams();
+
+    // Executes in the transaction: a select opens its cursor (read with Next), any other statement runs at once
+    // and its output row (EXECUTE PROCEDURE, RETURNING) can be read right away.
+    void Execute(TsTransaction& tr);
+    // Fetches the next row of an open select; false (and the cursor closed) at the end.
+    bool Next();
+    void Close();
+    bool IsSelect() const;
+
+    int ColumnCount() const;
+    QString ColumnName(int column) const; // the alias, as the engine reports it
+    int ColumnIndex(const QString& name) const; // without regard to case; -1 when missing
+    bool IsNull(int column) const;
+    QVariant Value(int column) const;
+    QVariant Value(const QString& name) const;
+    QVariantList Row() const;
+
+private:
+    void check() const;
+    TsDatabase* db_;
+    std::shared_ptr<TsDatabase::Prepared> p_;
+};

@@ -1,0 +1,17 @@
+#include "framework/forms/StandardClasses.h"
+#include "framework/forms/TsForm.h"
+
+namespace vamo::forms {
+
+ComponentRegistry& componentClasses()
+{
+    static ComponentRegistry* registry = [] {
+        auto* r = new ComponentRegistry;
+        registerStandardClasses(*r);
+        registerBaseFormClass(*r);
+        return r;
+    }();
+    return *registry;
+}
+
+} // namespace vamo::forms

@@ -1,0 +1,53 @@
+#pragma once
+// Internal helpers of the standard class tables.
+#include "framework/forms/Component.h"
+#include "framework/forms/ControlProps.h"
+#include "framework/forms/EventBinding.h"
+#include "framework/forms/VclLayout.h"
+
+#include <QWidget>
+
+namespace vamo::forms::std_classes {
+
+inline QStringList ids(std::initializer_list<const char*> names)
+{
+    QStringList l;
+    for (const char* n : names)
+        l << QLatin1String(n);
+    return l;
+}
+
+inline bool truthy(const StreamValue& v) { return v.toBool().value_or(false); }
+
+template <class W>
+W* as(QObject* o) { return qobject_cast<W*>(o); }
+template <class W>
+const W* as(const QObject* o) { return qobject_cast<const W*>(o); }
+
+// A property kept in the store whose setter re-applies something of the widget.
+inline PropertyInfo::Setter reapply(void (*apply)(QWidget*))
+{
+    return [apply](QObject* o, const StreamValue&) {
+        if (auto* w = qobject_cast<QWidget*>(o))
+            apply(w);
+    };
+}
+
+// Creates a widget of class W below the given parent (a QWidget, or nothing) with a design size.
+template <class W>
+ClassInfo::Factory widgetFactory(int width, int height)
+{
+    return [width, height](QObject* parent) -> QObject* {
+        auto* w = new W(qobject_cast<QWidget*>(parent));
+        w->resize(width, height);
+        return w;
+    };
+}
+
+void registerControlBases(ComponentRegistry& r);
+void registerSimpleControls(ComponentRegistry& r);
+void registerContainers(ComponentRegistry& r);
+void registerNonVisual(ComponentRegistry& r);
+void registerExtras(ComponentRegistry& r);
+
+} // namespace vamo::forms::std_classes

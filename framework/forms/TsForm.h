@@ -1,0 +1,130 @@
+#pragma once
+// TsForm: the base of the application's forms. It builds itself from a text mask or its built-in design (a
+// component-stream text compiled in as a Qt resource), binds its components and handlers by name, zooms by the
+// setting "Zoom", carries the opener's parameters and its return value, answers its rights level to its edits,
+// runs its own initialisation once after the first show, and handles Esc.
+#include "framework/forms/FormBuilder.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace vamo::forms {
+
+class TsForm;
+
+// The window messages of the base form, as posted events keeping their numbers.
+constexpr int WM_USER = 0x400;
+constexpr QEvent::Type WM_GETRECHT = QEvent::Type(QEvent::User + WM_USER + 5);
+constexpr QEvent::Type WM_FORMINIT = QEvent::Type(QEvent::User + WM_USER + 102);
+
+// What the shell and the language files plug into every base form; empty hooks are skipped.
+struct FormHooks {
+    std::function<void(TsForm*)> FormShowHook;    // first show: restore the window's bounds
+    std::function<void(TsForm*)> FormDestroyHook; // start of destruction: save the bounds
+    std::function<void(TsForm*)> MaskChangedHook; // a mask was saved or the standard mask chosen
+    // After the design was read: apply the form language file for the mask (empty for the built-in design).
+    std::function<void(TsForm*, const QString& maskFile)> LoadLanguage;
+    // Before a mask is written: write the language file of the mask and put the untranslated texts back.
+    std::function<void(TsForm*, const QString& maskFile)> SaveMaskLanguage;
+};
+
+class TsForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TsForm(QWidget* owner = nullptr);
+    ~TsForm() override;
+
+    // Creates a form of class F and reads its design (see CreateMask).
+    template <class F>
+    static F* create(QWidget* owner, const QString& maskName = {})
+    {
+        auto* form = new F(owner);
+        try {
+            form->CreateMask(maskName);
+        } catch (...) {
+            delete form;
+            throw;
+        }
+        return form;
+    }
+
+    // Reads the mask (when one is named and it reads) or else the built-in design, binds the components and
+    // handlers, applies the language and zooms to the setting "Zoom". Throws EVamo when the built-in design
+    // does not fit the form class (a component or handler it names is missing).
+    void CreateMask(const QString& maskName);
+    // True when the form was built from the mask.
+    bool LoadMask(const QString& maskName);
+    // Writes the form as a mask (the unzoomed design) and makes it the form's mask; throws EVamo on failure.
+    bool SaveMask(const QString& fileName);
+    // The mask file of a mask name: "<name>.txt" unless it has an extension; a name with a folder as it is,
+    // else the client's Masken folder, then the program's.
+    static QString ResolveMaskFile(const QString& maskName);
+
+    // Called once after the first show; forms read StartValue and load their data here.
+    virtual void FormInit();
+    // The rights level its edits get: 0 (all rights) to 4 (no access).
+    virtual int GetRecht() const { return Recht; }
+    void DoDataSetEvent(QObject* dataSet);
+    // Runs the form modally in its own event loop and gives ReturnValue.
+    QString ShowModal();
+
+    static FormHooks& hooks();
+
+    // Published: Version (from the mask), Zoom (the percentage the current layout corresponds to).
+    QString Version;
+    int Zoom = 100;
+
+    QString StartValue;  // name=value lines from the opener
+    QString Default;
+    QString Filter;
+    QString ReturnValue;
+    QString Zusatz;
+    bool modal = false;
+    quint8 Recht = 0;
+    QStringList untranslatedTexts;
+    std::function<void(TsForm*, QObject* dataSet)> OnDataSetEvent;
+    std::function<void(TsForm*, const QString& fileName)> OnBeforeSaveMask;
+    std::function<void(TsForm*, const QString& fileName)> OnAfterSaveMask;
+
+    QString formKey() const { return formKey_; }
+    QString maskFile() const { return maskFile_; }
+    const HandlerTable& handlers() const { return handlers_; }
+
+signals:
+    void closed();
+
+protected:
+    // The built-in design text (windows-1252); by default the resource ":/designs/<form key>.txt".
+    virtual QByteArray builtInDesign() const;
+    // Derived forms register their handlers and bind their component fields here; missing names are errors.
+    virtual void registerHandlers(HandlerTable& handlers) {}
+    virtual void bindFields(ComponentBinder& binder) {}
+
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void readDesign(const QByteArray& text, const ReaderQuestion& question);
+    void clearComponents();
+    void bindAll(bool fromMask);
+
+    bool firstShow_ = true;
+    bool firstWindowShow_ = true;
+    QString formKey_;
+    QString maskFile_;
+    HandlerTable handlers_;
+};
+
+// The rights level of the base form a control sits on (0 when it sits on none).
+int formRecht(const QWidget* control);
+
+// The shell-command flavoured scaling of a window: ScaleControls announcing "BeforeScaleForm" and
+// "AfterScaleForm" through TBasisDefs::ExecuteCommand.
+void ScaleControls(QWidget* window, int newZoom, int oldZoom);
+
+// Registers the class TsForm (Version, Zoom; Visible and FormStyle written only for MDI parent forms).
+void registerBaseFormClass(ComponentRegistry& registry);
+
+} // namespace vamo::forms
