@@ -1,13 +1,20 @@
 // The cost model of the client database (db/README.md) against a temporary database with the shipped structure.
+#include "admin/reorg/FieldTypeText.h"
+#include "admin/reorg/SqlTokenizer.h"
+#include "admin/reorg/StructureCompare.h"
+#include "admin/tests/metadaten/MetaDatenModel.h"
 #include "db/tests/ClientDatabase.h"
 
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 using vamo::dbtest::ClientDatabase;
+using vamo::reorg::MetaCatalog;
+using vamo::reorg::MetaObject;
 
 namespace {
 
@@ -124,29 +131,99 @@ TEST(CostModel, StructureAppliesToAnEmptyDatabaseWithoutFailure)
 {
     ClientDatabase db;
     EXPECT_TRUE(db.failures().isEmpty()) << str(db.failures().join(QStringLiteral("\n")));
-    EXPECT_GT(db.applied().size(), 150);
+    const MetaCatalog catalog = vamo::metadaten::loadMetaDaten();
+    QHash<QString, int> expected;
+    for (const MetaObject& row : catalog.rows())
+        ++expected[row.Typ];
     struct Count {
+        const char* kind;
         const char* sql;
-        int atLeast;
     } counts[] = {
-        {"select count(*) from rdb$relations where rdb$system_flag = 0 and rdb$view_blr is null", 32},
-        {"select count(*) from rdb$relations where rdb$system_flag = 0 and rdb$view_blr is not null", 2},
-        {"select count(*) from rdb$procedures where rdb$system_flag = 0", 20},
-        {"select count(*) from rdb$triggers where rdb$system_flag = 0 and rdb$trigger_name starting with 'BRQ_'", 11},
-        {"select count(*) from rdb$generators where rdb$generator_name starting with 'BRQ_'", 3},
-        {"select count(*) from rdb$fields where rdb$field_name starting with 'BRQ_'", 39},
+        {"TABLE", "select count(*) from rdb$relations where rdb$system_flag = 0 and rdb$view_blr is null"},
+        {"VIEW", "select count(*) from rdb$relations where rdb$system_flag = 0 and rdb$view_blr is not null"},
+        {"PROCEDURE", "select count(*) from rdb$procedures where rdb$system_flag = 0"},
+        {"TRIGGER", "select count(*) from rdb$triggers where rdb$system_flag = 0 and rdb$trigger_name starting with 'BRQ_'"},
+        {"GENERATOR", "select count(*) from rdb$generators where rdb$generator_name starting with 'BRQ_'"},
+        {"DOMAIN", "select count(*) from rdb$fields where rdb$field_name starting with 'BRQ_'"},
+        {"INDEX", "select count(*) from rdb$indices where rdb$system_flag = 0 and rdb$index_name not starting with 'RDB$'"},
     };
     for (const Count& c : counts)
-        EXPECT_GE(db.value(QString::fromLatin1(c.sql)).toInt(), c.atLeast) << c.sql;
-    // Every procedure got its body (none is left with the empty body of the creation run).
-    EXPECT_EQ(db.value(QStringLiteral("select count(*) from rdb$procedures where rdb$system_flag = 0 and "
-                                      "rdb$procedure_source not containing 'SUSPEND' and "
-                                      "rdb$procedure_source not containing 'INSERT' and "
-                                      "rdb$procedure_source not containing 'UPDATE' and "
-                                      "rdb$procedure_source not containing 'RETURNING_VALUES' and "
-                                      "rdb$procedure_source not containing '='"))
-                  .toInt(),
-              0);
+        EXPECT_EQ(db.value(QString::fromLatin1(c.sql)).toInt(), expected.value(QString::fromLatin1(c.kind))) << c.kind;
+}
+
+// What the database stores is what the files say, so a second check finds no difference: domains read back in
+// their text form, the columns' domains, the index segments and the bodies of procedures and triggers.
+TEST(CostModel, TheStoredStructureReadsBackAsTheFilesDescribeIt)
+{
+    ClientDatabase db;
+    ASSERT_TRUE(db.failures().isEmpty());
+    const MetaCatalog catalog = vamo::metadaten::loadMetaDaten();
+    for (const QVariantList& r : db.rows(QStringLiteral(
+             "select rdb$field_name, rdb$field_type, coalesce(rdb$field_sub_type, 0), "
+             "coalesce(rdb$character_length, rdb$field_length), coalesce(rdb$segment_length, 0), "
+             "rdb$default_source, coalesce(rdb$null_flag, 0) from rdb$fields where rdb$field_name starting with 'BRQ_'"))) {
+        vamo::reorg::DomainType d;
+        d.typeCode = r[1].toInt();
+        d.subType = r[2].toInt();
+        d.length = r[3].toInt();
+        d.segmentLength = r[4].toInt();
+        if (!r[5].isNull())
+            d.defaultSource = r[5].toString().trimmed();
+        d.nullFlag = r[6].toInt();
+        const QString live = QStringLiteral("CREATE DOMAIN %1 AS %2;").arg(text(r[0]), vamo::reorg::FieldTypeText(d, true));
+        const MetaObject* target = catalog.find(vamo::reorg::kind::Domain, text(r[0]));
+        ASSERT_TRUE(target) << str(text(r[0]));
+        EXPECT_TRUE(vamo::reorg::sameStatement(target->RDB, live, false)) << str(live) << " / " << str(target->RDB);
+    }
+    for (const MetaObject& t : catalog.rows()) {
+        if (t.Typ != vamo::reorg::kind::Table)
+            continue;
+        QStringList live;
+        for (const QVariantList& r : db.rows(QStringLiteral("select rdb$field_name, rdb$field_source from "
+                                                            "rdb$relation_fields where rdb$relation_name = ? "
+                                                            "order by rdb$field_position"),
+                                             {t.Name}))
+            live << text(r[0]) + QLatin1Char('=') + text(r[1]);
+        QStringList target;
+        for (const vamo::metadaten::Column& c : vamo::metadaten::tableColumns(t))
+            target << c.name + QLatin1Char('=') + c.definition.toUpper();
+        EXPECT_EQ(live, target) << str(t.Name);
+    }
+    for (const MetaObject& ix : catalog.rows()) {
+        if (ix.Typ != vamo::reorg::kind::Index)
+            continue;
+        QStringList segments;
+        for (const QVariantList& r : db.rows(QStringLiteral("select rdb$field_name from rdb$index_segments where "
+                                                            "rdb$index_name = ? order by rdb$field_position"),
+                                             {ix.Name}))
+            segments << text(r[0]);
+        EXPECT_EQ(segments, vamo::metadaten::indexFields(ix)) << str(ix.Name);
+        EXPECT_EQ(db.value(QStringLiteral("select coalesce(rdb$unique_flag, 0) from rdb$indices where rdb$index_name = ?"),
+                           {ix.Name}).toInt(),
+                  vamo::metadaten::isUniqueIndex(ix) ? 1 : 0)
+            << str(ix.Name);
+    }
+    // The stored source of a body is the text from its "AS" on.
+    auto body = [](const QString& text) {
+        const qsizetype as = text.indexOf(QRegularExpression(QStringLiteral("\\nAS\\s*\\n"),
+                                                             QRegularExpression::CaseInsensitiveOption));
+        return as < 0 ? QString() : text.mid(as + 1);
+    };
+    for (const MetaObject& row : catalog.rows()) {
+        QString sql;
+        if (row.Typ == vamo::reorg::kind::Procedure)
+            sql = QStringLiteral("select rdb$procedure_source from rdb$procedures where rdb$procedure_name = ?");
+        else if (row.Typ == vamo::reorg::kind::Trigger)
+            sql = QStringLiteral("select rdb$trigger_source from rdb$triggers where rdb$trigger_name = ?");
+        else
+            continue;
+        const QString stored = db.value(sql, {row.Name}).toString();
+        if (row.Typ == vamo::reorg::kind::Procedure)
+            EXPECT_EQ(vamo::reorg::Tokenize(QStringLiteral("AS\n") + stored), vamo::reorg::Tokenize(body(row.RDB)))
+                << str(row.Name);
+        else
+            EXPECT_EQ(vamo::reorg::Tokenize(stored), vamo::reorg::Tokenize(body(row.RDB))) << str(row.Name);
+    }
 }
 
 TEST(CostModel, PostingsKeepTheirValueLinesThroughInsertsUpdatesAndDeletes)
