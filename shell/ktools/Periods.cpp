@@ -1,0 +1,181 @@
+#include "shell/ktools/Periods.h"
+
+#include "framework/core/Errors.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace vamo::ktools {
+
+namespace {
+
+// The integer at the beginning of a text (leading blanks and a sign allowed); 0 when there is none.
+int leadingInt(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    qint64 v = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
+        v = v * 10 + (text[i].unicode() - u'0');
+        if (v > 2147483647LL)
+            return 0;
+    }
+    return int(negative ? -v : v);
+}
+
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+QString dateText(int day, int month, int year)
+{
+    return twoDigits(day) + u'.' + twoDigits(month) + u'.' + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+}
+
+QString dateText(const QDate& d)
+{
+    return dateText(d.day(), d.month(), d.year());
+}
+
+// Calendar month and year of fiscal period p (1..12) in the fiscal year starting in startYear.
+std::pair<int, int> periodMonth(const FiscalYearSettings& fy, int p, int startYear)
+{
+    const int m = p + fy.startMonth() - 1;
+    return m > 12 ? std::pair{m - 12, startYear + 1} : std::pair{m, startYear};
+}
+
+} // namespace
+
+QString PeriodLabel(int period, int month, int year)
+{
+    return twoDigits(period) + QStringLiteral(" (") + twoDigits(month) + u'.'
+           + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) + u')';
+}
+
+int FiscalPeriodToMonat(const FiscalYearSettings& fy, int p)
+{
+    if (p > 12)
+        return fy.endYear() * 100 + 13;
+    const auto [month, year] = periodMonth(fy, p, fy.startYear());
+    return year * 100 + month;
+}
+
+int PeriodYearTextToMonat(const FiscalYearSettings& fy, const QString& text)
+{
+    const int pp = leadingInt(QStringView(text).left(2));
+    const int yyyy = leadingInt(QStringView(text).mid(3, 4));
+    if (pp > 12)
+        return fy.endYear() * 100 + 13;
+    const auto [month, year] = periodMonth(fy, pp, yyyy);
+    return year * 100 + month;
+}
+
+int FiscalPeriodToMonth(const FiscalYearSettings& fy, int p)
+{
+    if (p > 12)
+        return 13;
+    return periodMonth(fy, p, fy.startYear()).first;
+}
+
+QString MonthToFiscalPeriodText(const FiscalYearSettings& fy, int month)
+{
+    if (month > 12)
+        return QStringLiteral("13");
+    int p = month - fy.startMonth() + 1;
+    if (p < 1)
+        p += 12;
+    return QString::number(p);
+}
+
+QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale& locale)
+{
+    if (p > 12)
+        return QStringLiteral("Per. 13");
+    return locale.monthName(FiscalPeriodToMonth(fy, p), QLocale::ShortFormat);
+}
+
+QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay)
+{
+    const auto [month, year] = p > 12 ? std::pair{fy.startMonth(), fy.endYear()} : periodMonth(fy, p, fy.startYear());
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        throw EConvertError(QStringLiteral("Ungültiges Argument für Datumskodierung"));
+    return dateText(lastDay ? QDate(year, month, first.daysInMonth()) : first);
+}
+
+QString MonatToDateText(int monat, bool lastDay)
+{
+    const int month = std::min(monat % 100, 12);
+    const int year = monat / 100;
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        throw EConvertError(QStringLiteral("Ungültiges Argument für Datumskodierung"));
+    return dateText(lastDay ? QDate(year, month, first.daysInMonth()) : first);
+}
+
+int DateTextToMonat(const QString& dateText)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
+    const QRegularExpressionMatch m = re.match(dateText);
+    const QDate date = m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt())
+                                    : QDate();
+    if (!date.isValid())
+        throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(dateText));
+    return date.year() * 100 + date.month();
+}
+
+QString FiscalPeriodLabel(const FiscalYearSettings& fy, int p, int startYear)
+{
+    const int n = p > 12 ? fy.startMonth() + 11 : p + fy.startMonth() - 1;
+    return n > 12 ? PeriodLabel(p, n - 12, startYear + 1) : PeriodLabel(p, n, startYear);
+}
+
+QString MonatToPeriodLabel(const FiscalYearSettings& fy, int monat)
+{
+    const int month = monat % 100;
+    return PeriodLabel(MonthToFiscalPeriodText(fy, month).toInt(), month, monat / 100);
+}
+
+QString NormalizePeriodText(const QString& text)
+{
+    const int mm = std::clamp(leadingInt(QStringView(text).left(2)), 1, 13);
+    int yyyy = leadingInt(QStringView(text).mid(3, 4));
+    if (yyyy < 80)
+        yyyy += 2000;
+    return twoDigits(mm) + u'.' + QStringLiteral("%1").arg(yyyy, 4);
+}
+
+QString PeriodLabelToMonthYear(const QString& label)
+{
+    const qsizetype open = label.indexOf(u'(');
+    const qsizetype close = label.indexOf(u')');
+    if (open < 0 || close < 0)
+        return {};
+    if (leadingInt(QStringView(label).left(open).trimmed()) > 12)
+        return QStringLiteral("13.") + label.mid(std::max<qsizetype>(0, close - 4), std::min<qsizetype>(4, close));
+    return label.mid(open + 1, close - open - 1);
+}
+
+int PeriodLabelToMonat(const QString& label)
+{
+    const QString my = PeriodLabelToMonthYear(label);
+    if (my.isEmpty())
+        return 0;
+    return leadingInt(QStringView(my).mid(3, 4)) * 100 + leadingInt(QStringView(my).left(2));
+}
+
+int FiscalStartYearOfMonat(const FiscalYearSettings& fy, int monat)
+{
+    const int year = monat / 100;
+    const int month = monat % 100;
+    if (month > 12) // closing period: keyed by the end year
+        return fy.startMonth() > 1 ? year - 1 : year;
+    return month < fy.startMonth() ? year - 1 : year;
+}
+
+} // namespace vamo::ktools

@@ -1,0 +1,100 @@
+#include "shell/ktools/PeriodLists.h"
+#include "shell/ktools/Periods.h"
+
+#include <gtest/gtest.h>
+
+using namespace vamo::ktools;
+
+namespace {
+const FiscalYearSettings kApr = FiscalYearSettings::forStart(2024, 4);
+const FiscalYearSettings kJan = FiscalYearSettings::forStart(2024, 1);
+} // namespace
+
+TEST(PeriodLists, FiscalYearLabels)
+{
+    const QStringList labels = FiscalYearLabels(kApr, 2024);
+    ASSERT_EQ(labels.size(), 13);
+    EXPECT_EQ(labels.first(), "01 (04.2024)");
+    EXPECT_EQ(labels[9], "10 (01.2025)");
+    EXPECT_EQ(labels.last(), "13 (03.2025)");
+}
+
+TEST(PeriodLists, PeriodComboLabelsAppendTheCurrentYear)
+{
+    EXPECT_EQ(PeriodComboLabels(kApr, std::nullopt), FiscalYearLabels(kApr, 2024));
+    const QStringList booked = PeriodComboLabels(kApr, std::pair{2021, 2022});
+    ASSERT_EQ(booked.size(), 39);
+    EXPECT_EQ(booked[0], "01 (04.2021)");
+    EXPECT_EQ(booked[26], "01 (04.2024)"); // the current year after the others
+    EXPECT_EQ(PeriodComboLabels(kApr, std::pair{2023, 2025}).size(), 39);
+}
+
+TEST(PeriodLists, PresetPeriods)
+{
+    struct {
+        int voreinper;
+        bool isFrom;
+        std::optional<int> period;
+    } cases[] = {{0, true, 1}, {1, true, 5}, {2, true, 1},  {0, false, 5},
+                 {1, false, 5}, {2, false, 13}, {3, true, {}}, {-1, false, {}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetPeriod(c.voreinper, 5, c.isFrom), c.period) << c.voreinper << c.isFrom;
+}
+
+TEST(PeriodLists, PeriodLabelsText)
+{
+    const QString text = PeriodLabelsText(kJan, 2023, 2024, ";");
+    EXPECT_EQ(text.count(';'), 25);
+    EXPECT_TRUE(text.startsWith("01 (01.2023);02 (02.2023);"));
+    EXPECT_TRUE(text.endsWith(";13 (12.2024)"));
+}
+
+TEST(PeriodLists, BookedYearRanges)
+{
+    // Bookings from February to May 2024 with fiscal years starting in April.
+    const int lower = AlignToFiscalYearStart(kApr, 202402);
+    const int upper = AlignToFiscalYearEnd(kApr, 202405);
+    EXPECT_EQ(lower, 202304);
+    EXPECT_EQ(upper, 202503);
+    EXPECT_EQ(BookedYearRangeLines(kApr, lower, upper),
+              (QStringList{"01 (04.2023) - 13 (03.2024)", "01 (04.2024) - 13 (03.2025)"}));
+    EXPECT_EQ(BookedYearRangeLines(kJan, AlignToFiscalYearStart(kJan, 202402), AlignToFiscalYearEnd(kJan, 202405)),
+              (QStringList{"01 (01.2024) - 13 (12.2024)"}));
+    // A closing-period key moves the end a year on.
+    EXPECT_EQ(AlignToFiscalYearEnd(kJan, 202413), 202512);
+    EXPECT_TRUE(BookedYearRangeLines(kJan, 202412, 202412).isEmpty());
+    EXPECT_TRUE(BookedYearRangeLines(kJan, 202501, 202412).isEmpty());
+}
+
+TEST(PeriodLists, DefaultPeriodLabel)
+{
+    FiscalYearSettings fy = kApr;
+    fy.firstOpenPeriod = 1;
+    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 5, 2024, true), "01 (04.2024)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 5, 2024, false), "05 (08.2024)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 1, 5, 2024, true), "05 (08.2024)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 2, 5, 2024, false), "13 (03.2025)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 7, 5, 2024, false), "");
+    fy.firstOpenPeriod = 8; // periods 1 to 7 closed
+    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 3, 2024, true), "08 (11.2024)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 3, 2024, false), "08 (11.2024)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 1, 9, 2024, true), "09 (12.2024)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 2, 3, 2024, true), "01 (04.2024)");
+    fy.firstOpenPeriod = 13; // a closed year offers only its closing period
+    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 12, 2024, false), "13 (03.2025)");
+    EXPECT_EQ(DefaultPeriodLabel(fy, 7, 12, 2024, true), "13 (03.2025)");
+}
+
+TEST(PeriodLists, OpenPeriods)
+{
+    FiscalYearSettings fy = kApr;
+    fy.firstOpenPeriod = 11;
+    EXPECT_EQ(OpenPeriodLines(fy, 0), (QStringList{"11 (01.02.2025 - 28.02.2025)", "12 (01.03.2025 - 31.03.2025)",
+                                                   "13 (01.04.2024 - 31.03.2025)"}));
+    EXPECT_EQ(OpenPeriodLines(fy, 1), (QStringList{"11 (01.02.2025)", "12 (01.03.2025)", "13 (01.04.2024)"}));
+    EXPECT_EQ(OpenPeriodLines(fy, 2), (QStringList{"11 (28.02.2025)", "12 (31.03.2025)", "13 (31.03.2025)"}));
+    EXPECT_EQ(OpenPeriodLines(fy, 3), (QStringList{"11 (02.2025)", "12 (03.2025)", "13 (03.2025)"}));
+    EXPECT_EQ(OpenPeriodListText(fy, 3), "11 (02.2025)\r\n12 (03.2025)\r\n13 (03.2025)\r\n");
+    fy.firstOpenPeriod = 1;
+    EXPECT_EQ(OpenPeriodLines(fy, 0).size(), 13);
+}

@@ -1,0 +1,92 @@
+#include "shell/ktools/AccountKey.h"
+#include "shell/ktools/ValueTexts.h"
+
+#include <gtest/gtest.h>
+
+using namespace vamo::ktools;
+
+TEST(ValueTexts, ComboCode)
+{
+    struct {
+        const char* item;
+        const char* code;
+    } cases[] = {
+        {"MU - manuelle Umbuchung", "MU"}, {"1-Primärkosten", "1"},   {"E  - Externe - Buchung", "E"},
+        {"EU  - Externe - Umbuchung", "EU"}, {"10-Alternativ Plan", "10"}, {"123 Name", "1"},
+        {"123Name", "1"},                  {"AB", "A"},                {"", ""},
+        {"-x", ""},                        {"M  - manuelle Buchung", "M"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComboCode(QString::fromUtf8(c.item)), QString::fromUtf8(c.code)) << c.item;
+}
+
+TEST(ValueTexts, FloatToSqlText)
+{
+    EXPECT_EQ(FloatToSqlText(0), "0");
+    EXPECT_EQ(FloatToSqlText(4711), "4711");
+    EXPECT_EQ(FloatToSqlText(-12.5), "-12.5");
+    EXPECT_EQ(FloatToSqlText(0.1), "0.1");
+    EXPECT_EQ(FloatToSqlText(1.0 / 3.0), "0.333333333333333");
+    EXPECT_EQ(FloatToSqlText(1e20), "1E20");
+    EXPECT_EQ(FloatToSqlText(0.00001), "0.00001");
+    EXPECT_EQ(FloatToSqlText(0.0000015), "1.5E-6");
+}
+
+TEST(ValueTexts, SetNameValue)
+{
+    EXPECT_EQ(SetNameValue("A=1\r\nB=2\r\n", "b", "3"), "A=1\r\nb=3\r\n");
+    EXPECT_EQ(SetNameValue("A=1\r\nB=2", "B", ""), "A=1\r\n");
+    EXPECT_EQ(SetNameValue("A=1\nC", "D", "x=y"), "A=1\r\nC\r\nD=x=y\r\n");
+    EXPECT_EQ(SetNameValue("", "A", "1"), "A=1\r\n");
+    EXPECT_EQ(SetNameValue("", "A", ""), "");
+}
+
+TEST(ValueTexts, DisplayTexts)
+{
+    EXPECT_EQ(AllocationKindText("Umlage"), (TranslatableText{"Umlage", "ktools_258"}));
+    EXPECT_EQ(AllocationKindText("R"), (TranslatableText{"Verrechnung", "ktools_255"}));
+    EXPECT_FALSE(AllocationKindText("   "));
+    EXPECT_FALSE(AllocationKindText("X"));
+    EXPECT_FALSE(AllocationKindText("a")); // upper case only
+    EXPECT_EQ(AccountKindText("K"), (TranslatableText{"Kostenstelle", "ktool_403"}));
+    EXPECT_EQ(AccountKindText("T")->text, QString::fromUtf8("Kostenträger"));
+    EXPECT_FALSE(AccountKindText("I"));
+    EXPECT_EQ(MasterStatusText(4), (TranslatableText{"ist zum Buchungsdatum nicht aktiv", "ktool_744"}));
+    EXPECT_FALSE(MasterStatusText(0));
+    EXPECT_FALSE(MasterStatusText(5));
+}
+
+TEST(ValueTexts, QuantityDisplayFormat)
+{
+    EXPECT_EQ(QuantityDisplayFormat(0), "###,###,##0");
+    EXPECT_EQ(QuantityDisplayFormat(2), "###,###,##0.00");
+    EXPECT_EQ(QuantityDisplayFormat(5), "###,###,##0.00000");
+    EXPECT_FALSE(QuantityDisplayFormat(6));
+    EXPECT_FALSE(QuantityDisplayFormat(-1));
+}
+
+TEST(AccountKey, EncodeAndDecode)
+{
+    struct {
+        QString ktnr;
+        KtnrKind kind;
+        QString key;
+    } cases[] = {
+        {KostenstelleKtnr(4711), KtnrKind::Kostenstelle, "4711"},
+        {KostentraegerKtnr("A-100"), KtnrKind::Kostentraeger, "A-100"},
+        {IdentKtnr("0815"), KtnrKind::Ident, "0815"},
+        {KostenartKtnr(4000), KtnrKind::Kostenart, "4000"},
+        {KostenartKtnr(4000.25), KtnrKind::Kostenart, "4000.25"},
+        {LeistungsartKtnr(12), KtnrKind::Leistungsart, "12"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.ktnr, QChar(char(c.kind)) + c.key);
+        EXPECT_EQ(DecodeKtnr(c.ktnr), (Ktnr{c.kind, c.key}));
+    }
+    EXPECT_EQ(KostenstelleKtnr(4711), "K4711");
+    for (const char* none : {"", "k4711", "X1", " K1"})
+        EXPECT_EQ(DecodeKtnr(none), Ktnr{}) << none;
+    EXPECT_EQ(KtnrMasterTable(KtnrKind::Leistungsart), "K_LEISTUNG");
+    EXPECT_EQ(KtnrKeyColumn(KtnrKind::Kostenart), "KOARTNR");
+    EXPECT_EQ(KtnrMasterTable(KtnrKind::None), "");
+}
