@@ -143,8 +143,14 @@ ShellPlan planShellExecute(const ShellRequest& request, const ShellEnvironment& 
                 break;
             }
         }
-        for (int i = 0; found.isEmpty() && env.findInPath && i < names.size(); ++i)
-            found = env.findInPath(names[i]);
+        // Program names of the search path are case-sensitive; those written for Windows are read in lower
+        // case too.
+        QStringList pathNames = names;
+        for (const QString& n : names)
+            if (n != n.toLower())
+                pathNames.append(n.toLower());
+        for (int i = 0; found.isEmpty() && env.findInPath && i < pathNames.size(); ++i)
+            found = env.findInPath(pathNames[i]);
     } else {
         for (const QString& n : names)
             if (QFileInfo::exists(n)) {

@@ -64,7 +64,7 @@ struct ShellPlan {
 };
 
 // Resolves the file: a bare name is looked up beside the executable (without regard to case, also without
-// its ".exe"), then in the search path; a name with a folder is taken as it is (also without ".exe"). An
+// its ".exe"), then in the search path (also in lower case); a name with a folder is taken as it is (also without ".exe"). An
 // executable file is started with the arguments; any other existing file or folder is opened as a document
 // when the operation is "open" or empty. When the folder field is empty and the program lies beside the
 // executable, that folder is the working folder.
