@@ -168,6 +168,15 @@ protected:
     CommandDispatcher dispatcher;
 };
 
+TEST_F(CommandDispatcherTest, ReachedThroughTheSettingsObject)
+{
+    defs.OnExecuteCommand = [this](const CommandRequest& r, QString& result) { dispatcher.ExecuteCommand(r, result); };
+    EXPECT_EQ(defs.ExecuteCommand(nullptr, nullptr, nullptr, 0, QStringLiteral("TKJobverwaltung|a"), 0),
+              QStringLiteral("returned"));
+    ASSERT_EQ(forms.opened.size(), 1u);
+    EXPECT_EQ(forms.opened[0].start, QStringLiteral("a"));
+}
+
 TEST_F(CommandDispatcherTest, LevelFourIsRefusedWithTheRightsMessage)
 {
     EXPECT_EQ(run(QStringLiteral("TKKostenarten|x=1")), QString());
