@@ -93,7 +93,8 @@ void CommandDispatcher::ExecuteCommand(const CommandRequest& request, QString& r
     if (flags && flags->closeAllFirst && !services_.forms->closeAllChildren())
         return;
 
-    const CommandTarget target = classifyCommand(word, [&](const QString&) { return flags.has_value(); });
+    const CommandTarget target = classifyCommand(
+        word, [this](const QString& w) { return services_.forms->registeredForm(w).has_value(); });
     switch (target.kind) {
     case CommandKind::Nothing:
         return;

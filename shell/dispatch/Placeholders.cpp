@@ -91,10 +91,4 @@ QString ReplacePlaceholders(const QString& text, const PlaceholderValues& values
     return out;
 }
 
-bool containsSecretPlaceholder(const QString& text)
-{
-    return text.contains(QLatin1String("%DBUSERNAME"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("%DBPASSWORD"), Qt::CaseInsensitive);
-}
-
 } // namespace vamo::shell

@@ -34,7 +34,4 @@ struct PlaceholderValues {
 // value that itself holds a placeholder name stays as it is.
 QString ReplacePlaceholders(const QString& text, const PlaceholderValues& values);
 
-// True when the text names a placeholder that stands for a credential (%DBUSERNAME, %DBPASSWORD).
-bool containsSecretPlaceholder(const QString& text);
-
 } // namespace vamo::shell

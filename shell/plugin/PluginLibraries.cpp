@@ -1,5 +1,6 @@
 #include "shell/plugin/PluginLibraries.h"
 
+#include "framework/core/Paths.h"
 #include "plugins/PluginApi.h"
 #include "shell/plugin/PluginName.h"
 #include "shell/plugin/PluginReply.h"
@@ -37,7 +38,7 @@ PluginOutcome PluginLibraries::call(const QString& word, const QByteArray& param
     const auto path = findPluginLibrary(word, folder_);
     if (!path) {
         out.status = PluginStatus::LoadError;
-        out.error = *pluginLibraryName(word);
+        out.error = vamo::paths::join(folder_, *pluginLibraryName(word));
         return out;
     }
     QLibrary* lib = load(*path, out.error);
