@@ -1,5 +1,6 @@
 #include "shell/plugin/PluginLibraries.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@ class PluginLibrariesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString build = qEnvironmentVariable("VAMO_BUILD_DIR");
-        ASSERT_FALSE(build.isEmpty()) << "VAMO_BUILD_DIR is not set";
+        // The build folder: VAMO_BUILD_DIR, else the parent of the test program's folder (<build>/shell).
+        QString build = qEnvironmentVariable("VAMO_BUILD_DIR");
+        if (build.isEmpty())
+            build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
         plugins = build + QStringLiteral("/plugins");
         variants = plugins + QStringLiteral("/testvariants");
         ASSERT_TRUE(QFileInfo::exists(plugins + "/libzqEcho.so")) << plugins.toStdString();
