@@ -3,17 +3,23 @@
 #include "framework/core/Codec.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/core/Paths.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPalette>
 #include <QSysInfo>
 #include <QWidget>
+#include <algorithm>
 
 int indexOfName(const QStringList& lines, const QString& name)
 {
+    // The name of a line is its text before the first "=": a name that itself holds "=" matches no line.
+    if (name.contains(QLatin1Char('=')))
+        return -1;
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (line.size() > name.size() && line.at(name.size()) == QLatin1Char('=')
@@ -22,6 +28,14 @@ int indexOfName(const QStringList& lines, const QString& name)
     }
     return -1;
 }
+
+namespace {
+
+// The instance created before the application object: its focus tracking is connected once the application
+// exists.
+TBasisDefs* waitingForApplication = nullptr;
+
+} // namespace
 
 TBasisDefs::TBasisDefs()
 {
@@ -32,6 +46,8 @@ TBasisDefs::TBasisDefs()
 
 TBasisDefs::~TBasisDefs()
 {
+    if (waitingForApplication == this)
+        waitingForApplication = nullptr;
     QObject::disconnect(focusConnection_);
 }
 
@@ -41,7 +57,8 @@ void TBasisDefs::presetProgramValues()
     const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     const QFileInfo info(exe);
     SetValue(QStringLiteral("ProgName"), info.completeBaseName().toUpper());
-    SetValue(QStringLiteral("ExePath"), exe.isEmpty() ? QString() : info.absolutePath() + QLatin1Char('/'));
+    // The program folder of old is the data root here (Mandanten, Design, Grids, Sprachen, ...).
+    SetValue(QStringLiteral("ExePath"), vamo::paths::dataRoot());
     SetValue(QStringLiteral("ExeName"), info.fileName());
     SetValue(QStringLiteral("Sprache"), QStringLiteral("DEU"));
     SetValue(QStringLiteral("RechnerName"), QSysInfo::machineHostName().left(255));
@@ -176,13 +193,31 @@ void TBasisDefs::SetLanguageFile(const QString& path)
     languageFileLoaded_ = true;
     QStringList& lines = List(QStringLiteral("SprachDatei"));
     lines.clear();
-    QFile f(path);
+    // The path may be written with "\" and in any case (as the shell builds it from ExePath, ProgName and Sprache).
+    const QString stored = vamo::paths::fromStored(path);
+    const std::optional<QString> found =
+        stored.isEmpty() ? std::nullopt
+                         : vamo::paths::findNoCase(QDir::isAbsolutePath(stored) ? QStringLiteral("/") : QString(), stored);
+    if (!found || !QFileInfo(*found).isFile())
+        return;
+    QFile f(*found);
     if (!f.open(QIODevice::ReadOnly))
         return;
+    // Lines end with CR LF; a lone CR or LF ends a line too. The bytes 0xA6 and 0xFF stay as the characters
+    // U+00A6 and U+00FF.
     const QString text = vamo::codec::fromWin1252(f.readAll());
-    lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
 }
 
 QString TBasisDefs::ExecuteCommand(const CommandRequest& request)
@@ -214,8 +249,20 @@ void TBasisDefs::SetHighlight(bool on)
 
 void TBasisDefs::connectFocusTracking()
 {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         focusConnection_ = QObject::connect(app, &QApplication::focusChanged, [this](QWidget*, QWidget*) { ActiveControlChange(); });
+        return;
+    }
+    // Created before the application object: connect as soon as it exists.
+    static bool routineAdded = false;
+    waitingForApplication = this;
+    if (!routineAdded) {
+        routineAdded = true;
+        qAddPreRoutine([] {
+            if (TBasisDefs* waiting = std::exchange(waitingForApplication, nullptr))
+                waiting->connectFocusTracking();
+        });
+    }
 }
 
 namespace {
@@ -227,9 +274,42 @@ void paintBase(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
+// The class name without a namespace.
+QLatin1StringView plainClassName(const QMetaObject* mo)
+{
+    const QLatin1StringView name(mo->className());
+    const qsizetype colon = name.lastIndexOf(QLatin1StringView("::"));
+    return colon < 0 ? name : name.sliced(colon + 2);
+}
+
+// True when the class of the object or one of its ancestors is named `name` (regardless of case).
+bool classIsOrInherits(const QObject* o, QLatin1StringView name)
+{
+    for (const QMetaObject* mo = o->metaObject(); mo; mo = mo->superClass())
+        if (plainClassName(mo).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool isHighlightClass(const QWidget* w)
 {
-    return w->inherits("TsEdit") || w->inherits("TsMemo");
+    return classIsOrInherits(w, QLatin1StringView("TsEdit")) || classIsOrInherits(w, QLatin1StringView("TsMemo"));
+}
+
+// A form: a window, or a form embedded in another one.
+bool isForm(const QObject* o)
+{
+    const auto* w = qobject_cast<const QWidget*>(o);
+    return w && (w->isWindow() || classIsOrInherits(w, QLatin1StringView("TForm")));
+}
+
+// The owner of a control: the form it lies on (its nearest enclosing form).
+QObject* ownerOf(const QWidget* control)
+{
+    for (QObject* p = control->parent(); p; p = p->parent())
+        if (isForm(p))
+            return p;
+    return control->parent();
 }
 
 } // namespace
@@ -256,11 +336,10 @@ void TBasisDefs::ActiveControlChange()
             savedColor = control->palette().color(QPalette::Base);
             paintBase(control, sStrToColor(GetValue(QStringLiteral("StdHighColor")), QColor(0, 255, 0)));
         }
-        QObject* owner = control->parent();
-        if (owner && owner->objectName() != QLatin1String("FContextHelp") && !control->inherits("TsTreeView")) {
-            QWidget* ownerWidget = qobject_cast<QWidget*>(owner);
-            DoContextHelp(ownerWidget && ownerWidget->isWindow() ? owner : form, control, QString());
-        }
+        QObject* owner = ownerOf(control);
+        if (owner && owner->objectName() != QLatin1String("FContextHelp")
+            && plainClassName(control->metaObject()).compare(QLatin1StringView("TsTreeView"), Qt::CaseInsensitive) != 0)
+            DoContextHelp(isForm(owner) ? owner : form, control, QString());
     } catch (const std::exception& e) {
         sMessageDlg(QStringLiteral("!O"), QStringLiteral("FOCUSControl"), QString::fromUtf8(e.what()),
                     QStringLiteral("sbasis_368"), {});

@@ -8,6 +8,8 @@ struct Formats {
     QChar DecimalSeparator = QLatin1Char(',');
     QChar ThousandSeparator = QLatin1Char('.');
     int CurrencyDecimals = 2;
+    // Amounts in currency form: "1.234,50 €", negative "-1.234,50 €".
+    QString CurrencyString = QStringLiteral("\u20AC");
     QChar DateSeparator = QLatin1Char('.');
     QChar TimeSeparator = QLatin1Char(':');
     // Qt format strings of the short and long date and time forms.

@@ -6,6 +6,9 @@
 #include <functional>
 #include <vector>
 
+class QDialog;
+class QWidget;
+
 enum class MessageKind { Error, Information, Confirmation, Warning, Custom };
 
 // Button results as the dialog returns them.
@@ -17,9 +20,11 @@ struct MessageStyle {
     std::vector<MessageResult> buttons; // in layout order: Yes, No, OK, Cancel, Retry, Ignore, All
     int defaultIndex = -1;              // index into buttons of the default button; -1 none
     bool underscore = false;            // the code named its default button
-    MessageResult escapeResult = mrOk;
+    MessageResult escapeResult = mrOk; // mrNone: the Esc key does nothing (no Cancel, No or OK button)
 
     static MessageStyle parse(const QString& code);
+    // The result sMessageDlg gives without asking anybody: the default button's, else the Esc key's, else 2.
+    MessageResult unattendedResult() const;
 };
 
 // What a dialog would show; handed to the scripted seam in tests.
@@ -34,5 +39,14 @@ struct MessageRequest {
 using MessageSeam = std::function<int(const MessageRequest&)>;
 void setMessageSeam(MessageSeam seam);
 
+// The dialog sMessageDlg shows, built but not shown; exec() gives the result number. Its parts are named
+// "Image" (the icon, missing for the custom kind), "Message", "Key" (only with a key) and, by button, "Yes", "No",
+// "OK", "Cancel", "Retry", "Ignore", "All". The caller owns it (or its parent does).
+QDialog* createMessageDialog(const MessageRequest& request, QWidget* parent = nullptr);
+
+// Shows the message modally and gives the number of the button chosen (2 when the window is closed). The text is
+// translated with the upper-cased key and formatted with args (EFormatError reaches the caller); an empty caption
+// is replaced by the setting "ProgTitle". Without a screen (no application object or the offscreen platform) and
+// without a seam nothing blocks: the message goes to stderr and MessageStyle::unattendedResult() answers.
 int sMessageDlg(const QString& style, const QVariant& caption, const QVariant& text, const QString& key,
                 const QVariantList& args);
