@@ -199,7 +199,8 @@ int CommandDispatcher::shellExecute(const CommandText& unexpanded)
     case ShellPlan::Fail:
         return plan.code;
     case ShellPlan::StartProgram:
-        return services_.processes->startDetached(plan.program, plan.arguments, plan.workingFolder)
+        return services_.processes->startDetached(plan.program, plan.arguments, plan.workingFolder,
+                                                   plan.standardInput)
             ? shellcode::Success
             : shellcode::AccessDenied;
     case ShellPlan::OpenDocument:

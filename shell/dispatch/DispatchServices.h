@@ -59,8 +59,10 @@ public:
 class ProcessStarter {
 public:
     virtual ~ProcessStarter() = default;
-    // Starts a program with an argument list (no command interpreter), detached; false when it cannot start.
-    virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder) = 0;
+    // Starts a program with an argument list (no command interpreter), detached, with the bytes as its
+    // standard input (empty: none); false when it cannot start.
+    virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                               const QByteArray& standardInput) = 0;
 };
 
 // A keyword command with the arguments it uses.

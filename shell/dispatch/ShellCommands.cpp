@@ -1,5 +1,6 @@
 #include "shell/dispatch/ShellCommands.h"
 
+#include "framework/core/Codec.h"
 #include "framework/core/Paths.h"
 
 #include <QFileInfo>
@@ -117,8 +118,11 @@ ShellRequest shellRequestOf(const CommandText& unexpanded, const PlaceholderValu
     r.file = ReplacePlaceholders(unexpanded.field(2), values);
     QString parameters = unexpanded.field(3);
     parameters.replace(QLatin1Char('\''), QLatin1Char('"'));
-    for (const QString& arg : splitArguments(parameters))
+    for (const QString& arg : splitArguments(parameters)) {
         r.arguments.append(ReplacePlaceholders(arg, values));
+        r.credentialArguments.append(arg.contains(QLatin1String("%DBUSERNAME"), Qt::CaseInsensitive)
+                                     || arg.contains(QLatin1String("%DBPASSWORD"), Qt::CaseInsensitive));
+    }
     r.folder = ReplacePlaceholders(unexpanded.field(4), values);
     return r;
 }
@@ -174,6 +178,14 @@ ShellPlan planShellExecute(const ShellRequest& request, const ShellEnvironment& 
         plan.action = ShellPlan::StartProgram;
         plan.program = info.absoluteFilePath();
         plan.arguments = request.arguments;
+        if (isBelow(found, env.programFolder)) {
+            for (qsizetype i = 0; i < plan.arguments.size() && i < request.credentialArguments.size(); ++i) {
+                if (!request.credentialArguments[i])
+                    continue;
+                plan.standardInput += vamo::codec::toWin1252(plan.arguments[i]) + '\n';
+                plan.arguments[i] = QStringLiteral("-");
+            }
+        }
     } else {
         plan.action = ShellPlan::OpenDocument;
         plan.document = QUrl::fromLocalFile(info.absoluteFilePath());

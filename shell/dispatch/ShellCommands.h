@@ -34,6 +34,7 @@ struct ShellRequest {
     QString file;
     QStringList arguments;
     QString folder;
+    QList<bool> credentialArguments; // per argument: it was written with %DBUSERNAME or %DBPASSWORD
     bool operator==(const ShellRequest&) const = default;
 };
 
@@ -60,14 +61,19 @@ struct ShellPlan {
     QString program;
     QStringList arguments;
     QString workingFolder;
+    QByteArray standardInput;
     QUrl document;
 };
 
 // Resolves the file: a bare name is looked up beside the executable (without regard to case, also without
-// its ".exe"), then in the search path (also in lower case); a name with a folder is taken as it is (also without ".exe"). An
-// executable file is started with the arguments; any other existing file or folder is opened as a document
-// when the operation is "open" or empty. When the folder field is empty and the program lies beside the
-// executable, that folder is the working folder.
+// its ".exe"), then in the search path (also in lower case); a name with a folder is taken as it is (also
+// without ".exe"). An executable file is started with the arguments; any other existing file or folder is
+// opened as a document when the operation is "open" or empty. When the folder field is empty and the program
+// lies beside the executable, that folder is the working folder.
+//
+// Credentials stay off the command line of our own programs (those beside the executable): an argument written
+// with %DBUSERNAME or %DBPASSWORD is passed as "-" and its value as the next line (LF-ended, windows-1252) of
+// the program's standard input. Other programs receive such arguments on their command line.
 ShellPlan planShellExecute(const ShellRequest& request, const ShellEnvironment& environment);
 
 } // namespace vamo::shell

@@ -13,7 +13,9 @@ public:
 // Starts programs detached through QProcess with a program and an argument list.
 class DetachedProcessStarter : public ProcessStarter {
 public:
-    bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
+    // The standard input (at most a few kilobytes: credentials) travels through a pipe.
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                       const QByteArray& standardInput) override;
 };
 
 } // namespace vamo::shell

@@ -108,15 +108,17 @@ public:
 
 class FakeProcesses : public ProcessStarter {
 public:
-    bool startDetached(const QString& program, const QStringList& arguments, const QString& folder) override
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& folder,
+                       const QByteArray& standardInput) override
     {
-        started.push_back({program, arguments, folder});
+        started.push_back({program, arguments, folder, standardInput});
         return true;
     }
     struct Start {
         QString program;
         QStringList arguments;
         QString folder;
+        QByteArray standardInput;
     };
     std::vector<Start> started;
 };
@@ -401,6 +403,7 @@ TEST_F(CommandDispatcherTest, OtherKeywordsGetTheirArguments)
     EXPECT_EQ(host.keywords[5], (KeywordCall{Keyword::Backup, nullptr, {}, false}));
 }
 
+// The credentials reach a program of ours on its standard input, never on its command line.
 TEST_F(CommandDispatcherTest, ShellexecuteStartsTheProgramWithoutAShell)
 {
     vamo::test::TempDir dir;
@@ -416,7 +419,8 @@ TEST_F(CommandDispatcherTest, ShellexecuteStartsTheProgramWithoutAShell)
     const auto& s = processes.started[0];
     EXPECT_EQ(s.program, QFileInfo(program).absoluteFilePath());
     EXPECT_EQ(s.arguments, (QStringList{QStringLiteral("/srv/my db/m1.fdb"), QStringLiteral("\"x\" $(reboot); y"),
-                                        QStringLiteral("MAX x"), sScramble(QStringLiteral("geheim"))}));
+                                        QStringLiteral("MAX x"), QStringLiteral("-")}));
+    EXPECT_EQ(s.standardInput, vamo::codec::toWin1252(sScramble(QStringLiteral("geheim"))) + '\n');
     EXPECT_EQ(s.folder, dir.path() + "/");
     EXPECT_EQ(dispatcher.ShellExecuteCommand(QStringLiteral("shellexecute|open|nowhere.exe")), QStringLiteral("2"));
     EXPECT_EQ(dispatcher.ShellExecuteCommand(QStringLiteral("shellexecute|open|zqmanager")), QStringLiteral("42"));

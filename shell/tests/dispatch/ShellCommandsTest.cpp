@@ -192,6 +192,28 @@ TEST_F(ShellPlanTest, ProgramsBelowTheDataRootRunWhenItIsTheProgramFolder)
     EXPECT_EQ(plan(QStringLiteral("open"), programs + "/zqmanager").action, ShellPlan::StartProgram);
 }
 
+TEST_F(ShellPlanTest, CredentialsGoToTheStandardInputOfOurOwnPrograms)
+{
+    PlaceholderValues v;
+    v.dbUserName = QStringLiteral("scrambled user");
+    v.dbPassword = QStringLiteral("scrambled\xE4");
+    v.databaseName = QStringLiteral("/db.fdb");
+    const CommandText command = CommandText::parse(
+        QStringLiteral("Shellexecute|open|%1|%DatabaseName;%DBUSERNAME;%dbpassword -v '%DBPASSWORD'"));
+    const ShellRequest ours = shellRequestOf(
+        CommandText::parse(command.fields().join('|').arg(QStringLiteral("zqmanager"))), v);
+    EXPECT_EQ(ours.credentialArguments, (QList<bool>{true, false, true}));
+    const ShellPlan p = planShellExecute(ours, env);
+    EXPECT_EQ(p.arguments, (QStringList{"-", "-v", "-"}));
+    EXPECT_EQ(p.standardInput, QByteArray("/db.fdb;scrambled user;scrambled\xE4\nscrambled\xE4\n"));
+
+    // A program of the search path is not ours: it gets them on its command line (what it can read).
+    const ShellPlan other = planShellExecute(
+        shellRequestOf(CommandText::parse(command.fields().join('|').arg(QStringLiteral("calc"))), v), env);
+    EXPECT_EQ(other.arguments.first(), QStringLiteral("/db.fdb;scrambled user;scrambled\xE4"));
+    EXPECT_TRUE(other.standardInput.isEmpty());
+}
+
 TEST_F(ShellPlanTest, DocumentIsOpenedThroughTheDesktop)
 {
     const ShellPlan p = plan(QStringLiteral("OPEN"), programs + "\\Handbuch.pdf");
