@@ -44,6 +44,5 @@ function(vamo_add_tests lib)
   gtest_discover_tests(${lib}_tests
     TEST_PREFIX "${lib}."
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VAMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};VAMO_BUILD_DIR=${PROJECT_BINARY_DIR}"
-               TIMEOUT 300)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
 endfunction()

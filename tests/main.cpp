@@ -6,6 +6,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("VAMO_SOURCE_DIR"))
+        qputenv("VAMO_SOURCE_DIR", VAMO_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("VAMO_BUILD_DIR"))
+        qputenv("VAMO_BUILD_DIR", VAMO_BUILD_DIR);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

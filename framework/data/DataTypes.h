@@ -2,6 +2,7 @@
 // The vocabulary of the data-set layer: states, field types, data events, locate options, bookmarks and the
 // exceptions. The names and identifiers are those the stored form designs and the callers use.
 #include "framework/core/Errors.h"
+#include "framework/db/DatabaseError.h"
 
 #include <QFlags>
 #include <QString>
@@ -94,11 +95,8 @@ struct TBookmark {
     bool operator==(const TBookmark&) const = default;
 };
 
-// A failure of a data-set operation (closed data set, unknown field, required field empty, ...).
-class EDatabaseError : public EVamo {
-public:
-    using EVamo::EVamo;
-};
+// A failure of a data-set operation (closed data set, unknown field, required field empty, ...) is an
+// EDatabaseError, the same class the database layer throws, so OnPostError and friends see both.
 
 // A value that cannot be stored in a data-set text (it contains one of the format's separators).
 class EDataSetTextError : public EVamo {
