@@ -103,6 +103,45 @@ const QRegularExpression& identifierPattern()
     return re;
 }
 
+// The text with every comment replaced by one blank (a line comment would otherwise swallow what is appended).
+QString stripComments(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (s[j] == c) {
+                    if (j + 1 < n && s[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            out += s.mid(i, j - i);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            out += u' ';
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype e = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+            out += u' ';
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool isSqlIdentifier(const QString& text) { return text.size() <= 63 && identifierPattern().match(text).hasMatch(); }
@@ -126,7 +165,7 @@ QStringList splitTopLevel(const QString& text, QChar delimiter)
 SelectText splitSelect(const QString& sql)
 {
     SelectText r;
-    QString text = sql.trimmed();
+    QString text = stripComments(sql).trimmed();
     while (text.endsWith(u';'))
         text.chop(1);
     const std::vector<Token> tk = tokenize(text);

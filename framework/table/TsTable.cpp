@@ -239,6 +239,8 @@ void TsCustomTable::PrepareSql()
             extraColumns_ = name + QStringLiteral(".RDB$DB_KEY DB_KEY");
     }
     select_ = splitSelect(selectText);
+    if (!extraColumns_.isEmpty() && select_.list == QLatin1String("*"))
+        select_.list = mainAlias_ + QStringLiteral(".*"); // "*" takes no further columns
     orderBy_ = select_.orderBy;
 
     // Field definitions from the described columns.
