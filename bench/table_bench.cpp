@@ -105,6 +105,21 @@ int main(int argc, char** argv)
         const double scrollMs = ms(timer);
         std::printf("forward scroll: %d rows in %.0f ms = %.0f rows/s, largest window %d rows, at ID %d\n", scroll,
                     scrollMs, scroll / (scrollMs / 1000), maxWindow, t.FieldByName("ID").AsInteger());
+        {
+            // The same rows read by a plain cursor of the access layer, as the baseline of this machine.
+            TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+            TsStatement st(db, QStringLiteral("select * from BUCH order by ID"));
+            timer.restart();
+            st.Execute(tr);
+            int n = 0;
+            while (n < scroll + 1 && st.Next()) {
+                const QVariantList row = st.Row();
+                n += row.isEmpty() ? 0 : 1;
+            }
+            const double rawMs = ms(timer);
+            std::printf("plain cursor, same rows: %.0f rows/s; paged table / plain cursor: %.2f\n", n / (rawMs / 1000),
+                        rawMs / scrollMs);
+        }
 
         std::vector<double> lasts;
         for (int i = 0; i < 5; ++i) {
