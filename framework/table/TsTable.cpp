@@ -390,9 +390,13 @@ bool TsCustomTable::FetchWindow(Query& q, bool forward, bool reverse, bool useBo
     q.close();
     QStringList conditions;
     QStringList satz;
-    for (int i = 0; i < satzarten_.Count(); ++i)
-        if (!satzarten_[i].IsResult && isSqlIdentifier(satzarten_[i].Name))
-            satz << satzarten_[i].Name;
+    for (int i = 0; i < satzarten_.Count(); ++i) {
+        if (satzarten_[i].IsResult)
+            continue;
+        if (!isSqlIdentifier(satzarten_[i].Name))
+            throw EDatabaseError(QStringLiteral("Ungültige Satzart: %1").arg(satzarten_[i].Name));
+        satz << satzarten_[i].Name;
+    }
     if (!satz.isEmpty())
         conditions << satzartenCondition(satz);
 
@@ -568,6 +572,8 @@ void TsCustomTable::ReadAllForward()
         if (fwd_->open()) {
             if (!ReadNext(*fwd_, false))
                 atEnd_ = true;
+            else if (UniDirectional)
+                TrimWindow(true);
         } else if (RecordCount() == 0) {
             if (!FetchWindow(*fwd_, true, false, false, kWindow))
                 atEnd_ = true;

@@ -83,6 +83,31 @@ TEST_F(TableBehaviour, WithoutOrderByReadsForwardOnlyAndLastReadsAll)
     EXPECT_EQ(t_.FieldByName("NR").AsInteger(), 1);
 }
 
+TEST_F(TableBehaviour, OpenOptionLastAndUniDirectional)
+{
+    t_.SetSQL("select * from KST order by KSTNR");
+    t_.openOption = poLast;
+    t_.Open();
+    EXPECT_EQ(t_.FieldByName("KSTNR").AsInteger(), 100);
+    t_.Prior();
+    EXPECT_EQ(t_.FieldByName("KSTNR").AsInteger(), 99);
+    t_.Close();
+
+    t_.openOption = poFirst;
+    t_.UniDirectional = true;
+    t_.SetBufferchunks(5);
+    t_.Open();
+    EXPECT_TRUE(t_.OrderKeys().empty());
+    t_.MoveBy(50);
+    EXPECT_EQ(t_.FieldByName("KSTNR").AsInteger(), 51);
+    EXPECT_LE(t_.RecordCount(), 6);
+    t_.Last();
+    EXPECT_EQ(t_.FieldByName("KSTNR").AsInteger(), 100);
+    EXPECT_LE(t_.RecordCount(), 6);
+    t_.MoveBy(-10); // no backward reading: only the loaded rows
+    EXPECT_GT(t_.FieldByName("KSTNR").AsInteger(), 94);
+}
+
 TEST_F(TableBehaviour, TableWithoutKeyUsesTheHiddenRowIdentity)
 {
     t_.SetSQL("select * from LOSE order by NAME1");
