@@ -391,6 +391,13 @@ int TDataSet::RecordCount() const { return Active() ? ViewCount() : 0; }
 
 void TDataSet::AdjustCursor(int position) { cursor_ = position; }
 
+void TDataSet::PositionCursor(int position, bool bof, bool eof)
+{
+    cursor_ = position;
+    bof_ = bof;
+    eof_ = eof;
+}
+
 void TDataSet::ResetCursor()
 {
     cursor_ = ViewCount() > 0 ? 0 : -1;

@@ -260,6 +260,9 @@ protected:
     bool RecordAccepted(const QVariant* values);
     // The cursor position after the subclass moved records around (keeps Bof/Eof).
     void AdjustCursor(int position);
+    // Puts the cursor on a view position with the given Bof/Eof flags (a paged data set that replaced its
+    // records at a located position).
+    void PositionCursor(int position, bool bof, bool eof);
     // Recomputes the calculated fields of the current record.
     void RecordMoved();
     // Sets the state without notification (loaders that fill records through the fields).

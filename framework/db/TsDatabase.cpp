@@ -728,6 +728,12 @@ QString TsStatement::ColumnName(int column) const
     return p_->out.at(size_t(column)).name;
 }
 
+TsStatement::ColumnType TsStatement::ColumnTypeOf(int column) const
+{
+    const Field& f = p_->out.at(size_t(column));
+    return {f.type, f.subType, f.scale, f.length, f.charset};
+}
+
 int TsStatement::ColumnIndex(const QString& name) const
 {
     for (size_t i = 0; i < p_->out.size(); ++i)

@@ -147,6 +147,16 @@ public:
 
     int ColumnCount() const;
     QString ColumnName(int column) const; // the alias, as the engine reports it
+    // The described type of a result column: the client library's SQL_xxx code (null bit cleared), sub-type,
+    // scale, length in bytes and character set id.
+    struct ColumnType {
+        unsigned sqlType = 0;
+        int subType = 0;
+        int scale = 0;
+        unsigned length = 0;
+        unsigned charset = 0;
+    };
+    ColumnType ColumnTypeOf(int column) const;
     int ColumnIndex(const QString& name) const; // without regard to case; -1 when missing
     bool IsNull(int column) const;
     QVariant Value(int column) const;

@@ -1,0 +1,155 @@
+// The paged table over a posting-like table of many rows (ascending and descending index on its key), against the
+// same table with 1,000 rows, in one run:
+//   - opening and showing the first window, as a ratio large / small;
+//   - scrolling forward row by row (rows per second) with the largest window held;
+//   - Last and LocateKey anywhere (milliseconds).
+//   table_bench [rows]
+#include "framework/db/TsDatabase.h"
+#include "framework/table/TsTable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+void createPostings(TsDatabase& db, const QString& name, int rows)
+{
+    db.ExecuteImmediate(QStringLiteral("create table %1 (ID integer not null, KTNR char(13), MONAT integer, "
+                                       "BETRAG numeric(15,2), TEXT varchar(60), DATUM date, "
+                                       "constraint PK_%1 primary key (ID))")
+                            .arg(name));
+    db.ExecuteImmediate(QStringLiteral("create descending index %1_DESC on %1 (ID)").arg(name));
+    TsTransaction tr(db);
+    TsStatement ins(db, QStringLiteral("insert into %1 values (:ID, :KTNR, :MONAT, :BETRAG, :TEXT, :DATUM)").arg(name));
+    const QDate day(2024, 1, 1);
+    for (int i = 1; i <= rows; ++i) {
+        ins.SetParam(0, i);
+        ins.SetParam(1, QStringLiteral("K%1").arg(1000 + i % 500));
+        ins.SetParam(2, 202401 + i % 12);
+        ins.SetParam(3, i * 1.25);
+        ins.SetParam(4, QStringLiteral("Buchung Nr. %1").arg(i));
+        ins.SetParam(5, day.addDays(i % 365));
+        ins.Execute(tr);
+    }
+    tr.Commit();
+    db.ExecuteImmediate(QStringLiteral("set statistics index PK_%1").arg(name));
+}
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Open the table and walk through the first window (40 rows, as a grid shows them).
+double openFirstWindow(TsDatabase& db, const QString& name)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        TsTable t;
+        t.SetDatabase(&db);
+        t.SetSQL(QStringLiteral("select * from %1 order by ID").arg(name));
+        t.SetBufferchunks(80);
+        QElapsedTimer timer;
+        timer.start();
+        t.Open();
+        t.MoveBy(39);
+        times.push_back(ms(timer));
+    }
+    return median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
+    QTemporaryDir dir;
+    TsConnectParams params;
+    params.user = QStringLiteral("SYSDBA");
+    try {
+        TsDatabase db;
+        db.Create(dir.filePath(QStringLiteral("bench.fdb")), params);
+        QElapsedTimer fill;
+        fill.start();
+        createPostings(db, QStringLiteral("BUCH"), rows);
+        createPostings(db, QStringLiteral("BUCHKLEIN"), 1000);
+        std::printf("filled %d + 1000 rows in %.1f s\n", rows, ms(fill) / 1000);
+
+        const double large = openFirstWindow(db, QStringLiteral("BUCH"));
+        const double small = openFirstWindow(db, QStringLiteral("BUCHKLEIN"));
+        std::printf("open + first window: %.2f ms on %d rows, %.2f ms on 1000 rows, ratio %.2f\n", large, rows, small,
+                    large / small);
+
+        TsTable t;
+        t.SetDatabase(&db);
+        t.SetSQL(QStringLiteral("select * from BUCH order by ID"));
+        t.SetBufferchunks(80);
+        t.Open();
+        const int scroll = std::min(rows - 1, 300000);
+        int maxWindow = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < scroll; ++i) {
+            t.MoveBy(1);
+            maxWindow = std::max(maxWindow, t.RecordCount());
+        }
+        const double scrollMs = ms(timer);
+        std::printf("forward scroll: %d rows in %.0f ms = %.0f rows/s, largest window %d rows, at ID %d\n", scroll,
+                    scrollMs, scroll / (scrollMs / 1000), maxWindow, t.FieldByName("ID").AsInteger());
+        {
+            // The same rows read by a plain cursor of the access layer, as the baseline of this machine.
+            TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+            TsStatement st(db, QStringLiteral("select * from BUCH order by ID"));
+            timer.restart();
+            st.Execute(tr);
+            int n = 0;
+            while (n < scroll + 1 && st.Next()) {
+                const QVariantList row = st.Row();
+                n += row.isEmpty() ? 0 : 1;
+            }
+            const double rawMs = ms(timer);
+            std::printf("plain cursor, same rows: %.0f rows/s; paged table / plain cursor: %.2f\n", n / (rawMs / 1000),
+                        rawMs / scrollMs);
+        }
+
+        std::vector<double> lasts;
+        for (int i = 0; i < 5; ++i) {
+            t.First();
+            timer.restart();
+            t.Last();
+            lasts.push_back(ms(timer));
+        }
+        std::printf("Last: %.2f ms (median of 5), at ID %d\n", median(lasts), t.FieldByName("ID").AsInteger());
+
+        std::mt19937 rnd(3);
+        std::vector<double> locates;
+        for (int i = 0; i < 50; ++i) {
+            const int id = 1 + int(rnd() % unsigned(rows));
+            timer.restart();
+            t.LocateKey(QStringLiteral("ID"), id);
+            locates.push_back(ms(timer));
+            if (t.FieldByName("ID").AsInteger() != id) {
+                std::fprintf(stderr, "LocateKey %d found %d\n", id, t.FieldByName("ID").AsInteger());
+                return 1;
+            }
+        }
+        std::printf("LocateKey: %.2f ms median, %.2f ms worst of 50\n", median(locates),
+                    *std::max_element(locates.begin(), locates.end()));
+        timer.restart();
+        t.MoveBy(-200);
+        std::printf("200 rows backwards after a locate: %.2f ms\n", ms(timer));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
