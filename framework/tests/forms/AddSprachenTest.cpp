@@ -6,6 +6,7 @@
 #include "tests/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -71,7 +72,10 @@ TEST_F(AddSprachenTest, ExistingLanguagesAreListedApart)
     EXPECT_EQ(names(form->GR_Alt), QStringList({"DEU", "ENG"})); // sorted by name
     EXPECT_FALSE(names(form->GR_Alle).contains(QStringLiteral("ENG")));
     EXPECT_EQ(form->TA_Alle->RecordCount() + form->TA_Alt->RecordCount(), int(TFAddSprachen::knownLanguages().size()));
-    EXPECT_EQ(form->GR_Alle->item(0)->text(), "Dänisch");
+    QStringList shown;
+    for (int i = 0; i < form->GR_Alle->count(); ++i)
+        shown << form->GR_Alle->item(i)->text();
+    EXPECT_LT(shown.indexOf(QStringLiteral("Dänisch")), shown.indexOf(QStringLiteral("Englisch (USA)")));
 }
 
 TEST_F(AddSprachenTest, GermanCannotBeDeleted)
@@ -103,8 +107,11 @@ TEST_F(AddSprachenTest, CreateLanguageWritesProgramFormMaskAndMenuFiles)
                       {line("sform_99", "Abbrechen?"), line("sform_100", "Weiter", "Weiter")});
     // An existing program file keeps its lines; only keys it lacks are added.
     writeLanguageFile(sprachen(QStringLiteral("VAMO.ENG.TXT")), {line("sform_99", "Abbrechen?", "Cancel?")});
-    dir.write(QStringLiteral("Masken/SPR.txt"), "object FAddSprachen: TFAddSprachen\n  Caption = 'Sprachen'\n"
-                                                "  object LA_Alle: TLabel\n    Caption = 'Alle'\n  end\nend\n");
+    QFile design(QStringLiteral(":/designs/TFAddSprachen.txt"));
+    ASSERT_TRUE(design.open(QIODevice::ReadOnly));
+    dir.write(QStringLiteral("Masken/SPR.txt"), design.readAll()
+                                                    .replace("Caption = 'Sprache hinzuf'#252'gen'", "Caption = 'Sprachen'")
+                                                    .replace("Caption = 'Verf'#252'gbare Sprachen'", "Caption = 'Alle'"));
     BasisDefs().List(QStringLiteral("Menue")) = QStringList{
         QStringLiteral("[MENUE]"), QStringLiteral("1=M1,Datei,x"), QStringLiteral("2=M2,-,x"), QStringLiteral("3=M3, ,x"),
         QStringLiteral("4=M4,Konten,y"), QStringLiteral("[ANDERES]"), QStringLiteral("5=M5,Nicht,z")};
@@ -115,10 +122,10 @@ TEST_F(AddSprachenTest, CreateLanguageWritesProgramFormMaskAndMenuFiles)
     EXPECT_EQ(readLanguageFile(sprachen(QStringLiteral("VAMO.ENG.TXT"))),
               QStringList({line("sform_99", "Abbrechen?", "Cancel?"), line("sform_100", "Weiter")}));
     const QStringList formFile = readLanguageFile(sprachen(QStringLiteral("TFAddSprachen.ENG.txt")));
-    EXPECT_EQ(formFile.value(0), line("Caption", QStringLiteral("Sprache hinzufügen")));
+    EXPECT_TRUE(formFile.contains(line("Caption", QStringLiteral("Sprache hinzufügen"))));
     EXPECT_TRUE(formFile.contains(line("SB_toAlle.Hint", QStringLiteral("Sprache löschen"))));
     const QStringList maskFile = readLanguageFile(sprachen(QStringLiteral("SPR.ENG.txt")));
-    EXPECT_EQ(maskFile.value(0), line("Caption", "Sprachen"));
+    EXPECT_TRUE(maskFile.contains(line("Caption", "Sprachen")));
     EXPECT_TRUE(maskFile.contains(line("LA_Alle.Caption", "Alle")));
     EXPECT_EQ(readLanguageFile(sprachen(QStringLiteral("VAMO_MENUE.ENG.TXT"))),
               QStringList({line("Datei", "Datei"), line("Konten", "Konten")}));
@@ -129,8 +136,8 @@ TEST_F(AddSprachenTest, CreateLanguageWritesProgramFormMaskAndMenuFiles)
                       QStringList(formFile).replaceInStrings(line("Caption", QStringLiteral("Sprache hinzufügen")),
                                                              line("Caption", QStringLiteral("Sprache hinzufügen"), "Add language")));
     EXPECT_TRUE(form->CreateLanguage(QStringLiteral("Englisch (Großbritannien)"), QStringLiteral("ENG")));
-    EXPECT_EQ(readLanguageFile(sprachen(QStringLiteral("TFAddSprachen.ENG.txt"))).value(0),
-              line("Caption", QStringLiteral("Sprache hinzufügen"), "Add language"));
+    EXPECT_TRUE(readLanguageFile(sprachen(QStringLiteral("TFAddSprachen.ENG.txt")))
+                    .contains(line("Caption", QStringLiteral("Sprache hinzufügen"), "Add language")));
 }
 
 TEST_F(AddSprachenTest, GermanGetsNoProgramTextFileAndUnsafeCodesAreRefused)

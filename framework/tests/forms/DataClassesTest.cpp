@@ -14,10 +14,10 @@ namespace {
 const char* const kTables = "object F: TsForm\n"
                             "  object TA_Master: TkbmMemTable\n"
                             "    Active = True\n"
+                            "    Filter = 'BETRAG > 0'\n"
                             "    FieldDefs = <\n"
                             "      item\n        Name = 'KTNR'\n        DataType = ftString\n        Size = 20\n      end\n"
                             "      item\n        Name = 'BETRAG'\n        DataType = ftFloat\n      end>\n"
-                            "    Filter = 'BETRAG > 0'\n"
                             "    IndexFieldNames = 'KTNR'\n"
                             "    ReadOnly = True\n"
                             "    Left = 16\n    Top = 8\n"
@@ -57,5 +57,6 @@ TEST(DataClasses, TablesAndSourcesReadBindAndWriteBack)
     EXPECT_EQ(detail->MasterSource(), source);
     EXPECT_EQ(detail->DetailFields(), "KONTO");
 
-    EXPECT_EQ(writeStreamBytes(dumpComponents(&root)), writeStreamBytes(tree));
+    EXPECT_EQ(QString::fromLatin1(writeStreamBytes(dumpComponents(&root))).toStdString(),
+              QString::fromLatin1(writeStreamBytes(tree)).toStdString());
 }
