@@ -1,3 +1,4 @@
+#include "framework/forms/DataClasses.h"
 #include "framework/forms/StandardClasses.h"
 #include "framework/forms/TsForm.h"
 
@@ -9,6 +10,7 @@ ComponentRegistry& componentClasses()
         auto* r = new ComponentRegistry;
         registerStandardClasses(*r);
         registerBaseFormClass(*r);
+        registerDataClasses(*r);
         return r;
     }();
     return *registry;

@@ -4,10 +4,12 @@
 #include "framework/core/Codec.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
+#include "framework/forms/LanguageFile.h"
 #include "framework/forms/StandardClasses.h"
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/StreamWriter.h"
 #include "framework/forms/VclLayout.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -41,6 +43,15 @@ QString versionLine(const QByteArray& bytes)
     return {};
 }
 
+// Loaded: the form language file of the mask (the shell may plug in its own).
+void applyLanguage(TsForm* form, const QString& maskFile)
+{
+    if (TsForm::hooks().LoadLanguage)
+        TsForm::hooks().LoadLanguage(form, maskFile);
+    else
+        LoadFormLanguage(form, maskFile);
+}
+
 } // namespace
 
 TsForm::TsForm(QWidget* owner) : QWidget(owner)
@@ -62,6 +73,7 @@ FormHooks& TsForm::hooks()
 
 QByteArray TsForm::builtInDesign() const
 {
+    initDesignResources();
     QFile file(QStringLiteral(":/designs/%1.txt").arg(formKey_));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -81,8 +93,7 @@ void TsForm::CreateMask(const QString& maskName)
         readDesign(builtInDesign(), {});
         bindAll(false);
     }
-    if (hooks().LoadLanguage)
-        hooks().LoadLanguage(this, maskFile_);
+    applyLanguage(this, maskFile_);
 
     // Forms never scale themselves by screen resolution here, so the zoom setting always applies.
     const int zoom = BasisDefs().GetInt(QStringLiteral("Zoom"));
@@ -202,8 +213,15 @@ bool TsForm::SaveMask(const QString& fileName)
         embedded << f;
     for (const QPointer<TsForm>& f : std::as_const(embedded))
         delete f.data();
-    if (BasisDefs().GetValue(QStringLiteral("CanLoadSprache")) != QLatin1String("0") && hooks().SaveMaskLanguage)
-        hooks().SaveMaskLanguage(this, fileName);
+    if (BasisDefs().GetValue(QStringLiteral("CanLoadSprache")) != QLatin1String("0")) {
+        if (hooks().SaveMaskLanguage) {
+            hooks().SaveMaskLanguage(this, fileName);
+        } else {
+            // The mask holds the German texts; its language file the translations shown now.
+            SaveLanguage(maskLanguageFile(fileName), false, false);
+            restoreUntranslatedTexts();
+        }
+    }
 
     ComponentState* state = componentState(this);
     if (!state)
@@ -224,8 +242,7 @@ bool TsForm::SaveMask(const QString& fileName)
         throw EFileError(QStringLiteral("Maskendatei \"%1\" kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
 
     maskFile_ = fileName;
-    if (hooks().LoadLanguage)
-        hooks().LoadLanguage(this, maskFile_);
+    applyLanguage(this, maskFile_);
     if (OnAfterSaveMask)
         OnAfterSaveMask(this, fileName);
     if (hooks().MaskChangedHook)
@@ -259,6 +276,7 @@ QString TsForm::ShowModal()
 bool TsForm::event(QEvent* e)
 {
     if (e->type() == WM_FORMINIT) {
+        BuildSystemMenu();
         FormInit();
         return true;
     }

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QWidget>
 
+class QMenu;
+
 namespace vamo::forms {
 
 class TsForm;
@@ -60,6 +62,22 @@ public:
     // else the client's Masken folder, then the program's.
     static QString ResolveMaskFile(const QString& maskName);
 
+    // Writes the form's language file: texts that differ from the untranslated texts are recorded as their
+    // translations. An existing file is merged with `merge`, else with `ask` after asking, else replaced.
+    bool SaveLanguage(const QString& fileName, bool ask, bool merge);
+    // Puts the untranslated texts back into the form.
+    void restoreUntranslatedTexts();
+
+    // The system menu (the window's context menu): print, design, save mask, save language, standard mask.
+    void BuildSystemMenu();
+    QMenu* systemMenu() const { return systemMenu_; }
+    // Runs a command of the system menu (1 print, 2 design, 3 save mask, 4 save language, 5 standard mask).
+    void SystemCommand(int command);
+    // The form's image to the clipboard, then the print dialog.
+    void PrintScreen();
+    // Forgets the mask: the next opening uses the built-in design.
+    void UseStandardMask();
+
     // Called once after the first show; forms read StartValue and load their data here.
     virtual void FormInit();
     // The rights level its edits get: 0 (all rights) to 4 (no access).
@@ -104,6 +122,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void readDesign(const QByteArray& text, const ReaderQuestion& question);
@@ -115,6 +134,7 @@ private:
     QString formKey_;
     QString maskFile_;
     HandlerTable handlers_;
+    QMenu* systemMenu_ = nullptr;
 };
 
 // The rights level of the base form a control sits on (0 when it sits on none).
