@@ -1,0 +1,36 @@
+#pragma once
+// A temporary client database with the shipped structure, for the tests of the cost model: created empty, then
+// every statement the reorganisation plans for an empty database is run in its order.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+namespace vamo::dbtest {
+
+class ClientDatabase {
+public:
+    ClientDatabase();
+    ~ClientDatabase();
+
+    // The statements of the creation run, in run order, and the ones that failed with the server's text.
+    const QStringList& applied() const { return applied_; }
+    const QStringList& failures() const { return failures_; }
+
+    // One statement in its own transaction, committed.
+    void exec(const QString& sql, const QVariantList& params = {});
+    // The rows of a select, each as its column values.
+    std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row (invalid when there is none).
+    QVariant value(const QString& sql, const QVariantList& params = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    QStringList applied_;
+    QStringList failures_;
+};
+
+} // namespace vamo::dbtest
