@@ -215,7 +215,7 @@ public:
 
     void row(const exchange::XmlRow& row)
     {
-        const QString mode = row.mode().trimmed().toUpper();
+        const QString mode = row.mode(); // compared as written
         for (const QString& k : key_) {
             const int i = indexOf(k);
             select_->SetParam(k, paramValue(kept_[size_t(i)], row.value(k), sizes_[size_t(i)]));

@@ -197,7 +197,7 @@ bool TReorg::ExecDDL(const QString& statement, const QString& okText, int level,
         return false;
     }
     if (!okText.isEmpty())
-        AddProtocol(QString::asprintf("   %-70s %s", okText.toLocal8Bit().constData(), "ok"), level);
+        AddProtocol(QStringLiteral("   ") + okText.leftJustified(70) + QStringLiteral(" ok"), level);
     return true;
 }
 

@@ -147,12 +147,12 @@ TEST_F(ReorgLive, EmptyDatabaseReachesTheMetadataAndASecondCheckFindsNothing)
     expectNoDifferences(t.path(), meta());
 
     // The objects work: the trigger numbers, the computed column, the procedure and the view read the row.
-    t.db().ExecuteImmediate(QStringLiteral("INSERT INTO KUNDE (NAME, KURZ) VALUES ('Müller', 'ab')"));
+    t.db().ExecuteImmediate(QStringLiteral("INSERT INTO KUNDE (NAME, KURZ) VALUES ('Müller', 'abc')"));
     const QVariantList row = t.db().SelectRow(
         QStringLiteral("SELECT K.ID, K.VOLL, K.BETRAG, (SELECT NAME FROM P_NAME(K.ID)), (SELECT COUNT(*) FROM "
                        "V_KUNDE) FROM KUNDE K"));
     EXPECT_EQ(row.value(0).toInt(), 1);
-    EXPECT_EQ(row.value(1).toString(), QStringLiteral("Müller-ab"));
+    EXPECT_EQ(row.value(1).toString(), QStringLiteral("Müller-abc"));
     EXPECT_EQ(row.value(2).toDouble(), 0.0);
     EXPECT_EQ(row.value(3).toString(), QStringLiteral("Müller"));
     EXPECT_EQ(row.value(4).toInt(), 1);
@@ -240,10 +240,10 @@ TEST_F(ReorgLive, UpgradeKeepsTheDataAndRebuildsWhatDependsOnAWidenedColumn)
     QStringList planned;
     for (const TodoEntry& e : run.reorg->todo().ordered())
         planned << QStringLiteral("%1 %2 %3 %4").arg(e.Level).arg(e.Typ, e.Art, e.Name);
-    for (const char* expected : {"0 TRIGGER - KUNDE_BU", "1 PROCEDURE - P_NAME", "1 PROCEDURE - P_A",
-                                 "1 PROCEDURE - P_B", "2 VIEW - V_KUNDE", "3 INDEX - KUNDE_NAME",
-                                 "9 TABLE * KUNDE", "10 VIEW + V_KUNDE", "12 TRIGGER + KUNDE_BU",
-                                 "13 INDEX + KUNDE_NAME"})
+    for (const char* expected : {"0 TRIGGER - KUNDE_BU", "1 PROCEDURE - P_NAME", "2 VIEW - V_KUNDE",
+                                 "3 INDEX - KUNDE_NAME", "9 TABLE * KUNDE", "10 PROCEDURE + P_A",
+                                 "10 PROCEDURE + P_B", "11 VIEW + V_KUNDE", "12 PROCEDURE + P_NAME",
+                                 "12 PROCEDURE * P_A", "13 TRIGGER + KUNDE_BU", "14 INDEX + KUNDE_NAME"})
         EXPECT_TRUE(planned.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                      << planned.join('\n').toStdString();
     EXPECT_EQ(run.reorg->RunTodo(), 0) << run.all().toStdString();
@@ -262,7 +262,7 @@ TEST_F(ReorgLive, UpgradeKeepsTheDataAndRebuildsWhatDependsOnAWidenedColumn)
                                            "WHERE KURZ = 'x'"));
     EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT NAME FROM V_KUNDE WHERE ID = 1")).value(0).toString(),
               QStringLiteral("EINE SEHR LANGE BEZEICHNUNG"));
-    EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT Y FROM P_A(20)")).value(0).toInt(), 41);
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("EXECUTE PROCEDURE P_A 20")).value(0).toInt(), 41);
 }
 
 TEST_F(ReorgLive, AllowedDomainChangesRunOnTheServerAndOthersAreOnlyReported)
