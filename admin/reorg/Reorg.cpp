@@ -213,11 +213,8 @@ int TReorg::RunTodo()
     SetProgress(0, int(plan.size()) - 1);
     QString previousKind;
     for (const PlannedEntry& p : plan) {
-        if (CancelRequested) {
-            cancelled_ = true;
-            AddProtocol(sTranslate(QStringLiteral("Abgebrochen"), QStringLiteral("sReorg_2054")), 3);
+        if (cancelled_)
             break;
-        }
         SetProgress(-1, 0);
         if (!p.found) {
             AddProtocol(sTranslate(QStringLiteral("Nicht gefunden "), QStringLiteral("sReorg_2046")) + p.entry.Name +
@@ -231,6 +228,11 @@ int TReorg::RunTodo()
             AddProtocol(p.entry.Typ, 4);
         }
         for (const DdlStep& step : p.steps) {
+            if (CancelRequested) {
+                cancelled_ = true;
+                AddProtocol(sTranslate(QStringLiteral("Abgebrochen"), QStringLiteral("sReorg_2054")), 3);
+                break;
+            }
             if (step.statement.isEmpty())
                 AddProtocol(step.protocolText, 3);
             else
