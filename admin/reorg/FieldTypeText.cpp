@@ -37,6 +37,22 @@ QString FieldTypeText(const DomainType& domain, bool withDefault)
     case 40:
         text = QStringLiteral("%1(%2)").arg(typeCodeName(domain.typeCode)).arg(domain.length);
         break;
+    case 7:
+    case 8:
+    case 16:
+    case 27:
+        if (domain.scale < 0 || (domain.typeCode != 27 && (domain.subType == 1 || domain.subType == 2))) {
+            int precision = domain.precision;
+            if (precision <= 0)
+                precision = domain.typeCode == 7 ? 4 : domain.typeCode == 8 ? 9 : domain.typeCode == 16 ? 18 : 15;
+            text = QStringLiteral("%1(%2,%3)")
+                       .arg(domain.subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
+                       .arg(precision)
+                       .arg(-domain.scale);
+            break;
+        }
+        text = typeCodeName(domain.typeCode);
+        break;
     default:
         text = typeCodeName(domain.typeCode);
     }

@@ -141,7 +141,7 @@ private:
                 addDependencies(n, columns);
         } else if (row.Typ == kind::Procedure) {
             if (!live)
-                todo_.AddTodo(EmptyProcedure, kind::Procedure, o, QString(), minus, n);
+                todo_.AddTodo(CreateProcedure, kind::Procedure, o, QString(), plus, n);
             todo_.AddTodo(AlterProcedure, kind::Procedure, o, QString(), star, n);
             addDependencies(n, {});
         } else if (row.Typ == kind::Trigger) {

@@ -16,7 +16,7 @@ namespace vamo::reorg {
 // emptied, and created again after the tables, before the procedure bodies are restored.
 enum TodoLevel : int {
     DropTrigger = 0,     // TRIGGER  -  "DROP TRIGGER name"
-    EmptyProcedure = 1,  // PROCEDURE - the procedure with an empty body (ALTER, or CREATE for a new one)
+    EmptyProcedure = 1,  // PROCEDURE - an existing procedure with an empty body (ALTER)
     DropView = 2,        // VIEW     -  "DROP VIEW name"; views depending on others first
     DropIndex = 3,       // INDEX    -  "DROP INDEX name"
     DropFunction = 4,    // FUNCTION -  "DROP EXTERNAL FUNCTION name"
@@ -25,10 +25,12 @@ enum TodoLevel : int {
     CreateDomain = 7,    // DOMAIN   *  the target text, only when the database lacks it
     DeclareFunction = 8, // FUNCTION +  the DECLARE EXTERNAL FUNCTION text
     ChangeTable = 9,     // TABLE  * +  ALTER TABLE statements, or CREATE TABLE
-    CreateView = 10,     // VIEW     +  the CREATE VIEW text; views used by others first
-    AlterProcedure = 11, // PROCEDURE * + the full text with CREATE turned into ALTER
-    CreateTrigger = 12,  // TRIGGER  +  the full CREATE TRIGGER text
-    CreateIndex = 13,    // INDEX    +  a CREATE INDEX statement
+    CreateProcedure = 10, // PROCEDURE + a new procedure with an empty body (CREATE): after the domains and
+                          // tables its parameters and views may use, before any body that calls it
+    CreateView = 11,     // VIEW     +  the CREATE VIEW text; views used by others first
+    AlterProcedure = 12, // PROCEDURE * + the full text with CREATE turned into ALTER
+    CreateTrigger = 13,  // TRIGGER  +  the full CREATE TRIGGER text
+    CreateIndex = 14,    // INDEX    +  a CREATE INDEX statement
 };
 
 struct TodoEntry {

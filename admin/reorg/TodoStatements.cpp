@@ -104,6 +104,7 @@ std::vector<DdlStep> TodoStatements(const TodoEntry& entry, const MetaObject& ro
     case DropTrigger:
         return same(QStringLiteral("DROP TRIGGER ") + name);
     case EmptyProcedure:
+    case CreateProcedure:
         if (row.Alter.isEmpty())
             return {};
         return one(row.Alter, QStringLiteral("ALTER PROCEDURE ") + name);

@@ -215,7 +215,8 @@ TEST(MetaDaten, AnEmptyDatabaseGetsEveryObjectCreatedByValidStatements)
     QHash<QString, int> created;
     for (const reorg::PlannedEntry& p : reorg::PlanTodo(todo, catalog)) {
         ASSERT_TRUE(p.found) << str(p.entry.Name);
-        if (p.entry.Typ == reorg::kind::Procedure && p.entry.Level == reorg::EmptyProcedure)
+        if (p.entry.Typ == reorg::kind::Procedure &&
+            (p.entry.Level == reorg::EmptyProcedure || p.entry.Level == reorg::CreateProcedure))
             continue; // the empty-body creation; the full text follows at its own level
         ASSERT_EQ(p.steps.size(), 1u) << str(p.entry.Typ) << " " << str(p.entry.Name);
         const QString& sql = p.steps.front().statement;

@@ -132,15 +132,15 @@ TEST(TodoList, WidenedDomainRebuildsEverythingThatDependsOnTheColumn)
         QStringLiteral("2 VIEW - V_KONTEN | DROP VIEW V_KONTEN"),
         QStringLiteral("3 INDEX - BUCHUNG_KONTO | DROP INDEX BUCHUNG_KONTO"),
         QStringLiteral("9 TABLE * BUCHUNG | Alter Table BUCHUNG alter Column KONTO TYPE BRQ_CHAR40"),
-        QStringLiteral("10 VIEW + V_KONTEN | CREATE VIEW V_KONTEN (KONTO) AS SELECT DISTINCT KONTO FROM BUCHUNG"),
-        QStringLiteral("10 VIEW + V_KONTEN2 | CREATE VIEW V_KONTEN2 (KONTO) AS SELECT KONTO FROM V_KONTEN"),
-        QStringLiteral("11 PROCEDURE + P_LISTE | ALTER PROCEDURE P_LISTE \nas\nBEGIN SUSPEND; END"),
-        QStringLiteral("11 PROCEDURE + P_SALDO | ALTER PROCEDURE P_SALDO \nas\nBEGIN SUSPEND; END"),
-        QStringLiteral("12 TRIGGER + BUCHUNG_BU | CREATE TRIGGER BUCHUNG_BU FOR BUCHUNG \r\nACTIVE BEFORE UPDATE "
+        QStringLiteral("11 VIEW + V_KONTEN | CREATE VIEW V_KONTEN (KONTO) AS SELECT DISTINCT KONTO FROM BUCHUNG"),
+        QStringLiteral("11 VIEW + V_KONTEN2 | CREATE VIEW V_KONTEN2 (KONTO) AS SELECT KONTO FROM V_KONTEN"),
+        QStringLiteral("12 PROCEDURE + P_LISTE | ALTER PROCEDURE P_LISTE \nas\nBEGIN SUSPEND; END"),
+        QStringLiteral("12 PROCEDURE + P_SALDO | ALTER PROCEDURE P_SALDO \nas\nBEGIN SUSPEND; END"),
+        QStringLiteral("13 TRIGGER + BUCHUNG_BU | CREATE TRIGGER BUCHUNG_BU FOR BUCHUNG \r\nACTIVE BEFORE UPDATE "
                        "POSITION 0\nAS BEGIN END"),
-        QStringLiteral("12 TRIGGER + V_KONTEN2_BI | CREATE TRIGGER V_KONTEN2_BI FOR V_KONTEN2 \r\nACTIVE BEFORE "
+        QStringLiteral("13 TRIGGER + V_KONTEN2_BI | CREATE TRIGGER V_KONTEN2_BI FOR V_KONTEN2 \r\nACTIVE BEFORE "
                        "INSERT POSITION 0\nAS BEGIN END"),
-        QStringLiteral("13 INDEX + BUCHUNG_KONTO | CREATE INDEX BUCHUNG_KONTO ON BUCHUNG (KONTO,NR)"),
+        QStringLiteral("14 INDEX + BUCHUNG_KONTO | CREATE INDEX BUCHUNG_KONTO ON BUCHUNG (KONTO,NR)"),
     };
     EXPECT_EQ(f.run(), expected);
     EXPECT_EQ(f.notes, QStringList{QStringLiteral("2|      -->RDB$9  3")});
@@ -157,11 +157,11 @@ TEST(TodoList, NewProcedureCallingAnotherNewOneIsCreatedEmptyFirst)
     f.target(PROCEDURE, QStringLiteral("P_B"),
              QStringLiteral("CREATE PROCEDURE P_B (X INTEGER)\nRETURNS (Y INTEGER)\nAS\nBEGIN\n  Y = X + 1;\nEND"));
     const QStringList expected = {
-        QStringLiteral("1 PROCEDURE - P_A | CREATE PROCEDURE P_A ( X INTEGER ) RETURNS ( Y INTEGER ) AS BEGIN EXIT; END"),
-        QStringLiteral("1 PROCEDURE - P_B | CREATE PROCEDURE P_B ( X INTEGER ) RETURNS ( Y INTEGER ) AS BEGIN EXIT; END"),
-        QStringLiteral("11 PROCEDURE * P_A | Alter PROCEDURE P_A (X INTEGER)\nRETURNS (Y INTEGER)\nAS\nBEGIN\n"
+        QStringLiteral("10 PROCEDURE + P_A | CREATE PROCEDURE P_A ( X INTEGER ) RETURNS ( Y INTEGER ) AS BEGIN EXIT; END"),
+        QStringLiteral("10 PROCEDURE + P_B | CREATE PROCEDURE P_B ( X INTEGER ) RETURNS ( Y INTEGER ) AS BEGIN EXIT; END"),
+        QStringLiteral("12 PROCEDURE * P_A | Alter PROCEDURE P_A (X INTEGER)\nRETURNS (Y INTEGER)\nAS\nBEGIN\n"
                        "  EXECUTE PROCEDURE P_B :X RETURNING_VALUES :Y;\nEND"),
-        QStringLiteral("11 PROCEDURE * P_B | Alter PROCEDURE P_B (X INTEGER)\nRETURNS (Y INTEGER)\nAS\nBEGIN\n"
+        QStringLiteral("12 PROCEDURE * P_B | Alter PROCEDURE P_B (X INTEGER)\nRETURNS (Y INTEGER)\nAS\nBEGIN\n"
                        "  Y = X + 1;\nEND"),
     };
     EXPECT_EQ(f.run(), expected);
@@ -185,11 +185,11 @@ TEST(TodoList, ChangedViewIsDroppedAfterItsDependentsAndCreatedBeforeThem)
         QStringLiteral("2 VIEW - V_UNBEKANNT | Nicht gefunden"),
         QStringLiteral("2 VIEW - V_B | DROP VIEW V_B"),
         QStringLiteral("2 VIEW - V_A | DROP VIEW V_A"),
-        QStringLiteral("10 VIEW + V_A | CREATE VIEW V_A (K, N) AS SELECT KONTO, NAME FROM KONTO"),
-        QStringLiteral("10 VIEW + V_B | CREATE VIEW V_B (K) AS SELECT K FROM V_A"),
-        QStringLiteral("10 VIEW + V_NEU | CREATE VIEW V_NEU (K) AS SELECT K FROM V_B"),
-        QStringLiteral("10 VIEW + V_UNBEKANNT | Nicht gefunden"),
-        QStringLiteral("11 PROCEDURE + P_V | ALTER PROCEDURE P_V \nas\nBEGIN SUSPEND; END"),
+        QStringLiteral("11 VIEW + V_A | CREATE VIEW V_A (K, N) AS SELECT KONTO, NAME FROM KONTO"),
+        QStringLiteral("11 VIEW + V_B | CREATE VIEW V_B (K) AS SELECT K FROM V_A"),
+        QStringLiteral("11 VIEW + V_NEU | CREATE VIEW V_NEU (K) AS SELECT K FROM V_B"),
+        QStringLiteral("11 VIEW + V_UNBEKANNT | Nicht gefunden"),
+        QStringLiteral("12 PROCEDURE + P_V | ALTER PROCEDURE P_V \nas\nBEGIN SUSPEND; END"),
     };
     EXPECT_EQ(f.run(), expected);
 }
@@ -229,9 +229,9 @@ TEST(TodoList, LevelsOfEveryKind)
         QStringLiteral("7 DOMAIN * BRQ_NEU | CREATE DOMAIN BRQ_NEU AS INTEGER;"),
         QStringLiteral("8 FUNCTION + F_X | ") + udf,
         QStringLiteral("9 TABLE + NEU | CREATE TABLE NEU (\r\nA BRQ_LONG,\r\nB VARCHAR(10) DEFAULT 'x' NOT NULL) "),
-        QStringLiteral("11 PROCEDURE + P_F | ALTER PROCEDURE P_F \nas\nBEGIN SUSPEND; END"),
-        QStringLiteral("12 TRIGGER + NEU_BI | CREATE TRIGGER NEU_BI FOR NEU BEFORE INSERT AS BEGIN END"),
-        QStringLiteral("13 INDEX + NEU_B | CREATE UNIQUE DESCENDING INDEX NEU_B ON NEU (B,A)"),
+        QStringLiteral("12 PROCEDURE + P_F | ALTER PROCEDURE P_F \nas\nBEGIN SUSPEND; END"),
+        QStringLiteral("13 TRIGGER + NEU_BI | CREATE TRIGGER NEU_BI FOR NEU BEFORE INSERT AS BEGIN END"),
+        QStringLiteral("14 INDEX + NEU_B | CREATE UNIQUE DESCENDING INDEX NEU_B ON NEU (B,A)"),
     };
     EXPECT_EQ(f.run(), expected);
 }
