@@ -107,6 +107,10 @@ TEST_F(Locking, SessionRowCarriesOperatorAndProgramAndKeepsItsStart)
     EXPECT_EQ(row[0].toString(), QStringLiteral("ANNA_VAMO"));
     EXPECT_EQ(row[1].toString(), QStringLiteral("ANNA_VAMO"));
     EXPECT_EQ(row[2].toString(), QStringLiteral("PC1"));
+    // The unique index keeps a second row of the same session out, whoever writes it.
+    EXPECT_THROW(t.db().ExecuteImmediate(QStringLiteral(
+                     "insert into LOCKING (DATEI, REFERENZ, BEDIENER) values ('$BEDIENER$', 'ANNA_VAMO', 'X')")),
+                 EDatabaseError);
 
     // The same operator on another computer is told where the session runs.
     r = callLockProcedure(other, sessionDatei, QStringLiteral("ANNA"), annaElsewhere, true);
