@@ -14,8 +14,12 @@ namespace {
 QStringList blockStatements(const QStringList& lines)
 {
     const QString first = lines.front().trimmed();
-    if (!(first.startsWith(QLatin1Char('[')) && first.endsWith(QLatin1Char(']'))))
-        return {lines.join(QLatin1Char('\n'))};
+    if (!(first.startsWith(QLatin1Char('[')) && first.endsWith(QLatin1Char(']')))) {
+        QString sql = lines.join(QLatin1Char('\n')).trimmed();
+        if (!sql.contains(QLatin1String("BEGIN"), Qt::CaseInsensitive) && sql.endsWith(QLatin1Char(';')))
+            sql.chop(1); // a one-line statement's terminator
+        return {sql};
+    }
     const QString header = first.mid(1, first.size() - 2);
     const QString table = header.section(QLatin1Char('.'), 0, 0).trimmed();
     const bool columns = header.section(QLatin1Char('.'), 1).trimmed().compare(QLatin1String("FELDER"),

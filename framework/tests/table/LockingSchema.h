@@ -14,10 +14,11 @@ QStringList metaStatements(const QString& text);
 // Runs the statements of the named files of db/MetaDaten below the source folder.
 void createFromMeta(TsDatabase& db, const QStringList& fileNames);
 
-// LOCKING, BRQDEF and BRQ_LOCK20.
+// The domains, the system tables (BRQDEF, USERTABLE, MENUES, LOCKING) and BRQ_LOCK20.
 inline void createLockingSchema(TsDatabase& db)
 {
-    createFromMeta(db, {QStringLiteral("LOCKING.meta"), QStringLiteral("BRQDEF.meta"), QStringLiteral("BRQ_LOCK20.meta")});
+    createFromMeta(db, {QStringLiteral("brq_domaenen.meta"), QStringLiteral("brq_system.meta"),
+                        QStringLiteral("BRQ_LOCK20.meta")});
 }
 
 } // namespace vamo::test
