@@ -713,6 +713,12 @@ void TsStatement::Close()
         p_->closeCursor();
 }
 
+qint64 TsStatement::RowsAffected() const
+{
+    check();
+    return qint64(call([&](Status& st) { return p_->stmt->getAffectedRecords(&st); }));
+}
+
 bool TsStatement::IsSelect() const
 {
     return p_->type == isc_info_sql_stmt_select || p_->type == isc_info_sql_stmt_select_for_upd;

@@ -144,6 +144,8 @@ public:
     bool Next();
     void Close();
     bool IsSelect() const;
+    // The rows the last execution of an INSERT, UPDATE or DELETE changed.
+    qint64 RowsAffected() const;
 
     int ColumnCount() const;
     QString ColumnName(int column) const; // the alias, as the engine reports it

@@ -1,0 +1,79 @@
+#include "framework/table/CallerTransaction.h"
+
+#include "framework/core/Errors.h"
+
+namespace vamo::table {
+
+namespace {
+
+TsTransactionOptions noWait()
+{
+    TsTransactionOptions o;
+    o.wait = false;
+    return o;
+}
+
+} // namespace
+
+CallerTransaction::CallerTransaction(TsDatabase& db) : CallerTransaction(db, noWait()) {}
+
+CallerTransaction::CallerTransaction(TsDatabase& db, const TsTransactionOptions& options) : tr_(db, options) {}
+
+CallerTransaction::~CallerTransaction()
+{
+    try {
+        if (tr_.Active())
+            tr_.Rollback();
+    } catch (...) {
+    }
+}
+
+void CallerTransaction::Commit()
+{
+    if (failed_) {
+        Rollback();
+        throw EVamo(QStringLiteral("Speichern abgebrochen: ein Schritt ist fehlgeschlagen, nichts wurde gespeichert"));
+    }
+    if (tr_.Active())
+        tr_.Commit();
+}
+
+void CallerTransaction::Rollback()
+{
+    if (tr_.Active())
+        tr_.Rollback();
+    failed_ = false;
+}
+
+WriteTransaction::WriteTransaction(TsDatabase& db) : own_(db, noWait(), false) {}
+
+TsTransaction& WriteTransaction::current()
+{
+    if (caller_)
+        return caller_->transaction();
+    if (!own_.Active())
+        own_.Start();
+    return own_;
+}
+
+void WriteTransaction::succeeded(bool retaining)
+{
+    if (caller_ || !own_.Active())
+        return;
+    if (retaining)
+        own_.CommitRetaining();
+    else
+        own_.Commit();
+}
+
+void WriteTransaction::failed()
+{
+    if (caller_) {
+        caller_->markFailed();
+        return;
+    }
+    if (own_.Active())
+        own_.Rollback();
+}
+
+} // namespace vamo::table

@@ -1,0 +1,193 @@
+#include "framework/table/Locking.h"
+
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/db/TsDatabase.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace vamo::table {
+
+namespace {
+
+QString lockSql(bool lock)
+{
+    return lock ? QStringLiteral("Select * from BRQ_LOCK20 (:Datei,:Referenz,:Bediener,:Rechner,:Datum,\"1\") ")
+                : QStringLiteral("Select * from BRQ_LOCK20 (:Datei,:Referenz,:Bediener,:Rechner,:Datum,\"0\") ");
+}
+
+bool isSession(const QString& table) { return table.compare(sessionDatei, Qt::CaseInsensitive) == 0; }
+
+void noPermission(const QString& key, const std::function<void()>& endProgram)
+{
+    sMessageDlg(QStringLiteral("!O"), QString(), QStringLiteral("Keine Berechtigung. Programm wird beendet"), key, {});
+    if (endProgram)
+        endProgram();
+}
+
+} // namespace
+
+LockIdentity LockIdentity::fromSettings()
+{
+    const TBasisDefs& s = BasisDefs();
+    return {s.GetValue(QStringLiteral("BED_PROG")), s.GetValue(QStringLiteral("Bedname")),
+            s.GetValue(QStringLiteral("RechnerName")), sStrToDate(s.GetValue(QStringLiteral("STARTDATUM")))};
+}
+
+QString lockTimeText(const QDateTime& when)
+{
+    if (!when.isValid())
+        return {};
+    const Formats& f = BasisDefs().formats();
+    return when.toString(f.ShortDateFormat + QLatin1Char(' ') + f.LongTimeFormat);
+}
+
+LockReply callLockProcedure(TsDatabase& db, const QString& datei, const QString& referenz, const LockIdentity& who,
+                            bool lock)
+{
+    TsTransaction tr(db, TsTransactionOptions::readCommittedWrite());
+    LockReply reply;
+    try {
+        TsStatement st(db, lockSql(lock));
+        st.SetParam(QStringLiteral("Datei"), datei);
+        st.SetParam(QStringLiteral("Referenz"), referenz);
+        st.SetParam(QStringLiteral("Bediener"), who.bedProg);
+        st.SetParam(QStringLiteral("Rechner"), who.rechner);
+        st.SetParam(QStringLiteral("Datum"), who.startDatum.isValid() ? QVariant(who.startDatum) : QVariant());
+        st.Execute(tr);
+        if (st.Next()) {
+            reply.errCode = st.Value(QStringLiteral("ERRCODE")).toInt();
+            reply.holder = st.Value(QStringLiteral("ABEDIENER")).toString();
+            reply.computer = st.Value(QStringLiteral("ARECHNER")).toString();
+            reply.since = st.Value(QStringLiteral("ADATUM")).toDateTime();
+        }
+        st.Close();
+        tr.Commit();
+    } catch (...) {
+        if (tr.Active())
+            tr.Rollback();
+        throw;
+    }
+    return reply;
+}
+
+qint64 deleteOperatorLocks(TsDatabase& db, const QString& bedProg, const QString& rechner)
+{
+    TsTransaction tr(db, TsTransactionOptions::readCommittedWrite());
+    const bool byComputer = !rechner.isEmpty();
+    TsStatement st(db, byComputer ? QStringLiteral("Delete from Locking where Bediener = :Bediener and Rechner = :Rechner")
+                                  : QStringLiteral("Delete from Locking where Bediener = :Bediener "));
+    st.SetParam(QStringLiteral("Bediener"), bedProg);
+    if (byComputer)
+        st.SetParam(QStringLiteral("Rechner"), rechner);
+    st.Execute(tr);
+    const qint64 n = st.RowsAffected();
+    tr.Commit();
+    return n;
+}
+
+RecordLocker::RecordLocker(TsDatabase& db, std::optional<LockIdentity> identity)
+    : endProgram([] {
+          if (auto* app = QCoreApplication::instance())
+              QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+      }),
+      db_(db), own_(std::move(identity))
+{
+}
+
+LockIdentity RecordLocker::identity() const { return own_ ? *own_ : LockIdentity::fromSettings(); }
+
+void RecordLocker::sessionStarted(const QDateTime& start)
+{
+    if (own_)
+        own_->startDatum = start;
+    else
+        BasisDefs().SetDateTime(QStringLiteral("STARTDATUM"), start);
+}
+
+bool RecordLocker::LockRecord(const QString& table, const QString& reference)
+{
+    return lock(table, reference, 0);
+}
+
+bool RecordLocker::lock(const QString& table, const QString& reference, int depth)
+{
+    if (reference.isEmpty())
+        return true;
+    if (!db_.Connected())
+        throw EDatabaseError(QStringLiteral("Keine Datenbankverbindung"));
+    const LockIdentity who = identity();
+    const LockReply r = callLockProcedure(db_, table, reference, who, true);
+    switch (LockResult(r.errCode)) {
+    case LockResult::Done:
+        if (isSession(table))
+            sessionStarted(r.since);
+        reference_ = reference;
+        return true;
+    case LockResult::ActiveElsewhere:
+        if (sMessageDlg(QStringLiteral("?J_N"), QStringLiteral("LOGIN"),
+                        QStringLiteral("Bediener %s seit %s auf dem Rechner %s aktiv.\r\n\r\n Soll der Bediener "
+                                       "beendet werden ?"),
+                        QStringLiteral("stable_2723"), {who.bedname, lockTimeText(r.since), r.computer}) != mrYes)
+            return false;
+        if (sMessageDlg(QStringLiteral("?J_N"), QStringLiteral("A C H T U N G"),
+                        QStringLiteral("Sind Sie absolut sicher\r\n\r\nden Bediener  -%s-  rauszuwerfen ??????"),
+                        QStringLiteral("stable_2726"), {who.bedname}) != mrYes) {
+            reference_.clear();
+            return false;
+        }
+        deleteOperatorLocks(db_, who.bedProg);
+        // The other session's rows are gone; a new one started meanwhile is asked about again, at most once more.
+        if (depth >= 1)
+            return false;
+        return lock(table, reference, depth + 1);
+    case LockResult::NoPermission:
+        noPermission(QStringLiteral("stable_2738"), endProgram);
+        return false;
+    case LockResult::LockedByOther:
+        sMessageDlg(QStringLiteral("!"), QString(),
+                    QStringLiteral("Datensatz von Bediener %s \r\nauf Rechner %s \r\nseit %s gesperrt"),
+                    QStringLiteral("stable_2734"), {r.holder, r.computer, lockTimeText(r.since)});
+        reference_.clear();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool RecordLocker::UnlockRecord(const QString& table, const QString& reference)
+{
+    if (reference.isEmpty())
+        return true;
+    if (!db_.Connected())
+        throw EDatabaseError(QStringLiteral("Keine Datenbankverbindung"));
+    const LockIdentity who = identity();
+    LockReply r;
+    try {
+        r = callLockProcedure(db_, table, reference, who, false);
+    } catch (...) {
+        if (isSession(table))
+            deleteOperatorLocks(db_, who.bedProg, who.rechner);
+        throw;
+    }
+    if (isSession(table))
+        deleteOperatorLocks(db_, who.bedProg, who.rechner);
+    switch (LockResult(r.errCode)) {
+    case LockResult::Done:
+        reference_.clear();
+        return true;
+    case LockResult::LockGone:
+        sMessageDlg(QStringLiteral("!O"), QString(), QStringLiteral("Satzsperre nicht mehr vorhanden"),
+                    QStringLiteral("stable_2778"), {});
+        return false;
+    case LockResult::NoPermission:
+        noPermission(QStringLiteral("stable_2780"), endProgram);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace vamo::table

@@ -1,0 +1,235 @@
+#include "framework/table/NumberRange.h"
+
+#include "framework/core/Helpers.h"
+#include "framework/core/Translation.h"
+#include "framework/data/DataSetText.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/table/WriteSql.h"
+
+#include <cmath>
+
+namespace vamo::table {
+
+namespace {
+
+bool isIntegerKey(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord; }
+bool isFloatKey(TFieldType t) { return t == ftFloat || t == ftCurrency; }
+bool isNumeric(TFieldType t) { return isIntegerKey(t) || isFloatKey(t); }
+bool isTextKey(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
+
+// The range test on texts applies only when W2 is a non-zero number.
+bool hasTextRange(const NumberRangeRow& r) { return !r.w2.isEmpty() && sStrToInt(r.w2) != 0; }
+
+QString rangeCondition(const NumberRangeKey& key)
+{
+    QString cond = QStringLiteral("SATZART = :SATZART and IND1 = :IND1");
+    for (qsizetype i = 0; i < key.satzartValues.size(); ++i)
+        cond += QStringLiteral(" and IND%1 = :IND%1").arg(i + 2);
+    return cond;
+}
+
+void bindRangeKey(TsStatement& st, const NumberRangeKey& key)
+{
+    st.SetParam(QStringLiteral("SATZART"), QStringLiteral("TI"));
+    st.SetParam(QStringLiteral("IND1"), key.table.toUpper());
+    for (qsizetype i = 0; i < key.satzartValues.size(); ++i)
+        st.SetParam(QStringLiteral("IND%1").arg(i + 2), key.satzartValues[i].toString());
+}
+
+const QString& checked(const QString& name)
+{
+    if (!writesql::isIdentifier(name))
+        throw EVamo(QStringLiteral("Ungültiger Name \"%1\"").arg(name));
+    return name;
+}
+
+// Name and value of each Defaultfields line with "=".
+std::vector<std::pair<QString, QString>> defaultPairs(const QStringList& lines)
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0)
+            out.emplace_back(line.left(eq).trimmed(), line.mid(eq + 1));
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<NumberRangeRow> readNumberRange(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& key)
+{
+    TsStatement st(db, QStringLiteral("Select F2, W1, W2, W3, W4 from BRQDEF where ") + rangeCondition(key));
+    bindRangeKey(st, key);
+    st.Execute(tr);
+    if (!st.Next())
+        return std::nullopt;
+    NumberRangeRow r{st.Value(0).toString(), st.Value(1).toString(), st.Value(2).toString(),
+                     st.Value(3).toString(), st.Value(4).toString()};
+    st.Close();
+    return r;
+}
+
+void writeLastNumber(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& key, const QString& number)
+{
+    TsStatement st(db, QStringLiteral("Update BRQDEF set W3 = :W3 where ") + rangeCondition(key));
+    bindRangeKey(st, key);
+    st.SetParam(QStringLiteral("W3"), number);
+    st.Execute(tr);
+}
+
+namespace numberrange {
+
+bool numberGiven(const QString& number, TFieldType type)
+{
+    if (isTextKey(type))
+        return !number.isEmpty();
+    if (isFloatKey(type))
+        return std::fabs(sStrToFloat(number)) >= 0.00001;
+    if (isIntegerKey(type))
+        return sStrToInt(number) != 0;
+    return true;
+}
+
+bool inRange(const QString& number, const NumberRangeRow& range, TFieldType type)
+{
+    if (isNumeric(type)) {
+        const int n = sStrToInt(number);
+        return n >= sStrToInt(range.w1) && n <= sStrToInt(range.w2);
+    }
+    if (!hasTextRange(range))
+        return true;
+    return number >= range.w1 && number <= range.w2;
+}
+
+QString firstCandidate(const NumberRangeRow& range, TFieldType type)
+{
+    const int step = sStrToInt(range.w4);
+    const QString next = NextKeyOfType(range.w3, type, step);
+    if (inRange(next, range, type))
+        return next;
+    return NextKeyOfType(range.w1, type, step);
+}
+
+QVariant keyValue(const QString& number, TFieldType type)
+{
+    if (isIntegerKey(type))
+        return sStrToInt(number);
+    if (isFloatKey(type))
+        return sStrToFloat(number);
+    return number;
+}
+
+QVariant defaultFieldValue(const QString& value, const QDateTime& now)
+{
+    if (value.trimmed().compare(QLatin1String("\"NOW\""), Qt::CaseInsensitive) == 0)
+        return now;
+    return value;
+}
+
+bool isConcurrencyConflict(const EDatabaseError& e)
+{
+    constexpr long deadlock = 335544336;
+    constexpr long lockConflict = 335544345;
+    constexpr long noDup = 335544349;
+    constexpr long updateConflict = 335544451;
+    constexpr long uniqueKeyViolation = 335544665;
+    return e.sqlCode() == -803 || e.hasGdsCode(deadlock) || e.hasGdsCode(lockConflict) || e.hasGdsCode(noDup) ||
+           e.hasGdsCode(updateConflict) || e.hasGdsCode(uniqueKeyViolation);
+}
+
+} // namespace numberrange
+
+QString NumberedInsert::insertSql(const Request& request)
+{
+    QStringList columns{checked(request.keyField)};
+    auto add = [&](const QString& name) {
+        if (!columns.contains(name, Qt::CaseInsensitive))
+            columns << checked(name);
+    };
+    for (const QString& s : request.satzarten)
+        add(s);
+    for (const auto& [name, value] : defaultPairs(request.defaultFields))
+        add(name);
+    return QStringLiteral("Insert into ") + checked(request.mainTable) + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") Values (:") +
+           columns.join(QStringLiteral(", :")) + QLatin1Char(')');
+}
+
+bool NumberedInsert::insert(const Request& req, QString& number)
+{
+    using namespace numberrange;
+    if (req.keyField.contains(QLatin1Char(',')) || req.keyField.contains(QLatin1Char(';')))
+        return false;
+    const QString sql = insertSql(req);
+    const bool given = numberGiven(number, req.keyType);
+    const NumberRangeKey key{req.mainTable, req.satzartValues};
+    const auto defaults = defaultPairs(req.defaultFields);
+    TsTransactionOptions options;
+    options.wait = false; // a concurrent caller's uncommitted row is a conflict at once, not a wait
+    int tries = 0;
+    auto giveUp = [&] { return ++tries >= req.maxAttempts; };
+
+    for (;;) {
+        TsTransaction tr(db_, options);
+        try {
+            const std::optional<NumberRangeRow> range = readNumberRange(db_, tr, key);
+            QString candidate = number;
+            if (!given) {
+                candidate = firstCandidate(range.value_or(NumberRangeRow{}), req.keyType);
+                if (!range || range->f2.compare(req.keyField, Qt::CaseInsensitive) != 0)
+                    throw EVamo(sTranslate(QStringLiteral("KeyFields falsch"), QStringLiteral("sTable_2546")));
+            } else if (req.checkRange && !inRange(number, range.value_or(NumberRangeRow{}), req.keyType)) {
+                throw EVamo(sTranslate(QStringLiteral("Kein Einfügen möglich"), QStringLiteral("sTable_1078")));
+            }
+
+            TsStatement st(db_, sql);
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const auto& [name, value] : defaults)
+                if (st.HasParam(name))
+                    st.SetParam(name, defaultFieldValue(value, now));
+            for (qsizetype i = 0; i < req.satzarten.size(); ++i)
+                st.SetParam(req.satzarten[i], req.satzartValues.value(i));
+            for (;;) {
+                st.SetParam(req.keyField, keyValue(candidate, req.keyType));
+                try {
+                    st.Execute(tr);
+                    break;
+                } catch (const EDatabaseError& e) {
+                    if (!isConcurrencyConflict(e))
+                        throw;
+                    if (given) { // the given number is taken
+                        tr.Rollback();
+                        return false;
+                    }
+                    if (giveUp())
+                        throw;
+                    candidate = sNextKey(candidate);
+                }
+            }
+
+            if (!given && range) {
+                try {
+                    writeLastNumber(db_, tr, key, candidate);
+                } catch (const EDatabaseError& e) {
+                    if (!isConcurrencyConflict(e) || giveUp())
+                        throw;
+                    // Another caller drew meanwhile: start over from the range it left.
+                    tr.Rollback();
+                    continue;
+                }
+            }
+            if (afterInsert)
+                afterInsert();
+            tr.Commit();
+            number = candidate;
+            return true;
+        } catch (...) {
+            if (tr.Active())
+                tr.Rollback();
+            throw;
+        }
+    }
+}
+
+} // namespace vamo::table
