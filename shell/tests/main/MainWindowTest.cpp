@@ -170,6 +170,8 @@ struct MainWindowTest : ::testing::Test {
     TFHaupt& start(LogonService* withLogon = nullptr)
     {
         window = std::make_unique<TFHaupt>(setup(withLogon));
+        // The tests run the autostart themselves; the timer must not fire on a slow machine.
+        window->autostartTimer()->setInterval(std::chrono::hours(24));
         window->show();
         return *window;
     }
