@@ -1,16 +1,37 @@
 // vamo: the cost-accounting program.
+#include "framework/core/BasisDefs.h"
+#include "shell/main/TFHaupt.h"
+
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <cstdio>
+
+namespace {
+
+// Without a platform chosen and without a display, Qt would abort; say what is missing instead.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (!hasDisplay()) {
+        std::fputs("vamo is a desktop program and needs a display (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                   "Start it from a desktop session, or under a virtual display: xvfb-run -a bash scripts/run.sh\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("BRQ - Kostenrechnung"));
-    QMainWindow main;
-    main.setWindowTitle(QStringLiteral("BRQ - Kostenrechnung"));
-    main.setCentralWidget(new QMdiArea(&main));
-    main.resize(1024, 768);
-    main.show();
+    QApplication::setApplicationName(vamo::shell::ApplicationTitle);
+    BasisDefs(); // the settings object, before any window
+
+    vamo::shell::TFHaupt main;
+    if (main.terminated())
+        return 1;
+    main.showMaximized();
+    main.ParseCommandLine(QApplication::arguments().mid(1));
     return app.exec();
 }

@@ -1,0 +1,112 @@
+#include "shell/main/MdiFormOpener.h"
+
+#include "framework/forms/TsForm.h"
+#include "shell/dispatch/CommandText.h"
+#include "shell/main/FormRegistry.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <algorithm>
+
+namespace vamo::shell {
+
+namespace {
+
+// Marks a form opened with the main window as its owner: only those are brought to the front.
+const char* const OwnedByMain = "vamoOwnedByMainWindow";
+
+QString formNameOf(const QWidget* w)
+{
+    if (auto* f = qobject_cast<const forms::TsForm*>(w))
+        return f->formKey();
+    return QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1);
+}
+
+void setTexts(forms::TsForm* form, const FormOpenRequest& r, int recht)
+{
+    form->StartValue = r.start;
+    form->Default = r.deflt;
+    form->ReturnValue = r.ret;
+    form->Filter = r.filter;
+    form->Zusatz = r.zusatz;
+    form->Recht = quint8(std::clamp(recht, 0, 4));
+}
+
+} // namespace
+
+MdiFormOpener::MdiFormOpener(QWidget* mainWindow, QMdiArea* area, const FormRegistry& registry,
+                             std::function<int(const QString&)> recht, std::function<QString(const QString&)> maskOf)
+    : mainWindow_(mainWindow), area_(area), registry_(registry), recht_(std::move(recht)), maskOf_(std::move(maskOf))
+{
+}
+
+std::optional<FormFlags> MdiFormOpener::registeredForm(const QString& word) const
+{
+    const FormClass* c = registry_.find(word);
+    if (!c)
+        return std::nullopt;
+    return formFlagsOf(c->flags);
+}
+
+bool MdiFormOpener::closeAllChildren()
+{
+    const QList<QMdiSubWindow*> children = area_->subWindowList();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (QPointer<QMdiSubWindow> sub = *it; sub && !sub->isHidden())
+            sub->close();
+    QCoreApplication::processEvents();
+    const QList<QMdiSubWindow*> left = area_->subWindowList();
+    return std::none_of(left.begin(), left.end(), [](QMdiSubWindow* s) { return !s->isHidden(); });
+}
+
+bool MdiFormOpener::ActivateOpenForm(const QString& name)
+{
+    for (QMdiSubWindow* sub : area_->subWindowList()) {
+        QWidget* w = sub->widget();
+        if (sub->isHidden() || !w || !w->property(OwnedByMain).toBool())
+            continue;
+        if (formNameOf(w).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        sub->show();
+        w->show();
+        area_->setActiveSubWindow(sub);
+        return true;
+    }
+    return false;
+}
+
+QString MdiFormOpener::openForm(const FormOpenRequest& request)
+{
+    const FormClass* c = registry_.find(request.className);
+    if (!c || !c->create)
+        return {};
+    QWidget* owner = qobject_cast<QWidget*>(request.owner);
+    if (!owner)
+        owner = mainWindow_;
+    const int recht = recht_ ? recht_(c->name) : 0;
+
+    if (!request.modal) {
+        if (owner == mainWindow_ && ActivateOpenForm(commandWordOf(request.className)))
+            return {};
+        forms::TsForm* form = c->create(owner, maskOf_ ? maskOf_(c->name) : QString());
+        setTexts(form, request, recht);
+        form->setProperty(OwnedByMain, owner == mainWindow_);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = area_->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        area_->setActiveSubWindow(sub);
+        return {};
+    }
+
+    QPointer<forms::TsForm> form = c->create(owner, {});
+    setTexts(form, request, recht);
+    form->setWindowFlag(Qt::Window);
+    const QString result = form->ShowModal();
+    delete form.data();
+    return result;
+}
+
+} // namespace vamo::shell

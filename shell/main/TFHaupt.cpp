@@ -1,0 +1,353 @@
+#include "shell/main/TFHaupt.h"
+
+#include "admin/menu/DefaultMenu.h"
+#include "admin/menu/MenuLanguage.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/core/Paths.h"
+#include "framework/core/Translation.h"
+#include "framework/db/PrivateServer.h"
+#include "framework/forms/ComponentClass.h"
+#include "shell/dispatch/LookupRouting.h"
+#include "shell/dispatch/MenuCommand.h"
+#include "shell/dispatch/Rights.h"
+#include "shell/dispatch/SystemServices.h"
+#include "shell/main/FormRegistry.h"
+#include "shell/main/MenuWidgets.h"
+#include "shell/main/ProgramFolders.h"
+#include "shell/main/StartupSettings.h"
+#include "shell/plugin/PluginLibraries.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBar>
+
+namespace vamo::shell {
+
+namespace {
+
+// The lookup lists come with the lookup-list form; until then a lookup finds nothing.
+class NoLookupLists : public LookupService {
+public:
+    QString serveLookup(const CommandRequest&) override { return {}; }
+};
+
+bool isAdmin() { return BasisDefs().GetValue(QStringLiteral("Gruppe")).compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0; }
+
+QString progName() { return BasisDefs().GetValue(QStringLiteral("ProgName")); }
+
+} // namespace
+
+struct TFHaupt::OwnServices {
+    std::unique_ptr<PluginLibraries> plugins;
+    DesktopServicesOpener desktop;
+    DetachedProcessStarter processes;
+    NoLookupLists lookups;
+};
+
+TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::make_unique<OwnServices>())
+{
+    TBasisDefs& defs = BasisDefs();
+    if (!setup_.forms)
+        setup_.forms = &formRegistry();
+    if (setup_.dataRoot.isEmpty())
+        setup_.dataRoot = vamo::paths::dataRoot();
+    if (setup_.pluginFolder.isEmpty())
+        setup_.pluginFolder = vamo::paths::join(vamo::paths::executableDir(), QStringLiteral("plugins"));
+    if (!setup_.plugins) {
+        own_->plugins = std::make_unique<PluginLibraries>(setup_.pluginFolder);
+        setup_.plugins = own_->plugins.get();
+    }
+    if (!setup_.desktop)
+        setup_.desktop = &own_->desktop;
+    if (!setup_.processes)
+        setup_.processes = &own_->processes;
+    if (!setup_.lookups)
+        setup_.lookups = &own_->lookups;
+    settings_ = setup_.settingsFile.isEmpty()
+        ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("BRQ"), progName())
+        : std::make_unique<QSettings>(setup_.settingsFile, QSettings::IniFormat);
+
+    setObjectName(QStringLiteral("FHaupt"));
+    mdiArea_ = new QMdiArea(this);
+    setCentralWidget(mdiArea_);
+    TB_Haupt = addToolBar(QStringLiteral("TB_Haupt"));
+    TB_Haupt->setObjectName(QStringLiteral("TB_Haupt"));
+    TI_Autostart = new QTimer(this);
+    TI_Autostart->setObjectName(QStringLiteral("TI_Autostart"));
+    TI_Autostart->setInterval(1000);
+    connect(TI_Autostart, &QTimer::timeout, this, &TFHaupt::TI_AutostartTimer);
+
+    // The component classes that masks and the designer stream are registered on first use.
+    forms::componentClasses();
+
+    opener_ = std::make_unique<MdiFormOpener>(this, mdiArea_, *setup_.forms, [this](const QString& name) {
+        return GetRecht(BasisDefs(), name, setup_.pluginFolder);
+    });
+    DispatchServices services{this, opener_.get(), setup_.lookups, setup_.plugins, setup_.desktop, setup_.processes};
+    dispatcher_ = std::make_unique<CommandDispatcher>(defs, services, setup_.pluginFolder);
+    defs.OnExecuteCommand = [this](const CommandRequest& request, QString& result) { ExecuteCommand(request, result); };
+
+    // A folder that cannot be created ends the program (the main returns before the event loop runs).
+    if (const auto failed = ensureProgramFolders(setup_.dataRoot))
+        terminate(*failed);
+    RegisterForms();
+    defs.SetValue(QStringLiteral("Bedname"), ReadRegistryValue(*settings_, progName(), QStringLiteral("Bedname")));
+    SetCaption();
+}
+
+TFHaupt::~TFHaupt()
+{
+    BasisDefs().OnExecuteCommand = nullptr;
+    WriteRegistryValue(*settings_, progName(), QStringLiteral("Bedname"), BasisDefs().GetValue(QStringLiteral("Bedname")));
+    // The MDI children go first, while the dispatcher they may call still exists.
+    delete mdiArea_;
+}
+
+void TFHaupt::terminate(const QString& folder)
+{
+    terminated_ = true;
+    sMessageDlg(QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), folderFailureText(),
+                FolderFailureKey, {QDir::toNativeSeparators(folder)});
+}
+
+void TFHaupt::RegisterForms()
+{
+    BasisDefs().SetValue(QStringLiteral("Progtitle"), ApplicationTitle);
+    BasisDefs().SetValue(QStringLiteral("Backup_Name"), QStringLiteral("VAARCHIV"));
+}
+
+void TFHaupt::ParseCommandLine(const QStringList& arguments)
+{
+    const LogonParameters p = vamo::shell::ParseCommandLine(BasisDefs(), arguments);
+    QCoreApplication::postEvent(this, new LogonEvent(p.wParam, p.lParam));
+}
+
+bool TFHaupt::CloseAllChildren() { return opener_->closeAllChildren(); }
+
+void TFHaupt::Logout()
+{
+    if (!setup_.logon || !setup_.logon->connected())
+        return;
+    try {
+        setup_.logon->logout();
+    } catch (const std::exception&) {
+        sMessageDlg(QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")),
+                    QStringLiteral("Fehler beim Logout/Abmelden"), QStringLiteral("haupt_554"), {});
+    }
+}
+
+void TFHaupt::SetCaption() { setWindowTitle(captionText(BasisDefs())); }
+
+bool TFHaupt::event(QEvent* e)
+{
+    switch (int(e->type())) {
+    case WM_LOGON:
+        WMLogon(static_cast<LogonEvent&>(*e));
+        return true;
+    case WM_RUNMENUITEM:
+        WMMenuCommand(static_cast<RunMenuItemEvent&>(*e).item);
+        return true;
+    case WM_UPDATESYMBOLLEISTE:
+        UpdateSymbolleiste();
+        return true;
+    default:
+        return QMainWindow::event(e);
+    }
+}
+
+void TFHaupt::WMLogon(const LogonEvent& e)
+{
+    if (terminated_ || !CloseAllChildren())
+        return;
+    Logout();
+    if (!setup_.logon) {
+        SetCaption();
+        return;
+    }
+    TBasisDefs& defs = BasisDefs();
+    LogonRequest request;
+    request.owner = this;
+    request.firstLogon = firstLogon_;
+    if (!firstLogon_)
+        request.caption = sTranslate(QStringLiteral("Mandantenwechsel"), QStringLiteral("Haupt_711"));
+    request.operatorName = defs.GetValue(QStringLiteral("Bedname"));
+    request.password = defs.GetValue(QStringLiteral("BedPass"));
+    request.autoSubmit = firstLogon_ && e.lParam == 1;
+    if (!setup_.logon->logon(request)) {
+        close();
+        return;
+    }
+    if (!setup_.logon->connected()) {
+        close();
+        return;
+    }
+    QCoreApplication::processEvents();
+    firstLogon_ = false;
+    if (setup_.client)
+        setup_.client->openClient();
+    LoadMenue();
+    TI_Autostart->start();
+    SetCaption();
+}
+
+void TFHaupt::closeEvent(QCloseEvent* e)
+{
+    if (!CloseAllChildren()) {
+        e->ignore();
+        return;
+    }
+    const ConnectionInfo c = connection();
+    Logout();
+    if (setup_.logon)
+        StopDatabaseServer(c.userName, c.password);
+    QMainWindow::closeEvent(e);
+}
+
+void TFHaupt::buildMenu()
+{
+    TBasisDefs& defs = BasisDefs();
+    menu::MenuLanguage language;
+    const QString sprache = defs.GetValue(QStringLiteral("Sprache"));
+    if (const auto name = menu::menuLanguageFileName(progName(), sprache)) {
+        if (const auto file = vamo::paths::lookup({setup_.dataRoot, vamo::paths::shippedDir()},
+                                                  QStringLiteral("Sprachen/") + *name))
+            language = menu::MenuLanguage::load(*file);
+    }
+    menuLines_ = menu::effectiveMenuLines(menu::sectionLines(defs.List(QStringLiteral("Menue")), QStringLiteral("MENUE")),
+                                          isAdmin());
+    const QList<menu::MenuItemDef> items =
+        menu::buildMenuItems(menuLines_, defs.List(QStringLiteral("Rechte")), isAdmin(), language);
+    buildMenuBar(menuBar(), items, [this](QAction* a) { Menueclick(a); });
+}
+
+void TFHaupt::LoadMenue()
+{
+    TBasisDefs& defs = BasisDefs();
+    defs.List(QStringLiteral("Rechte")).clear();
+    GetRecht(defs, QString(), setup_.pluginFolder);
+    buildMenu();
+    if (menuBar()->actions().isEmpty()) {
+        defs.List(QStringLiteral("Menue")).append(menu::defaultMenuLines());
+        defs.List(QStringLiteral("Rechte")).clear();
+        GetRecht(defs, QString(), setup_.pluginFolder);
+        buildMenu();
+    }
+    QCoreApplication::postEvent(this, new QEvent(WM_UPDATESYMBOLLEISTE));
+}
+
+void TFHaupt::UpdateSymbolleiste()
+{
+    TBasisDefs& defs = BasisDefs();
+    buildToolBar(TB_Haupt, menu::sectionLines(defs.List(QStringLiteral("Menue")), QStringLiteral("SYMBOLLEISTE")),
+                 menuBar(), [this](QAction* a) { Menueclick(a); });
+    const bool shown = defs.GetListValue(QStringLiteral("Bediener"), QStringLiteral("SYMBOLLEISTE")) != QLatin1String("0");
+    TB_Haupt->setVisible(shown);
+    if (QAction* item = findMenuItemByCommand(menuBar(), QStringLiteral("SYMBOLLEISTE"), true)) {
+        item->setCheckable(true);
+        item->setChecked(shown);
+    }
+}
+
+void TFHaupt::ExecuteCommand(const CommandRequest& request, QString& result)
+{
+    try {
+        dispatcher_->ExecuteCommand(request, result);
+    } catch (const EVamo& e) {
+        result.clear();
+        sMessageDlg(QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), e.text(), QString(), {});
+    }
+}
+
+void TFHaupt::Menueclick(QAction* item)
+{
+    QCoreApplication::postEvent(this, new RunMenuItemEvent(MenuItemRef::of(item)));
+}
+
+void TFHaupt::WMMenuCommand(const MenuItemRef& item)
+{
+    dispatcher_->setExecutingMenuTag(item.tag);
+    const auto forget = qScopeGuard([this] { dispatcher_->setExecutingMenuTag(std::nullopt); });
+    const MenuCommandAction action = menuCommandAction(item.command);
+    QString result;
+    CommandRequest request;
+    switch (action.kind) {
+    case MenuCommandAction::CallPlugin:
+        request.Owner = this;
+        request.Name = action.word;
+        request.Modal = 1;
+        request.Start = action.start;
+        ExecuteCommand(request, result);
+        return;
+    case MenuCommandAction::Exit:
+        close();
+        return;
+    case MenuCommandAction::Logon:
+        QCoreApplication::postEvent(this, new LogonEvent(1, 0));
+        return;
+    case MenuCommandAction::ToggleToolbar: {
+        // The toolbar's own state decides (a checkable item may already have toggled itself when clicked).
+        const bool shown = TB_Haupt->isHidden();
+        TB_Haupt->setVisible(shown);
+        if (item.item) {
+            item.item->setCheckable(true);
+            item.item->setChecked(shown);
+        }
+        BasisDefs().SetListValue(QStringLiteral("Bediener"), QStringLiteral("SYMBOLLEISTE"),
+                                 shown ? QStringLiteral("1") : QStringLiteral("0"));
+        return;
+    }
+    case MenuCommandAction::Dispatch:
+        request.Name = item.command;
+        ExecuteCommand(request, result);
+        return;
+    }
+}
+
+void TFHaupt::TI_AutostartTimer()
+{
+    TI_Autostart->stop();
+    for (QAction* a : autostartItems(menuBar()))
+        WMMenuCommand(MenuItemRef::of(a));
+}
+
+void TFHaupt::runKeyword(const KeywordCall& call)
+{
+    switch (call.keyword) {
+    case Keyword::LoadMenue:
+        LoadMenue();
+        return;
+    case Keyword::Sprache: {
+        TBasisDefs& defs = BasisDefs();
+        const QString name = progName() + QLatin1Char('.') + defs.GetValue(QStringLiteral("Sprache")) + QStringLiteral(".TXT");
+        if (vamo::paths::isSafeFileName(name))
+            defs.SetLanguageFile(vamo::paths::join(vamo::paths::join(setup_.dataRoot, QStringLiteral("Sprachen")), name));
+        if (call.flag && !menuBar()->actions().isEmpty())
+            LoadMenue();
+        return;
+    }
+    default:
+        // Backup, restore, live update, help, program information, skins and the grid dialogs come with their
+        // own parts of the program.
+        return;
+    }
+}
+
+void TFHaupt::showMessage(const QString& style, const QString& caption, const QString& text, const QString& key,
+                          const QVariantList& args)
+{
+    sMessageDlg(style, caption, text, key, args);
+}
+
+void* TFHaupt::pluginParent(QObject* owner) { return pluginParentOf(owner, this); }
+
+ConnectionInfo TFHaupt::connection() { return setup_.logon ? setup_.logon->connection() : ConnectionInfo{}; }
+
+} // namespace vamo::shell

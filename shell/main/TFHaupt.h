@@ -1,0 +1,108 @@
+#pragma once
+// TFHaupt: the main window. An MDI parent with the main menu and the toolbar, visible and empty until the
+// first logon; it creates the program subfolders, installs the command dispatcher as the command handler of
+// the settings object, runs the logon cycle on WM_LOGON, builds menu, rights list and toolbar after every
+// logon, runs the menu items' commands on WM_RUNMENUITEM and the autostart items once after a logon.
+#include "shell/dispatch/CommandDispatcher.h"
+#include "shell/main/LogonService.h"
+#include "shell/main/MainMessages.h"
+#include "shell/main/MdiFormOpener.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class QMdiArea;
+class QSettings;
+class QTimer;
+class QToolBar;
+
+namespace vamo::shell {
+
+class FormRegistry;
+
+// What the main window is built with; empty parts take the program's own.
+struct MainWindowSetup {
+    FormRegistry* forms = nullptr;   // the program's form registry
+    LogonService* logon = nullptr;   // none: no logon, the window stays empty
+    ClientOpener* client = nullptr;  // none: the client needs no opening
+    QString dataRoot;                // the data root
+    QString pluginFolder;            // "plugins" beside the executable
+    QString settingsFile;            // the user's settings file
+    PluginCaller* plugins = nullptr;
+    DesktopOpener* desktop = nullptr;
+    ProcessStarter* processes = nullptr;
+    LookupService* lookups = nullptr;
+};
+
+inline const QString ApplicationTitle = QStringLiteral("BRQ - Kostenrechnung");
+
+class TFHaupt : public QMainWindow, private DispatchHost {
+    Q_OBJECT
+public:
+    explicit TFHaupt(MainWindowSetup setup = {});
+    ~TFHaupt() override;
+
+    // True when start-up failed (a program subfolder could not be created): the program ends.
+    bool terminated() const { return terminated_; }
+
+    // Puts the arguments into the list "Temp" and posts WM_LOGON.
+    void ParseCommandLine(const QStringList& arguments);
+    bool CloseAllChildren();
+    void Logout();
+    void SetCaption();
+    // Rebuilds the rights list and the menu (the default menu when the group's is empty), then the toolbar.
+    void LoadMenue();
+    void UpdateSymbolleiste();
+
+    // The dispatcher; failures of a form's design are shown, not thrown.
+    void ExecuteCommand(const CommandRequest& request, QString& result);
+    // OnClick of menu items and toolbar buttons: posts WM_RUNMENUITEM.
+    void Menueclick(QAction* item);
+    // The handler of WM_RUNMENUITEM.
+    void WMMenuCommand(const MenuItemRef& item);
+    // The autostart timer: runs the items of the submenu "Autostart" once.
+    void TI_AutostartTimer();
+
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    QToolBar* toolBar() const { return TB_Haupt; }
+    QTimer* autostartTimer() const { return TI_Autostart; }
+    MdiFormOpener& formOpener() { return *opener_; }
+    CommandDispatcher& dispatcher() { return *dispatcher_; }
+    const QStringList& menuLines() const { return menuLines_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void WMLogon(const LogonEvent& e);
+    void RegisterForms();
+    void buildMenu();
+    void terminate(const QString& folder);
+
+    // DispatchHost
+    void runKeyword(const KeywordCall& call) override;
+    void showMessage(const QString& style, const QString& caption, const QString& text, const QString& key,
+                     const QVariantList& args) override;
+    void* pluginParent(QObject* owner) override;
+    ConnectionInfo connection() override;
+    QString designFile() override { return {}; }
+    std::optional<EditorSource> editorSource(QObject*) override { return std::nullopt; }
+    void applyEditorContent(QObject*, const QByteArray&) override {}
+
+    struct OwnServices;
+    MainWindowSetup setup_;
+    std::unique_ptr<OwnServices> own_;
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<MdiFormOpener> opener_;
+    std::unique_ptr<CommandDispatcher> dispatcher_;
+    QMdiArea* mdiArea_ = nullptr;
+    QToolBar* TB_Haupt = nullptr;
+    QTimer* TI_Autostart = nullptr;
+    QStringList menuLines_;
+    bool firstLogon_ = true;
+    bool terminated_ = false;
+};
+
+} // namespace vamo::shell

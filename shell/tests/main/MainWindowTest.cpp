@@ -1,0 +1,442 @@
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/forms/TsForm.h"
+#include "shell/main/FormRegistry.h"
+#include "shell/main/MenuWidgets.h"
+#include "shell/main/TFHaupt.h"
+#include "tests/TestSupport.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace vamo::shell;
+using vamo::forms::TsForm;
+
+namespace {
+
+// A small registered form: counts its instances, may refuse to close, and as a modal form answers its start
+// value once it is shown.
+class TFTestMain : public TsForm {
+    Q_OBJECT
+public:
+    using TsForm::TsForm;
+    inline static int created = 0;
+    inline static bool refuseClose = false;
+    inline static bool answerWhenShown = false;
+
+    void FormInit() override
+    {
+        TsForm::FormInit();
+        if (answerWhenShown) {
+            ReturnValue = QStringLiteral("answer:") + StartValue;
+            close();
+        }
+    }
+
+protected:
+    QByteArray builtInDesign() const override
+    {
+        return QByteArray("object ") + formKey().toLatin1() + ": " + formKey().toLatin1()
+            + "\n  ClientWidth = 200\n  ClientHeight = 100\n  Caption = 'Test'\nend\n";
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (refuseClose) {
+            e->ignore();
+            return;
+        }
+        TsForm::closeEvent(e);
+    }
+};
+
+class TFTestCloseAll : public TFTestMain {
+    Q_OBJECT
+public:
+    using TFTestMain::TFTestMain;
+};
+
+template <class F>
+FormFactory countingFactory()
+{
+    return [](QWidget* owner, const QString& mask) {
+        ++TFTestMain::created;
+        return TsForm::create<F>(owner, mask);
+    };
+}
+
+class FakeLogon : public LogonService {
+public:
+    bool answer = true;
+    bool connectOnOk = true;
+    bool isConnected = false;
+    int logouts = 0;
+    QList<LogonRequest> requests;
+
+    bool logon(const LogonRequest& r) override
+    {
+        requests.append(r);
+        if (answer && connectOnOk) {
+            isConnected = true;
+            BasisDefs().SetValue(QStringLiteral("Bedname"), r.operatorName);
+        }
+        return answer;
+    }
+    bool connected() const override { return isConnected; }
+    void logout() override
+    {
+        ++logouts;
+        isConnected = false;
+    }
+    ConnectionInfo connection() const override { return {}; }
+};
+
+class FakeClient : public ClientOpener {
+public:
+    int opened = 0;
+    void openClient() override
+    {
+        ++opened;
+        BasisDefs().SetValue(QStringLiteral("Mandname"), QStringLiteral("Muster GmbH"));
+    }
+};
+
+const QStringList kMenu{
+    QStringLiteral("[MENUE]"),
+    QStringLiteral("110=0,&Firma"),
+    QStringLiteral("111=1,&Autostart"),
+    QStringLiteral("112=2,Start-Test,\"TFTestMain|auto=1\""),
+    QStringLiteral("120=1,Test,\"TFTestMain|ktnr=K100\",0,0,\"Ctrl+K\",3"),
+    QStringLiteral("130=1,Gesperrt,TFTestCloseAll,0,4"),
+    QStringLiteral("140=1,-"),
+    QStringLiteral("150=1,Symbolleiste,Symbolleiste"),
+    QStringLiteral("199=1,Ende,Exit"),
+    QStringLiteral("[SYMBOLLEISTE]"),
+    QStringLiteral("1=x,Test,TFTestMain,2"),
+    QStringLiteral("2=x,-,,"),
+    QStringLiteral("3=x,Nichts,TFNothing,1"),
+};
+
+struct MainWindowTest : ::testing::Test {
+    vamo::test::TempDir dir;
+    FormRegistry registry;
+    FakeLogon logon;
+    FakeClient client;
+    std::vector<MessageRequest> messages;
+    std::unique_ptr<TFHaupt> window;
+
+    void SetUp() override
+    {
+        TFTestMain::created = 0;
+        TFTestMain::refuseClose = false;
+        TFTestMain::answerWhenShown = false;
+        TBasisDefs& defs = BasisDefs();
+        for (const char* name : {"Bedname", "BedPass", "Jahr", "Mandname", "Gruppe", "Zoom"})
+            defs.SetValue(QString::fromLatin1(name), QString());
+        for (const char* list : {"Menue", "Rechte", "Bediener", "Temp"})
+            defs.List(QString::fromLatin1(list)).clear();
+        registry.add(QStringLiteral("TFTestMain"), countingFactory<TFTestMain>());
+        registry.add(QStringLiteral("TFTestCloseAll"), QStringLiteral("0,1,0"), countingFactory<TFTestCloseAll>());
+        setMessageSeam([this](const MessageRequest& r) {
+            messages.push_back(r);
+            return int(mrOk);
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setMessageSeam({});
+    }
+
+    MainWindowSetup setup(LogonService* withLogon)
+    {
+        MainWindowSetup s;
+        s.forms = &registry;
+        s.logon = withLogon;
+        s.client = &client;
+        s.dataRoot = dir.file(QStringLiteral("root"));
+        s.pluginFolder = dir.file(QStringLiteral("plugins"));
+        s.settingsFile = dir.file(QStringLiteral("vamo.ini"));
+        return s;
+    }
+    TFHaupt& start(LogonService* withLogon = nullptr)
+    {
+        window = std::make_unique<TFHaupt>(setup(withLogon));
+        // The tests run the autostart themselves; the timer must not fire on a slow machine.
+        window->autostartTimer()->setInterval(std::chrono::hours(24));
+        window->show();
+        return *window;
+    }
+    QString run(const QString& command, quint8 modal = 0, const QString& start = {})
+    {
+        return BasisDefs().ExecuteCommand(nullptr, nullptr, nullptr, 0, command, modal, start);
+    }
+    QList<TFTestMain*> openForms() const
+    {
+        QList<TFTestMain*> forms;
+        for (QMdiSubWindow* sub : window->mdiArea()->subWindowList())
+            if (auto* f = qobject_cast<TFTestMain*>(sub->widget()); f && !sub->isHidden())
+                forms.append(f);
+        return forms;
+    }
+    void deliver(QEvent::Type type) { QCoreApplication::sendPostedEvents(window.get(), type); }
+    void logOn(const QStringList& menu)
+    {
+        BasisDefs().List(QStringLiteral("Menue")) = menu;
+        window->ParseCommandLine({});
+        deliver(WM_LOGON);
+        deliver(WM_UPDATESYMBOLLEISTE);
+    }
+    QAction* item(const QString& command) { return findMenuItemByCommand(window->menuBar(), command, false); }
+};
+
+TEST_F(MainWindowTest, StartsEmptyWithTheFoldersAndInstallsTheDispatcher)
+{
+    TFHaupt& w = start();
+    EXPECT_FALSE(w.terminated());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("BRQ - Kostenrechnung"));
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Backup_Name")), QStringLiteral("VAARCHIV"));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("root/Masken"))).isDir());
+    EXPECT_TRUE(static_cast<bool>(BasisDefs().OnExecuteCommand));
+    // Without a logon the window stays empty.
+    w.ParseCommandLine({QStringLiteral("Bedname=ANNA")});
+    deliver(WM_LOGON);
+    EXPECT_TRUE(w.menuBar()->actions().isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("BRQ - Kostenrechnung/ANNA"));
+    window.reset();
+    EXPECT_FALSE(static_cast<bool>(BasisDefs().OnExecuteCommand));
+}
+
+TEST_F(MainWindowTest, AFolderThatCannotBeCreatedEndsTheProgramWithAMessage)
+{
+    dir.write(QStringLiteral("root"), "a file where the data root belongs");
+    TFHaupt& w = start();
+    EXPECT_TRUE(w.terminated());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(dir.file(QStringLiteral("root/Bediener")))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("VAMO_HOME")));
+    w.ParseCommandLine({});
+    deliver(WM_LOGON);
+    EXPECT_TRUE(logon.requests.isEmpty());
+}
+
+TEST_F(MainWindowTest, OpensARegisteredFormAsMdiChildAndBringsItToTheFront)
+{
+    start();
+    EXPECT_EQ(run(QStringLiteral("tftestmain|ktnr=K100|def|ret|fil|zus")), QString());
+    ASSERT_EQ(openForms().size(), 1);
+    TFTestMain* form = openForms().first();
+    EXPECT_EQ(form->StartValue, QStringLiteral("ktnr=K100"));
+    EXPECT_EQ(form->Zusatz, QStringLiteral("zus"));
+    EXPECT_EQ(form->Default, QStringLiteral("def"));
+
+    run(QStringLiteral("TFTestCloseAll")); // closes the first one first
+    ASSERT_EQ(openForms().size(), 1);
+    TFTestMain* closeAll = openForms().first();
+    run(QStringLiteral("TFTestMain|ktnr=K100"));
+    ASSERT_EQ(openForms().size(), 2);
+    TFTestMain* mainForm = openForms()[1];
+    const auto subOf = [](QWidget* f) { return qobject_cast<QMdiSubWindow*>(f->parentWidget()); };
+    window->mdiArea()->setActiveSubWindow(subOf(closeAll));
+    const int before = TFTestMain::created;
+    run(QStringLiteral("TFTestMain|ktnr=K200"));
+    EXPECT_EQ(TFTestMain::created, before);
+    EXPECT_EQ(window->mdiArea()->activeSubWindow(), subOf(mainForm));
+    EXPECT_EQ(mainForm->StartValue, QStringLiteral("ktnr=K100"));
+    run(QStringLiteral("TFNothing|x")); // names nothing registered
+    EXPECT_EQ(openForms().size(), 2);
+}
+
+TEST_F(MainWindowTest, CloseAllFirstIsRefusedWhileAChildStaysOpen)
+{
+    start();
+    run(QStringLiteral("TFTestMain"));
+    TFTestMain::refuseClose = true;
+    const int before = TFTestMain::created;
+    run(QStringLiteral("TFTestCloseAll"));
+    EXPECT_EQ(TFTestMain::created, before);
+    EXPECT_EQ(openForms().size(), 1);
+    EXPECT_FALSE(window->CloseAllChildren());
+    TFTestMain::refuseClose = false;
+    EXPECT_TRUE(window->CloseAllChildren());
+}
+
+TEST_F(MainWindowTest, ModalFormGivesItsReturnValue)
+{
+    start();
+    TFTestMain::answerWhenShown = true;
+    EXPECT_EQ(run(QStringLiteral("TFTestMain"), 1, QStringLiteral("ktnr=7")), QStringLiteral("answer:ktnr=7"));
+    EXPECT_TRUE(openForms().isEmpty());
+}
+
+TEST_F(MainWindowTest, MenuFromTheDefinitionTextWithToolbar)
+{
+    start(&logon);
+    logOn(kMenu);
+    const QList<QAction*> bar = window->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 1);
+    EXPECT_EQ(bar[0]->text(), QStringLiteral("&Firma"));
+    QAction* test = item(QStringLiteral("TFTestMain|ktnr=K100"));
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test->text(), QStringLiteral("Test"));
+    EXPECT_EQ(test->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    EXPECT_EQ(test->property("ImageIndex").toInt(), 3);
+    QAction* locked = item(QStringLiteral("TFTestCloseAll"));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_FALSE(locked->isEnabled());
+    EXPECT_EQ(tagOf(locked), 4);
+    EXPECT_TRUE(bar[0]->menu()->actions()[3]->isSeparator());
+    QAction* toggle = item(QStringLiteral("Symbolleiste"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isChecked());
+
+    const QList<QAction*> buttons = window->toolBar()->actions();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->objectName(), QStringLiteral("RUNTIME_ToolButton0"));
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("TFTestMain|auto=1")); // the first item of the command word
+    EXPECT_TRUE(buttons[1]->isSeparator());
+    buttons[0]->trigger();
+    deliver(WM_RUNMENUITEM);
+    EXPECT_EQ(openForms().size(), 1);
+    buttons[2]->trigger(); // no menu item: nothing
+    deliver(WM_RUNMENUITEM);
+    EXPECT_EQ(openForms().size(), 1);
+
+    toggle->trigger();
+    deliver(WM_RUNMENUITEM);
+    EXPECT_TRUE(window->toolBar()->isHidden());
+    EXPECT_EQ(BasisDefs().GetListValue(QStringLiteral("Bediener"), QStringLiteral("SYMBOLLEISTE")), QStringLiteral("0"));
+}
+
+TEST_F(MainWindowTest, DefaultMenuWhenTheGroupHasNone)
+{
+    start(&logon);
+    BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("ADMIN"));
+    logOn({});
+    QStringList captions;
+    for (QAction* a : window->menuBar()->actions())
+        captions.append(a->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Firma"), QStringLiteral("&Zusatz"), QStringLiteral("&?")}));
+    QAction* rights = item(QStringLiteral("TRechte"));
+    ASSERT_NE(rights, nullptr);
+    EXPECT_TRUE(rights->isEnabled());
+    EXPECT_NE(item(QStringLiteral("zqReporter4.dll")), nullptr);
+    EXPECT_FALSE(BasisDefs().List(QStringLiteral("Rechte")).isEmpty());
+}
+
+TEST_F(MainWindowTest, MenuItemCommandRunsByValueWithItsTag)
+{
+    start(&logon);
+    logOn(kMenu);
+    QAction* test = item(QStringLiteral("TFTestMain|ktnr=K100"));
+    ASSERT_NE(test, nullptr);
+    test->trigger();
+    EXPECT_TRUE(openForms().isEmpty()); // runs only once the message arrives
+    window->LoadMenue(); // the item is gone; the command travels by value
+    deliver(WM_RUNMENUITEM);
+    ASSERT_EQ(openForms().size(), 1);
+    EXPECT_EQ(openForms().first()->StartValue, QStringLiteral("ktnr=K100"));
+    EXPECT_EQ(openForms().first()->Recht, 0);
+
+    // The item's Tag raises the rights check: level 4 refuses with the rights message.
+    window->Menueclick(item(QStringLiteral("TFTestCloseAll")));
+    deliver(WM_RUNMENUITEM);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].key, QStringLiteral("HAUPT_237"));
+    EXPECT_EQ(openForms().size(), 1);
+    // The same command sent by a form is not raised by any item.
+    run(QStringLiteral("TFTestCloseAll"));
+    EXPECT_EQ(openForms().size(), 1);
+    EXPECT_EQ(qobject_cast<TFTestCloseAll*>(openForms().first()) != nullptr, true);
+}
+
+TEST_F(MainWindowTest, AdminOnlyWordsAreRefusedForOtherGroups)
+{
+    start();
+    registry.add(QStringLiteral("TSystemdaten"), QStringLiteral("0,0,0"), countingFactory<TFTestMain>());
+    BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("BUCHHALTUNG"));
+    run(QStringLiteral("TSystemdaten"));
+    EXPECT_EQ(TFTestMain::created, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("admin"));
+    run(QStringLiteral("TSystemdaten"));
+    EXPECT_EQ(TFTestMain::created, 1);
+}
+
+TEST_F(MainWindowTest, AutostartRunsItsItemsOnceAfterTheLogon)
+{
+    start(&logon);
+    logOn(kMenu);
+    EXPECT_TRUE(window->autostartTimer()->isActive());
+    window->TI_AutostartTimer();
+    EXPECT_FALSE(window->autostartTimer()->isActive());
+    ASSERT_EQ(openForms().size(), 1);
+    EXPECT_EQ(openForms().first()->StartValue, QStringLiteral("auto=1"));
+}
+
+TEST_F(MainWindowTest, EndToEndLogonMenuFormAndClose)
+{
+    TFHaupt& w = start(&logon);
+    BasisDefs().List(QStringLiteral("Menue")) = kMenu;
+    w.ParseCommandLine({QStringLiteral("Bedname=ANNA"), QStringLiteral("Passwort=geheim")});
+    deliver(WM_LOGON);
+    ASSERT_EQ(logon.requests.size(), 1);
+    EXPECT_TRUE(logon.requests[0].firstLogon);
+    EXPECT_TRUE(logon.requests[0].autoSubmit);
+    EXPECT_EQ(logon.requests[0].operatorName, QStringLiteral("ANNA"));
+    EXPECT_EQ(logon.requests[0].password, QStringLiteral("geheim"));
+    EXPECT_EQ(client.opened, 1);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("BRQ - Kostenrechnung/ANNA - Muster GmbH"));
+    ASSERT_FALSE(w.menuBar()->actions().isEmpty());
+
+    item(QStringLiteral("TFTestMain|ktnr=K100"))->trigger();
+    deliver(WM_RUNMENUITEM);
+    ASSERT_EQ(openForms().size(), 1);
+
+    // A client change: not the first logon, no automatic submit; a refusing child stops it.
+    TFTestMain::refuseClose = true;
+    w.WMMenuCommand({QStringLiteral("TAnmeldung"), 0, nullptr});
+    deliver(WM_LOGON);
+    EXPECT_EQ(logon.requests.size(), 1);
+    TFTestMain::refuseClose = false;
+    w.WMMenuCommand({QStringLiteral("TAnmeldung"), 0, nullptr});
+    deliver(WM_LOGON);
+    ASSERT_EQ(logon.requests.size(), 2);
+    EXPECT_FALSE(logon.requests[1].firstLogon);
+    EXPECT_FALSE(logon.requests[1].autoSubmit);
+    EXPECT_FALSE(logon.requests[1].caption.isEmpty());
+    EXPECT_EQ(logon.logouts, 1);
+    EXPECT_TRUE(openForms().isEmpty());
+
+    run(QStringLiteral("TFTestMain"));
+    w.WMMenuCommand({QStringLiteral("Exit"), 0, nullptr});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(openForms().isEmpty());
+    EXPECT_EQ(logon.logouts, 2);
+    window.reset();
+    QSettings s(dir.file(QStringLiteral("vamo.ini")), QSettings::IniFormat);
+    EXPECT_EQ(s.value(QStringLiteral("BRQ/") + BasisDefs().GetValue(QStringLiteral("ProgName")) + QStringLiteral("/Bedname")).toString(),
+              QStringLiteral("ANNA"));
+}
+
+TEST_F(MainWindowTest, CancelledLogonClosesTheWindow)
+{
+    TFHaupt& w = start(&logon);
+    logon.answer = false;
+    w.ParseCommandLine({});
+    deliver(WM_LOGON);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.menuBar()->actions().isEmpty());
+}
+
+} // namespace
+
+#include "MainWindowTest.moc"
