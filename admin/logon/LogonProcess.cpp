@@ -1,5 +1,6 @@
 #include "admin/logon/LogonProcess.h"
 
+#include "admin/logon/ClientFolder.h"
 #include "admin/logon/NameValueFile.h"
 #include "admin/logon/OperatorFile.h"
 #include "framework/core/BasisDefs.h"
@@ -303,7 +304,7 @@ LogonProcess::Step LogonProcess::LogonResult(LogonResultCode code, bool wizard)
     case lrRefused:
         SetLineValue(BasisDefs().List(listBediener), QStringLiteral("MandPfad"), folder);
         for (int i = 0; i < clients_.size(); ++i) {
-            if (clients_[i].MandPfad.compare(folder, Qt::CaseInsensitive) == 0)
+            if (clients_[i].MandPfad.compare(CleanFolderName(folder), Qt::CaseInsensitive) == 0)
                 current_ = i;
         }
         try {
