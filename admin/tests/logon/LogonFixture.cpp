@@ -38,42 +38,42 @@ void LogonFixture::TearDown()
         BasisDefs().SetValue(line.left(line.indexOf(u'=')), line.mid(line.indexOf(u'=') + 1));
 }
 
-QString LogonFixture::createDatabase(const QString& folder, const QString& file, const ClientDb& spec)
+QString LogonFixture::createDatabase(const QString& folder, const QString& file, const ClientDb& clientDb)
 {
     const QString dir = dataRoot + QStringLiteral("Mandanten/") + folder;
     QDir().mkpath(dir);
     const QString path = vamo::test::copyTemplateDatabase(dir, file);
     TsDatabase db;
     db.Open(path, vamo::test::embeddedParams());
-    if (spec.brqdef) {
+    if (clientDb.brqdef) {
         db.ExecuteImmediate(QStringLiteral(
             "create table BRQDEF (SATZART varchar(3), IND1 varchar(40), IND2 varchar(20), IND3 varchar(20), "
             "W1 varchar(100), W5 varchar(100), F1 varchar(100), F2 varchar(100), F3 varchar(100), F4 varchar(100))"));
         db.SelectRow(QStringLiteral("insert into BRQDEF (SATZART, IND1, W1, F1, F2, W5) "
                                     "values ('FA1', '', :W1, :F1, 'Zweig', :W5)"),
-                     {{QStringLiteral("W1"), spec.mandNr},
-                      {QStringLiteral("F1"), spec.name1},
+                     {{QStringLiteral("W1"), clientDb.mandNr},
+                      {QStringLiteral("F1"), clientDb.name1},
                       {QStringLiteral("W5"), sScramble(QStringLiteral("uebernahme"))}});
         db.SelectRow(QStringLiteral("insert into BRQDEF (SATZART, IND1, F1) values ('VI', 'VAMOKONV', '9.9')"));
-        if (!spec.version.isEmpty())
+        if (!clientDb.version.isEmpty())
             db.SelectRow(QStringLiteral("insert into BRQDEF (SATZART, IND1, F1) values ('VI', 'VAMO', :F1)"),
-                         {{QStringLiteral("F1"), spec.version}});
+                         {{QStringLiteral("F1"), clientDb.version}});
     }
-    if (spec.userTables) {
+    if (clientDb.userTables) {
         db.ExecuteImmediate(
             QStringLiteral("create table USERTABLE (PROGRAMM varchar(20), BEDIENERNR varchar(5), "
                            "BEDIENERNAME varchar(50), GRUPPE varchar(20), %1 RECHTE blob sub_type 1, "
                            "EINSTELLUNG blob sub_type 1, BILDSCHIRM blob sub_type 1, AENDBED varchar(5), "
                            "AENDDATUM date)")
-                .arg(spec.passwortColumn ? QStringLiteral("PASSWORT varchar(255),") : QString()));
+                .arg(clientDb.passwortColumn ? QStringLiteral("PASSWORT varchar(255),") : QString()));
         db.ExecuteImmediate(QStringLiteral(
             "create table MENUES (PROGRAMM varchar(20), GRUPPE varchar(20), MENUEMEMO blob sub_type 1, "
             "EINSTELLUNG blob sub_type 1, MASKEN blob sub_type 1, AENDBED varchar(5), AENDDATUM date)"));
         db.SelectRow(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO, EINSTELLUNG) "
                                     "values ('VAMO', 'CHEF', :M, 'Farbe=1')"),
                      {{QStringLiteral("M"), QStringLiteral("[MENUE]\r\nDatei")}});
-        for (const auto& [number, password] : spec.operators) {
-            if (spec.passwortColumn)
+        for (const auto& [number, password] : clientDb.operators) {
+            if (clientDb.passwortColumn)
                 db.SelectRow(QStringLiteral("insert into USERTABLE (PROGRAMM, BEDIENERNR, GRUPPE, PASSWORT, RECHTE) "
                                             "values ('VAMO', :N, 'CHEF', :P, 'R1')"),
                              {{QStringLiteral("N"), number}, {QStringLiteral("P"), HashOperatorPassword(password)}});

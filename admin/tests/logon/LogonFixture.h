@@ -25,8 +25,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates Mandanten/<folder>/<file> with the tables of `spec`; gives the database's path.
-    QString createDatabase(const QString& folder, const QString& file, const ClientDb& spec);
+    // Creates Mandanten/<folder>/<file> with the tables of `clientDb`; gives the database's path.
+    QString createDatabase(const QString& folder, const QString& file, const ClientDb& clientDb);
     // Writes Mandanten/<folder>/Mandant.txt.
     QString writeClientFile(const QString& folder, const QString& databaseName);
     LogonProcess::Environment environment();

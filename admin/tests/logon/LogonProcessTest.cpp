@@ -135,10 +135,10 @@ TEST_F(LogonOnDatabase, DatabaseNamesRelativeToMandantenStayAbsoluteOnesBecomeCo
 
 TEST_F(LogonOnDatabase, AReadErrorOnTheOperatorIsARefusalNotAFirstCall)
 {
-    ClientDb spec; // no VI row: it would be a first call if the read error counted as one
-    spec.passwortColumn = false;
-    spec.operators = {{QStringLiteral("ADMIN"), QString()}};
-    createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), spec);
+    ClientDb clientDb; // no VI row: it would be a first call if the read error counted as one
+    clientDb.passwortColumn = false;
+    clientDb.operators = {{QStringLiteral("ADMIN"), QString()}};
+    createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), clientDb);
     writeClientFile(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"));
     EXPECT_EQ(logon("ADMIN", "").next, Next::Stay);
     ASSERT_EQ(shownTexts.size(), 1);

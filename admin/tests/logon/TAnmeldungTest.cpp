@@ -14,10 +14,10 @@ class TAnmeldungDialog : public LogonFixture {};
 
 TEST_F(TAnmeldungDialog, LogsOnThroughTheWindow)
 {
-    ClientDb spec;
-    spec.version = QStringLiteral("3.2.1");
-    spec.operators = {{QStringLiteral("MAI"), QStringLiteral("Mai-pw")}};
-    createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), spec);
+    ClientDb clientDb;
+    clientDb.version = QStringLiteral("3.2.1");
+    clientDb.operators = {{QStringLiteral("MAI"), QStringLiteral("Mai-pw")}};
+    createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), clientDb);
     writeClientFile(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"));
     writeClientFile(QStringLiteral("Andere"), QStringLiteral("fehlt.fdb"));
 
@@ -47,10 +47,10 @@ TEST_F(TAnmeldungDialog, LogsOnThroughTheWindow)
 
 TEST_F(TAnmeldungDialog, ANewerProgramShowsTheReorganisationPageAndCancelDisconnects)
 {
-    ClientDb spec;
-    spec.version = QStringLiteral("3.2.0");
-    spec.operators = {{QStringLiteral("ADMIN"), QStringLiteral("x")}};
-    createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), spec);
+    ClientDb clientDb;
+    clientDb.version = QStringLiteral("3.2.0");
+    clientDb.operators = {{QStringLiteral("ADMIN"), QStringLiteral("x")}};
+    createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), clientDb);
     writeClientFile(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"));
     TAnmeldung dialog(environment());
     dialog.ED_Codewort->setText(QStringLiteral("x"));
