@@ -63,13 +63,14 @@ void TsFieldDataLink::SetField(TField* field)
     if (field_ == field)
         return;
     field_ = field;
-    UpdateEditing();
-    RecordChanged(nullptr);
+    // The picture first, so that the control shows the new field's value with it.
     if (field_) {
         const QString p = vamo::controls::defaultPicture(field_->DataType(), field_->Size());
         if (!p.isEmpty())
             picture_ = p;
     }
+    UpdateEditing();
+    RecordChanged(nullptr);
 }
 
 void TsFieldDataLink::UpdateEditing()

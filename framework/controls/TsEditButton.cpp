@@ -146,6 +146,7 @@ void TsCustomEdit::OpenDateDialog()
     const int result = dialog->exec();
     const QDateTime chosen = dialog->Datum();
     delete dialog;
+    setFocus(); // back from the dialog's window
     if (result != 1)
         return;
     LinkEdit();

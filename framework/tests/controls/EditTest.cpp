@@ -133,6 +133,7 @@ TEST(TsEdit, DateIsCompletedWhileTypedAndStoredOnExit)
     f.edit->SetDataSource(f.source);
     f.edit->SetDataField("DATUM");
     EXPECT_EQ(f.edit->Picture(), QStringLiteral("D10"));
+    f.next->setFocus();
     f.edit->setFocus();
     EXPECT_EQ(f.edit->PlatformMask(), QStringLiteral("!09/09/0000;1;_"));
     key(f.edit, Qt::Key_Home);
@@ -156,6 +157,7 @@ TEST(TsEdit, DateThatDoesNotReadKeepsTheFocus)
     f.table->AppendRecord({1, "Meier", QDate(2024, 1, 2), "J", 0.0});
     f.edit->SetDataSource(f.source);
     f.edit->SetDataField("DATUM");
+    f.next->setFocus();
     f.edit->setFocus();
     key(f.edit, Qt::Key_Home);
     type(f.edit, "3");
