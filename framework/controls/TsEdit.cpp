@@ -198,7 +198,9 @@ void TsCustomEdit::Enter()
     }
     focused_ = true;
     if (ds) {
-        link_.Reset();
+        // Coming back with unsaved input (from the date dialog, after a window switch) keeps that input.
+        if (!link_.Modified())
+            link_.Reset();
         setReadOnly(false);
     }
 }

@@ -203,7 +203,12 @@ TEST(TsEditButton, DateButtonOpensOnDialogDefaultAndWritesChosenDate)
     edit->ButtonClick();
     EXPECT_EQ(opened, QDate(2023, 12, 24));
     EXPECT_EQ(f.table->State(), dsEdit);
+    EXPECT_EQ(edit->Text(), QStringLiteral("29.02.2024"));
+    EXPECT_TRUE(edit->DataLink().Modified());
+    QApplication::setActiveWindow(f.form.get()); // no window manager gives the form back its activation
+    edit->setFocus();
     other->setFocus();
+    EXPECT_FALSE(edit->hasFocus());
     EXPECT_EQ(f.table->FieldByName("DATUM").AsDateTime().date(), QDate(2024, 2, 29));
 }
 
