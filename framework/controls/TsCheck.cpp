@@ -1,0 +1,138 @@
+#include "framework/controls/TsCheck.h"
+
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataSet.h"
+#include "framework/data/Field.h"
+#include "framework/forms/TsForm.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+
+namespace {
+
+QString firstEntry(const QString& list) { return sGetField(list, 0, QLatin1Char(';'), true); }
+
+} // namespace
+
+TsCheck::TsCheck(QWidget* parent) : QCheckBox(parent), link_(this)
+{
+    link_.OnDataChange = [this] { DataChange(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnEditingChange = [this] { EditingChange(); };
+}
+
+TsCheck::~TsCheck()
+{
+    link_.OnDataChange = nullptr;
+    link_.OnUpdateData = nullptr;
+    link_.OnEditingChange = nullptr;
+}
+
+void TsCheck::SetValueChecked(const QString& v)
+{
+    valueChecked_ = v;
+    DataChange();
+}
+
+void TsCheck::SetValueUnchecked(const QString& v)
+{
+    valueUnchecked_ = v;
+    DataChange();
+}
+
+void TsCheck::DataChange()
+{
+    TField* field = link_.Field();
+    bool checked = false;
+    if (field && !field->IsNull()) {
+        if (field->DataType() == ftBoolean) {
+            checked = field->AsBoolean();
+        } else {
+            const QString text = field->Text();
+            for (const QString& entry : sSplitFields(valueChecked_, QLatin1Char(';'), true))
+                if (entry.compare(text, Qt::CaseInsensitive) == 0)
+                    checked = true;
+        }
+    }
+    setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TsCheck::UpdateData()
+{
+    TField* field = link_.Field();
+    if (!field || link_.ReadOnly())
+        return;
+    if (checkState() == Qt::PartiallyChecked)
+        field->Clear();
+    else if (field->DataType() == ftBoolean)
+        field->SetAsBoolean(isChecked());
+    else
+        field->SetText(firstEntry(isChecked() ? valueChecked_ : valueUnchecked_));
+}
+
+void TsCheck::EditingChange()
+{
+    TDataSet* ds = link_.DataSet();
+    if (ds && ds->State() == dsInsert && DefaultValue == Qt::Checked && link_.Field()) {
+        setCheckState(Qt::Checked);
+        link_.SetModified();
+        link_.UpdateRecord();
+    }
+}
+
+void TsCheck::nextCheckState()
+{
+    if (link_.ReadOnly() || (link_.Field() && !link_.Field()->CanModify()))
+        return;
+    QCheckBox::nextCheckState();
+    if (!link_.Field())
+        return;
+    const Qt::CheckState state = checkState();
+    if (link_.Edit()) {
+        link_.SetModified();
+        setCheckState(state);
+    } else {
+        DataChange();
+    }
+}
+
+void TsCheck::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+        focusNextPrevChild(true);
+        return;
+    }
+    if (key == Qt::Key_Up) {
+        focusNextPrevChild(false);
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        if (link_.Field())
+            link_.Reset();
+        if (auto* form = qobject_cast<vamo::forms::TsForm*>(window()))
+            QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        return;
+    }
+    QCheckBox::keyPressEvent(e);
+}
+
+void TsCheck::focusOutEvent(QFocusEvent* e)
+{
+    try {
+        link_.UpdateRecord();
+    } catch (const std::exception& error) {
+        setFocus();
+        const auto* vamo = dynamic_cast<const EVamo*>(&error);
+        if (!dynamic_cast<const EAbort*>(&error))
+            sMessageDlg(QStringLiteral("XO"), QString(), vamo ? vamo->text() : QString::fromLocal8Bit(error.what()), QString(), {});
+        return;
+    }
+    QCheckBox::focusOutEvent(e);
+    TDataSet* ds = link_.DataSet();
+    if (link_.LastField && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+        ds->Post();
+}

@@ -1,0 +1,492 @@
+#include "framework/controls/TsEdit.h"
+
+#include "framework/controls/ControlMessages.h"
+#include "framework/controls/TsPopup.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataSet.h"
+#include "framework/data/Field.h"
+#include "framework/forms/TsForm.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QScopedValueRollback>
+#include <QToolButton>
+
+using namespace vamo::controls;
+
+namespace {
+
+bool inEditStates(const TDataSet* ds)
+{
+    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
+bool noShift(const QKeyEvent* e)
+{
+    return !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+} // namespace
+
+TsCustomEdit::TsCustomEdit(QWidget* parent) : QLineEdit(parent), link_(this)
+{
+    link_.OnDataChange = [this] { DataChange(); };
+    link_.OnEditingChange = [this] { EditingChange(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+}
+
+TsCustomEdit::~TsCustomEdit()
+{
+    link_.OnDataChange = nullptr;
+    link_.OnEditingChange = nullptr;
+    link_.OnUpdateData = nullptr;
+    delete popup_.data();
+}
+
+void TsCustomEdit::SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+
+void TsCustomEdit::SetDataField(const QString& name) { link_.SetFieldName(name); }
+
+// --- Text and picture
+
+QString TsCustomEdit::Text() const
+{
+    const QString raw = mask_.isEmpty() ? platformText() : mask_.text(displayText());
+    return sFormatPicture(picture_, raw, true);
+}
+
+void TsCustomEdit::SetText(const QString& value) { setPlatformText(sFormatPicture(picture_, value, true)); }
+
+void TsCustomEdit::setPlatformText(const QString& text)
+{
+    QLineEdit::setText(text);
+    setModified(false);
+}
+
+void TsCustomEdit::SetEditMask(const QString& picture)
+{
+    editMask_ = picture;
+    if (picture != picture_) {
+        picture_ = picture;
+        ApplyPicture();
+    }
+}
+
+void TsCustomEdit::SetAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    setAlignment(alignment | Qt::AlignVCenter);
+}
+
+void TsCustomEdit::ApplyPicture()
+{
+    setup_ = pictureSetup(picture_);
+    setEchoMode(setup_.password ? QLineEdit::Password : QLineEdit::Normal);
+    SetTypingMask(setup_.platformMask);
+    setMaxLength(setup_.maxLength > 0 && mask_.isEmpty() ? setup_.maxLength : 32767);
+}
+
+void TsCustomEdit::SetTypingMask(const QString& vclMask)
+{
+    if (vclMask == platformMask_)
+        return;
+    const QString text = mask_.isEmpty() ? platformText() : mask_.text(displayText());
+    platformMask_ = vclMask;
+    mask_ = vclMask.isEmpty() ? VclEditMask()
+                              : VclEditMask(vclMask, BasisDefs().formats().DateSeparator,
+                                            BasisDefs().formats().TimeSeparator);
+    setInputMask(mask_.qtInputMask());
+    if (mask_.isEmpty())
+        setMaxLength(setup_.maxLength > 0 ? setup_.maxLength : 32767);
+    QLineEdit::setText(text.trimmed().isEmpty() ? QString() : text);
+}
+
+void TsCustomEdit::DataChange()
+{
+    TField* field = link_.Field();
+    if (!field || loadBlocked_)
+        return;
+    if (editMask_.isEmpty() && picture_ != link_.DefaultPicture()) {
+        picture_ = link_.DefaultPicture();
+        ApplyPicture();
+    }
+    const bool listStyle = buttonStyle_ == ebsCombo || buttonStyle_ == ebsComboList;
+    if (isStringType(field->DataType()) && setup_.maxLength == 0 && !listStyle && mask_.isEmpty())
+        setMaxLength(field->Size() > 0 ? field->Size() : 32767);
+    if (!listStyle) {
+        setPlatformText(sFormatPicture(picture_, field->Value(), true));
+    } else {
+        const int found = FindItem(field->Text(), -1);
+        if (found >= 0) {
+            itemIndex_ = found;
+            setPlatformText(items_[found]);
+        } else if (items_.isEmpty()) {
+            setPlatformText(sFormatPicture(picture_, field->Value(), true));
+        } else {
+            itemIndex_ = 0;
+            setPlatformText(items_[0]);
+        }
+    }
+    if (focused_ && link_.CanModify())
+        selectAll();
+}
+
+void TsCustomEdit::UpdateData()
+{
+    if (TField* field = link_.Field())
+        field->SetText(sFormatPicture(picture_.toLower(), Text(), false));
+}
+
+void TsCustomEdit::EditingChange()
+{
+    if (link_.Field())
+        setReadOnly(!link_.Editing());
+}
+
+// --- Focus
+
+void TsCustomEdit::focusInEvent(QFocusEvent* e)
+{
+    Enter();
+    QLineEdit::focusInEvent(e);
+    selectAll();
+}
+
+void TsCustomEdit::focusOutEvent(QFocusEvent* e)
+{
+    if (dropped_)
+        CloseUp(false);
+    QLineEdit::focusOutEvent(e);
+    Exit();
+}
+
+void TsCustomEdit::Enter()
+{
+    TDataSet* ds = link_.DataSet();
+    // Escape held while the focus comes back to the key edit of a changed record: save or throw away.
+    if (link_.Primary && ds && inEditStates(ds) && sKeyDown(Qt::Key_Escape)) {
+        if (OnPostMessage) {
+            OnPostMessage(this);
+        } else {
+            const QString before = platformText();
+            const int answer = sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Dateneingabe"),
+                                           QStringLiteral("Daten wurden geändert !\r\nSpeichern ?"),
+                                           QStringLiteral("sdbctrl_1642"), {});
+            if (answer == mrYes) {
+                link_.Reset();
+                if (TField* f = ds->FindField(QStringLiteral("AENDBED")))
+                    f->SetAsString(BasisDefs().GetValue(QStringLiteral("BedName")));
+                if (TField* f = ds->FindField(QStringLiteral("AENDDATUM")))
+                    f->SetAsDateTime(QDateTime::currentDateTime());
+                ds->Post();
+                setPlatformText(before);
+            } else if (answer == mrNo) {
+                ds->Cancel();
+                setPlatformText(before);
+            }
+        }
+    }
+    textAtEnter_ = Text();
+    comboTextAtEnter_ = Text();
+    if (picture_.startsWith(QLatin1Char('D'))) {
+        const QString mask = dateTypingMask(picture_);
+        if (!mask.isEmpty())
+            SetTypingMask(mask);
+    }
+    focused_ = true;
+    if (ds) {
+        // Coming back with unsaved input (from the date dialog, after a window switch) keeps that input.
+        if (!link_.Modified())
+            link_.Reset();
+        setReadOnly(false);
+    }
+}
+
+void TsCustomEdit::Exit()
+{
+    TDataSet* ds = link_.DataSet();
+    const bool linkModified = link_.Modified();
+    const QString text = Text();
+    if (!mask_.isEmpty()) {
+        if (picture_.startsWith(QLatin1Char('D'))) {
+            const QString raw = mask_.text(displayText());
+            const bool blank = mask_.isBlank(displayText());
+            SetTypingMask(QString());
+            // A date that does not read would be stored as no date: the edit keeps the focus instead.
+            if (!blank && !sStrToDate(raw).isValid()) {
+                QLineEdit::setText(raw.trimmed());
+                if (linkModified)
+                    link_.SetModified();
+                ShowError(QStringLiteral("Fehler Datumseingabe"), QStringLiteral("sDBCtrl_1687"));
+                return;
+            }
+            setPlatformText(sFormatPicture(picture_, raw, true));
+        }
+        setModified(false);
+    } else if (!link_.DataSource() && !picture_.isEmpty()) {
+        setPlatformText(sFormatPicture(picture_, text, true));
+    }
+    if (linkModified)
+        link_.SetModified();
+    if (ds && (inEditStates(ds) || ds->State() == dsSetKey)) {
+        try {
+            link_.UpdateRecord();
+        } catch (const EAbort&) {
+            selectAll();
+            setFocus();
+            return;
+        } catch (const std::exception& error) {
+            const auto* vamo = dynamic_cast<const EVamo*>(&error);
+            ShowError(vamo ? vamo->text() : QString::fromLocal8Bit(error.what()), QString());
+            return;
+        }
+    }
+    focused_ = false;
+    if (link_.LastField && inEditStates(ds))
+        ds->Post();
+}
+
+void TsCustomEdit::ShowError(const QString& text, const QString& key)
+{
+    // The write failed: the edit takes the focus back with its text selected, then the user is told.
+    selectAll();
+    setFocus();
+    sMessageDlg(QStringLiteral("XO"), QString(), text, key, {});
+}
+
+// --- Keys
+
+bool TsCustomEdit::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier) && CR) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            keyPressEvent(&enter);
+            return true;
+        }
+    }
+    if (e->type() == WM_EDITBUTTON) {
+        ButtonClick();
+        return true;
+    }
+    if (e->type() == WM_COMBOAPPLY) {
+        ComboApply();
+        return true;
+    }
+    if (e->type() == WM_COMBOCHANGE) {
+        ComboChange();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
+void TsCustomEdit::keyPressEvent(QKeyEvent* e)
+{
+    if ((buttonStyle_ == ebsCombo || buttonStyle_ == ebsComboList)) {
+        ListKey(e);
+        if (e->isAccepted())
+            return;
+    }
+    if (KeyDown(e))
+        return;
+    QString text = e->text();
+    const bool pasteOrCut = e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
+    if (!text.isEmpty() || pasteOrCut) {
+        if (!KeyPress(e, text))
+            return;
+    }
+    if (text != e->text()) {
+        QKeyEvent changed(e->type(), e->key(), e->modifiers(), text, e->isAutoRepeat(), ushort(e->count()));
+        QLineEdit::keyPressEvent(&changed);
+    } else {
+        QLineEdit::keyPressEvent(e);
+    }
+    if (e->key() == Qt::Key_F4 && noShift(e) && button_ && qobject_cast<TsEdit*>(this)
+        && qobject_cast<vamo::forms::TsForm*>(window()))
+        ButtonClick();
+}
+
+bool TsCustomEdit::KeyDown(QKeyEvent* e)
+{
+    TDataSet* ds = link_.DataSet();
+    const int key = e->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((enter || key == Qt::Key_Up || key == Qt::Key_Down) && noShift(e)) {
+        if (ds && ds->Active() && link_.Primary)
+            PrimaryLookup();
+        if (!CR)
+            return false;
+        focusNextPrevChild(key != Qt::Key_Up);
+        if (OnKeyDown)
+            OnKeyDown(this);
+        return true;
+    }
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && ds && ds->Active()) {
+        if (ds->Modified()) {
+            QApplication::beep();
+            return false;
+        }
+        if (link_.Modified())
+            return false;
+        const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (mods == Qt::NoModifier)
+            key == Qt::Key_PageUp ? ds->Prior() : ds->Next();
+        else if (mods == Qt::ControlModifier)
+            key == Qt::Key_PageUp ? ds->First() : ds->Last();
+        return true;
+    }
+    if (key == Qt::Key_Delete && !(e->modifiers() & Qt::ShiftModifier) && !link_.Primary) {
+        if (RefuseTyping()) {
+            QApplication::beep();
+            return true;
+        }
+        StartEdit();
+        return false;
+    }
+    if (enter && (e->modifiers() & Qt::ShiftModifier))
+        return true;
+    return false;
+}
+
+void TsCustomEdit::PrimaryLookup()
+{
+    TDataSet* ds = link_.DataSet();
+    if (inEditStates(ds))
+        ds->Cancel();
+    // Only a form whose rights allow changes lets the key edit write new records.
+    const bool mayCreate = vamo::forms::formRecht(this) < 2;
+    const QString key = Text();
+    const QString field = link_.FieldName();
+    const auto takeFieldText = [this] {
+        if (TField* f = link_.Field())
+            SetText(f->Text());
+    };
+    if (!key.isEmpty() && ds->Lookup(field, key, QStringLiteral("zqFindkey")).toBool()) {
+        takeFieldText();
+        return;
+    }
+    if (mayCreate && ds->Lookup(field, key, QStringLiteral("zqFindEdit")).toBool())
+        takeFieldText();
+}
+
+bool TsCustomEdit::RefuseTyping() const
+{
+    if (vamo::forms::formRecht(this) > 2 && !link_.Primary)
+        return true;
+    TDataSet* ds = link_.DataSet();
+    return link_.DataSource() && ds && !ds->Active();
+}
+
+void TsCustomEdit::PassEscapeToForm()
+{
+    if (auto* form = qobject_cast<vamo::forms::TsForm*>(window()))
+        QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+bool TsCustomEdit::KeyPress(QKeyEvent* e, QString& text)
+{
+    const QChar c = text.isEmpty() ? QChar() : text[0];
+    const bool escape = e->key() == Qt::Key_Escape;
+    if (RefuseTyping()) {
+        if (escape)
+            PassEscapeToForm();
+        else
+            QApplication::beep();
+        return false;
+    }
+    if (buttonStyle_ == ebsComboList && !(escape && !dropped_) && !c.isNull()) {
+        if (c.unicode() >= 32) {
+            const int found = FindItem(QString(c.toUpper()), itemIndex_);
+            if (found >= 0)
+                SelectItem(found);
+            selectAll();
+            return false;
+        }
+    }
+    if (!c.isNull() && c.unicode() >= 32) {
+        const std::optional<QChar> passed = filterTyped(setup_, c, BasisDefs().formats().DecimalSeparator);
+        if (!passed) {
+            QApplication::beep();
+            return false;
+        }
+        QChar out = *passed;
+        if (setup_.charCase == CharCase::Upper)
+            out = out.toUpper();
+        else if (setup_.charCase == CharCase::Lower)
+            out = out.toLower();
+        text = QString(out);
+    }
+    const bool pasteOrCut = e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
+    if (e->key() == Qt::Key_Backspace || pasteOrCut || (!c.isNull() && c.unicode() >= 32)) {
+        if (link_.Primary && isReadOnly())
+            setReadOnly(false);
+        StartEdit();
+        if (c.unicode() == 255)
+            return false;
+        return true;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return false;
+    if (escape) {
+        if (isModified() || modified_) {
+            if (link_.DataSet() && link_.Modified()) {
+                link_.Reset();
+                selectAll();
+            } else {
+                SetText(textAtEnter_);
+            }
+            setModified(false);
+            modified_ = false;
+        } else {
+            PassEscapeToForm();
+        }
+        return false;
+    }
+    return true;
+}
+
+void TsCustomEdit::LinkEdit()
+{
+    QScopedValueRollback guard(loadBlocked_, true);
+    link_.Edit();
+}
+
+void TsCustomEdit::StartEdit()
+{
+    if (!link_.Primary && link_.Field()) {
+        const QString text = displayText();
+        const int cursor = cursorPosition();
+        const int selStart = selectionStart();
+        const int selLength = selectedText().size();
+        LinkEdit();
+        if (displayText() != text)
+            QLineEdit::setText(mask_.isEmpty() ? text : mask_.text(text));
+        if (selStart >= 0)
+            setSelection(selStart, selLength);
+        else
+            setCursorPosition(cursor);
+    }
+    link_.SetModified();
+    modified_ = true;
+}
+
+void TsCustomEdit::mousePressEvent(QMouseEvent* e)
+{
+    QLineEdit::mousePressEvent(e);
+    if (buttonStyle_ == ebsComboList) {
+        if (dropped_)
+            CloseUp(false);
+        else
+            DropDown();
+    }
+}
+
+void TsCustomEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    LayoutButton();
+}

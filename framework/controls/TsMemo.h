@@ -1,0 +1,49 @@
+#pragma once
+// TsMemo: the data-aware rich-text memo. A blob field holds rich text (RTF) and shows formatted; a string field
+// shows its text (formatted when it holds rich text); F4 hands the text to the text editor through the command
+// "zqEditor.dll".
+#include "framework/controls/FieldDataLink.h"
+#include "framework/text/RichText.h"
+
+#include <QTextEdit>
+
+class TsMemo : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TsMemo(QWidget* parent = nullptr);
+    ~TsMemo() override;
+
+    TDataSource* DataSource() const { return link_.DataSource(); }
+    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+    QString DataField() const { return link_.FieldName(); }
+    void SetDataField(const QString& name) { link_.SetFieldName(name); }
+    TsFieldDataLink& DataLink() { return link_; }
+    bool LastField() const { return link_.LastField; }
+    void SetLastField(bool on) { link_.LastField = on; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on);
+    bool CR = true;
+
+    // The value as shown (the stored bytes and the document).
+    const vamo::text::RichText& Value() const { return rich_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void DataChange();
+    void UpdateData();
+    void EditingChange();
+    void StartEdit();
+    void SetRich(vamo::text::RichText value);
+
+    TsFieldDataLink link_;
+    vamo::text::RichText rich_;
+    bool focused_ = false;
+    bool readOnly_ = false;
+    bool starting_ = false;
+    QString startText_;
+};
