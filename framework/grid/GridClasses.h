@@ -1,0 +1,11 @@
+#pragma once
+// Registers the grid, the navigation bar and the panel (TsGrid with its Columns collection of TColumnEh,
+// TsNavBar, TsToolButton when no class of that name is known, TsPanel) with a component registry; the program
+// calls it with vamo::forms::componentClasses() at start.
+#include "framework/forms/ComponentClass.h"
+
+namespace vamo::grid {
+
+void registerGridClasses(forms::ComponentRegistry& registry);
+
+} // namespace vamo::grid

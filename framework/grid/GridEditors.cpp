@@ -1,0 +1,106 @@
+#include "framework/grid/GridEditors.h"
+
+#include "framework/grid/TsGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+
+namespace vamo::grid {
+
+TsGridDelegate::TsGridDelegate(TsGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+QWidget* TsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TColumnEh* c = grid_->ShownColumn(index.column());
+    if (!c)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    const QString style = grid_->EditStyle(*c);
+    if (style.compare(QLatin1String("cbsDropDown"), Qt::CaseInsensitive) == 0 && !c->pickListIsLookup()
+        && !c->PickList.isEmpty()) {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("PickList"));
+        box->addItems(c->PickList);
+        box->setEditable(c->KeyList.isEmpty());
+        box->setMaxVisibleItems(std::max(1, c->DropDownRows));
+        return box;
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    if (!c->EditMask.isEmpty())
+        edit->setInputMask(qtInputMask(c->EditMask));
+    if (style.compare(QLatin1String("cbsEllipsis"), Qt::CaseInsensitive) == 0) {
+        QAction* button = edit->addAction(grid_->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                          QLineEdit::TrailingPosition);
+        button->setObjectName(QStringLiteral("EditButton"));
+        button->setText(QStringLiteral("…"));
+        connect(button, &QAction::triggered, grid_, [g = grid_] { g->EditButtonClick(); });
+    }
+    return edit;
+}
+
+void TsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString value = index.data(Qt::EditRole).toString();
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const TColumnEh* c = grid_->ShownColumn(index.column());
+        const int i = c && !c->KeyList.isEmpty() ? int(c->KeyList.indexOf(value)) : box->findText(value);
+        if (i >= 0)
+            box->setCurrentIndex(i);
+        else if (box->isEditable())
+            box->setEditText(value);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(value);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const TColumnEh* c = grid_->ShownColumn(index.column());
+        if (c && !c->KeyList.isEmpty())
+            model->setData(index, c->KeyList.value(box->currentIndex()), Qt::EditRole);
+        else
+            model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, edit->text(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void TsGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const TColumnEh* c = grid_->ShownColumn(index.column());
+    QColor background = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color() : QColor();
+    // The focused cell in the focus colour (setting StdHighColor).
+    if (index == grid_->currentIndex()) {
+        background = stdHighColor();
+        opt.state &= ~QStyle::State_Selected;
+        opt.palette.setColor(QPalette::Text, highlightUsesWindowText(background)
+                                                 ? opt.palette.color(QPalette::WindowText)
+                                                 : opt.palette.color(QPalette::HighlightedText));
+    }
+    if (c && grid_->OnsDrawCell) {
+        QFont font = opt.font;
+        grid_->OnsDrawCell(*grid_, *c, font, background, opt.state);
+        opt.font = font;
+    }
+    if (background.isValid())
+        opt.backgroundBrush = background;
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : grid_->style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+}
+
+} // namespace vamo::grid

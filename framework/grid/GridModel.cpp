@@ -1,0 +1,336 @@
+#include "framework/grid/GridModel.h"
+
+#include "framework/core/Helpers.h"
+#include "framework/data/DataSet.h"
+#include "framework/data/Field.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace vamo::grid {
+
+class TsGridModel::Link : public TDataLink {
+public:
+    explicit Link(TsGridModel& m) : model_(m) { VisualControl = true; }
+
+protected:
+    void ActiveChanged() override { model_.OnActiveChanged(); }
+    void DataSetChanged() override { model_.OnDataSetChanged(); }
+    void DataSetScrolled(int) override { model_.OnDataSetChanged(); }
+    void RecordChanged(TField* field) override { model_.OnRecordChanged(field); }
+    void LayoutChanged() override { model_.OnActiveChanged(); }
+    void EditingChanged() override { model_.OnEditingChanged(); }
+
+private:
+    TsGridModel& model_;
+};
+
+namespace {
+
+Qt::Alignment alignmentOf(const QString& id, Qt::Alignment deflt)
+{
+    if (id.compare(QLatin1String("taRightJustify"), Qt::CaseInsensitive) == 0)
+        return Qt::AlignRight;
+    if (id.compare(QLatin1String("taCenter"), Qt::CaseInsensitive) == 0)
+        return Qt::AlignHCenter;
+    if (id.compare(QLatin1String("taLeftJustify"), Qt::CaseInsensitive) == 0)
+        return Qt::AlignLeft;
+    return deflt;
+}
+
+QString colorText(const forms::StreamValue& v)
+{
+    if (v.is(forms::StreamValue::Ident))
+        return v.identName();
+    if (v.is(forms::StreamValue::Integer))
+        return QString::number(v.toInt());
+    return {};
+}
+
+} // namespace
+
+QFont columnFont(const TColumnFont& f, const QFont& base)
+{
+    QFont font = base;
+    if (!f.Name.isEmpty())
+        font.setFamily(f.Name);
+    if (f.Height != 0)
+        font.setPixelSize(std::abs(f.Height));
+    font.setBold(f.Style.contains(QStringLiteral("fsBold"), Qt::CaseInsensitive));
+    font.setItalic(f.Style.contains(QStringLiteral("fsItalic"), Qt::CaseInsensitive));
+    font.setUnderline(f.Style.contains(QStringLiteral("fsUnderline"), Qt::CaseInsensitive));
+    font.setStrikeOut(f.Style.contains(QStringLiteral("fsStrikeOut"), Qt::CaseInsensitive));
+    return font;
+}
+
+TsGridModel::TsGridModel(QObject* parent) : QAbstractTableModel(parent), link_(std::make_unique<Link>(*this)) {}
+
+TsGridModel::~TsGridModel() = default;
+
+TDataSource* TsGridModel::DataSource() const { return link_->DataSource(); }
+
+void TsGridModel::SetDataSource(TDataSource* source)
+{
+    link_->SetDataSource(source);
+    OnActiveChanged();
+}
+
+TDataSet* TsGridModel::DataSet() const { return link_->Active() ? link_->DataSet() : nullptr; }
+
+void TsGridModel::SetColumns(const std::vector<TColumnEh>* columns)
+{
+    columns_ = columns;
+    ColumnsChanged();
+}
+
+void TsGridModel::ColumnsChanged() { resetAll(); }
+
+const TColumnEh& TsGridModel::Column(int col) const { return *shown_.at(size_t(col)); }
+
+TField* TsGridModel::ColumnField(int col) const
+{
+    return col >= 0 && size_t(col) < fields_.size() ? fields_[size_t(col)] : nullptr;
+}
+
+void TsGridModel::rebuildColumns()
+{
+    shown_.clear();
+    fields_.clear();
+    defaultColumns_.clear();
+    TDataSet* ds = DataSet();
+    const std::vector<TColumnEh>* cols = columns_;
+    if ((!cols || cols->empty()) && ds) {
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            TField* f = ds->Fields(i);
+            if (!f->Visible())
+                continue;
+            TColumnEh c;
+            c.FieldName = f->FieldName();
+            defaultColumns_.push_back(c);
+        }
+        cols = &defaultColumns_;
+    }
+    if (!cols)
+        return;
+    for (const TColumnEh& c : *cols) {
+        if (!c.Visible)
+            continue;
+        shown_.push_back(&c);
+        fields_.push_back(ds && !c.FieldName.isEmpty() ? ds->FindField(c.FieldName) : nullptr);
+    }
+}
+
+void TsGridModel::resetAll()
+{
+    beginResetModel();
+    cache_.clear();
+    rebuildColumns();
+    TDataSet* ds = DataSet();
+    rows_ = ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
+    endResetModel();
+    emit currentRowChanged(CurrentRow());
+}
+
+void TsGridModel::OnActiveChanged()
+{
+    resetAll();
+    emit dataSetStateChanged();
+}
+
+void TsGridModel::OnDataSetChanged()
+{
+    TDataSet* ds = DataSet();
+    const int rows = ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
+    if (rows != rows_) {
+        resetAll();
+        return;
+    }
+    cache_.clear();
+    if (rows_ > 0 && !shown_.empty())
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
+    emit currentRowChanged(CurrentRow());
+}
+
+void TsGridModel::OnRecordChanged(TField*)
+{
+    const int row = CurrentRow();
+    if (row < 0 || row >= rows_) {
+        OnDataSetChanged();
+        return;
+    }
+    cache_.remove(row);
+    if (!shown_.empty())
+        emit dataChanged(index(row, 0), index(row, int(shown_.size()) - 1));
+}
+
+void TsGridModel::OnEditingChanged()
+{
+    OnDataSetChanged();
+    emit dataSetStateChanged();
+}
+
+int TsGridModel::CurrentRow() const
+{
+    TDataSet* ds = DataSet();
+    if (!ds)
+        return -1;
+    if (ds->State() == dsInsert)
+        return ds->InsertPosition();
+    return ds->CurrentPosition();
+}
+
+int TsGridModel::PositionOfRow(int row) const
+{
+    TDataSet* ds = DataSet();
+    if (!ds || row < 0)
+        return -1;
+    if (ds->State() == dsInsert) {
+        const int ins = ds->InsertPosition();
+        if (row == ins)
+            return -1;
+        return row > ins ? row - 1 : row;
+    }
+    return row;
+}
+
+void TsGridModel::MoveToRow(int row)
+{
+    TDataSet* ds = DataSet();
+    if (!ds || row < 0 || row == CurrentRow())
+        return;
+    ds->CheckBrowseMode();
+    const int pos = PositionOfRow(row);
+    if (pos >= 0 && pos < ds->RecordCount())
+        ds->MoveBy(pos - ds->CurrentPosition());
+}
+
+int TsGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int TsGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(shown_.size()); }
+
+const TsGridModel::RowTexts& TsGridModel::rowTexts(int row) const
+{
+    auto it = cache_.find(row);
+    if (it != cache_.end())
+        return *it;
+    // Keep the cache about the size of a few windows.
+    if (cache_.size() > 512)
+        cache_.clear();
+    RowTexts t;
+    TDataSet* ds = DataSet();
+    const int pos = PositionOfRow(row);
+    const auto readTexts = [&] {
+        for (size_t c = 0; c < shown_.size(); ++c) {
+            TField* f = fields_[c];
+            t.display << (f ? f->DisplayText() : QString());
+        }
+    };
+    if (ds && pos < 0) {
+        readTexts(); // the record being inserted: the fields hold it
+    } else if (ds) {
+        TDataSet::RowScope scope(*ds, pos);
+        if (scope.valid())
+            readTexts();
+    }
+    while (t.display.size() < qsizetype(shown_.size()))
+        t.display << QString();
+    return *cache_.insert(row, std::move(t));
+}
+
+QVariant TsGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_ || index.column() >= int(shown_.size()))
+        return {};
+    const TColumnEh& c = *shown_[size_t(index.column())];
+    TField* f = fields_[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return rowTexts(index.row()).display.value(index.column());
+    case Qt::EditRole:
+        if (f && index.row() == CurrentRow())
+            return f->Text();
+        return rowTexts(index.row()).display.value(index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(c.Alignment, f ? f->Alignment() : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (c.Color) {
+            const QColor col = sStrToColor(colorText(*c.Color), QColor());
+            if (col.isValid())
+                return col;
+        }
+        return {};
+    case Qt::FontRole:
+        if (c.Font)
+            return columnFont(*c.Font, QFont());
+        return {};
+    case Qt::ToolTipRole:
+        if (c.ToolTips)
+            return rowTexts(index.row()).display.value(index.column());
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TsGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const TColumnEh& c = *shown_[size_t(index.column())];
+    TField* f = fields_[size_t(index.column())];
+    TDataSet* ds = DataSet();
+    // Changing a record needs rights up to level 2; a new record (insert) those of level 1.
+    const bool inserting = ds && ds->State() == dsInsert;
+    const bool rightsOk = inserting ? recht_ <= 1 : recht_ <= 2;
+    if (f && !c.ReadOnly && f->CanModify() && rightsOk && !(link_->ReadOnly()))
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool TsGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    TField* f = fields_[size_t(index.column())];
+    if (index.row() != CurrentRow())
+        MoveToRow(index.row());
+    if (index.row() != CurrentRow() || !link_->Edit())
+        return false;
+    if (f->Text() == value.toString() && f->DataSet()->State() != dsInsert)
+        return true;
+    f->SetText(value.toString());
+    return true;
+}
+
+QVariant TsGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section == CurrentRow() ? QStringLiteral("▶") : QString();
+        return {};
+    }
+    if (section < 0 || section >= int(shown_.size()))
+        return {};
+    const TColumnEh& c = *shown_[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (!c.Title.Caption.isEmpty())
+            return c.Title.Caption;
+        TField* f = fields_[size_t(section)];
+        return f ? f->DisplayLabel() : c.FieldName;
+    }
+    case Qt::ToolTipRole:
+        return c.Title.Hint.isEmpty() ? QVariant() : QVariant(c.Title.Hint);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(c.Title.Alignment, Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (c.Title.Font)
+            return columnFont(*c.Title.Font, QFont());
+        return {};
+    default:
+        return {};
+    }
+}
+
+} // namespace vamo::grid

@@ -1,0 +1,85 @@
+#pragma once
+// The table model of a TsGrid: rows are the records of the data set's view, columns the grid's columns. It
+// reads a row through the data set's RowScope, so the user's cursor never moves for drawing, and only for the
+// rows the view asks for (the visible window); the texts of a row are read once and kept until the data
+// changes. During an insert the new record shows at the data set's insert position.
+#include "framework/data/DataSet.h"
+#include "framework/data/DataSource.h"
+#include "framework/grid/GridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <memory>
+
+class TField;
+
+namespace vamo::grid {
+
+class TsGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TsGridModel(QObject* parent = nullptr);
+    ~TsGridModel() override;
+
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const;
+
+    // The grid's columns (not owned; the grid calls ColumnsChanged after changing them). An empty list shows
+    // every visible field of the data set.
+    void SetColumns(const std::vector<TColumnEh>* columns);
+    void ColumnsChanged();
+    const TColumnEh& Column(int col) const;
+    int ColumnCountShown() const { return int(shown_.size()); }
+    // The field of a column (nullptr when the data set has none of that name).
+    TField* ColumnField(int col) const;
+
+    // The model row of the current record (-1 when none) and the view position of a row (-1 for the row of a
+    // record being inserted).
+    int CurrentRow() const;
+    int PositionOfRow(int row) const;
+    // Moves the data set to a row (the pending edit is posted first, as any scroll does).
+    void MoveToRow(int row);
+
+    // Writing is allowed up to this rights level (the form's: 3 = read only).
+    void SetRecht(int recht) { recht_ = recht; }
+    int Recht() const { return recht_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Called by the data link.
+    void OnActiveChanged();
+    void OnDataSetChanged();
+    void OnRecordChanged(TField* field);
+    void OnEditingChanged();
+
+signals:
+    void currentRowChanged(int row);
+    void dataSetStateChanged();
+
+private:
+    struct RowTexts {
+        QStringList display;
+    };
+    const RowTexts& rowTexts(int row) const;
+    void rebuildColumns();
+    void resetAll();
+
+    class Link;
+    std::unique_ptr<Link> link_;
+    const std::vector<TColumnEh>* columns_ = nullptr;
+    std::vector<TColumnEh> defaultColumns_;
+    std::vector<const TColumnEh*> shown_;   // visible columns
+    std::vector<TField*> fields_;           // per shown column
+    mutable QHash<int, RowTexts> cache_;
+    int rows_ = 0;
+    int recht_ = 0;
+};
+
+} // namespace vamo::grid

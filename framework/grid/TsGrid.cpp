@@ -1,0 +1,521 @@
+#include "framework/grid/TsGrid.h"
+
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/core/Paths.h"
+#include "framework/core/Translation.h"
+#include "framework/data/DataSet.h"
+#include "framework/data/Field.h"
+#include "framework/forms/TsForm.h"
+#include "framework/grid/GridEditors.h"
+#include "framework/grid/GridFooter.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace vamo::grid {
+
+namespace {
+
+int settingZoom() { return effectiveZoom(BasisDefs().GetInt(QStringLiteral("Zoom"))); }
+
+// An error of an action the user started: shown, never passed into the event loop.
+void showError(const std::exception& e)
+{
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
+    const auto* v = dynamic_cast<const EVamo*>(&e);
+    sMessageDlg(QStringLiteral("!"), QString(), v ? v->text() : QString::fromLocal8Bit(e.what()), QString(), {});
+}
+
+QWidget* ownerForm(QWidget* w)
+{
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (qobject_cast<forms::TsForm*>(p))
+            return p;
+    return w ? w->window() : nullptr;
+}
+
+} // namespace
+
+QColor stdHighColor() { return sStrToColor(BasisDefs().GetValue(QStringLiteral("StdHighColor")), QColor(0, 255, 0)); }
+
+bool highlightUsesWindowText(const QColor& c)
+{
+    const int lum = (61 * c.red() + 174 * c.green() + 21 * c.blue()) / 256;
+    const int gray = (61 * 128 + 174 * 128 + 21 * 128) / 256;
+    return lum > gray;
+}
+
+QString qtInputMask(const QString& vclMask)
+{
+    // The VCL mask: picture ; save literals ; blank character.
+    const QStringList parts = vclMask.split(QLatin1Char(';'));
+    const QString picture = parts.value(0);
+    const QString blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2].left(1) : QStringLiteral("_");
+    QString out;
+    for (qsizetype i = 0; i < picture.size(); ++i) {
+        const QChar ch = picture[i];
+        switch (ch.unicode()) {
+        case '!': break; // leading blanks trimmed: no counterpart
+        case '\\':
+            if (i + 1 < picture.size())
+                out += QLatin1Char('\\') + picture[++i];
+            break;
+        case '0': out += QLatin1Char('9'); break;
+        case '9': out += QLatin1Char('0'); break;
+        case 'L': out += QLatin1Char('A'); break;
+        case 'l': out += QLatin1Char('a'); break;
+        case 'A': out += QLatin1Char('N'); break;
+        case 'a': out += QLatin1Char('n'); break;
+        case 'C': out += QLatin1Char('X'); break;
+        case 'c': out += QLatin1Char('x'); break;
+        case '#': out += QLatin1Char('#'); break;
+        case '>': out += QLatin1Char('>'); break;
+        case '<': out += QLatin1Char('<'); break;
+        case ':': case '/': out += ch; break;
+        default:
+            // Characters with a meaning in Qt masks are literals here.
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!{}[]\\").contains(ch))
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+    }
+    return out.isEmpty() ? QString() : out + QLatin1Char(';') + blank;
+}
+
+TsGrid::TsGrid(QWidget* parent) : QTableView(parent), model_(new TsGridModel(this)), footer_(new TsGridFooter(this))
+{
+    setModel(model_);
+    setItemDelegate(new TsGridDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setFixedWidth(12);
+    horizontalHeader()->installEventFilter(this);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    connect(model_, &TsGridModel::currentRowChanged, this, &TsGrid::followCursor);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnView();
+        footer_->invalidate();
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, footer_, &TsGridFooter::invalidate);
+    buildPopup();
+}
+
+TsGrid::~TsGrid()
+{
+    delete popup_; // created without owner
+}
+
+void TsGrid::SetDataSource(TDataSource* source)
+{
+    updateRecht();
+    model_->SetDataSource(source);
+    model_->SetColumns(&columns_);
+}
+
+void TsGrid::SetColumns(std::vector<TColumnEh> columns)
+{
+    columns_ = std::move(columns);
+    ColumnsChanged();
+}
+
+void TsGrid::ColumnsChanged()
+{
+    model_->SetColumns(&columns_);
+    updateGeometries();
+}
+
+const TColumnEh* TsGrid::ShownColumn(int viewColumn) const
+{
+    if (viewColumn < 0 || viewColumn >= model_->ColumnCountShown())
+        return nullptr;
+    return &model_->Column(viewColumn);
+}
+
+TField* TsGrid::SelectedField() const { return model_->ColumnField(currentIndex().column()); }
+
+void TsGrid::applyColumnView()
+{
+    QHeaderView* h = horizontalHeader();
+    int sortCol = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (int i = 0; i < model_->ColumnCountShown(); ++i) {
+        const TColumnEh& c = model_->Column(i);
+        h->setSectionResizeMode(i, c.AutoFitColWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (!c.AutoFitColWidth)
+            setColumnWidth(i, std::max(0, c.Width));
+        if (sortCol < 0 && c.Title.SortMarker.compare(QLatin1String("smNoneEh"), Qt::CaseInsensitive) != 0) {
+            sortCol = i;
+            order = c.Title.SortMarker.compare(QLatin1String("smUpEh"), Qt::CaseInsensitive) == 0 ? Qt::AscendingOrder
+                                                                                                    : Qt::DescendingOrder;
+        }
+    }
+    h->setSortIndicatorShown(sortCol >= 0);
+    if (sortCol >= 0)
+        h->setSortIndicator(sortCol, order);
+    followCursor(model_->CurrentRow());
+}
+
+void TsGrid::followCursor(int row)
+{
+    if (syncing_ || row < 0 || row >= model_->rowCount())
+        return;
+    if (currentIndex().row() == row)
+        return;
+    syncing_ = true;
+    const int col = std::max(0, currentIndex().column());
+    if (model_->columnCount() > 0) {
+        setCurrentIndex(model_->index(row, std::min(col, model_->columnCount() - 1)));
+        scrollTo(currentIndex());
+    }
+    syncing_ = false;
+    model_->headerDataChanged(Qt::Vertical, 0, std::max(0, model_->rowCount() - 1));
+}
+
+void TsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    escCount_ = 0;
+    if (current.column() != incColumn_)
+        incText_.clear();
+    if (!syncing_ && current.isValid()) {
+        bool can = true;
+        if (OnsSelectCell)
+            OnsSelectCell(*this, current.column(), current.row(), can);
+        if (!can && previous.isValid()) {
+            syncing_ = true;
+            setCurrentIndex(previous);
+            syncing_ = false;
+            return;
+        }
+        if (current.row() != previous.row()) {
+            try {
+                model_->MoveToRow(current.row());
+            } catch (const std::exception& e) {
+                showError(e);
+            }
+        }
+        // The data set stays where it could go (a refused post keeps the record).
+        const int row = model_->CurrentRow();
+        if (row >= 0 && row != current.row()) {
+            syncing_ = true;
+            setCurrentIndex(model_->index(row, current.column()));
+            syncing_ = false;
+        }
+    }
+    QTableView::currentChanged(currentIndex(), previous);
+    viewport()->update();
+}
+
+void TsGrid::updateRecht() { model_->SetRecht(forms::formRecht(this)); }
+
+void TsGrid::showEvent(QShowEvent* e)
+{
+    updateRecht();
+    QTableView::showEvent(e);
+}
+
+bool TsGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger != QAbstractItemView::NoEditTriggers && index.isValid() && state() != EditingState) {
+        updateRecht();
+        if (!(model_->flags(index) & Qt::ItemIsEditable))
+            return false;
+        const TColumnEh& c = model_->Column(index.column());
+        bool enabled = true;
+        if (OnsEditShow)
+            OnsEditShow(*this, index.column(), c, enabled);
+        if (enabled && OnsEditModify)
+            OnsEditModify(*this, index.column(), c, enabled);
+        if (!enabled)
+            return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void TsGrid::keyPressEvent(QKeyEvent* e)
+{
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (e->key() == Qt::Key_Down && mods == Qt::AltModifier) {
+        if (!EditorShown())
+            edit(currentIndex(), QAbstractItemView::EditKeyPressed, e);
+        return;
+    }
+    if (e->key() == Qt::Key_F4 && mods == Qt::NoModifier) {
+        if (!EditorShown())
+            edit(currentIndex(), QAbstractItemView::EditKeyPressed, e);
+        EditButtonClick();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        TDataSet* ds = DataSet();
+        QWidget* form = ownerForm(this);
+        const bool keyPreview = form && form->property("KeyPreview").toBool();
+        if (ds && ds->State() == dsBrowse && !keyPreview && !EditorShown()) {
+            if (escCount_ == 0) {
+                escCount_ = 1;
+                return;
+            }
+            escCount_ = 0;
+            if (form && form != this)
+                QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            return;
+        }
+    }
+    if (e->key() == Qt::Key_F && mods == Qt::ControlModifier) {
+        ShowFindDialog();
+        return;
+    }
+    // Incremental search in a column that cannot be edited.
+    const QString text = e->text();
+    const QModelIndex cur = currentIndex();
+    if (!text.isEmpty() && text[0].isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && cur.isValid()
+        && !(model_->flags(cur) & Qt::ItemIsEditable)) {
+        TField* f = model_->ColumnField(cur.column());
+        TDataSet* ds = DataSet();
+        if (f && ds) {
+            if (incColumn_ != cur.column())
+                incText_.clear();
+            incColumn_ = cur.column();
+            const QString candidate = incText_ + text;
+            try {
+                if (ds->Locate(f->FieldName(), candidate, loCaseInsensitive | loPartialKey))
+                    incText_ = candidate;
+                else
+                    QApplication::beep();
+            } catch (const std::exception& ex) {
+                showError(ex);
+            }
+            return;
+        }
+    }
+    if (e->key() == Qt::Key_Backspace && !incText_.isEmpty()) {
+        incText_.chop(1);
+        return;
+    }
+    if (!text.isEmpty())
+        incText_.clear();
+    QTableView::keyPressEvent(e);
+}
+
+QString TsGrid::EditStyle(const TColumnEh& c) const
+{
+    QString style = c.ButtonStyle;
+    if (style.compare(QLatin1String("cbsAuto"), Qt::CaseInsensitive) == 0) {
+        if (!c.PickList.isEmpty())
+            style = c.pickListIsLookup() ? QStringLiteral("cbsEllipsis") : QStringLiteral("cbsDropDown");
+        else
+            style = QStringLiteral("cbsNone");
+    }
+    if (OnEditstyleEvent)
+        OnEditstyleEvent(const_cast<TsGrid&>(*this), c, style);
+    return style;
+}
+
+void TsGrid::EditButtonClick()
+{
+    const TColumnEh* c = ShownColumn(currentIndex().column());
+    if (c && OnEditButtonClick)
+        OnEditButtonClick(*this, *c);
+}
+
+void TsGrid::FilterChanged()
+{
+    if (OnsFilterValue)
+        OnsFilterValue(*this);
+}
+
+// --- Title menu
+
+void TsGrid::buildPopup()
+{
+    popup_ = new QMenu();
+    struct Item {
+        int pos;
+        const char* caption;
+        const char* key;
+        std::function<void()> run;
+    };
+    const Item items[] = {
+        {1, "Einstellungen laden", "sGrid_101", [this] { runCommand(QStringLiteral("LOADDEFOPENDLG")); }},
+        {2, "Einstellungen speichern", "sGrid_102", [this] { runCommand(QStringLiteral("LOADDEFSAVEDLG")); }},
+        {4, "Fremdsprache speichern", "sGrid_104", [this] { SaveForeignLanguageDialog(); }},
+        {0, "-", nullptr, {}},
+        {6, "Einstellungen bearbeiten", "sGrid_106", [this] { runCommand(QStringLiteral("GRIDDESIGNER")); }},
+    };
+    for (const Item& it : items) {
+        QAction* a = it.key ? popup_->addAction(sTranslate(QString::fromUtf8(it.caption), QLatin1String(it.key)))
+                            : popup_->addSeparator();
+        a->setObjectName(QStringLiteral("PM_LoadDef_%1").arg(it.pos));
+        if (it.run)
+            connect(a, &QAction::triggered, this, [run = it.run] {
+                try {
+                    run();
+                } catch (const std::exception& e) {
+                    showError(e);
+                }
+            });
+    }
+}
+
+void TsGrid::runCommand(const QString& command) { BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, command, 1); }
+
+bool TsGrid::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((watched == horizontalHeader() || watched == horizontalHeader()->viewport())
+        && e->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton && !LoadDefs.trimmed().isEmpty()) {
+            popup_->popup(me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, e);
+}
+
+// --- Layouts
+
+QString TsGrid::pathForScope(int scope) const { return layoutPath(LoadDefs, scope); }
+
+bool TsGrid::LoadDef(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    QString path;
+    int scope = -1;
+    const QString stored = paths::fromStored(name);
+    if (stored.contains(QLatin1Char('/'))) {
+        path = stored;
+    } else {
+        for (int s : {scGroup, scClient, scGlobal}) {
+            const QString p = layoutPath(name, s);
+            const QFileInfo info(p);
+            if (info.isFile() && info.size() > 0) {
+                path = p;
+                scope = s;
+                break;
+            }
+        }
+    }
+    if (path.isEmpty())
+        return false;
+    std::optional<TColumnsWrapper> layout = readLayoutFile(path);
+    if (!layout)
+        return false;
+    ApplyLayout(std::move(*layout));
+    if (scope >= 0)
+        DefScope = scope;
+    // A layout opened by its file keeps the grid's layout name, so that saving writes the layout's own files.
+    if (!stored.contains(QLatin1Char('/')))
+        LoadDefs = name;
+    loadTexts_.clear();
+    LoadLanguage(path);
+    return true;
+}
+
+void TsGrid::ApplyLayout(TColumnsWrapper layout)
+{
+    layout.rescale(settingZoom());
+    columns_ = std::move(layout.Columns);
+    ColumnsChanged();
+    if (OnAfterLoadDef)
+        OnAfterLoadDef(*this);
+}
+
+void TsGrid::LoadLanguage(const QString& layoutPath)
+{
+    if (BasisDefs().GetValue(QStringLiteral("CanLoadSprache")) == QLatin1String("0")
+        || BasisDefs().GetValue(QStringLiteral("Sprache")).isEmpty())
+        return;
+    if (loadTexts_.empty())
+        loadTexts_ = columnTexts(columns_);
+    const QString file = languagePath(layoutPath);
+    bool changed = false;
+    for (const TLanguageLine& l : readLanguageFile(file))
+        if (!l.translation.isEmpty())
+            changed |= setColumnText(columns_, l.key, l.translation);
+    if (changed)
+        ColumnsChanged();
+}
+
+TColumnsWrapper TsGrid::CurrentLayout() const
+{
+    TColumnsWrapper w;
+    w.Columns = columns_;
+    for (const auto& [key, source] : loadTexts_)
+        if (!source.isEmpty())
+            setColumnText(w.Columns, key, source);
+    w.Zoom = settingZoom();
+    return w;
+}
+
+void TsGrid::SaveDef(int scope)
+{
+    const QString path = pathForScope(scope);
+    const QString language = languagePath(path);
+    if (!language.isEmpty())
+        SaveLanguage(language, false, false);
+    writeLayoutFile(path, CurrentLayout());
+    LoadLanguage(path);
+}
+
+void TsGrid::SaveLanguage(const QString& path, bool ask, bool merge)
+{
+    const auto current = columnTexts(columns_);
+    std::vector<TLanguageLine> lines;
+    for (const auto& [key, source] : loadTexts_)
+        for (const auto& [ck, text] : current)
+            if (ck.compare(key, Qt::CaseInsensitive) == 0)
+                lines.push_back({ck, source, text});
+    if (QFileInfo(path).isFile()) {
+        if (!merge && ask)
+            merge = sMessageDlg(QStringLiteral("?JN"), QStringLiteral("Fremdsprachen speichern"),
+                                QStringLiteral("Möchten Sie die Sprachdatei '%s' aktualisieren ?"),
+                                QStringLiteral("sGrid_485"), {path})
+                    == mrYes;
+        if (merge)
+            lines = mergeLanguage(readLanguageFile(path), lines);
+    }
+    writeLanguageFile(path, lines);
+}
+
+bool TsGrid::HasFooters() const
+{
+    for (int i = 0; i < model_->ColumnCountShown(); ++i)
+        if (model_->Column(i).Footer.ValueType != TFooterValueType::fvtNon)
+            return true;
+    return false;
+}
+
+QString TsGrid::FooterText(int viewColumn) const { return footer_->text(viewColumn); }
+
+void TsGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!footer_)
+        return;
+    if (!HasFooters()) {
+        footer_->hide();
+        return;
+    }
+    const int h = fontMetrics().height() + 6;
+    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    const int top = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+    setViewportMargins(left, top, 0, h);
+    const QRect vg = viewport()->geometry();
+    footer_->setGeometry(vg.left() - left, vg.bottom() + 1, vg.width() + left, h);
+    footer_->setOffset(left);
+    footer_->show();
+}
+
+} // namespace vamo::grid

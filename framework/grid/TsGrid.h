@@ -1,0 +1,154 @@
+#pragma once
+// TsGrid: the data grid of the forms. A QTableView over the data set of its DataSource (through TsGridModel,
+// which reads only the rows on screen), with VCL-named columns, editors per column (edit mask, pick list,
+// edit button), stored column layouts (.GDEF, see GridLayout.h) in three scopes with their language files,
+// the focus colour, the events that veto editing and cell selection, a double Escape that reaches the form,
+// F4 and Alt+Down for the column's editor, incremental search, the find dialog and the title pop-up menu.
+// The grid honours the rights level of its form: nothing is edited at level 3, a new record only up to 1.
+#include "framework/grid/GridColumn.h"
+#include "framework/grid/GridLayout.h"
+#include "framework/grid/GridModel.h"
+
+#include <QEvent>
+#include <QStyle>
+#include <QTableView>
+#include <functional>
+
+class QMenu;
+class TDataSource;
+class TDataSet;
+class TField;
+
+namespace vamo::grid {
+
+class TsGridFooter;
+
+// The event number of WM_SCALEFORM (WM_USER + 999): the find dialog asks the main window to zoom and translate
+// it. The event carries the dialog.
+constexpr int WM_SCALEFORM_MSG = 0x400 + 999;
+constexpr QEvent::Type WM_SCALEFORM = QEvent::Type(QEvent::User + WM_SCALEFORM_MSG);
+class TScaleFormEvent : public QEvent {
+public:
+    explicit TScaleFormEvent(QWidget* form) : QEvent(WM_SCALEFORM), form(form) {}
+    QWidget* form;
+};
+
+class TsGrid : public QTableView {
+    Q_OBJECT
+public:
+    using DrawCellEvent = std::function<void(TsGrid& sender, const TColumnEh& column, QFont& font,
+                                             QColor& background, QStyle::State state)>;
+    using ColumnVetoEvent = std::function<void(TsGrid& sender, int col, const TColumnEh& column, bool& enabled)>;
+    using SelectCellEvent = std::function<void(TsGrid& sender, int col, int row, bool& canSelect)>;
+    using EditStyleEvent = std::function<void(TsGrid& sender, const TColumnEh& column, QString& buttonStyle)>;
+    using ColumnEvent = std::function<void(TsGrid& sender, const TColumnEh& column)>;
+    using NotifyEvent = std::function<void(TsGrid& sender)>;
+
+    explicit TsGrid(QWidget* parent = nullptr);
+    ~TsGrid() override;
+
+    TDataSource* DataSource() const { return model_->DataSource(); }
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const { return model_->DataSet(); }
+    TsGridModel* gridModel() const { return model_; }
+
+    // The columns (design, layout or empty = every field). Call ColumnsChanged after changing them in place.
+    std::vector<TColumnEh>& Columns() { return columns_; }
+    const std::vector<TColumnEh>& Columns() const { return columns_; }
+    void SetColumns(std::vector<TColumnEh> columns);
+    void ColumnsChanged();
+    // The column shown at a view column (visible columns only).
+    const TColumnEh* ShownColumn(int viewColumn) const;
+    TField* SelectedField() const;
+
+    // --- Layouts
+    QString LoadDefs;
+    int DefScope = scGroup;
+    // Loads a layout: a name with a folder is that file, else the group, client and global scopes are tried.
+    bool LoadDef(const QString& name);
+    // Saves the current layout in scope 0 (group), 1 (client) or 2 (global).
+    void SaveDef(int scope);
+    void LoadLanguage(const QString& layoutPath);
+    void SaveLanguage(const QString& path, bool ask, bool merge);
+    // The commands the main window runs for the title menu: the open and save dialogs.
+    void LoadDefOpenDialog();
+    void LoadDefSaveDialog();
+    // "Fremdsprache speichern": asks for a file and writes the grid language file there.
+    void SaveForeignLanguageDialog();
+    // The layout as it would be saved (untranslated texts, Zoom = setting Zoom).
+    TColumnsWrapper CurrentLayout() const;
+    // Applies a layout read from a file saved at layout.Zoom (rescaled to the setting Zoom).
+    void ApplyLayout(TColumnsWrapper layout);
+    QMenu* titleMenu() const { return popup_; }
+
+    // --- Events
+    NotifyEvent OnAfterLoadDef;
+    NotifyEvent OnsFilterValue;
+    DrawCellEvent OnsDrawCell;
+    ColumnVetoEvent OnsEditShow;
+    ColumnVetoEvent OnsEditModify;
+    SelectCellEvent OnsSelectCell;
+    EditStyleEvent OnEditstyleEvent;
+    ColumnEvent OnEditButtonClick; // the column's edit button (also F4)
+    // The data set's filter changed (the grid's filter row): fires OnsFilterValue.
+    void FilterChanged();
+
+    // --- Searching
+    // Incremental search in the current column: the typed prefix (empty when none is running).
+    const QString& IncrementalText() const { return incText_; }
+    void ShowFindDialog();
+    // Searches `text` in the column (view column) from the current record; `how` 0 contains, 1 equal, 2 begins
+    // with; `direction` 0 up, 1 down, 2 whole. True (and the data set moved) when found.
+    bool FindText(const QString& text, int column, int how, int direction);
+
+    // --- Footers: the text of a column's footer (sums and counts over the records of the view).
+    bool HasFooters() const;
+    QString FooterText(int viewColumn) const;
+
+    // The edit style of a column after OnEditstyleEvent (cbsAuto resolved: pick list → cbsDropDown).
+    QString EditStyle(const TColumnEh& column) const;
+    // Presses the current column's edit button.
+    void EditButtonClick();
+    // The in-place editor is open.
+    bool EditorShown() const { return state() == QAbstractItemView::EditingState; }
+    int escapeCount() const { return escCount_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    friend class TsGridDelegate;
+    void buildPopup();
+    void applyColumnView();
+    void followCursor(int row);
+    void runCommand(const QString& command);
+    void updateRecht();
+    QString pathForScope(int scope) const;
+
+    TsGridModel* model_;
+    TsGridFooter* footer_;
+    QMenu* popup_ = nullptr;
+    std::vector<TColumnEh> columns_;
+    std::vector<std::pair<QString, QString>> loadTexts_; // key, untranslated text at load time
+    int escCount_ = 0;
+    bool syncing_ = false;
+    QString incText_;
+    int incColumn_ = -1;
+};
+
+// Converts a VCL edit mask ("!99/99/0000;1;_") into a Qt input mask.
+QString qtInputMask(const QString& vclMask);
+// The font colour of a highlighted cell for a highlight background: window text when its luminance
+// (61 R + 174 G + 21 B) / 256 exceeds that of clGray, else the highlight text colour.
+bool highlightUsesWindowText(const QColor& background);
+// The setting StdHighColor (default clLime).
+QColor stdHighColor();
+// Builds a QFont from a stored column font.
+QFont columnFont(const TColumnFont& f, const QFont& base);
+
+} // namespace vamo::grid

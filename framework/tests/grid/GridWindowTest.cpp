@@ -1,0 +1,265 @@
+#include "framework/core/BasisDefs.h"
+#include "framework/data/DataSet.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/TsForm.h"
+#include "framework/grid/TsGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+using namespace vamo::grid;
+
+namespace {
+
+// A large read-only data set that makes its records on request and counts every record read.
+class CountingDataSet : public TDataSet {
+public:
+    explicit CountingDataSet(int rows) : rows_(rows)
+    {
+        FieldDefs().Add("NR", ftInteger);
+        FieldDefs().Add("NAME", ftString, 20);
+    }
+    mutable std::set<int> read;
+    mutable int fetches = 0;
+    void resetCounts() const
+    {
+        read.clear();
+        fetches = 0;
+    }
+
+protected:
+    void InternalOpen() override { CreateFields(); }
+    void InternalClose() override { rows_cache_.clear(); }
+    int ViewCount() const override { return rows_; }
+    const QVariant* RecordValues(int position) const override
+    {
+        ++fetches;
+        read.insert(position);
+        auto& row = rows_cache_[position];
+        if (row.empty())
+            row = {QVariant(position + 1), QVariant(QStringLiteral("Satz %1").arg(position + 1))};
+        return row.data();
+    }
+    int InternalPost(const std::vector<QVariant>&, TDataSetState, int, bool) override { return -1; }
+    void InternalDelete(int) override {}
+    TBookmark BookmarkAt(int position) const override { return TBookmark{quint64(position) + 1}; }
+    int PositionOf(const TBookmark& b) const override { return b.isNull() ? -1 : int(b.id) - 1; }
+    bool GetCanModify() const override { return false; }
+
+private:
+    int rows_;
+    mutable std::map<int, std::vector<QVariant>> rows_cache_;
+};
+
+int visibleRows(const TsGrid& g)
+{
+    const int first = g.rowAt(0);
+    int last = g.rowAt(g.viewport()->height() - 1);
+    if (last < 0)
+        last = g.model()->rowCount() - 1;
+    return last - first + 1;
+}
+
+} // namespace
+
+TEST(GridWindow, ScrollingReadsOnlyTheVisibleRows)
+{
+    CountingDataSet ds(100000);
+    TDataSource src;
+    src.SetDataSet(&ds);
+    ds.Open();
+    TsGrid grid;
+    grid.resize(400, 300);
+    grid.SetDataSource(&src);
+    grid.show();
+    QApplication::processEvents();
+    grid.viewport()->repaint();
+    ASSERT_EQ(grid.model()->rowCount(), 100000);
+    ASSERT_EQ(grid.model()->columnCount(), 2);
+
+    const int window = visibleRows(grid);
+    ASSERT_GT(window, 3);
+    // Opening reads the current record; drawing reads each visible row once.
+    EXPECT_LE(int(ds.read.size()), window + 2);
+    EXPECT_LE(*ds.read.rbegin(), window + 1);
+
+    for (int target : {50000, 99990, 1234}) {
+        ds.resetCounts();
+        grid.verticalScrollBar()->setValue(target);
+        grid.viewport()->repaint();
+        const int first = grid.rowAt(0);
+        SCOPED_TRACE(target);
+        ASSERT_GE(first, 0);
+        ASSERT_FALSE(ds.read.empty());
+        EXPECT_GE(*ds.read.begin(), first);
+        EXPECT_LE(*ds.read.rbegin(), first + visibleRows(grid));
+        EXPECT_LE(ds.fetches, visibleRows(grid) + 1);
+        // Scrolling the view does not move the data set.
+        EXPECT_EQ(ds.CurrentPosition(), 0);
+    }
+    EXPECT_EQ(grid.model()->index(50000, 1).data().toString(), "Satz 50001");
+}
+
+TEST(GridWindow, CurrentCellFollowsTheDataSetAndBack)
+{
+    CountingDataSet ds(1000);
+    TDataSource src;
+    src.SetDataSet(&ds);
+    ds.Open();
+    TsGrid grid;
+    grid.resize(400, 300);
+    grid.SetDataSource(&src);
+    grid.show();
+    QApplication::processEvents();
+    ds.MoveBy(500);
+    EXPECT_EQ(grid.currentIndex().row(), 500);
+    grid.setCurrentIndex(grid.model()->index(10, 0));
+    EXPECT_EQ(ds.RecNo(), 11);
+    bool veto = false;
+    grid.OnsSelectCell = [&](TsGrid&, int, int, bool& can) { can = !veto; };
+    veto = true;
+    grid.setCurrentIndex(grid.model()->index(20, 0));
+    EXPECT_EQ(ds.RecNo(), 11);
+    EXPECT_EQ(grid.currentIndex().row(), 10);
+}
+
+namespace {
+
+std::unique_ptr<TMemTable> accounts()
+{
+    auto t = std::make_unique<TMemTable>();
+    t->FieldDefs().Add("KTNR", ftString, 10);
+    t->FieldDefs().Add("BETRAG", ftFloat);
+    t->CreateTable();
+    t->Open();
+    t->AppendRecord({"1000", 10.5});
+    t->AppendRecord({"2000", 20.25});
+    t->AppendRecord({"2100", 1.0});
+    t->First();
+    return t;
+}
+
+} // namespace
+
+TEST(GridWindow, FootersSumTheView)
+{
+    auto t = accounts();
+    TDataSource src;
+    src.SetDataSet(t.get());
+    TsGrid grid;
+    std::vector<TColumnEh> cols(2);
+    cols[0].FieldName = "KTNR";
+    cols[0].Footer.ValueType = TFooterValueType::fvtCount;
+    cols[1].FieldName = "BETRAG";
+    cols[1].Footer.ValueType = TFooterValueType::fvtSum;
+    grid.SetColumns(cols);
+    grid.SetDataSource(&src);
+    EXPECT_TRUE(grid.HasFooters());
+    EXPECT_EQ(grid.FooterText(0), "3");
+    EXPECT_EQ(grid.FooterText(1), "31.75");
+    EXPECT_EQ(t->RecNo(), 1);
+}
+
+TEST(GridWindow, IncrementalSearchAndFind)
+{
+    auto t = accounts();
+    TDataSource src;
+    src.SetDataSet(t.get());
+    TsGrid grid;
+    grid.SetDataSource(&src);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    std::vector<TColumnEh> cols(1);
+    cols[0].FieldName = "KTNR";
+    cols[0].ReadOnly = true;
+    grid.SetColumns(cols);
+    grid.resize(300, 200);
+    grid.show();
+    QApplication::processEvents();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    for (QChar ch : QString("21")) {
+        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&grid, &e);
+    }
+    EXPECT_EQ(t->FieldByName("KTNR").AsString(), "2100");
+    EXPECT_EQ(grid.IncrementalText(), "21");
+
+    t->First();
+    EXPECT_TRUE(grid.FindText("00", 0, 0, 1));
+    EXPECT_EQ(t->RecNo(), 2);
+    EXPECT_TRUE(grid.FindText("1000", 0, 1, 2));
+    EXPECT_EQ(t->RecNo(), 1);
+    EXPECT_FALSE(grid.FindText("3", 0, 2, 2));
+    EXPECT_EQ(t->RecNo(), 1);
+}
+
+TEST(GridWindow, ReadOnlyFormAllowsNoEditing)
+{
+    auto t = accounts();
+    TDataSource src;
+    src.SetDataSet(t.get());
+    vamo::forms::TsForm form;
+    auto* grid = new TsGrid(&form);
+    grid->SetDataSource(&src);
+    const QModelIndex cell = grid->model()->index(0, 1);
+    struct Case {
+        int recht;
+        bool editable;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, true}, Case{3, false}}) {
+        form.Recht = quint8(c.recht);
+        grid->gridModel()->SetRecht(vamo::forms::formRecht(grid));
+        EXPECT_EQ(bool(grid->model()->flags(cell) & Qt::ItemIsEditable), c.editable) << c.recht;
+    }
+    form.Recht = 0;
+    grid->gridModel()->SetRecht(0);
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(1, 0), "2001", Qt::EditRole));
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(t->RecNo(), 2);
+    EXPECT_EQ(t->FieldByName("KTNR").AsString(), "2001");
+}
+
+TEST(GridWindow, DoubleEscapeReachesTheForm)
+{
+    auto t = accounts();
+    TDataSource src;
+    src.SetDataSet(t.get());
+    QWidget form;
+    struct Catcher : QObject {
+        int escapes = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                ++escapes;
+            return false;
+        }
+    } catcher;
+    form.installEventFilter(&catcher);
+    auto* grid = new TsGrid(&form);
+    grid->SetDataSource(&src);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(grid, &esc);
+    QApplication::processEvents();
+    EXPECT_EQ(catcher.escapes, 0);
+    EXPECT_EQ(grid->escapeCount(), 1);
+    QApplication::sendEvent(grid, &esc);
+    QApplication::processEvents();
+    EXPECT_EQ(catcher.escapes, 1);
+    EXPECT_EQ(grid->escapeCount(), 0);
+}
+
+TEST(GridWindow, TitleMenuItems)
+{
+    TsGrid grid;
+    QStringList names;
+    for (QAction* a : grid.titleMenu()->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, QStringList({"PM_LoadDef_1", "PM_LoadDef_2", "PM_LoadDef_4", "PM_LoadDef_0", "PM_LoadDef_6"}));
+}
