@@ -371,4 +371,13 @@ void registerGridClasses(ComponentRegistry& registry)
     registerPanel(registry);
 }
 
+void ensureGridClasses()
+{
+    static const bool done = [] {
+        registerGridClasses(forms::componentClasses());
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace vamo::grid

@@ -7,8 +7,10 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
+#include "framework/controls/ControlClasses.h"
 #include "framework/db/PrivateServer.h"
 #include "framework/forms/ComponentClass.h"
+#include "framework/grid/GridClasses.h"
 #include "shell/dispatch/LookupRouting.h"
 #include "shell/dispatch/MenuCommand.h"
 #include "shell/dispatch/Rights.h"
@@ -55,6 +57,8 @@ struct TFHaupt::OwnServices {
 TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::make_unique<OwnServices>())
 {
     TBasisDefs& defs = BasisDefs();
+    vamo::controls::ensureControlClasses();
+    vamo::grid::ensureGridClasses();
     if (!setup_.forms)
         setup_.forms = &formRegistry();
     if (setup_.dataRoot.isEmpty())

@@ -1,5 +1,6 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/controls/TsEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -9,13 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Stand-ins for the data-aware edit classes: only the class names matter to the highlighting.
-class TsEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    using QLineEdit::QLineEdit;
-};
-
+// A class derived from the data-aware edit; only the class names matter to the highlighting.
 class TsDateEdit : public TsEdit {
     Q_OBJECT
 public:

@@ -305,7 +305,7 @@ TEST_F(NavBarFixture, OpensOnceOnFirstPaint)
     bar->OnBeforeOpen = [&](TsNavBar&) { ++before; };
     bar->OnAfterOpen = [&](TsNavBar&) { ++after; EXPECT_TRUE(table.Active()); };
     form->show();
-    bar->repaint();
+    bar->grab(); // renders through paintEvent whether or not the platform paints
     QApplication::processEvents();
     EXPECT_TRUE(table.Active());
     EXPECT_EQ(before, 1);

@@ -65,7 +65,7 @@ TEST_F(PanelFixture, ShownPanelCatchesUpOnce)
     table.Next();
     table.Next();
     top.show();
-    panel->repaint();
+    panel->grab(); // renders through paintEvent whether or not the platform paints
     QApplication::processEvents();
     EXPECT_EQ(requested, 1);
     EXPECT_EQ(dataEvents, 1);
