@@ -44,5 +44,6 @@ function(vamo_add_tests lib)
   gtest_discover_tests(${lib}_tests
     TEST_PREFIX "${lib}."
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
 endfunction()
