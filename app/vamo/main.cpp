@@ -1,6 +1,10 @@
 // vamo: the cost-accounting program.
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Paths.h"
+#include "framework/db/TsDatabase.h"
+#include "shell/main/DialogLogon.h"
 #include "shell/main/TFHaupt.h"
+#include "shell/main/TableSessionLock.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -28,7 +32,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(vamo::shell::ApplicationTitle);
     BasisDefs(); // the settings object, before any window
 
-    vamo::shell::TFHaupt main;
+    // The one client connection, the session lock and the logon outlive the main window.
+    TsDatabase database;
+    vamo::shell::TableSessionLock sessionLock;
+    vamo::shell::DialogLogon logon({vamo::paths::withSlash(vamo::paths::dataRoot()), ConnectEnvironment::fromSettings(),
+                                    &database, &sessionLock, {}});
+    vamo::shell::MainWindowSetup setup;
+    setup.database = &database;
+    setup.logon = &logon;
+    vamo::shell::TFHaupt main(setup);
     if (main.terminated())
         return 1;
     main.showMaximized();

@@ -1,7 +1,8 @@
 #include "shell/dispatch/Rights.h"
 
+#include "admin/menu/MenuText.h"
+#include "admin/menu/RightsList.h"
 #include "framework/core/BasisDefs.h"
-#include "framework/core/Helpers.h"
 #include "shell/plugin/PluginName.h"
 
 #include <QDir>
@@ -12,63 +13,7 @@ namespace {
 
 bool isAdminGroup(const QString& group) { return group.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0; }
 
-void setRecht(QStringList& list, const QStringList& configured, const QString& name)
-{
-    const int c = indexOfName(configured, name);
-    const int level = c < 0 ? 0 : std::max(0, levelOfRightsValue(configured[c].mid(name.size() + 1)));
-    const QString line = name + QLatin1Char('=') + QString::number(level);
-    const int i = indexOfName(list, name);
-    if (i >= 0)
-        list[i] = line;
-    else
-        list.append(line);
-}
-
 } // namespace
-
-const QStringList& builtInRightsWords()
-{
-    static const QStringList words = QStringLiteral(
-        "TReorg,Backup,TBediener,Restore,LiveUpdate,Designer,TFDesign,Maskenaufruf,ShellExecute,Exit,"
-        "TFGridBtnDesigner,zqSQLSystem.dll,TAnmeldung,zqBRQPLZ.dll,zqReporter.dll,zqReporter4.dll,TNummernkreise,"
-        "TSystemdaten,TSymbolDesigner,Symbolleiste,ProgInfo,TFAddSprachen,TVamoMandantendaten,TKJahresabschluss,"
-        "TKMonatsabschluss,TKGeschaeftsjahreswechsel,TKVorjahresUebernahme,TKKontierschluessel,TKSaisonfaktoren,"
-        "TKKostenstellen,TKKostentraeger,TKKostenarten,TKIdentnummern,TKLeistungsarten,TKKostenstellenGruppen,"
-        "TKKostentraegerGruppen,TKKostenartenGruppen,TKIdentnummernGruppen,TKLeistungsartenGruppen,"
-        "TKAdressentabelle,TKKstStruktur,TFKBuchen,TFKIdentBuchen,TKostenBelegAuszug,TKMengenBelegAuszug,"
-        "TFILVerrechnung,TFVerrechnung,TFZuschlag,TFVerteilung,TFUmlage,TFPlanBearbeitung,TFMengenBearbeitung,"
-        "TKFBAB,TKFKALK,TKDatenImport,TKJobverwaltung").split(QLatin1Char(','));
-    return words;
-}
-
-int levelOfRightsValue(const QString& value)
-{
-    const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
-    return sStrToInt(value.mid(comma + 1).trimmed());
-}
-
-QStringList buildRightsList(const QStringList& menuDefinition, const QStringList& pluginWords)
-{
-    QStringList configured;
-    sIniSection(menuDefinition, configured, QStringLiteral("RECHTE"));
-    QStringList list;
-    for (const QString& w : pluginWords)
-        setRecht(list, configured, w);
-    for (const QString& w : builtInRightsWords())
-        setRecht(list, configured, w);
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-        return sStrBefore(a, QLatin1Char('=')).compare(sStrBefore(b, QLatin1Char('=')), Qt::CaseInsensitive) < 0;
-    });
-    return list;
-}
-
-int rightsLevel(const QStringList& rightsList, const QString& name)
-{
-    if (name.isEmpty())
-        return 0;
-    const int i = indexOfName(rightsList, name);
-    return i < 0 ? 0 : levelOfRightsValue(rightsList[i].mid(name.size() + 1));
-}
 
 QStringList pluginWordsIn(const QString& pluginFolder)
 {
@@ -86,11 +31,12 @@ int GetRecht(TBasisDefs& defs, const QString& name, const QString& pluginFolder)
 {
     QStringList& list = defs.List(QStringLiteral("Rechte"));
     if (list.isEmpty()) {
-        list = buildRightsList(defs.List(QStringLiteral("Menue")), pluginWordsIn(pluginFolder));
-        defs.SetValue(QStringLiteral("Designer"),
-                      rightsLevel(list, QStringLiteral("Designer")) >= NoAccess ? QStringLiteral("0") : QString());
+        const menu::MenuDefinition definition = menu::MenuDefinition::parse(defs.List(QStringLiteral("Menue")));
+        const menu::RightsList rights = menu::RightsList::build(definition.rights, pluginWordsIn(pluginFolder));
+        list = rights.lines;
+        defs.SetValue(QStringLiteral("Designer"), rights.designerBlocked ? QStringLiteral("0") : QString());
     }
-    return rightsLevel(list, name);
+    return name.isEmpty() ? 0 : menu::rechtOf(list, name);
 }
 
 bool isAdminOnlyWord(const QString& word)

@@ -36,6 +36,9 @@ class ClientOpener {
 public:
     virtual ~ClientOpener() = default;
     virtual void openClient() = 0;
+    // The names of the other programs of the product family registered in the client database, as one text for
+    // the backup and restore questions; empty when no other program uses the client.
+    virtual QString otherProgramsText() { return {}; }
 };
 
 } // namespace vamo::shell

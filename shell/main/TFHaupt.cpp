@@ -9,27 +9,36 @@
 #include "framework/core/Translation.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/db/PrivateServer.h"
+#include "framework/db/TsDatabase.h"
 #include "framework/forms/ComponentClass.h"
+#include "framework/forms/LanguageFile.h"
 #include "framework/grid/GridClasses.h"
+#include "framework/grid/TsGrid.h"
 #include "shell/dispatch/LookupRouting.h"
 #include "shell/dispatch/MenuCommand.h"
 #include "shell/dispatch/Rights.h"
 #include "shell/dispatch/SystemServices.h"
+#include "shell/main/BackupStart.h"
 #include "shell/main/FormRegistry.h"
+#include "shell/main/HelpLookup.h"
 #include "shell/main/MenuWidgets.h"
 #include "shell/main/ProgramFolders.h"
 #include "shell/main/StartupSettings.h"
 #include "shell/plugin/PluginLibraries.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 namespace vamo::shell {
 
@@ -52,6 +61,8 @@ struct TFHaupt::OwnServices {
     DesktopServicesOpener desktop;
     DetachedProcessStarter processes;
     NoLookupLists lookups;
+    WaitingProcessRunner runner;
+    std::unique_ptr<TsDatabase> database;
 };
 
 TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::make_unique<OwnServices>())
@@ -63,6 +74,8 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
         setup_.forms = &formRegistry();
     if (setup_.dataRoot.isEmpty())
         setup_.dataRoot = vamo::paths::dataRoot();
+    if (setup_.programFolder.isEmpty())
+        setup_.programFolder = vamo::paths::executableDir();
     if (setup_.pluginFolder.isEmpty())
         setup_.pluginFolder = vamo::paths::join(vamo::paths::executableDir(), QStringLiteral("plugins"));
     if (!setup_.plugins) {
@@ -75,6 +88,13 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
         setup_.processes = &own_->processes;
     if (!setup_.lookups)
         setup_.lookups = &own_->lookups;
+    if (!setup_.runner)
+        setup_.runner = &own_->runner;
+    if (!setup_.database) {
+        own_->database = std::make_unique<TsDatabase>();
+        setup_.database = own_->database.get();
+    }
+    DB_FIBPlus = setup_.database;
     settings_ = setup_.settingsFile.isEmpty()
         ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("BRQ"), progName())
         : std::make_unique<QSettings>(setup_.settingsFile, QSettings::IniFormat);
@@ -97,6 +117,7 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     });
     DispatchServices services{this, opener_.get(), setup_.lookups, setup_.plugins, setup_.desktop, setup_.processes};
     dispatcher_ = std::make_unique<CommandDispatcher>(defs, services, setup_.pluginFolder);
+    defs.Database = DB_FIBPlus;
     defs.OnExecuteCommand = [this](const CommandRequest& request, QString& result) { ExecuteCommand(request, result); };
 
     // A folder that cannot be created ends the program (the main returns before the event loop runs).
@@ -110,6 +131,8 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
 TFHaupt::~TFHaupt()
 {
     BasisDefs().OnExecuteCommand = nullptr;
+    if (BasisDefs().Database == DB_FIBPlus)
+        BasisDefs().Database = nullptr;
     WriteRegistryValue(*settings_, progName(), QStringLiteral("Bedname"), BasisDefs().GetValue(QStringLiteral("Bedname")));
     // The MDI children go first, while the dispatcher they may call still exists.
     delete mdiArea_;
@@ -328,20 +351,118 @@ void TFHaupt::runKeyword(const KeywordCall& call)
     case Keyword::LoadMenue:
         LoadMenue();
         return;
-    case Keyword::Sprache: {
-        TBasisDefs& defs = BasisDefs();
-        const QString name = progName() + QLatin1Char('.') + defs.GetValue(QStringLiteral("Sprache")) + QStringLiteral(".TXT");
-        if (vamo::paths::isSafeFileName(name))
-            defs.SetLanguageFile(vamo::paths::join(vamo::paths::join(setup_.dataRoot, QStringLiteral("Sprachen")), name));
-        if (call.flag && !menuBar()->actions().isEmpty())
-            LoadMenue();
+    case Keyword::Sprache:
+        ChangeLanguage(call.flag);
         return;
-    }
+    case Keyword::Hilfe:
+        ShowHelp(call.text);
+        return;
+    case Keyword::Backup:
+        Datensicherung();
+        return;
+    case Keyword::Restore:
+        RueckSicherung();
+        return;
+    case Keyword::LoadDefOpenDlg:
+        LoadDefOpenDialog(call.owner);
+        return;
+    case Keyword::LoadDefSaveDlg:
+        LoadDefSaveDialog(call.owner);
+        return;
     default:
-        // Backup, restore, live update, help, program information, skins and the grid dialogs come with their
-        // own parts of the program.
+        // The skin words (no skins here), the program information report, the grid's column designer and the
+        // live update come with their own parts of the program.
         return;
     }
+}
+
+void TFHaupt::ChangeLanguage(bool rebuildMenu)
+{
+    TBasisDefs& defs = BasisDefs();
+    const QString name = progName() + QLatin1Char('.') + defs.GetValue(QStringLiteral("Sprache")) + QStringLiteral(".TXT");
+    if (vamo::paths::isSafeFileName(name))
+        defs.SetLanguageFile(vamo::paths::join(vamo::paths::join(setup_.dataRoot, QStringLiteral("Sprachen")), name));
+    // Every open form: base forms by their mask, other windows by their class.
+    QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        if (sub->widget())
+            windows.append(sub->widget());
+    for (QWidget* w : windows) {
+        if (auto* form = qobject_cast<forms::TsForm*>(w))
+            forms::LoadFormLanguage(form, form->maskFile());
+        else if (w == this || (qobject_cast<QDialog*>(w) && w->isVisible()))
+            forms::ApplyLanguageFile(w, QString());
+    }
+    if (rebuildMenu && !menuBar()->actions().isEmpty())
+        LoadMenue();
+}
+
+void TFHaupt::ShowHelp(const QString& topic)
+{
+    HelpRequest request;
+    if (QMdiSubWindow* child = mdiArea_->activeSubWindow(); child && child->widget())
+        request.childHelpFile = child->widget()->property("HelpFile").toString();
+    if (QWidget* active = QApplication::activeWindow())
+        request.formHelpFile = active->property("HelpFile").toString();
+    request.programHelpFile = progName() + QStringLiteral(".chm");
+    request.sprache = BasisDefs().GetValue(QStringLiteral("Sprache"));
+    request.topic = topic;
+    if (const auto page = helpTarget(request, {setup_.dataRoot, vamo::paths::shippedDir()}))
+        setup_.desktop->openUrl(QUrl::fromLocalFile(*page));
+}
+
+void TFHaupt::Datensicherung() { startBackupProgram(false); }
+
+void TFHaupt::RueckSicherung() { startBackupProgram(true); }
+
+void TFHaupt::startBackupProgram(bool restore)
+{
+    TBasisDefs& defs = BasisDefs();
+    const auto program = findBackupProgram(setup_.programFolder);
+    if (!program) {
+        sMessageDlg(QStringLiteral("!O"), restore ? QStringLiteral("Datenrücksicherung") : QStringLiteral("Datensicherung"),
+                    QStringLiteral("Datei Backup.exe wurde nicht gefunden."),
+                    restore ? QStringLiteral("haupt_1128") : QStringLiteral("haupt_1104"), {});
+        return;
+    }
+    if (setup_.client) {
+        const QString others = setup_.client->otherProgramsText();
+        if (!others.isEmpty()) {
+            const QString text = restore
+                ? QStringLiteral("Achtung:\\nDurch diese Rücksicherung  wird nicht nur die Kostenrechnung \\n"
+                                 "überschrieben sondern auch die Daten folgender Programme:\\n%s\\n\\n"
+                                 "Wollen Sie wirklich die Rücksicherung durchführen?")
+                : QStringLiteral("Achtung:\\nWollen Sie die gemeinsame Datenbank (Kostenrechnung,  %s) in eine "
+                                 "gemeinsame Archivdatei sichern?\\n");
+            if (sMessageDlg(QStringLiteral("!J_N"), defs.GetValue(QStringLiteral("ProgTitle")), text,
+                            restore ? QStringLiteral("haupt_1801") : QStringLiteral("haupt_1761"), {others})
+                != mrYes)
+                return;
+        }
+    }
+    if (!CloseAllChildren())
+        return;
+    // The connection's values go to the backup program after the logout has closed it.
+    const ConnectionInfo c = connection();
+    const BackupKind kind = restore ? BackupKind::Restore : BackupKind::Backup;
+    Logout();
+    setEnabled(false);
+    setup_.runner->runAndWait(*program, backupArguments(kind, defs, designFile()), setup_.programFolder,
+                              backupParameterBlock(kind, defs, c));
+    setEnabled(true);
+    QCoreApplication::postEvent(this, new LogonEvent(1, restore ? 0 : 1));
+}
+
+void TFHaupt::LoadDefOpenDialog(QObject* grid)
+{
+    if (auto* g = qobject_cast<grid::TsGrid*>(grid))
+        g->LoadDefOpenDialog();
+}
+
+void TFHaupt::LoadDefSaveDialog(QObject* grid)
+{
+    if (auto* g = qobject_cast<grid::TsGrid*>(grid))
+        g->LoadDefSaveDialog();
 }
 
 void TFHaupt::showMessage(const QString& style, const QString& caption, const QString& text, const QString& key,

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QMdiArea;
+class TsDatabase;
 class QSettings;
 class QTimer;
 class QToolBar;
@@ -20,19 +21,23 @@ class QToolBar;
 namespace vamo::shell {
 
 class FormRegistry;
+class ProgramRunner;
 
 // What the main window is built with; empty parts take the program's own.
 struct MainWindowSetup {
     FormRegistry* forms = nullptr;   // the program's form registry
     LogonService* logon = nullptr;   // none: no logon, the window stays empty
     ClientOpener* client = nullptr;  // none: the client needs no opening
+    TsDatabase* database = nullptr;  // the client connection (DB_FIBPlus); none: the window's own
     QString dataRoot;                // the data root
+    QString programFolder;           // the folder of the executable (the backup program)
     QString pluginFolder;            // "plugins" beside the executable
     QString settingsFile;            // the user's settings file
     PluginCaller* plugins = nullptr;
     DesktopOpener* desktop = nullptr;
     ProcessStarter* processes = nullptr;
     LookupService* lookups = nullptr;
+    ProgramRunner* runner = nullptr; // runs the backup program and waits for it
 };
 
 inline const QString ApplicationTitle = QStringLiteral("BRQ - Kostenrechnung");
@@ -64,6 +69,18 @@ public:
     // The autostart timer: runs the items of the submenu "Autostart" once.
     void TI_AutostartTimer();
 
+    // The help page of a topic (empty: the contents) opened through the desktop; nothing when there is none.
+    void ShowHelp(const QString& topic);
+    // Data backup and restore through the backup program; the logon follows.
+    void Datensicherung();
+    void RueckSicherung();
+    // The layout dialogs of a grid.
+    void LoadDefOpenDialog(QObject* grid);
+    void LoadDefSaveDialog(QObject* grid);
+    // Loads the program language file of the setting "Sprache", retranslates the open forms and, when asked,
+    // rebuilds menu and toolbar.
+    void ChangeLanguage(bool rebuildMenu);
+
     QMdiArea* mdiArea() const { return mdiArea_; }
     QToolBar* toolBar() const { return TB_Haupt; }
     QTimer* autostartTimer() const { return TI_Autostart; }
@@ -80,6 +97,7 @@ private:
     void RegisterForms();
     void buildMenu();
     void terminate(const QString& folder);
+    void startBackupProgram(bool restore);
 
     // DispatchHost
     void runKeyword(const KeywordCall& call) override;
@@ -94,6 +112,7 @@ private:
     struct OwnServices;
     MainWindowSetup setup_;
     std::unique_ptr<OwnServices> own_;
+    TsDatabase* DB_FIBPlus = nullptr;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<MdiFormOpener> opener_;
     std::unique_ptr<CommandDispatcher> dispatcher_;

@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "tests/TestSupport.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace vamo::shell;
@@ -24,9 +25,14 @@ const QStringList Menu{
     QStringLiteral("TKKostentraeger=4"),
 };
 
-TEST(Rights, ListFromTheRechteSection)
+// The levels come from the section [RECHTE] of the group's menu text through the one rights list of the
+// menu administration; the plug-ins of the program's folder get entries of their own.
+TEST(Rights, GetRechtReadsTheRechteSection)
 {
-    const QStringList list = buildRightsList(Menu, {QStringLiteral("zqEcho.dll")});
+    vamo::test::TempDir plugins;
+    plugins.write(QStringLiteral("libzqEcho.so"), "x");
+    TBasisDefs defs;
+    defs.List(QStringLiteral("Menue")) = Menu;
     struct {
         const char* name;
         int level;
@@ -39,20 +45,20 @@ TEST(Rights, ListFromTheRechteSection)
         {"TKJobverwaltung", 0}, {"", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rightsLevel(list, QString::fromLatin1(c.name)), c.level) << c.name;
-    EXPECT_EQ(indexOfName(list, QStringLiteral("TRechte")), -1);
-    EXPECT_EQ(list.size(), builtInRightsWords().size() + 1);
-    QStringList sorted = list;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return a.section('=', 0, 0).compare(b.section('=', 0, 0), Qt::CaseInsensitive) < 0;
-    });
-    EXPECT_EQ(list, sorted);
+        EXPECT_EQ(GetRecht(defs, QString::fromLatin1(c.name), plugins.path()), c.level) << c.name;
+    const QStringList& list = defs.List(QStringLiteral("Rechte"));
+    EXPECT_TRUE(list.filter(QRegularExpression(QStringLiteral("^TRechte="), QRegularExpression::CaseInsensitiveOption))
+                    .isEmpty());
+    EXPECT_EQ(list.filter(QStringLiteral("zqEcho.dll=")).size(), 1);
 }
 
 TEST(Rights, PluginWordIsNotDuplicatedWithABuiltInWord)
 {
-    const QStringList list = buildRightsList({}, {QStringLiteral("zqReporter.dll")});
-    EXPECT_EQ(list.filter(QStringLiteral("zqReporter.dll="), Qt::CaseInsensitive).size(), 1);
+    vamo::test::TempDir plugins;
+    plugins.write(QStringLiteral("libzqReporter.so"), "x");
+    TBasisDefs defs;
+    GetRecht(defs, QString(), plugins.path());
+    EXPECT_EQ(defs.List(QStringLiteral("Rechte")).filter(QStringLiteral("zqReporter.dll="), Qt::CaseInsensitive).size(), 1);
 }
 
 TEST(Rights, PluginWordsOfAFolder)
