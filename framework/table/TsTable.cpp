@@ -8,6 +8,7 @@
 #include "framework/data/NameLists.h"
 #include "framework/db/SqlParams.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/table/CallerTransaction.h"
 
 #include <ibase.h>
 
@@ -118,6 +119,9 @@ void TsCustomTable::SetDatabase(TsDatabase* db)
     if (Active())
         Close();
     CloseQueries();
+    writer_.reset();
+    locker_.reset();
+    caller_ = nullptr;
     db_ = db;
 }
 
@@ -359,6 +363,7 @@ void TsCustomTable::DoAfterOpen()
     opened_ = true;
     if (TField* f = FindField(QStringLiteral("DB_KEY")))
         f->SetVisible(false);
+    BuildStatements();
     TMemTable::DoAfterOpen();
     if (openOption == poLast && !orderKeys_.empty()) {
         Last();
@@ -376,6 +381,15 @@ void TsCustomTable::DoAfterOpen()
 
 void TsCustomTable::InternalClose()
 {
+    try {
+        ReleaseLock();
+    } catch (...) {
+        // a lock that cannot be released any more ends with the operator's session
+    }
+    insertSql_.clear();
+    updateSql_.clear();
+    deleteSql_.clear();
+    keyCondition_.clear();
     CloseQueries();
     opened_ = false;
     atEnd_ = atStart_ = false;
@@ -513,6 +527,8 @@ bool TsCustomTable::RowsDiffer(int a, int b) const
 
 void TsCustomTable::TrimWindow(bool forward)
 {
+    if (noTrim_)
+        return;
     if (!((bufferchunks_ >= 0 && !orderKeys_.empty()) || UniDirectional))
         return;
     const int twice = 2 * BufferCount();
@@ -650,6 +666,22 @@ bool TsCustomTable::FetchPrior()
     }
     TrimWindow(false);
     return true;
+}
+
+bool TsCustomTable::CanFetchMore() const { return opened_ && !atEnd_ && State() == dsBrowse; }
+
+bool TsCustomTable::FetchMoreRecord()
+{
+    // The rows a grid asks for stay loaded; the window is trimmed at the next move of the cursor.
+    noTrim_ = true;
+    try {
+        const bool added = FetchNext();
+        noTrim_ = false;
+        return added;
+    } catch (...) {
+        noTrim_ = false;
+        throw;
+    }
 }
 
 // --- locating
