@@ -823,20 +823,26 @@ void TsCustomTable::InternalRefresh()
     }
     ControlsOff off(*this);
     const int pos = CurrentPosition();
-    if (orderKeys_.empty() || pos < 0) {
+    // After a delete the window continues at the deleted row's place (the rows after it).
+    std::optional<QVariantList> deleted;
+    deleted.swap(deletedRowKeys_);
+    if (orderKeys_.empty() || (pos < 0 && !deleted)) {
         savedRow_ = 0;
         ResetWindow();
         InternalFirst();
         PositionCursor(RecordCount() > 0 ? 0 : -1, true, RecordCount() == 0);
         return;
     }
-    savedRow_ = std::min(pos, std::max(BufferCount() - 1, 0));
+    savedRow_ = std::min(std::max(pos, 0), std::max(BufferCount() - 1, 0));
     QStringList fields;
     QVariantList values;
-    const QVariant* row = RecordValues(pos);
+    const QVariant* row = deleted ? nullptr : RecordValues(pos);
     for (size_t i = 0; i < orderKeys_.size(); ++i) {
         fields << orderKeys_[i].field;
-        values << (keyColumns_[i] >= 0 ? row[keyColumns_[i]] : QVariant());
+        if (deleted)
+            values << deleted->value(int(i));
+        else
+            values << (keyColumns_[i] >= 0 ? row[keyColumns_[i]] : QVariant());
     }
     if (!ReloadAtLocate(fields, values))
         return;

@@ -253,6 +253,7 @@ private:
     bool opened_ = false, atEnd_ = false, atStart_ = false, internalRefresh_ = false;
     int savedRow_ = 0;
     bool noTrim_ = false;
+    std::optional<QVariantList> deletedRowKeys_; // order-key values of the row deleted last
 
     QString insertSql_, updateSql_, deleteSql_, keyCondition_, lastWriteSql_, lastNumber_;
     std::unique_ptr<vamo::table::WriteTransaction> writer_;

@@ -292,6 +292,11 @@ void TsCustomTable::InternalDelete(int position)
                 writesql::executeWrite(st, tr, writesql::WriteKind::Delete);
             },
             true);
+        // The refresh after the delete continues at the row's place.
+        QVariantList keys;
+        for (int c : keyColumns_)
+            keys << (c >= 0 ? old[c] : QVariant());
+        deletedRowKeys_ = keys;
     }
     TMemTable::InternalDelete(position);
 }
@@ -375,6 +380,7 @@ void TsCustomTable::DoAfterDelete()
 {
     if (Options.testFlag(soRefreshAfterDelete) && RefreshAfterWrite())
         Refresh();
+    deletedRowKeys_.reset();
     TMemTable::DoAfterDelete();
 }
 

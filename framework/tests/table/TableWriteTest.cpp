@@ -228,8 +228,8 @@ TEST_F(TableWrite, AFailedPostRefusesTheWholeSave)
     table.Edit();
     table.FieldByName("BEZEICH1").SetAsString(QStringLiteral("gut"));
     table.Post();
-    other.ExecuteImmediate(QStringLiteral("delete from KST where KSTNR = 290"));
     locate(290);
+    other.ExecuteImmediate(QStringLiteral("delete from KST where KSTNR = 290"));
     table.Edit();
     table.FieldByName("BEZEICH1").SetAsString(QStringLiteral("weg"));
     EXPECT_THROW(table.Post(), ERowNotFound);
