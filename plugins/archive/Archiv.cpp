@@ -31,9 +31,12 @@ QWidget* parentWidget(void* parent)
     return static_cast<QWidget*>(parent);
 }
 
+// Without a screen (no application object, or the offscreen platform) nothing is asked: a stored document is
+// described as it is, and a new one needs its file named.
 bool canShowWindows()
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+           QGuiApplication::platformName() != QStringLiteral("offscreen");
 }
 
 // Subject and keywords of a document; with a file to open when it is stored already. False when cancelled.

@@ -74,7 +74,7 @@ void TDM_Vamo::LoadGridLayout(grid::TsGrid& grid, QStringList& list, bool fromDa
         }
     } catch (const std::exception& e) {
         sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Laden des Tabellenaufbaus! \n\n%s"), QStringLiteral("ktool_1685"),
+                    QStringLiteral("Fehler beim Laden des Tabellenaufbaus! \\n\\n%s"), QStringLiteral("ktool_1685"),
                     {QString::fromUtf8(e.what())});
     }
 }
@@ -91,7 +91,7 @@ QString TDM_Vamo::GetGridLayoutText(grid::TsGrid& grid)
         return text(GridLayoutLines(grid.Columns(), prefixOf(grid)));
     } catch (const std::exception& e) {
         sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Speichern des Tabellenaufbaus! \n\n%s"), QStringLiteral("ktool_1738"),
+                    QStringLiteral("Fehler beim Speichern des Tabellenaufbaus! \\n\\n%s"), QStringLiteral("ktool_1738"),
                     {QString::fromUtf8(e.what())});
         return {};
     }
@@ -117,7 +117,7 @@ void TDM_Vamo::SaveGridLayout(grid::TsGrid& grid)
         tr.Commit();
     } catch (const std::exception& e) {
         sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Speichern der Tabelleneigenschaften! \n\n%s"),
+                    QStringLiteral("Fehler beim Speichern der Tabelleneigenschaften! \\n\\n%s"),
                     QStringLiteral("ktool_1798"), {QString::fromUtf8(e.what())});
     }
 }

@@ -201,7 +201,7 @@ bool TDM_Vamo::OpenClient()
         adaptPostings();
     } catch (const std::exception& e) {
         sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehlermeldung"),
-                    QStringLiteral("Fehler:\n\r%s"), QStringLiteral("ktool_1243"), {QString::fromUtf8(e.what())});
+                    QStringLiteral("Fehler:") + QChar(u'\n') + QChar(u'\r') + QStringLiteral("%s"), QStringLiteral("ktool_1243"), {QString::fromUtf8(e.what())});
     }
 
     const QString progVersion = defs_.GetValue(QStringLiteral("Progversion"));
@@ -244,7 +244,7 @@ void TDM_Vamo::adaptPostings()
     const QString orphans = QStringLiteral(" where KSTNR < 1 and KTRNR is null");
     if (selectFirst(db, QStringLiteral("select first 1 1 from K_BUCH") + orphans) &&
         sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Hinweis"),
-                    QStringLiteral("Eine Datenbank anpassung ist erforderlich.\nMöchten Sie den Vorgang jetzt "
+                    QStringLiteral("Eine Datenbank anpassung ist erforderlich.\\nMöchten Sie den Vorgang jetzt "
                                    "starten? "),
                     QStringLiteral("ktool_1243"), {}) == mrYes) {
         TsTransaction tr(db);
@@ -303,7 +303,7 @@ bool TDM_Vamo::OtherUsersLoggedIn()
     if (others.isEmpty())
         return false;
     sMessageDlg(QStringLiteral("!s"), QStringLiteral("Achtung"),
-                QStringLiteral("Es sind noch weitere Bediener im Mandant!\n\nAngemeldete Bediener:\n%s"),
+                QStringLiteral("Es sind noch weitere Bediener im Mandant!\\n\\nAngemeldete Bediener:\\n%s"),
                 QStringLiteral("ktool_712"), {others.join(QStringLiteral("\r\n"))});
     return true;
 }

@@ -263,7 +263,7 @@ bool TDM_Vamo::SaveDistributionTable(int verteilnr, TDataSet& oldRows, TDataSet&
         return true;
     } catch (const std::exception& e) {
         sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\n\n%s"), QStringLiteral("ktool_609"),
+                    QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"), QStringLiteral("ktool_609"),
                     {QString::fromUtf8(e.what())});
         return false;
     }

@@ -40,9 +40,8 @@ std::optional<MinMax> monatRange(TsDatabase& db, const QString& table, bool with
     return MinMax{row->value(QStringLiteral("VONMON")).toInt(), row->value(QStringLiteral("BISMON")).toInt()};
 }
 
-void preselect(TsEdit& combo, const FiscalYearSettings& fy, bool isFrom)
+void preselect(TBasisDefs& defs, TsEdit& combo, const FiscalYearSettings& fy, bool isFrom)
 {
-    TBasisDefs& defs = BasisDefs();
     const std::optional<int> p = PresetPeriod(sStrToInt(defs.GetValue(QStringLiteral("VOREINPER"))),
                                               sStrToInt(defs.GetValue(QStringLiteral("AKTPER"))), isFrom);
     if (!p)
@@ -65,14 +64,14 @@ void FillPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom, const
 {
     const FiscalYearSettings fy = dm.FiscalYear();
     combo.SetItems(PeriodComboLabels(fy, BookedYears(dm.database(), table)));
-    preselect(combo, fy, isFrom);
+    preselect(dm.defs(), combo, fy, isFrom);
 }
 
 void FillPlanPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom)
 {
     const FiscalYearSettings fy = dm.FiscalYear();
     combo.SetItems(FiscalYearLabels(fy, fy.startYear()));
-    preselect(combo, fy, isFrom);
+    preselect(dm.defs(), combo, fy, isFrom);
 }
 
 QString BookedPeriodsText(datamodule::TDM_Vamo& dm, const QString& table, const QString& separator)

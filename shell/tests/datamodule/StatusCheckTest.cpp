@@ -103,8 +103,8 @@ TEST_F(StatusChecks, AutoCreateInsertsKeyAndAuditColumns)
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("MAI"));
     EXPECT_FALSE(rows[0][2].isNull());
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KOART where KOARTNR = 4711.25")).toInt(), 1);
-    // A key the table cannot take: the failed insert is reported as missing.
-    EXPECT_EQ(dm.CheckIdent(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), true), msMissing);
+    // Errors of the select reach the caller.
+    EXPECT_THROW(dm.CheckIdent(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), true), EVamo);
 }
 
 TEST_F(StatusChecks, CreationRaceOfTwoOperatorsReadsTheRecordAgain)
