@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds the program and starts it on the demo client (embedded database).
+# Sets up a fresh Debian 12 machine, builds the program, creates the demo client "Muster GmbH" when the data root
+# (VAMO_HOME) has no client, and starts the program (embedded database).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,4 +18,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 export VAMO_HOME=${VAMO_HOME:-$HOME/.local/share/vamo}
 mkdir -p "$VAMO_HOME"
+
+# The files the program ships (client database structure, default menu) lie in "share" beside the executables.
+share="$BUILD_DIR/app/share"
+mkdir -p "$share"
+ln -sfn "$PWD/db/MetaDaten" "$share/MetaDaten"
+ln -sfn "$PWD/app/resources/Design" "$share/Design"
+
+# The demo client: created through the new-client code when the data root has no client yet (ADMIN's generated
+# password is printed once); a data root with a client is left alone.
+"$BUILD_DIR/app/vamoclient" --demo-client
+
 exec "$BUILD_DIR/app/vamo"

@@ -51,7 +51,11 @@ QString progName()
 
 } // namespace
 
-LogonProcess::LogonProcess(Environment env) : env_(std::move(env)) {}
+LogonProcess::LogonProcess(Environment env) : env_(std::move(env))
+{
+    if (env_.shippedDir.isEmpty())
+        env_.shippedDir = paths::shippedDir();
+}
 
 QString LogonProcess::mandantenDir() const
 {
