@@ -11,11 +11,6 @@ bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 if [ -x "$BUILD_DIR/db/install-udf.sh" ]; then "$BUILD_DIR/db/install-udf.sh"; fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "There is no display (DISPLAY and WAYLAND_DISPLAY are unset): vamo is a desktop program and needs one."
-  echo "Start it from a desktop session, or under a virtual display: xvfb-run -a bash scripts/run.sh"
-  exit 1
-fi
 export VAMO_HOME=${VAMO_HOME:-$HOME/.local/share/vamo}
 mkdir -p "$VAMO_HOME"
 
@@ -29,4 +24,9 @@ ln -sfn "$PWD/app/resources/Design" "$share/Design"
 # password is printed once); a data root with a client is left alone.
 "$BUILD_DIR/app/vamoclient" --demo-client
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "There is no display (DISPLAY and WAYLAND_DISPLAY are unset): vamo is a desktop program and needs one."
+  echo "Start it from a desktop session, or under a virtual display: xvfb-run -a bash scripts/run.sh"
+  exit 1
+fi
 exec "$BUILD_DIR/app/vamo"

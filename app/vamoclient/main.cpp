@@ -1,5 +1,7 @@
 // vamoclient: client tasks from the command line. --demo-client creates the demo client "Muster GmbH" in the data
 // root (VAMO_HOME) when it has no client yet, and prints ADMIN's generated password once.
+#include <QWidget> // before BasisDefs.h, which holds widget pointers
+
 #include "admin/newclient/DemoClient.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"

@@ -5,6 +5,7 @@
 #include "framework/core/MessageDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 
