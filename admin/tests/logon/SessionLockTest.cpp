@@ -15,7 +15,7 @@ SessionLockRequest request(const char* op, const char* computer, QDateTime start
 {
     SessionLockRequest r;
     r.referenz = QString::fromLatin1(op);
-    r.bediener = r.referenz.isEmpty() ? QString() : r.referenz + QStringLiteral("_VAMO");
+    r.bediener = r.referenz + QStringLiteral("_VAMO");
     r.rechner = QString::fromLatin1(computer);
     r.datum = start;
     return r;
@@ -28,6 +28,7 @@ protected:
         const QString meta = vamo::metadaten::metaDatenFolder();
         if (meta.isEmpty())
             GTEST_SKIP() << "db/MetaDaten not found";
+        t.db().Close(); // the reorganisation wants to be alone on the database
         {
             vamo::reorg::TReorg reorg;
             reorg.DatabaseName = t.path();
@@ -39,7 +40,6 @@ protected:
             ASSERT_TRUE(reorg.Check());
             ASSERT_EQ(reorg.RunTodo(), 0);
         }
-        t.db().Close();
         t.db().Open(t.path(), vamo::test::embeddedParams());
         second.Open(t.path(), vamo::test::embeddedParams());
         setMessageSeam([this](const MessageRequest& r) {
@@ -101,7 +101,9 @@ TEST_F(SessionLockOnDatabase, NoPermissionEndsTheProgramThroughTheSeam)
     RecordSessionLock lock;
     int ended = 0;
     lock.endProgram = [&] { ++ended; };
-    EXPECT_FALSE(lock.Acquire(t.db(), request("", "pc1", annaStart))); // no operator: the procedure refuses
+    SessionLockRequest withoutProgram = request("ANNA", "pc1", annaStart);
+    withoutProgram.bediener.clear(); // no operator and program: the procedure refuses
+    EXPECT_FALSE(lock.Acquire(t.db(), withoutProgram));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(keys, QStringList{QStringLiteral("STABLE_2738")});
 }
