@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextEdit>
 
 using namespace vamo::logon;
 using namespace vamo::newclient;
@@ -190,6 +191,38 @@ TEST_F(NewClient, TheDemoClientIsCreatedOnceAndTheDialogLogsOnToIt)
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Mandname")), QStringLiteral("Muster GmbH"));
     EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Bedname")), QStringLiteral("ADMIN"));
+}
+
+TEST_F(NewClient, AFirstCallReorganisesWithTheLogonsCredentialsAndThenLogsOn)
+{
+    const DemoClientResult made = CreateDemoClient(environment());
+    ASSERT_TRUE(made.created) << made.error.toStdString();
+    const QString database = dataRoot + QStringLiteral("Mandanten/1_Muster GmbH/BRQ.GDB");
+    {
+        TsDatabase db;
+        db.Open(database, vamo::test::embeddedParams());
+        db.SelectRow(QStringLiteral("update BRQDEF set W5 = :W where SATZART = 'FA1'"),
+                     {{QStringLiteral("W"), sScramble(QStringLiteral("tp"))}});
+        db.SelectRow(QStringLiteral("delete from BRQDEF where SATZART = 'VI' and IND1 = 'VAMO'"));
+    }
+    TAnmeldung dialog(realLockEnvironment());
+    dialog.ED_Codewort->setText(made.adminPassword);
+    dialog.BT_Anmelden->click();
+    ASSERT_EQ(dialog.NB_Seiten->currentIndex(), 1);
+    EXPECT_FALSE(dialog.ED_Datenbank_->isHidden());
+    EXPECT_FALSE(session.Connected());
+
+    shownKeys.clear();
+    dialog.ED_Datenbank_->setText(QStringLiteral("falsch"));
+    dialog.BT_Fertig->click();
+    EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_514")});
+    EXPECT_EQ(dialog.NB_Seiten->currentIndex(), 1);
+
+    dialog.ED_Datenbank_->setText(QStringLiteral("tp"));
+    dialog.BT_Fertig->click(); // runs the reorganisation, then logs on again
+    EXPECT_EQ(dialog.result(), 1) << dialog.RE_Log->toPlainText().toStdString();
+    EXPECT_EQ(value(database, QStringLiteral("select F1 from BRQDEF where SATZART = 'VI' and IND1 = 'VAMO'")),
+              QVariant(QStringLiteral("3.2.1")));
 }
 
 } // namespace
