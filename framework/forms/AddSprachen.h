@@ -63,6 +63,8 @@ private:
     bool createProgramTexts(const QString& code);
     bool createFormFiles(const QString& name, const QString& code);
     bool createMaskFiles(const QString& name, const QString& code);
+    bool createLookupListFiles(const QString& name, const QString& code);
+    bool createGridFiles(const QString& name, const QString& code);
     void createMenuFile(const QString& code);
 };
 

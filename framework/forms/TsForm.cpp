@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMetaClassInfo>
 #include <QSaveFile>
 
 namespace vamo::forms {

@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        vamo::setMessageSeam({});
+        ::setMessageSeam({});
         BasisDefs().Database = nullptr;
     }
     QString folder() const { return QDir(dir.path()).filePath(QStringLiteral("meta")); }
@@ -206,7 +206,7 @@ TEST_F(ReorgForm, ClosingDuringTheCorrectionAndAnsweringYesStopsBetweenStatement
     ASSERT_TRUE(form->BT_Korrektur->isEnabled()) << protocol().toStdString();
 
     QStringList questions;
-    vamo::setMessageSeam([&](const vamo::MessageRequest& r) {
+    ::setMessageSeam([&](const ::MessageRequest& r) {
         questions << r.key;
         return r.key == QLatin1String("SREORG_402") ? mrYes : mrNo;
     });
@@ -230,7 +230,7 @@ TEST_F(ReorgForm, ClosingWhenIdleAsksNothing)
 {
     form->show();
     QStringList questions;
-    vamo::setMessageSeam([&](const vamo::MessageRequest& r) {
+    ::setMessageSeam([&](const ::MessageRequest& r) {
         questions << r.key;
         return int(mrYes);
     });
