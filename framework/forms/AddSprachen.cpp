@@ -12,13 +12,14 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/GridLayout.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
 
 #include <QApplication>
 #include <QRegularExpression>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QMap>
 #include <QSet>
 #include <QStatusBar>
@@ -165,6 +166,8 @@ const std::vector<TFAddSprachen::Language>& TFAddSprachen::knownLanguages()
     return languages;
 }
 
+TFAddSprachen::TFAddSprachen(QWidget* owner) : TsForm(owner) { grid::ensureGridClasses(); }
+
 void TFAddSprachen::registerHandlers(HandlerTable& h)
 {
     h.addNotify(QStringLiteral("SB_toAltClick"), [this](QObject*) { SB_toAltClick(); });
@@ -178,6 +181,7 @@ void TFAddSprachen::bindFields(ComponentBinder& b)
         .bind(TA_Alt, QStringLiteral("TA_Alt"))
         .bind(GR_Alle, QStringLiteral("GR_Alle"))
         .bind(GR_Alt, QStringLiteral("GR_Alt"))
+        .bind(NB_Alt, QStringLiteral("NB_Alt"))
         .bind(SB_toAlt, QStringLiteral("SB_toAlt"))
         .bind(SB_toAlle, QStringLiteral("SB_toAlle"))
         .bind(SB_Refresh, QStringLiteral("SB_Refresh"))
@@ -211,34 +215,14 @@ void TFAddSprachen::FillLanguages()
     }
     TA_Alle->First();
     TA_Alt->First();
-    showLists();
 }
 
-void TFAddSprachen::showLists()
+std::optional<TFAddSprachen::Language> TFAddSprachen::selected(TkbmMemTable* table) const
 {
-    for (auto [table, list] : {std::pair{TA_Alle, GR_Alle}, std::pair{TA_Alt, GR_Alt}}) {
-        list->clear();
-        if (!table->Active())
-            continue;
-        for (table->First(); !table->Eof(); table->Next()) {
-            auto* item = new QListWidgetItem(table->FieldByName(QStringLiteral("Name")).AsString(), list);
-            item->setData(Qt::UserRole, table->FieldByName(QStringLiteral("Ext")).AsString());
-        }
-        table->First();
-        if (list->count() > 0)
-            list->setCurrentRow(0);
-    }
-}
-
-std::optional<TFAddSprachen::Language> TFAddSprachen::selected(QListWidget* list, TkbmMemTable* table) const
-{
-    const QListWidgetItem* item = list->currentItem();
-    if (!item || !table->Active())
+    if (!table->Active() || table->IsEmpty())
         return std::nullopt;
-    const QString ext = item->data(Qt::UserRole).toString();
-    if (!table->Locate(QStringLiteral("Ext"), ext))
-        return std::nullopt;
-    return Language{table->FieldByName(QStringLiteral("Name")).AsString(), table->FieldByName(QStringLiteral("LCID")).AsString(), ext};
+    return Language{table->FieldByName(QStringLiteral("Name")).AsString(), table->FieldByName(QStringLiteral("LCID")).AsString(),
+                    table->FieldByName(QStringLiteral("Ext")).AsString()};
 }
 
 void TFAddSprachen::moveLanguage(TkbmMemTable* from, TkbmMemTable* to, const QString& code)
@@ -255,7 +239,6 @@ void TFAddSprachen::moveLanguage(TkbmMemTable* from, TkbmMemTable* to, const QSt
     to->FieldByName(QStringLiteral("LCID")).SetAsString(lcid);
     to->FieldByName(QStringLiteral("Ext")).SetAsString(code);
     to->Post();
-    showLists();
 }
 
 void TFAddSprachen::status(const QString& text)
@@ -290,7 +273,7 @@ void TFAddSprachen::SB_toAltClick()
 {
     if (!TA_Alle->Active() || TA_Alle->IsEmpty())
         return;
-    const std::optional<Language> l = selected(GR_Alle, TA_Alle);
+    const std::optional<Language> l = selected(TA_Alle);
     if (!l)
         return;
     runCreate(l->name, l->ext);
@@ -299,14 +282,14 @@ void TFAddSprachen::SB_toAltClick()
 
 void TFAddSprachen::SB_toAlleClick()
 {
-    const std::optional<Language> l = selected(GR_Alt, TA_Alt);
+    const std::optional<Language> l = selected(TA_Alt);
     if (l && DeleteLanguage(l->ext))
         moveLanguage(TA_Alt, TA_Alle, l->ext);
 }
 
 void TFAddSprachen::SB_RefreshClick()
 {
-    if (const std::optional<Language> l = selected(GR_Alt, TA_Alt))
+    if (const std::optional<Language> l = selected(TA_Alt))
         runCreate(l->name, l->ext);
 }
 

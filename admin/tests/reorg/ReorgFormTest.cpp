@@ -270,6 +270,40 @@ TEST_F(ReorgForm, ChoosingADatabaseRenamesTheWindowAndTheNextCheckUsesIt)
     EXPECT_FALSE(form->BT_Korrektur->isEnabled());
     form->BT_StartClick();
     EXPECT_TRUE(protocol().contains(second.path())) << protocol().toStdString();
+    form.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReorgFormServer, ARunOverTheServerCorrectsTheDatabaseAndASecondCheckFindsNothing)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    vamo::test::ServerDatabase database(*server);
+    TempDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("meta"));
+    writeMeta(folder, QStringLiteral("01artikel.meta"), QString::fromUtf8(structureMeta));
+    BasisDefs().Database = &database.db();
+    {
+        auto form = makeForm();
+        TReorg& r = form->reorg();
+        r.DatabaseName = database.name();
+        r.MetaPfad = r.ImportPfad = folder;
+        r.DBUser = server->user;
+        r.DBPassword = server->password;
+        form->show();
+        form->BT_StartClick();
+        ASSERT_TRUE(form->BT_Korrektur->isEnabled()) << form->RE_Prot->toPlainText().toStdString();
+        form->BT_KorrekturClick();
+        EXPECT_FALSE(form->RE_Prot->toPlainText().contains(QStringLiteral("FEHLER"))) << form->RE_Prot->toPlainText().toStdString();
+        form->BT_StartClick();
+        EXPECT_TRUE(form->RE_Prot->toPlainText().contains(QStringLiteral("Es liegen keine Änderungen vor !!!")))
+            << form->RE_Prot->toPlainText().toStdString();
+    }
+    BasisDefs().Database = nullptr;
 }
 
 } // namespace

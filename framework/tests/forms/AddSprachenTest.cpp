@@ -8,7 +8,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include "framework/grid/TsGrid.h"
 #include <gtest/gtest.h>
 
 using namespace vamo::forms;
@@ -55,11 +55,13 @@ struct AddSprachenTest : ::testing::Test {
         BasisDefs().SetValue(QStringLiteral("MandPfad"), QString());
     }
     QString sprachen(const QString& name) const { return dir.path() + QStringLiteral("/Sprachen/") + name; }
-    static QStringList names(QListWidget* list)
+    // A field of every row of a table, in its order.
+    static QStringList rows(TkbmMemTable* table, const char* field)
     {
         QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->data(Qt::UserRole).toString();
+        for (table->First(); !table->Eof(); table->Next())
+            out << table->FieldByName(QLatin1String(field)).AsString();
+        table->First();
         return out;
     }
 };
@@ -71,12 +73,12 @@ TEST_F(AddSprachenTest, ExistingLanguagesAreListedApart)
     writeLanguageFile(sprachen(QStringLiteral("VAMO.DEU.TXT")), {});
     writeLanguageFile(sprachen(QStringLiteral("vamo.eng.txt")), {});
     form->FillLanguages();
-    EXPECT_EQ(names(form->GR_Alt), QStringList({"DEU", "ENG"})); // sorted by name
-    EXPECT_FALSE(names(form->GR_Alle).contains(QStringLiteral("ENG")));
+    EXPECT_EQ(rows(form->TA_Alt, "Ext"), QStringList({"DEU", "ENG"})); // sorted by name
+    EXPECT_FALSE(rows(form->TA_Alle, "Ext").contains(QStringLiteral("ENG")));
     EXPECT_EQ(form->TA_Alle->RecordCount() + form->TA_Alt->RecordCount(), int(TFAddSprachen::knownLanguages().size()));
-    QStringList shown;
-    for (int i = 0; i < form->GR_Alle->count(); ++i)
-        shown << form->GR_Alle->item(i)->text();
+    const QStringList shown = rows(form->TA_Alle, "Name");
+    EXPECT_EQ(form->GR_Alle->DataSet(), form->TA_Alle);
+    EXPECT_EQ(form->GR_Alle->model()->rowCount(), form->TA_Alle->RecordCount());
     EXPECT_LT(shown.indexOf(QStringLiteral("Dänisch")), shown.indexOf(QStringLiteral("Englisch (USA)")));
 }
 
