@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/forms/AddSprachen.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "tests/TestSupport.h"
