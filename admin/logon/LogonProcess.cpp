@@ -51,11 +51,44 @@ QString progName()
 
 } // namespace
 
-LogonProcess::LogonProcess(Environment env) : env_(std::move(env)) {}
+LogonProcess::LogonProcess(Environment env) : env_(std::move(env))
+{
+    if (env_.shippedDir.isEmpty())
+        env_.shippedDir = paths::shippedDir();
+}
 
 QString LogonProcess::mandantenDir() const
 {
     return paths::join(env_.dataRoot, QStringLiteral("Mandanten"));
+}
+
+std::optional<QString> LogonProcess::lookupFile(const QString& relative) const
+{
+    QStringList bases{env_.dataRoot};
+    if (!env_.shippedDir.isEmpty())
+        bases.append(env_.shippedDir);
+    return paths::lookup(bases, relative);
+}
+
+int LogonProcess::rowOfFolder(const QString& folderName) const
+{
+    for (int i = 0; i < clients_.size(); ++i) {
+        if (clients_[i].MandPfad.compare(folderName, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool LogonProcess::DeleteClient(int row)
+{
+    if (row < 0 || row >= clients_.size())
+        return false;
+    if (sMessageDlg(QStringLiteral("?_JN"), caption, QStringLiteral("Möchten Sie den Mandanten wirklich löschen ?"),
+                    QStringLiteral("sanmeldung_987"), {}) != mrYes)
+        return false;
+    DeleteClientFile(clients_[row].Mandanttxt);
+    removeRow(row);
+    return true;
 }
 
 void LogonProcess::message(const QString& text, const QString& key) const
@@ -211,7 +244,7 @@ void LogonProcess::readDatabase(LogonFacts& facts, bool wizard)
     QStringList& menue = BasisDefs().List(QStringLiteral("Menue"));
     menue = textLines(row.MenueMemo);
     if (isBlank(menue)) {
-        const auto file = paths::findNoCase(env_.dataRoot, QStringLiteral("Design/") + prog + QStringLiteral("_Menue.txt"));
+        const auto file = lookupFile(QStringLiteral("Design/") + prog + QStringLiteral("_Menue.txt"));
         if (file)
             menue = ReadLinesFile(*file).value_or(QStringList());
         else
@@ -263,6 +296,8 @@ LogonResultCode LogonProcess::CheckLogon(const QString& databaseName, const QStr
     } catch (const EVamo&) {
         connected = false;
     }
+    DbUser = req.user;
+    DbPassword = req.password;
     LogonFacts facts;
     facts.connected = connected;
     if (!connected) {

@@ -22,12 +22,18 @@ class LogonProcess {
 public:
     struct Environment {
         QString dataRoot;           // ExePath, ending with "/"
+        QString shippedDir;         // the files we ship (MetaDaten, Design), looked up after the data root
         ConnectEnvironment connect; // how ConnectDatabase finds servers
         TsDatabase* db = nullptr;   // the connection of the session (BasisDefs().Database)
         SessionLock* lock = nullptr; // without one no session lock can be taken: every logon is refused
         QObject* owner = nullptr;   // owner of commands sent (the dialog)
     };
     explicit LogonProcess(Environment env);
+    const Environment& environment() const { return env_; }
+    // <dataRoot>Mandanten
+    QString mandantenDir() const;
+    // A file or folder of the data root, else of the shipped folder (found without regard to case).
+    std::optional<QString> lookupFile(const QString& relative) const;
 
     // What the window does next.
     enum class Next { Stay, Accept, Reorganise, FirstCall, StartWizard };
@@ -42,6 +48,12 @@ public:
     const QStringList& operatorPickList() const { return operators_; }
     int current() const { return current_; }
     void setCurrent(int row) { current_ = (row >= 0 && row < clients_.size()) ? row : -1; }
+    // The row of a client folder (compared without regard to case), -1 when not listed.
+    int rowOfFolder(const QString& folderName) const;
+
+    // Ctrl+Del in the client list: asks, then deletes the row's client file (folder and database stay) and takes
+    // the row out of the list. True when the row was removed.
+    bool DeleteClient(int row);
 
     // Leaving the operator edit: loads the operator file, switches the language when the file says so and makes
     // the operator's last client current. `operatorName` becomes "ADMIN" when empty. True when the language was
@@ -52,6 +64,8 @@ public:
     Step Logon(const QString& operatorName, const QString& password);
 
     // The operator and password the check uses (set by Logon; the wizard sets them before its own check).
+    const QString& typedOperator() const { return operator_; }
+    const QString& typedPassword() const { return password_; }
     void SetTyped(const QString& operatorName, const QString& password)
     {
         operator_ = operatorName.trimmed();
@@ -76,13 +90,14 @@ public:
     QString TakeoverPassword;
     QString FullDatabaseName;
     QString UncPath;
+    QString DbUser;     // the database user and password the last check connected with
+    QString DbPassword;
     std::optional<CompanyRow> company;
     QStringList programLines; // "Bestehende Programme:" and one line per VI row
     QStringList log;          // the log of the reorganisation page
     QString folder;           // ED_Ordner: the folder of the client being logged on
 
 private:
-    QString mandantenDir() const;
     void removeRow(int row);
     int rowOfClientFile(const QString& path) const;
     void message(const QString& text, const QString& key) const;

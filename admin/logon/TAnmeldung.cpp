@@ -1,6 +1,10 @@
 #include "admin/logon/TAnmeldung.h"
 
+#include "admin/newclient/NewClientProcess.h"
+#include "admin/newclient/TNeuanlage.h"
 #include "framework/core/Translation.h"
+
+#include <QKeyEvent>
 
 #include <QComboBox>
 #include <QEvent>
@@ -75,6 +79,18 @@ TAnmeldung::TAnmeldung(LogonProcess::Environment env, QWidget* parent) : QDialog
     RE_Log = new QTextEdit(page1);
     RE_Log->setObjectName(QStringLiteral("RE_Log"));
     RE_Log->setReadOnly(true);
+    LB_Firma = new QLabel(page1);
+    LB_Firma->setObjectName(QStringLiteral("LB_Firma"));
+    ED_AdminPass_ = new QLineEdit(page1);
+    ED_AdminPass_->setObjectName(QStringLiteral("ED_AdminPass_"));
+    ED_AdminPass_->setEchoMode(QLineEdit::Password);
+    ED_Datenbank_ = new QLineEdit(page1);
+    ED_Datenbank_->setObjectName(QStringLiteral("ED_Datenbank_"));
+    ED_Datenbank_->setEchoMode(QLineEdit::Password);
+    auto* firstCallForm = new QFormLayout;
+    firstCallForm->addRow(LB_Firma);
+    firstCallForm->addRow(QStringLiteral("Bediener - \"ADMIN\""), ED_AdminPass_);
+    firstCallForm->addRow(QStringLiteral("Datenbankübernahme"), ED_Datenbank_);
     BT_Fertig = new QPushButton(QStringLiteral("Fertigstellen"), page1);
     BT_Fertig->setObjectName(QStringLiteral("BT_Fertig"));
     auto* back = new QPushButton(QStringLiteral("&Zurück"), page1);
@@ -85,6 +101,7 @@ TAnmeldung::TAnmeldung(LogonProcess::Environment env, QWidget* parent) : QDialog
     b1->addWidget(BT_Fertig);
     auto* v1 = new QVBoxLayout(page1);
     v1->addWidget(LB_Programm);
+    v1->addLayout(firstCallForm);
     v1->addWidget(RE_Log);
     v1->addLayout(b1);
     NB_Seiten->addWidget(page1);
@@ -106,6 +123,11 @@ TAnmeldung::TAnmeldung(LogonProcess::Environment env, QWidget* parent) : QDialog
             BT_AnmeldClick();
         }
     });
+
+    GR_Mandant->installEventFilter(this);
+    onNewClient = [](TAnmeldung& d) { d.StartWizard(); };
+    onReorganise = [](TAnmeldung& d) { return d.ReorgDatabase(); };
+    runWizard = [](TNeuanlage& w) { return w.exec(); };
 
     ShowClientList(false);
     process_.Neuanlage = false;
@@ -167,6 +189,15 @@ bool TAnmeldung::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ED_Bediener->lineEdit() && event->type() == QEvent::FocusOut)
         ED_BedienerExit();
+    if (watched == GR_Mandant && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+            // Ctrl+Del: the client's file is deleted, its folder and database stay.
+            if (process_.DeleteClient(process_.current()))
+                fillClients();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -182,12 +213,21 @@ void TAnmeldung::act(const LogonProcess::Step& step)
             onNewClient(*this);
         return;
     case LogonProcess::Next::Reorganise:
-    case LogonProcess::Next::FirstCall:
+    case LogonProcess::Next::FirstCall: {
+        firstCall_ = step.next == LogonProcess::Next::FirstCall;
+        const auto company = process_.company.value_or(vamo::logon::CompanyRow{});
+        LB_Firma->setText(company.MandNr + u'\n' + company.Name1 + u'\n' + company.Name2 + u'\n' + company.Strasse +
+                          u'\n' + company.Ort);
+        for (QWidget* w : std::initializer_list<QWidget*>{LB_Firma, ED_AdminPass_, ED_Datenbank_})
+            w->setVisible(firstCall_);
+        ED_AdminPass_->clear();
+        ED_Datenbank_->clear();
         LB_Programm->setText(process_.programLines.join(u'\n'));
         RE_Log->setPlainText(process_.log.join(u'\n'));
         BT_Fertig->setEnabled(static_cast<bool>(onReorganise));
         NB_Seiten->setCurrentIndex(1);
         return;
+    }
     case LogonProcess::Next::Stay:
         NB_Seiten->setCurrentIndex(0);
         if (step.focus == LogonFocus::Operator)
@@ -214,4 +254,35 @@ void TAnmeldung::done(int result)
     if (result != 1)
         process_.Disconnect();
     QDialog::done(result);
+}
+
+bool TAnmeldung::StartWizard()
+{
+    process_.caption = windowTitle();
+    TNeuanlage wizard(process_, ED_Bediener->currentText(), this);
+    if (!wizard.Start())
+        return false;
+    const int result = runWizard ? runWizard(wizard) : wizard.exec();
+    process_.Neuanlage = false;
+    fillClients();
+    NB_Seiten->setCurrentIndex(0);
+    return result == QDialog::Accepted;
+}
+
+bool TAnmeldung::ReorgDatabase()
+{
+    vamo::newclient::NewClientProcess run(process_);
+    run.onLog = [this](const QString& text, int) { RE_Log->append(text); };
+    if (firstCall_ && !run.CheckTakeoverPassword(ED_Datenbank_->text())) {
+        ED_Datenbank_->setFocus();
+        return false;
+    }
+    vamo::newclient::ClientData data = run.ExistingClientData();
+    data.adminPassword = ED_AdminPass_->text();
+    data.takeoverPassword = ED_Datenbank_->text();
+    RE_Log->clear();
+    BT_Fertig->setEnabled(false);
+    const bool ran = run.ReorgDatabase(data, process_.DbUser, process_.DbPassword);
+    BT_Fertig->setEnabled(true);
+    return ran;
 }

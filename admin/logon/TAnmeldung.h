@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTextEdit;
+class TNeuanlage;
 
 class TAnmeldung : public QDialog {
     Q_OBJECT
@@ -32,8 +33,17 @@ public:
     // Run by "Fertigstellen" on the reorganisation page; true when the database was brought up to date (the
     // logon is then tried again). Without it the button is disabled.
     std::function<bool(TAnmeldung&)> onReorganise;
-    // Run by "&Neuanlage" and by the logon button over an empty client list.
+    // Run by "&Neuanlage" and by the logon button over an empty client list. By default the new-client wizard.
     std::function<void(TAnmeldung&)> onNewClient;
+    // Shows the wizard modally; tests replace it to drive the wizard's window themselves.
+    std::function<int(TNeuanlage&)> runWizard;
+
+    // The new-client wizard over this dialog's client list (only for ADMIN); true when a client was created or
+    // taken over (it is then current).
+    bool StartWizard();
+    // The reorganisation of the database the logon found older than the program (or new to it); for a first call
+    // the take-over password typed must match. True when it ran.
+    bool ReorgDatabase();
 
     QComboBox* GR_Mandant = nullptr;
     QComboBox* ED_Bediener = nullptr;
@@ -45,6 +55,9 @@ public:
     QTextEdit* RE_Log = nullptr;
     QLabel* LB_Programm = nullptr;
     QPushButton* BT_Fertig = nullptr;
+    QLabel* LB_Firma = nullptr;
+    QLineEdit* ED_AdminPass_ = nullptr; // a first call: ADMIN's password (for a new ADMIN row)
+    QLineEdit* ED_Datenbank_ = nullptr; // a first call: the database's take-over password
 
 public slots:
     void BT_AnmeldClick();
@@ -62,4 +75,5 @@ private:
 
     vamo::logon::LogonProcess process_;
     bool initialised_ = false;
+    bool firstCall_ = false;
 };

@@ -63,6 +63,8 @@ void TReorg::AddProtocol(const QString& text, int level)
 {
     if (OnProtocol)
         OnProtocol(text, level);
+    else if (WindowProtocol)
+        WindowProtocol(text, level);
     QCoreApplication::processEvents();
 }
 
@@ -70,13 +72,18 @@ void TReorg::SetProgress(int position, int maximum)
 {
     if (OnProgress)
         OnProgress(position, maximum);
+    else if (WindowProgress)
+        WindowProgress(position, maximum);
     QCoreApplication::processEvents();
 }
 
 bool TReorg::Connect()
 {
-    if (db_.Connected())
+    // A changed database name opens the connection to that database.
+    if (db_.Connected() && connectedName_ == DatabaseName)
         return true;
+    if (db_.Connected())
+        db_.Close();
     if (DBUser.isEmpty())
         DBUser = QStringLiteral("SYSDBA");
     if (DBPassword.isEmpty())
@@ -85,6 +92,7 @@ bool TReorg::Connect()
     req.databaseName = DatabaseName;
     req.user = DBUser;
     req.password = DBPassword;
+    connectedName_ = DatabaseName;
     return ConnectDatabase(&db_, req) && db_.Connected();
 }
 
@@ -111,6 +119,7 @@ bool TReorg::Check()
     Running = true;
     CancelRequested = false;
     correction_ = false;
+    defaultData_ = false;
     failed_ = 0;
     cancelled_ = false;
     struct Done {
@@ -159,7 +168,7 @@ bool TReorg::Check()
     AddProtocol(sTranslate(QStringLiteral("Import Vorgabedaten:"), QStringLiteral("sReorg_1147")), 1);
     for (const QString& file : XmlFiles)
         if (ImportDefaultDataFile(QDir(ImportPfad).filePath(file), true))
-            correction_ = true;
+            correction_ = defaultData_ = true;
 
     AddProtocol(QString(), 1);
     if (todo_.isEmpty() && !correction_) {

@@ -32,6 +32,9 @@ public:
     bool Neuanlage = false;
     std::function<void(const QString& text, int level)> OnProtocol;
     std::function<void(int position, int maximum)> OnProgress;
+    // The form's own protocol memo and progress bar: used when OnProtocol or OnProgress is not assigned.
+    std::function<void(const QString& text, int level)> WindowProtocol;
+    std::function<void(int position, int maximum)> WindowProgress;
     bool Running = false;
     bool CancelRequested = false;
 
@@ -45,7 +48,8 @@ public:
     void AddProtocol(const QString& text, int level);
     void SetProgress(int position, int maximum);
 
-    // Opens the reorganisation's own connection (WIN1252) once; true when it is open.
+    // Opens the reorganisation's own connection (WIN1252) once, and again when DatabaseName has changed since;
+    // true when it is open.
     bool Connect();
     TsDatabase& database() { return db_; }
 
@@ -77,6 +81,8 @@ public:
     const TodoList& todo() const { return todo_; }
     // Whether the last check found differences or default data to write (the correction button's state).
     bool CorrectionPossible() const { return correction_; }
+    // Whether the last check found default-data rows to insert or update.
+    bool DefaultDataPending() const { return defaultData_; }
     // Failed statements of the runs since the last check (RunTodo and DeleteAll).
     int FailedStatements() const { return failed_; }
 
@@ -85,9 +91,11 @@ private:
     int attachmentId(TsDatabase& db);
 
     TsDatabase db_;
+    QString connectedName_;
     MetaCatalog catalog_;
     TodoList todo_;
     bool correction_ = false;
+    bool defaultData_ = false;
     int failed_ = 0;
     bool cancelled_ = false;
 };

@@ -2,9 +2,11 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Paths.h"
 #include "framework/db/TsDatabase.h"
+#include "admin/logon/RecordSessionLock.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/main/DataModuleClient.h"
 #include "shell/main/DialogLogon.h"
 #include "shell/main/TFHaupt.h"
-#include "shell/main/TableSessionLock.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -32,14 +34,17 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(vamo::shell::ApplicationTitle);
     BasisDefs(); // the settings object, before any window
 
-    // The one client connection, the session lock and the logon outlive the main window.
+    // The one client connection, the session lock, the logon and the data module outlive the main window.
     TsDatabase database;
-    vamo::shell::TableSessionLock sessionLock;
+    vamo::logon::RecordSessionLock sessionLock;
     vamo::shell::DialogLogon logon({vamo::paths::withSlash(vamo::paths::dataRoot()), ConnectEnvironment::fromSettings(),
                                     &database, &sessionLock, {}});
+    vamo::datamodule::TDM_Vamo dataModule(BasisDefs(), &database);
+    vamo::shell::DataModuleClient client(dataModule);
     vamo::shell::MainWindowSetup setup;
     setup.database = &database;
     setup.logon = &logon;
+    setup.client = &client;
     vamo::shell::TFHaupt main(setup);
     if (main.terminated())
         return 1;

@@ -1,15 +1,16 @@
 #include "framework/controls/TsCheck.h"
 
-#include "framework/core/Errors.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/Helpers.h"
-#include "framework/core/MessageDialog.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
 #include "framework/forms/TsForm.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+
+using namespace vamo::controls;
 
 namespace {
 
@@ -31,16 +32,19 @@ TsCheck::~TsCheck()
     link_.OnEditingChange = nullptr;
 }
 
+// A box that shows no field keeps its state: a design sets Checked before the stored texts.
 void TsCheck::SetValueChecked(const QString& v)
 {
     valueChecked_ = v;
-    DataChange();
+    if (link_.Field())
+        DataChange();
 }
 
 void TsCheck::SetValueUnchecked(const QString& v)
 {
     valueUnchecked_ = v;
-    DataChange();
+    if (link_.Field())
+        DataChange();
 }
 
 void TsCheck::DataChange()
@@ -79,7 +83,7 @@ void TsCheck::EditingChange()
     if (ds && ds->State() == dsInsert && DefaultValue == Qt::Checked && link_.Field()) {
         setCheckState(Qt::Checked);
         link_.SetModified();
-        link_.UpdateRecord();
+        runGuarded([this] { link_.UpdateRecord(); });
     }
 }
 
@@ -87,11 +91,17 @@ void TsCheck::nextCheckState()
 {
     if (link_.ReadOnly() || (link_.Field() && !link_.Field()->CanModify()))
         return;
+    if (changeRefused(this, link_)) {
+        QApplication::beep();
+        return;
+    }
     QCheckBox::nextCheckState();
     if (!link_.Field())
         return;
     const Qt::CheckState state = checkState();
-    if (link_.Edit()) {
+    bool editing = false;
+    runGuarded([&] { editing = link_.Edit(); });
+    if (editing) {
         link_.SetModified();
         setCheckState(state);
     } else {
@@ -122,17 +132,12 @@ void TsCheck::keyPressEvent(QKeyEvent* e)
 
 void TsCheck::focusOutEvent(QFocusEvent* e)
 {
-    try {
-        link_.UpdateRecord();
-    } catch (const std::exception& error) {
-        setFocus();
-        const auto* vamo = dynamic_cast<const EVamo*>(&error);
-        if (!dynamic_cast<const EAbort*>(&error))
-            sMessageDlg(QStringLiteral("XO"), QString(), vamo ? vamo->text() : QString::fromLocal8Bit(error.what()), QString(), {});
+    // A record that cannot be written keeps the focus in the box.
+    const auto takeFocusBack = [this] { setFocus(); };
+    if (!runGuarded([this] { link_.UpdateRecord(); }, takeFocusBack))
         return;
-    }
     QCheckBox::focusOutEvent(e);
     TDataSet* ds = link_.DataSet();
     if (link_.LastField && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
-        ds->Post();
+        runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }

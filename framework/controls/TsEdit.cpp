@@ -2,6 +2,7 @@
 
 #include "framework/controls/ControlMessages.h"
 #include "framework/controls/TsPopup.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QToolButton>
 
@@ -150,6 +152,11 @@ void TsCustomEdit::EditingChange()
 
 void TsCustomEdit::focusInEvent(QFocusEvent* e)
 {
+    // Back from the context menu: the edit never really lost the focus.
+    if (e->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusInEvent(e);
+        return;
+    }
     Enter();
     QLineEdit::focusInEvent(e);
     selectAll();
@@ -157,6 +164,11 @@ void TsCustomEdit::focusInEvent(QFocusEvent* e)
 
 void TsCustomEdit::focusOutEvent(QFocusEvent* e)
 {
+    // A context menu opening keeps the edit as it is (its cut and paste start the edit themselves).
+    if (e->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(e);
+        return;
+    }
     if (dropped_)
         CloseUp(false);
     QLineEdit::focusOutEvent(e);
@@ -167,28 +179,8 @@ void TsCustomEdit::Enter()
 {
     TDataSet* ds = link_.DataSet();
     // Escape held while the focus comes back to the key edit of a changed record: save or throw away.
-    if (link_.Primary && ds && inEditStates(ds) && sKeyDown(Qt::Key_Escape)) {
-        if (OnPostMessage) {
-            OnPostMessage(this);
-        } else {
-            const QString before = platformText();
-            const int answer = sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Dateneingabe"),
-                                           QStringLiteral("Daten wurden geändert !\r\nSpeichern ?"),
-                                           QStringLiteral("sdbctrl_1642"), {});
-            if (answer == mrYes) {
-                link_.Reset();
-                if (TField* f = ds->FindField(QStringLiteral("AENDBED")))
-                    f->SetAsString(BasisDefs().GetValue(QStringLiteral("BedName")));
-                if (TField* f = ds->FindField(QStringLiteral("AENDDATUM")))
-                    f->SetAsDateTime(QDateTime::currentDateTime());
-                ds->Post();
-                setPlatformText(before);
-            } else if (answer == mrNo) {
-                ds->Cancel();
-                setPlatformText(before);
-            }
-        }
-    }
+    if (link_.Primary && ds && inEditStates(ds) && sKeyDown(Qt::Key_Escape))
+        runGuarded([this] { SavePrompt(); });
     textAtEnter_ = Text();
     comboTextAtEnter_ = Text();
     if (picture_.startsWith(QLatin1Char('D'))) {
@@ -202,6 +194,31 @@ void TsCustomEdit::Enter()
         if (!link_.Modified())
             link_.Reset();
         setReadOnly(false);
+    }
+}
+
+void TsCustomEdit::SavePrompt()
+{
+    if (OnPostMessage) {
+        OnPostMessage(this);
+        return;
+    }
+    TDataSet* ds = link_.DataSet();
+    const QString before = platformText();
+    const int answer = sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Dateneingabe"),
+                                   QStringLiteral("Daten wurden geändert !\r\nSpeichern ?"),
+                                   QStringLiteral("sdbctrl_1642"), {});
+    if (answer == mrYes) {
+        link_.Reset();
+        if (TField* f = ds->FindField(QStringLiteral("AENDBED")))
+            f->SetAsString(BasisDefs().GetValue(QStringLiteral("BedName")));
+        if (TField* f = ds->FindField(QStringLiteral("AENDDATUM")))
+            f->SetAsDateTime(QDateTime::currentDateTime());
+        ds->Post();
+        setPlatformText(before);
+    } else if (answer == mrNo) {
+        ds->Cancel();
+        setPlatformText(before);
     }
 }
 
@@ -231,22 +248,18 @@ void TsCustomEdit::Exit()
     }
     if (linkModified)
         link_.SetModified();
+    // A record that cannot be written keeps the focus in the edit, its text selected.
+    const auto takeFocusBack = [this] {
+        selectAll();
+        setFocus();
+    };
     if (ds && (inEditStates(ds) || ds->State() == dsSetKey)) {
-        try {
-            link_.UpdateRecord();
-        } catch (const EAbort&) {
-            selectAll();
-            setFocus();
+        if (!runGuarded([this] { link_.UpdateRecord(); }, takeFocusBack))
             return;
-        } catch (const std::exception& error) {
-            const auto* vamo = dynamic_cast<const EVamo*>(&error);
-            ShowError(vamo ? vamo->text() : QString::fromLocal8Bit(error.what()), QString());
-            return;
-        }
     }
     focused_ = false;
     if (link_.LastField && inEditStates(ds))
-        ds->Post();
+        runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }
 
 void TsCustomEdit::ShowError(const QString& text, const QString& key)
@@ -274,17 +287,22 @@ bool TsCustomEdit::event(QEvent* e)
         return true;
     }
     if (e->type() == WM_COMBOAPPLY) {
-        ComboApply();
+        runGuarded([this] { ComboApply(); });
         return true;
     }
     if (e->type() == WM_COMBOCHANGE) {
-        ComboChange();
+        runGuarded([this] { ComboChange(); });
         return true;
     }
     return QLineEdit::event(e);
 }
 
 void TsCustomEdit::keyPressEvent(QKeyEvent* e)
+{
+    runGuarded([&] { HandleKey(e); });
+}
+
+void TsCustomEdit::HandleKey(QKeyEvent* e)
 {
     if ((buttonStyle_ == ebsCombo || buttonStyle_ == ebsComboList)) {
         ListKey(e);
@@ -373,13 +391,7 @@ void TsCustomEdit::PrimaryLookup()
         takeFieldText();
 }
 
-bool TsCustomEdit::RefuseTyping() const
-{
-    if (vamo::forms::formRecht(this) > 2 && !link_.Primary)
-        return true;
-    TDataSet* ds = link_.DataSet();
-    return link_.DataSource() && ds && !ds->Active();
-}
+bool TsCustomEdit::RefuseTyping() const { return changeRefused(this, link_); }
 
 void TsCustomEdit::PassEscapeToForm()
 {
@@ -477,16 +489,65 @@ void TsCustomEdit::StartEdit()
 void TsCustomEdit::mousePressEvent(QMouseEvent* e)
 {
     QLineEdit::mousePressEvent(e);
-    if (buttonStyle_ == ebsComboList) {
-        if (dropped_)
-            CloseUp(false);
-        else
-            DropDown();
-    }
+    if (buttonStyle_ == ebsComboList)
+        runGuarded([this] { dropped_ ? CloseUp(false) : DropDown(); });
 }
 
 void TsCustomEdit::resizeEvent(QResizeEvent* e)
 {
     QLineEdit::resizeEvent(e);
     LayoutButton();
+}
+
+void TsCustomEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+QMenu* TsCustomEdit::CreateContextMenu()
+{
+    QMenu* menu = createStandardContextMenu();
+    // The menu's changes go the way typed ones do: refused by the rights, else into an edited record. The
+    // standard entries are known by their (translated) captions; ours replace them under a name of their own.
+    struct Change {
+        const char* caption;
+        const char* name;
+        void (QLineEdit::*run)();
+    };
+    static const Change changes[] = {
+        {"Cu&t", "edit-cut", &QLineEdit::cut},
+        {"&Paste", "edit-paste", &QLineEdit::paste},
+        {"Delete", "edit-delete", &QLineEdit::del},
+    };
+    for (QAction* standard : menu->actions()) {
+        const QString caption = standard->text().section(QLatin1Char('\t'), 0, 0);
+        for (const Change& change : changes) {
+            if (caption != QCoreApplication::translate("QLineEdit", change.caption))
+                continue;
+            auto* action = new QAction(standard->icon(), standard->text(), menu);
+            action->setObjectName(QLatin1String(change.name));
+            action->setEnabled(standard->isEnabled());
+            const auto run = change.run;
+            connect(action, &QAction::triggered, this, [this, run] { runGuarded([&] { MenuChange(run); }); });
+            menu->insertAction(standard, action);
+            menu->removeAction(standard);
+            delete standard;
+            break;
+        }
+    }
+    return menu;
+}
+
+void TsCustomEdit::MenuChange(void (QLineEdit::*change)())
+{
+    if (RefuseTyping()) {
+        QApplication::beep();
+        return;
+    }
+    if (link_.Primary && isReadOnly())
+        setReadOnly(false);
+    StartEdit();
+    (this->*change)();
 }

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
+
+class QMenu;
 #include <memory>
 
 
@@ -97,6 +99,9 @@ public:
 
     // The link's data-change callback: loads the field value.
     virtual void DataChange();
+    // The edit's context menu: the standard one, whose cut, paste and delete (actions "edit-cut", "edit-paste",
+    // "edit-delete") change the text the way typing does.
+    QMenu* CreateContextMenu();
 
 signals:
     void comboChange();
@@ -108,6 +113,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
     // The base-class text (no picture applied).
     QString platformText() const { return QLineEdit::text(); }
@@ -119,15 +125,18 @@ protected:
 
 private:
     // Keys and characters, in the order of the platform edit.
+    void HandleKey(QKeyEvent* e);
     bool KeyDown(QKeyEvent* e);
     // Answers false when the character is refused (consumed); may change the character.
     bool KeyPress(QKeyEvent* e, QString& text);
     void Enter();
+    void SavePrompt();
     void Exit();
     void PrimaryLookup();
     bool RefuseTyping() const;
     void PassEscapeToForm();
     void StartEdit();
+    void MenuChange(void (QLineEdit::*change)());
     // Puts the link into edit state without reloading the text.
     void LinkEdit();
     void ShowError(const QString& text, const QString& key);
@@ -137,6 +146,7 @@ private:
     void ComboChange();
     void PostComboChange();
     void ListKey(QKeyEvent* e);
+    void ButtonAction();
     void OpenDateDialog();
 
     TsFieldDataLink link_;

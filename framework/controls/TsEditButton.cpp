@@ -3,6 +3,7 @@
 #include "framework/controls/TsDatum.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/TsPopup.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
 #include "framework/data/DataSet.h"
@@ -99,6 +100,11 @@ void TsCustomEdit::SetClicked(bool on)
 
 void TsCustomEdit::ButtonClick()
 {
+    runGuarded([this] { ButtonAction(); });
+}
+
+void TsCustomEdit::ButtonAction()
+{
     if (!hasFocus())
         setFocus();
     bool ok = true;
@@ -137,6 +143,11 @@ void TsCustomEdit::ButtonClick()
 
 void TsCustomEdit::OpenDateDialog()
 {
+    // Choosing a date changes the value just as typing it would.
+    if (RefuseTyping()) {
+        QApplication::beep();
+        return;
+    }
     const QString text = Text();
     QDateTime start = sStrToDate(text);
     if (text.trimmed().isEmpty() && !Dialog.Default.isEmpty())
@@ -184,7 +195,10 @@ void TsCustomEdit::DropDown()
         popup_ = new TsPopup(this);
         connect(popup_, &TsPopup::released, this, [this](bool inside) { CloseUp(inside); });
         connect(popup_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-            SelectItem(popup_->row(item));
+            // A refused pick beeps once, when the closing list applies it.
+            if (RefuseTyping())
+                return;
+            runGuarded([&] { SelectItem(popup_->row(item)); });
             if (buttonStyle_ == ebsComboList)
                 selectAll();
         });
@@ -271,6 +285,11 @@ void TsCustomEdit::ListKey(QKeyEvent* e)
 
 void TsCustomEdit::ComboApply()
 {
+    if (RefuseTyping()) {
+        QApplication::beep();
+        selectAll();
+        return;
+    }
     TDataSet* ds = link_.DataSet();
     if (link_.Field()) {
         if (!link_.Primary) {

@@ -1,18 +1,20 @@
 #include "framework/controls/TsMemo.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
-#include "framework/core/Errors.h"
-#include "framework/core/MessageDialog.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using vamo::text::RichText;
+
+using namespace vamo::controls;
 
 TsMemo::TsMemo(QWidget* parent) : QTextEdit(parent), link_(this)
 {
@@ -21,8 +23,10 @@ TsMemo::TsMemo(QWidget* parent) : QTextEdit(parent), link_(this)
     link_.OnDataChange = [this] { DataChange(); };
     link_.OnUpdateData = [this] { UpdateData(); };
     link_.OnEditingChange = [this] { EditingChange(); };
+    // Only a real change of the text is unsaved input (moving the cursor or copying is not); loading a value
+    // switches documents with the signals blocked.
     connect(this, &QTextEdit::textChanged, this, [this] {
-        if (!starting_ && hasFocus())
+        if (!starting_)
             link_.SetModified();
     });
 }
@@ -50,12 +54,19 @@ void TsMemo::SetReadOnly(bool on)
 {
     readOnly_ = on;
     link_.SetReadOnly(on);
-    setReadOnly(on);
+    UpdateReadOnly();
+}
+
+void TsMemo::UpdateReadOnly()
+{
+    // A bound memo takes input only while its record is edited; the keys that change text start the edit.
+    setReadOnly(readOnly_ || (link_.Field() && !link_.Editing()));
 }
 
 void TsMemo::DataChange()
 {
     TField* field = link_.Field();
+    UpdateReadOnly();
     if (!field) {
         SetRich(RichText());
         return;
@@ -75,7 +86,8 @@ void TsMemo::DataChange()
 void TsMemo::UpdateData()
 {
     TField* field = link_.Field();
-    if (!field)
+    // A value nobody changed stays as stored, byte for byte.
+    if (!field || !rich_.isModified())
         return;
     if (field->IsBlob()) {
         field->SetAsBytes(rich_.toRtf());
@@ -86,7 +98,7 @@ void TsMemo::UpdateData()
         field->SetText(rich_.plainText());
 }
 
-void TsMemo::EditingChange() { setReadOnly(readOnly_ || (link_.Field() && !link_.Editing())); }
+void TsMemo::EditingChange() { UpdateReadOnly(); }
 
 void TsMemo::StartEdit()
 {
@@ -105,45 +117,76 @@ void TsMemo::keyPressEvent(QKeyEvent* e)
     const int key = e->key();
     const bool noMods = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     if (key == Qt::Key_F4 && noMods) {
-        BasisDefs().ExecuteCommand(this, this, link_.DataSet(), 0, QStringLiteral("zqEditor.dll"), 1);
+        runGuarded([this] {
+            BasisDefs().ExecuteCommand(this, this, link_.DataSet(), 0, QStringLiteral("zqEditor.dll"), 1);
+        });
         return;
     }
-    const bool pasteOrCut = e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
     if (key == Qt::Key_Escape && link_.DataSource() && link_.Field()) {
         link_.Reset();
         if (CR)
             selectAll();
         return;
     }
-    const QString text = e->text();
-    const QChar c = text.isEmpty() ? QChar() : text[0];
-    if (link_.DataSource() && link_.Field()) {
-        if (!c.isNull() && c.unicode() >= 32 && !link_.Field()->IsValidChar(c)) {
+    if (KeyChangesText(e)) {
+        if (changeRefused(this, link_)) {
             QApplication::beep();
             return;
         }
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Return
-            || key == Qt::Key_Enter || pasteOrCut || (key == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier))
-            || (!c.isNull() && c.unicode() >= 32))
-            StartEdit();
+        const QString text = e->text();
+        const QChar c = text.isEmpty() ? QChar() : text[0];
+        if (link_.DataSource() && link_.Field()) {
+            if (!c.isNull() && c.unicode() >= 32 && !link_.Field()->IsValidChar(c)) {
+                QApplication::beep();
+                return;
+            }
+            if (!runGuarded([this] { StartEdit(); }))
+                return;
+        }
     }
-    if (isReadOnly())
-        return;
+    // Read only, the memo still moves, selects and copies.
     QTextEdit::keyPressEvent(e);
-    link_.SetModified();
+}
+
+bool TsMemo::KeyChangesText(const QKeyEvent* e) const
+{
+    const int key = e->key();
+    const QTextCursor cursor = textCursor();
+    const bool selection = cursor.hasSelection();
+    if (e->matches(QKeySequence::Paste) || (key == Qt::Key_Insert && e->modifiers() == Qt::ShiftModifier))
+        return canPaste();
+    if (e->matches(QKeySequence::Cut))
+        return selection;
+    if (key == Qt::Key_Backspace)
+        return selection || !cursor.atStart();
+    if (key == Qt::Key_Delete)
+        return selection || !cursor.atEnd();
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
+        return true;
+    const QString text = e->text();
+    return !text.isEmpty() && text[0].unicode() >= 32;
 }
 
 void TsMemo::insertFromMimeData(const QMimeData* source)
 {
-    StartEdit();
-    if (isReadOnly())
+    if (changeRefused(this, link_)) {
+        QApplication::beep();
+        return;
+    }
+    if (!runGuarded([this] { StartEdit(); }) || isReadOnly())
         return;
     QTextEdit::insertFromMimeData(source);
-    link_.SetModified();
 }
 
 void TsMemo::focusInEvent(QFocusEvent* e)
 {
+    // Back from the context menu: the memo never really lost the focus.
+    if (e->reason() == Qt::PopupFocusReason) {
+        QTextEdit::focusInEvent(e);
+        return;
+    }
     focused_ = true;
     if (link_.Field() && !link_.Field()->IsBlob())
         link_.Reset();
@@ -154,21 +197,23 @@ void TsMemo::focusInEvent(QFocusEvent* e)
 
 void TsMemo::focusOutEvent(QFocusEvent* e)
 {
-    try {
-        link_.UpdateRecord();
-    } catch (const std::exception& error) {
+    // A context menu opening keeps the memo as it is.
+    if (e->reason() == Qt::PopupFocusReason) {
+        QTextEdit::focusOutEvent(e);
+        return;
+    }
+    // A record that cannot be written keeps the focus in the memo.
+    const auto takeFocusBack = [this] {
         if (CR)
             selectAll();
         focused_ = false;
         setFocus();
-        const auto* vamo = dynamic_cast<const EVamo*>(&error);
-        if (!dynamic_cast<const EAbort*>(&error))
-            sMessageDlg(QStringLiteral("XO"), QString(), vamo ? vamo->text() : QString::fromLocal8Bit(error.what()), QString(), {});
+    };
+    if (!runGuarded([this] { link_.UpdateRecord(); }, takeFocusBack))
         return;
-    }
     focused_ = false;
     QTextEdit::focusOutEvent(e);
     TDataSet* ds = link_.DataSet();
     if (link_.LastField && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
-        ds->Post();
+        runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }

@@ -38,6 +38,9 @@ private:
     void UpdateData();
     void EditingChange();
     void StartEdit();
+    void UpdateReadOnly();
+    // The key would change the text (typing, deleting something, cutting a selection, pasting).
+    bool KeyChangesText(const QKeyEvent* e) const;
     void SetRich(vamo::text::RichText value);
 
     TsFieldDataLink link_;

@@ -1,9 +1,13 @@
 #include "framework/controls/TsText.h"
 
+#include "framework/controls/UserAction.h"
+
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
 
 #include <QMouseEvent>
+
+using namespace vamo::controls;
 
 QVariant DataSetSqlSource::query(TDataSet* dataSet, const QString& sql, const ResultRow& params)
 {
@@ -48,19 +52,34 @@ void TsText::RunLookup()
         setPlatformText(QString());
         return;
     }
-    const ResultRow row{QStringLiteral("Feldname"), sFormatPicture(EditMask(), key, false)};
-    QVariant result;
-    if (OnClientsql)
-        OnClientsql(this, clientSql_, row, result);
-    else if (source_)
-        result = source_->query(LinkedDataSet(), clientSql_, row);
-    setPlatformText(sVarValue(result.toList(), QStringLiteral("Ausgabe")));
+    QString shown;
+    runGuarded([&] {
+        const ResultRow row{QStringLiteral("Feldname"), sFormatPicture(EditMask(), key, false)};
+        QVariant result;
+        if (OnClientsql)
+            OnClientsql(this, clientSql_, row, result);
+        else if (source_)
+            result = source_->query(LinkedDataSet(), clientSql_, row);
+        shown = sVarValue(result.toList(), QStringLiteral("Ausgabe"));
+    });
+    setPlatformText(shown);
 }
 
 void TsText::paintEvent(QPaintEvent* e)
 {
-    if (pending_ && !clientSql_.isEmpty())
-        RunLookup();
+    // The lookup that waited for the first paint runs right after it, not inside it: a query that fails shows
+    // its message, and no dialog may open while the control paints.
+    if (pending_ && !clientSql_.isEmpty() && !lookupQueued_) {
+        lookupQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                lookupQueued_ = false;
+                if (pending_)
+                    RunLookup();
+            },
+            Qt::QueuedConnection);
+    }
     TsCustomEdit::paintEvent(e);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // TsText: the read-only, never focused edit that shows a text looked up by SQL from the bound field's value
 // (the designation beside a number). The lookup runs when the field's text changes and the control is visible;
-// a hidden control looks up on its first paint.
+// a hidden control looks up right after its first paint. A lookup that fails shows its error and an empty text.
 #include "framework/controls/TsEdit.h"
 #include "framework/core/Helpers.h"
 
@@ -51,5 +51,6 @@ private:
     QString lastKey_;
     bool hasLastKey_ = false;
     bool pending_ = true;
+    bool lookupQueued_ = false;
     std::shared_ptr<ClientSqlSource> source_;
 };

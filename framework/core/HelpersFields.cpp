@@ -80,7 +80,7 @@ void sSplitFields(const QString& text, QStringList& list, QChar delimiter, bool 
     if (i >= n)
         return;
     for (;;) {
-        if (text[i] == QLatin1Char('"')) {
+        if (i < n && text[i] == QLatin1Char('"')) {
             list.append(readQuoted(text, i));
         } else {
             const qsizetype start = i;

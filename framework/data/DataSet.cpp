@@ -12,6 +12,11 @@ namespace {
 
 bool inEditModes(TDataSetState s) { return s == dsEdit || s == dsInsert || s == dsSetKey; }
 
+[[noreturn]] void notEditing()
+{
+    throw EDatabaseError(QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
+}
+
 const QVariant& nullValue()
 {
     static const QVariant v;
@@ -291,7 +296,7 @@ void TDataSet::SetFieldData(TField& field, const QVariant& value)
 {
     if (field.fieldKind_ != fkData) {
         if (state_ != dsCalcFields && !inEditModes(state_))
-            throw EDatabaseError(QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
+            notEditing();
         const Context c = CurrentContext();
         if (!c.calc || field.calcIndex_ < 0)
             return;
@@ -306,7 +311,7 @@ void TDataSet::SetFieldData(TField& field, const QVariant& value)
         return;
     }
     if (!inEditModes(state_) || override_)
-        throw EDatabaseError(QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
+        notEditing();
     if (field.ReadOnly)
         throw EDatabaseError(QStringLiteral("Feld '%1' kann nicht verändert werden").arg(field.DisplayName()));
     if (field.OnValidate) {
@@ -478,20 +483,42 @@ int TDataSet::MoveBy(int distance)
     return moved;
 }
 
-void TDataSet::Refresh()
+// After the records changed under the cursor: the cursor on a record of the view (the last one when it stood
+// past the end), both ends flagged when the view is empty.
+void TDataSet::KeepCursorInView()
 {
-    CheckBrowseMode();
-    DoBeforeRefresh();
-    InternalRefresh();
-    if (cursor_ >= ViewCount())
-        cursor_ = ViewCount() - 1;
+    cursor_ = std::min(cursor_, ViewCount() - 1);
     if (cursor_ < 0 && ViewCount() > 0)
         cursor_ = 0;
     if (ViewCount() == 0)
         bof_ = eof_ = true;
     RecordMoved();
+}
+
+void TDataSet::Refresh()
+{
+    CheckBrowseMode();
+    DoBeforeRefresh();
+    InternalRefresh();
+    KeepCursorInView();
     DataEvent(deDataSetChange);
     DoAfterRefresh();
+}
+
+int TDataSet::FetchMore(int count)
+{
+    if (state_ != dsBrowse || count <= 0 || !CanFetchMore())
+        return 0;
+    const int before = ViewCount();
+    for (int i = 0; i < count && FetchMoreRecord(); ++i) {
+    }
+    const int added = ViewCount() - before;
+    if (added > 0) {
+        if (cursor_ >= 0)
+            eof_ = false;
+        DataEvent(deDataSetChange);
+    }
+    return added;
 }
 
 // --- editing
@@ -514,7 +541,7 @@ void TDataSet::CheckBrowseMode()
 void TDataSet::UpdateRecord()
 {
     if (!inEditModes(state_))
-        throw EDatabaseError(QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
+        notEditing();
     DataEvent(deUpdateRecord);
 }
 
@@ -557,10 +584,7 @@ void TDataSet::BeginInsertAppend(bool append)
         cursor_ = ViewCount() - 1;
     }
     InternalInsert();
-    editBuf_.assign(dataFieldCount_, QVariant());
-    for (auto& f : fields_)
-        if (f->fieldKind_ == fkData)
-            editBuf_[f->fieldNo_ - 1] = QVariant(storageType(f->dataType_));
+    EmptyEditBuffer();
     appending_ = append;
     insertPos_ = append ? ViewCount() : std::max(cursor_, 0);
     SetStateNotify(dsInsert);
@@ -578,6 +602,14 @@ void TDataSet::BeginInsertAppend(bool append)
     DataEvent(deDataSetChange);
     DoAfterInsert();
     DoAfterScroll();
+}
+
+void TDataSet::EmptyEditBuffer()
+{
+    editBuf_.assign(dataFieldCount_, QVariant());
+    for (auto& f : fields_)
+        if (f->fieldKind_ == fkData)
+            editBuf_[f->fieldNo_ - 1] = QVariant(storageType(f->dataType_));
 }
 
 void TDataSet::Insert() { BeginInsertAppend(false); }
@@ -640,12 +672,7 @@ void TDataSet::Cancel()
     InternalCancel();
     editBuf_.clear();
     SetStateNotify(dsBrowse);
-    cursor_ = std::min(cursor_, ViewCount() - 1);
-    if (cursor_ < 0 && ViewCount() > 0)
-        cursor_ = 0;
-    if (ViewCount() == 0)
-        bof_ = eof_ = true;
-    RecordMoved();
+    KeepCursorInView();
     DataEvent(deDataSetChange);
     DoAfterCancel();
 }
@@ -679,10 +706,8 @@ void TDataSet::Delete()
 void TDataSet::ClearFields()
 {
     if (!inEditModes(state_))
-        throw EDatabaseError(QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));
-    for (auto& f : fields_)
-        if (f->fieldKind_ == fkData)
-            editBuf_[f->fieldNo_ - 1] = QVariant(storageType(f->dataType_));
+        notEditing();
+    EmptyEditBuffer();
     modified_ = true;
     RecordMoved();
     DataEvent(deRecordChange);
@@ -691,15 +716,17 @@ void TDataSet::ClearFields()
 void TDataSet::AppendRecord(const QVariantList& values)
 {
     Append();
-    for (int i = 0; i < values.size() && i < FieldCount(); ++i)
-        if (!values[i].isNull() && Fields(i)->fieldKind_ == fkData)
-            Fields(i)->SetValue(values[i]);
-    Post();
+    PostValues(values);
 }
 
 void TDataSet::InsertRecord(const QVariantList& values)
 {
     Insert();
+    PostValues(values);
+}
+
+void TDataSet::PostValues(const QVariantList& values)
+{
     for (int i = 0; i < values.size() && i < FieldCount(); ++i)
         if (!values[i].isNull() && Fields(i)->fieldKind_ == fkData)
             Fields(i)->SetValue(values[i]);

@@ -82,6 +82,11 @@ public:
     // Records in the view (the loaded records of a paged table).
     int RecordCount() const;
     void Refresh();
+    // Data sets that read their records in portions (the paged table): whether records can follow the last one
+    // in the view, and reading up to `count` of them at its end without moving the cursor (answers how many were
+    // added; links are told of the change). Controls that show many rows (grids) ask through these.
+    virtual bool CanFetchMore() const { return false; }
+    int FetchMore(int count);
 
     // --- Editing
     virtual void Append();
@@ -220,6 +225,8 @@ protected:
     // At the first record: add records in front (through the subclass, which keeps the cursor on its record
     // with AdjustCursor), true when any.
     virtual bool FetchPrior() { return false; }
+    // For FetchMore: adds one record at the end of the view without dropping any, true when one was added.
+    virtual bool FetchMoreRecord() { return false; }
     virtual void InternalEdit() {}
     virtual void InternalInsert() {}
     virtual void InternalCancel() {}
@@ -296,6 +303,9 @@ private:
     Context CurrentContext() const;
     void CalculateFields(const QVariant* data, std::vector<QVariant>& calc);
     void BeginInsertAppend(bool append);
+    void EmptyEditBuffer();
+    void KeepCursorInView();
+    void PostValues(const QVariantList& values);
     void Notify(const NotifyEvent& event)
     {
         if (event)

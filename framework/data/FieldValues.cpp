@@ -68,6 +68,26 @@ double roundTo(double value, int decimals)
 
 int cmp(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
+// A number of a value: a text parsed strictly in the process formats, any other value converted; raises
+// EConvertError ("... ist kein gültiger <what>") for one that does not convert.
+template <class T>
+T numberOf(const QVariant& value, const QString& what, std::optional<T> (*parse)(const QString&),
+           T (QVariant::*convert)(bool*) const)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        const std::optional<T> n = parse(text);
+        if (!n)
+            convertError(text, what);
+        return *n;
+    }
+    bool ok = false;
+    const T n = (value.*convert)(&ok);
+    if (!ok)
+        convertError(variantText(value), what);
+    return n;
+}
+
 } // namespace
 
 QMetaType storageType(TFieldType type)
@@ -248,20 +268,9 @@ QVariant toFieldValue(TFieldType type, int size, const QVariant& value)
     case ftWord:
     case ftAutoInc:
     case ftLargeint: {
-        qlonglong n = 0;
-        if (isText) {
-            auto p = parseInteger(text);
-            if (!p)
-                convertError(text, QStringLiteral("Integerwert"));
-            n = *p;
-        } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            n = qRound64(value.toDouble());
-        } else {
-            bool ok = false;
-            n = value.toLongLong(&ok);
-            if (!ok)
-                convertError(variantText(value), QStringLiteral("Integerwert"));
-        }
+        const bool isFloat = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+        const qlonglong n = isFloat ? qRound64(value.toDouble())
+                                    : numberOf(value, QStringLiteral("Integerwert"), parseInteger, &QVariant::toLongLong);
         if (type == ftLargeint)
             return QVariant(n);
         const qlonglong lo = type == ftSmallint ? -32768 : type == ftWord ? 0 : INT_MIN;
@@ -275,18 +284,7 @@ QVariant toFieldValue(TFieldType type, int size, const QVariant& value)
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd: {
-        double d = 0;
-        if (isText) {
-            auto p = parseFloat(text);
-            if (!p)
-                convertError(text, QStringLiteral("Gleitkommawert"));
-            d = *p;
-        } else {
-            bool ok = false;
-            d = value.toDouble(&ok);
-            if (!ok)
-                convertError(variantText(value), QStringLiteral("Gleitkommawert"));
-        }
+        double d = numberOf(value, QStringLiteral("Gleitkommawert"), parseFloat, &QVariant::toDouble);
         if ((type == ftBCD || type == ftFMTBcd) && size >= 0 && size <= 15)
             d = roundTo(d, size);
         return QVariant(d);

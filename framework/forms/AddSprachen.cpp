@@ -10,13 +10,16 @@
 #include "framework/forms/LanguageFile.h"
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/GridLayout.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
 
 #include <QApplication>
 #include <QRegularExpression>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QMap>
 #include <QSet>
 #include <QStatusBar>
@@ -70,18 +73,55 @@ void writeKeepingExisting(const QString& fileName, const QStringList& lines)
     writeLanguageFile(*existing, all);
 }
 
-// A form resource read without its form class: every reading error is ignored and no handler is bound.
-std::unique_ptr<TsForm> readResourceLeniently(const QString& design)
+// A form text read without its form class: every reading error is ignored and no handler is bound.
+std::unique_ptr<TsForm> readLeniently(const QByteArray& text)
 {
-    QFile f(QStringLiteral(":/designs/%1.txt").arg(design));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EVamo(f.errorString());
     auto form = std::make_unique<TsForm>();
     ComponentRegistry& registry = componentClasses();
     ComponentBuilder builder(registry, [](const ReaderIssue&) { return true; });
-    builder.build(readStreamBytes(f.readAll()), form.get(), *registry.find(QStringLiteral("TsForm")));
+    builder.build(readStreamBytes(text), form.get(), *registry.find(QStringLiteral("TsForm")));
     bindComponents(form.get(), HandlerTable(), {}, false);
     return form;
+}
+
+QByteArray readWhole(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("%1: %2").arg(fileName, f.errorString()));
+    return f.readAll();
+}
+
+// A form resource read without its form class.
+std::unique_ptr<TsForm> readResourceLeniently(const QString& design)
+{
+    return readLeniently(readWhole(QStringLiteral(":/designs/%1.txt").arg(design)));
+}
+
+// The class a form text names in its first line ("object Name: TClass").
+QString formTextClass(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("%1: %2").arg(fileName, f.errorString()));
+    return QString::fromLatin1(f.readLine()).trimmed().section(QLatin1Char(':'), 1).trimmed();
+}
+
+// The files of a pattern in a folder below the program folder and then below the client folder; a name found
+// in both is taken from the client's. Sorted by upper-cased name.
+QList<QString> programAndClientFiles(const QString& program, const QString& sub, const QString& pattern)
+{
+    QMap<QString, QString> files;
+    QStringList folders{program + sub};
+    const QString client = BasisDefs().GetValue(QStringLiteral("MandPfad"));
+    if (!client.isEmpty())
+        folders << paths::withSlash(paths::fromStored(client)) + sub;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& f : dir.entryList({pattern}, QDir::Files, QDir::Name))
+            files.insert(f.toUpper(), dir.filePath(f));
+    }
+    return files.values();
 }
 
 QString errorText(const std::exception& e)
@@ -126,6 +166,8 @@ const std::vector<TFAddSprachen::Language>& TFAddSprachen::knownLanguages()
     return languages;
 }
 
+TFAddSprachen::TFAddSprachen(QWidget* owner) : TsForm(owner) { grid::ensureGridClasses(); }
+
 void TFAddSprachen::registerHandlers(HandlerTable& h)
 {
     h.addNotify(QStringLiteral("SB_toAltClick"), [this](QObject*) { SB_toAltClick(); });
@@ -139,6 +181,7 @@ void TFAddSprachen::bindFields(ComponentBinder& b)
         .bind(TA_Alt, QStringLiteral("TA_Alt"))
         .bind(GR_Alle, QStringLiteral("GR_Alle"))
         .bind(GR_Alt, QStringLiteral("GR_Alt"))
+        .bind(NB_Alt, QStringLiteral("NB_Alt"))
         .bind(SB_toAlt, QStringLiteral("SB_toAlt"))
         .bind(SB_toAlle, QStringLiteral("SB_toAlle"))
         .bind(SB_Refresh, QStringLiteral("SB_Refresh"))
@@ -172,34 +215,14 @@ void TFAddSprachen::FillLanguages()
     }
     TA_Alle->First();
     TA_Alt->First();
-    showLists();
 }
 
-void TFAddSprachen::showLists()
+std::optional<TFAddSprachen::Language> TFAddSprachen::selected(TkbmMemTable* table) const
 {
-    for (auto [table, list] : {std::pair{TA_Alle, GR_Alle}, std::pair{TA_Alt, GR_Alt}}) {
-        list->clear();
-        if (!table->Active())
-            continue;
-        for (table->First(); !table->Eof(); table->Next()) {
-            auto* item = new QListWidgetItem(table->FieldByName(QStringLiteral("Name")).AsString(), list);
-            item->setData(Qt::UserRole, table->FieldByName(QStringLiteral("Ext")).AsString());
-        }
-        table->First();
-        if (list->count() > 0)
-            list->setCurrentRow(0);
-    }
-}
-
-std::optional<TFAddSprachen::Language> TFAddSprachen::selected(QListWidget* list, TkbmMemTable* table) const
-{
-    const QListWidgetItem* item = list->currentItem();
-    if (!item || !table->Active())
+    if (!table->Active() || table->IsEmpty())
         return std::nullopt;
-    const QString ext = item->data(Qt::UserRole).toString();
-    if (!table->Locate(QStringLiteral("Ext"), ext))
-        return std::nullopt;
-    return Language{table->FieldByName(QStringLiteral("Name")).AsString(), table->FieldByName(QStringLiteral("LCID")).AsString(), ext};
+    return Language{table->FieldByName(QStringLiteral("Name")).AsString(), table->FieldByName(QStringLiteral("LCID")).AsString(),
+                    table->FieldByName(QStringLiteral("Ext")).AsString()};
 }
 
 void TFAddSprachen::moveLanguage(TkbmMemTable* from, TkbmMemTable* to, const QString& code)
@@ -216,7 +239,6 @@ void TFAddSprachen::moveLanguage(TkbmMemTable* from, TkbmMemTable* to, const QSt
     to->FieldByName(QStringLiteral("LCID")).SetAsString(lcid);
     to->FieldByName(QStringLiteral("Ext")).SetAsString(code);
     to->Post();
-    showLists();
 }
 
 void TFAddSprachen::status(const QString& text)
@@ -251,7 +273,7 @@ void TFAddSprachen::SB_toAltClick()
 {
     if (!TA_Alle->Active() || TA_Alle->IsEmpty())
         return;
-    const std::optional<Language> l = selected(GR_Alle, TA_Alle);
+    const std::optional<Language> l = selected(TA_Alle);
     if (!l)
         return;
     runCreate(l->name, l->ext);
@@ -260,14 +282,14 @@ void TFAddSprachen::SB_toAltClick()
 
 void TFAddSprachen::SB_toAlleClick()
 {
-    const std::optional<Language> l = selected(GR_Alt, TA_Alt);
+    const std::optional<Language> l = selected(TA_Alt);
     if (l && DeleteLanguage(l->ext))
         moveLanguage(TA_Alt, TA_Alle, l->ext);
 }
 
 void TFAddSprachen::SB_RefreshClick()
 {
-    if (const std::optional<Language> l = selected(GR_Alt, TA_Alt))
+    if (const std::optional<Language> l = selected(TA_Alt))
         runCreate(l->name, l->ext);
 }
 
@@ -323,7 +345,9 @@ bool TFAddSprachen::CreateLanguage(const QString& name, const QString& code)
     }
     if (code.compare(QLatin1String("DEU"), Qt::CaseInsensitive) != 0)
         createProgramTexts(code);
-    const bool done = createFormFiles(name, code) && createMaskFiles(name, code);
+    grid::ensureGridClasses();
+    const bool done = createFormFiles(name, code) && createMaskFiles(name, code) && createLookupListFiles(name, code)
+        && createGridFiles(name, code);
     if (done)
         createMenuFile(code);
     status(QString());
@@ -367,33 +391,74 @@ bool TFAddSprachen::createFormFiles(const QString& name, const QString& code)
 
 bool TFAddSprachen::createMaskFiles(const QString& name, const QString& code)
 {
-    // A mask found in both folders is taken from the client's.
-    QMap<QString, QString> masks;
-    QStringList folders{exePath() + QStringLiteral("Masken/")};
-    const QString client = BasisDefs().GetValue(QStringLiteral("MandPfad"));
-    if (!client.isEmpty())
-        folders << paths::withSlash(paths::fromStored(client)) + QStringLiteral("Masken/");
-    for (const QString& folder : folders) {
-        const QDir dir(folder);
-        for (const QString& f : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
-            masks.insert(f.toUpper(), dir.filePath(f));
-    }
-    for (const QString& mask : std::as_const(masks)) {
+    for (const QString& mask : programAndClientFiles(exePath(), QStringLiteral("Masken/"), QStringLiteral("*.txt"))) {
         const QFileInfo info(mask);
         status(info.fileName());
         try {
-            QFile f(mask);
-            if (!f.open(QIODevice::ReadOnly))
-                throw EFileError(f.errorString());
-            const QString first = QString::fromLatin1(f.readLine()).trimmed();
-            const QString className = first.section(QLatin1Char(':'), 1).trimmed();
-            std::unique_ptr<TsForm> form(CreateFormByName(className, mask));
+            std::unique_ptr<TsForm> form(CreateFormByName(formTextClass(mask), mask));
             if (form)
                 UpdateFormLanguage(form.get(), languageFolder() + info.completeBaseName() + QLatin1Char('.') + code + QStringLiteral(".txt"),
                                    false, true);
         } catch (const std::exception& e) {
             if (!goOnAfter(QStringLiteral("Maskendatei \"%s\" kann nicht geladen werden!\\nSprache : %s\\nFehlerText : %s\\n\\nWeiter?"),
                            QStringLiteral("sAddSprache_274"), info.fileName(), name, errorText(e)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TFAddSprachen::createLookupListFiles(const QString& name, const QString& code)
+{
+    for (const QString& list : programAndClientFiles(exePath(), QStringLiteral("Grids/"), QStringLiteral("*.GBTN"))) {
+        const QFileInfo info(list);
+        status(info.fileName());
+        try {
+            // Without its form class the list is read like a form resource: its texts are all it needs here.
+            std::unique_ptr<TsForm> form(CreateFormByName(formTextClass(list), list));
+            if (!form)
+                form = readLeniently(readWhole(list));
+            UpdateFormLanguage(form.get(), languageFolder() + info.completeBaseName() + QLatin1Char('.') + code + QStringLiteral(".GBTN"),
+                               false, true);
+        } catch (const std::exception& e) {
+            if (!goOnAfter(QStringLiteral("Gridbuttondatei \"%s\" kann nicht geladen werden!\\nSprache : %s\\nFehlerText : %s\\n\\nWeiter?"),
+                           QStringLiteral("sAddSprache_320"), info.fileName(), name, errorText(e)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The texts of a grid layout as it is stored (untranslated), each without translation.
+static QStringList gridLayoutTexts(const QString& layoutFile)
+{
+    const std::optional<grid::TColumnsWrapper> layout = grid::readLayoutFile(layoutFile);
+    if (!layout)
+        return {};
+    QStringList lines;
+    for (const auto& [key, text] : grid::columnTexts(layout->Columns))
+        if (!text.isEmpty())
+            AddTextLine(key, text, lines);
+    return lines;
+}
+
+bool TFAddSprachen::createGridFiles(const QString& name, const QString& code)
+{
+    for (const QString& layout : programAndClientFiles(exePath(), QStringLiteral("Grids/"), QStringLiteral("*.GDEF"))) {
+        const QFileInfo info(layout);
+        status(info.fileName());
+        try {
+            const QStringList texts = gridLayoutTexts(layout);
+            if (texts.isEmpty())
+                continue;
+            // Translations already in the file stay; new texts come without one.
+            const QString file = languageFolder() + info.completeBaseName() + QLatin1Char('.') + code + QStringLiteral(".GDEF");
+            QStringList lines = readLanguageFile(file);
+            MergeLanguageLines(lines, texts);
+            writeLanguageFile(file, lines);
+        } catch (const std::exception& e) {
+            if (!goOnAfter(QStringLiteral("Griddefinitiondatei \"%s\" kann nicht geladen werden!\\nSprache : %s\\nFehlerText : %s\\n\\nWeiter?"),
+                           QStringLiteral("sAddSprache_362"), info.fileName(), name, errorText(e)))
                 return false;
         }
     }

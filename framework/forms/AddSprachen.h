@@ -1,19 +1,24 @@
 #pragma once
 // TFAddSprachen: creates every language file of a new language (program texts, forms, masks and menu) and
-// deletes a language. Its lists stand in for the grids and the navigation bar that come with the grid.
+// deletes a language.
 #include "framework/forms/TsForm.h"
 
-class QListWidget;
 class QStatusBar;
 class QToolButton;
 class TkbmMemTable;
+
+namespace vamo::grid {
+class TsGrid;
+class TsNavBar;
+} // namespace vamo::grid
 
 namespace vamo::forms {
 
 class TFAddSprachen : public TsForm {
     Q_OBJECT
 public:
-    using TsForm::TsForm;
+    // Registers the grid classes its design needs.
+    explicit TFAddSprachen(QWidget* owner = nullptr);
 
     struct Language {
         QString name;
@@ -34,8 +39,9 @@ public:
 
     TkbmMemTable* TA_Alle = nullptr;
     TkbmMemTable* TA_Alt = nullptr;
-    QListWidget* GR_Alle = nullptr;
-    QListWidget* GR_Alt = nullptr;
+    grid::TsGrid* GR_Alle = nullptr;
+    grid::TsGrid* GR_Alt = nullptr;
+    grid::TsNavBar* NB_Alt = nullptr;
     QToolButton* SB_toAlt = nullptr;
     QToolButton* SB_toAlle = nullptr;
     QToolButton* SB_Refresh = nullptr;
@@ -53,16 +59,17 @@ private:
     // Runs CreateLanguage with language loading switched off and the form disabled.
     bool runCreate(const QString& name, const QString& code);
     void moveLanguage(TkbmMemTable* from, TkbmMemTable* to, const QString& code);
-    void showLists();
     void status(const QString& text);
-    // The (name, code) of the selected row of a list; empty when none.
-    std::optional<Language> selected(QListWidget* list, TkbmMemTable* table) const;
+    // The language of the current row of a table; empty when it has none.
+    std::optional<Language> selected(TkbmMemTable* table) const;
     // Asks whether to go on after a file failed; false ends the run.
     bool goOnAfter(const QString& text, const QString& key, const QString& file, const QString& language,
                    const QString& error);
     bool createProgramTexts(const QString& code);
     bool createFormFiles(const QString& name, const QString& code);
     bool createMaskFiles(const QString& name, const QString& code);
+    bool createLookupListFiles(const QString& name, const QString& code);
+    bool createGridFiles(const QString& name, const QString& code);
     void createMenuFile(const QString& code);
 };
 

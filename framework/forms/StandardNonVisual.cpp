@@ -170,6 +170,7 @@ void registerStandardClasses(ComponentRegistry& registry)
     std_classes::registerContainers(registry);
     std_classes::registerNonVisual(registry);
     std_classes::registerExtras(registry);
+    std_classes::registerTextLists(registry);
 }
 
 } // namespace vamo::forms

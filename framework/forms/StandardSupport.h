@@ -49,5 +49,6 @@ void registerSimpleControls(ComponentRegistry& r);
 void registerContainers(ComponentRegistry& r);
 void registerNonVisual(ComponentRegistry& r);
 void registerExtras(ComponentRegistry& r);
+void registerTextLists(ComponentRegistry& r);
 
 } // namespace vamo::forms::std_classes

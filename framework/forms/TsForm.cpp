@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMetaClassInfo>
 #include <QSaveFile>
 
 namespace vamo::forms {
@@ -54,9 +55,17 @@ void applyLanguage(TsForm* form, const QString& maskFile)
 
 } // namespace
 
+QString formKeyOf(const QMetaObject* meta)
+{
+    const int info = meta->indexOfClassInfo("FormKey");
+    if (info >= 0)
+        return QString::fromLatin1(meta->classInfo(info).value());
+    return QString::fromLatin1(meta->className()).section(QLatin1String("::"), -1);
+}
+
 TsForm::TsForm(QWidget* owner) : QWidget(owner)
 {
-    formKey_ = QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1);
+    formKey_ = formKeyOf(metaObject());
 }
 
 TsForm::~TsForm()
@@ -83,7 +92,7 @@ void TsForm::CreateMask(const QString& maskName)
     firstShow_ = firstWindowShow_ = true;
     maskFile_ = maskName;
     Zoom = 100;
-    formKey_ = QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1);
+    formKey_ = formKeyOf(metaObject());
     untranslatedTexts.clear();
     registerHandlers(handlers_);
 
@@ -100,6 +109,7 @@ void TsForm::CreateMask(const QString& maskName)
     if (zoom != 0 && zoom != Zoom)
         ScaleControls(this, zoom, Zoom);
     Zoom = zoom;
+    FormCreate();
 }
 
 QString TsForm::ResolveMaskFile(const QString& maskName)

@@ -80,6 +80,9 @@ public:
 
     // Called once after the first show; forms read StartValue and load their data here.
     virtual void FormInit();
+    // Called at the end of CreateMask, once the design is read, bound, translated and zoomed (the form's
+    // OnCreate); the base version does nothing.
+    virtual void FormCreate() {}
     // The rights level its edits get: 0 (all rights) to 4 (no access).
     virtual int GetRecht() const { return Recht; }
     void DoDataSetEvent(QObject* dataSet);
@@ -136,6 +139,10 @@ private:
     HandlerTable handlers_;
     QMenu* systemMenu_ = nullptr;
 };
+
+// The form key of a form class: its class information "FormKey" when it declares one (a class whose C++ name
+// differs from the name its designs, masks and language files go by), else its class name without namespaces.
+QString formKeyOf(const QMetaObject* meta);
 
 // The rights level of the base form a control sits on (0 when it sits on none).
 int formRecht(const QWidget* control);

@@ -139,6 +139,8 @@ void TsGridModel::OnActiveChanged()
 
 void TsGridModel::OnDataSetChanged()
 {
+    if (fetching_)
+        return; // fetchMore announces the rows it added itself
     TDataSet* ds = DataSet();
     const int rows = ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
     if (rows != rows_) {
@@ -202,6 +204,38 @@ void TsGridModel::MoveToRow(int row)
     const int pos = PositionOfRow(row);
     if (pos >= 0 && pos < ds->RecordCount())
         ds->MoveBy(pos - ds->CurrentPosition());
+}
+
+bool TsGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    TDataSet* ds = DataSet();
+    return !parent.isValid() && ds && ds->CanFetchMore();
+}
+
+void TsGridModel::fetchMore(const QModelIndex& parent)
+{
+    TDataSet* ds = DataSet();
+    if (parent.isValid() || !ds || fetching_)
+        return;
+    constexpr int kRows = 64;
+    int added = 0;
+    fetching_ = true;
+    try {
+        added = ds->FetchMore(kRows);
+    } catch (const std::exception& e) {
+        // Called from the view's layout: no exception may pass Qt. The cursor's next move meets the same
+        // failure and reports it.
+        fetching_ = false;
+        qWarning("%s", e.what());
+        resetAll();
+        return;
+    }
+    fetching_ = false;
+    if (added <= 0)
+        return;
+    beginInsertRows(QModelIndex(), rows_, rows_ + added - 1);
+    rows_ += added;
+    endInsertRows();
 }
 
 int TsGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

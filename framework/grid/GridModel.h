@@ -52,6 +52,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A data set that reads its records in portions (the paged table) gives more rows when the view reaches
+    // the last loaded one.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // Called by the data link.
     void OnActiveChanged();
@@ -80,6 +84,7 @@ private:
     mutable QHash<int, RowTexts> cache_;
     int rows_ = 0;
     int recht_ = 0;
+    bool fetching_ = false;
 };
 
 } // namespace vamo::grid

@@ -8,6 +8,7 @@
 #include "framework/data/NameLists.h"
 #include "framework/db/SqlParams.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/table/CallerTransaction.h"
 
 #include <ibase.h>
 
@@ -118,6 +119,9 @@ void TsCustomTable::SetDatabase(TsDatabase* db)
     if (Active())
         Close();
     CloseQueries();
+    writer_.reset();
+    locker_.reset();
+    caller_ = nullptr;
     db_ = db;
 }
 
@@ -359,6 +363,7 @@ void TsCustomTable::DoAfterOpen()
     opened_ = true;
     if (TField* f = FindField(QStringLiteral("DB_KEY")))
         f->SetVisible(false);
+    BuildStatements();
     TMemTable::DoAfterOpen();
     if (openOption == poLast && !orderKeys_.empty()) {
         Last();
@@ -376,6 +381,15 @@ void TsCustomTable::DoAfterOpen()
 
 void TsCustomTable::InternalClose()
 {
+    try {
+        ReleaseLock();
+    } catch (...) {
+        // a lock that cannot be released any more ends with the operator's session
+    }
+    insertSql_.clear();
+    updateSql_.clear();
+    deleteSql_.clear();
+    keyCondition_.clear();
     CloseQueries();
     opened_ = false;
     atEnd_ = atStart_ = false;
@@ -513,6 +527,8 @@ bool TsCustomTable::RowsDiffer(int a, int b) const
 
 void TsCustomTable::TrimWindow(bool forward)
 {
+    if (noTrim_)
+        return;
     if (!((bufferchunks_ >= 0 && !orderKeys_.empty()) || UniDirectional))
         return;
     const int twice = 2 * BufferCount();
@@ -650,6 +666,22 @@ bool TsCustomTable::FetchPrior()
     }
     TrimWindow(false);
     return true;
+}
+
+bool TsCustomTable::CanFetchMore() const { return opened_ && !atEnd_ && State() == dsBrowse; }
+
+bool TsCustomTable::FetchMoreRecord()
+{
+    // The rows a grid asks for stay loaded; the window is trimmed at the next move of the cursor.
+    noTrim_ = true;
+    try {
+        const bool added = FetchNext();
+        noTrim_ = false;
+        return added;
+    } catch (...) {
+        noTrim_ = false;
+        throw;
+    }
 }
 
 // --- locating
@@ -791,20 +823,26 @@ void TsCustomTable::InternalRefresh()
     }
     ControlsOff off(*this);
     const int pos = CurrentPosition();
-    if (orderKeys_.empty() || pos < 0) {
+    // After a delete the window continues at the deleted row's place (the rows after it).
+    std::optional<QVariantList> deleted;
+    deleted.swap(deletedRowKeys_);
+    if (orderKeys_.empty() || (pos < 0 && !deleted)) {
         savedRow_ = 0;
         ResetWindow();
         InternalFirst();
         PositionCursor(RecordCount() > 0 ? 0 : -1, true, RecordCount() == 0);
         return;
     }
-    savedRow_ = std::min(pos, std::max(BufferCount() - 1, 0));
+    savedRow_ = std::min(std::max(pos, 0), std::max(BufferCount() - 1, 0));
     QStringList fields;
     QVariantList values;
-    const QVariant* row = RecordValues(pos);
+    const QVariant* row = deleted ? nullptr : RecordValues(pos);
     for (size_t i = 0; i < orderKeys_.size(); ++i) {
         fields << orderKeys_[i].field;
-        values << (keyColumns_[i] >= 0 ? row[keyColumns_[i]] : QVariant());
+        if (deleted)
+            values << deleted->value(int(i));
+        else
+            values << (keyColumns_[i] >= 0 ? row[keyColumns_[i]] : QVariant());
     }
     if (!ReloadAtLocate(fields, values))
         return;

@@ -8,20 +8,30 @@
 // as the hidden field DB_KEY, when the table has no key) as hidden tie-breakers, so that every row has one place in
 // it: rows with equal or NULL order keys neither vanish nor repeat when windows are reopened.
 //
-// Writing (generated statements, locks, number ranges) builds on this class: it keeps the old key values of the
-// current record (OldKeyValues) and posts through the virtual hooks PostRecord / DeleteRecord.
+// Writing: a post runs a generated INSERT or UPDATE (only the changed columns with OnlyModified, the audit
+// columns AENDBED and AENDDATUM stamped), a delete a generated DELETE, both addressing the row by its key values
+// before the edit. A row being edited is locked for other operators (LOCKING, BRQ_LOCK20). Statements commit one
+// by one, or run in a caller's transaction that commits or rolls back several posts as one.
 #include "framework/data/MemTable.h"
 #include "framework/table/SelectText.h"
 #include "framework/table/TableParams.h"
+#include "framework/table/Locking.h"
 #include "framework/table/WindowSql.h"
+#include "framework/table/WriteSql.h"
 
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TsDatabase;
 class TsTransaction;
 class TsStatement;
+
+namespace vamo::table {
+class CallerTransaction;
+class WriteTransaction;
+} // namespace vamo::table
 
 enum TsOption { soRefreshAfterPost = 1, soRefreshAfterDelete = 2, soReadafterWrite = 4 };
 Q_DECLARE_FLAGS(TsOptions, TsOption)
@@ -33,6 +43,8 @@ class TsCustomTable : public TMemTable {
     Q_OBJECT
     Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
     Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
+    // Read by the navigation bar, which inserts into a paged table through the lookup protocol.
+    Q_PROPERTY(QString KeyFields MEMBER KeyFields)
 public:
     using PostSqlEvent = std::function<void(TDataSet& dataSet, QString& sql)>;
 
@@ -112,6 +124,55 @@ public:
     bool AtEnd() const { return atEnd_; }
     bool AtStart() const { return atStart_; }
 
+    // --- Writing
+    // The generated statements of the open table (empty without a main table) and the key condition of UPDATE
+    // and DELETE.
+    const QString& InsertSql() const { return insertSql_; }
+    const QString& UpdateSql() const { return updateSql_; }
+    const QString& DeleteSql() const { return deleteSql_; }
+    const QString& KeyCondition() const { return keyCondition_; }
+    // The statement the last post or delete ran (after OnPostSql); empty when none ran.
+    const QString& LastWriteSql() const { return lastWriteSql_; }
+
+    // While a caller's transaction is attached, posts, deletes, ExecSql and the lookups run in it and only the
+    // caller commits or rolls back; the table is then not refreshed after a post or delete (its windows read
+    // committed rows only). nullptr detaches.
+    void SetCallerTransaction(vamo::table::CallerTransaction* caller);
+    vamo::table::CallerTransaction* AttachedTransaction() const { return caller_; }
+
+    // Inserts a row with the next number of the table's number range (BRQDEF "TI"), or with the given number,
+    // straight into the database; `number` returns the number used. The memory table is not changed.
+    bool InsertWithNumber(const QString& keyField, QString& number, bool checkRange);
+    // The number of the last row inserted through the lookup protocol.
+    const QString& LastNumber() const { return lastNumber_; }
+
+    // Record locks (Datei the table in upper case, or "$BEDIENER$" for the operator's session).
+    bool LockRecord(const QString& table, const QString& reference);
+    bool UnlockRecord(const QString& table, const QString& reference);
+    // The reference of the row the table holds locked; empty when none.
+    QString LockReference() const;
+    // Who locks: by default the settings (BED_PROG, Bedname, RechnerName, STARTDATUM); an identity of its own
+    // serves several operators in one process.
+    void SetLockIdentity(std::optional<vamo::table::LockIdentity> identity);
+    // Ends the program when the lock procedure answers "no permission"; empty: the application quits.
+    std::function<void()> OnEndProgram;
+
+    // Runs one statement in the write transaction; parameters are bound by their position in the
+    // ";"-separated names (values a single value or a list). A select answers its first row: element 0 the
+    // column names joined by ";", then each column's value (blobs as they are, every other column as text).
+    QVariant ExecSql(const QString& sql, const QString& names = {}, const QVariant& values = {});
+    // Runs the SQL property as a statement with the table's statement parameters, and commits.
+    void ExecStatement();
+
+    // The lookup protocol of the key edits and the navigation bar: "zqSQL" runs the key-fields text as a
+    // statement (ExecSql), "zqFindkey" finds a key and locates it, "zqFindEdit" finds or creates it and edits
+    // it; any other keyword answers whether a row with the key exists.
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& keyword) override;
+
+    void Post() override;
+
+    bool CanFetchMore() const override;
+
 protected:
     void DoBeforeOpen() override;
     void DoAfterOpen() override;
@@ -124,9 +185,16 @@ protected:
     void DoAfterRefresh() override;
     void MasterChanged() override;
     void MasterDisabled() override {}
-    // Posting hooks for the writing side; reading only answers that nothing is written.
-    virtual bool PostRecord() { return false; }
-    virtual bool DeleteRecord() { return false; }
+    bool FetchMoreRecord() override;
+    int InternalPost(const std::vector<QVariant>& values, TDataSetState state, int position, bool append) override;
+    void InternalDelete(int position) override;
+    void DoBeforeInsert() override;
+    void DoBeforeEdit() override;
+    void DoBeforeDelete() override;
+    void DoAfterPost() override;
+    void DoAfterCancel() override;
+    void DoAfterInsert() override;
+    void DoAfterDelete() override;
     bool posting_ = false;
 
 private:
@@ -149,6 +217,22 @@ private:
     bool ReloadAtLocate(const QStringList& fields, const QVariantList& values);
     void ResetWindow();
 
+    // Writing (TsTableWrite.cpp)
+    vamo::table::WriteTable WriteTableOf(const std::vector<QVariant>& values, const QVariant* old,
+                                         bool inserting) const;
+    std::vector<int> WriteFieldNos() const;
+    QStringList SatzartNames() const;
+    QVariantList SatzartValues() const;
+    void BuildStatements();
+    void BindRowIdentity(TsStatement& st, const QVariant* old) const;
+    bool KeylessRowIsUnique(const vamo::table::WriteTable& t);
+    void ReReadRecord(int position, const vamo::table::WriteTable& t);
+    vamo::table::WriteTransaction& Writer();
+    vamo::table::RecordLocker& Locker();
+    QString CurrentLockReference() const;
+    void ReleaseLock();
+    bool RefreshAfterWrite() const;
+
     TsDatabase* db_ = nullptr;
     std::unique_ptr<Query> fwd_, bwd_, loc_;
     QStringList sql_;
@@ -168,7 +252,19 @@ private:
     QString detailfields_;
     bool opened_ = false, atEnd_ = false, atStart_ = false, internalRefresh_ = false;
     int savedRow_ = 0;
+    bool noTrim_ = false;
+    std::optional<QVariantList> deletedRowKeys_; // order-key values of the row deleted last
+
+    QString insertSql_, updateSql_, deleteSql_, keyCondition_, lastWriteSql_, lastNumber_;
+    std::unique_ptr<vamo::table::WriteTransaction> writer_;
+    vamo::table::CallerTransaction* caller_ = nullptr;
+    std::unique_ptr<vamo::table::RecordLocker> locker_;
+    std::optional<vamo::table::LockIdentity> lockIdentity_;
 };
+
+// Asks whether the changes of a data set in edit, insert or set-key state are to be saved: Yes posts, No
+// cancels (both answer true), Cancel answers false; a data set in any other state answers true.
+bool AskSaveChanges(TDataSet& dataSet);
 
 class TsTable : public TsCustomTable {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "framework/forms/LanguageFile.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/table/TableClasses.h"
 #include "shell/dispatch/LookupRouting.h"
 #include "shell/dispatch/MenuCommand.h"
 #include "shell/dispatch/Rights.h"
@@ -70,6 +71,7 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     TBasisDefs& defs = BasisDefs();
     vamo::controls::ensureControlClasses();
     vamo::grid::ensureGridClasses();
+    vamo::table::ensureTableClasses();
     if (!setup_.forms)
         setup_.forms = &formRegistry();
     if (setup_.dataRoot.isEmpty())

@@ -1,6 +1,7 @@
 #include "admin/tests/logon/LogonFixture.h"
 
 #include "admin/logon/PasswordHash.h"
+#include "admin/tests/metadaten/MetaDatenModel.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -93,10 +94,23 @@ QString LogonFixture::writeClientFile(const QString& folder, const QString& data
                       "Mandname=alt\r\nDatabaseName=" + databaseName.toUtf8() + "\r\nVAMO_DesktopColor=clRed\r\n");
 }
 
+QString LogonFixture::shippedFolder()
+{
+    const QString meta = vamo::metadaten::metaDatenFolder();
+    if (meta.isEmpty())
+        return {};
+    const QString share = root.path() + QStringLiteral("/share");
+    QDir().mkpath(share);
+    QFile::link(meta, share + QStringLiteral("/MetaDaten"));
+    QFile::link(QDir(meta).absoluteFilePath(QStringLiteral("../../app/resources/Design")), share + QStringLiteral("/Design"));
+    return share + u'/';
+}
+
 LogonProcess::Environment LogonFixture::environment()
 {
     LogonProcess::Environment env;
     env.dataRoot = dataRoot;
+    env.shippedDir = root.path() + QStringLiteral("/share/");
     env.connect.rechnerName = QStringLiteral("pc1");
     env.connect.programDir = dataRoot;
     env.connect.fallbackPorts = {};

@@ -30,6 +30,9 @@ protected:
     // Writes Mandanten/<folder>/Mandant.txt.
     QString writeClientFile(const QString& folder, const QString& databaseName);
     LogonProcess::Environment environment();
+    // A shipped folder holding the program's MetaDaten and Design (links into the source tree); empty when the
+    // source tree cannot be found.
+    QString shippedFolder();
     // The keys of the messages shown so far, upper-cased.
     QStringList shownKeys;
     QStringList shownTexts;

@@ -56,7 +56,8 @@ TEST_F(TAnmeldungDialog, ANewerProgramShowsTheReorganisationPageAndCancelDisconn
     dialog.ED_Codewort->setText(QStringLiteral("x"));
     dialog.BT_Anmelden->click();
     EXPECT_EQ(dialog.NB_Seiten->currentIndex(), 1);
-    EXPECT_FALSE(dialog.BT_Fertig->isEnabled()); // no reorganisation attached
+    EXPECT_TRUE(dialog.BT_Fertig->isEnabled()); // the reorganisation is attached by default
+    EXPECT_TRUE(dialog.ED_Datenbank_->isHidden()); // asked only on a first call
     dialog.BT_Abbruch->click();
     EXPECT_EQ(dialog.result(), 2);
     EXPECT_FALSE(session.Connected());

@@ -3,6 +3,7 @@
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/TsMemo.h"
 #include "framework/core/Codec.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/text/RichText.h"
 
@@ -170,4 +171,120 @@ TEST(TsMemo, F4SendsTheTextEditorCommand)
     EXPECT_EQ(seen.Sender, f.memo);
     EXPECT_EQ(seen.DataSet, f.notes);
     EXPECT_EQ(seen.Modal, 1);
+}
+
+TEST(TsCheck, UnboundBoxKeepsItsStateWhenTheTextsAreSet)
+{
+    // The order a design streams them in: Checked first, then the stored texts.
+    TsCheck check;
+    check.setChecked(true);
+    check.SetValueChecked("X;1");
+    check.SetValueUnchecked("Y");
+    EXPECT_TRUE(check.isChecked());
+}
+
+TEST(TsCheck, BoundBoxRereadsWhenTheTextsChange)
+{
+    FormFixture f;
+    f.table->AppendRecord({1, "A", QVariant(), "X", 0.0});
+    auto* check = new TsCheck(f.form.get());
+    check->SetDataSource(f.source);
+    check->SetDataField("KENN");
+    EXPECT_FALSE(check->isChecked());
+    check->SetValueChecked("X");
+    EXPECT_TRUE(check->isChecked());
+}
+
+TEST(TsCheck, RightsLevelThreeRefusesTheClick)
+{
+    FormFixture f(3);
+    f.table->AppendRecord({1, "A", QVariant(), "0", 0.0});
+    auto* check = new TsCheck(f.form.get());
+    check->SetDataSource(f.source);
+    check->SetDataField("KENN");
+    f.show();
+    check->setFocus();
+    check->click();
+    key(check, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(f.table->State(), dsBrowse);
+}
+
+TEST(TsMemo, KeysThatChangeNothingLeaveTheRecordAlone)
+{
+    // Plain text in a blob: rewriting it would turn it into rich text.
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"right", Qt::Key_Right, Qt::NoModifier, ""},
+        {"copy", Qt::Key_C, Qt::ControlModifier, "\x03"},
+        {"backspace at the start", Qt::Key_Backspace, Qt::NoModifier, "\b"},
+        {"cut without selection", Qt::Key_X, Qt::ControlModifier, "\x18"},
+    };
+    const QByteArray plain = "erste Zeile\r\nzweite";
+    for (const bool editing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (editing ? " editing" : " browsing"));
+            MemoFixture f;
+            f.notes->AppendRecord({1, plain});
+            f.memo->SetDataSource(f.notesSource);
+            f.memo->SetDataField("TEXT");
+            f.memo->CR = false;
+            f.show();
+            if (editing)
+                f.notes->Edit();
+            f.memo->setFocus();
+            f.memo->moveCursor(QTextCursor::Start);
+            QStringList shown;
+            setMessageSeam([&](const MessageRequest& r) {
+                shown << r.text;
+                return int(mrOk);
+            });
+            key(f.memo, c.key, c.mods, QString::fromLatin1(c.text));
+            f.other->setFocus();
+            setMessageSeam({});
+            EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+            EXPECT_TRUE(f.other->hasFocus());
+            EXPECT_EQ(f.notes->State(), editing ? dsEdit : dsBrowse);
+            EXPECT_EQ(f.notes->FieldByName("TEXT").AsBytes(), plain);
+        }
+    }
+}
+
+TEST(TsMemo, BrowsingMemoIsReadOnlyUntilTextIsTyped)
+{
+    MemoFixture f;
+    f.notes->AppendRecord({1, QByteArray("abc")});
+    f.memo->SetDataSource(f.notesSource);
+    f.memo->SetDataField("TEXT");
+    f.memo->CR = false;
+    f.show();
+    EXPECT_TRUE(f.memo->isReadOnly());
+    f.memo->setFocus();
+    f.memo->moveCursor(QTextCursor::End);
+    type(f.memo, "d");
+    EXPECT_EQ(f.notes->State(), dsEdit);
+    EXPECT_FALSE(f.memo->isReadOnly());
+    EXPECT_EQ(f.memo->toPlainText(), QStringLiteral("abcd"));
+    f.other->setFocus();
+    EXPECT_EQ(vamo::text::RichText(f.notes->FieldByName("TEXT").AsBytes()).plainText(), QStringLiteral("abcd"));
+}
+
+TEST(TsMemo, RightsLevelThreeRefusesTyping)
+{
+    MemoFixture f;
+    f.form->Recht = 3;
+    f.notes->AppendRecord({1, QByteArray("abc")});
+    f.memo->SetDataSource(f.notesSource);
+    f.memo->SetDataField("TEXT");
+    f.show();
+    f.memo->setFocus();
+    type(f.memo, "x");
+    key(f.memo, Qt::Key_Delete);
+    EXPECT_EQ(f.notes->State(), dsBrowse);
+    EXPECT_EQ(f.memo->toPlainText(), QStringLiteral("abc"));
 }

@@ -3,6 +3,10 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace vamo::test;
@@ -267,4 +271,60 @@ TEST(TsEdit, PageKeysMoveThroughRecords)
     type(f.edit, "x"); // unsaved typing: the keys do nothing
     key(f.edit, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(f.table->RecNo(), 3);
+}
+
+namespace {
+
+// Runs the context menu's action `name` the way the menu does: the edit is told the focus went to the popup
+// and came back around it.
+void runMenuAction(TsEdit* edit, const char* name)
+{
+    std::unique_ptr<QMenu> menu(edit->CreateContextMenu());
+    QAction* action = menu->findChild<QAction*>(QString::fromUtf8(name));
+    ASSERT_NE(action, nullptr) << name;
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(edit, &out);
+    action->trigger();
+    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(edit, &in);
+}
+
+} // namespace
+
+TEST(TsEdit, ContextMenuPasteAndCutEditTheRecord)
+{
+    struct Case {
+        const char* action;
+        const char* stored;
+    };
+    const Case cases[] = {{"edit-paste", "Neu"}, {"edit-cut", ""}, {"edit-delete", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        EditFixture f;
+        f.table->AppendRecord({1, "Meier", QVariant(), "J", 0.0});
+        f.next->SetDataSource(f.source);
+        f.next->SetDataField("NAME");
+        f.next->setFocus();
+        f.next->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("Neu"));
+        runMenuAction(f.next, c.action);
+        EXPECT_EQ(f.table->State(), dsEdit);
+        EXPECT_EQ(f.next->displayText(), QString::fromUtf8(c.stored));
+        f.edit->setFocus();
+        EXPECT_EQ(f.table->FieldByName("NAME").AsString(), QString::fromUtf8(c.stored));
+    }
+}
+
+TEST(TsEdit, RightsLevelThreeRefusesContextMenuPaste)
+{
+    EditFixture f(3);
+    f.table->AppendRecord({1, "Meier", QVariant(), "J", 0.0});
+    f.next->SetDataSource(f.source);
+    f.next->SetDataField("NAME");
+    f.next->setFocus();
+    f.next->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Neu"));
+    runMenuAction(f.next, "edit-paste");
+    EXPECT_EQ(f.next->displayText(), QStringLiteral("Meier"));
+    EXPECT_EQ(f.table->State(), dsBrowse);
 }

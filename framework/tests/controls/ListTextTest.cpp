@@ -9,6 +9,7 @@
 #include "framework/forms/Component.h"
 
 #include <QCalendarWidget>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -246,6 +247,7 @@ TEST(TsText, LooksUpOncePerKeyChangeAndWaitsWhileHidden)
     EXPECT_TRUE(text->LookupPending());
     text->show();
     text->grab();
+    QCoreApplication::sendPostedEvents(text); // the lookup follows the first paint
     EXPECT_EQ(sql->queries, QStringList{"100"});
     EXPECT_EQ(text->displayText(), QStringLiteral("Bez 100"));
     f.table->Next(); // same key
@@ -280,4 +282,57 @@ TEST(ControlClasses, MasksCreateControlsByName)
     EXPECT_EQ(edit->ButtonStyle(), ebsDate);
     EXPECT_TRUE(edit->Primary());
     EXPECT_EQ(vamo::forms::componentProperty(obj.get(), "CR")->toBool(), true);
+}
+
+TEST(TsEditButton, RightsLevelThreeRefusesTheDateButton)
+{
+    FormFixture f(3);
+    f.table->AppendRecord({1, "A", QDate(2024, 1, 2), "J", 0.0});
+    auto* edit = new TsEdit(f.form.get());
+    edit->SetDataSource(f.source);
+    edit->SetDataField("DATUM");
+    edit->SetButtonStyle(ebsDate);
+    f.show();
+    bool opened = false;
+    QTimer::singleShot(0, f.form.get(), [&] {
+        auto* dialog = qobject_cast<TsDatum*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        opened = true;
+        dialog->ED_Kalender->setSelectedDate(QDate(2024, 2, 29));
+        dialog->BT_OK->click();
+    });
+    edit->ButtonClick();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(edit->Text(), QStringLiteral("02.01.2024"));
+    EXPECT_FALSE(edit->DataLink().Modified());
+    EXPECT_EQ(f.table->State(), dsBrowse);
+}
+
+TEST(TsEditList, RightsLevelThreeRefusesPickingFromTheList)
+{
+    ListFixture f(ebsCombo, {"Nord", "Sued", "West"});
+    f.form->Recht = 3;
+    f.table->AppendRecord({1, "Nord", QVariant(), "J", 0.0});
+    f.list->SetDataSource(f.source);
+    f.list->SetDataField("NAME");
+    f.other->setFocus();
+    f.list->setFocus();
+    f.list->DropDown();
+    ASSERT_NE(f.list->Popup(), nullptr);
+    TsPopup* popup = f.list->Popup();
+    const QRect row = popup->visualItemRect(popup->item(2));
+    QMouseEvent press(QEvent::MouseButtonPress, row.center(), popup->mapToGlobal(row.center()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, row.center(), popup->mapToGlobal(row.center()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup->viewport(), &release);
+    QCoreApplication::sendPostedEvents(f.list);
+    QCoreApplication::sendPostedEvents(f.list);
+    EXPECT_FALSE(f.list->DroppedDown());
+    EXPECT_EQ(f.list->displayText(), QStringLiteral("Nord"));
+    EXPECT_EQ(f.table->State(), dsBrowse);
+    EXPECT_EQ(f.changes, 0);
 }

@@ -3,11 +3,12 @@
 #include "framework/data/MemTable.h"
 #include "framework/forms/AddSprachen.h"
 #include "framework/forms/LanguageFile.h"
+#include "framework/grid/GridLayout.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include "framework/grid/TsGrid.h"
 #include <gtest/gtest.h>
 
 using namespace vamo::forms;
@@ -51,13 +52,16 @@ struct AddSprachenTest : ::testing::Test {
         BasisDefs().SetValue(QStringLiteral("ExePath"), savedExe);
         BasisDefs().SetValue(QStringLiteral("ProgName"), savedProg);
         BasisDefs().List(QStringLiteral("Menue")).clear();
+        BasisDefs().SetValue(QStringLiteral("MandPfad"), QString());
     }
     QString sprachen(const QString& name) const { return dir.path() + QStringLiteral("/Sprachen/") + name; }
-    static QStringList names(QListWidget* list)
+    // A field of every row of a table, in its order.
+    static QStringList rows(TkbmMemTable* table, const char* field)
     {
         QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->data(Qt::UserRole).toString();
+        for (table->First(); !table->Eof(); table->Next())
+            out << table->FieldByName(QLatin1String(field)).AsString();
+        table->First();
         return out;
     }
 };
@@ -69,12 +73,12 @@ TEST_F(AddSprachenTest, ExistingLanguagesAreListedApart)
     writeLanguageFile(sprachen(QStringLiteral("VAMO.DEU.TXT")), {});
     writeLanguageFile(sprachen(QStringLiteral("vamo.eng.txt")), {});
     form->FillLanguages();
-    EXPECT_EQ(names(form->GR_Alt), QStringList({"DEU", "ENG"})); // sorted by name
-    EXPECT_FALSE(names(form->GR_Alle).contains(QStringLiteral("ENG")));
+    EXPECT_EQ(rows(form->TA_Alt, "Ext"), QStringList({"DEU", "ENG"})); // sorted by name
+    EXPECT_FALSE(rows(form->TA_Alle, "Ext").contains(QStringLiteral("ENG")));
     EXPECT_EQ(form->TA_Alle->RecordCount() + form->TA_Alt->RecordCount(), int(TFAddSprachen::knownLanguages().size()));
-    QStringList shown;
-    for (int i = 0; i < form->GR_Alle->count(); ++i)
-        shown << form->GR_Alle->item(i)->text();
+    const QStringList shown = rows(form->TA_Alle, "Name");
+    EXPECT_EQ(form->GR_Alle->DataSet(), form->TA_Alle);
+    EXPECT_EQ(form->GR_Alle->model()->rowCount(), form->TA_Alle->RecordCount());
     EXPECT_LT(shown.indexOf(QStringLiteral("Dänisch")), shown.indexOf(QStringLiteral("Englisch (USA)")));
 }
 
@@ -156,4 +160,93 @@ TEST_F(AddSprachenTest, ClosingIsRefusedWhileLanguageFilesAreCreated)
     EXPECT_FALSE(form->close());
     BasisDefs().SetValue(QStringLiteral("CanLoadSprache"), QString());
     EXPECT_TRUE(form->close());
+}
+
+namespace {
+
+vamo::grid::TColumnEh column(const QString& field, const QString& caption, const QString& hint = {})
+{
+    vamo::grid::TColumnEh c;
+    c.FieldName = field;
+    c.Title.Caption = caption;
+    c.Title.Hint = hint;
+    return c;
+}
+
+} // namespace
+
+TEST_F(AddSprachenTest, CreateLanguageWritesGridLayoutFilesKeepingTheirTranslations)
+{
+    const QString client = dir.path() + QStringLiteral("/Mandanten/M1/");
+    BasisDefs().SetValue(QStringLiteral("MandPfad"), client);
+    vamo::grid::TColumnsWrapper konten;
+    konten.Columns = {column("KTNR", "Konto", "Kontonummer"), column("BEZ", "Bezeichnung"), column({}, "Summe")};
+    vamo::grid::writeLayoutFile(dir.path() + QStringLiteral("/Grids/KONTEN.GDEF"), konten);
+    vamo::grid::TColumnsWrapper kst;
+    kst.Columns = {column("KSTNR", "Kostenstelle")};
+    vamo::grid::writeLayoutFile(client + QStringLiteral("Grids/KST_ADMIN.GDEF"), kst);
+    dir.write(QStringLiteral("Grids/LEER.GDEF"), QByteArray());
+    writeLanguageFile(sprachen(QStringLiteral("KONTEN.ENG.GDEF")),
+                      {line("Columns[KTNR].Title.Caption", "Konto", "Account"), line("Columns[ALT].Title.Caption", "Alt", "Old")});
+
+    EXPECT_TRUE(form->CreateLanguage(QStringLiteral("Englisch (Großbritannien)"), QStringLiteral("ENG")));
+    EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
+
+    EXPECT_EQ(readLanguageFile(sprachen(QStringLiteral("KONTEN.ENG.GDEF"))),
+              QStringList({line("Columns[KTNR].Title.Caption", "Konto", "Account"), line("Columns[ALT].Title.Caption", "Alt", "Old"),
+                           line("Columns[KTNR].Title.Hint", "Kontonummer"), line("Columns[BEZ].Title.Caption", "Bezeichnung"),
+                           line("Columns[2].Title.Caption", "Summe")}));
+    EXPECT_EQ(readLanguageFile(sprachen(QStringLiteral("KST_ADMIN.ENG.GDEF"))),
+              QStringList({line("Columns[KSTNR].Title.Caption", "Kostenstelle")}));
+    EXPECT_FALSE(QFile::exists(sprachen(QStringLiteral("LEER.ENG.GDEF"))));
+}
+
+TEST_F(AddSprachenTest, CreateLanguageWritesLookupListFilesWithTheirGridTexts)
+{
+    const QString client = dir.path() + QStringLiteral("/Mandanten/M1/");
+    BasisDefs().SetValue(QStringLiteral("MandPfad"), client);
+    const QByteArray list = "object FGridButton: TFGridButton\n"
+                            "  Caption = 'Kostenstellen'\n"
+                            "  object GR_Liste: TsGrid\n"
+                            "    Columns = <\n"
+                            "      item\n"
+                            "        FieldName = 'KSTNR'\n"
+                            "        Title.Caption = 'Nummer'\n"
+                            "      end\n"
+                            "      item\n"
+                            "        Title.Caption = 'Gr'#246#223'e'\n"
+                            "      end>\n"
+                            "  end\n"
+                            "  object BT_OK: TButton\n"
+                            "    Caption = 'OK'\n"
+                            "    OnClick = BT_OKClick\n"
+                            "  end\n"
+                            "end\n";
+    dir.write(QStringLiteral("Grids/KOSTENSTELLEN.GBTN"), list);
+    // The client's list of the same name replaces the program's.
+    QDir().mkpath(client + QStringLiteral("Grids"));
+    QFile own(client + QStringLiteral("Grids/kostenstellen.gbtn"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(QByteArray(list).replace("'Kostenstellen'", "'Eigene Kostenstellen'"));
+    own.close();
+
+    EXPECT_TRUE(form->CreateLanguage(QStringLiteral("Englisch (Großbritannien)"), QStringLiteral("ENG")));
+    EXPECT_TRUE(messages.empty()) << messages[0].text.toStdString();
+
+    EXPECT_FALSE(QFile::exists(sprachen(QStringLiteral("KOSTENSTELLEN.ENG.GBTN"))));
+    EXPECT_EQ(readLanguageFile(sprachen(QStringLiteral("kostenstellen.ENG.GBTN"))),
+              QStringList({line("Caption", "Eigene Kostenstellen"), line("GR_Liste.Columns[KSTNR].Title.Caption", "Nummer"),
+                           line("GR_Liste.Columns[1].Title.Caption", QStringLiteral("Größe")), line("BT_OK.Caption", "OK")}));
+}
+
+TEST_F(AddSprachenTest, AFaultyLookupListAsksAndNoEndsTheRun)
+{
+    dir.write(QStringLiteral("Grids/A.GBTN"), "kein Formular");
+    dir.write(QStringLiteral("Grids/B.GBTN"), "object F: TFGridButton\n  Caption = 'B'\nend\n");
+    answer = mrNo;
+    EXPECT_FALSE(form->CreateLanguage(QStringLiteral("Englisch (Großbritannien)"), QStringLiteral("ENG")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].key, QStringLiteral("SADDSPRACHE_320"));
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Gridbuttondatei \"A.GBTN\" kann nicht geladen werden!"))) << messages[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(sprachen(QStringLiteral("B.ENG.GBTN"))));
 }

@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/forms/AddSprachen.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "tests/TestSupport.h"
@@ -106,7 +107,7 @@ TEST_F(BuiltInDesignsTest, Zoom125ScalesARealDesign)
     std::unique_ptr<TFAddSprachen> zoomed(TsForm::create<TFAddSprachen>(nullptr));
     EXPECT_EQ(zoomed->Zoom, 125);
     const QRect g = plain->GR_Alle->geometry();
-    EXPECT_EQ(zoomed->GR_Alle->geometry(), QRect(10, 30, 281, 341)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    EXPECT_EQ(zoomed->GR_Alle->geometry(), QRect(10, 30, 281, 301)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
     const QFont a = plain->GR_Alle->font(), b = zoomed->GR_Alle->font();
     if (a.pixelSize() > 0)
         EXPECT_EQ(b.pixelSize(), qRound(a.pixelSize() * 1.25));

@@ -69,16 +69,33 @@ QStringList metaStatements(const QString& text)
     return out;
 }
 
-void createFromMeta(TsDatabase& db, const QStringList& fileNames)
+namespace {
+
+QStringList fileStatements(const QString& name)
 {
     const QDir folder(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/db/MetaDaten"));
-    for (const QString& name : fileNames) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            throw EFileError(QStringLiteral("cannot read ") + file.fileName());
-        for (const QString& sql : metaStatements(codec::fromWin1252(file.readAll())))
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("cannot read ") + file.fileName());
+    return metaStatements(codec::fromWin1252(file.readAll()));
+}
+
+} // namespace
+
+void createFromMeta(TsDatabase& db, const QStringList& fileNames)
+{
+    for (const QString& name : fileNames)
+        for (const QString& sql : fileStatements(name))
             db.ExecuteImmediate(sql);
-    }
+}
+
+void createTablesFromMeta(TsDatabase& db, const QString& fileName, const QStringList& tables)
+{
+    for (const QString& sql : fileStatements(fileName))
+        for (const QString& t : tables)
+            if (sql.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(t)) ||
+                sql.contains(QRegularExpression(QStringLiteral("^CREATE .*INDEX \\S+ ON %1 \\(").arg(t))))
+                db.ExecuteImmediate(sql);
 }
 
 } // namespace vamo::test

@@ -14,6 +14,9 @@ QStringList metaStatements(const QString& text);
 // Runs the statements of the named files of db/MetaDaten below the source folder.
 void createFromMeta(TsDatabase& db, const QStringList& fileNames);
 
+// Runs the statements of one file of db/MetaDaten that create the named tables and their indexes.
+void createTablesFromMeta(TsDatabase& db, const QString& fileName, const QStringList& tables);
+
 // The domains, the system tables (BRQDEF, USERTABLE, MENUES, LOCKING) and BRQ_LOCK20.
 inline void createLockingSchema(TsDatabase& db)
 {

@@ -1,18 +1,20 @@
 // The program from start to close, offscreen: a client built from the shipped database structure and default
-// data, the logon through the real logon dialog and session lock, the menu of the administrator's group, a
+// data, the logon through the real logon dialog and session lock, the client opened by the data module, the menu of the administrator's group, a
 // registered form opened by a menu command, a client change and the close.
 #include "admin/logon/PasswordHash.h"
+#include "admin/logon/RecordSessionLock.h"
 #include "admin/logon/TAnmeldung.h"
 #include "admin/reorg/Reorg.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/TsForm.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/main/DataModuleClient.h"
 #include "shell/main/DialogLogon.h"
 #include "shell/main/FormRegistry.h"
 #include "shell/main/MenuWidgets.h"
 #include "shell/main/TFHaupt.h"
-#include "shell/main/TableSessionLock.h"
 #include "tests/DbFixture.h"
 #include "tests/TestSupport.h"
 
@@ -152,6 +154,7 @@ protected:
         MainWindowSetup setup;
         setup.forms = &registry;
         setup.logon = logon.get();
+        setup.client = &client;
         setup.database = &session;
         setup.dataRoot = dataRoot;
         setup.programFolder = root.file(QStringLiteral("prog"));
@@ -184,7 +187,9 @@ protected:
     QString dataRoot;
     QString metaFolder;
     TsDatabase session;
-    TableSessionLock lock;
+    vamo::logon::RecordSessionLock lock;
+    vamo::datamodule::TDM_Vamo dataModule{BasisDefs(), &session};
+    DataModuleClient client{dataModule};
     FormRegistry registry;
     std::function<void(TAnmeldung&)> prepare;
     std::unique_ptr<DialogLogon> logon;
@@ -209,7 +214,10 @@ TEST_F(ProgramRun, LogsOnOpensAFormFromTheMenuChangesTheClientAndCloses)
     ASSERT_TRUE(session.Connected()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Gruppe")), QStringLiteral("ADMIN"));
     EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("MandPfad")), dataRoot + QStringLiteral("Mandanten/Muster/"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("BRQ - Kostenrechnung/ADMIN - Muster GmbH"));
+    // The data module opened the client: its fiscal year is in the title.
+    EXPECT_NE(BasisDefs().GetInt(QStringLiteral("Jahr")), 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("BRQ - Kostenrechnung - %1/0/ADMIN - Muster GmbH")
+                                         .arg(BasisDefs().GetValue(QStringLiteral("Jahr"))));
     EXPECT_EQ(sessionRows(), 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 

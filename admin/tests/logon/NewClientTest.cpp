@@ -1,0 +1,228 @@
+// The new-client wizard over the shipped client database structure: a new client that the next logon opens, its
+// take-over, the wizard's window started from an empty client list, and the demo client of the run command.
+#include "admin/logon/ClientFile.h"
+#include "admin/logon/NameValueFile.h"
+#include "admin/logon/OperatorFile.h"
+#include "admin/logon/PasswordHash.h"
+#include "admin/logon/RecordSessionLock.h"
+#include "admin/logon/TAnmeldung.h"
+#include "admin/newclient/DemoClient.h"
+#include "admin/newclient/NewClientProcess.h"
+#include "admin/newclient/TNeuanlage.h"
+#include "admin/tests/logon/LogonFixture.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Helpers.h"
+#include "tests/DbFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+
+using namespace vamo::logon;
+using namespace vamo::newclient;
+using vamo::logon::test::LogonFixture;
+
+namespace {
+
+class NewClient : public LogonFixture {
+protected:
+    void SetUp() override
+    {
+        LogonFixture::SetUp();
+        if (shippedFolder().isEmpty())
+            GTEST_SKIP() << "db/MetaDaten not found";
+    }
+    LogonProcess::Environment realLockEnvironment()
+    {
+        auto env = environment();
+        env.lock = &realLock;
+        return env;
+    }
+    QVariant value(const QString& path, const QString& sql)
+    {
+        TsDatabase db;
+        db.Open(path, vamo::test::embeddedParams());
+        return db.SelectRow(sql).value(0);
+    }
+    RecordSessionLock realLock;
+};
+
+TEST_F(NewClient, ANewClientOpensAtTheNextLogonAndCanBeTakenOverAgain)
+{
+    LogonProcess logon(environment());
+    logon.LoadClientList();
+    NewClientProcess wizard(logon);
+    QStringList log;
+    wizard.onLog = [&log](const QString& text, int level) { log << QString::number(level) + u'|' + text; };
+
+    EXPECT_FALSE(wizard.Start(QStringLiteral("MAI")));
+    EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_348")});
+    ASSERT_TRUE(wizard.Start(QStringLiteral("admin")));
+    ClientData data{QStringLiteral("12"), QStringLiteral("Muster/Bau GmbH"), QStringLiteral("Werk 2"),
+                    QStringLiteral("Hauptstr. 1"), QStringLiteral("12345 Musterstadt"), QStringLiteral("geheim"),
+                    QStringLiteral("tp")};
+    ASSERT_TRUE(wizard.AcceptNewClientPage(data));
+    EXPECT_EQ(wizard.folder, QStringLiteral("12_Muster Bau GmbH"));
+    ASSERT_TRUE(wizard.CreateClientDatabase(data, {}, {})) << log.join(u'\n').toStdString();
+    wizard.Finish();
+
+    const QString dir = dataRoot + QStringLiteral("Mandanten/12_Muster Bau GmbH");
+    const QString file = dir + QStringLiteral("/Mandant.txt");
+    const QString database = dir + QStringLiteral("/BRQ.GDB");
+    const auto m = MandantFile::Load(file);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->value(mandant_key::Mandname), QStringLiteral("12_Muster/Bau GmbH"));
+    EXPECT_EQ(m->value(mandant_key::DatabaseName), database);
+    EXPECT_EQ(m->databaseUser(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, ClientFilePermissions & 0x7077);
+    for (const char* sub : {"Reports", "Masken", "Grids"})
+        EXPECT_TRUE(QDir(dir).exists(QString::fromLatin1(sub))) << sub;
+    EXPECT_EQ(log.filter(QStringLiteral("10|")), QStringList{}); // no failed statement
+
+    // The same number and name again: the folder exists.
+    shownKeys.clear();
+    ASSERT_TRUE(wizard.Start(QStringLiteral("ADMIN")));
+    EXPECT_FALSE(wizard.AcceptNewClientPage(data));
+    EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_490")});
+
+    // A second logon opens the new client with ADMIN's password; the base records are in place.
+    LogonProcess second(realLockEnvironment());
+    second.LoadClientList();
+    ASSERT_EQ(second.clients().size(), 1);
+    shownKeys.clear();
+    EXPECT_EQ(second.Logon(QStringLiteral("ADMIN"), QStringLiteral("falsch")).next, LogonProcess::Next::Stay);
+    EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_686")});
+    ASSERT_EQ(second.Logon(QStringLiteral("ADMIN"), QStringLiteral("geheim")).next, LogonProcess::Next::Accept);
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("MandNr")), QStringLiteral("12"));
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Mandname")), QStringLiteral("Muster/Bau GmbH"));
+    EXPECT_FALSE(BasisDefs().List(QStringLiteral("Menue")).isEmpty()); // the shipped menu became ADMIN's
+    EXPECT_EQ(second.TakeoverPassword, QStringLiteral("tp"));
+    EXPECT_EQ(second.DbProgVersion, QStringLiteral("3.2.1"));
+    session.Close();
+
+    // Take-over: without its client file the folder is no client; choosing its database makes it one again.
+    QFile::remove(file);
+    second.LoadClientList();
+    ASSERT_TRUE(second.clients().isEmpty());
+    NewClientProcess adopt(second);
+    ASSERT_TRUE(adopt.Start(QStringLiteral("ADMIN")));
+    EXPECT_EQ(adopt.ChooseDatabase(database), lrFirstCall);
+    EXPECT_EQ(adopt.folder, QStringLiteral("12_Muster Bau GmbH"));
+    ASSERT_EQ(second.clients().size(), 1);
+    EXPECT_EQ(MandantFile::Load(file)->value(mandant_key::Mandname), QStringLiteral("12_Muster/Bau GmbH"));
+    EXPECT_FALSE(adopt.CheckTakeoverPassword(QStringLiteral("TP")));
+    EXPECT_TRUE(adopt.CheckTakeoverPassword(QStringLiteral("tp")));
+
+    // The same database once more is refused, naming the client that has it.
+    shownKeys.clear();
+    shownTexts.clear();
+    EXPECT_FALSE(adopt.ChooseDatabase(database));
+    EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_407")});
+    EXPECT_TRUE(shownTexts.value(0).contains(QStringLiteral("12_Muster/Bau GmbH")));
+    EXPECT_FALSE(session.Connected());
+
+    // The reorganisation of the taken-over database keeps the stored take-over and ADMIN passwords when none
+    // are typed.
+    ClientData existing = adopt.ExistingClientData();
+    EXPECT_EQ(existing.name2, QStringLiteral("Werk 2"));
+    ASSERT_TRUE(adopt.ReorgDatabase(existing, second.DbUser, second.DbPassword));
+    EXPECT_EQ(sUnscramble(value(database, QStringLiteral("select W5 from BRQDEF where SATZART = 'FA1'")).toString()),
+              QStringLiteral("tp"));
+    const QString hash =
+        value(database, QStringLiteral("select PASSWORT from USERTABLE where BEDIENERNR = 'ADMIN'")).toString();
+    EXPECT_TRUE(VerifyOperatorPassword(QStringLiteral("geheim"), hash));
+}
+
+TEST_F(NewClient, TheLogonOverAnEmptyClientListRunsTheWizardWindow)
+{
+    TAnmeldung dialog(realLockEnvironment());
+    ASSERT_EQ(dialog.GR_Mandant->count(), 0);
+    int shown = 0;
+    dialog.runWizard = [&](TNeuanlage& w) {
+        ++shown;
+        EXPECT_FALSE(w.BT_Next->isEnabled());
+        w.ED_Nr->setText(QStringLiteral("3"));
+        w.ED_Name1->setText(QStringLiteral("Fenster KG"));
+        w.ED_AdminPass->setText(QStringLiteral("pw3"));
+        EXPECT_EQ(w.ED_Ordner->text(), QStringLiteral("3_Fenster KG"));
+        w.BT_Next->click();
+        EXPECT_EQ(w.PC_Seiten->currentWidget(), w.TS_Lauf);
+        w.BT_Fertig->click();
+        EXPECT_TRUE(w.BT_Next->isEnabled());
+        w.BT_Next->click();
+        return w.result();
+    };
+    dialog.BT_Anmelden->click(); // no client yet: the wizard starts
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(dialog.GR_Mandant->count(), 1);
+    EXPECT_EQ(LineValue(LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("ADMIN")), QStringLiteral("MandPfad")),
+              QStringLiteral("3_Fenster KG"));
+
+    dialog.ED_Codewort->setText(QStringLiteral("pw3"));
+    dialog.BT_Anmelden->click();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_TRUE(session.Connected());
+}
+
+TEST_F(NewClient, TheDemoClientIsCreatedOnceAndTheDialogLogsOnToIt)
+{
+    const DemoClientResult made = CreateDemoClient(environment());
+    ASSERT_TRUE(made.created) << made.error.toStdString();
+    EXPECT_EQ(made.folder, QStringLiteral("1_Muster GmbH"));
+    EXPECT_EQ(made.adminPassword.size(), 12);
+    const QString database = dataRoot + QStringLiteral("Mandanten/1_Muster GmbH/BRQ.GDB");
+    EXPECT_EQ(value(database, QStringLiteral("select count(*) from KST")).toInt(), 4);
+
+    const DemoClientResult again = CreateDemoClient(environment());
+    EXPECT_FALSE(again.created);
+    EXPECT_TRUE(again.error.isEmpty());
+    EXPECT_TRUE(again.adminPassword.isEmpty());
+    EXPECT_EQ(value(database, QStringLiteral("select count(*) from KST")).toInt(), 4);
+
+    TAnmeldung dialog(realLockEnvironment());
+    ASSERT_EQ(dialog.GR_Mandant->count(), 1);
+    dialog.ED_Bediener->setCurrentText(QStringLiteral("ADMIN"));
+    dialog.ED_Codewort->setText(made.adminPassword);
+    dialog.BT_Anmelden->click();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Mandname")), QStringLiteral("Muster GmbH"));
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Bedname")), QStringLiteral("ADMIN"));
+}
+
+TEST_F(NewClient, AFirstCallReorganisesWithTheLogonsCredentialsAndThenLogsOn)
+{
+    const DemoClientResult made = CreateDemoClient(environment());
+    ASSERT_TRUE(made.created) << made.error.toStdString();
+    const QString database = dataRoot + QStringLiteral("Mandanten/1_Muster GmbH/BRQ.GDB");
+    {
+        TsDatabase db;
+        db.Open(database, vamo::test::embeddedParams());
+        db.SelectRow(QStringLiteral("update BRQDEF set W5 = :W where SATZART = 'FA1'"),
+                     {{QStringLiteral("W"), sScramble(QStringLiteral("tp"))}});
+        db.SelectRow(QStringLiteral("delete from BRQDEF where SATZART = 'VI' and IND1 = 'VAMO'"));
+    }
+    TAnmeldung dialog(realLockEnvironment());
+    dialog.ED_Codewort->setText(made.adminPassword);
+    dialog.BT_Anmelden->click();
+    ASSERT_EQ(dialog.NB_Seiten->currentIndex(), 1);
+    EXPECT_FALSE(dialog.ED_Datenbank_->isHidden());
+    EXPECT_FALSE(session.Connected());
+
+    shownKeys.clear();
+    dialog.ED_Datenbank_->setText(QStringLiteral("falsch"));
+    dialog.BT_Fertig->click();
+    EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_514")});
+    EXPECT_EQ(dialog.NB_Seiten->currentIndex(), 1);
+
+    dialog.ED_Datenbank_->setText(QStringLiteral("tp"));
+    dialog.BT_Fertig->click(); // runs the reorganisation, then logs on again
+    EXPECT_EQ(dialog.result(), 1) << dialog.RE_Log->toPlainText().toStdString();
+    EXPECT_EQ(value(database, QStringLiteral("select F1 from BRQDEF where SATZART = 'VI' and IND1 = 'VAMO'")),
+              QVariant(QStringLiteral("3.2.1")));
+}
+
+} // namespace

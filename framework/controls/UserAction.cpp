@@ -1,0 +1,28 @@
+#include "framework/controls/UserAction.h"
+
+#include "framework/controls/FieldDataLink.h"
+#include "framework/core/Errors.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataSet.h"
+#include "framework/forms/TsForm.h"
+
+namespace vamo::controls {
+
+void showActionError(const std::exception& error)
+{
+    if (dynamic_cast<const EAbort*>(&error))
+        return;
+    const auto* vamo = dynamic_cast<const EVamo*>(&error);
+    sMessageDlg(QStringLiteral("XO"), QString(), vamo ? vamo->text() : QString::fromLocal8Bit(error.what()),
+                QString(), {});
+}
+
+bool changeRefused(const QWidget* control, const TsFieldDataLink& link)
+{
+    if (vamo::forms::formRecht(control) > 2 && !link.Primary)
+        return true;
+    const TDataSet* ds = link.DataSet();
+    return link.DataSource() && ds && !ds->Active();
+}
+
+} // namespace vamo::controls

@@ -1,0 +1,42 @@
+#pragma once
+// What the data-aware controls do around an action the user started from an event handler (a key, a click,
+// the focus moving, a posted list message, a paint): an exception is shown to the user here and never passed
+// into the event loop, which would end the program. And the one refusal of changes by the form's rights level
+// that typing, the mouse and the list paths share.
+#include <exception>
+#include <utility>
+
+class QWidget;
+class TsFieldDataLink;
+
+namespace vamo::controls {
+
+// Shows the failure of a user action; an aborted action (EAbort) is silent.
+void showActionError(const std::exception& error);
+
+// Runs the action; when it raises, runs `failed` (for example: take the focus back), then shows the error.
+// Answers whether the action completed.
+template <class Action, class Failed>
+bool runGuarded(Action&& action, Failed&& failed)
+{
+    try {
+        std::forward<Action>(action)();
+        return true;
+    } catch (const std::exception& error) {
+        std::forward<Failed>(failed)();
+        showActionError(error);
+        return false;
+    }
+}
+
+template <class Action>
+bool runGuarded(Action&& action)
+{
+    return runGuarded(std::forward<Action>(action), [] {});
+}
+
+// A change through this control is refused: the form's rights level is above 2 (read only) and the control is
+// not the primary edit, or the control is bound to a data source whose data set is closed.
+bool changeRefused(const QWidget* control, const TsFieldDataLink& link);
+
+} // namespace vamo::controls

@@ -1,0 +1,51 @@
+#include "plugins/archive/ArchiveExchange.h"
+#include "plugins/archive/ArchiveStore.h"
+#include "tests/TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vamo::archive;
+
+TEST(ArchiveStore, AddsFindsAndUpdatesDocumentsPerYear)
+{
+    vamo::test::TempDir dir;
+    const QString src = dir.path() + QStringLiteral("/Brief.PDF");
+    QFile f(src);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12345");
+    f.close();
+    const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
+    ArchiveStore store(dir.path() + QStringLiteral("/Archiv"), 2024);
+    const Document a = store.add(src, QStringLiteral("KST|100"), QStringLiteral("Betreff\tmit Tab"),
+                                 QStringLiteral("a\nb"), QStringLiteral("D"), QStringLiteral("MAI"), now);
+    const Document b = store.add(src, QStringLiteral("KST|101"), {}, {}, QStringLiteral("D"), QStringLiteral("MAI"), now);
+    EXPECT_EQ(a.lfdNr, 1);
+    EXPECT_EQ(b.lfdNr, 2);
+    EXPECT_EQ(a.fileExt, QStringLiteral("pdf"));
+    EXPECT_EQ(a.fileSize, 5);
+    EXPECT_TRUE(QFile::exists(store.filePath(a)));
+    EXPECT_EQ(store.find(1), a);
+    Document changed = a;
+    changed.betreff = QStringLiteral("neu");
+    EXPECT_TRUE(store.update(changed));
+    EXPECT_EQ(store.find(1)->betreff, QStringLiteral("neu"));
+    EXPECT_FALSE(store.find(3));
+    EXPECT_EQ(ArchiveStore(dir.path() + QStringLiteral("/Archiv"), 2025).documents().size(), 0u);
+    EXPECT_THROW(ArchiveStore(dir.path(), 12), std::runtime_error);
+    EXPECT_THROW(store.add(dir.path() + QStringLiteral("/fehlt.txt"), {}, {}, {}, {}, {}, now), std::runtime_error);
+}
+
+TEST(ArchiveStore, ExtensionsAndFoldersAreChecked)
+{
+    EXPECT_EQ(ArchiveStore::safeExtension(QStringLiteral("a.TXT")), QStringLiteral("txt"));
+    EXPECT_EQ(ArchiveStore::safeExtension(QStringLiteral("a.toolongext")), QString());
+    EXPECT_EQ(ArchiveStore::safeExtension(QStringLiteral("a.x/y")), QString());
+    EXPECT_TRUE(isBelow(QStringLiteral("/m/Firma/Archiv/"), QStringLiteral("/m/Firma")));
+    EXPECT_FALSE(isBelow(QStringLiteral("/m/Firma/../Andere/Archiv"), QStringLiteral("/m/Firma")));
+    EXPECT_FALSE(isBelow(QStringLiteral("/m/Firma2/Archiv"), QStringLiteral("/m/Firma")));
+    ArchiveRequest r = parseRequest(decodeLines("Pfad=/m/Firma/Archiv/\r\nMandPfad=/m/Firma/\r\nJahr=2024\r\nLfdNr=0\r\n"));
+    EXPECT_EQ(refusal(r), QString());
+    r.pfad = QStringLiteral("/tmp/x");
+    EXPECT_FALSE(refusal(r).isEmpty());
+}

@@ -1,0 +1,149 @@
+#pragma once
+// TDM_Vamo: the cost-accounting data module of the main program. It holds no form; it opens a client after each
+// logon (settings, value lists, adaptations of older databases, the program's "VI" row), caches the client's
+// current fiscal year, carries the abort flag of long copy runs and offers the services every cost-accounting form
+// shares: master status checks, the fiscal-year table, copying a query into a table, distribution tables,
+// attachments, grid layouts, the sibling programs and the value kinds.
+#include "shell/datamodule/MasterStatus.h"
+#include "shell/ktools/FiscalYear.h"
+#include "shell/main/LogonService.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+class QObject;
+class TBasisDefs;
+class TDataSet;
+class TsDatabase;
+namespace vamo::grid {
+class TsGrid;
+}
+class TMemTable;
+class TFieldDefs;
+class TParams;
+
+namespace vamo::datamodule {
+
+// What CopyQueryIntoTable did.
+struct CopyCounts {
+    int changed = 0;
+    int added = 0;
+    bool operator==(const CopyCounts&) const = default;
+};
+
+class TDM_Vamo : public shell::ClientOpener {
+public:
+    using LogCallback = std::function<void(const QString& line)>;
+
+    // Works on the settings object and its connection (defs.Database), or on the connection given.
+    explicit TDM_Vamo(TBasisDefs& defs, TsDatabase* database = nullptr);
+    ~TDM_Vamo() override;
+    TDM_Vamo(const TDM_Vamo&) = delete;
+    TDM_Vamo& operator=(const TDM_Vamo&) = delete;
+
+    // The connection; raises EDatabaseError when there is none.
+    TsDatabase& database() const;
+    TBasisDefs& defs() const { return defs_; }
+
+    // --- Client opening and settings
+    // The client-open sequence after each logon; true.
+    bool OpenClient();
+    void openClient() override { OpenClient(); }
+    // Reloads the client settings (BRQDEF "FA1"/"KO1", K_BASIS) and the fiscal-year cache.
+    void LoadClientSettings();
+    // A K_BASIS column from the setting of the same name, else read and remembered (an empty value is not).
+    QString BasisSetting(const QString& column);
+
+    // --- The current fiscal year (loaded on first use)
+    int FiscalYearStartMonat();
+    int FiscalYearEndMonat();
+    int FiscalYearStartMonth() { return FiscalYearStartMonat() % 100; }
+    int FiscalYearEndMonth() { return FiscalYearEndMonat() % 100; }
+    int FiscalYearStartYear() { return FiscalYearStartMonat() / 100; }
+    int FiscalYearEndYear() { return FiscalYearEndMonat() / 100; }
+    int FirstOpenPeriod();
+    // All of it as the period helpers take it.
+    ktools::FiscalYearSettings FiscalYear();
+
+    // --- Runs
+    // The abort flag of long runs: set by a confirmed cancel, cleared when a run starts (StartRun), read by
+    // CopyQueryIntoTable before every row.
+    void StartRun() { abort_ = false; }
+    void RequestAbort() { abort_ = true; }
+    bool AbortRequested() const { return abort_; }
+
+    // True, after telling the operator who they are, when other operators hold a session of this program.
+    bool OtherUsersLoggedIn();
+    // The operators other than this session that hold a session of this program: "number name" lines.
+    QStringList OtherSessionOperators();
+
+    // Stores the rows of one distribution of K_VERTEIL from the edited memory table, given the rows as loaded;
+    // all in one transaction. False after a shown error (nothing changed then).
+    bool SaveDistributionTable(int verteilnr, TDataSet& oldRows, TDataSet& editedRows);
+    // A named value of the company settings (BRQDEF "FA1", memo M1); empty when absent.
+    QString CompanyListValue(const QString& name);
+    // Refreshes K_JAHRE from the view BRQ_VA_JAHRESTABELLE and inserts the row of the year when it is missing.
+    void EnsureYearRow(int year);
+    // Writes every row of the select into the table: a row with equal key values is updated, any other appended.
+    // Key fields ";"-separated; empty: the table's primary key. Stops before the next row once the abort flag is
+    // set. The copy runs in one transaction.
+    CopyCounts CopyQueryIntoTable(const QString& select, const QString& tableName, const QString& keyFields,
+                                  const LogCallback& log = {});
+    // Adds a record-kind parameter with a text value.
+    static void AddRecordTypeParam(TParams& satzarten, const QString& name, const QString& value);
+
+    // --- Master status checks; with autoCreate a missing record is created.
+    MasterStatus CheckCostCentre(const QString& kstnr, const QString& postingDate, bool autoCreate);
+    MasterStatus CheckCostObject(const QString& ktrnr, const QString& postingDate, bool autoCreate);
+    MasterStatus CheckCostType(const QString& koartnr, bool autoCreate);
+    bool IsAccrualCostType(const QString& koartnr);
+    MasterStatus CheckIdent(const QString& identnr, bool autoCreate);
+    MasterStatus CheckActivityType(const QString& leistnr, bool autoCreate);
+    // Tests only: runs between reading a missing record and creating it.
+    std::function<void()> beforeCreateHook;
+
+    // --- Attachments (see Attachments.cpp)
+    static void DefineAttachmentFields(TFieldDefs& fieldDefs);
+    void LoadAttachments(TMemTable& list, TDataSet& record, const QString& tableName);
+    void StoreAttachments(TMemTable& list, TDataSet& record);
+    void AddAttachment(TMemTable& list, QObject* owner, TDataSet& record, const QString& tableName,
+                       const QString& keyField);
+    void ShowAttachment(TMemTable& list, QObject* owner, TDataSet* record);
+    void DeleteAttachment(TMemTable& list, TDataSet& record);
+    void ArchiveText(QObject* owner, TMemTable& list, const QString& reference, const QString& subject,
+                     const QString& keywords, const QStringList& lines);
+
+    // --- Grid layouts per operator (USERTABLE.EINSTELLUNG)
+    void LoadGridLayout(grid::TsGrid& grid, QStringList& list, bool fromDatabase);
+    void ApplyGridLayoutText(grid::TsGrid& grid, QStringList& list, const QString& text);
+    QString GetGridLayoutText(grid::TsGrid& grid);
+    void SaveGridLayout(grid::TsGrid& grid);
+
+    // --- Sibling programs on this client database
+    bool OtherProgramsUseClient(const QString& programCode);
+    QString OtherProgramsText(const QString& programCode);
+
+private:
+    QString operatorSettings(bool& found);
+    QStringList otherProgramCodes(const QString& programCode);
+    void writeM3(const QStringList& lines);
+    void adaptSenderRows();
+    void adaptPostings();
+    void updateProgramRow();
+    MasterStatus checkDated(const QString& table, const QString& keyColumn, const QVariant& key,
+                            const QString& postingDate, bool autoCreate);
+    MasterStatus checkPresent(const QString& table, const QString& keyColumn, const QVariant& key, bool autoCreate);
+    bool createMaster(const QString& table, const QString& keyColumn, const QVariant& key);
+    QString callArchive(QObject* owner);
+
+    TBasisDefs& defs_;
+    TsDatabase* db_;
+    int startMonat_ = 0;
+    int endMonat_ = 0;
+    int firstOpen_ = 0;
+    std::atomic<bool> abort_ = false;
+};
+
+} // namespace vamo::datamodule

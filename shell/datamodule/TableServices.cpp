@@ -1,0 +1,272 @@
+// The table services of the data module: copying a query into a table by key, the fiscal-year table K_JAHRE and
+// the distribution tables of K_VERTEIL.
+#include "shell/datamodule/TDM_Vamo.h"
+
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/core/Translation.h"
+#include "framework/data/DataSet.h"
+#include "framework/data/Field.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/table/CallerTransaction.h"
+#include "framework/table/TsTable.h"
+#include "framework/table/WriteSql.h"
+#include "shell/datamodule/SqlRows.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+namespace vamo::datamodule {
+
+namespace {
+
+QString checkedIdentifier(const QString& name)
+{
+    const QString n = name.trimmed().toUpper();
+    if (!table::writesql::isIdentifier(n))
+        throw EVamo(QStringLiteral("Ungültiger Name: %1").arg(name));
+    return n;
+}
+
+QStringList checkedList(const QString& names)
+{
+    QStringList out;
+    for (const QString& n : names.split(u';', Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty())
+            out << checkedIdentifier(n);
+    return out;
+}
+
+// The columns of a table as the catalogue has them; empty for no such table.
+QStringList tableColumns(TsTransaction& tr, const QString& table)
+{
+    QStringList out;
+    for (const SqlRow& row : selectRows(tr, QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS "
+                                                           "where RDB$RELATION_NAME = :T order by RDB$FIELD_POSITION"),
+                                        {{QStringLiteral("T"), table}}))
+        out << row.text(QStringLiteral("RDB$FIELD_NAME")).trimmed();
+    return out;
+}
+
+QString logValue(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.userType() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd.MM.yyyy"))
+                                       : d.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    return v.toString();
+}
+
+// The rows of a data set as field name (upper case) to value.
+std::vector<QVariantMap> rowsOf(TDataSet& ds)
+{
+    std::vector<QVariantMap> rows;
+    if (!ds.Active())
+        return rows;
+    ds.CheckBrowseMode();
+    ds.First();
+    while (!ds.Eof()) {
+        QVariantMap row;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            row.insert(ds.Fields(i)->FieldName().toUpper(), ds.Fields(i)->Value());
+        rows.push_back(std::move(row));
+        ds.Next();
+    }
+    return rows;
+}
+
+// Differs when a field of the edited row is missing in the old one or holds another value.
+bool rowDiffers(const QVariantMap& edited, const QVariantMap& old)
+{
+    for (auto it = edited.begin(); it != edited.end(); ++it) {
+        const auto o = old.find(it.key());
+        if (o == old.end())
+            return true;
+        if (o.value().isNull() != it.value().isNull())
+            return true;
+        if (!it.value().isNull() && o.value() != it.value() && o.value().toString() != it.value().toString())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CopyCounts TDM_Vamo::CopyQueryIntoTable(const QString& select, const QString& tableName, const QString& keyFields,
+                                        const LogCallback& log)
+{
+    TsDatabase& db = database();
+    const QString table = checkedIdentifier(tableName);
+    QStringList keys = checkedList(keyFields);
+    if (keys.isEmpty()) {
+        TsTable probe;
+        probe.SetDatabase(&db);
+        keys = checkedList(probe.GetIndexFields(table));
+    }
+    const std::vector<SqlRow> rows = selectRows(db, select);
+
+    CopyCounts counts;
+    table::CallerTransaction tr(db, TsTransactionOptions::readCommittedWrite());
+    const QStringList targetColumns = tableColumns(tr.transaction(), table);
+    if (targetColumns.isEmpty())
+        throw EDatabaseError(QStringLiteral("Tabelle %1 nicht vorhanden").arg(table));
+    const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    for (const SqlRow& row : rows) {
+        if (abort_)
+            break;
+        if (mainThread)
+            QCoreApplication::processEvents();
+        // The key condition: NULL keys match NULL.
+        QStringList where;
+        QVariantMap keyParams;
+        for (const QString& k : keys) {
+            if (!row.names.contains(k))
+                throw EDatabaseError(QStringLiteral("Feld %1 nicht gefunden").arg(k));
+            const QVariant v = row.value(k);
+            if (v.isNull()) {
+                where << k + QStringLiteral(" is null");
+            } else {
+                where << k + QStringLiteral(" = :W$") + k;
+                keyParams.insert(QStringLiteral("W$") + k, v);
+            }
+        }
+        const QString condition = where.isEmpty() ? QStringLiteral("1 = 1") : where.join(QStringLiteral(" and "));
+        const bool exists = !selectRows(tr.transaction(),
+                                        QStringLiteral("select first 1 1 from ") + table +
+                                            QStringLiteral(" where ") + condition,
+                                        keyParams)
+                                 .empty();
+        QString text = exists ? sTranslate(QStringLiteral("Änderung:"), QStringLiteral("kjahrab_144"))
+                              : sTranslate(QStringLiteral("Neu:"), QStringLiteral("kjahrab_149"));
+        QStringList columns;
+        QVariantMap params = keyParams;
+        for (qsizetype i = 0; i < row.names.size(); ++i) {
+            const QString& name = row.names[i];
+            text += u' ' + name + u'=' + u'"' + logValue(row.values[i]) + u'"';
+            if (!targetColumns.contains(name) || !table::writesql::isIdentifier(name))
+                continue;
+            columns << name;
+            params.insert(name, row.values[i]);
+        }
+        if (exists) {
+            QStringList sets;
+            for (const QString& c : columns)
+                sets << c + QStringLiteral(" = :") + c;
+            if (!sets.isEmpty())
+                execIn(tr.transaction(), QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                                             sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") +
+                                             condition,
+                       params);
+            ++counts.changed;
+        } else {
+            execIn(tr.transaction(), QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+                                         columns.join(QStringLiteral(", ")) + QStringLiteral(") values (:") +
+                                         columns.join(QStringLiteral(", :")) + QStringLiteral(")"),
+                   params);
+            ++counts.added;
+        }
+        if (log)
+            log(text);
+    }
+    tr.Commit();
+
+    if (log) {
+        if (counts.added == 0)
+            log(sTranslate(QStringLiteral("keine neuen Datensätze angelegt"), QStringLiteral("kjahrab_169")));
+        else
+            log(sTranslateFmt(QStringLiteral("%d neue Datensätze angelegt"),
+                              counts.added == 1 ? QStringLiteral("kjahrab_167") : QStringLiteral("kjahrab_165"),
+                              {counts.added}));
+        if (counts.changed == 1)
+            log(sTranslateFmt(QStringLiteral("%d Datensatz geändert"), QStringLiteral("kjahrab_174"),
+                              {counts.changed}));
+        else if (counts.changed >= 2)
+            log(sTranslateFmt(QStringLiteral("%d Datensätze geändert"), QStringLiteral("kjahrab_172"),
+                              {counts.changed}));
+    }
+    return counts;
+}
+
+void TDM_Vamo::EnsureYearRow(int year)
+{
+    CopyQueryIntoTable(QStringLiteral("select * from BRQ_VA_JAHRESTABELLE"), QStringLiteral("K_JAHRE"),
+                       QStringLiteral("JAHR;VMON;BMON;ZEITRAUM;VGJHR;BGJHR"));
+    TsDatabase& db = database();
+    if (selectFirst(db, QStringLiteral("select first 1 1 from K_JAHRE where JAHR = :JAHR"),
+                    {{QStringLiteral("JAHR"), year}}))
+        return;
+    const QDate von = defs_.GetDate(QStringLiteral("VonGJahr"));
+    const QDate bis = defs_.GetDate(QStringLiteral("BisGJahr"));
+    if (!von.isValid() || !bis.isValid())
+        throw EConvertError(QStringLiteral("Geschäftsjahr ohne Datum"));
+    const auto [from, to] = ktools::FiscalYearDates(year, von, bis);
+    const QString fmt = QStringLiteral("dd.MM.yyyy");
+    execCommitted(db,
+                  QStringLiteral("insert into K_JAHRE (JAHR, VMON, BMON, ZEITRAUM, VGJHR, BGJHR) "
+                                 "values (:JAHR, :VMON, :BMON, :ZEITRAUM, :VGJHR, :BGJHR)"),
+                  {{QStringLiteral("JAHR"), year},
+                   {QStringLiteral("VMON"), von.month()},
+                   {QStringLiteral("BMON"), bis.month()},
+                   {QStringLiteral("ZEITRAUM"), from.toString(fmt) + QStringLiteral(" - ") + to.toString(fmt)},
+                   {QStringLiteral("VGJHR"), from.startOfDay()},
+                   {QStringLiteral("BGJHR"), to.startOfDay()}});
+}
+
+bool TDM_Vamo::SaveDistributionTable(int verteilnr, TDataSet& oldRows, TDataSet& editedRows)
+{
+    try {
+        TsDatabase& db = database();
+        // Number the edited rows 1..n under the distribution number.
+        if (editedRows.Active()) {
+            editedRows.CheckBrowseMode();
+            int pos = 0;
+            editedRows.First();
+            while (!editedRows.Eof()) {
+                editedRows.Edit();
+                editedRows.FieldByName(QStringLiteral("VERTEILNR")).SetAsInteger(verteilnr);
+                editedRows.FieldByName(QStringLiteral("POSNR")).SetAsInteger(++pos);
+                editedRows.Post();
+                editedRows.Next();
+            }
+        }
+        const std::vector<QVariantMap> edited = rowsOf(editedRows);
+        const std::vector<QVariantMap> old = rowsOf(oldRows);
+
+        table::CallerTransaction tr(db, TsTransactionOptions::readCommittedWrite());
+        for (std::size_t j = 0; j < old.size(); ++j)
+            if (edited.size() <= j || rowDiffers(edited[j], old[j]))
+                execIn(tr.transaction(), QStringLiteral("delete from K_VERTEIL where VERTEILNR = :V and POSNR = :P"),
+                       {{QStringLiteral("V"), old[j].value(QStringLiteral("VERTEILNR"))},
+                        {QStringLiteral("P"), old[j].value(QStringLiteral("POSNR"))}});
+        const QStringList columns = tableColumns(tr.transaction(), QStringLiteral("K_VERTEIL"));
+        for (std::size_t j = 0; j < edited.size(); ++j) {
+            if (j < old.size() && !rowDiffers(edited[j], old[j]))
+                continue;
+            QStringList names;
+            QVariantMap params;
+            for (auto it = edited[j].begin(); it != edited[j].end(); ++it)
+                if (columns.contains(it.key()) && table::writesql::isIdentifier(it.key())) {
+                    names << it.key();
+                    params.insert(it.key(), it.value());
+                }
+            execIn(tr.transaction(), QStringLiteral("insert into K_VERTEIL (") + names.join(QStringLiteral(", ")) +
+                                         QStringLiteral(") values (:") + names.join(QStringLiteral(", :")) +
+                                         QStringLiteral(")"),
+                   params);
+        }
+        tr.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
+                    QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"), QStringLiteral("ktool_609"),
+                    {QString::fromUtf8(e.what())});
+        return false;
+    }
+}
+
+} // namespace vamo::datamodule

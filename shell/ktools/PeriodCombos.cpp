@@ -1,0 +1,168 @@
+#include "shell/ktools/PeriodCombos.h"
+
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/Translation.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/table/WriteSql.h"
+#include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/PeriodLists.h"
+#include "shell/ktools/Periods.h"
+#include "shell/ktools/ValueTexts.h"
+
+namespace vamo::ktools {
+
+namespace {
+
+QString tableName(const QString& table)
+{
+    const QString t = table.trimmed().toUpper();
+    if (!table::writesql::isIdentifier(t))
+        throw EVamo(QStringLiteral("Ungültiger Tabellenname: %1").arg(table));
+    return t;
+}
+
+struct MinMax {
+    int min = 0;
+    int max = 0;
+};
+
+std::optional<MinMax> monatRange(TsDatabase& db, const QString& table, bool withoutClosing)
+{
+    const std::optional<datamodule::SqlRow> row = datamodule::selectFirst(
+        db, QStringLiteral("select min(MONAT) VONMON, max(MONAT) BISMON from ") + tableName(table) +
+                (withoutClosing ? QStringLiteral(" where mod(MONAT, 100) <> 13") : QString()));
+    if (!row || row->value(QStringLiteral("VONMON")).isNull())
+        return std::nullopt;
+    return MinMax{row->value(QStringLiteral("VONMON")).toInt(), row->value(QStringLiteral("BISMON")).toInt()};
+}
+
+void preselect(TBasisDefs& defs, TsEdit& combo, const FiscalYearSettings& fy, bool isFrom)
+{
+    const std::optional<int> p = PresetPeriod(sStrToInt(defs.GetValue(QStringLiteral("VOREINPER"))),
+                                              sStrToInt(defs.GetValue(QStringLiteral("AKTPER"))), isFrom);
+    if (!p)
+        return;
+    const int index = int(combo.Items().indexOf(FiscalPeriodLabel(fy, *p, fy.startYear())));
+    if (index >= 0)
+        combo.SelectItem(index);
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> BookedYears(TsDatabase& db, const QString& table)
+{
+    if (const std::optional<MinMax> r = monatRange(db, table, true))
+        return std::make_pair(r->min / 100, r->max / 100);
+    return std::nullopt;
+}
+
+void FillPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom, const QString& table)
+{
+    const FiscalYearSettings fy = dm.FiscalYear();
+    combo.SetItems(PeriodComboLabels(fy, BookedYears(dm.database(), table)));
+    preselect(dm.defs(), combo, fy, isFrom);
+}
+
+void FillPlanPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom)
+{
+    const FiscalYearSettings fy = dm.FiscalYear();
+    combo.SetItems(FiscalYearLabels(fy, fy.startYear()));
+    preselect(dm.defs(), combo, fy, isFrom);
+}
+
+QString BookedPeriodsText(datamodule::TDM_Vamo& dm, const QString& table, const QString& separator)
+{
+    try {
+        const FiscalYearSettings fy = dm.FiscalYear();
+        int first = fy.startYear(), last = fy.startYear();
+        if (!table.trimmed().isEmpty()) {
+            if (const auto r = BookedYears(dm.database(), table)) {
+                first = r->first;
+                last = r->second;
+            }
+        } else {
+            if (const auto r = BookedYears(dm.database(), QStringLiteral("K_AUTOBUCH"))) {
+                first = r->first;
+                last = r->second;
+            }
+            if (const auto m = BookedYears(dm.database(), QStringLiteral("K_MENGEN"))) {
+                first = std::min(first, m->first);
+                last = std::max(last, m->second);
+            }
+        }
+        return PeriodLabelsText(fy, first, last, separator);
+    } catch (const std::exception&) {
+        throw EVamo(sTranslate(QStringLiteral("Fehler beim Laden aller gebuchten Perioden."),
+                               QStringLiteral("ktool_739")));
+    }
+}
+
+QString BookedYearRangesText(datamodule::TDM_Vamo& dm, const QString& table, int fromMonat, int toMonat)
+{
+    const FiscalYearSettings fy = dm.FiscalYear();
+    std::optional<MinMax> range;
+    if (fromMonat == 0) {
+        if (!table.trimmed().isEmpty()) {
+            range = monatRange(dm.database(), table, false);
+        } else {
+            range = monatRange(dm.database(), QStringLiteral("K_AUTOBUCH"), false);
+            const std::optional<MinMax> m = monatRange(dm.database(), QStringLiteral("K_MENGEN"), false);
+            if (m && (!range || m->min < range->min))
+                range = m;
+        }
+    }
+    const int lower = fromMonat != 0 ? fromMonat : range ? AlignToFiscalYearStart(fy, range->min) : fy.startMonat;
+    const int upper = toMonat != 0 ? toMonat : range ? AlignToFiscalYearEnd(fy, range->max) : fy.endMonat;
+    QString out;
+    for (const QString& line : BookedYearRangeLines(fy, lower, upper))
+        out += line + QStringLiteral("\r\n");
+    return out;
+}
+
+QString DefaultPeriodLabel(datamodule::TDM_Vamo& dm, bool isFrom)
+{
+    try {
+        const FiscalYearSettings fy = dm.FiscalYear();
+        const std::optional<datamodule::SqlRow> row =
+            datamodule::selectFirst(dm.database(), QStringLiteral("select VOREINPER, AKTPER from k_basis"));
+        if (!row)
+            return {};
+        return ktools::DefaultPeriodLabel(fy, sStrToInt(row->text(QStringLiteral("VOREINPER"))),
+                                          sStrToInt(row->text(QStringLiteral("AKTPER"))), fy.startYear(), isFrom);
+    } catch (const std::exception&) {
+        throw EVamo(sTranslate(QStringLiteral("Fehler beim Laden Perioden Einstellung."),
+                               QStringLiteral("vamotools_793")));
+    }
+}
+
+void FillOpenPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, int style)
+{
+    combo.SetItems(OpenPeriodLines(dm.FiscalYear(), style));
+}
+
+QString OpenPeriodListText(datamodule::TDM_Vamo& dm, int style)
+{
+    return ktools::OpenPeriodListText(dm.FiscalYear(), style);
+}
+
+int PeriodComboMonat(const TsEdit& combo)
+{
+    const int i = combo.ItemIndex();
+    if (i < 0 || i >= combo.Items().size())
+        return 0;
+    return PeriodLabelToMonat(combo.Items().at(i));
+}
+
+QString ComboCode(const TsEdit& combo)
+{
+    const int i = combo.ItemIndex();
+    if (i < 0 || i >= combo.Items().size())
+        return {};
+    return ComboCode(combo.Items().at(i));
+}
+
+} // namespace vamo::ktools

@@ -1,0 +1,35 @@
+#pragma once
+// The period combos and period texts of the cost forms over the client database: booked years of a table, the
+// presets of the client settings (VOREINPER, AKTPER) and the current fiscal year of the data module.
+#include <QString>
+#include <optional>
+#include <utility>
+
+class TsEdit;
+class TsDatabase;
+
+namespace vamo::datamodule {
+class TDM_Vamo;
+}
+
+namespace vamo::ktools {
+
+// floor(min(monat)/100) and floor(max(monat)/100) of a table's rows outside the closing periods; nothing when it
+// has none. The table name must be an identifier.
+std::optional<std::pair<int, int>> BookedYears(TsDatabase& db, const QString& table);
+
+void FillPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom, const QString& table);
+void FillPlanPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom);
+// The labels of all periods of every booked year (of the table, or of K_AUTOBUCH widened by K_MENGEN).
+QString BookedPeriodsText(datamodule::TDM_Vamo& dm, const QString& table, const QString& separator);
+// One line per booked fiscal year: the label of period 1, " - ", the label of period 13 (lines CR LF ended).
+QString BookedYearRangesText(datamodule::TDM_Vamo& dm, const QString& table, int fromMonat, int toMonat);
+QString DefaultPeriodLabel(datamodule::TDM_Vamo& dm, bool isFrom);
+void FillOpenPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, int style);
+QString OpenPeriodListText(datamodule::TDM_Vamo& dm, int style);
+// The `monat` key of the selected label; 0 when nothing is selected.
+int PeriodComboMonat(const TsEdit& combo);
+// The code of the selected item (see ComboCode of a text).
+QString ComboCode(const TsEdit& combo);
+
+} // namespace vamo::ktools
