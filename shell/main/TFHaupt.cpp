@@ -23,6 +23,7 @@
 #include "shell/main/FormRegistry.h"
 #include "shell/main/HelpLookup.h"
 #include "shell/main/MenuWidgets.h"
+#include "shell/main/ProgramForms.h"
 #include "shell/main/ProgramFolders.h"
 #include "shell/main/StartupSettings.h"
 #include "shell/plugin/PluginLibraries.h"
@@ -72,8 +73,10 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     vamo::controls::ensureControlClasses();
     vamo::grid::ensureGridClasses();
     vamo::table::ensureTableClasses();
-    if (!setup_.forms)
+    if (!setup_.forms) {
+        registerProgramForms(formRegistry());
         setup_.forms = &formRegistry();
+    }
     if (setup_.dataRoot.isEmpty())
         setup_.dataRoot = vamo::paths::dataRoot();
     if (setup_.programFolder.isEmpty())

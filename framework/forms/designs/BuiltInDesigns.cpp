@@ -63,6 +63,11 @@ void registerFormClass(const QString& className, FormFactory factory)
 
 QStringList registeredFormClasses() { return formClasses().names; }
 
+FormFactory formClassFactory(const QString& className)
+{
+    return formClasses().factories.value(className.trimmed().toUpper());
+}
+
 TsForm* CreateFormByName(const QString& className, const QString& maskName)
 {
     const auto it = formClasses().factories.constFind(className.trimmed().toUpper());

@@ -22,6 +22,8 @@ QStringList builtInDesignNames();
 using FormFactory = std::function<TsForm*(QWidget* owner, const QString& maskName)>;
 void registerFormClass(const QString& className, FormFactory factory);
 QStringList registeredFormClasses();
+// The factory of a registered class (regardless of case); empty when the class is not registered.
+FormFactory formClassFactory(const QString& className);
 
 // An invisible, non-MDI instance of a registered form class, built from the mask when one is given; nullptr
 // when the class is not registered. Errors of the design or mask are thrown.

@@ -3,7 +3,10 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/forms/AddSprachen.h"
+#include "framework/controls/ControlClasses.h"
+#include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/table/TableClasses.h"
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "tests/TestSupport.h"
@@ -20,6 +23,10 @@ struct BuiltInDesignsTest : ::testing::Test {
     std::vector<MessageRequest> messages;
     void SetUp() override
     {
+        // Every class the program registers at start, as the designs may use any of them.
+        vamo::controls::ensureControlClasses();
+        vamo::grid::ensureGridClasses();
+        vamo::table::ensureTableClasses();
         BasisDefs().SetValue(QStringLiteral("Zoom"), QString());
         setMessageSeam([this](const MessageRequest& r) {
             messages.push_back(r);

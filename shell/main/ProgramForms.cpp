@@ -1,0 +1,17 @@
+#include "shell/main/ProgramForms.h"
+
+#include "admin/reorg/ReorgForm.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+
+namespace vamo::shell {
+
+void registerProgramForms(FormRegistry& registry)
+{
+    reorg::registerReorgForm();
+    for (const QString& name : forms::registeredFormClasses()) {
+        if (forms::FormFactory factory = forms::formClassFactory(name))
+            registry.add(name, std::move(factory));
+    }
+}
+
+} // namespace vamo::shell
