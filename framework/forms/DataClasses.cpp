@@ -11,13 +11,6 @@ namespace {
 TMemTable* table(QObject* o) { return qobject_cast<TMemTable*>(o); }
 const TMemTable* table(const QObject* o) { return qobject_cast<const TMemTable*>(o); }
 
-void addDesignPosition(ClassInfo& info)
-{
-    info.properties.push_back(intProperty(QStringLiteral("Tag")));
-    info.properties.push_back(intProperty(QStringLiteral("Left")));
-    info.properties.push_back(intProperty(QStringLiteral("Top")));
-}
-
 QStringList fieldTypeNames()
 {
     QStringList names;
@@ -70,17 +63,6 @@ void fieldDefsFromStream(TMemTable* t, const StreamCollection& items)
     }
 }
 
-// Active is applied once the whole design is read (its field definitions, master and index first).
-void applyActive(QObject* o)
-{
-    auto* t = table(o);
-    if (!t || !o->property("_vamo_loaded").toBool())
-        return;
-    const bool active = storedBool(o, QStringLiteral("Active"), false);
-    if (active != t->Active())
-        t->SetActive(active);
-}
-
 void registerMemTable(ComponentRegistry& r)
 {
     ClassInfo fieldDef;
@@ -105,7 +87,7 @@ void registerMemTable(ComponentRegistry& r)
                 const TMemTable* t = table(o);
                 return StreamValue::boolean(t ? t->Active() : storedBool(o, QStringLiteral("Active")));
             })
-            .setter([](QObject* o, const StreamValue&) { applyActive(o); }),
+            .setter([](QObject* o, const StreamValue&) { applyStoredActive(o); }),
         stringProperty(QStringLiteral("Filter"))
             .getter([](const QObject* o) { return StreamValue(table(o)->Filter()); })
             .setter([](QObject* o, const StreamValue& v) { table(o)->SetFilter(v.toString()); }),
@@ -134,7 +116,7 @@ void registerMemTable(ComponentRegistry& r)
     addDesignPosition(info);
     info.loaded = [](QObject* o) {
         o->setProperty("_vamo_loaded", true);
-        applyActive(o);
+        applyStoredActive(o);
     };
     r.add(std::move(info));
 }
@@ -190,6 +172,23 @@ void registerDataClasses(ComponentRegistry& registry)
 {
     registerDataSource(registry);
     registerMemTable(registry);
+}
+
+void addDesignPosition(ClassInfo& info)
+{
+    info.properties.push_back(intProperty(QStringLiteral("Tag")));
+    info.properties.push_back(intProperty(QStringLiteral("Left")));
+    info.properties.push_back(intProperty(QStringLiteral("Top")));
+}
+
+void applyStoredActive(QObject* component)
+{
+    auto* ds = qobject_cast<TDataSet*>(component);
+    if (!ds || !component->property("_vamo_loaded").toBool())
+        return;
+    const bool active = storedBool(component, QStringLiteral("Active"), false);
+    if (active != ds->Active())
+        ds->SetActive(active);
 }
 
 } // namespace vamo::forms

@@ -2,6 +2,7 @@
 
 #include "framework/data/DataSource.h"
 #include "framework/forms/Component.h"
+#include "framework/forms/DataClasses.h"
 #include "framework/forms/FormBuilder.h"
 #include "framework/table/TsTable.h"
 
@@ -132,24 +133,6 @@ PropertyInfo stringMember(const char* name, QString TsCustomTable::*member)
         .setter([member](QObject* o, const StreamValue& v) { table(o)->*member = v.toString(); });
 }
 
-// Active is applied once the whole design is read (its statement, master and parameters first).
-void applyActive(QObject* o)
-{
-    TsCustomTable* t = table(o);
-    if (!t || !o->property("_vamo_loaded").toBool())
-        return;
-    const bool active = storedBool(o, QStringLiteral("Active"), false);
-    if (active != t->Active())
-        t->SetActive(active);
-}
-
-void addDesignPosition(ClassInfo& info)
-{
-    info.properties.push_back(intProperty(QStringLiteral("Tag")));
-    info.properties.push_back(intProperty(QStringLiteral("Left")));
-    info.properties.push_back(intProperty(QStringLiteral("Top")));
-}
-
 void registerParamClass(ComponentRegistry& r)
 {
     if (r.find(QStringLiteral("TParam")))
@@ -214,7 +197,7 @@ void registerTableClasses(ComponentRegistry& r)
                 const TsCustomTable* t = table(o);
                 return StreamValue::boolean(t ? t->Active() : storedBool(o, QStringLiteral("Active")));
             })
-            .setter([](QObject* o, const StreamValue&) { applyActive(o); }),
+            .setter([](QObject* o, const StreamValue&) { applyStoredActive(o); }),
         stringProperty(QStringLiteral("Detailfields"))
             .getter([](const QObject* o) { return StreamValue(table(o)->Detailfields()); })
             .setter([](QObject* o, const StreamValue& v) { table(o)->SetDetailfields(v.toString()); }),
@@ -294,7 +277,7 @@ void registerTableClasses(ComponentRegistry& r)
     addDesignPosition(info);
     info.loaded = [](QObject* o) {
         o->setProperty("_vamo_loaded", true);
-        applyActive(o);
+        applyStoredActive(o);
     };
     r.add(std::move(info));
 }
