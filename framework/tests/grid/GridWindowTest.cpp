@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -166,6 +168,54 @@ TEST(GridWindow, FootersSumTheView)
     EXPECT_EQ(grid.FooterText(0), "3");
     EXPECT_EQ(grid.FooterText(1), "31.75");
     EXPECT_EQ(t->RecNo(), 1);
+}
+
+TEST(GridWindow, CellEditorUsesTheEditsMask)
+{
+    struct Case {
+        const char* mask;
+        const char* typed;
+        const char* inputMask; // the editor's input mask with the separators of the settings
+        const char* stored;    // what reaches the field
+    };
+    const Case cases[] = {
+        {"!99/99/0000;1;_", "12032026", "00.00.9999;_", "12.03.2026"},
+        {"!99/99/0000;0;_", "12032026", "00.00.9999;_", "12032026"},
+        {"99:99;1;_", "0930", "00-00;_", "09-30"},
+        {"LLL-000;0;_", "abc123", "AAA-999;_", "abc123"},
+        {"!99/99/0000;1;_", "", "00.00.9999;_", ""},
+    };
+    Formats& f = BasisDefs().formats();
+    const Formats saved = f;
+    f.DateSeparator = QLatin1Char('.');
+    f.TimeSeparator = QLatin1Char('-');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        TMemTable t;
+        t.FieldDefs().Add("WERT", ftString, 20);
+        t.CreateTable();
+        t.Open();
+        t.AppendRecord({"x"});
+        t.First();
+        TDataSource src;
+        src.SetDataSet(&t);
+        TsGrid grid;
+        std::vector<TColumnEh> cols(1);
+        cols[0].FieldName = "WERT";
+        cols[0].EditMask = c.mask;
+        grid.SetColumns(cols);
+        grid.SetDataSource(&src);
+        const QModelIndex cell = grid.model()->index(0, 0);
+        QWidget parent;
+        QWidget* editor = grid.itemDelegate()->createEditor(&parent, QStyleOptionViewItem(), cell);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->inputMask(), c.inputMask);
+        edit->setText(c.typed);
+        grid.itemDelegate()->setModelData(editor, grid.model(), cell);
+        EXPECT_EQ(t.FieldByName("WERT").AsString(), c.stored);
+    }
+    f = saved;
 }
 
 TEST(GridWindow, IncrementalSearchAndFind)
