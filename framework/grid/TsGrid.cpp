@@ -67,11 +67,10 @@ TsGrid::TsGrid(QWidget* parent) : QTableView(parent), model_(new TsGridModel(thi
     horizontalHeader()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(model_, &TsGridModel::currentRowChanged, this, &TsGrid::followCursor);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        applyColumnView();
-        footer_->invalidate();
-    });
-    connect(model_, &QAbstractItemModel::dataChanged, footer_, &TsGridFooter::invalidate);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnView(); });
+    // Footer totals follow changes of the data, not moves of the cursor (which only repaint the footer).
+    connect(model_, &TsGridModel::contentChanged, footer_, &TsGridFooter::invalidate);
+    connect(model_, &TsGridModel::currentRowChanged, footer_, [f = footer_] { f->update(); });
     buildPopup();
 }
 

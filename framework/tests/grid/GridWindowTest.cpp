@@ -170,6 +170,54 @@ TEST(GridWindow, FootersSumTheView)
     EXPECT_EQ(t->RecNo(), 1);
 }
 
+TEST(GridWindow, FooterTotalsAreComputedOncePerDataChange)
+{
+    CountingDataSet ds(2000);
+    TDataSource src;
+    src.SetDataSet(&ds);
+    ds.Open();
+    TsGrid grid;
+    std::vector<TColumnEh> cols(2);
+    cols[0].FieldName = "NR";
+    cols[0].Footer.ValueType = TFooterValueType::fvtSum;
+    cols[1].FieldName = "NAME";
+    cols[1].Footer.ValueType = TFooterValueType::fvtFieldValue;
+    grid.SetColumns(cols);
+    grid.SetDataSource(&src);
+    ds.resetCounts();
+    const QString sum = grid.FooterText(0);
+    EXPECT_EQ(int(ds.read.size()), 2000);
+    EXPECT_EQ(grid.FooterText(1), "Satz 1");
+    for (int step : {1, 5, -3, 700}) {
+        ds.MoveBy(step);
+        ds.resetCounts();
+        EXPECT_EQ(grid.FooterText(0), sum);
+        EXPECT_EQ(ds.fetches, 0) << "a cursor move must not sum the view again";
+    }
+    EXPECT_EQ(grid.FooterText(1), QString("Satz %1").arg(ds.RecNo()));
+}
+
+TEST(GridWindow, FooterTotalsFollowEditedData)
+{
+    auto t = accounts();
+    TDataSource src;
+    src.SetDataSet(t.get());
+    TsGrid grid;
+    std::vector<TColumnEh> cols(1);
+    cols[0].FieldName = "BETRAG";
+    cols[0].Footer.ValueType = TFooterValueType::fvtSum;
+    grid.SetColumns(cols);
+    grid.SetDataSource(&src);
+    EXPECT_EQ(grid.FooterText(0), "31.75");
+    t->Next();
+    t->Edit();
+    t->FieldByName("BETRAG").SetAsFloat(100);
+    t->Post();
+    EXPECT_EQ(grid.FooterText(0), "111.50");
+    t->Delete();
+    EXPECT_EQ(grid.FooterText(0), "11.50");
+}
+
 TEST(GridWindow, CellEditorUsesTheEditsMask)
 {
     struct Case {
