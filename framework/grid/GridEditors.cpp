@@ -1,5 +1,7 @@
 #include "framework/grid/GridEditors.h"
 
+#include "framework/controls/EditMask.h"
+#include "framework/core/BasisDefs.h"
 #include "framework/grid/TsGrid.h"
 
 #include <QAction>
@@ -9,6 +11,19 @@
 #include <QStyle>
 
 namespace vamo::grid {
+
+namespace {
+
+// A column's edit mask, read like the edits read theirs (date and time separators of the settings).
+controls::VclEditMask columnMask(const TColumnEh* c)
+{
+    if (!c || c->EditMask.isEmpty())
+        return {};
+    const Formats& f = BasisDefs().formats();
+    return controls::VclEditMask(c->EditMask, f.DateSeparator, f.TimeSeparator);
+}
+
+} // namespace
 
 TsGridDelegate::TsGridDelegate(TsGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
@@ -29,8 +44,8 @@ QWidget* TsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     }
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
-    if (!c->EditMask.isEmpty())
-        edit->setInputMask(qtInputMask(c->EditMask));
+    if (const controls::VclEditMask mask = columnMask(c); !mask.isEmpty())
+        edit->setInputMask(mask.qtInputMask());
     if (style.compare(QLatin1String("cbsEllipsis"), Qt::CaseInsensitive) == 0) {
         QAction* button = edit->addAction(grid_->style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                           QLineEdit::TrailingPosition);
@@ -71,7 +86,12 @@ void TsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        model->setData(index, edit->text(), Qt::EditRole);
+        const controls::VclEditMask mask = columnMask(grid_->ShownColumn(index.column()));
+        if (mask.isEmpty())
+            model->setData(index, edit->text(), Qt::EditRole);
+        else // literals only when the mask keeps them; an edit left blank stores nothing
+            model->setData(index, mask.isBlank(edit->displayText()) ? QString() : mask.text(edit->displayText()),
+                           Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

@@ -22,11 +22,16 @@ void TsGridFooter::invalidate()
 
 QString TsGridFooter::text(int viewColumn) const
 {
-    auto it = cache_.find(viewColumn);
-    if (it != cache_.end())
-        return *it;
-    QString out;
     const TColumnEh* c = grid_->ShownColumn(viewColumn);
+    const bool aggregate = c && (c->Footer.ValueType == TFooterValueType::fvtCount
+                                 || c->Footer.ValueType == TFooterValueType::fvtSum
+                                 || c->Footer.ValueType == TFooterValueType::fvtAvg);
+    if (aggregate) {
+        auto it = cache_.find(viewColumn);
+        if (it != cache_.end())
+            return *it;
+    }
+    QString out;
     TDataSet* ds = grid_->DataSet();
     if (c) {
         TField* f = nullptr;
@@ -55,7 +60,8 @@ QString TsGridFooter::text(int viewColumn) const
         }
         }
     }
-    cache_.insert(viewColumn, out);
+    if (aggregate)
+        cache_.insert(viewColumn, out);
     return out;
 }
 

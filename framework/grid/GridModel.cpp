@@ -16,7 +16,7 @@ public:
 protected:
     void ActiveChanged() override { model_.OnActiveChanged(); }
     void DataSetChanged() override { model_.OnDataSetChanged(); }
-    void DataSetScrolled(int) override { model_.OnDataSetChanged(); }
+    void DataSetScrolled(int) override { model_.OnDataSetScrolled(); }
     void RecordChanged(TField* field) override { model_.OnRecordChanged(field); }
     void LayoutChanged() override { model_.OnActiveChanged(); }
     void EditingChanged() override { model_.OnEditingChanged(); }
@@ -128,6 +128,7 @@ void TsGridModel::resetAll()
     TDataSet* ds = DataSet();
     rows_ = ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
     endResetModel();
+    emit contentChanged();
     emit currentRowChanged(CurrentRow());
 }
 
@@ -150,6 +151,20 @@ void TsGridModel::OnDataSetChanged()
     cache_.clear();
     if (rows_ > 0 && !shown_.empty())
         emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
+    emit contentChanged();
+    emit currentRowChanged(CurrentRow());
+}
+
+void TsGridModel::OnDataSetScrolled()
+{
+    if (fetching_)
+        return;
+    TDataSet* ds = DataSet();
+    const int rows = ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
+    if (rows != rows_) {
+        resetAll();
+        return;
+    }
     emit currentRowChanged(CurrentRow());
 }
 
@@ -163,6 +178,7 @@ void TsGridModel::OnRecordChanged(TField*)
     cache_.remove(row);
     if (!shown_.empty())
         emit dataChanged(index(row, 0), index(row, int(shown_.size()) - 1));
+    emit contentChanged();
 }
 
 void TsGridModel::OnEditingChanged()
@@ -236,6 +252,7 @@ void TsGridModel::fetchMore(const QModelIndex& parent)
     beginInsertRows(QModelIndex(), rows_, rows_ + added - 1);
     rows_ += added;
     endInsertRows();
+    emit contentChanged();
 }
 
 int TsGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

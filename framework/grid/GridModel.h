@@ -60,12 +60,16 @@ public:
     // Called by the data link.
     void OnActiveChanged();
     void OnDataSetChanged();
+    // The cursor moved over records already read: the rows repaint, the data itself is unchanged.
+    void OnDataSetScrolled();
     void OnRecordChanged(TField* field);
     void OnEditingChanged();
 
 signals:
     void currentRowChanged(int row);
     void dataSetStateChanged();
+    // The records of the view or their values may have changed (not sent for a mere cursor move).
+    void contentChanged();
 
 private:
     struct RowTexts {

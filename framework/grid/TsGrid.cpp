@@ -54,43 +54,6 @@ bool highlightUsesWindowText(const QColor& c)
     return lum > gray;
 }
 
-QString qtInputMask(const QString& vclMask)
-{
-    // The VCL mask: picture ; save literals ; blank character.
-    const QStringList parts = vclMask.split(QLatin1Char(';'));
-    const QString picture = parts.value(0);
-    const QString blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2].left(1) : QStringLiteral("_");
-    QString out;
-    for (qsizetype i = 0; i < picture.size(); ++i) {
-        const QChar ch = picture[i];
-        switch (ch.unicode()) {
-        case '!': break; // leading blanks trimmed: no counterpart
-        case '\\':
-            if (i + 1 < picture.size())
-                out += QLatin1Char('\\') + picture[++i];
-            break;
-        case '0': out += QLatin1Char('9'); break;
-        case '9': out += QLatin1Char('0'); break;
-        case 'L': out += QLatin1Char('A'); break;
-        case 'l': out += QLatin1Char('a'); break;
-        case 'A': out += QLatin1Char('N'); break;
-        case 'a': out += QLatin1Char('n'); break;
-        case 'C': out += QLatin1Char('X'); break;
-        case 'c': out += QLatin1Char('x'); break;
-        case '#': out += QLatin1Char('#'); break;
-        case '>': out += QLatin1Char('>'); break;
-        case '<': out += QLatin1Char('<'); break;
-        case ':': case '/': out += ch; break;
-        default:
-            // Characters with a meaning in Qt masks are literals here.
-            if (QStringLiteral("AaNnXx90Dd#HhBb><!{}[]\\").contains(ch))
-                out += QLatin1Char('\\');
-            out += ch;
-        }
-    }
-    return out.isEmpty() ? QString() : out + QLatin1Char(';') + blank;
-}
-
 TsGrid::TsGrid(QWidget* parent) : QTableView(parent), model_(new TsGridModel(this)), footer_(new TsGridFooter(this))
 {
     setModel(model_);
@@ -104,11 +67,10 @@ TsGrid::TsGrid(QWidget* parent) : QTableView(parent), model_(new TsGridModel(thi
     horizontalHeader()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(model_, &TsGridModel::currentRowChanged, this, &TsGrid::followCursor);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        applyColumnView();
-        footer_->invalidate();
-    });
-    connect(model_, &QAbstractItemModel::dataChanged, footer_, &TsGridFooter::invalidate);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnView(); });
+    // Footer totals follow changes of the data, not moves of the cursor (which only repaint the footer).
+    connect(model_, &TsGridModel::contentChanged, footer_, &TsGridFooter::invalidate);
+    connect(model_, &TsGridModel::currentRowChanged, footer_, [f = footer_] { f->update(); });
     buildPopup();
 }
 

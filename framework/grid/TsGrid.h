@@ -141,8 +141,6 @@ private:
     int incColumn_ = -1;
 };
 
-// Converts a VCL edit mask ("!99/99/0000;1;_") into a Qt input mask.
-QString qtInputMask(const QString& vclMask);
 // The font colour of a highlighted cell for a highlight background: window text when its luminance
 // (61 R + 174 G + 21 B) / 256 exceeds that of clGray, else the highlight text colour.
 bool highlightUsesWindowText(const QColor& background);

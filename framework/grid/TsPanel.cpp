@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
 #include "framework/forms/Component.h"
 #include "framework/forms/TsForm.h"
 
@@ -21,7 +22,14 @@ public:
     explicit Link(TsPanel& p) : panel_(p) {}
 
 protected:
-    void RecordChanged(TField*) override { panel_.DataChange(); }
+    // A new record, or a change of the panel's own field; edits of other fields of the master record leave the
+    // embedded form alone (it would re-query and drop what is being typed there).
+    void RecordChanged(TField* field) override
+    {
+        if (field == nullptr || (!panel_.dataField_.isEmpty() &&
+                                 field->FieldName().compare(panel_.dataField_, Qt::CaseInsensitive) == 0))
+            panel_.DataChange();
+    }
     void ActiveChanged() override { panel_.DataChange(); }
 
 private:

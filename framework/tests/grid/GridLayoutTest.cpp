@@ -235,13 +235,6 @@ TEST(GridLayout, LanguageMergeReplacesByKey)
     EXPECT_EQ(merged[2].key, "C");
 }
 
-TEST(GridLayout, VclMasksBecomeQtMasks)
-{
-    EXPECT_EQ(qtInputMask("!99/99/0000;1;_"), "00/00/9999;_");
-    EXPECT_EQ(qtInputMask("LLL-000;0; "), "AAA-999; ");
-    EXPECT_EQ(qtInputMask(""), "");
-}
-
 TEST(GridLayout, HighlightFontColourByLuminance)
 {
     EXPECT_TRUE(highlightUsesWindowText(QColor(0, 255, 0)));   // clLime

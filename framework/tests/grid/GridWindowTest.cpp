@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -166,6 +168,102 @@ TEST(GridWindow, FootersSumTheView)
     EXPECT_EQ(grid.FooterText(0), "3");
     EXPECT_EQ(grid.FooterText(1), "31.75");
     EXPECT_EQ(t->RecNo(), 1);
+}
+
+TEST(GridWindow, FooterTotalsAreComputedOncePerDataChange)
+{
+    CountingDataSet ds(2000);
+    TDataSource src;
+    src.SetDataSet(&ds);
+    ds.Open();
+    TsGrid grid;
+    std::vector<TColumnEh> cols(2);
+    cols[0].FieldName = "NR";
+    cols[0].Footer.ValueType = TFooterValueType::fvtSum;
+    cols[1].FieldName = "NAME";
+    cols[1].Footer.ValueType = TFooterValueType::fvtFieldValue;
+    grid.SetColumns(cols);
+    grid.SetDataSource(&src);
+    ds.resetCounts();
+    const QString sum = grid.FooterText(0);
+    EXPECT_EQ(int(ds.read.size()), 2000);
+    EXPECT_EQ(grid.FooterText(1), "Satz 1");
+    for (int step : {1, 5, -3, 700}) {
+        ds.MoveBy(step);
+        ds.resetCounts();
+        EXPECT_EQ(grid.FooterText(0), sum);
+        EXPECT_EQ(ds.fetches, 0) << "a cursor move must not sum the view again";
+    }
+    EXPECT_EQ(grid.FooterText(1), QString("Satz %1").arg(ds.RecNo()));
+}
+
+TEST(GridWindow, FooterTotalsFollowEditedData)
+{
+    auto t = accounts();
+    TDataSource src;
+    src.SetDataSet(t.get());
+    TsGrid grid;
+    std::vector<TColumnEh> cols(1);
+    cols[0].FieldName = "BETRAG";
+    cols[0].Footer.ValueType = TFooterValueType::fvtSum;
+    grid.SetColumns(cols);
+    grid.SetDataSource(&src);
+    EXPECT_EQ(grid.FooterText(0), "31.75");
+    t->Next();
+    t->Edit();
+    t->FieldByName("BETRAG").SetAsFloat(100);
+    t->Post();
+    EXPECT_EQ(grid.FooterText(0), "111.50");
+    t->Delete();
+    EXPECT_EQ(grid.FooterText(0), "11.50");
+}
+
+TEST(GridWindow, CellEditorUsesTheEditsMask)
+{
+    struct Case {
+        const char* mask;
+        const char* typed;
+        const char* inputMask; // the editor's input mask with the separators of the settings
+        const char* stored;    // what reaches the field
+    };
+    const Case cases[] = {
+        {"!99/99/0000;1;_", "12032026", "00.00.9999;_", "12.03.2026"},
+        {"!99/99/0000;0;_", "12032026", "00.00.9999;_", "12032026"},
+        {"99:99;1;_", "0930", "00-00;_", "09-30"},
+        {"LLL-000;0;_", "abc123", "AAA-999;_", "abc123"},
+        {"!99/99/0000;1;_", "", "00.00.9999;_", ""},
+    };
+    Formats& f = BasisDefs().formats();
+    const Formats saved = f;
+    f.DateSeparator = QLatin1Char('.');
+    f.TimeSeparator = QLatin1Char('-');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        TMemTable t;
+        t.FieldDefs().Add("WERT", ftString, 20);
+        t.CreateTable();
+        t.Open();
+        t.AppendRecord({"x"});
+        t.First();
+        TDataSource src;
+        src.SetDataSet(&t);
+        TsGrid grid;
+        std::vector<TColumnEh> cols(1);
+        cols[0].FieldName = "WERT";
+        cols[0].EditMask = c.mask;
+        grid.SetColumns(cols);
+        grid.SetDataSource(&src);
+        const QModelIndex cell = grid.model()->index(0, 0);
+        QWidget parent;
+        QWidget* editor = grid.itemDelegate()->createEditor(&parent, QStyleOptionViewItem(), cell);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->inputMask(), c.inputMask);
+        edit->setText(c.typed);
+        grid.itemDelegate()->setModelData(editor, grid.model(), cell);
+        EXPECT_EQ(t.FieldByName("WERT").AsString(), c.stored);
+    }
+    f = saved;
 }
 
 TEST(GridWindow, IncrementalSearchAndFind)

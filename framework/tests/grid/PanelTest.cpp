@@ -80,6 +80,56 @@ TEST_F(PanelFixture, ShownPanelCatchesUpOnce)
     EXPECT_EQ(requested, 1);
 }
 
+TEST(Panel, OnlyARecordChangeOrItsOwnFieldReachesTheForm)
+{
+    TMemTable table;
+    table.FieldDefs().Add("NR", ftInteger);
+    table.FieldDefs().Add("NAME", ftString, 20);
+    table.CreateTable();
+    table.Open();
+    table.AppendRecord({1, "A"});
+    table.AppendRecord({2, "B"});
+    table.First();
+    TDataSource src;
+    src.SetDataSet(&table);
+    QWidget top;
+    auto* panel = new TsPanel(&top);
+    panel->resize(200, 100);
+    panel->SetDataField("nr");
+    int dataEvents = 0;
+    panel->OnCreateForm = [&](TsPanel&, QWidget*& form) {
+        auto* f = new vamo::forms::TsForm();
+        f->OnDataSetEvent = [&](vamo::forms::TsForm*, QObject*) { ++dataEvents; };
+        form = f;
+    };
+    panel->SetDataSource(&src);
+    top.show();
+    panel->grab();
+    QApplication::processEvents();
+    ASSERT_NE(panel->Form(), nullptr);
+    ASSERT_EQ(dataEvents, 1);
+
+    table.Edit();
+    const int editing = dataEvents;
+    table.FieldByName("NAME").SetAsString("changed");
+    EXPECT_EQ(dataEvents, editing) << "an edit of another field must not refresh the embedded form";
+    table.FieldByName("NR").SetAsInteger(7);
+    EXPECT_EQ(dataEvents, editing + 1);
+    table.Post();
+    const int posted = dataEvents;
+    table.Next();
+    EXPECT_GT(dataEvents, posted);
+
+    // Without a DataField only record changes count.
+    panel->SetDataField(QString());
+    table.Edit();
+    const int before = dataEvents;
+    table.FieldByName("NR").SetAsInteger(8);
+    EXPECT_EQ(dataEvents, before);
+    table.Cancel();
+    EXPECT_GT(dataEvents, before);
+}
+
 TEST_F(PanelFixture, ProportionalChildPanels)
 {
     top.resize(400, 400);
