@@ -403,21 +403,8 @@ void registerSimpleControls(ComponentRegistry& r)
                 m->setVerticalScrollBarPolicy(s == QLatin1String("ssVertical") || s == QLatin1String("ssBoth") ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
                 m->setHorizontalScrollBarPolicy(s == QLatin1String("ssHorizontal") || s == QLatin1String("ssBoth") ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
             }),
-        boolProperty(QStringLiteral("WantReturns"), true),
-        boolProperty(QStringLiteral("WantTabs"), false),
-        boolProperty(QStringLiteral("WordWrap"), true).setter([](QObject* o, const StreamValue& v) {
-            static_cast<QPlainTextEdit*>(o)->setLineWrapMode(truthy(v) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        }),
-        stringListProperty(QStringLiteral("Lines.Strings"))
-            .getter([](const QObject* o) {
-                const QString text = static_cast<const QPlainTextEdit*>(o)->toPlainText();
-                return StreamValue::stringList(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
-            })
-            .setter([](QObject* o, const StreamValue& v) {
-                static_cast<QPlainTextEdit*>(o)->setPlainText(stringsOf(v).join(QLatin1Char('\n')));
-            }),
-        eventProperty(QStringLiteral("OnChange"), signalBinder<QPlainTextEdit>("OnChange", &QPlainTextEdit::textChanged)),
     };
+    appendTextEditProperties<QPlainTextEdit>(memo.properties);
     memo.defaults = {{QStringLiteral("Color"), StreamValue(clWindow)}, {QStringLiteral("TabStop"), StreamValue::boolean(true)}};
     r.add(std::move(memo));
 

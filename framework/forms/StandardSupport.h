@@ -51,4 +51,25 @@ void registerNonVisual(ComponentRegistry& r);
 void registerExtras(ComponentRegistry& r);
 void registerTextLists(ComponentRegistry& r);
 
+// The text properties the memo and the rich edit share, in their declaration order: WantReturns, WantTabs,
+// WordWrap, Lines and OnChange.
+template <class Edit>
+void appendTextEditProperties(std::vector<PropertyInfo>& properties)
+{
+    properties.push_back(boolProperty(QStringLiteral("WantReturns"), true));
+    properties.push_back(boolProperty(QStringLiteral("WantTabs"), false));
+    properties.push_back(boolProperty(QStringLiteral("WordWrap"), true).setter([](QObject* o, const StreamValue& v) {
+        static_cast<Edit*>(o)->setLineWrapMode(truthy(v) ? Edit::WidgetWidth : Edit::NoWrap);
+    }));
+    properties.push_back(stringListProperty(QStringLiteral("Lines.Strings"))
+                             .getter([](const QObject* o) {
+                                 const QString text = static_cast<const Edit*>(o)->toPlainText();
+                                 return StreamValue::stringList(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+                             })
+                             .setter([](QObject* o, const StreamValue& v) {
+                                 static_cast<Edit*>(o)->setPlainText(v.toStringList().join(QLatin1Char('\n')));
+                             }));
+    properties.push_back(eventProperty(QStringLiteral("OnChange"), signalBinder<Edit>("OnChange", &Edit::textChanged)));
+}
+
 } // namespace vamo::forms::std_classes

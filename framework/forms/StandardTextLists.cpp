@@ -66,21 +66,8 @@ void registerTextLists(ComponentRegistry& r)
                 e->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
                 e->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             }),
-        boolProperty(QStringLiteral("WantReturns"), true),
-        boolProperty(QStringLiteral("WantTabs"), false),
-        boolProperty(QStringLiteral("WordWrap"), true).setter([](QObject* o, const StreamValue& v) {
-            static_cast<QTextEdit*>(o)->setLineWrapMode(truthy(v) ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-        }),
-        stringListProperty(QStringLiteral("Lines.Strings"))
-            .getter([](const QObject* o) {
-                const QString text = static_cast<const QTextEdit*>(o)->toPlainText();
-                return StreamValue::stringList(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
-            })
-            .setter([](QObject* o, const StreamValue& v) {
-                static_cast<QTextEdit*>(o)->setPlainText(v.toStringList().join(QLatin1Char('\n')));
-            }),
-        eventProperty(QStringLiteral("OnChange"), signalBinder<QTextEdit>("OnChange", &QTextEdit::textChanged)),
     };
+    appendTextEditProperties<QTextEdit>(rich.properties);
     rich.defaults = {{QStringLiteral("Color"), StreamValue(clWindow)}, {QStringLiteral("TabStop"), StreamValue::boolean(true)}};
     r.add(std::move(rich));
 }
