@@ -82,12 +82,7 @@ void registerMemTable(ComponentRegistry& r)
     info.name = QStringLiteral("TkbmMemTable");
     info.create = [](QObject* parent) -> QObject* { return new TkbmMemTable(parent); };
     info.properties = {
-        boolProperty(QStringLiteral("Active"), false)
-            .getter([](const QObject* o) {
-                const TMemTable* t = table(o);
-                return StreamValue::boolean(t ? t->Active() : storedBool(o, QStringLiteral("Active")));
-            })
-            .setter([](QObject* o, const StreamValue&) { applyStoredActive(o); }),
+        storedActiveProperty(),
         stringProperty(QStringLiteral("Filter"))
             .getter([](const QObject* o) { return StreamValue(table(o)->Filter()); })
             .setter([](QObject* o, const StreamValue& v) { table(o)->SetFilter(v.toString()); }),
@@ -179,6 +174,16 @@ void addDesignPosition(ClassInfo& info)
     info.properties.push_back(intProperty(QStringLiteral("Tag")));
     info.properties.push_back(intProperty(QStringLiteral("Left")));
     info.properties.push_back(intProperty(QStringLiteral("Top")));
+}
+
+PropertyInfo storedActiveProperty()
+{
+    return boolProperty(QStringLiteral("Active"), false)
+        .getter([](const QObject* o) {
+            const auto* ds = qobject_cast<const TDataSet*>(o);
+            return StreamValue::boolean(ds ? ds->Active() : storedBool(o, QStringLiteral("Active")));
+        })
+        .setter([](QObject* o, const StreamValue&) { applyStoredActive(o); });
 }
 
 void applyStoredActive(QObject* component)

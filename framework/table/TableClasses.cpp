@@ -192,12 +192,7 @@ void registerTableClasses(ComponentRegistry& r)
         stringProperty(QStringLiteral("Version"), QStringLiteral("1.10"))
             .getter([](const QObject* o) { return StreamValue(table(o)->Version()); })
             .setter([](QObject*, const StreamValue&) {}),
-        boolProperty(QStringLiteral("Active"), false)
-            .getter([](const QObject* o) {
-                const TsCustomTable* t = table(o);
-                return StreamValue::boolean(t ? t->Active() : storedBool(o, QStringLiteral("Active")));
-            })
-            .setter([](QObject* o, const StreamValue&) { applyStoredActive(o); }),
+        storedActiveProperty(),
         stringProperty(QStringLiteral("Detailfields"))
             .getter([](const QObject* o) { return StreamValue(table(o)->Detailfields()); })
             .setter([](QObject* o, const StreamValue& v) { table(o)->SetDetailfields(v.toString()); }),
