@@ -2,6 +2,7 @@
 #include "admin/tests/logon/AnmeldungHelpers.h"
 #include "admin/tests/logon/LogonFixture.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/data/MemTable.h"
 #include "framework/forms/LanguageFile.h"
 
 #include <QComboBox>
@@ -193,4 +194,21 @@ TEST_F(TAnmeldungDialog, TheLanguageFileTranslatesTheDialogAtCreation)
     dialog.BT_Anmelden->click();
     EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_251")});
     EXPECT_EQ(shownCaptions, QStringList{QStringLiteral("Logon")});
+}
+
+TEST_F(TAnmeldungDialog, LeavingTheOperatorEditSelectsTheOperatorsLastClientInTheGrid)
+{
+    writeClientFile(QStringLiteral("A"), QStringLiteral("a.fdb"));
+    writeClientFile(QStringLiteral("B"), QStringLiteral("b.fdb"));
+    writeClientFile(QStringLiteral("C"), QStringLiteral("c.fdb"));
+    root.write(QStringLiteral("Bediener/VAMO_MAI.txt"), "MandPfad=b\r\nSprache=DE\r\n");
+    BasisDefs().SetValue(QStringLiteral("Sprache"), QStringLiteral("DE"));
+    TAnmeldung dialog(environment());
+    EXPECT_EQ(dialog.process().current(), 0);
+    dialog.ED_Bediener->setCurrentText(QStringLiteral("MAI"));
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dialog.ED_Bediener->lineEdit(), &left);
+    EXPECT_EQ(dialog.process().current(), 1);
+    EXPECT_EQ(dialog.GR_Mandant->currentIndex().row(), 1);
+    EXPECT_EQ(dialog.TA_Mandant->FieldByName(QStringLiteral("MandPfad")).AsString(), QStringLiteral("B"));
 }
