@@ -1,7 +1,9 @@
 #include "admin/logon/ClientFolder.h"
 
+#include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace vamo::logon {
@@ -23,6 +25,25 @@ std::optional<QString> NewClientFolderName(const QString& number, const QString&
         folder.trimmed() == QLatin1String("."))
         return std::nullopt;
     return folder;
+}
+
+bool CreateClientSubfolders(const QString& clientDir, const QString& caption)
+{
+    const struct {
+        const char* name;
+        const char* key;
+    } subfolders[] = {{"Reports", "sanmeldung_451"}, {"Masken", "sanmeldung_452"}, {"Grids", "sanmeldung_453"}};
+    const QDir dir(clientDir);
+    for (const auto& sub : subfolders) {
+        const QString path = dir.filePath(QString::fromLatin1(sub.name));
+        if (!QDir().mkpath(path)) {
+            sMessageDlg(QStringLiteral("!"), caption,
+                        QStringLiteral("Verzeichnis \"%s\" kann nicht angelegt werden !!!"),
+                        QString::fromLatin1(sub.key), {path});
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DeleteClientFile(const QString& clientFilePath)

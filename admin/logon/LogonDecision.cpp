@@ -39,7 +39,9 @@ LogonVerdict DecideLogon(const LogonFacts& facts, const LogonInput& input)
             return refused("Erster Aufruf nur für Bediener \"ADMIN\" zulässig !!!", "sanmeldung_699",
                            LogonFocus::Operator);
         if (facts.adminRow) {
-            if (!VerifyOperatorPassword(input.password, facts.adminRow->Passwort))
+            // The wizard asks for ADMIN's password on its existing-database page; the logon edit may hold
+            // anything when the wizard was started.
+            if (!input.wizard && !VerifyOperatorPassword(input.password, facts.adminRow->Passwort))
                 return wrongPassword();
             return {lrFirstCall, {}, {}, LogonFocus::None};
         }

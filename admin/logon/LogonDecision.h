@@ -49,8 +49,9 @@ struct LogonVerdict {
 //  - not connected: 4; USERTABLE or MENUES missing: refused ("sanmeldung_669"); the operator rows unreadable:
 //    refused with the read error, never a first call;
 //  - no VI row for this program, or wizard mode: only ADMIN ("sanmeldung_699" otherwise). When an ADMIN row
-//    exists its password must match ("sanmeldung_686"); then 3. Without an ADMIN row only a database without a VI
-//    row for this program is a first call (3); otherwise "sanmeldung_691";
+//    exists its password must match ("sanmeldung_686"; in wizard mode the wizard checks it on its own page);
+//    then 3. Without an ADMIN row only a database without a VI row for this program is a first call (3);
+//    otherwise "sanmeldung_691";
 //  - else the operator's row must exist ("sanmeldung_691"), the password match its hash ("sanmeldung_686"); then
 //    1 when the program is not newer than the database, 2 when it is.
 LogonVerdict DecideLogon(const LogonFacts& facts, const LogonInput& input);

@@ -232,6 +232,8 @@ void LogonProcess::readDatabase(LogonFacts& facts, bool wizard)
     try {
         facts.operatorRow = ReadOperatorRow(db, prog, operator_);
         facts.adminRow = ReadOperatorRow(db, prog, QStringLiteral("ADMIN"));
+        if (facts.adminRow)
+            AdminPasswordHash = facts.adminRow->Passwort;
     } catch (const EVamo& e) {
         // An unreadable operator row refuses the logon; it never makes the database look new.
         facts.operatorReadFailed = true;
@@ -266,6 +268,7 @@ void LogonProcess::writeClientFile(const ResolvedDatabaseName& resolved, const Q
     file.setDatabaseCredentials(user, password);
     BasisDefs().List(listMandant) = file.lines();
     file.Save(clientFile_);
+    CreateClientSubfolders(QFileInfo(clientFile_).absolutePath(), caption);
     const int row = rowOfClientFile(clientFile_);
     if (row >= 0)
         clients_[row].Databasename = file.value(mandant_key::DatabaseName);
@@ -277,6 +280,8 @@ LogonResultCode LogonProcess::CheckLogon(const QString& databaseName, const QStr
     BasisDefs().List(QStringLiteral("Menue")).clear();
     FullDatabaseName.clear();
     DbProgVersion.clear();
+    TakeoverPassword.clear();
+    AdminPasswordHash.reset();
     company.reset();
     programLines.clear();
 

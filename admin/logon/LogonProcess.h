@@ -78,6 +78,9 @@ public:
     // Acts on a result of the check.
     Step LogonResult(LogonResultCode code, bool wizard);
 
+    // The row of a client file (full path), -1 when not listed.
+    int rowOfClientFile(const QString& path) const;
+
     // Saves the list "Bediener" as the operator's file; false when the name can form no file name.
     bool SaveOperatorFile();
 
@@ -88,6 +91,8 @@ public:
     bool Neuanlage = false;
     QString DbProgVersion;
     QString TakeoverPassword;
+    // The stored password (hash) of the database's ADMIN row; nothing when the last check found no such row.
+    std::optional<QString> AdminPasswordHash;
     QString FullDatabaseName;
     QString UncPath;
     QString DbUser;     // the database user and password the last check connected with
@@ -99,7 +104,6 @@ public:
 
 private:
     void removeRow(int row);
-    int rowOfClientFile(const QString& path) const;
     void message(const QString& text, const QString& key) const;
     void readDatabase(LogonFacts& facts, bool wizard);
     void writeClientFile(const ResolvedDatabaseName& resolved, const QString& user, const QString& password);

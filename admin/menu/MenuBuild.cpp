@@ -70,11 +70,11 @@ QList<MenuItemDef> buildMenuItems(const QStringList& menuLines, const QStringLis
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
             continue;
-        const QString value = line.mid(eq + 1);
-        const int level = leadingInt(value);
+        // The level may be quoted like any other field.
+        const QStringList fields = splitFields(line.mid(eq + 1));
+        const int level = leadingInt(field(fields, 0));
         if (level < 0 || level > MaxMenuLevel || !slot[level])
             continue;
-        const QStringList fields = splitFields(value);
         MenuItemDef item;
         item.caption = language.translate(field(fields, 1), field(fields, 1));
         item.hint = field(fields, 2);

@@ -122,6 +122,7 @@ DemoClientResult CreateDemoClient(const logon::LogonProcess::Environment& env)
         result.error = e.text();
         return result;
     }
+    wizard.AfterRun();
     wizard.Finish();
     result.created = true;
     result.folder = wizard.folder;

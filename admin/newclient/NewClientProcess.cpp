@@ -18,7 +18,6 @@
 
 namespace vamo::newclient {
 
-using logon::LogonFocus;
 using logon::LogonResultCode;
 
 namespace {
@@ -52,35 +51,26 @@ QString TypedFolderName(const QString& number, const QString& name1)
 }
 
 bool WriteMandantTxt(const QString& clientFile, const QString& databaseName, const QString& uncPath,
-                     const QString& user, const QString& password, const QString& clientName, bool always)
+                     const QString& user, const QString& password, const QString& clientName, bool always,
+                     const QString& caption)
 {
     QStringList& list = BasisDefs().List(listMandant);
-    logon::MandantFile file(list);
-    file.setValue(logon::mandant_key::DatabaseName, databaseName);
-    if (!uncPath.isEmpty())
-        file.setValue(logon::mandant_key::DbUncPfad, uncPath);
-    file.setDatabaseCredentials(user, password);
-    file.setValue(logon::mandant_key::Mandname, clientName);
-    list = file.lines();
-    if (always)
-        QFile::remove(clientFile); // a new client's file is written whole
-    file.Save(clientFile);
-
-    const QDir dir = QFileInfo(clientFile).absoluteDir();
-    const struct {
-        const char* name;
-        const char* key;
-    } subfolders[] = {{"Reports", "sanmeldung_451"}, {"Masken", "sanmeldung_452"}, {"Grids", "sanmeldung_453"}};
-    for (const auto& sub : subfolders) {
-        const QString path = dir.filePath(QString::fromLatin1(sub.name));
-        if (!QDir().mkpath(path)) {
-            sMessageDlg(QStringLiteral("!"), QStringLiteral("Anmeldung"),
-                        QStringLiteral("Verzeichnis \"%s\" kann nicht angelegt werden !!!"),
-                        QString::fromLatin1(sub.key), {path});
-            return false;
-        }
+    try {
+        logon::MandantFile file(list);
+        file.setValue(logon::mandant_key::DatabaseName, databaseName);
+        if (!uncPath.isEmpty())
+            file.setValue(logon::mandant_key::DbUncPfad, uncPath);
+        file.setDatabaseCredentials(user, password);
+        file.setValue(logon::mandant_key::Mandname, clientName);
+        if (always)
+            QFile::remove(clientFile); // a new client's file is written whole
+        file.Save(clientFile);
+        list = file.lines();
+    } catch (const EVamo& e) {
+        sMessageDlg(QStringLiteral("!"), caption, e.text(), {}, {});
+        return false;
     }
-    return true;
+    return logon::CreateClientSubfolders(QFileInfo(clientFile).absolutePath(), caption);
 }
 
 NewClientProcess::NewClientProcess(logon::LogonProcess& logon) : logon_(logon) {}
@@ -119,19 +109,37 @@ bool NewClientProcess::Start(const QString& operatorName)
     return true;
 }
 
-bool NewClientProcess::AcceptNewClientPage(const ClientData& data, LogonFocus* focus)
+bool NewClientProcess::credentialsStorable(const QString& user, const QString& password) const
 {
+    try {
+        sScramble(user);
+        sScramble(password);
+    } catch (const EVamo& e) {
+        message(e.text(), {}, {}, QStringLiteral("Neuanlage"));
+        return false;
+    }
+    return true;
+}
+
+bool NewClientProcess::AcceptNewClientPage(const ClientData& data, const QString& dbUser, const QString& dbPassword,
+                                           PageField* field)
+{
+    const auto refuse = [field](PageField f) {
+        if (field)
+            *field = f;
+        return false;
+    };
     QStringList& mandant = BasisDefs().List(listMandant);
     mandant.clear();
     if (data.number.trimmed().isEmpty()) {
         message(QStringLiteral("Bitte Mandantennr eingeben."), QStringLiteral("sanmeldung_478"), {},
                 QStringLiteral("Neuanlage"));
-        return false;
+        return refuse(PageField::Number);
     }
     if (data.name1.trimmed().isEmpty()) {
         message(QStringLiteral("Bitte Name1 eingeben."), QStringLiteral("sanmeldung_483"), {},
                 QStringLiteral("Neuanlage"));
-        return false;
+        return refuse(PageField::Name1);
     }
     const auto cleaned = logon::NewClientFolderName(data.number, data.name1);
     const QString typed = TypedFolderName(data.number.trimmed(), data.name1);
@@ -140,8 +148,11 @@ bool NewClientProcess::AcceptNewClientPage(const ClientData& data, LogonFocus* f
     if (!cleaned || QFileInfo::exists(path)) {
         message(QStringLiteral("Verzeichnis '%s' existiert bereits."), QStringLiteral("sanmeldung_490"),
                 {cleaned.value_or(typed)}, QStringLiteral("Neuanlage"));
-        return false;
+        return refuse(PageField::Number);
     }
+    // The client file keeps them scrambled: refused here, before anything is created.
+    if (!credentialsStorable(dbUser, dbPassword))
+        return refuse(PageField::DbUser);
     logon::SetLineValue(mandant, QStringLiteral("Databasename"), path);
     folder = *cleaned;
     log(sTranslate(QStringLiteral("Zum Erstellen der neuen Datenbank Button \"Fertigstellen\" drücken"),
@@ -160,7 +171,7 @@ bool NewClientProcess::CreateClientDatabase(const ClientData& data, const QStrin
     log(sTranslateFmt(QStringLiteral("<%s>  Datenbankneuanlage gestartet"), QStringLiteral("sAnmeldung_725"),
                       {nowText()}));
     const auto cleaned = logon::NewClientFolderName(data.number, data.name1);
-    if (!cleaned)
+    if (!cleaned || !credentialsStorable(dbUser, dbPassword))
         return false;
     folder = *cleaned;
     const QString dir = paths::join(logon_.mandantenDir(), folder);
@@ -188,7 +199,7 @@ bool NewClientProcess::CreateClientDatabase(const ClientData& data, const QStrin
     const QString password = dbPassword.isEmpty() ? env.connect.defaultPassword : dbPassword;
     BasisDefs().List(listMandant).clear();
     if (!WriteMandantTxt(paths::join(dir, logon::ClientFileName), name, {}, user, password,
-                         TypedFolderName(data.number.trimmed(), data.name1), true))
+                         TypedFolderName(data.number.trimmed(), data.name1), true, logon_.caption))
         return false;
     log(sTranslateFmt(QStringLiteral("Datenbank: %s  angelegt "), QStringLiteral("sAnmeldung_757"), {file}));
     const bool ran = ReorgDatabase(data, user, password);
@@ -212,7 +223,10 @@ bool NewClientProcess::ReorgDatabase(const ClientData& data, const QString& dbUs
         reorg.DatabaseName = logon_.FullDatabaseName;
         reorg.MetaPfad = *meta;
         reorg.LoadMetaFileList();
-        reorg.OnProtocol = [this](const QString& text, int level) {
+        QString lastFailure;
+        reorg.OnProtocol = [this, &lastFailure](const QString& text, int level) {
+            if (level == 10)
+                lastFailure = text;
             if (level == 4 || level == 5 || level == 9 || level == 10)
                 log(text, level);
         };
@@ -242,9 +256,15 @@ bool NewClientProcess::ReorgDatabase(const ClientData& data, const QString& dbUs
         }
         // A take-over password left empty keeps the stored one.
         const QString takeover = data.takeoverPassword.isEmpty() ? logon_.TakeoverPassword : data.takeoverPassword;
-        reorg.WriteBaseRecords(data.number, data.name1, data.name2, data.street, data.town,
-                               logon::HashOperatorPassword(data.adminPassword), sScramble(takeover),
-                               menue.join(QStringLiteral("\r\n")));
+        lastFailure.clear();
+        if (!reorg.WriteBaseRecords(data.number, data.name1, data.name2, data.street, data.town,
+                                    logon::HashOperatorPassword(data.adminPassword), sScramble(takeover),
+                                    menue.join(QStringLiteral("\r\n")))) {
+            message(lastFailure.isEmpty() ? QStringLiteral("Die Grunddaten konnten nicht geschrieben werden.")
+                                          : lastFailure,
+                    {});
+            return false;
+        }
     } catch (const EVamo& e) {
         log(e.text(), 10);
         message(e.text(), {});
@@ -333,7 +353,7 @@ bool NewClientProcess::AdoptDatabase(const QString& path)
             return false;
     }
     if (!WriteMandantTxt(paths::join(clientDir, logon::ClientFileName), logon_.FullDatabaseName, wanted,
-                         logon_.DbUser, logon_.DbPassword, clientName, true))
+                         logon_.DbUser, logon_.DbPassword, clientName, true, logon_.caption))
         return false;
     folder = clientDir.mid(base.size());
     logon_.LoadClientList();
@@ -346,6 +366,15 @@ bool NewClientProcess::CheckTakeoverPassword(const QString& typed) const
     if (typed == logon_.TakeoverPassword)
         return true;
     message(QStringLiteral("Datenbank-Passwort ist falsch."), QStringLiteral("sanmeldung_514"), {},
+            QStringLiteral("Datenbankauswahl"));
+    return false;
+}
+
+bool NewClientProcess::CheckAdminPassword(const QString& typed) const
+{
+    if (!logon_.AdminPasswordHash || logon::VerifyOperatorPassword(typed, *logon_.AdminPasswordHash))
+        return true;
+    message(QStringLiteral("Passwort ist falsch !!!"), QStringLiteral("sanmeldung_686"), {},
             QStringLiteral("Datenbankauswahl"));
     return false;
 }
@@ -363,8 +392,9 @@ ClientData NewClientProcess::ExistingClientData() const
     return d;
 }
 
-void NewClientProcess::rememberFolderInOperatorFile()
+void NewClientProcess::AfterRun()
 {
+    logon_.setCurrent(logon_.rowOfFolder(logon::CleanFolderName(folder)));
     logon::SetLineValue(BasisDefs().List(QStringLiteral("Bediener")), QStringLiteral("MandPfad"), folder);
     try {
         logon_.SaveOperatorFile();
@@ -376,7 +406,7 @@ void NewClientProcess::rememberFolderInOperatorFile()
 void NewClientProcess::Finish()
 {
     logon_.LoadClientList();
-    rememberFolderInOperatorFile();
+    logon::SetLineValue(BasisDefs().List(QStringLiteral("Bediener")), QStringLiteral("MandPfad"), folder);
     logon_.setCurrent(logon_.rowOfFolder(logon::CleanFolderName(folder)));
     logon_.Neuanlage = false;
 }

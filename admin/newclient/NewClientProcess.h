@@ -25,10 +25,14 @@ QString TypedFolderName(const QString& number, const QString& name1);
 
 // Writes a client file: DatabaseName, DBUNCPFAD (only when given), the credentials scrambled and Mandname, keeping
 // every other key of the list "Mandant"; then creates the client folder's subfolders Reports, Masken and Grids.
-// With `always` the file is written even when its text did not change. False (after a message) when a subfolder
-// cannot be created.
+// With `always` the file is written even when its text did not change. False (after a message titled `caption`)
+// when the credentials cannot be stored, the file cannot be written or a subfolder cannot be created.
 bool WriteMandantTxt(const QString& clientFile, const QString& databaseName, const QString& uncPath,
-                     const QString& user, const QString& password, const QString& clientName, bool always);
+                     const QString& user, const QString& password, const QString& clientName, bool always,
+                     const QString& caption);
+
+// The field of the new-client page a refusal of "&Weiter" points at.
+enum class PageField { None, Number, Name1, DbUser };
 
 class NewClientProcess {
 public:
@@ -42,15 +46,19 @@ public:
     // "&Neuanlage": only ADMIN may create a client. Sets Neuanlage.
     bool Start(const QString& operatorName);
 
-    // "&Weiter" on the new-client page: number and name 1 given, the folder free. Remembers the folder.
-    bool AcceptNewClientPage(const ClientData& data, logon::LogonFocus* focus = nullptr);
+    // "&Weiter" on the new-client page: number and name 1 given, the folder free, the database user and password
+    // storable in the client file. Remembers the folder. On a refusal `field` names the field to correct.
+    bool AcceptNewClientPage(const ClientData& data, const QString& dbUser = {}, const QString& dbPassword = {},
+                             PageField* field = nullptr);
 
     // "Fertigstellen" for a new client: folder, database (with the database user and password typed, empty for
-    // the defaults), client file, reorganisation, default data and base records. True when the reorganisation ran.
+    // the defaults), client file, reorganisation, default data and base records. True when the reorganisation ran
+    // and the base records were written.
     bool CreateClientDatabase(const ClientData& data, const QString& dbUser, const QString& dbPassword);
 
     // The reorganisation of the database the logon last reached (FullDatabaseName) with the given credentials,
-    // then the base records from `data`. True when it ran (false when its check refused, e.g. other users).
+    // then the base records from `data`. True when it ran and the base records were written (false when its
+    // check refused, e.g. other users, or a step failed; a message was shown).
     bool ReorgDatabase(const ClientData& data, const QString& dbUser, const QString& dbPassword);
 
     // "&Weiter" on the database page: checks the chosen database in wizard mode and registers it as a new client.
@@ -61,10 +69,16 @@ public:
 
     // The take-over password typed on the existing-database page must equal the stored one exactly.
     bool CheckTakeoverPassword(const QString& typed) const;
+    // The ADMIN password typed on the existing-database page must match the database's ADMIN row, when it has one
+    // (without one, ADMIN is created with the typed password).
+    bool CheckAdminPassword(const QString& typed) const;
 
     // The company data of the connected database, as the existing-database page shows it.
     ClientData ExistingClientData() const;
 
+    // After "Fertigstellen": the client's row becomes current and the operator file, holding the client's folder
+    // as MandPfad, is saved.
+    void AfterRun();
     // "&Weiter" on the run page: the client list is rebuilt and the new client becomes current.
     void Finish();
 
@@ -76,7 +90,7 @@ private:
     void message(const QString& text, const QString& key, const QVariantList& args = {},
                  const QString& title = {}) const;
     std::optional<QString> metaFolder() const;
-    void rememberFolderInOperatorFile();
+    bool credentialsStorable(const QString& user, const QString& password) const;
 
     logon::LogonProcess& logon_;
 };

@@ -264,8 +264,12 @@ void TNeuanlage::BT_NextClick()
     QWidget* page = PC_Seiten->currentWidget();
     if (page == TS_Neu) {
         RE_Log->clear();
-        if (!process_.AcceptNewClientPage(pageData())) {
-            ED_Nr->setFocus();
+        vamo::newclient::PageField field = vamo::newclient::PageField::None;
+        if (!process_.AcceptNewClientPage(pageData(), ED_DBUser->text(), ED_DBPass->text(), &field)) {
+            (field == vamo::newclient::PageField::Name1    ? ED_Name1
+             : field == vamo::newclient::PageField::DbUser ? ED_DBUser
+                                                           : ED_Nr)
+                ->setFocus();
             return;
         }
         showPage(TS_Lauf);
@@ -297,6 +301,10 @@ void TNeuanlage::BT_NextClick()
     } else if (page == TS_Bestehend) {
         if (!process_.CheckTakeoverPassword(ED_Datenbank_->text())) {
             ED_Datenbank_->setFocus();
+            return;
+        }
+        if (!process_.CheckAdminPassword(ED_AdminPass_->text())) {
+            ED_AdminPass_->setFocus();
             return;
         }
         RE_Log->append(sTranslate(QStringLiteral("Button \"Fertigstellen\" drücken"), QStringLiteral("sAnmeldung_518")));
@@ -347,10 +355,10 @@ void TNeuanlage::BT_FertigClick()
     BT_Next->setEnabled(ran);
     BT_Prior->setEnabled(!ran);
     BT_Fertig->setEnabled(!ran);
-    logon_.setCurrent(logon_.rowOfFolder(process_.folder));
     RE_Log->append(QString());
     if (ran)
         RE_Log->append(sTranslate(QStringLiteral("Mit \"Weiter\" zur Auswahl"), QStringLiteral("sAnmeldung_929")));
+    process_.AfterRun();
     PC_Seiten->setEnabled(true);
     RE_Log->verticalScrollBar()->setValue(RE_Log->verticalScrollBar()->maximum());
     if (ran)

@@ -1,15 +1,15 @@
 // Ctrl+Del in the client list: after a Yes the client file goes (folder and database stay) and the row leaves the
 // list; a client whose file is already gone only loses its row.
 #include "admin/logon/TAnmeldung.h"
+#include "admin/tests/logon/AnmeldungHelpers.h"
 #include "admin/tests/logon/LogonFixture.h"
 #include "framework/core/MessageDialog.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 
-using vamo::logon::test::LogonFixture;
+using namespace vamo::logon::test;
 
 namespace {
 
@@ -19,6 +19,7 @@ protected:
     {
         setMessageSeam([this, result](const MessageRequest& r) {
             shownKeys.append(r.key);
+            shownCaptions.append(r.caption);
             return result;
         });
     }
@@ -35,27 +36,40 @@ TEST_F(ClientDeletion, RemovesOnlyTheClientFileAfterYes)
     root.write(QStringLiteral("Mandanten/A/a.fdb"), "db");
     writeClientFile(QStringLiteral("B"), QStringLiteral("b.fdb"));
     TAnmeldung dialog(environment());
-    ASSERT_EQ(dialog.GR_Mandant->count(), 2);
-    dialog.GR_Mandant->setCurrentIndex(0);
+    ASSERT_EQ(gridRows(dialog), 2);
+    selectRow(dialog, 0);
 
     answer(mrNo);
     ctrlDel(dialog);
     EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_987")});
-    EXPECT_EQ(dialog.GR_Mandant->count(), 2);
+    EXPECT_EQ(gridRows(dialog), 2);
     EXPECT_TRUE(QFile::exists(a));
 
     answer(mrYes);
     ctrlDel(dialog);
-    EXPECT_EQ(dialog.GR_Mandant->count(), 1);
+    EXPECT_EQ(gridRows(dialog), 1);
+    EXPECT_EQ(gridText(dialog, 0, 0), QStringLiteral("alt"));
+    EXPECT_EQ(dialog.process().clients().value(0).MandPfad, QStringLiteral("B"));
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_TRUE(QFile::exists(dataRoot + QStringLiteral("Mandanten/A/a.fdb")));
     dialog.LoadClientList();
-    EXPECT_EQ(dialog.GR_Mandant->count(), 1); // a folder without client file is no client
+    EXPECT_EQ(gridRows(dialog), 1); // a folder without client file is no client
 
     // B's file vanished meanwhile: Yes only removes the row.
     QFile::remove(dataRoot + QStringLiteral("Mandanten/B/Mandant.txt"));
     ctrlDel(dialog);
-    EXPECT_EQ(dialog.GR_Mandant->count(), 0);
+    EXPECT_EQ(gridRows(dialog), 0);
+}
+
+// The question carries the dialog's caption as it is now, also before any logon was tried.
+TEST_F(ClientDeletion, TheQuestionCarriesTheCurrentCaption)
+{
+    writeClientFile(QStringLiteral("A"), QStringLiteral("a.fdb"));
+    TAnmeldung dialog(environment());
+    dialog.setWindowTitle(QStringLiteral("Mandantenwechsel"));
+    answer(mrNo);
+    ctrlDel(dialog);
+    EXPECT_EQ(shownCaptions, QStringList{QStringLiteral("Mandantenwechsel")});
 }
 
 } // namespace

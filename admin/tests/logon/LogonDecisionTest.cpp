@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"NoVersionAdminWrong", Db::NoVersionWithAdmin, "ADMIN", "", "3.2.1", false, lrRefused,
                      "sanmeldung_686"},
         DecisionCase{"WizardAdminRight", Db::Version321, "ADMIN", "adminpw", "3.2.2", true, lrFirstCall, ""},
-        DecisionCase{"WizardAdminWrong", Db::Version321, "ADMIN", "x", "3.2.2", true, lrRefused, "sanmeldung_686"},
+        // The wizard checks ADMIN's password on its existing-database page, not the logon's typed one.
+        DecisionCase{"WizardAdminOtherPassword", Db::Version321, "ADMIN", "x", "3.2.2", true, lrFirstCall, ""},
         DecisionCase{"WizardOther", Db::Version321, "MAI", "Mai-pw", "3.2.1", true, lrRefused, "sanmeldung_699"},
         DecisionCase{"SameVersion", Db::Version321, "MAI", "Mai-pw", "3.2.1", false, lrLoggedOn, ""},
         DecisionCase{"LowerCaseName", Db::Version321, "mai", "Mai-pw", "3.2.1", false, lrLoggedOn, ""},

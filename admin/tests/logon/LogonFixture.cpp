@@ -20,11 +20,12 @@ void LogonFixture::SetUp()
     BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
     BasisDefs().SetValue(QStringLiteral("PROGVERSION"), QStringLiteral("3.2.1"));
     BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("pc1"));
-    for (const char* list : {"Mandant", "Bediener", "Menue", "Temp", "GruppeEinstellung"})
+    for (const char* list : {"Mandant", "Bediener", "Menue", "Temp", "GruppeEinstellung", "Design"})
         BasisDefs().List(QString::fromLatin1(list)).clear();
     setMessageSeam([this](const MessageRequest& r) {
         shownKeys.append(r.key);
         shownTexts.append(r.text);
+        shownCaptions.append(r.caption);
         return 1;
     });
 }
@@ -32,6 +33,7 @@ void LogonFixture::SetUp()
 void LogonFixture::TearDown()
 {
     setMessageSeam({});
+    BasisDefs().List(QStringLiteral("Design")).clear();
     session.Close();
     for (const QString& line : BasisDefs().settings())
         BasisDefs().SetValue(line.left(line.indexOf(u'=')), QString());

@@ -36,6 +36,7 @@ protected:
     // The keys of the messages shown so far, upper-cased.
     QStringList shownKeys;
     QStringList shownTexts;
+    QStringList shownCaptions;
 
     vamo::test::TempDir root;
     QString dataRoot;

@@ -9,21 +9,29 @@
 #include "admin/newclient/DemoClient.h"
 #include "admin/newclient/NewClientProcess.h"
 #include "admin/newclient/TNeuanlage.h"
+#include "admin/tests/logon/AnmeldungHelpers.h"
 #include "admin/tests/logon/LogonFixture.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "tests/DbFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTreeView>
 
 using namespace vamo::logon;
 using namespace vamo::newclient;
+using vamo::logon::test::gridRows;
 using vamo::logon::test::LogonFixture;
 
 namespace {
@@ -140,7 +148,7 @@ TEST_F(NewClient, ANewClientOpensAtTheNextLogonAndCanBeTakenOverAgain)
 TEST_F(NewClient, TheLogonOverAnEmptyClientListRunsTheWizardWindow)
 {
     TAnmeldung dialog(realLockEnvironment());
-    ASSERT_EQ(dialog.GR_Mandant->count(), 0);
+    ASSERT_EQ(gridRows(dialog), 0);
     int shown = 0;
     dialog.runWizard = [&](TNeuanlage& w) {
         ++shown;
@@ -153,12 +161,16 @@ TEST_F(NewClient, TheLogonOverAnEmptyClientListRunsTheWizardWindow)
         EXPECT_EQ(w.PC_Seiten->currentWidget(), w.TS_Lauf);
         w.BT_Fertig->click();
         EXPECT_TRUE(w.BT_Next->isEnabled());
+        // "Fertigstellen" saved the operator file with the new client's folder.
+        EXPECT_EQ(LineValue(LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("ADMIN")),
+                            QStringLiteral("MandPfad")),
+                  QStringLiteral("3_Fenster KG"));
         w.BT_Next->click();
         return w.result();
     };
     dialog.BT_Anmelden->click(); // no client yet: the wizard starts
     EXPECT_EQ(shown, 1);
-    ASSERT_EQ(dialog.GR_Mandant->count(), 1);
+    ASSERT_EQ(gridRows(dialog), 1);
     EXPECT_EQ(LineValue(LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("ADMIN")), QStringLiteral("MandPfad")),
               QStringLiteral("3_Fenster KG"));
 
@@ -184,7 +196,7 @@ TEST_F(NewClient, TheDemoClientIsCreatedOnceAndTheDialogLogsOnToIt)
     EXPECT_EQ(value(database, QStringLiteral("select count(*) from KST")).toInt(), 4);
 
     TAnmeldung dialog(realLockEnvironment());
-    ASSERT_EQ(dialog.GR_Mandant->count(), 1);
+    ASSERT_EQ(gridRows(dialog), 1);
     dialog.ED_Bediener->setCurrentText(QStringLiteral("ADMIN"));
     dialog.ED_Codewort->setText(made.adminPassword);
     dialog.BT_Anmelden->click();
@@ -219,10 +231,128 @@ TEST_F(NewClient, AFirstCallReorganisesWithTheLogonsCredentialsAndThenLogsOn)
     EXPECT_EQ(dialog.NB_Seiten->currentIndex(), 1);
 
     dialog.ED_Datenbank_->setText(QStringLiteral("tp"));
+    // Seen from an event posted now, which runs only when the run lets the window repaint: the buttons of the
+    // page are disabled and the wait cursor shows.
+    bool repainted = false;
+    bool fertigEnabled = true;
+    bool priorEnabled = true;
+    bool waitCursor = false;
+    QMetaObject::invokeMethod(
+        &dialog,
+        [&] {
+            repainted = true;
+            fertigEnabled = dialog.BT_Fertig->isEnabled();
+            priorEnabled = dialog.BT_Prior->isEnabled();
+            waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        },
+        Qt::QueuedConnection);
+    int stepped = 0; // the progress bar follows the run
+    QObject::connect(dialog.PB_Anz, &QProgressBar::valueChanged,
+                     [&stepped](int value) { stepped = std::max(stepped, value); });
     dialog.BT_Fertig->click(); // runs the reorganisation, then logs on again
     EXPECT_EQ(dialog.result(), 1) << dialog.RE_Log->toPlainText().toStdString();
+    EXPECT_TRUE(repainted);
+    EXPECT_FALSE(fertigEnabled);
+    EXPECT_FALSE(priorEnabled);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_GT(stepped, 0);
+    EXPECT_TRUE(dialog.BT_Prior->isEnabled());
     EXPECT_EQ(value(database, QStringLiteral("select F1 from BRQDEF where SATZART = 'VI' and IND1 = 'VAMO'")),
               QVariant(QStringLiteral("3.2.1")));
+}
+
+// A database whose ADMIN has a password is taken over with that password, typed on the existing-database page;
+// the wizard may have been started without any logon (its password edit empty).
+TEST_F(NewClient, AnExistingDatabaseIsTakenOverWithItsAdminPassword)
+{
+    const DemoClientResult made = CreateDemoClient(environment());
+    ASSERT_TRUE(made.created) << made.error.toStdString();
+    const QString dir = dataRoot + QStringLiteral("Mandanten/1_Muster GmbH");
+    const QString database = dir + QStringLiteral("/BRQ.GDB");
+    QFile::remove(dir + QStringLiteral("/Mandant.txt"));
+
+    LogonProcess logon(environment());
+    logon.LoadClientList();
+    NewClientProcess adopt(logon);
+    ASSERT_TRUE(adopt.Start(QStringLiteral("ADMIN")));
+    EXPECT_EQ(adopt.ChooseDatabase(database), lrFirstCall) << shownKeys.join(u',').toStdString();
+    EXPECT_EQ(shownKeys, QStringList{});
+    EXPECT_FALSE(adopt.CheckAdminPassword(QStringLiteral("falsch")));
+    EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_686")});
+    EXPECT_TRUE(adopt.CheckAdminPassword(made.adminPassword));
+    EXPECT_FALSE(session.Connected());
+
+    // The same through the wizard's window: "&Weiter" on the existing-database page checks the password typed.
+    QFile::remove(dir + QStringLiteral("/Mandant.txt"));
+    logon.LoadClientList();
+    TNeuanlage w(logon, QStringLiteral("ADMIN"));
+    ASSERT_TRUE(w.Start());
+    w.RB_DBAuswahl->click();
+    ASSERT_EQ(w.PC_Seiten->currentWidget(), w.TS_Datenbank);
+    auto* folders = static_cast<QFileSystemModel*>(w.TV_Ordner->model());
+    w.TV_Ordner->setCurrentIndex(folders->index(dir));
+    ASSERT_EQ(w.LB_Dateien->count(), 1);
+    ASSERT_TRUE(w.BT_Next->isEnabled());
+    w.BT_Next->click();
+    ASSERT_EQ(w.PC_Seiten->currentWidget(), w.TS_Bestehend) << shownKeys.join(u',').toStdString();
+    shownKeys.clear();
+    w.ED_AdminPass_->setText(QStringLiteral("falsch"));
+    w.BT_Next->click();
+    EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SANMELDUNG_686")});
+    EXPECT_EQ(w.PC_Seiten->currentWidget(), w.TS_Bestehend);
+    w.ED_AdminPass_->setText(made.adminPassword);
+    w.BT_Next->click();
+    EXPECT_EQ(w.PC_Seiten->currentWidget(), w.TS_Lauf);
+}
+
+TEST_F(NewClient, DatabaseCredentialsTheClientFileCannotHoldAreRefusedBeforeAnythingIsCreated)
+{
+    LogonProcess logon(environment());
+    logon.LoadClientList();
+    NewClientProcess wizard(logon);
+    ASSERT_TRUE(wizard.Start(QStringLiteral("ADMIN")));
+    ClientData data;
+    data.number = QStringLiteral("5");
+    data.name1 = QStringLiteral("Fünf KG");
+    PageField field = PageField::None;
+    EXPECT_FALSE(wizard.AcceptNewClientPage(data, QStringLiteral("user^"), {}, &field));
+    EXPECT_EQ(field, PageField::DbUser);
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_FALSE(shownTexts[0].isEmpty());
+    EXPECT_TRUE(wizard.AcceptNewClientPage(data, QStringLiteral("user"), QStringLiteral("pass")));
+
+    // Straight to "Fertigstellen" with such a password: refused before the folder or database exist.
+    EXPECT_FALSE(wizard.CreateClientDatabase(data, {}, QString::fromUtf8("pass\u00ac")));
+    EXPECT_EQ(shownTexts.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(dataRoot + QStringLiteral("Mandanten/5_Fünf KG")));
+}
+
+// Metadata holding only the company table: the reorganisation runs, but ADMIN and its menu cannot be written,
+// so the new client is not reported as created.
+TEST_F(NewClient, AFailedWriteOfTheBaseRecordsIsNoSuccess)
+{
+    QDir().mkpath(dataRoot + QStringLiteral("MetaDaten"));
+    ASSERT_TRUE(QFile::copy(root.path() + QStringLiteral("/share/MetaDaten/brq_domaenen.meta"),
+                            dataRoot + QStringLiteral("MetaDaten/brq_domaenen.meta")));
+    root.write(QStringLiteral("MetaDaten/brq_system.meta"),
+               "[BRQDEF.FELDER]\r\nSATZART=BRQ_CHAR3\r\nIND1=BRQ_CHAR40\r\nIND2=BRQ_CHAR20\r\nIND3=BRQ_CHAR20\r\n"
+               "W1=BRQ_CHAR100\r\nW5=BRQ_CHAR100\r\nF1=BRQ_CHAR100\r\nF2=BRQ_CHAR100\r\nF3=BRQ_CHAR100\r\n"
+               "F4=BRQ_CHAR100\r\n--\r\n");
+    LogonProcess logon(environment());
+    logon.LoadClientList();
+    NewClientProcess wizard(logon);
+    QStringList log;
+    wizard.onLog = [&log](const QString& text, int level) { log << QString::number(level) + u'|' + text; };
+    ASSERT_TRUE(wizard.Start(QStringLiteral("ADMIN")));
+    ClientData data;
+    data.number = QStringLiteral("8");
+    data.name1 = QStringLiteral("Acht");
+    ASSERT_TRUE(wizard.AcceptNewClientPage(data));
+    EXPECT_FALSE(wizard.CreateClientDatabase(data, {}, {})) << log.join(u'\n').toStdString();
+    ASSERT_EQ(shownTexts.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(shownTexts[0].contains(QStringLiteral("USERTABLE"), Qt::CaseInsensitive))
+        << shownTexts[0].toStdString();
 }
 
 } // namespace

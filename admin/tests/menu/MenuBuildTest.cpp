@@ -122,3 +122,14 @@ TEST(MenuBuild, StripAccelerator)
     EXPECT_EQ(stripAccelerator("Drucken && Senden"), "Drucken & Senden");
     EXPECT_EQ(stripAccelerator("Ende&"), "Ende");
 }
+
+TEST(MenuBuild, AQuotedLevelReadsLikeAnUnquotedOne)
+{
+    const QStringList lines{"1=\"0\",\"Stamm\"", "2=\"1\",\"Kst, alle\",\"TKKostenstellen\"", "3=\" 2\",\"tief\""};
+    const QList<MenuItemDef> items = buildMenuItems(lines, {}, false, {});
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_EQ(items[0].children.size(), 1);
+    EXPECT_EQ(items[0].children[0].caption, "Kst, alle");
+    ASSERT_EQ(items[0].children[0].children.size(), 1);
+    EXPECT_EQ(items[0].children[0].children[0].caption, "tief");
+}
