@@ -67,8 +67,9 @@ void TsGrid::resizeEvent(QResizeEvent* e)
 {
     QTableView::resizeEvent(e);
     model_->SetBufferCount(VisibleRowCount());
+    // Also called while the view lays itself out (the viewport changes size): the rows are placed afterwards.
     if (Windowed())
-        placeWindow(line_, false);
+        schedulePlacement();
 }
 
 // Puts the current record on a line of the screen (as near as the rows before and after it allow) and shows it
@@ -93,7 +94,7 @@ void TsGrid::placeWindow(int line, bool fetch)
                 executeDelayedItemsLayout();
                 row = model_->CurrentRow();
             } else {
-                scheduleFill();
+                schedulePlacement();
             }
         }
         if (row >= 0 && row < model_->rowCount()) {
@@ -114,15 +115,16 @@ void TsGrid::placeWindow(int line, bool fetch)
     viewport()->update();
 }
 
-void TsGrid::scheduleFill()
+// Places the current record again, reading the rows missing below the screen, from the event loop.
+void TsGrid::schedulePlacement()
 {
-    if (fillPending_)
+    if (placePending_)
         return;
-    fillPending_ = true;
+    placePending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            fillPending_ = false;
+            placePending_ = false;
             if (!Windowed() || moving_)
                 return;
             try {

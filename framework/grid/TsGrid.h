@@ -153,7 +153,7 @@ private:
     bool windowKey(QKeyEvent* e);
     void moveWindow(WindowMove how, int distance = 0);
     void placeWindow(int line, bool fetch);
-    void scheduleFill();
+    void schedulePlacement();
     void windowBarAction(int action);
     void syncWindowBar();
     void commitEditor();
@@ -175,7 +175,7 @@ private:
     bool windowMode_ = false;
     int line_ = 0;
     bool moving_ = false;
-    bool fillPending_ = false;
+    bool placePending_ = false;
     int wheelDelta_ = 0;
     Qt::ScrollBarPolicy savedPolicy_ = Qt::ScrollBarAsNeeded;
 };

@@ -80,6 +80,7 @@ protected:
         grid_.SetDataSource(&source_);
         grid_.show();
         QApplication::processEvents();
+        maxPage_ = page();
     }
 
     int current() const { return table_.FieldByName("NR").AsInteger(); }
@@ -95,7 +96,8 @@ protected:
         maxHeld_ = std::max(maxHeld_, held);
         EXPECT_EQ(grid_.model()->rowCount(), held);
         EXPECT_LE(held, 3 * table_.Bufferchunks());
-        EXPECT_LE(table_.Bufferchunks(), std::max(20, 2 * page()));
+        maxPage_ = std::max(maxPage_, page());
+        EXPECT_LE(table_.Bufferchunks(), std::max(20, 2 * maxPage_)); // raised to twice the rows shown
         EXPECT_EQ(grid_.currentIndex().row(), table_.CurrentPosition());
         EXPECT_EQ(cell(grid_, grid_.currentIndex().row()).toInt(), current());
         EXPECT_TRUE(grid_.viewport()->rect().contains(grid_.visualRect(grid_.currentIndex())));
@@ -109,6 +111,7 @@ protected:
     TDataSource source_;
     TsGrid grid_;
     int maxHeld_ = 0;
+    int maxPage_ = 0;
 };
 
 TempDatabase* PagedGrid::db_ = nullptr;
@@ -225,6 +228,12 @@ TEST_F(PagedGrid, AnOpenCellEditorIsPostedBeforeTheCursorMoves)
     table_.Close();
     table_.SetSQL("select * from SMALL order by NR");
     table_.Open();
+    // With a footer the view's margins change at every layout; an open editor lays the view out at once.
+    std::vector<TColumnEh> cols(2);
+    cols[0].FieldName = "NR";
+    cols[0].Footer.ValueType = TFooterValueType::fvtSum;
+    cols[1].FieldName = "NAME";
+    grid_.SetColumns(cols);
     QApplication::processEvents();
     ASSERT_TRUE(grid_.Windowed());
     const int n = page();
@@ -238,6 +247,9 @@ TEST_F(PagedGrid, AnOpenCellEditorIsPostedBeforeTheCursorMoves)
     auto* editor = qobject_cast<QLineEdit*>(grid_.indexWidget(name));
     ASSERT_NE(editor, nullptr);
     editor->setText("geändert");
+    grid_.resize(420, 300);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid_.EditorShown());
     key(grid_, Qt::Key_Down); // the window slides: the edit is posted first
     checkWindow();
     EXPECT_FALSE(grid_.EditorShown());
