@@ -42,8 +42,15 @@ fb_start_server() {
     esac
   done
   as_root cat /var/lib/firebird/3.0/system/security3.fdb >"$FB_INSTANCE/security3.fdb"
-  { cat "$FB_CONF"; echo "SecurityDatabase = $FB_INSTANCE/security3.fdb"; } >"$FB_INSTANCE/firebird.conf"
-  FIREBIRD="$FB_INSTANCE" /usr/sbin/firebird -p "$VAMO_FB_PORT" >"${FB_LOG:-/dev/null}" 2>&1 &
+  # The port goes into the configuration: a port given with -p makes the server ignore RemoteBindAddress and
+  # listen on every interface.
+  {
+    grep -Eiv '^[[:space:]]*(RemoteBindAddress|RemoteServicePort|RemoteServiceName)[[:space:]]*=' "$FB_CONF"
+    echo "SecurityDatabase = $FB_INSTANCE/security3.fdb"
+    echo "RemoteBindAddress = 127.0.0.1"
+    echo "RemoteServicePort = $VAMO_FB_PORT"
+  } >"$FB_INSTANCE/firebird.conf"
+  FIREBIRD="$FB_INSTANCE" /usr/sbin/firebird >"${FB_LOG:-/dev/null}" 2>&1 &
   FB_SERVER_PID=$!
   local i
   for i in $(seq 1 200); do

@@ -3,6 +3,7 @@
 #include "admin/logon/ClientFolder.h"
 #include "admin/logon/NameValueFile.h"
 #include "admin/logon/OperatorFile.h"
+#include "admin/logon/OperatorSettings.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -138,7 +139,7 @@ bool LogonProcess::OperatorExit(QString& operatorName)
     bool switched = false;
     QString sprache = LineValue(bediener, QStringLiteral("Sprache"));
     if (sprache.isEmpty()) {
-        sprache = QStringLiteral("DE");
+        sprache = kDefaultSprache;
         SetLineValue(bediener, QStringLiteral("Sprache"), sprache);
     }
     if (BasisDefs().GetValue(QStringLiteral("Sprache")) != sprache) {

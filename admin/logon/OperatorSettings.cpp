@@ -1,12 +1,8 @@
 #include "admin/logon/OperatorSettings.h"
 
 #include "admin/logon/NameValueFile.h"
-#include "admin/logon/OperatorFile.h"
-#include "admin/logon/PasswordHash.h"
-#include "framework/core/BasisDefs.h"
-#include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
-#include "framework/db/TsDatabase.h"
+#include "framework/forms/AddSprachen.h"
 
 #include <QColor>
 #include <QDir>
@@ -33,10 +29,18 @@ QString flag(bool on)
 
 QString ColorText(const QString& text, const QString& fallback)
 {
-    const QColor c = sStrToColor(text.trimmed(), QColor());
-    if (text.trimmed().isEmpty() || !c.isValid())
+    const QString t = text.trimmed();
+    const QColor c = sStrToColor(t, QColor());
+    if (t.isEmpty() || !c.isValid())
         return fallback;
-    return sColorToStr(c);
+    // A fixed colour by its identifier; a system colour (clBtnFace, clInfoBk) keeps its name or number, which the
+    // colour value alone no longer tells.
+    const QString fixed = sColorToStr(c);
+    if (fixed.compare(t, Qt::CaseInsensitive) == 0)
+        return fixed;
+    if (t.startsWith(QLatin1String("cl"), Qt::CaseInsensitive))
+        return t;
+    return fixed.startsWith(QLatin1String("cl")) ? fixed : t;
 }
 
 OperatorSettings ReadOperatorSettings(const QStringList& f)
@@ -48,7 +52,7 @@ OperatorSettings ReadOperatorSettings(const QStringList& f)
     s.treeColor = ColorText(LineValue(f, keyTree), QStringLiteral("clInfoBk"));
     s.sprache = LineValue(f, keySprache);
     if (s.sprache.isEmpty())
-        s.sprache = QStringLiteral("DEU");
+        s.sprache = kDefaultSprache;
     s.liveUpdate = LineValue(f, keyLive) == QLatin1String("1");
     bool ok = false;
     const int tage = LineValue(f, keyTage).trimmed().toInt(&ok);
@@ -81,69 +85,26 @@ QStringList LanguageCodes(const QStringList& folders, const QString& progName)
                 codes.append(m.captured(1).toUpper());
         }
     }
-    if (!codes.contains(QStringLiteral("DEU")))
-        codes.prepend(QStringLiteral("DEU"));
+    if (!codes.contains(kDefaultSprache))
+        codes.prepend(kDefaultSprache);
     codes.sort();
     return codes;
 }
 
-std::optional<OperatorIdentity> ReadOperatorIdentity(TsDatabase& db, const QString& progName,
-                                                     const QString& operatorName)
+QStringList LanguageItems(const QStringList& codes)
 {
-    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
-    TsStatement st(db, QStringLiteral("select Bedienernr, Bedienername, Gruppe from Usertable "
-                                      "where Programm = :Programm and Upper(Bedienernr) = :Bedname"));
-    st.SetParam(QStringLiteral("Programm"), progName);
-    st.SetParam(QStringLiteral("Bedname"), operatorName.toUpper());
-    st.Execute(tr);
-    if (!st.Next())
-        return std::nullopt;
-    OperatorIdentity id{st.Value(0).toString(), st.Value(1).toString(), st.Value(2).toString()};
-    st.Close();
-    return id;
-}
-
-OperatorSaveResult SaveOperatorSettings(TsDatabase& db, const QString& dataRoot, const QString& progName,
-                                        const QString& operatorName, const OperatorSave& save, QObject* owner)
-{
-    const QString bedname = operatorName.toUpper();
-    if (save.newPassword) {
-        const QVariantList row = db.SelectRow(
-            QStringLiteral("select Passwort from Usertable where Programm = :Programm and Upper(Bedienernr) = :Bedname"),
-            {{QStringLiteral("Programm"), progName}, {QStringLiteral("Bedname"), bedname}});
-        if (row.isEmpty() || !VerifyOperatorPassword(save.oldPassword, row.value(0).toString()))
-            return OperatorSaveResult::WrongOldPassword;
+    QStringList items;
+    for (const QString& code : codes) {
+        QString item = code;
+        for (const forms::TFAddSprachen::Language& l : forms::TFAddSprachen::knownLanguages())
+            if (l.ext.compare(code, Qt::CaseInsensitive) == 0) {
+                item = code + QStringLiteral(" - ") + l.name;
+                break;
+            }
+        items << item;
     }
-    TBasisDefs& s = BasisDefs();
-    const QString languageBefore = s.GetValue(keySprache);
-    QStringList& list = s.List(QStringLiteral("Bediener"));
-    StoreOperatorSettings(list, save.settings);
-    if (!SaveOperatorFile(dataRoot, progName, bedname, list))
-        throw EFileError(QStringLiteral("Operator file for %1 cannot be written").arg(bedname));
-    s.SetValue(keyHigh, save.settings.highColor);
-    s.SetValue(keyTree, save.settings.treeColor);
-    s.SetValue(keySprache, save.settings.sprache);
-
-    TsTransaction tr(db);
-    TsStatement up(db, save.newPassword
-                           ? QStringLiteral("update Usertable set Bedienernr = :Bedname, Bedienername = :Name, "
-                                            "Passwort = :Passwort where Programm = :Programm and "
-                                            "Upper(Bedienernr) = :Bedname")
-                           : QStringLiteral("update Usertable set Bedienernr = :Bedname, Bedienername = :Name "
-                                            "where Programm = :Programm and Upper(Bedienernr) = :Bedname"));
-    up.SetParam(QStringLiteral("Bedname"), bedname);
-    up.SetParam(QStringLiteral("Name"), save.name);
-    up.SetParam(QStringLiteral("Programm"), progName);
-    if (save.newPassword)
-        up.SetParam(QStringLiteral("Passwort"), HashOperatorPassword(*save.newPassword));
-    up.Execute(tr);
-    tr.Commit();
-    if (save.newPassword)
-        s.SetValue(QStringLiteral("BedPass"), *save.newPassword);
-
-    if (save.settings.sprache != languageBefore)
-        s.ExecuteCommand(owner, nullptr, nullptr, 0, keySprache, 1);
-    return OperatorSaveResult::Saved;
+    items.sort();
+    return items;
 }
 
 } // namespace vamo::logon

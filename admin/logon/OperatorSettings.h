@@ -1,16 +1,15 @@
 #pragma once
-// The operator's settings as the settings window edits them: the keys of the operator file (list "Bediener") and
-// the operator's row of USERTABLE (name, group, password hash).
+// The keys of the operator file (list "Bediener") that the operator settings form edits, as it shows them, and
+// the items of its language list.
 #include <QString>
 #include <QStringList>
-#include <optional>
-
-class QObject;
-class TsDatabase;
 
 namespace vamo::logon {
 
-// The keys of the operator file that the settings window edits, as shown.
+// The language of an operator file whose Sprache is empty (the three letters of the German language files).
+inline const QString kDefaultSprache = QStringLiteral("DEU");
+
+// The keys of the operator file that the settings form edits, as shown.
 struct OperatorSettings {
     bool saveMainWindowSize = false; // SaveMainWindowSize "1"
     bool saveWindowSize = false;     // SaveWindowSize "1"
@@ -26,37 +25,16 @@ OperatorSettings ReadOperatorSettings(const QStringList& operatorFile);
 // Puts the settings into the list (other keys stay).
 void StoreOperatorSettings(QStringList& operatorFile, const OperatorSettings& settings);
 
-// The identifier (or number) of the colour a text names; `fallback` when the text names none.
+// The colour a text names as the operator file stores it: the identifier of a fixed colour ("255" and "CLRED"
+// give "clRed"), a system colour's identifier or number as written; `fallback` when the text names no colour.
 QString ColorText(const QString& text, const QString& fallback);
 
 // The language codes of the files Sprachen/<ProgName>.???.txt in the folders (data root, shipped folder): "DEU"
 // first added when missing, sorted. Unreadable folders give just "DEU".
 QStringList LanguageCodes(const QStringList& folders, const QString& progName);
 
-// The operator's row.
-struct OperatorIdentity {
-    QString Bedienernr;
-    QString Bedienername;
-    QString Gruppe;
-};
-std::optional<OperatorIdentity> ReadOperatorIdentity(TsDatabase& db, const QString& progName,
-                                                     const QString& operatorName);
-
-// Saving the settings window.
-struct OperatorSave {
-    QString name;                       // BEDIENERNAME
-    QString oldPassword;                // the old-password edit
-    std::optional<QString> newPassword; // set when the new-password edit was changed (empty: no password)
-    OperatorSettings settings;
-};
-
-enum class OperatorSaveResult { Saved, WrongOldPassword };
-
-// When a new password was typed the old one must match the stored hash, else nothing is written. Then the list
-// "Bediener" takes the settings and is saved as the operator file (an error there raises and the row is not
-// written), the settings StdHighColor, StdTreeColor, Sprache (and BedPass with a new password) are set, the row
-// gets the name (and the new password's hash), and a changed language sends the command "Sprache".
-OperatorSaveResult SaveOperatorSettings(TsDatabase& db, const QString& dataRoot, const QString& progName,
-                                        const QString& operatorName, const OperatorSave& save, QObject* owner);
+// The items of the language list: each code, "<code> - <language name>" for the code of a known language;
+// sorted.
+QStringList LanguageItems(const QStringList& codes);
 
 } // namespace vamo::logon

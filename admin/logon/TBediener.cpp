@@ -1,241 +1,329 @@
 #include "admin/logon/TBediener.h"
 
 #include "admin/logon/NameValueFile.h"
+#include "admin/logon/OperatorFile.h"
+#include "admin/logon/OperatorSettings.h"
+#include "admin/logon/PasswordHash.h"
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsCheck.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/controls/TsText.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TableClasses.h"
+#include "framework/table/TsTable.h"
 
-#include <QCheckBox>
+#include <QCloseEvent>
 #include <QColorDialog>
-#include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
-using namespace vamo::logon;
+// Outside any namespace, as the resource initialiser requires.
+static void initLogonDesigns() { Q_INIT_RESOURCE(logon_designs); }
 
+namespace vamo::logon {
 namespace {
 
-QString progName()
+const QString kHighFallback = QStringLiteral("clLime");
+const QString kTreeFallback = QStringLiteral("clInfoBk");
+
+QString setting(const char* name) { return BasisDefs().GetValue(QLatin1String(name)); }
+
+void paintBase(QWidget* w, const QColor& c)
 {
-    return BasisDefs().GetValue(QStringLiteral("ProgName"));
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
+QColor namedColor(const char* name) { return sStrToColor(QLatin1String(name), QColor(Qt::white)); }
 
 } // namespace
 
-TBediener::TBediener(TsDatabase& db, QString dataRoot, QWidget* parent)
-    : QDialog(parent), db_(db), dataRoot_(std::move(dataRoot))
+TBediener::TBediener(QWidget* owner) : TsForm(owner)
 {
-    setObjectName(QStringLiteral("Bediener"));
-    setWindowTitle(QStringLiteral("Bedienereinstellungen"));
-    ED_Bediener = edit(this, "ED_Bediener", true);
-    ED_Name = edit(this, "ED_Name");
-    ED_Name->setMaxLength(50);
-    DT_Gruppe = edit(this, "DT_Gruppe", true);
-    ED_AltCodewort = edit(this, "ED_AltCodewort");
-    ED_AltCodewort->setEchoMode(QLineEdit::Password);
-    ED_NeuCodewort = edit(this, "ED_NeuCodewort");
-    ED_NeuCodewort->setEchoMode(QLineEdit::Password);
-    CH_Hauptfenster = check(this, "CH_Hauptfenster", QStringLiteral("Größe des Hauptfensters speichern"));
-    CH_Fenster = check(this, "CH_Fenster", QStringLiteral("Größe der Fenster speichern"));
-    CB_Color = edit(this, "CB_Color");
-    CB_TreeColor = edit(this, "CB_TreeColor");
-    CB_Sprache = new QComboBox(this);
-    CB_Sprache->setObjectName(QStringLiteral("CB_Sprache"));
-    CH_LiveUpdate = check(this, "CH_LiveUpdate", QStringLiteral("Anzeigen"));
-    ED_LiveTage = edit(this, "ED_LiveTage");
-    ED_LiveTage->setValidator(new QIntValidator(0, 999999, ED_LiveTage));
-    ED_LiveDatum = new QLabel(this);
-    ED_LiveDatum->setObjectName(QStringLiteral("ED_LiveDatum"));
-    BT_Speichern = new QPushButton(QStringLiteral("&Speichern"), this);
-    BT_Speichern->setObjectName(QStringLiteral("BT_Speichern"));
-    BT_Ende = new QPushButton(QStringLiteral("&Beenden"), this);
-    BT_Ende->setObjectName(QStringLiteral("BT_Ende"));
-
-    auto colorRow = [this](QLineEdit* e, const QString& fallback) {
-        auto* row = new QHBoxLayout;
-        auto* button = new QToolButton(this);
-        button->setText(QStringLiteral("..."));
-        row->addWidget(e, 1);
-        row->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, e, fallback] { pickColor(e, fallback); });
-        return row;
+    controls::ensureControlClasses();
+    table::ensureTableClasses();
+    grid::ensureGridClasses();
+    ColorDialog = [](const QColor& preset, QWidget* parent) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(preset, parent);
+        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
     };
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Bediener"), ED_Bediener);
-    form->addRow(QStringLiteral("Name"), ED_Name);
-    form->addRow(QStringLiteral("Gruppe"), DT_Gruppe);
-    form->addRow(QStringLiteral("Altes Codewort"), ED_AltCodewort);
-    form->addRow(QStringLiteral("Neues Codewort"), ED_NeuCodewort);
-    form->addRow(CH_Hauptfenster);
-    form->addRow(CH_Fenster);
-    form->addRow(QStringLiteral("Farbe Eingabefeld"), colorRow(CB_Color, QStringLiteral("clLime")));
-    form->addRow(QStringLiteral("Farbe Baumansicht"), colorRow(CB_TreeColor, QStringLiteral("clInfoBk")));
-    form->addRow(QStringLiteral("Sprache"), CB_Sprache);
-    form->addRow(QStringLiteral("Programmaktualisierung"), CH_LiveUpdate);
-    form->addRow(QStringLiteral("Intervall (Tage)"), ED_LiveTage);
-    form->addRow(QStringLiteral("Letzte Prüfung"), ED_LiveDatum);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BT_Speichern);
-    buttons->addWidget(BT_Ende);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(buttons);
-
-    for (QLineEdit* e : {ED_Name, ED_AltCodewort, ED_LiveTage, CB_Color, CB_TreeColor})
-        connect(e, &QLineEdit::textChanged, this, &TBediener::changed);
-    connect(ED_NeuCodewort, &QLineEdit::textEdited, this, [this] {
-        passwordTyped_ = true;
-        changed();
-    });
-    for (QCheckBox* c : {CH_Hauptfenster, CH_Fenster, CH_LiveUpdate})
-        connect(c, &QCheckBox::toggled, this, &TBediener::changed);
-    connect(CH_LiveUpdate, &QCheckBox::clicked, this, &TBediener::CH_LiveUpdateClick);
-    connect(CB_Sprache, &QComboBox::currentTextChanged, this, &TBediener::changed);
-    connect(CB_Color, &QLineEdit::editingFinished, this, &TBediener::CB_ColorExit);
-    connect(CB_TreeColor, &QLineEdit::editingFinished, this, &TBediener::CB_TreeColorExit);
-    connect(BT_Speichern, &QPushButton::clicked, this, &TBediener::Save);
-    connect(BT_Ende, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TBediener::changed()
+TBediener::~TBediener()
 {
-    if (loaded_)
-        modified_ = true;
+    // A form freed while its row is edited gives the row's lock back.
+    loaded_ = false;
+    if (TA_User && (TA_User->State() == dsEdit || TA_User->State() == dsInsert))
+        controls::runGuarded([this] { TA_User->Cancel(); });
+}
+
+void TBediener::registerHandlers(forms::HandlerTable& h)
+{
+    const auto add = [&h](const char* name, std::function<void()> fn) {
+        h.addNotify(QLatin1String(name), [fn = std::move(fn)](QObject*) { fn(); });
+    };
+    add("TA_UserBeforePost", [this] { TA_UserBeforePost(); });
+    add("TA_UserAfterPost", [this] { TA_UserAfterPost(); });
+    add("TA_UserAfterCancel", [this] { TA_UserAfterCancel(); });
+    add("DatenChange", [this] { DatenChange(); });
+    add("CH_LiveUpdateClick", [this] { CH_LiveUpdateClick(); });
+    add("CB_ColorExit", [this] { CB_ColorExit(); });
+    add("CB_TreeColorExit", [this] { CB_TreeColorExit(); });
+}
+
+void TBediener::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(TA_User, QStringLiteral("TA_User"))
+        .bind(DS_User, QStringLiteral("DS_User"))
+        .bind(NB_1, QStringLiteral("NB_1"))
+        .bind(ED_Bediener, QStringLiteral("ED_Bediener"))
+        .bind(ED_Name, QStringLiteral("ED_Name"))
+        .bind(DT_Gruppe, QStringLiteral("DT_Gruppe"))
+        .bind(ED_AltCodewort, QStringLiteral("ED_AltCodewort"))
+        .bind(ED_NeuCodewort, QStringLiteral("ED_NeuCodewort"))
+        .bind(CH_Hauptfenster, QStringLiteral("CH_Hauptfenster"))
+        .bind(CH_Fenster, QStringLiteral("CH_Fenster"))
+        .bind(CB_Color, QStringLiteral("CB_Color"))
+        .bind(CB_TreeColor, QStringLiteral("CB_TreeColor"))
+        .bind(CB_Sprache, QStringLiteral("CB_Sprache"))
+        .bind(CH_LiveUpdate, QStringLiteral("CH_LiveUpdate"))
+        .bind(LA_LiveTage, QStringLiteral("LA_LiveTage"))
+        .bind(ED_LiveTage, QStringLiteral("ED_LiveTage"))
+        .bind(ED_LiveDatum, QStringLiteral("ED_LiveDatum"));
+}
+
+void TBediener::FormCreate()
+{
+    // The colour edits' buttons open the colour dialog instead of a lookup list.
+    CB_Color->OnButtonClick = [this](TsCustomEdit*, const QString&, bool& ok) {
+        ok = false;
+        CB_ColorButtonClick();
+    };
+    CB_TreeColor->OnButtonClick = [this](TsCustomEdit*, const QString&, bool& ok) {
+        ok = false;
+        CB_TreeColorButtonClick();
+    };
+}
+
+QString TBediener::exePath()
+{
+    const QString exe = setting("ExePath");
+    return paths::withSlash(paths::fromStored(exe.isEmpty() ? paths::dataRoot() : exe));
 }
 
 void TBediener::FormInit()
 {
+    TsForm::FormInit();
+    LoadSettings();
+}
+
+void TBediener::LoadSettings()
+{
     loaded_ = false;
-    const QString bedname = BasisDefs().GetValue(QStringLiteral("Bedname"));
-    const auto id = ReadOperatorIdentity(db_, progName(), bedname);
-    ED_Bediener->setText(id ? id->Bedienernr : bedname.toUpper());
-    ED_Name->setText(id ? id->Bedienername : QString());
-    DT_Gruppe->setText(id ? id->Gruppe : QString());
-    ED_AltCodewort->clear();
-    ED_NeuCodewort->clear();
-    passwordTyped_ = false;
+    pendingPassword_.reset();
+    // A row still being edited is given up first (and its lock with it).
+    if (TA_User->State() == dsEdit || TA_User->State() == dsInsert)
+        TA_User->Cancel();
+    TA_User->Close();
+    const QString progName = setting("ProgName");
+    if (TParam* p = TA_User->Params().FindParam(QStringLiteral("Programm")))
+        p->Value = progName;
+    if (TParam* p = TA_User->Params().FindParam(QStringLiteral("Bedname")))
+        p->Value = setting("Bedname").toUpper();
+    // Only the program's own row of the operator is written (USERTABLE holds one row per program).
+    if (TParam* p = TA_User->Satzarten().FindParam(QStringLiteral("PROGRAMM")))
+        p->Value = progName;
+    TA_User->Open();
+
+    ED_AltCodewort->SetText(QString());
+    ED_NeuCodewort->SetText(QString());
 
     const OperatorSettings s = ReadOperatorSettings(BasisDefs().List(QStringLiteral("Bediener")));
     CH_Hauptfenster->setChecked(s.saveMainWindowSize);
     CH_Fenster->setChecked(s.saveWindowSize);
-    CB_Color->setText(s.highColor);
-    paintColor(CB_Color, QStringLiteral("clLime"));
-    CB_TreeColor->setText(s.treeColor);
-    paintColor(CB_TreeColor, QStringLiteral("clInfoBk"));
+    CB_Color->SetText(s.highColor);
+    ColorExit(CB_Color, kHighFallback);
+    CB_TreeColor->SetText(s.treeColor);
+    ColorExit(CB_TreeColor, kTreeFallback);
+    CB_Sprache->SetText(s.sprache);
     CH_LiveUpdate->setChecked(s.liveUpdate);
-    ED_LiveTage->setText(QString::number(s.liveTage));
+    ED_LiveTage->SetText(QString::number(s.liveTage));
     CH_LiveUpdateClick();
 
-    ED_LiveDatum->clear();
-    if (const auto version = vamo::paths::findNoCase(dataRoot_, QStringLiteral("Design/") + progName() +
-                                                                     QStringLiteral("_Version.txt")))
-        ED_LiveDatum->setText(LineValue(ReadLinesFile(*version).value_or(QStringList()), QStringLiteral("LiveDatum")));
+    QString liveDatum;
+    if (const auto version = paths::findNoCase(exePath(), QStringLiteral("Design/") + progName + QStringLiteral("_Version.txt")))
+        liveDatum = LineValue(ReadLinesFile(*version).value_or(QStringList()), QStringLiteral("LiveDatum"));
+    ED_LiveDatum->SetText(liveDatum);
 
-    CB_Sprache->clear();
-    CB_Sprache->addItems(LanguageCodes({dataRoot_, vamo::paths::shippedDir()}, progName()));
-    if (CB_Sprache->findText(s.sprache) < 0)
-        CB_Sprache->addItem(s.sprache);
-    CB_Sprache->setCurrentText(s.sprache);
     loaded_ = true;
-    modified_ = false;
+    FillLanguageList();
+}
+
+void TBediener::FillLanguageList()
+{
+    QStringList items{kDefaultSprache};
+    try {
+        items = LanguageItems(LanguageCodes({exePath(), paths::shippedDir()}, setting("ProgName")));
+    } catch (const std::exception&) {
+        // An unreadable language folder leaves the default language alone in the list.
+    }
+    CB_Sprache->SetItems(items);
+}
+
+void TBediener::DatenChange()
+{
+    if (!loaded_ || !TA_User->Active() || TA_User->IsEmpty() || TA_User->State() != dsBrowse)
+        return;
+    controls::runGuarded([this] { TA_User->Edit(); });
 }
 
 void TBediener::CH_LiveUpdateClick()
 {
     const bool on = CH_LiveUpdate->isChecked();
     ED_LiveTage->setEnabled(on);
-    ED_LiveTage->setStyleSheet(on ? QString() : QStringLiteral("QLineEdit { background: palette(button); }"));
+    LA_LiveTage->setEnabled(on);
+    paintBase(ED_LiveTage, namedColor(on ? "clWindow" : "clBtnFace"));
+    DatenChange();
 }
 
-void TBediener::paintColor(QLineEdit* e, const QString& fallback)
+void TBediener::ColorExit(TsEdit* edit, const QString& fallback)
 {
-    const QString text = ColorText(e->text(), fallback);
-    if (e->text() != text)
-        e->setText(text);
-    const QColor c = sStrToColor(text, QColor());
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(c.name()));
+    const QString text = ColorText(edit->Text(), fallback);
+    if (edit->Text() != text)
+        edit->SetText(text);
+    const QColor color = sStrToColor(text, QColor());
+    // While the edit shows the focus colour, the colour is the one the highlight gives back on leaving.
+    if (BasisDefs().highlightedControl() == edit)
+        BasisDefs().savedColor = color;
+    else
+        paintBase(edit, color);
 }
 
-void TBediener::CB_ColorExit()
-{
-    paintColor(CB_Color, QStringLiteral("clLime"));
-}
+void TBediener::CB_ColorExit() { ColorExit(CB_Color, kHighFallback); }
 
-void TBediener::CB_TreeColorExit()
-{
-    paintColor(CB_TreeColor, QStringLiteral("clInfoBk"));
-}
+void TBediener::CB_TreeColorExit() { ColorExit(CB_TreeColor, kTreeFallback); }
 
-void TBediener::pickColor(QLineEdit* e, const QString& fallback)
+void TBediener::PickColor(TsEdit* edit, const QString& fallback)
 {
-    const QColor chosen = QColorDialog::getColor(sStrToColor(e->text(), QColor(Qt::white)), this);
-    if (!chosen.isValid())
+    const QColor preset = sStrToColor(edit->Text(), namedColor("clWindow"));
+    const std::optional<QColor> chosen = ColorDialog ? ColorDialog(preset, this) : std::nullopt;
+    if (!chosen)
         return;
-    e->setText(sColorToStr(chosen));
-    paintColor(e, fallback);
+    DatenChange();
+    edit->SetText(sColorToStr(*chosen));
+    ColorExit(edit, fallback);
 }
 
-bool TBediener::Save()
+void TBediener::CB_ColorButtonClick() { PickColor(CB_Color, kHighFallback); }
+
+void TBediener::CB_TreeColorButtonClick() { PickColor(CB_TreeColor, kTreeFallback); }
+
+void TBediener::TA_UserBeforePost()
 {
+    TBasisDefs& defs = BasisDefs();
+    // The colours as their edits' exit would leave them (the focus may still be in one of them).
     CB_ColorExit();
     CB_TreeColorExit();
-    OperatorSave save;
-    save.name = ED_Name->text();
-    save.oldPassword = ED_AltCodewort->text();
-    if (passwordTyped_)
-        save.newPassword = ED_NeuCodewort->text();
-    save.settings.saveMainWindowSize = CH_Hauptfenster->isChecked();
-    save.settings.saveWindowSize = CH_Fenster->isChecked();
-    save.settings.highColor = CB_Color->text();
-    save.settings.treeColor = CB_TreeColor->text();
-    save.settings.sprache = CB_Sprache->currentText().left(3);
-    save.settings.liveUpdate = CH_LiveUpdate->isChecked();
-    bool ok = false;
-    save.settings.liveTage = ED_LiveTage->text().toInt(&ok);
-    if (!ok)
-        save.settings.liveTage = 7;
-    try {
-        if (SaveOperatorSettings(db_, dataRoot_, progName(), ED_Bediener->text(), save, this) ==
-            OperatorSaveResult::WrongOldPassword) {
+
+    // 1. A new password needs the old one; the row keeps only the new one's hash.
+    if (ED_NeuCodewort->isModified()) {
+        TField& passwort = TA_User->FieldByName(QStringLiteral("PASSWORT"));
+        if (!VerifyOperatorPassword(ED_AltCodewort->text(), passwort.OldValue().toString())) {
             sMessageDlg(QStringLiteral("!O"), windowTitle(), QStringLiteral("Alt Codewort ist falsch!"),
                         QStringLiteral("sbediener_154"), {});
             ED_AltCodewort->setFocus();
-            return false;
+            Abort();
         }
-    } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), {}, {});
-        return false;
+        passwort.SetAsString(HashOperatorPassword(ED_NeuCodewort->text()));
+        pendingPassword_ = ED_NeuCodewort->text();
     }
-    const bool wasLoaded = loaded_;
-    loaded_ = false;
-    ED_AltCodewort->clear();
-    ED_NeuCodewort->clear();
-    passwordTyped_ = false;
-    loaded_ = wasLoaded;
-    modified_ = false;
-    return true;
+    // 2.
+    TField& number = TA_User->FieldByName(QStringLiteral("BEDIENERNR"));
+    if (number.AsString() != number.AsString().toUpper())
+        number.SetAsString(number.AsString().toUpper());
+    // 3.
+    ED_AltCodewort->SetText(QString());
+    ED_NeuCodewort->SetText(QString());
+
+    // 4. The list "Bediener" and the settings take the shown values.
+    OperatorSettings s;
+    s.saveMainWindowSize = CH_Hauptfenster->isChecked();
+    s.saveWindowSize = CH_Fenster->isChecked();
+    s.highColor = CB_Color->Text();
+    s.treeColor = CB_TreeColor->Text();
+    s.sprache = CB_Sprache->Text();
+    s.liveUpdate = CH_LiveUpdate->isChecked();
+    bool isNumber = false;
+    s.liveTage = ED_LiveTage->Text().trimmed().toInt(&isNumber);
+    if (!isNumber)
+        s.liveTage = 7;
+    const QString languageBefore = defs.GetValue(QStringLiteral("Sprache"));
+    QStringList& list = defs.List(QStringLiteral("Bediener"));
+    StoreOperatorSettings(list, s);
+    defs.SetValue(QStringLiteral("StdHighColor"), s.highColor);
+    defs.SetValue(QStringLiteral("StdTreeColor"), s.treeColor);
+    defs.SetValue(QStringLiteral("Sprache"), s.sprache);
+
+    // 5. The operator file is written now; when it cannot be, the row is not written either.
+    const QString bedname = setting("Bedname");
+    if (!SaveOperatorFile(exePath(), setting("ProgName"), bedname, list))
+        throw EFileError(QStringLiteral("Die Bedienerdatei für \"%1\" kann nicht geschrieben werden").arg(bedname));
+
+    // 6.
+    if (s.sprache != languageBefore)
+        defs.ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("Sprache"), 1);
 }
+
+void TBediener::TA_UserAfterPost()
+{
+    if (pendingPassword_)
+        BasisDefs().SetValue(QStringLiteral("BedPass"), *pendingPassword_);
+    pendingPassword_.reset();
+}
+
+void TBediener::TA_UserAfterCancel()
+{
+    pendingPassword_.reset();
+    if (loaded_)
+        LoadSettings();
+}
+
+bool TBediener::FormCloseQuery()
+{
+    bool mayClose = false;
+    controls::runGuarded([this, &mayClose] { mayClose = AskSaveChanges(*TA_User); });
+    return mayClose;
+}
+
+void TBediener::closeEvent(QCloseEvent* e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    TsForm::closeEvent(e);
+}
+
+void registerOperatorForm()
+{
+    static const bool done = [] {
+        initLogonDesigns();
+        forms::registerFormClass(QStringLiteral("TBediener"), [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+            return forms::TsForm::create<TBediener>(owner, maskName);
+        });
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace vamo::logon

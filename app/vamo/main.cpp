@@ -1,6 +1,7 @@
 // vamo: the cost-accounting program.
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Paths.h"
+#include "framework/db/SignalShutdown.h"
 #include "framework/db/TsDatabase.h"
 #include "admin/logon/RecordSessionLock.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(vamo::shell::ApplicationTitle);
     BasisDefs(); // the settings object, before any window
+    // SIGTERM (a desktop logout, kill) closes the windows the normal way, so the logout releases the locks.
+    InstallSignalShutdown([] { QMetaObject::invokeMethod(qApp, &QApplication::closeAllWindows, Qt::QueuedConnection); });
 
     // The one client connection, the session lock, the logon and the data module outlive the main window.
     TsDatabase database;

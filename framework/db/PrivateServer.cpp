@@ -4,11 +4,14 @@
 #include "framework/db/TsService.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <sys/types.h>
@@ -76,23 +79,63 @@ std::optional<QString> PrivateServerExecutable(const QString& programDir)
     return std::nullopt;
 }
 
-bool PrivateServerBindsLocally(const QString& serverRoot)
+QString PrivateServerConf(const QString& installedConf, const QString& port)
 {
-    auto conf = vamo::paths::findNoCase(serverRoot, QStringLiteral("firebird.conf"));
-    if (!conf)
-        return false;
-    QFile f(*conf);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    static const QRegularExpression line(QStringLiteral("^\\s*RemoteBindAddress\\s*=\\s*(\\S*)\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    QString value;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const auto m = line.match(QString::fromLatin1(raw));
-        if (m.hasMatch())
-            value = m.captured(1);
+    // The listener settings of the installed file are dropped: a port given on the command line would make the
+    // server ignore RemoteBindAddress and listen on every interface, so the port goes into the file as well.
+    static const QRegularExpression listener(
+        QStringLiteral("^\\s*(RemoteBindAddress|RemoteServicePort|RemoteServiceName)\\s*="),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text;
+    for (const QString& line : installedConf.split(u'\n')) {
+        if (!listener.match(line).hasMatch())
+            text += line + u'\n';
     }
-    return value == QLatin1String("127.0.0.1") || value.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    while (text.endsWith(QLatin1String("\n\n")))
+        text.chop(1);
+    if (text == QLatin1String("\n"))
+        text.clear();
+    return text + QStringLiteral("RemoteBindAddress = 127.0.0.1\nRemoteServicePort = %1\n").arg(port);
+}
+
+std::optional<QString> PrepareServerInstance(const QString& serverRoot, const QString& port)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty() || !QDir().mkpath(base))
+        base = QDir::tempPath();
+    QTemporaryDir dir(base + QStringLiteral("/vamo-firebird-%1-XXXXXX").arg(port));
+    if (!dir.isValid())
+        return std::nullopt;
+    const QString instance = dir.path();
+    QString installedConf;
+    const QDir root(serverRoot);
+    for (const QFileInfo& entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString name = entry.fileName();
+        const QString target = instance + u'/' + name;
+        bool ok = true;
+        if (name.compare(QLatin1String("firebird.conf"), Qt::CaseInsensitive) == 0) {
+            QFile f(entry.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                installedConf = QString::fromLocal8Bit(f.readAll());
+            continue;
+        }
+        if (name.compare(QLatin1String("intl"), Qt::CaseInsensitive) == 0 && entry.isDir()) {
+            // The character sets are looked up beside their configuration's real place: copy, do not link.
+            ok = QDir().mkpath(target);
+            for (const QFileInfo& file : QDir(entry.filePath()).entryInfoList(QDir::Files))
+                ok = ok && QFile::copy(file.filePath(), target + u'/' + file.fileName());
+        } else {
+            ok = QFile::link(entry.absoluteFilePath(), target);
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    QFile conf(instance + QStringLiteral("/firebird.conf"));
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(PrivateServerConf(installedConf, port).toLocal8Bit()) < 0)
+        return std::nullopt;
+    conf.close();
+    dir.setAutoRemove(false);
+    return instance;
 }
 
 int StartedServerCount()
@@ -107,27 +150,29 @@ bool StartDatabaseServer(const QString& programDir, const QString& port)
     const auto exe = vamo::db::PrivateServerExecutable(programDir);
     if (!exe || port.toUInt() == 0)
         return false;
-    // The instance folder is the server's own folder (bin's parent); it must keep the listener on 127.0.0.1.
+    // The server runs in an instance folder of its own whose configuration keeps the listener on 127.0.0.1.
     const QString root = QFileInfo(QFileInfo(*exe).absolutePath()).absolutePath();
-    if (!vamo::db::PrivateServerBindsLocally(root)) {
-        qWarning("The private Firebird server in %s is not bound to 127.0.0.1 (RemoteBindAddress); not started.",
-                 qPrintable(root));
+    const auto instance = vamo::db::PrepareServerInstance(root, port);
+    if (!instance) {
+        qWarning("No instance folder for the private Firebird server in %s; not started.", qPrintable(root));
         return false;
     }
     QProcess process;
     process.setProgram(*exe);
-    process.setArguments({QStringLiteral("-e"), root, QStringLiteral("-p"), port});
+    process.setArguments({QStringLiteral("-e"), *instance});
     process.setWorkingDirectory(QFileInfo(*exe).absolutePath());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FIREBIRD"), root);
+    env.insert(QStringLiteral("FIREBIRD"), *instance);
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     // Detached: a server that other programs still use outlives this one.
-    if (!process.startDetached(&pid) || pid <= 0)
+    if (!process.startDetached(&pid) || pid <= 0) {
+        QDir(*instance).removeRecursively();
         return false;
-    started().push_back({pid, port});
+    }
+    started().push_back({pid, port, *instance});
     // Wait until it answers (it may need a moment to open its security database).
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {

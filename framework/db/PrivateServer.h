@@ -11,8 +11,12 @@ namespace vamo::db {
 // The server executable below the program folder, looked up without regard to case.
 std::optional<QString> PrivateServerExecutable(const QString& programDir);
 
-// True when the server folder's firebird.conf binds the listener to 127.0.0.1 (RemoteBindAddress).
-bool PrivateServerBindsLocally(const QString& serverRoot);
+// The configuration of a private server instance: the installed firebird.conf without its listener settings,
+// then the listener on 127.0.0.1 and the port.
+QString PrivateServerConf(const QString& installedConf, const QString& port);
+// A new folder of this user's (runtime or temporary folder) that mirrors the server folder, with the
+// configuration above; empty when it cannot be made.
+std::optional<QString> PrepareServerInstance(const QString& serverRoot, const QString& port);
 
 // The number of private servers this process started and has not stopped.
 int StartedServerCount();
@@ -21,6 +25,7 @@ namespace detail {
 struct StartedServer {
     qint64 pid = 0;
     QString port;
+    QString instance; // the instance folder, removed when the server is stopped
 };
 // The servers this process started, most recent last.
 std::vector<StartedServer>& startedServers();

@@ -2,6 +2,7 @@
 #include "framework/db/PrivateServer.h"
 #include "framework/db/TsService.h"
 
+#include <QDir>
 #include <QFile>
 #include <csignal>
 #include <sys/types.h>
@@ -34,8 +35,10 @@ bool StopDatabaseServer(const QString& user, const QString& password)
     }
     // Only the process we started: a pid that has since been reused by another program is left alone.
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(server.pid));
-    if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(QByteArray("-p\0", 3) + server.port.toLatin1()))
+    if (!cmdline.open(QIODevice::ReadOnly) ||
+        !cmdline.readAll().contains(QByteArray("-e\0", 3) + QFile::encodeName(server.instance) + '\0'))
         return false;
     vamo::db::detail::terminateProcess(server.pid);
+    QDir(server.instance).removeRecursively();
     return true;
 }

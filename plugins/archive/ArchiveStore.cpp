@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -12,6 +13,21 @@
 namespace vamo::archive {
 
 namespace {
+
+// Several workstations file into one archive: numbering, copying and rewriting the index of a year run under a
+// lock file in the year folder. A lock left by a crashed program is taken over once it is older than 30 s.
+class IndexLock {
+public:
+    explicit IndexLock(const QString& yearFolder) : lock_(QDir(yearFolder).filePath(QStringLiteral("index.lock")))
+    {
+        lock_.setStaleLockTime(30000);
+        if (!lock_.tryLock(30000))
+            throw std::runtime_error(QStringLiteral("Archivverzeichnis %1 ist gesperrt").arg(yearFolder).toStdString());
+    }
+
+private:
+    QLockFile lock_;
+};
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
@@ -171,11 +187,18 @@ Document ArchiveStore::add(const QString& sourceFile, const QString& referenz, c
         throw failure(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(sourceFile));
     if (!QDir().mkpath(yearFolder()))
         throw failure(QStringLiteral("Archivordner %1 kann nicht angelegt werden").arg(yearFolder()));
+    const IndexLock lock(yearFolder());
     std::vector<Document> docs = documents();
     Document d;
     for (const Document& e : docs)
         d.lfdNr = std::max(d.lfdNr, e.lfdNr);
     ++d.lfdNr;
+    // A file left over under a number the index lost is kept: the document takes the next free number.
+    const QDir year(yearFolder());
+    while (!year.entryList({QString::number(d.lfdNr), QString::number(d.lfdNr) + QStringLiteral(".*")},
+                           QDir::Files | QDir::Hidden | QDir::System)
+                .isEmpty())
+        ++d.lfdNr;
     d.referenz = referenz;
     d.betreff = betreff;
     d.stichwort = stichwort;
@@ -187,7 +210,6 @@ Document ArchiveStore::add(const QString& sourceFile, const QString& referenz, c
     d.aendDatum = now;
     d.aendBed = bed;
     const QString target = filePath(d);
-    QFile::remove(target); // a file left over from an index that was lost
     if (!QFile::copy(sourceFile, target))
         throw failure(QStringLiteral("Datei %1 kann nicht archiviert werden").arg(sourceFile));
     docs.push_back(d);
@@ -210,6 +232,9 @@ std::optional<Document> ArchiveStore::find(int lfdNr) const
 
 bool ArchiveStore::update(const Document& document)
 {
+    if (!QDir(yearFolder()).exists())
+        return false;
+    const IndexLock lock(yearFolder());
     std::vector<Document> docs = documents();
     for (Document& d : docs)
         if (d.lfdNr == document.lfdNr) {

@@ -5,6 +5,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/forms/TsForm.h"
 #include "framework/grid/TsGrid.h"
 #include "shell/datamodule/GridLayoutKeys.h"
 #include "shell/datamodule/SqlRows.h"
@@ -13,15 +14,36 @@ namespace vamo::datamodule {
 
 namespace {
 
+// The form the grid belongs to: the nearest form around it (an MDI child sits inside the main window), else its
+// window.
 QString ownerName(const grid::TsGrid& grid)
 {
+    for (const QWidget* w = grid.parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const forms::TsForm*>(w))
+            return w->objectName();
     const QWidget* w = grid.window();
-    return w ? w->objectName() : QString();
+    return w && w != &grid ? w->objectName() : QString();
 }
 
 QString prefixOf(const grid::TsGrid& grid)
 {
     return GridLayoutPrefix(ownerName(grid), grid.objectName());
+}
+
+// The columns as the grid shows them: a width the operator changed in the title row is the column's width.
+std::vector<grid::TColumnEh> shownColumns(const grid::TsGrid& grid)
+{
+    const std::vector<grid::TColumnEh>& own = grid.Columns();
+    std::vector<grid::TColumnEh> columns = own;
+    int view = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        if (!own[i].Visible)
+            continue;
+        if (grid.ShownColumn(view) == &own[i] && !own[i].AutoFitColWidth)
+            columns[i].Width = grid.columnWidth(view);
+        ++view;
+    }
+    return columns;
 }
 
 QStringList lines(const QString& text)
@@ -88,7 +110,7 @@ void TDM_Vamo::ApplyGridLayoutText(grid::TsGrid& grid, QStringList& list, const 
 QString TDM_Vamo::GetGridLayoutText(grid::TsGrid& grid)
 {
     try {
-        return text(GridLayoutLines(grid.Columns(), prefixOf(grid)));
+        return text(GridLayoutLines(shownColumns(grid), prefixOf(grid)));
     } catch (const std::exception& e) {
         sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
                     QStringLiteral("Fehler beim Speichern des Tabellenaufbaus! \\n\\n%s"), QStringLiteral("ktool_1738"),
@@ -107,7 +129,7 @@ void TDM_Vamo::SaveGridLayout(grid::TsGrid& grid)
         if (rows.empty())
             return; // an operator without row stores nothing
         const QStringList merged =
-            MergeGridLayoutLines(lines(rows.front().text(QStringLiteral("EINSTELLUNG"))), grid.Columns(),
+            MergeGridLayoutLines(lines(rows.front().text(QStringLiteral("EINSTELLUNG"))), shownColumns(grid),
                                  prefixOf(grid));
         QVariantMap params = who;
         params.insert(QStringLiteral("EINSTELLUNG"), text(merged));

@@ -11,6 +11,7 @@
 #include "shell/datamodule/ValueLists.h"
 
 #include <QDate>
+#include <QPrintDialog>
 
 namespace vamo::datamodule {
 
@@ -64,7 +65,30 @@ QDate dateOf(const QVariant& v)
 
 } // namespace
 
-TDM_Vamo::TDM_Vamo(TBasisDefs& defs, TsDatabase* database) : defs_(defs), db_(database) {}
+TDM_Vamo::TDM_Vamo(TBasisDefs& defs, TsDatabase* database) : defs_(defs), db_(database)
+{
+    PrinterSetupDialog1 = [](QPrinter& printer, QWidget* parent) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    DataModuleCreate();
+}
+
+void TDM_Vamo::DataModuleCreate()
+{
+    startMonat_ = 0;
+    endMonat_ = 0;
+    colors_.GreyedText = clGrayText;
+    colors_.Highlight = clGreen;
+    colors_.UnitText = 0x004939A2;
+    colors_.EditEnabled = clWindow;
+    colors_.EditDisabled = clBtnFace;
+    colors_.LabelEnabled = clWindowText;
+    colors_.LabelDisabled = clInactiveBorder;
+    colors_.PositiveAmount = 0x009A2214;
+    colors_.NegativeAmount = 0x004113BB;
+}
 
 TDM_Vamo::~TDM_Vamo() = default;
 

@@ -5,15 +5,20 @@
 // shares: master status checks, the fiscal-year table, copying a query into a table, distribution tables,
 // attachments, grid layouts, the sibling programs and the value kinds.
 #include "shell/datamodule/MasterStatus.h"
+#include "shell/datamodule/VamoColors.h"
 #include "shell/ktools/FiscalYear.h"
 #include "shell/main/LogonService.h"
 
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
 
 class QObject;
+class QPrinter;
+class QWidget;
 class TBasisDefs;
 class TDataSet;
 class TsDatabase;
@@ -46,6 +51,18 @@ public:
     // The connection; raises EDatabaseError when there is none.
     TsDatabase& database() const;
     TBasisDefs& defs() const { return defs_; }
+
+    // On creation: an empty fiscal-year cache and the colours the forms share. Touches no database.
+    void DataModuleCreate();
+    const TVamoColors& Colors() const { return colors_; }
+
+    // The seven 16 x 16 pictures of the allocation form's tree.
+    const QList<QImage>& ImageList1() const;
+
+    // The printer set-up dialog of PrintMemo: lets the operator choose and set up the printer; false when
+    // cancelled. By default the print dialog of the platform; tests put their own in its place.
+    using PrinterSetupDialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    PrinterSetupDialog PrinterSetupDialog1;
 
     // --- Client opening and settings
     // The client-open sequence after each logon; true.
@@ -144,6 +161,8 @@ private:
     int endMonat_ = 0;
     int firstOpen_ = 0;
     std::atomic<bool> abort_ = false;
+    TVamoColors colors_;
+    mutable QList<QImage> images_;
 };
 
 } // namespace vamo::datamodule

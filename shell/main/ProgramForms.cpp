@@ -1,5 +1,6 @@
 #include "shell/main/ProgramForms.h"
 
+#include "admin/logon/TBediener.h"
 #include "admin/reorg/ReorgForm.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 
@@ -8,6 +9,7 @@ namespace vamo::shell {
 void registerProgramForms(FormRegistry& registry)
 {
     reorg::registerReorgForm();
+    logon::registerOperatorForm();
     for (const QString& name : forms::registeredFormClasses()) {
         if (forms::FormFactory factory = forms::formClassFactory(name))
             registry.add(name, std::move(factory));

@@ -215,9 +215,26 @@ TEST_F(LogonOnDatabase, OperatorExitSwitchesLanguageAndSelectsTheLastClient)
     EXPECT_TRUE(p.OperatorExit(name));
     BasisDefs().OnExecuteCommand = {};
     EXPECT_EQ(commands, QStringList{QStringLiteral("Sprache")});
-    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Sprache")), QStringLiteral("DE"));
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Sprache")), QStringLiteral("DEU"));
     EXPECT_EQ(p.current(), 1);
     QString empty;
     EXPECT_FALSE(p.OperatorExit(empty)); // no file for ADMIN
     EXPECT_EQ(empty, QStringLiteral("ADMIN"));
+}
+
+TEST_F(LogonOnDatabase, AnEmptyOperatorLanguageIsTheGermanLanguageFilesCode)
+{
+    // The program runs in German ("DEU"): an operator file without a language switches nothing, so a client
+    // change keeps the password box filled.
+    BasisDefs().SetValue(QStringLiteral("Sprache"), QStringLiteral("DEU"));
+    root.write(QStringLiteral("Bediener/VAMO_MAI.txt"), "MandPfad=A\r\n");
+    QStringList commands;
+    BasisDefs().OnExecuteCommand = [&](const CommandRequest& r, QString&) { commands.append(r.Name); };
+    LogonProcess p(environment());
+    QString name = QStringLiteral("MAI");
+    EXPECT_FALSE(p.OperatorExit(name));
+    BasisDefs().OnExecuteCommand = {};
+    EXPECT_TRUE(commands.isEmpty());
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Sprache")), QStringLiteral("DEU"));
+    EXPECT_EQ(LineValue(BasisDefs().List(QStringLiteral("Bediener")), QStringLiteral("Sprache")), QStringLiteral("DEU"));
 }

@@ -14,30 +14,50 @@ namespace {
 
 using vamo::test::TempDir;
 
-struct BindCase {
-    const char* conf;
-    bool local;
+struct ConfCase {
+    const char* installed;
+    const char* expected;
 };
 
-class PrivateServerBinding : public ::testing::TestWithParam<BindCase> {};
+class PrivateServerConf : public ::testing::TestWithParam<ConfCase> {};
 
-void PrintTo(const BindCase& c, std::ostream* os) { *os << vamo::test::caseName(c.conf); }
+void PrintTo(const ConfCase& c, std::ostream* os) { *os << vamo::test::caseName(c.installed); }
 
-TEST_P(PrivateServerBinding, OnlyALoopbackListenerCounts)
+TEST_P(PrivateServerConf, TheListenerIsAlwaysLoopbackOnThePort)
 {
-    TempDir dir;
-    dir.write(QStringLiteral("firebird.conf"), QByteArray(GetParam().conf));
-    EXPECT_EQ(vamo::db::PrivateServerBindsLocally(dir.path()), GetParam().local);
+    EXPECT_EQ(vamo::db::PrivateServerConf(QString::fromLatin1(GetParam().installed), QStringLiteral("23050")),
+              QString::fromLatin1(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrivateServerBinding,
-                         ::testing::Values(BindCase{"RemoteBindAddress = 127.0.0.1\n", true},
-                                           BindCase{"RemoteBindAddress = localhost\n", true},
-                                           BindCase{"#RemoteBindAddress = 127.0.0.1\n", false},
-                                           BindCase{"RemoteBindAddress =\n", false},
-                                           BindCase{"RemoteBindAddress = 0.0.0.0\n", false},
-                                           BindCase{"RemoteBindAddress = 127.0.0.1\nRemoteBindAddress = 10.0.0.1\n",
-                                                    false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrivateServerConf,
+    ::testing::Values(
+        ConfCase{"", "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
+        ConfCase{"UdfAccess = Restrict UDF\n",
+                 "UdfAccess = Restrict UDF\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
+        ConfCase{"RemoteBindAddress = 0.0.0.0\nremoteserviceport=3050\nRemoteServiceName = gds_db\nA = 1",
+                 "A = 1\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
+        ConfCase{"#RemoteBindAddress = 0.0.0.0\n",
+                 "#RemoteBindAddress = 0.0.0.0\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// The local addresses of the TCP listeners on a port (IPv4 and IPv6, as hexadecimal text of /proc/net).
+QStringList listenerAddresses(const QString& port)
+{
+    QStringList addresses;
+    const QString hexPort = QStringLiteral("%1").arg(port.toUInt(), 4, 16, QLatin1Char('0')).toUpper();
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QStringList cols = QString::fromLatin1(raw).simplified().split(u' ');
+            if (cols.size() > 3 && cols[3] == QLatin1String("0A") && cols[1].endsWith(u':' + hexPort))
+                addresses << cols[1].section(u':', 0, 0);
+        }
+    }
+    return addresses;
+}
 
 TEST(PrivateServer, StopWithoutAStartedServerDoesNothing)
 {
@@ -82,7 +102,7 @@ protected:
         copy.close();
         QFile conf(root + QStringLiteral("/firebird.conf"));
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("RemoteBindAddress = 127.0.0.1\nUdfAccess = Restrict UDF\nSecurityDatabase = " +
+        conf.write("RemoteBindAddress = 0.0.0.0\nUdfAccess = Restrict UDF\nSecurityDatabase = " +
                    (root + QStringLiteral("/security3.fdb")).toLocal8Bit() + "\n");
         conf.close();
         QFile exe(root + QStringLiteral("/bin/firebird"));
@@ -114,6 +134,8 @@ TEST_F(PrivateServerInstall, StartsOnLoopbackAndAnswers)
     ASSERT_TRUE(vamo::db::PrivateServerExecutable(program.path()));
     ASSERT_TRUE(StartDatabaseServer(program.path(), port));
     EXPECT_EQ(vamo::db::StartedServerCount(), 1);
+    // Listening on the loopback address only, although the installed configuration binds to every interface.
+    EXPECT_EQ(listenerAddresses(port), QStringList{QStringLiteral("0100007F")});
     TempDir data;
     TsDatabase db;
     db.Create(QStringLiteral("127.0.0.1/%1:%2").arg(port, data.file(QStringLiteral("p.fdb"))), server->params());
@@ -123,8 +145,11 @@ TEST_F(PrivateServerInstall, StartsOnLoopbackAndAnswers)
 TEST_F(PrivateServerInstall, StoppedWhenNoDatabaseIsAttached)
 {
     ASSERT_TRUE(StartDatabaseServer(program.path(), port));
+    const QString instance = vamo::db::detail::startedServers().back().instance;
+    EXPECT_TRUE(QFile::exists(instance + QStringLiteral("/firebird.conf")));
     EXPECT_TRUE(StopDatabaseServer(server->user, server->password));
     EXPECT_EQ(vamo::db::StartedServerCount(), 0);
+    EXPECT_FALSE(QFile::exists(instance)); // the instance folder goes with the server
     EXPECT_FALSE(StopDatabaseServer(server->user, server->password)); // only servers this process started
 }
 

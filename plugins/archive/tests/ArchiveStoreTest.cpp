@@ -2,8 +2,11 @@
 #include "plugins/archive/ArchiveStore.h"
 #include "tests/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <set>
+#include <thread>
 
 using namespace vamo::archive;
 
@@ -48,4 +51,57 @@ TEST(ArchiveStore, ExtensionsAndFoldersAreChecked)
     EXPECT_EQ(refusal(r), QString());
     r.pfad = QStringLiteral("/tmp/x");
     EXPECT_FALSE(refusal(r).isEmpty());
+}
+
+TEST(ArchiveStore, TwoWorkstationsFilingAtOnceKeepEveryDocument)
+{
+    vamo::test::TempDir dir;
+    const QString archive = dir.path() + QStringLiteral("/Archiv");
+    const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
+    auto fileSome = [&](const QString& bed) {
+        const QString src = dir.path() + u'/' + bed + QStringLiteral(".txt");
+        QFile f(src);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bed.toUtf8());
+        f.close();
+        ArchiveStore store(archive, 2024); // a store of its own, as on another computer
+        for (int i = 0; i < 25; ++i)
+            store.add(src, bed, {}, {}, QStringLiteral("D"), bed, now);
+    };
+    std::thread a(fileSome, QStringLiteral("A")), b(fileSome, QStringLiteral("B"));
+    a.join();
+    b.join();
+    const ArchiveStore store(archive, 2024);
+    const std::vector<Document> docs = store.documents();
+    ASSERT_EQ(docs.size(), 50u);
+    std::set<int> numbers;
+    for (const Document& d : docs) {
+        numbers.insert(d.lfdNr);
+        QFile stored(store.filePath(d));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(stored.readAll()), d.referenz) << d.lfdNr; // each entry opens its own file
+    }
+    EXPECT_EQ(numbers.size(), 50u);
+}
+
+TEST(ArchiveStore, AFileLeftUnderALostNumberIsKept)
+{
+    vamo::test::TempDir dir;
+    const QString year = dir.path() + QStringLiteral("/Archiv/2024");
+    ASSERT_TRUE(QDir().mkpath(year));
+    QFile left(year + QStringLiteral("/1.pdf"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("old");
+    left.close();
+    const QString src = dir.path() + QStringLiteral("/neu.pdf");
+    QFile f(src);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("new");
+    f.close();
+    ArchiveStore store(dir.path() + QStringLiteral("/Archiv"), 2024);
+    const Document d = store.add(src, {}, {}, {}, QStringLiteral("D"), QStringLiteral("MAI"), QDateTime::currentDateTime());
+    EXPECT_EQ(d.lfdNr, 2);
+    QFile old(year + QStringLiteral("/1.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
 }

@@ -8,13 +8,15 @@
 using namespace vamo::shell;
 
 // The forms below the shell open from the registry with the flags of the standard table.
-TEST(ProgramForms, ReorganisationAndLanguageFormsOpenWithTheirStandardFlags)
+TEST(ProgramForms, AdministrationAndLanguageFormsOpenWithTheirStandardFlags)
 {
     FormRegistry registry;
     registerProgramForms(registry);
     const struct {
         QString name, flags;
-    } cases[] = {{QStringLiteral("TReorg"), QStringLiteral("0,1,1")}, {QStringLiteral("TFAddSprachen"), QStringLiteral("0,0,1")}};
+    } cases[] = {{QStringLiteral("TReorg"), QStringLiteral("0,1,1")},
+                 {QStringLiteral("TBediener"), QStringLiteral("0,1,1")},
+                 {QStringLiteral("TFAddSprachen"), QStringLiteral("0,0,1")}};
     for (const auto& c : cases) {
         const FormClass* fc = registry.find(c.name);
         ASSERT_NE(fc, nullptr) << c.name.toStdString();
