@@ -2,13 +2,19 @@
 // same table with 1,000 rows, in one run:
 //   - opening and showing the first window, as a ratio large / small;
 //   - scrolling forward row by row (rows per second) with the largest window held;
-//   - Last and LocateKey anywhere (milliseconds).
+//   - Last and LocateKey anywhere (milliseconds);
+//   - a grid (offscreen) paging through the table with PageDown: rows per second against the table's own forward
+//     scroll, the largest window the table held and the most rows the grid's model held.
 //   table_bench [rows]
+#include "framework/data/DataSource.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/table/TsTable.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -66,11 +72,47 @@ double openFirstWindow(TsDatabase& db, const QString& name)
     return median(times);
 }
 
+// Pages through the table in a grid of about 40 visible rows; answers rows per second.
+double gridPaging(TsDatabase& db, int rows)
+{
+    TsTable t;
+    t.SetDatabase(&db);
+    t.SetSQL(QStringLiteral("select * from BUCH order by ID"));
+    t.Open();
+    TDataSource src;
+    src.SetDataSet(&t);
+    vamo::grid::TsGrid grid;
+    grid.resize(800, 40 * grid.verticalHeader()->defaultSectionSize() + grid.horizontalHeader()->sizeHint().height()
+                         + 2 * grid.frameWidth());
+    grid.SetDataSource(&src);
+    grid.show();
+    QApplication::processEvents();
+    int maxWindow = 0, maxModel = 0, pages = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!t.Eof() && t.FieldByName(QStringLiteral("ID")).AsInteger() < rows) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &e);
+        maxWindow = std::max(maxWindow, t.RecordCount());
+        maxModel = std::max(maxModel, grid.model()->rowCount());
+        ++pages;
+    }
+    const double elapsed = ms(timer);
+    const int passed = t.FieldByName(QStringLiteral("ID")).AsInteger() - 1;
+    std::printf("grid paging: %d rows (%d PageDown of %d rows) in %.0f ms = %.0f rows/s, largest window %d rows, "
+                "largest model %d rows, Bufferchunks %d\n",
+                passed, pages, grid.VisibleRowCount(), elapsed, passed / (elapsed / 1000), maxWindow, maxModel,
+                t.Bufferchunks());
+    return passed / (elapsed / 1000);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
     QTemporaryDir dir;
     TsConnectParams params;
@@ -120,6 +162,8 @@ int main(int argc, char** argv)
             std::printf("plain cursor, same rows: %.0f rows/s; paged table / plain cursor: %.2f\n", n / (rawMs / 1000),
                         rawMs / scrollMs);
         }
+        const double gridRate = gridPaging(db, rows);
+        std::printf("grid paging / table forward scroll: %.2f\n", gridRate / (scroll / (scrollMs / 1000)));
 
         std::vector<double> lasts;
         for (int i = 0; i < 5; ++i) {

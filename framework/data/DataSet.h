@@ -82,9 +82,13 @@ public:
     // Records in the view (the loaded records of a paged table).
     int RecordCount() const;
     void Refresh();
+    // Whether RecNo and RecordCount number the whole data set (true), or only the records a paged data set holds
+    // at the moment, a window that slides and is trimmed as the cursor moves (false). A grid shows the whole view
+    // of a sequenced data set; over one that is not, it shows the window and scrolls by moving the cursor.
+    virtual bool IsSequenced() const { return true; }
     // Data sets that read their records in portions (the paged table): whether records can follow the last one
     // in the view, and reading up to `count` of them at its end without moving the cursor (answers how many were
-    // added; links are told of the change). Controls that show many rows (grids) ask through these.
+    // added; links are told of the change). A grid fills its screen below the current record through these.
     virtual bool CanFetchMore() const { return false; }
     int FetchMore(int count);
 

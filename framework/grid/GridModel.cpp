@@ -120,16 +120,37 @@ void TsGridModel::rebuildColumns()
     }
 }
 
+int TsGridModel::viewRows() const
+{
+    TDataSet* ds = DataSet();
+    return ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
+}
+
 void TsGridModel::resetAll()
 {
     beginResetModel();
     cache_.clear();
     rebuildColumns();
-    TDataSet* ds = DataSet();
-    rows_ = ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
+    rows_ = viewRows();
     endResetModel();
     emit contentChanged();
-    emit currentRowChanged(CurrentRow());
+    emit currentRowChanged(CurrentRow(), true);
+}
+
+void TsGridModel::resizeRows(int rows)
+{
+    const bool was = changing_;
+    changing_ = true;
+    if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    } else if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    }
+    changing_ = was;
 }
 
 void TsGridModel::OnActiveChanged()
@@ -141,31 +162,34 @@ void TsGridModel::OnActiveChanged()
 void TsGridModel::OnDataSetChanged()
 {
     if (fetching_)
-        return; // fetchMore announces the rows it added itself
+        return; // FetchRows announces the rows it added itself
     TDataSet* ds = DataSet();
-    const int rows = ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
+    const int rows = viewRows();
     if (rows != rows_) {
-        resetAll();
-        return;
+        // A sequenced data set's view changed as a whole; a paged data set's window slid or was reloaded,
+        // which happens at every step at its ends: its rows are re-read without a reset.
+        if (!ds || ds->IsSequenced()) {
+            resetAll();
+            return;
+        }
+        resizeRows(rows);
     }
     cache_.clear();
     if (rows_ > 0 && !shown_.empty())
         emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
     emit contentChanged();
-    emit currentRowChanged(CurrentRow());
+    emit currentRowChanged(CurrentRow(), true);
 }
 
 void TsGridModel::OnDataSetScrolled()
 {
     if (fetching_)
         return;
-    TDataSet* ds = DataSet();
-    const int rows = ds ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
-    if (rows != rows_) {
-        resetAll();
+    if (viewRows() != rows_) {
+        OnDataSetChanged();
         return;
     }
-    emit currentRowChanged(CurrentRow());
+    emit currentRowChanged(CurrentRow(), false);
 }
 
 void TsGridModel::OnRecordChanged(TField*)
@@ -222,37 +246,32 @@ void TsGridModel::MoveToRow(int row)
         ds->MoveBy(pos - ds->CurrentPosition());
 }
 
-bool TsGridModel::canFetchMore(const QModelIndex& parent) const
-{
-    TDataSet* ds = DataSet();
-    return !parent.isValid() && ds && ds->CanFetchMore();
-}
+void TsGridModel::SetBufferCount(int rows) { link_->SetBufferCount(rows); }
 
-void TsGridModel::fetchMore(const QModelIndex& parent)
+int TsGridModel::FetchRows(int count)
 {
     TDataSet* ds = DataSet();
-    if (parent.isValid() || !ds || fetching_)
-        return;
-    constexpr int kRows = 64;
+    if (!ds || fetching_ || count <= 0)
+        return 0;
     int added = 0;
     fetching_ = true;
     try {
-        added = ds->FetchMore(kRows);
-    } catch (const std::exception& e) {
-        // Called from the view's layout: no exception may pass Qt. The cursor's next move meets the same
-        // failure and reports it.
+        added = ds->FetchMore(count);
+    } catch (...) {
         fetching_ = false;
-        qWarning("%s", e.what());
         resetAll();
-        return;
+        throw;
     }
     fetching_ = false;
     if (added <= 0)
-        return;
+        return 0;
+    changing_ = true;
     beginInsertRows(QModelIndex(), rows_, rows_ + added - 1);
     rows_ += added;
     endInsertRows();
+    changing_ = false;
     emit contentChanged();
+    return added;
 }
 
 int TsGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

@@ -3,6 +3,8 @@
 // reads a row through the data set's RowScope, so the user's cursor never moves for drawing, and only for the
 // rows the view asks for (the visible window); the texts of a row are read once and kept until the data
 // changes. During an insert the new record shows at the data set's insert position.
+// Over a data set that is not sequenced (the paged table) the rows are the records of its window: the model
+// never reads records on its own, the grid moves the data set's cursor and the window slides with it.
 #include "framework/data/DataSet.h"
 #include "framework/data/DataSource.h"
 #include "framework/grid/GridColumn.h"
@@ -52,10 +54,16 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // A data set that reads its records in portions (the paged table) gives more rows when the view reaches
-    // the last loaded one.
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
+
+    // The rows the grid shows at once (the data link's buffer count: a paged table keeps a window of at least
+    // twice as many records).
+    void SetBufferCount(int rows);
+    // Reads up to `count` records at the end of a paged data set's window without moving its cursor (to fill
+    // the screen below the current record); answers how many rows were added.
+    int FetchRows(int count);
+
+    // True while rows are being added or removed (the view may move its current cell meanwhile).
+    bool Changing() const { return changing_; }
 
     // Called by the data link.
     void OnActiveChanged();
@@ -66,7 +74,9 @@ public:
     void OnEditingChanged();
 
 signals:
-    void currentRowChanged(int row);
+    // The current row after any change; `rowsChanged` when the rows may hold other records than before (a window
+    // that slid, a refresh), false when the cursor only moved over the rows shown.
+    void currentRowChanged(int row, bool rowsChanged);
     void dataSetStateChanged();
     // The records of the view or their values may have changed (not sent for a mere cursor move).
     void contentChanged();
@@ -78,6 +88,10 @@ private:
     const RowTexts& rowTexts(int row) const;
     void rebuildColumns();
     void resetAll();
+    int viewRows() const;
+    // A window of another size: rows added or removed at the end (no reset, so that the view keeps its
+    // columns and scroll position); the caller announces the changed data.
+    void resizeRows(int rows);
 
     class Link;
     std::unique_ptr<Link> link_;
@@ -89,6 +103,7 @@ private:
     int rows_ = 0;
     int recht_ = 0;
     bool fetching_ = false;
+    bool changing_ = false;
 };
 
 } // namespace vamo::grid

@@ -19,21 +19,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace vamo::grid {
 
 namespace {
 
 int settingZoom() { return effectiveZoom(BasisDefs().GetInt(QStringLiteral("Zoom"))); }
-
-// An error of an action the user started: shown, never passed into the event loop.
-void showError(const std::exception& e)
-{
-    if (dynamic_cast<const EAbort*>(&e))
-        return;
-    const auto* v = dynamic_cast<const EVamo*>(&e);
-    sMessageDlg(QStringLiteral("!"), QString(), v ? v->text() : QString::fromLocal8Bit(e.what()), QString(), {});
-}
 
 QWidget* ownerForm(QWidget* w)
 {
@@ -45,6 +37,15 @@ QWidget* ownerForm(QWidget* w)
 
 } // namespace
 
+// An error of an action the user started: shown, never passed into the event loop.
+void TsGrid::reportError(const std::exception& e)
+{
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
+    const auto* v = dynamic_cast<const EVamo*>(&e);
+    sMessageDlg(QStringLiteral("!"), QString(), v ? v->text() : QString::fromLocal8Bit(e.what()), QString(), {});
+}
+
 QColor stdHighColor() { return sStrToColor(BasisDefs().GetValue(QStringLiteral("StdHighColor")), QColor(0, 255, 0)); }
 
 bool highlightUsesWindowText(const QColor& c)
@@ -54,8 +55,18 @@ bool highlightUsesWindowText(const QColor& c)
     return lum > gray;
 }
 
-TsGrid::TsGrid(QWidget* parent) : QTableView(parent), model_(new TsGridModel(this)), footer_(new TsGridFooter(this))
+TsGrid::TsGrid(QWidget* parent)
+    : QTableView(parent), model_(new TsGridModel(this)), footer_(new TsGridFooter(this)),
+      windowBar_(new QScrollBar(Qt::Vertical, this))
 {
+    windowBar_->setRange(0, 2);
+    windowBar_->setSingleStep(1);
+    windowBar_->setPageStep(1);
+    windowBar_->hide();
+    // It takes the place of the view's own bar, which stays hidden in its container while the grid scrolls a
+    // window (the view still scrolls within the window through it).
+    addScrollBarWidget(windowBar_, Qt::AlignTop);
+    windowBar_->installEventFilter(this);
     setModel(model_);
     setItemDelegate(new TsGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -71,6 +82,9 @@ TsGrid::TsGrid(QWidget* parent) : QTableView(parent), model_(new TsGridModel(thi
     // Footer totals follow changes of the data, not moves of the cursor (which only repaint the footer).
     connect(model_, &TsGridModel::contentChanged, footer_, &TsGridFooter::invalidate);
     connect(model_, &TsGridModel::currentRowChanged, footer_, [f = footer_] { f->update(); });
+    connect(model_, &TsGridModel::dataSetStateChanged, this, [this] { updateWindowMode(); });
+    connect(windowBar_, &QAbstractSlider::actionTriggered, this, &TsGrid::windowBarAction);
+    connect(windowBar_, &QAbstractSlider::sliderReleased, this, &TsGrid::syncWindowBar);
     buildPopup();
 }
 
@@ -82,6 +96,7 @@ TsGrid::~TsGrid()
 void TsGrid::SetDataSource(TDataSource* source)
 {
     updateRecht();
+    model_->SetBufferCount(VisibleRowCount());
     model_->SetDataSource(source);
     model_->SetColumns(&columns_);
 }
@@ -126,12 +141,21 @@ void TsGrid::applyColumnView()
     h->setSortIndicatorShown(sortCol >= 0);
     if (sortCol >= 0)
         h->setSortIndicator(sortCol, order);
-    followCursor(model_->CurrentRow());
+    followCursor(model_->CurrentRow(), true);
 }
 
-void TsGrid::followCursor(int row)
+void TsGrid::followCursor(int row, bool rowsChanged)
 {
-    if (syncing_ || row < 0 || row >= model_->rowCount())
+    if (syncing_ || moving_)
+        return;
+    if (Windowed()) {
+        // Rows that hold other records keep the current record on its line; a move over the rows shown moves
+        // it on the screen (scrolling only as far as needed to show it).
+        const int line = rowsChanged || !currentIndex().isValid() ? line_ : row - verticalScrollBar()->value();
+        placeWindow(line, false);
+        return;
+    }
+    if (row < 0 || row >= model_->rowCount())
         return;
     if (currentIndex().row() == row)
         return;
@@ -150,7 +174,10 @@ void TsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     escCount_ = 0;
     if (current.column() != incColumn_)
         incText_.clear();
-    if (!syncing_ && current.isValid()) {
+    // The view moves its current cell by itself while the model removes the rows under it: no move of the
+    // data set (the grid follows the data set's cursor afterwards).
+    const bool fromUser = !syncing_ && !model_->Changing();
+    if (fromUser && current.isValid()) {
         bool can = true;
         if (OnsSelectCell)
             OnsSelectCell(*this, current.column(), current.row(), can);
@@ -164,7 +191,7 @@ void TsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
             try {
                 model_->MoveToRow(current.row());
             } catch (const std::exception& e) {
-                showError(e);
+                reportError(e);
             }
         }
         // The data set stays where it could go (a refused post keeps the record).
@@ -176,6 +203,11 @@ void TsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         }
     }
     QTableView::currentChanged(currentIndex(), previous);
+    if (windowMode_ && fromUser && !moving_ && currentIndex().isValid()) {
+        // A click or Qt's own move: the record is where the view scrolled it.
+        line_ = currentIndex().row() - verticalScrollBar()->value();
+        syncWindowBar();
+    }
     viewport()->update();
 }
 
@@ -219,6 +251,8 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
         EditButtonClick();
         return;
     }
+    if (windowKey(e))
+        return;
     if (e->key() == Qt::Key_Escape) {
         TDataSet* ds = DataSet();
         QWidget* form = ownerForm(this);
@@ -256,7 +290,7 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
                 else
                     QApplication::beep();
             } catch (const std::exception& ex) {
-                showError(ex);
+                reportError(ex);
             }
             return;
         }
@@ -324,7 +358,7 @@ void TsGrid::buildPopup()
                 try {
                     run();
                 } catch (const std::exception& e) {
-                    showError(e);
+                    reportError(e);
                 }
             });
     }
@@ -334,6 +368,10 @@ void TsGrid::runCommand(const QString& command) { BasisDefs().ExecuteCommand(thi
 
 bool TsGrid::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == windowBar_ && e->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(e));
+        return true;
+    }
     if ((watched == horizontalHeader() || watched == horizontalHeader()->viewport())
         && e->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(e);

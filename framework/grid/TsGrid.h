@@ -5,6 +5,15 @@
 // the focus colour, the events that veto editing and cell selection, a double Escape that reaches the form,
 // F4 and Alt+Down for the column's editor, incremental search, the find dialog and the title pop-up menu.
 // The grid honours the rights level of its form: nothing is edited at level 3, a new record only up to 1.
+//
+// Over a data set that is sequenced (a memory table) the grid holds every record of the view and scrolls as any
+// table view. Over one that is not (the paged table) it shows the data set's window and scrolls by moving the
+// cursor, as data-aware grids over paged data sets do: Up and Down step (the window slides at its ends), PageUp
+// and PageDown move by the rows on screen, Ctrl+Home and Ctrl+End go to the first and last record, the wheel
+// moves by the wheel's lines; the current record keeps its line on the screen where it can. The vertical scroll
+// bar then has three positions (first record, between, last record): its arrows and page areas move the cursor,
+// dragging it to an end goes to the first or last record. The rows the grid shows are the data link's buffer
+// count, so that the paged table's window holds at least twice a screen.
 #include "framework/grid/GridColumn.h"
 #include "framework/grid/GridLayout.h"
 #include "framework/grid/GridModel.h"
@@ -15,6 +24,7 @@
 #include <functional>
 
 class QMenu;
+class QScrollBar;
 class TDataSource;
 class TDataSet;
 class TField;
@@ -113,6 +123,14 @@ public:
     bool EditorShown() const { return state() == QAbstractItemView::EditingState; }
     int escapeCount() const { return escCount_; }
 
+    // --- Scrolling over a paged data set
+    // The grid shows the data set's window and moves its cursor to scroll (a data set that is not sequenced).
+    bool Windowed() const;
+    // Whole rows that fit on the screen.
+    int VisibleRowCount() const;
+    // The three-position scroll bar shown instead of the view's own one while Windowed.
+    QScrollBar* windowScrollBar() const { return windowBar_; }
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -120,18 +138,32 @@ protected:
     void updateGeometries() override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    enum class WindowMove { Step, Scroll, First, Last };
     friend class TsGridDelegate;
     void buildPopup();
     void applyColumnView();
-    void followCursor(int row);
+    void followCursor(int row, bool rowsChanged);
+    static void reportError(const std::exception& e);
+    // Scrolling over a paged data set (GridScrolling.cpp).
+    void updateWindowMode();
+    bool windowKey(QKeyEvent* e);
+    void moveWindow(WindowMove how, int distance = 0);
+    void placeWindow(int line, bool fetch);
+    void schedulePlacement();
+    void windowBarAction(int action);
+    void syncWindowBar();
+    void commitEditor();
     void runCommand(const QString& command);
     void updateRecht();
     QString pathForScope(int scope) const;
 
     TsGridModel* model_;
     TsGridFooter* footer_;
+    QScrollBar* windowBar_;
     QMenu* popup_ = nullptr;
     std::vector<TColumnEh> columns_;
     std::vector<std::pair<QString, QString>> loadTexts_; // key, untranslated text at load time
@@ -139,6 +171,13 @@ private:
     bool syncing_ = false;
     QString incText_;
     int incColumn_ = -1;
+    // Windowed scrolling: the current record's line on the screen, the view's own scroll-bar policy to restore.
+    bool windowMode_ = false;
+    int line_ = 0;
+    bool moving_ = false;
+    bool placePending_ = false;
+    int wheelDelta_ = 0;
+    Qt::ScrollBarPolicy savedPolicy_ = Qt::ScrollBarAsNeeded;
 };
 
 // The font colour of a highlighted cell for a highlight background: window text when its luminance

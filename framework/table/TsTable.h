@@ -171,6 +171,8 @@ public:
 
     void Post() override;
 
+    // RecNo and RecordCount count the rows of the window only.
+    bool IsSequenced() const override { return false; }
     bool CanFetchMore() const override;
 
 protected:

@@ -1,16 +1,11 @@
-// The paged table in stored designs, and a grid asking it for more rows.
-#include "framework/data/DataSource.h"
+// The paged table in stored designs.
 #include "framework/forms/FormBuilder.h"
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/StreamWriter.h"
 #include "framework/forms/TsForm.h"
-#include "framework/grid/TsGrid.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
-#include "tests/DbFixture.h"
 
-#include <QApplication>
-#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace vamo::forms;
@@ -85,45 +80,4 @@ TEST(TableClasses, ATableOfAStoredDesignReadsBindsAndWritesBack)
     EXPECT_TRUE(written.contains("Satzarten = <")) << written.toStdString();
     EXPECT_FALSE(written.contains("WriteOption")) << written.toStdString(); // defaults are not written
     EXPECT_TRUE(componentClasses().find(QStringLiteral("TsTable"))->inherits(QStringLiteral("TsCustomTable")));
-}
-
-TEST(TableGrid, TheGridAsksThePagedTableForMoreRows)
-{
-    vamo::test::TempDatabase db;
-    db.db().ExecuteImmediate(QStringLiteral("create table T (NR integer not null primary key, NAME varchar(20))"));
-    {
-        TsTransaction tr(db.db());
-        TsStatement st(db.db(), QStringLiteral("insert into T values (:N, 'x')"));
-        for (int i = 1; i <= 400; ++i) {
-            st.SetParam(QStringLiteral("N"), i);
-            st.Execute(tr);
-        }
-        tr.Commit();
-    }
-    TsTable table;
-    table.SetDatabase(&db.db());
-    table.SetSQL(QStringLiteral("select * from T order by NR"));
-    table.Open();
-    TDataSource src;
-    src.SetDataSet(&table);
-    vamo::grid::TsGrid grid;
-    grid.resize(400, 300);
-    grid.SetDataSource(&src);
-    grid.show();
-    QApplication::processEvents();
-    const int shown = grid.model()->rowCount();
-    ASSERT_GT(shown, 0);
-    for (int i = 0; i < 20 && !table.AtEnd(); ++i) {
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        QApplication::processEvents();
-    }
-    EXPECT_TRUE(table.AtEnd());
-    EXPECT_EQ(grid.model()->rowCount(), 400);
-    EXPECT_EQ(table.RecordCount(), 400);
-    EXPECT_EQ(table.RecNo(), 1); // the cursor stayed where it was
-    EXPECT_EQ(grid.model()->index(399, 0).data().toString(), "400");
-    // Reading the table again starts a fresh window; the grid follows.
-    table.First();
-    EXPECT_LT(table.RecordCount(), 400);
-    EXPECT_EQ(grid.model()->rowCount(), table.RecordCount());
 }
