@@ -4,6 +4,7 @@
 #include "admin/logon/LogonDesign.h"
 #include "admin/newclient/NewClientProcess.h"
 #include "admin/newclient/TNeuanlage.h"
+#include "admin/reorg/ReorgProgress.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/MemTable.h"
@@ -450,12 +451,7 @@ void TAnmeldung::AddLogLine(const QString& text, int)
 
 void TAnmeldung::SetProgress(int position, int value)
 {
-    if (position == 0) {
-        PB_Anz->setMaximum(value);
-        PB_Anz->setValue(0);
-    } else if (position == -1) {
-        PB_Anz->setValue(PB_Anz->value() + 1);
-    }
+    vamo::reorg::ShowReorgProgress(*PB_Anz, position, value);
     QCoreApplication::processEvents();
 }
 

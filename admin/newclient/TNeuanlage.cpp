@@ -1,5 +1,7 @@
 #include "admin/newclient/TNeuanlage.h"
 
+#include "admin/reorg/ReorgProgress.h"
+
 #include "framework/core/Translation.h"
 
 #include <QApplication>
@@ -373,11 +375,6 @@ void TNeuanlage::AddLogLine(const QString& text, int level)
 
 void TNeuanlage::SetProgress(int position, int value)
 {
-    if (position == 0) {
-        PB_Anz->setMaximum(value);
-        PB_Anz->setValue(0);
-    } else if (position == -1) {
-        PB_Anz->setValue(PB_Anz->value() + 1);
-    }
+    vamo::reorg::ShowReorgProgress(*PB_Anz, position, value);
     QCoreApplication::processEvents();
 }

@@ -1,4 +1,5 @@
 #include "admin/reorg/ReorgForm.h"
+#include "admin/reorg/ReorgProgress.h"
 
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
@@ -148,12 +149,7 @@ void TReorgForm::FormCreate()
 
 void TReorgForm::windowProgress(int position, int maximum)
 {
-    if (position == 0) {
-        PB_Anz->setRange(0, std::max(maximum, 0));
-        PB_Anz->setValue(0);
-    } else if (position == -1) {
-        PB_Anz->setValue(std::min(PB_Anz->value() + 1, PB_Anz->maximum()));
-    }
+    ShowReorgProgress(*PB_Anz, position, maximum);
 }
 
 void TReorgForm::LoadMetaFileList()

@@ -246,9 +246,8 @@ TEST_F(NewClient, AFirstCallReorganisesWithTheLogonsCredentialsAndThenLogsOn)
             waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         },
         Qt::QueuedConnection);
-    int stepped = 0; // the progress bar follows the run
-    QObject::connect(dialog.PB_Anz, &QProgressBar::valueChanged,
-                     [&stepped](int value) { stepped = std::max(stepped, value); });
+    int stepped = 0; // the progress bar follows the run (started at 0 from its reset state)
+    QObject::connect(dialog.PB_Anz, &QProgressBar::valueChanged, [&stepped](int) { ++stepped; });
     dialog.BT_Fertig->click(); // runs the reorganisation, then logs on again
     EXPECT_EQ(dialog.result(), 1) << dialog.RE_Log->toPlainText().toStdString();
     EXPECT_TRUE(repainted);
