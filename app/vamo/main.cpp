@@ -40,6 +40,7 @@ int main(int argc, char** argv)
     vamo::shell::DialogLogon logon({vamo::paths::withSlash(vamo::paths::dataRoot()), ConnectEnvironment::fromSettings(),
                                     &database, &sessionLock, {}});
     vamo::datamodule::TDM_Vamo dataModule(BasisDefs(), &database);
+    const vamo::datamodule::DM_VamoRegistration dmVamo(dataModule); // DM_Vamo() for the forms
     vamo::shell::DataModuleClient client(dataModule);
     vamo::shell::MainWindowSetup setup;
     setup.database = &database;

@@ -1,6 +1,7 @@
 // Colour identifiers and numbers as stored in design, operator and mask files. A stored colour number is
 // 0x00BBGGRR (blue in the high byte); 0xFF0000nn names system colour nn, shown here in the application
 // palette's colour for the matching role.
+#include "framework/core/HelpersColor.h"
 #include "framework/core/Helpers.h"
 
 #include <QGuiApplication>
@@ -144,4 +145,9 @@ QString sColorToStr(const QColor& color)
         if (f.bgr == bgr)
             return QLatin1String(f.name);
     return QStringLiteral("$%1").arg(bgr, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QColor sColorOfNumber(quint32 value, const QColor& deflt)
+{
+    return fromNumber(value).value_or(deflt);
 }

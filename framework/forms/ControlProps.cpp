@@ -1,5 +1,6 @@
 #include "framework/forms/ControlProps.h"
 
+#include "framework/core/HelpersColor.h"
 #include "framework/forms/Component.h"
 
 #include <QApplication>
@@ -45,26 +46,9 @@ QColor vclColor(qint64 value)
 {
     if (value == clNone || value == clDefault)
         return {};
-    if ((value & 0xFF000000) == 0xFF000000) {
-        const QPalette pal = QApplication::palette();
-        switch (value & 0xFF) {
-        case 0x05: return pal.color(QPalette::Base);
-        case 0x08: return pal.color(QPalette::Text);
-        case 0x0D: return pal.color(QPalette::Highlight);
-        case 0x0E: return pal.color(QPalette::HighlightedText);
-        case 0x0F: return pal.color(QPalette::Button);
-        case 0x10: return pal.color(QPalette::Dark);
-        case 0x11: return pal.color(QPalette::PlaceholderText);
-        case 0x12: return pal.color(QPalette::ButtonText);
-        case 0x14: return pal.color(QPalette::Light);
-        case 0x15: return pal.color(QPalette::Shadow);
-        case 0x16: return pal.color(QPalette::Midlight);
-        case 0x17: return pal.color(QPalette::ToolTipText);
-        case 0x18: return pal.color(QPalette::ToolTipBase);
-        case 0x0C: return pal.color(QPalette::Dark);
-        default: return pal.color(QPalette::Window);
-        }
-    }
+    // System colours as everywhere else in the program (sStrToColor); one without a role shows the window colour.
+    if ((value & 0xFF000000) == 0xFF000000)
+        return sColorOfNumber(quint32(value), QApplication::palette().color(QPalette::Window));
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 

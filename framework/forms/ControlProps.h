@@ -19,7 +19,8 @@ constexpr qint64 clWindowText = qint64(0xFF000008);
 constexpr qint64 clNone = 0x1FFFFFFF;
 constexpr qint64 clDefault = 0x20000000;
 
-// A VCL colour value (0x00BBGGRR, or a system colour 0xFF0000nn) as a Qt colour; invalid for clNone/clDefault.
+// A VCL colour value (0x00BBGGRR, or a system colour 0xFF0000nn) as a Qt colour, the same as sStrToColor gives
+// for its identifier; invalid for clNone/clDefault (the control keeps its colour).
 QColor vclColor(qint64 value);
 
 // Applies Font.Name, Font.Height, Font.Style and Font.Color (when the control has its own font, i.e. ParentFont

@@ -67,6 +67,10 @@ QDate dateOf(const QVariant& v)
 
 TDM_Vamo::TDM_Vamo(TBasisDefs& defs, TsDatabase* database) : defs_(defs), db_(database)
 {
+    TA_SQL.SetDatabase(database ? database : defs.Database);
+    TA_SQL.Options = TsOptions(soRefreshAfterPost | soRefreshAfterDelete);
+    TA_SQL.Locking = false;
+    TA_SQL.SetBufferchunks(-1);
     PrinterSetupDialog1 = [](QPrinter& printer, QWidget* parent) {
         QPrintDialog dialog(&printer, parent);
         dialog.setOptions(QAbstractPrintDialog::PrintToFile);
@@ -220,12 +224,15 @@ bool TDM_Vamo::OpenClient()
     for (auto& [name, entries] : BuildValueLists())
         defs_.List(name) = entries;
 
-    try {
-        adaptSenderRows();
-        adaptPostings();
-    } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehlermeldung"),
-                    QStringLiteral("Fehler:") + QChar(u'\n') + QChar(u'\r') + QStringLiteral("%s"), QStringLiteral("ktool_1243"), {QString::fromUtf8(e.what())});
+    // The adaptations of older databases: each on its own, a failed one is shown and the opening goes on.
+    for (void (TDM_Vamo::*adaptation)() : {&TDM_Vamo::adaptSenderRows, &TDM_Vamo::adaptPostings}) {
+        try {
+            (this->*adaptation)();
+        } catch (const std::exception& e) {
+            sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehlermeldung"),
+                        QStringLiteral("Fehler:") + QChar(u'\n') + QChar(u'\r') + QStringLiteral("%s"),
+                        QStringLiteral("ktool_1243"), {QString::fromUtf8(e.what())});
+        }
     }
 
     const QString progVersion = defs_.GetValue(QStringLiteral("Progversion"));

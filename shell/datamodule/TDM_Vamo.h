@@ -4,6 +4,7 @@
 // current fiscal year, carries the abort flag of long copy runs and offers the services every cost-accounting form
 // shares: master status checks, the fiscal-year table, copying a query into a table, distribution tables,
 // attachments, grid layouts, the sibling programs and the value kinds.
+#include "framework/table/TsTable.h"
 #include "shell/datamodule/MasterStatus.h"
 #include "shell/datamodule/VamoColors.h"
 #include "shell/ktools/FiscalYear.h"
@@ -51,6 +52,13 @@ public:
     // The connection; raises EDatabaseError when there is none.
     TsDatabase& database() const;
     TBasisDefs& defs() const { return defs_; }
+
+    // The shared query of the module and of the period and lookup helpers, on the module's connection (the one
+    // given, else the settings object's as it is at creation): refresh after post and after delete, no record
+    // locking, no fetch window (rows read stay loaded). Each user closes it, sets its statement (and for writing
+    // its table name, default fields and key fields), opens or executes it and closes it again; nothing is kept
+    // between uses, and one operation uses it at a time.
+    TsTable TA_SQL;
 
     // On creation: an empty fiscal-year cache and the colours the forms share. Touches no database.
     void DataModuleCreate();
@@ -163,6 +171,24 @@ private:
     std::atomic<bool> abort_ = false;
     TVamoColors colors_;
     mutable QList<QImage> images_;
+};
+
+// The program's data module DM_Vamo, which forms created by class name reach. The program block registers its
+// one instance for as long as it lives (DM_VamoRegistration); this registration is the only state beside the
+// settings object. Raises EVamo when no data module is registered.
+TDM_Vamo& DM_Vamo();
+
+// Registers a data module as DM_Vamo for the registration's lifetime; the one registered before is registered
+// again afterwards.
+class DM_VamoRegistration {
+public:
+    explicit DM_VamoRegistration(TDM_Vamo& dataModule);
+    ~DM_VamoRegistration();
+    DM_VamoRegistration(const DM_VamoRegistration&) = delete;
+    DM_VamoRegistration& operator=(const DM_VamoRegistration&) = delete;
+
+private:
+    TDM_Vamo* previous_;
 };
 
 } // namespace vamo::datamodule

@@ -78,9 +78,11 @@ QStringList BookedYearRangeLines(const FiscalYearSettings& fy, int lowerMonat, i
 
 QString DefaultPeriodLabel(const FiscalYearSettings& fy, int voreinper, int aktper, int year, bool isFrom)
 {
-    // The current period, at the earliest the first open one; the default start is the first open period.
-    const int e = std::clamp(fy.firstOpenPeriod, 1, 13);
-    const int d = std::clamp(std::max(aktper, e), 1, 13);
+    // A current period before the first open one moves behind it, and so does the default start once periods
+    // are closed; a closed year keeps its closing period 13.
+    const int firstOpen = fy.firstOpenPeriod;
+    const int d = std::clamp(aktper < firstOpen ? firstOpen + 1 : aktper, 1, 13);
+    const int e = std::clamp(firstOpen >= 2 ? firstOpen + 1 : 1, 1, 13);
     if (isFrom) {
         switch (voreinper) {
         case 1: return FiscalPeriodLabel(fy, d, year);

@@ -35,8 +35,9 @@ int AlignToFiscalYearEnd(const FiscalYearSettings& fy, int monat);
 QStringList BookedYearRangeLines(const FiscalYearSettings& fy, int lowerMonat, int upperMonat);
 
 // The default from or to period label for the presets VOREINPER and AKTPER, with the labels taken in the fiscal
-// year starting in `year`. The current period counts from the first open period on; the from label of the
-// presets other than 1 and 2 is the first open period.
+// year starting in `year`. A current period before the first open period becomes the period after it; the from
+// label of the presets other than 1 and 2 is period 1, or the period after the first open one once that is 2 or
+// more. Periods beyond 13 are taken as 13.
 QString DefaultPeriodLabel(const FiscalYearSettings& fy, int voreinper, int aktper, int year, bool isFrom);
 
 // The open periods of the current fiscal year, one line per period from the first open one to 13:

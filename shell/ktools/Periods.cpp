@@ -1,9 +1,9 @@
 #include "shell/ktools/Periods.h"
 
 #include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 namespace vamo::ktools {
 
@@ -120,13 +120,10 @@ QString MonatToDateText(int monat, bool lastDay)
 
 int DateTextToMonat(const QString& dateText)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
-    const QRegularExpressionMatch m = re.match(dateText);
-    const QDate date = m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt())
-                                    : QDate();
+    const QDateTime date = sStrToDate(dateText);
     if (!date.isValid())
         throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(dateText));
-    return date.year() * 100 + date.month();
+    return date.date().year() * 100 + date.date().month();
 }
 
 QString FiscalPeriodLabel(const FiscalYearSettings& fy, int p, int startYear)

@@ -30,8 +30,8 @@ QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay);
 // "dd.mm.yyyy" of the first or last day of a `monat` key's month; a month part above 12 counts as December.
 // Throws EConvertError for a month part below 1.
 QString MonatToDateText(int monat, bool lastDay);
-// year * 100 + month of a date text "dd.mm.yyyy" (day and month may have one digit). Throws EConvertError for a
-// text that is no date.
+// year * 100 + month of a date text, read as the program reads typed dates (sStrToDate: "dd.mm.yyyy", one-digit
+// days and months, two-digit years). Throws EConvertError for a text that is no date.
 int DateTextToMonat(const QString& dateText);
 // The period label "PP (MM.YYYY)" of fiscal period p of the fiscal year starting in `startYear`.
 QString FiscalPeriodLabel(const FiscalYearSettings& fy, int p, int startYear);

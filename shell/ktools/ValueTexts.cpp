@@ -1,5 +1,6 @@
 #include "shell/ktools/ValueTexts.h"
 
+#include "framework/core/Translation.h"
 #include "shell/ktools/AccountKey.h"
 
 #include <QStringList>
@@ -64,44 +65,44 @@ QChar kindLetter(const QString& kind)
     return t.isEmpty() ? QChar() : kind[0];
 }
 
-TranslatableText tt(const char* text, const char* key)
+QString translated(const char* text, const char* key)
 {
-    return {QString::fromUtf8(text), QString::fromLatin1(key)};
+    return sTranslate(QString::fromUtf8(text), QString::fromLatin1(key));
 }
 
 } // namespace
 
-std::optional<TranslatableText> AllocationKindText(const QString& kind)
+QString AllocationKindText(const QString& kind)
 {
     switch (kindLetter(kind).unicode()) {
-    case u'A': return tt("Abgrenzung", "ktools_257");
-    case u'R': return tt("Verrechnung", "ktools_255");
-    case u'U': return tt("Umlage", "ktools_258");
-    case u'V': return tt("Verteilung", "ktools_256");
-    case u'Z': return tt("Zuschlag", "ktools_259");
-    default: return std::nullopt;
+    case u'A': return translated("Abgrenzung", "ktools_257");
+    case u'R': return translated("Verrechnung", "ktools_255");
+    case u'U': return translated("Umlage", "ktools_258");
+    case u'V': return translated("Verteilung", "ktools_256");
+    case u'Z': return translated("Zuschlag", "ktools_259");
+    default: return {};
     }
 }
 
-std::optional<TranslatableText> AccountKindText(const QString& kind)
+QString AccountKindText(const QString& kind)
 {
     switch (kindLetter(kind).unicode()) {
-    case u'A': return tt("Kostenart", "ktools_406");
-    case u'K': return tt("Kostenstelle", "ktool_403");
-    case u'L': return tt("Leistungsart", "ktools_405");
-    case u'T': return tt("Kostenträger", "ktools_404");
-    default: return std::nullopt;
+    case u'A': return translated("Kostenart", "ktools_406");
+    case u'K': return translated("Kostenstelle", "ktool_403");
+    case u'L': return translated("Leistungsart", "ktools_405");
+    case u'T': return translated("Kostenträger", "ktools_404");
+    default: return {};
     }
 }
 
-std::optional<TranslatableText> MasterStatusText(int status)
+QString MasterStatusText(int status)
 {
     switch (status) {
-    case 1: return tt("nicht angelegt", "ktool_745");
-    case 2: return tt("hat Löschkennzeichen", "ktool_746");
-    case 3: return tt("ist gesperrt", "ktool_747");
-    case 4: return tt("ist zum Buchungsdatum nicht aktiv", "ktool_744");
-    default: return std::nullopt;
+    case 1: return translated("nicht angelegt", "ktool_745");
+    case 2: return translated("hat Löschkennzeichen", "ktool_746");
+    case 3: return translated("ist gesperrt", "ktool_747");
+    case 4: return translated("ist zum Buchungsdatum nicht aktiv", "ktool_744");
+    default: return {};
     }
 }
 

@@ -18,21 +18,15 @@ QString FloatToSqlText(double value);
 // removes the line. Returns the lines, each ended by CR LF.
 QString SetNameValue(const QString& text, const QString& name, const QString& value);
 
-// A display text with the key it is translated by.
-struct TranslatableText {
-    QString text;
-    QString key;
-    bool operator==(const TranslatableText&) const = default;
-};
-
-// By the first character of the trimmed value: A "Abgrenzung", R "Verrechnung", U "Umlage", V "Verteilung",
-// Z "Zuschlag"; nothing for any other.
-std::optional<TranslatableText> AllocationKindText(const QString& kind);
-// A "Kostenart", K "Kostenstelle", L "Leistungsart", T "Kostenträger"; nothing for any other.
-std::optional<TranslatableText> AccountKindText(const QString& kind);
+// Display texts of a few code lists, translated with their keys; the empty text for any other value.
+// By the first character of the value (upper case only; none when the trimmed value is empty): A "Abgrenzung",
+// R "Verrechnung", U "Umlage", V "Verteilung", Z "Zuschlag".
+QString AllocationKindText(const QString& kind);
+// By the same rule: A "Kostenart", K "Kostenstelle", L "Leistungsart", T "Kostenträger".
+QString AccountKindText(const QString& kind);
 // The master-data status 1..4: "nicht angelegt", "hat Löschkennzeichen", "ist gesperrt",
-// "ist zum Buchungsdatum nicht aktiv"; nothing for any other.
-std::optional<TranslatableText> MasterStatusText(int status);
+// "ist zum Buchungsdatum nicht aktiv".
+QString MasterStatusText(int status);
 
 // The display format of quantities with NKOMMAMENGEN decimals 0..5 ("###,###,##0" to "###,###,##0.00000");
 // nothing for any other value.

@@ -1,5 +1,6 @@
 // The client opening, settings, fiscal-year cache and table services of the data module on a client database
 // with the shipped structure.
+#include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
 #include "framework/data/Field.h"
@@ -138,6 +139,87 @@ TEST_F(DataModule, OpenClientBuildsTheValueLists)
     EXPECT_EQ(defs.List(QStringLiteral("KOART.KONTENART")).last(), QStringLiteral("8-Zuschläge"));
     EXPECT_EQ(defs.List(QStringLiteral("PLANUNG.WERTE")).size(), 3);
     EXPECT_FALSE(commands.contains(QStringLiteral("TVamoMandantendaten|")));
+}
+
+TEST_F(DataModule, SharedQueryKeepsEveryRowAndWritesWithoutLocking)
+{
+    TDM_Vamo module(defs, &client.db());
+    TsTable& sql = module.TA_SQL;
+    EXPECT_EQ(sql.GetDatabase(), &client.db());
+    EXPECT_EQ(sql.Options, TsOptions(soRefreshAfterPost | soRefreshAfterDelete));
+
+    for (int k = 1; k <= 60; ++k)
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (?, ?)"),
+                    {k, QStringLiteral("Stelle %1").arg(k)});
+    sql.SetSQL(QStringLiteral("select * from KST order by KSTNR"));
+    sql.Tablename = QStringLiteral("KST");
+    sql.KeyFields = QStringLiteral("KSTNR");
+    sql.Open();
+    int read = 0;
+    for (; !sql.Eof(); sql.Next())
+        ++read;
+    EXPECT_EQ(read, 60);
+    EXPECT_EQ(sql.RecordCount(), 60); // no window: what was read stays loaded
+
+    ASSERT_TRUE(sql.Locate(QStringLiteral("KSTNR"), 7));
+    sql.Edit();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING")).toInt(), 0);
+    sql.FieldByName(QStringLiteral("BEZEICH1")).SetAsString(QStringLiteral("Werk"));
+    sql.Post();
+    sql.Close();
+    EXPECT_EQ(client.value(QStringLiteral("select BEZEICH1 from KST where KSTNR = 7")).toString(),
+              QStringLiteral("Werk"));
+}
+
+TEST(DataModuleRegistration, DM_VamoIsTheRegisteredModuleWhileTheRegistrationLives)
+{
+    TBasisDefs defs;
+    TDM_Vamo first(defs), second(defs);
+    EXPECT_THROW(DM_Vamo(), EVamo);
+    {
+        const DM_VamoRegistration outer(first);
+        EXPECT_EQ(&DM_Vamo(), &first);
+        {
+            const DM_VamoRegistration inner(second);
+            EXPECT_EQ(&DM_Vamo(), &second);
+        }
+        EXPECT_EQ(&DM_Vamo(), &first);
+    }
+    EXPECT_THROW(DM_Vamo(), EVamo);
+}
+
+TEST_F(DataModule, EachAdaptationOfAnOlderDatabaseRunsOnItsOwn)
+{
+    fiscalYear("01.01.2024", "31.12.2024", {}, 1, "MandantenNeuanlage=JA\r\n");
+    // An older database: no sender procedure, so the sender rows are added from K_MENGEN, and here they cannot be
+    // written; and postings of cost centre 0 without cost object, so the postings adaptation asks.
+    client.exec(QStringLiteral("drop procedure BRQ_VAMO_INSERT_LART_SENDER"));
+    client.exec(QStringLiteral("create exception E_NO_SENDER 'keine Sender'"));
+    client.exec(QStringLiteral("create trigger T_NO_SENDER for K_LEISTVOR before insert as "
+                               "begin exception E_NO_SENDER; end"));
+    client.exec(QStringLiteral("insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT) "
+                               "values ('L', 'K1', 3, '', 202401)"));
+    client.exec(QStringLiteral("insert into K_BUCH (KTNR, MONAT, HERKUNFT) values ('K0', 202401, 'M')"));
+    answer = mrNo;
+
+    EXPECT_TRUE(dm.OpenClient());
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KTOOL_1243|Fehler:\n\r"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("keine Sender"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("KTOOL_1243|Eine Datenbank anpassung"))) << messages[1].toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 1); // answered No
+
+    // The postings adaptation fails as well: both errors are shown alike, and the opening finishes.
+    client.exec(QStringLiteral("create trigger T_NO_UPDATE for K_BUCH before update as "
+                               "begin exception E_NO_SENDER; end"));
+    messages.clear();
+    answer = mrYes;
+    EXPECT_TRUE(dm.OpenClient());
+    ASSERT_EQ(messages.size(), 3) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KTOOL_1243|Fehler:")));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("KTOOL_1243|Eine Datenbank anpassung")));
+    EXPECT_TRUE(messages[2].startsWith(QStringLiteral("KTOOL_1243|Fehler:")));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 1); // rolled back
 }
 
 TEST_F(DataModule, OtherUsersLoggedInCountsOtherSessionsOfThisProgramOnly)

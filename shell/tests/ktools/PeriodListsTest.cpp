@@ -68,21 +68,42 @@ TEST(PeriodLists, BookedYearRanges)
 
 TEST(PeriodLists, DefaultPeriodLabel)
 {
-    FiscalYearSettings fy = kApr;
-    fy.firstOpenPeriod = 1;
-    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 5, 2024, true), "01 (04.2024)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 5, 2024, false), "05 (08.2024)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 1, 5, 2024, true), "05 (08.2024)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 2, 5, 2024, false), "13 (03.2025)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 7, 5, 2024, false), "");
-    fy.firstOpenPeriod = 8; // periods 1 to 7 closed
-    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 3, 2024, true), "08 (11.2024)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 3, 2024, false), "08 (11.2024)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 1, 9, 2024, true), "09 (12.2024)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 2, 3, 2024, true), "01 (04.2024)");
-    fy.firstOpenPeriod = 13; // a closed year offers only its closing period
-    EXPECT_EQ(DefaultPeriodLabel(fy, 0, 12, 2024, false), "13 (03.2025)");
-    EXPECT_EQ(DefaultPeriodLabel(fy, 7, 12, 2024, true), "13 (03.2025)");
+    // Fiscal year 04.2024 - 03.2025: period p is month p + 3.
+    struct {
+        int firstOpen;
+        int voreinper;
+        int aktper;
+        bool isFrom;
+        const char* label;
+    } cases[] = {
+        // Nothing closed: the current period as stored, the from label of presets 0 and others period 1.
+        {1, 0, 5, true, "01 (04.2024)"},
+        {1, 0, 5, false, "05 (08.2024)"},
+        {1, 1, 5, true, "05 (08.2024)"},
+        {1, 2, 5, true, "01 (04.2024)"},
+        {1, 2, 5, false, "13 (03.2025)"},
+        {1, 7, 5, true, "01 (04.2024)"},
+        {1, 7, 5, false, ""},
+        // Periods 1 to 7 closed: a current period before period 8 and the default start become period 9.
+        {8, 0, 3, true, "09 (12.2024)"},
+        {8, 0, 3, false, "09 (12.2024)"},
+        {8, 1, 3, true, "09 (12.2024)"},
+        {8, 1, 8, true, "08 (11.2024)"},
+        {8, 1, 10, false, "10 (01.2025)"},
+        {8, 2, 3, true, "01 (04.2024)"},
+        {2, 7, 1, true, "03 (06.2024)"},
+        // A closed year: everything beyond 13 stays at the closing period.
+        {13, 0, 12, false, "13 (03.2025)"},
+        {13, 7, 12, true, "13 (03.2025)"},
+        {12, 1, 3, true, "13 (03.2025)"},
+    };
+    for (const auto& c : cases) {
+        FiscalYearSettings fy = kApr;
+        fy.firstOpenPeriod = c.firstOpen;
+        EXPECT_EQ(DefaultPeriodLabel(fy, c.voreinper, c.aktper, 2024, c.isFrom).toStdString(), c.label)
+            << "first open " << c.firstOpen << ", VOREINPER " << c.voreinper << ", AKTPER " << c.aktper
+            << (c.isFrom ? ", from" : ", to");
+    }
 }
 
 TEST(PeriodLists, OpenPeriods)

@@ -91,9 +91,15 @@ TEST(Periods, MonatToDateText)
 
 TEST(Periods, DateTextToMonat)
 {
-    EXPECT_EQ(DateTextToMonat("31.01.2025"), 202501);
-    EXPECT_EQ(DateTextToMonat("1.2.2024"), 202402);
-    for (const char* bad : {"", "31.02.2024", "2024-01-31", "x", "01.13.2024"})
+    // Read as typed dates are read: short days, months and years.
+    struct {
+        const char* text;
+        int monat;
+    } dates[] = {{"31.01.2025", 202501}, {"1.2.2024", 202402}, {"15.03.25", 202503},
+                 {"1.12.99", 199912},    {"31.12.69", 206912}};
+    for (const auto& d : dates)
+        EXPECT_EQ(DateTextToMonat(d.text), d.monat) << d.text;
+    for (const char* bad : {"", "2024-01-31", "x", "01.13.2024", "00.01.2024", "31.01"})
         EXPECT_THROW(DateTextToMonat(bad), EConvertError) << bad;
 }
 

@@ -1,3 +1,4 @@
+#include "framework/core/BasisDefs.h"
 #include "shell/ktools/AccountKey.h"
 #include "shell/ktools/ValueTexts.h"
 
@@ -41,19 +42,57 @@ TEST(ValueTexts, SetNameValue)
     EXPECT_EQ(SetNameValue("", "A", ""), "");
 }
 
-TEST(ValueTexts, DisplayTexts)
+namespace {
+
+// A program language file in place for one test: key, default text, translation per line.
+class ValueTextsTranslated : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BasisDefs().SetValue("Sprache", "EN");
+        for (const auto& [key, translation] :
+             {std::pair{"ktools_258", "Apportionment"}, {"ktool_403", "Cost centre"}, {"ktool_744", "inactive"}})
+            lines << QString::fromLatin1(key) + QChar(0xA6) + QChar(0xA6) + QString::fromLatin1(translation) +
+                         QChar(0xFF);
+    }
+    void TearDown() override
+    {
+        lines.clear();
+        BasisDefs().SetValue("Sprache", sprache);
+    }
+    QStringList& lines = BasisDefs().List("SprachDatei");
+    const QString sprache = BasisDefs().GetValue("Sprache");
+};
+
+} // namespace
+
+TEST_F(ValueTextsTranslated, DisplayTexts)
 {
-    EXPECT_EQ(AllocationKindText("Umlage"), (TranslatableText{"Umlage", "ktools_258"}));
-    EXPECT_EQ(AllocationKindText("R"), (TranslatableText{"Verrechnung", "ktools_255"}));
-    EXPECT_FALSE(AllocationKindText("   "));
-    EXPECT_FALSE(AllocationKindText("X"));
-    EXPECT_FALSE(AllocationKindText("a")); // upper case only
-    EXPECT_EQ(AccountKindText("K"), (TranslatableText{"Kostenstelle", "ktool_403"}));
-    EXPECT_EQ(AccountKindText("T")->text, QString::fromUtf8("Kostenträger"));
-    EXPECT_FALSE(AccountKindText("I"));
-    EXPECT_EQ(MasterStatusText(4), (TranslatableText{"ist zum Buchungsdatum nicht aktiv", "ktool_744"}));
-    EXPECT_FALSE(MasterStatusText(0));
-    EXPECT_FALSE(MasterStatusText(5));
+    struct {
+        QString text;
+        const char* expected;
+    } cases[] = {
+        // Translated where the language file has the key, else the German text.
+        {AllocationKindText("Umlage"), "Apportionment"},
+        {AllocationKindText("R"), "Verrechnung"},
+        {AllocationKindText("Z"), "Zuschlag"},
+        {AccountKindText("K"), "Cost centre"},
+        {AccountKindText("T"), "Kostenträger"},
+        {AccountKindText("L"), "Leistungsart"},
+        {MasterStatusText(4), "inactive"},
+        {MasterStatusText(2), "hat Löschkennzeichen"},
+        // Unknown values: no text.
+        {AllocationKindText("   "), ""},
+        {AllocationKindText(" U"), ""},
+        {AllocationKindText("X"), ""},
+        {AllocationKindText("a"), ""}, // upper case only
+        {AccountKindText("I"), ""},
+        {AccountKindText(""), ""},
+        {MasterStatusText(0), ""},
+        {MasterStatusText(5), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text.toStdString(), c.expected);
 }
 
 TEST(ValueTexts, QuantityDisplayFormat)
