@@ -48,12 +48,12 @@ W* named(W* w, const char* name)
     return w;
 }
 
-QComboBox* groupList(QWidget* parent, const QStringList& groups)
+QComboBox* groupList(QWidget* parent, const QStringList& groups, const QString& group)
 {
     auto* box = named(new QComboBox(parent), "ED_Gruppe");
     box->addItems(groups);
     box->setEditable(true);
-    box->setEditText(BasisDefs().GetValue(QStringLiteral("Gruppe")));
+    box->setEditText(group.isEmpty() ? BasisDefs().GetValue(QStringLiteral("Gruppe")) : group);
     return box;
 }
 
@@ -67,6 +67,36 @@ QLabel* nameText(QWidget* parent, const QString& name)
 }
 
 } // namespace
+
+QString qtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString pattern = parts.value(i + 1).trimmed();
+        if (pattern.isEmpty()) {
+            if (!description.isEmpty())
+                out << description;
+            continue;
+        }
+        QString spaced = pattern;
+        spaced.replace(QLatin1Char(';'), QLatin1Char(' '));
+        spaced = spaced.simplified();
+        // A description that names its pattern already ends with it in parentheses.
+        QString named = description;
+        for (const QString& p : {pattern, spaced})
+            if (named.endsWith(QLatin1Char('(') + p + QLatin1Char(')'), Qt::CaseInsensitive)) {
+                named.chop(p.size() + 2);
+                break;
+            }
+        if (named.size() != description.size())
+            out << named + QLatin1Char('(') + spaced + QLatin1Char(')');
+        else
+            out << (description.isEmpty() ? spaced : description) + QStringLiteral(" (") + spaced + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
 
 QStringList menuGroups()
 {
@@ -85,7 +115,8 @@ QStringList menuGroups()
 
 // --- TFLoadDefOpen
 
-TFLoadDefOpen::TFLoadDefOpen(QWidget* owner, const QString& layoutName, int scope, const QStringList& groups)
+TFLoadDefOpen::TFLoadDefOpen(QWidget* owner, const QString& layoutName, int scope, const QStringList& groups,
+                             const QString& group)
     : QDialog(owner), name_(layoutName)
 {
     setObjectName(QStringLiteral("FLoadDefOpen"));
@@ -104,7 +135,7 @@ TFLoadDefOpen::TFLoadDefOpen(QWidget* owner, const QString& layoutName, int scop
     RB_Gruppe = named(new QRadioButton(trx("Gruppe", "FLoadDefOpen_Gruppe"), box), "RB_Gruppe");
     RB_Mandant = named(new QRadioButton(trx("Mandant", "FLoadDefOpen_Mandant"), box), "RB_Mandant");
     RB_Global = named(new QRadioButton(trx("Global", "FLoadDefOpen_Global"), box), "RB_Global");
-    ED_Gruppe = groupList(box, groups);
+    ED_Gruppe = groupList(box, groups, group);
     BT_DelGruppe = button(box, "BT_DelGruppe", trx("Löschen", "FLoadDefOpen_Del"));
     BT_DelMandant = button(box, "BT_DelMandant", trx("Löschen", "FLoadDefOpen_Del"));
     grid->addWidget(RB_Gruppe, 0, 0);
@@ -143,13 +174,15 @@ int TFLoadDefOpen::Scope() const
     return RB_Mandant->isChecked() ? scClient : RB_Global->isChecked() ? scGlobal : scGroup;
 }
 
+QString TFLoadDefOpen::Group() const { return ED_Gruppe->currentText().trimmed(); }
+
 QString TFLoadDefOpen::Path() const { return path_; }
 
 void TFLoadDefOpen::Refresh()
 {
     const int scope = Scope();
     ED_Gruppe->setEnabled(scope == scGroup);
-    const QString group = ED_Gruppe->currentText().trimmed();
+    const QString group = Group();
     TE_Name->setText(scope == scGroup ? name_ + QLatin1Char('_') + group : name_);
     try {
         path_ = layoutPath(name_, scope, group);
@@ -162,7 +195,7 @@ void TFLoadDefOpen::Refresh()
 void TFLoadDefOpen::DeleteGroupLayout()
 {
     try {
-        QFile::remove(layoutPath(name_, scGroup, ED_Gruppe->currentText().trimmed()));
+        QFile::remove(layoutPath(name_, scGroup, Group()));
     } catch (const EVamo&) {
     }
 }
@@ -194,7 +227,8 @@ bool TFLoadDefOpen::eventFilter(QObject* watched, QEvent* e)
 
 // --- TFLoadDefSave
 
-TFLoadDefSave::TFLoadDefSave(QWidget* owner, const QString& layoutName, int scope, const QStringList& groups)
+TFLoadDefSave::TFLoadDefSave(QWidget* owner, const QString& layoutName, int scope, const QStringList& groups,
+                             const QString& group)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("FLoadDefSave"));
@@ -207,7 +241,7 @@ TFLoadDefSave::TFLoadDefSave(QWidget* owner, const QString& layoutName, int scop
     CH_Gruppe = named(new QCheckBox(trx("Gruppe", "FLoadDefSave_Gruppe"), box), "CH_Gruppe");
     CH_Mandant = named(new QCheckBox(trx("Mandant", "FLoadDefSave_Mandant"), box), "CH_Mandant");
     CH_Global = named(new QCheckBox(trx("Global", "FLoadDefSave_Global"), box), "CH_Global");
-    ED_Gruppe = groupList(box, groups);
+    ED_Gruppe = groupList(box, groups, group);
     ED_Gruppe->setEnabled(false);
     grid->addWidget(CH_Gruppe, 0, 0);
     grid->addWidget(ED_Gruppe, 0, 1);
@@ -239,6 +273,8 @@ std::vector<int> TFLoadDefSave::Scopes() const
     return s;
 }
 
+QString TFLoadDefSave::Group() const { return ED_Gruppe->currentText().trimmed(); }
+
 // --- the grid's dialogs
 
 namespace {
@@ -257,21 +293,26 @@ void TsGrid::LoadDefOpenDialog()
 {
     if (refuseBlankName(*this))
         return;
-    TFLoadDefOpen dlg(this, LoadDefs, DefScope, menuGroups());
+    TFLoadDefOpen dlg(this, LoadDefs, DefScope, menuGroups(), DefGroup);
     if (dlg.exec() != QDialog::Accepted || dlg.Path().isEmpty())
         return;
     DefScope = dlg.Scope();
-    LoadDef(dlg.Path());
+    // The group chosen stays the group of the layout: the next save in the group scope writes its file.
+    if (LoadDef(dlg.Path()) && DefScope == scGroup)
+        DefGroup = dlg.Group();
 }
 
 void TsGrid::LoadDefSaveDialog()
 {
     if (refuseBlankName(*this))
         return;
-    TFLoadDefSave dlg(this, LoadDefs, DefScope, menuGroups());
+    TFLoadDefSave dlg(this, LoadDefs, DefScope, menuGroups(), DefGroup);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    for (int scope : dlg.Scopes()) {
+    const std::vector<int> scopes = dlg.Scopes();
+    if (std::find(scopes.begin(), scopes.end(), int(scGroup)) != scopes.end())
+        DefGroup = dlg.Group();
+    for (int scope : scopes) {
         DefScope = scope;
         SaveDef(scope);
     }
@@ -284,7 +325,7 @@ void TsGrid::SaveForeignLanguageDialog()
     const QString file = LoadDefs + QLatin1Char('.') + BasisDefs().GetValue(QStringLiteral("Sprache")) + QStringLiteral(".GDEF");
     const QString chosen = QFileDialog::getSaveFileName(
         this, trx("Fremdsprache speichern unter...", "sGrid_253"), paths::join(folder, file),
-        trx("Fremdsprachedateien(*.GDEF)", "sGrid_252") + QStringLiteral(" (*.GDEF)"));
+        qtFileFilter(trx("Fremdsprachedateien(*.GDEF)|*.GDEF", "sGrid_252")));
     if (chosen.isEmpty())
         return;
     SaveLanguage(chosen.endsWith(QLatin1String(".GDEF"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".GDEF"),
@@ -386,7 +427,7 @@ bool TsGrid::FindText(const QString& text, int column, int how, int direction)
         bool hit = false;
         {
             TDataSet::RowScope scope(*ds, pos);
-            hit = scope.valid() && matches(f->DisplayText());
+            hit = scope.valid() && matches(columnDisplayText(model_->Column(column), *f));
         }
         if (hit) {
             ds->MoveBy(pos - ds->CurrentPosition());

@@ -14,6 +14,11 @@ namespace vamo::grid {
 
 class TsGrid;
 
+// A file filter in the "description|pattern|description|pattern" form as a Qt file dialog takes it
+// ("description (pattern);;..."; patterns separated by ";" become separated by spaces). A description that already
+// ends with its pattern in parentheses keeps it there instead of naming it twice.
+QString qtFileFilter(const QString& filter);
+
 // The groups of the program's menus (MENUES for Programm = ProgName), through the settings' database; empty
 // without a connection.
 QStringList menuGroups();
@@ -21,9 +26,13 @@ QStringList menuGroups();
 class TFLoadDefOpen : public QDialog {
     Q_OBJECT
 public:
-    TFLoadDefOpen(QWidget* owner, const QString& layoutName, int scope, const QStringList& groups);
-    // The scope checked (0 group, 1 client, 2 global) and the file it names (empty for an unusable name).
+    // `group` presets the group list (empty: the setting Gruppe).
+    TFLoadDefOpen(QWidget* owner, const QString& layoutName, int scope, const QStringList& groups,
+                  const QString& group = {});
+    // The scope checked (0 group, 1 client, 2 global), the group chosen for the group scope and the file they
+    // name (empty for an unusable name).
     int Scope() const;
+    QString Group() const;
     QString Path() const;
     void Refresh();
     void DeleteGroupLayout();
@@ -53,9 +62,11 @@ private:
 class TFLoadDefSave : public QDialog {
     Q_OBJECT
 public:
-    TFLoadDefSave(QWidget* owner, const QString& layoutName, int scope, const QStringList& groups);
-    // The checked scopes in the order they are saved: global, client, group.
+    TFLoadDefSave(QWidget* owner, const QString& layoutName, int scope, const QStringList& groups,
+                  const QString& group = {});
+    // The checked scopes in the order they are saved: global, client, group; and the group to save under.
     std::vector<int> Scopes() const;
+    QString Group() const;
 
     QLabel* TE_Name;
     QCheckBox* CH_Gruppe;

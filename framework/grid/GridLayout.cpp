@@ -75,7 +75,7 @@ QString layoutPath(const QString& name, int scope)
 TColumnsWrapper readLayoutBytes(const QByteArray& bytes)
 {
     if (bytes.startsWith("TPF0"))
-        throw EVamo(QStringLiteral("Spaltendefinitionen im Binärformat werden nicht gelesen"));
+        throw EBinaryLayout(QStringLiteral("Spaltendefinitionen im Binärformat werden nicht gelesen"));
     return TColumnsWrapper::fromObject(forms::readStreamBytes(bytes));
 }
 

@@ -4,10 +4,12 @@
 // A layout is the grid's TColumnsWrapper in component-stream text form. It lies in one of three scopes, for
 // layout name N, operator group G (setting GRUPPE), client folder M (MandPfad) and program folder E (ExePath):
 //   0 group:  M/Grids/N_G.GDEF      1 client: M/Grids/N.GDEF      2 global: E/Grids/N.GDEF
-// Only the text form is read: a layout in the binary stream form raises EVamo (there is no reader for it).
+// Only the text form is read: a layout in the binary stream form raises EBinaryLayout (there is no reader for
+// it); TsGrid::LoadDef then keeps the grid's columns and warns.
 // A language file E/Sprachen/F.L.GDEF (F the layout file's name, L the setting Sprache) holds lines
 //   key 0xA6 source text 0xA6 translation 0xFF
 // whose key is the path of the text inside the grid ("Columns[KTNR].Title.Caption").
+#include "framework/core/Errors.h"
 #include "framework/grid/GridColumn.h"
 
 #include <optional>
@@ -16,6 +18,12 @@
 namespace vamo::grid {
 
 enum TDefScope { scGroup = 0, scClient = 1, scGlobal = 2 };
+
+// A layout file in the binary stream form.
+class EBinaryLayout : public EVamo {
+public:
+    using EVamo::EVamo;
+};
 
 // The file of a layout in a scope, with an explicit group for the group scope. Throws EVamo when the name (or
 // name and group) cannot serve as a file name.

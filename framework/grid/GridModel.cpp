@@ -3,6 +3,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
 
 #include <QColor>
 #include <QFont>
@@ -61,6 +62,18 @@ QFont columnFont(const TColumnFont& f, const QFont& base)
     font.setUnderline(f.Style.contains(QStringLiteral("fsUnderline"), Qt::CaseInsensitive));
     font.setStrikeOut(f.Style.contains(QStringLiteral("fsStrikeOut"), Qt::CaseInsensitive));
     return font;
+}
+
+QString columnDisplayText(const TColumnEh& column, const TField& field)
+{
+    if (!column.DisplayFormat.isEmpty() && !field.IsNull()) {
+        const TFieldType type = field.DataType();
+        if (isFloatType(type) || isIntegerType(type))
+            return data::formatFloat(column.DisplayFormat, field.AsFloat());
+        if (isDateTimeType(type))
+            return data::formatDateTime(column.DisplayFormat, field.AsDateTime());
+    }
+    return field.DisplayText();
 }
 
 TsGridModel::TsGridModel(QObject* parent) : QAbstractTableModel(parent), link_(std::make_unique<Link>(*this)) {}
@@ -292,7 +305,7 @@ const TsGridModel::RowTexts& TsGridModel::rowTexts(int row) const
     const auto readTexts = [&] {
         for (size_t c = 0; c < shown_.size(); ++c) {
             TField* f = fields_[c];
-            t.display << (f ? f->DisplayText() : QString());
+            t.display << (f ? columnDisplayText(*shown_[c], *f) : QString());
         }
     };
     if (ds && pos < 0) {
@@ -347,15 +360,21 @@ Qt::ItemFlags TsGridModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const TColumnEh& c = *shown_[size_t(index.column())];
-    TField* f = fields_[size_t(index.column())];
     TDataSet* ds = DataSet();
-    // Changing a record needs rights up to level 2; a new record (insert) those of level 1.
-    const bool inserting = ds && ds->State() == dsInsert;
-    const bool rightsOk = inserting ? recht_ <= 1 : recht_ <= 2;
-    if (f && !c.ReadOnly && f->CanModify() && rightsOk && !(link_->ReadOnly()))
+    if (ColumnWritable(index.column(), ds && ds->State() == dsInsert))
         fl |= Qt::ItemIsEditable;
     return fl;
+}
+
+bool TsGridModel::ColumnWritable(int col, bool inserting) const
+{
+    if (col < 0 || size_t(col) >= shown_.size())
+        return false;
+    const TColumnEh& c = *shown_[size_t(col)];
+    TField* f = fields_[size_t(col)];
+    // Changing a record needs rights up to level 2; a new record (insert) those of level 1.
+    const bool rightsOk = inserting ? recht_ <= 1 : recht_ <= 2;
+    return f && !c.ReadOnly && f->CanModify() && rightsOk && !link_->ReadOnly();
 }
 
 bool TsGridModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -18,6 +18,10 @@ class TField;
 
 namespace vamo::grid {
 
+// The text a cell shows: with the column's DisplayFormat, a numeric field's value as that number picture and a
+// date or time field's as that date picture; otherwise (and for a null value) the field's DisplayText.
+QString columnDisplayText(const TColumnEh& column, const TField& field);
+
 class TsGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -47,6 +51,9 @@ public:
     // Writing is allowed up to this rights level (the form's: 3 = read only).
     void SetRecht(int recht) { recht_ = recht; }
     int Recht() const { return recht_; }
+    // Whether the column's field can be written, in the current record or (`inserting`) in a new one: a field
+    // of the data set that can be modified, a column that is not read-only, the rights level and the link.
+    bool ColumnWritable(int col, bool inserting) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -100,7 +100,7 @@ void TsGrid::placeWindow(int line, bool fetch)
         if (row >= 0 && row < model_->rowCount()) {
             const int top = std::clamp(row - line, 0, std::max(0, model_->rowCount() - page));
             if (model_->columnCount() > 0 && currentIndex().row() != row) {
-                const int col = std::clamp(currentIndex().column(), 0, model_->columnCount() - 1);
+                const int col = std::clamp(SelectedIndex(), 0, model_->columnCount() - 1);
                 setCurrentIndex(model_->index(row, col));
             }
             verticalScrollBar()->setValue(top);

@@ -8,6 +8,7 @@
 #include "framework/core/Translation.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
+#include "framework/forms/Component.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/GridEditors.h"
 #include "framework/grid/GridFooter.h"
@@ -18,7 +19,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QWheelEvent>
 
 namespace vamo::grid {
@@ -78,7 +81,10 @@ TsGrid::TsGrid(QWidget* parent)
     horizontalHeader()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(model_, &TsGridModel::currentRowChanged, this, &TsGrid::followCursor);
+    // The header takes the columns' widths again after a reset; until then its sizes are no user's choice.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applyingView_ = true; });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnView(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TsGrid::columnResized);
     // Footer totals follow changes of the data, not moves of the cursor (which only repaint the footer).
     connect(model_, &TsGridModel::contentChanged, footer_, &TsGridFooter::invalidate);
     connect(model_, &TsGridModel::currentRowChanged, footer_, [f = footer_] { f->update(); });
@@ -120,11 +126,34 @@ const TColumnEh* TsGrid::ShownColumn(int viewColumn) const
     return &model_->Column(viewColumn);
 }
 
-TField* TsGrid::SelectedField() const { return model_->ColumnField(currentIndex().column()); }
+int TsGrid::SelectedIndex() const
+{
+    const int n = model_->ColumnCountShown();
+    if (n == 0)
+        return -1;
+    if (currentIndex().isValid())
+        return currentIndex().column();
+    return std::clamp(selectedColumn_, 0, n - 1);
+}
+
+void TsGrid::SetSelectedIndex(int viewColumn)
+{
+    if (viewColumn < 0 || viewColumn >= model_->ColumnCountShown())
+        return;
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid())
+        setCurrentIndex(model_->index(cur.row(), viewColumn)); // currentChanged takes the column (or refuses it)
+    else
+        selectedColumn_ = viewColumn;
+    viewport()->update();
+}
+
+TField* TsGrid::SelectedField() const { return model_->ColumnField(SelectedIndex()); }
 
 void TsGrid::applyColumnView()
 {
     QHeaderView* h = horizontalHeader();
+    applyingView_ = true;
     int sortCol = -1;
     Qt::SortOrder order = Qt::AscendingOrder;
     for (int i = 0; i < model_->ColumnCountShown(); ++i) {
@@ -141,7 +170,24 @@ void TsGrid::applyColumnView()
     h->setSortIndicatorShown(sortCol >= 0);
     if (sortCol >= 0)
         h->setSortIndicator(sortCol, order);
+    applyingView_ = false;
     followCursor(model_->CurrentRow(), true);
+}
+
+// A width the user dragged goes into the column, so that a reset of the view keeps it and saving writes it.
+void TsGrid::columnResized(int viewColumn, int, int newSize)
+{
+    if (applyingView_ || viewColumn < 0 || viewColumn >= model_->ColumnCountShown())
+        return;
+    const TColumnEh& shown = model_->Column(viewColumn);
+    if (shown.AutoFitColWidth || horizontalHeader()->sectionResizeMode(viewColumn) != QHeaderView::Interactive)
+        return;
+    // The design's or layout's column; the columns made for every field (no columns) are not kept.
+    for (TColumnEh& c : columns_)
+        if (&c == &shown) {
+            c.Width = newSize;
+            return;
+        }
 }
 
 void TsGrid::followCursor(int row, bool rowsChanged)
@@ -160,7 +206,7 @@ void TsGrid::followCursor(int row, bool rowsChanged)
     if (currentIndex().row() == row)
         return;
     syncing_ = true;
-    const int col = std::max(0, currentIndex().column());
+    const int col = std::max(0, SelectedIndex());
     if (model_->columnCount() > 0) {
         setCurrentIndex(model_->index(row, std::min(col, model_->columnCount() - 1)));
         scrollTo(currentIndex());
@@ -203,6 +249,8 @@ void TsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         }
     }
     QTableView::currentChanged(currentIndex(), previous);
+    if (currentIndex().isValid())
+        selectedColumn_ = currentIndex().column();
     if (windowMode_ && fromUser && !moving_ && currentIndex().isValid()) {
         // A click or Qt's own move: the record is where the view scrolled it.
         line_ = currentIndex().row() - verticalScrollBar()->value();
@@ -248,15 +296,20 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_F4 && mods == Qt::NoModifier) {
         if (!EditorShown())
             edit(currentIndex(), QAbstractItemView::EditKeyPressed, e);
-        EditButtonClick();
+        // Only the button of a cell that can be edited: the open editor's, or in a grid without records the
+        // one of the selected column in the record a lookup would add.
+        if (EditorShown() || (model_->rowCount() == 0 && emptyCellEditable(SelectedIndex())))
+            EditButtonClick();
         return;
     }
+    if (emptyGridKey(e))
+        return;
     if (windowKey(e))
         return;
     if (e->key() == Qt::Key_Escape) {
         TDataSet* ds = DataSet();
         QWidget* form = ownerForm(this);
-        const bool keyPreview = form && form->property("KeyPreview").toBool();
+        const bool keyPreview = form && forms::storedBool(form, QStringLiteral("KeyPreview"));
         if (ds && ds->State() == dsBrowse && !keyPreview && !EditorShown()) {
             if (escCount_ == 0) {
                 escCount_ = 1;
@@ -304,6 +357,64 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
     QTableView::keyPressEvent(e);
 }
 
+// A grid without records has no cell: Left, Right, Home and End choose the selected column.
+bool TsGrid::emptyGridKey(QKeyEvent* e)
+{
+    const int n = model_->ColumnCountShown();
+    if (model_->rowCount() > 0 || n == 0)
+        return false;
+    const int col = SelectedIndex();
+    int to = col;
+    switch (e->key()) {
+    case Qt::Key_Left: to = std::max(0, col - 1); break;
+    case Qt::Key_Right: to = std::min(n - 1, col + 1); break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = n - 1; break;
+    default: return false;
+    }
+    SetSelectedIndex(to);
+    return true;
+}
+
+bool TsGrid::emptyCellEditable(int viewColumn)
+{
+    if (viewColumn < 0 || editTriggers() == QAbstractItemView::NoEditTriggers)
+        return false;
+    updateRecht();
+    if (!model_->ColumnWritable(viewColumn, true))
+        return false;
+    const TColumnEh& c = model_->Column(viewColumn);
+    bool enabled = true;
+    if (OnsEditShow)
+        OnsEditShow(*this, viewColumn, c, enabled);
+    if (enabled && OnsEditModify)
+        OnsEditModify(*this, viewColumn, c, enabled);
+    return enabled;
+}
+
+void TsGrid::mousePressEvent(QMouseEvent* e)
+{
+    // A click below a title of a grid without records selects that column.
+    if (model_->rowCount() == 0)
+        SetSelectedIndex(columnAt(int(e->position().x())));
+    QTableView::mousePressEvent(e);
+}
+
+void TsGrid::paintEvent(QPaintEvent* e)
+{
+    QTableView::paintEvent(e);
+    // Without records the selected column is framed where the first row would be.
+    const int col = SelectedIndex();
+    if (model_->rowCount() > 0 || col < 0 || !hasFocus())
+        return;
+    QPainter p(viewport());
+    QStyleOptionFocusRect o;
+    o.initFrom(this);
+    o.rect = QRect(columnViewportPosition(col), 0, columnWidth(col), verticalHeader()->defaultSectionSize());
+    o.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+}
+
 QString TsGrid::EditStyle(const TColumnEh& c) const
 {
     QString style = c.ButtonStyle;
@@ -320,7 +431,7 @@ QString TsGrid::EditStyle(const TColumnEh& c) const
 
 void TsGrid::EditButtonClick()
 {
-    const TColumnEh* c = ShownColumn(currentIndex().column());
+    const TColumnEh* c = SelectedColumn();
     if (c && OnEditButtonClick)
         OnEditButtonClick(*this, *c);
 }
@@ -385,7 +496,12 @@ bool TsGrid::eventFilter(QObject* watched, QEvent* e)
 
 // --- Layouts
 
-QString TsGrid::pathForScope(int scope) const { return layoutPath(LoadDefs, scope); }
+QString TsGrid::pathForScope(int scope) const
+{
+    if (scope == scGroup && !DefGroup.isEmpty())
+        return layoutPath(LoadDefs, scope, DefGroup);
+    return layoutPath(LoadDefs, scope);
+}
 
 bool TsGrid::LoadDef(const QString& name)
 {
@@ -409,12 +525,21 @@ bool TsGrid::LoadDef(const QString& name)
     }
     if (path.isEmpty())
         return false;
-    std::optional<TColumnsWrapper> layout = readLayoutFile(path);
+    std::optional<TColumnsWrapper> layout;
+    try {
+        layout = readLayoutFile(path);
+    } catch (const EBinaryLayout& e) {
+        // Not read: the grid keeps the columns it has, and its form opens.
+        qWarning("%s: %s", qPrintable(path), qPrintable(e.text()));
+        return false;
+    }
     if (!layout)
         return false;
     ApplyLayout(std::move(*layout));
-    if (scope >= 0)
+    if (scope >= 0) {
         DefScope = scope;
+        DefGroup.clear(); // the scopes searched by name are the operator's
+    }
     // A layout opened by its file keeps the grid's layout name, so that saving writes the layout's own files.
     if (!stored.contains(QLatin1Char('/')))
         LoadDefs = name;
@@ -463,7 +588,9 @@ void TsGrid::SaveDef(int scope)
 {
     const QString path = pathForScope(scope);
     const QString language = languagePath(path);
-    if (!language.isEmpty())
+    // Without the texts of a loaded layout (none loaded, or language files switched off) there is nothing to
+    // write, and replacing the shared language file would drop its translations.
+    if (!language.isEmpty() && !loadTexts_.empty())
         SaveLanguage(language, false, false);
     writeLayoutFile(path, CurrentLayout());
     LoadLanguage(path);

@@ -63,17 +63,28 @@ public:
     TsGridModel* gridModel() const { return model_; }
 
     // The columns (design, layout or empty = every field). Call ColumnsChanged after changing them in place.
+    // A column width the user drags is written into its column at once (not for auto-fitted columns), so that
+    // the layout saved carries it.
     std::vector<TColumnEh>& Columns() { return columns_; }
     const std::vector<TColumnEh>& Columns() const { return columns_; }
     void SetColumns(std::vector<TColumnEh> columns);
     void ColumnsChanged();
     // The column shown at a view column (visible columns only).
     const TColumnEh* ShownColumn(int viewColumn) const;
+    // The selected column (a view column; -1 when no column is shown). It is the current cell's column and
+    // stays chosen while the data set has no record: the user then chooses it with Left, Right, Home and End
+    // or a click below its title, and the current cell takes it again when records return.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int viewColumn);
+    const TColumnEh* SelectedColumn() const { return ShownColumn(SelectedIndex()); }
     TField* SelectedField() const;
 
     // --- Layouts
     QString LoadDefs;
     int DefScope = scGroup;
+    // The group of the group scope when one was chosen in the open or save dialog; empty for the operator's own
+    // group (setting GRUPPE). SaveDef(scGroup) writes the layout of this group.
+    QString DefGroup;
     // Loads a layout: a name with a folder is that file, else the group, client and global scopes are tried.
     bool LoadDef(const QString& name);
     // Saves the current layout in scope 0 (group), 1 (client) or 2 (global).
@@ -117,7 +128,7 @@ public:
 
     // The edit style of a column after OnEditstyleEvent (cbsAuto resolved: pick list → cbsDropDown).
     QString EditStyle(const TColumnEh& column) const;
-    // Presses the current column's edit button.
+    // Presses the selected column's edit button.
     void EditButtonClick();
     // The in-place editor is open.
     bool EditorShown() const { return state() == QAbstractItemView::EditingState; }
@@ -140,12 +151,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     enum class WindowMove { Step, Scroll, First, Last };
     friend class TsGridDelegate;
     void buildPopup();
     void applyColumnView();
+    void columnResized(int viewColumn, int oldSize, int newSize);
+    bool emptyGridKey(QKeyEvent* e);
+    bool emptyCellEditable(int viewColumn);
     void followCursor(int row, bool rowsChanged);
     static void reportError(const std::exception& e);
     // Scrolling over a paged data set (GridScrolling.cpp).
@@ -168,6 +184,8 @@ private:
     std::vector<TColumnEh> columns_;
     std::vector<std::pair<QString, QString>> loadTexts_; // key, untranslated text at load time
     int escCount_ = 0;
+    int selectedColumn_ = 0;
+    bool applyingView_ = false;
     bool syncing_ = false;
     QString incText_;
     int incColumn_ = -1;

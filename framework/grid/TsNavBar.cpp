@@ -400,6 +400,11 @@ void TsNavBar::ButtonClick(QObject* sender)
 {
     if (!sender)
         return;
+    const QString word = sender->objectName().toUpper();
+    // Nothing that writes beyond the form's rights level, neither in the bar nor in the form's handler (which
+    // does DINSERT, DUPDATE and DDELETE itself); SAVE of a lookup list only closes it.
+    if (!gridMode_ && !navActionAllowed(word, recht()))
+        return;
     if (OnButtonClick) {
         bool ok = true;
         setEnabled(false);
@@ -413,7 +418,6 @@ void TsNavBar::ButtonClick(QObject* sender)
         if (!ok)
             return;
     }
-    const QString word = sender->objectName().toUpper();
     const auto is = [&word](const char* w) { return word == QLatin1String(w); };
     TDataSet* ds = dataSet();
     const auto move = [&]() -> bool {
@@ -445,9 +449,6 @@ void TsNavBar::ButtonClick(QObject* sender)
         return;
     }
 
-    // Nothing that writes beyond the form's rights level.
-    if (!navActionAllowed(word, recht()))
-        return;
     if (is("EXIT")) {
         if (QWidget* form = ownerForm())
             form->close();
@@ -557,11 +558,19 @@ void TsNavBar::paintEvent(QPaintEvent* e)
     }
 }
 
+void TsNavBar::showEvent(QShowEvent* e)
+{
+    // The form's rights level is set after the bar was built and before the form is shown.
+    UpdateButtons();
+    QFrame::showEvent(e);
+}
+
 void TsNavBar::OpenOnFirstPaint()
 {
     if (firstPaintDone_)
         return;
     firstPaintDone_ = true;
+    UpdateButtons(); // also when the data set is open already (no change of it updates the bar)
     if (OnBeforeOpen)
         OnBeforeOpen(*this);
     if (!Autoopen || MasterSource())

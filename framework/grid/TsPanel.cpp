@@ -102,7 +102,8 @@ void TsPanel::DataChange()
 void TsPanel::paintEvent(QPaintEvent* e)
 {
     firstPaint_ = false;
-    if (pending_ && link_->DataSource()) {
+    // Also without a data source: the first paint asks for the form.
+    if (pending_) {
         pending_ = false;
         // After this paint: the form is created and filled outside of the paint event.
         QMetaObject::invokeMethod(this, [this] { DataChange(); }, Qt::QueuedConnection);

@@ -1,11 +1,23 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
+#include "framework/forms/FormBuilder.h"
+#include "framework/forms/StreamReader.h"
+#include "framework/forms/TsForm.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/GridDialogs.h"
 #include "framework/grid/GridLayout.h"
 #include "framework/grid/TsGrid.h"
 #include "tests/TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vamo::grid;
@@ -240,4 +252,149 @@ TEST(GridLayout, HighlightFontColourByLuminance)
     EXPECT_TRUE(highlightUsesWindowText(QColor(0, 255, 0)));   // clLime
     EXPECT_FALSE(highlightUsesWindowText(QColor(0, 0, 128)));  // clNavy
     EXPECT_FALSE(highlightUsesWindowText(QColor(128, 128, 128)));
+}
+
+TEST_F(Settings, DraggedWidthsGoIntoTheColumnsAndAreSaved)
+{
+    TsGrid grid;
+    grid.LoadDefs = "KONTEN";
+    grid.SetColumns(richLayout().Columns); // shown: KTNR (80), BETRAG (100); KZ is hidden
+    grid.Columns()[1].AutoFitColWidth = true;
+    grid.ColumnsChanged();
+    grid.horizontalHeader()->resizeSection(0, 150);
+    EXPECT_EQ(grid.Columns()[0].Width, 150);
+    grid.horizontalHeader()->resizeSection(1, 30); // auto-fitted: its stored width stays
+    EXPECT_EQ(grid.Columns()[1].Width, 100);
+    // A reset of the view keeps the dragged width; the saved layout carries it.
+    grid.ColumnsChanged();
+    EXPECT_EQ(grid.columnWidth(0), 150);
+    grid.SaveDef(scClient);
+    EXPECT_EQ(readLayoutFile(layoutPath("KONTEN", scClient))->Columns[0].Width, 150);
+}
+
+TEST_F(Settings, SavingWithoutLoadedTextsKeepsTheLanguageFile)
+{
+    // Language files switched off, or no layout loaded (the design's columns): the shared file stays.
+    for (const char* canLoad : {"0", "1"}) {
+        SCOPED_TRACE(canLoad);
+        BasisDefs().SetValue("Sprache", "EN");
+        BasisDefs().SetValue("CanLoadSprache", canLoad);
+        const QString language = dir.file("E/Sprachen/KONTEN.EN.GDEF");
+        writeLanguageFile(language, {{"Columns[KTNR].Title.Caption", "Konto", "Account"}});
+        QFile::remove(layoutPath("KONTEN", scClient));
+        TsGrid grid;
+        grid.LoadDefs = "KONTEN";
+        grid.SetColumns(richLayout().Columns);
+        grid.SaveDef(scClient);
+        EXPECT_EQ(readLanguageFile(language),
+                  (std::vector<TLanguageLine>{{"Columns[KTNR].Title.Caption", "Konto", "Account"}}));
+        EXPECT_EQ(readLayoutFile(layoutPath("KONTEN", scClient))->Columns[0].Title.Caption, "Konto");
+    }
+}
+
+TEST_F(Settings, ABinaryLayoutLeavesTheDesignColumnsAndTheFormOpens)
+{
+    QDir().mkpath(dir.file("M/Grids"));
+    QFile bin(layoutPath("KONTEN", scClient));
+    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+    bin.write(QByteArray("TPF0\x0fTColumnsWrapper\0\0", 22));
+    bin.close();
+
+    vamo::grid::ensureGridClasses();
+    const QByteArray design = "object F: TsForm\n"
+                              "  object G: TsGrid\n"
+                              "    LoadDefs = 'KONTEN'\n"
+                              "    Columns = <\n"
+                              "      item\n        FieldName = 'KTNR'\n        Width = 70\n      end>\n"
+                              "  end\n"
+                              "end\n";
+    vamo::forms::TsForm form;
+    vamo::forms::ComponentBuilder builder(vamo::forms::componentClasses(), [](const vamo::forms::ReaderIssue&) {
+        return true;
+    });
+    EXPECT_NO_THROW(builder.build(vamo::forms::readStreamBytes(design), &form,
+                                  *vamo::forms::componentClasses().find("TsForm")));
+    auto* grid = form.findChild<TsGrid*>("G");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Columns().size(), 1u);
+    EXPECT_EQ(grid->Columns()[0].FieldName, "KTNR");
+    EXPECT_EQ(grid->Columns()[0].Width, 70);
+    EXPECT_FALSE(grid->LoadDef("KONTEN"));
+}
+
+namespace {
+
+// Runs `act` on the dialog of class D that the grid opens modally next.
+template <class D>
+void whenModal(TsGrid& grid, std::function<void(D&)> act)
+{
+    QTimer::singleShot(0, &grid, [&grid, act] {
+        D* dlg = grid.findChild<D*>();
+        if (!dlg) {
+            ADD_FAILURE() << "no dialog";
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        act(*dlg);
+        if (dlg->isVisible()) { // the action did not close it
+            ADD_FAILURE() << "dialog left open";
+            dlg->reject();
+        }
+    });
+}
+
+} // namespace
+
+TEST_F(Settings, TheGroupChosenInTheDialogsIsTheGroupSaved)
+{
+    TColumnsWrapper w = richLayout();
+    writeLayoutFile(layoutPath("KONTEN", scGroup, "EINKAUF"), w);
+    TsGrid grid;
+    grid.LoadDefs = "KONTEN";
+
+    // Opened from the group EINKAUF: saving in the group scope writes that group's file, not the operator's.
+    whenModal<TFLoadDefOpen>(grid, [](TFLoadDefOpen& d) {
+        d.RB_Gruppe->setChecked(true);
+        d.ED_Gruppe->setEditText("EINKAUF");
+        EXPECT_TRUE(d.BT_OK->isEnabled());
+        d.BT_OK->click();
+    });
+    grid.LoadDefOpenDialog();
+    ASSERT_EQ(grid.Columns().size(), 3u);
+    EXPECT_EQ(grid.DefScope, scGroup);
+    EXPECT_EQ(grid.DefGroup, "EINKAUF");
+    grid.Columns()[0].Width = 99;
+    grid.SaveDef(scGroup);
+    EXPECT_EQ(readLayoutFile(layoutPath("KONTEN", scGroup, "EINKAUF"))->Columns[0].Width, 99);
+    EXPECT_FALSE(QFile::exists(layoutPath("KONTEN", scGroup, "VERKAUF")));
+
+    // The save dialog offers that group and saves under the group it shows.
+    whenModal<TFLoadDefSave>(grid, [](TFLoadDefSave& d) {
+        EXPECT_TRUE(d.CH_Gruppe->isChecked());
+        EXPECT_EQ(d.ED_Gruppe->currentText(), "EINKAUF");
+        d.ED_Gruppe->setEditText("LAGER");
+        d.BT_OK->click();
+    });
+    grid.LoadDefSaveDialog();
+    EXPECT_TRUE(QFile::exists(layoutPath("KONTEN", scGroup, "LAGER")));
+    EXPECT_EQ(grid.DefGroup, "LAGER");
+
+    // Loading by name searches the operator's scopes again.
+    writeLayoutFile(layoutPath("KONTEN", scGroup, "VERKAUF"), w);
+    ASSERT_TRUE(grid.LoadDef("KONTEN"));
+    EXPECT_TRUE(grid.DefGroup.isEmpty());
+}
+
+TEST(GridLayout, FileFiltersInTheQtForm)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Fremdsprachedateien(*.GDEF)|*.GDEF", "Fremdsprachedateien(*.GDEF)"},
+        {"Layouts|*.GDEF", "Layouts (*.GDEF)"},
+        {"Texte (*.txt;*.csv)|*.txt;*.csv|Alle|*.*", "Texte (*.txt *.csv);;Alle (*.*)"},
+        {"|*.GDEF", "*.GDEF (*.GDEF)"},
+        {"Alle", "Alle"},
+    };
+    for (const auto& [vcl, qt] : cases)
+        EXPECT_EQ(qtFileFilter(vcl), qt) << vcl.toStdString();
 }

@@ -3,7 +3,10 @@
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/forms/FormBuilder.h"
+#include "framework/forms/StreamReader.h"
 #include "framework/forms/TsForm.h"
+#include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 
 #include <QApplication>
@@ -360,4 +363,162 @@ TEST(GridWindow, TitleMenuItems)
     for (QAction* a : grid.titleMenu()->actions())
         names << a->objectName();
     EXPECT_EQ(names, QStringList({"PM_LoadDef_1", "PM_LoadDef_2", "PM_LoadDef_4", "PM_LoadDef_0", "PM_LoadDef_6"}));
+}
+
+namespace {
+
+void pressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST(GridWindow, F4PressesTheButtonOnlyOfACellThatCanBeEdited)
+{
+    struct Case {
+        const char* what;
+        int recht;
+        int column;
+        bool empty;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"editable cell", 0, 0, false, 1},
+        {"read-only form", 3, 0, false, 0},
+        {"read-only column", 0, 1, false, 0},
+        {"empty table, new record allowed", 1, 0, true, 1},
+        {"empty table, no new record", 2, 0, true, 0},
+        {"empty table, read-only column", 0, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = accounts();
+        if (c.empty)
+            t->EmptyTable();
+        TDataSource src;
+        src.SetDataSet(t.get());
+        vamo::forms::TsForm form;
+        form.Recht = quint8(c.recht);
+        auto* grid = new TsGrid(&form);
+        std::vector<TColumnEh> cols(2);
+        cols[0].FieldName = "KTNR";
+        cols[0].ButtonStyle = "cbsEllipsis";
+        cols[1].FieldName = "BETRAG";
+        cols[1].ButtonStyle = "cbsEllipsis";
+        cols[1].ReadOnly = true;
+        grid->SetColumns(cols);
+        grid->SetDataSource(&src);
+        int clicks = 0;
+        grid->OnEditButtonClick = [&](TsGrid&, const TColumnEh& col) {
+            ++clicks;
+            EXPECT_EQ(col.FieldName, cols[size_t(c.column)].FieldName);
+        };
+        form.show();
+        grid->SetSelectedIndex(c.column);
+        pressKey(grid, Qt::Key_F4);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+}
+
+TEST(GridWindow, KeyPreviewOfTheFormTakesEscape)
+{
+    vamo::grid::ensureGridClasses();
+    vamo::forms::TsForm form;
+    vamo::forms::ComponentBuilder builder(vamo::forms::componentClasses(), [](const vamo::forms::ReaderIssue&) {
+        return true;
+    });
+    builder.build(vamo::forms::readStreamBytes("object F: TsForm\n  KeyPreview = True\n"
+                                               "  object G: TsGrid\n  end\nend\n"),
+                  &form, *vamo::forms::componentClasses().find("TsForm"));
+    auto* grid = form.findChild<TsGrid*>("G");
+    ASSERT_NE(grid, nullptr);
+    auto t = accounts();
+    TDataSource src;
+    src.SetDataSet(t.get());
+    grid->SetDataSource(&src);
+    pressKey(grid, Qt::Key_Escape);
+    EXPECT_EQ(grid->escapeCount(), 0);
+}
+
+TEST(GridWindow, AColumnsDisplayFormatShapesNumbersAndDates)
+{
+    TMemTable t;
+    t.FieldDefs().Add("BETRAG", ftFloat);
+    t.FieldDefs().Add("NR", ftInteger);
+    t.FieldDefs().Add("DATUM", ftDate);
+    t.FieldDefs().Add("NAME", ftString, 10);
+    t.CreateTable();
+    t.Open();
+    t.AppendRecord({1234567.891, 7, QDate(2024, 3, 5), "abc"});
+    t.AppendRecord({QVariant(), QVariant(), QVariant(), QVariant()});
+    t.First();
+    TDataSource src;
+    src.SetDataSet(&t);
+    TsGrid grid;
+    std::vector<TColumnEh> cols(4);
+    const char* formats[] = {"#,##0.00", "000", "dd.mm.yyyy", "0.00"};
+    for (size_t i = 0; i < cols.size(); ++i) {
+        cols[i].FieldName = t.Fields(int(i))->FieldName();
+        cols[i].DisplayFormat = formats[i];
+    }
+    grid.SetColumns(cols);
+    grid.SetDataSource(&src);
+    const auto text = [&](int row, int col) { return grid.model()->index(row, col).data().toString(); };
+    EXPECT_EQ(text(0, 0), "1.234.567,89");
+    EXPECT_EQ(text(0, 1), "007");
+    EXPECT_EQ(text(0, 2), "05.03.2024");
+    EXPECT_EQ(text(0, 3), "abc"); // no picture for text
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(text(1, col), "") << col; // null stays blank
+    // The editor edits the value, not the picture.
+    EXPECT_EQ(grid.model()->index(0, 0).data(Qt::EditRole).toString(), "1234567,891");
+}
+
+TEST(GridWindow, TheSelectedColumnOutlivesAnEmptyDataSet)
+{
+    auto t = accounts();
+    TDataSource src;
+    src.SetDataSet(t.get());
+    TsGrid grid;
+    grid.resize(400, 200);
+    std::vector<TColumnEh> cols(3);
+    cols[0].FieldName = "KTNR";
+    cols[1].FieldName = "BETRAG";
+    cols[2].FieldName = "KTNR";
+    cols[2].Title.Caption = "again";
+    grid.SetColumns(cols);
+    grid.SetDataSource(&src);
+    grid.show();
+    QApplication::processEvents();
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    EXPECT_EQ(grid.SelectedIndex(), 1);
+    ASSERT_NE(grid.SelectedField(), nullptr);
+    EXPECT_EQ(grid.SelectedField()->FieldName(), "BETRAG");
+
+    t->EmptyTable();
+    ASSERT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.SelectedIndex(), 1);
+    ASSERT_NE(grid.SelectedColumn(), nullptr);
+    EXPECT_EQ(grid.SelectedColumn()->FieldName, "BETRAG");
+    // Without records the keys choose the column.
+    pressKey(&grid, Qt::Key_Right);
+    EXPECT_EQ(grid.SelectedIndex(), 2);
+    pressKey(&grid, Qt::Key_Right);
+    EXPECT_EQ(grid.SelectedIndex(), 2);
+    pressKey(&grid, Qt::Key_Home);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    pressKey(&grid, Qt::Key_End);
+    pressKey(&grid, Qt::Key_Left);
+    EXPECT_EQ(grid.SelectedIndex(), 1);
+
+    // A new record takes the current cell in that column.
+    t->AppendRecord({"3000", 1.0});
+    QApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+    EXPECT_EQ(grid.SelectedIndex(), 1);
+    grid.SetSelectedIndex(2);
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+    EXPECT_EQ(grid.SelectedColumn()->Title.Caption, "again");
 }

@@ -398,3 +398,45 @@ TEST(NavBarImages, HeightScaledByZoom)
     EXPECT_EQ(BasisDefs().GetInt("Zoom"), 100); // a zoom of 0 is set to 100
     BasisDefs().SetValue("Zoom", saved);
 }
+
+TEST_F(NavBarFixture, RightsSetAfterLoadingApplyWhenTheFormIsShown)
+{
+    // The opener sets the rights level after the design was read; the data set is open already.
+    bar->SetOptions({nbFile, nbInsert, nbSave});
+    bar->Loaded();
+    fill(2);
+    EXPECT_TRUE(bar->ButtonEnabled("DELETE"));
+    form->Recht = 3;
+    form->show();
+    bar->grab();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->ButtonEnabled("DELETE"));
+    EXPECT_FALSE(bar->ButtonEnabled("INSERT"));
+}
+
+TEST_F(NavBarFixture, TheFormsHandlerSeesNoWriteBeyondTheRights)
+{
+    bar->SetOptions({nbInsertUpdateDelete});
+    bar->Loaded();
+    fill(1);
+    QStringList seen;
+    bar->OnButtonClick = [&](QObject* sender, bool&) { seen << sender->objectName(); };
+    struct Case {
+        int recht;
+        QStringList seen; // of DDELETE, DINSERT, DUPDATE
+    };
+    const Case cases[] = {
+        {0, {"DDELETE", "DINSERT", "DUPDATE"}},
+        {1, {"DINSERT", "DUPDATE"}},
+        {2, {"DUPDATE"}},
+        {3, {}},
+    };
+    answer = mrNo; // the delete question
+    for (const Case& c : cases) {
+        form->Recht = quint8(c.recht);
+        seen.clear();
+        for (const char* w : {"DDELETE", "DINSERT", "DUPDATE"})
+            bar->Click(w);
+        EXPECT_EQ(seen, c.seen) << c.recht;
+    }
+}

@@ -201,3 +201,17 @@ TEST(GridClasses, RegisteredWithTheirProperties)
     EXPECT_EQ(g->Columns()[0].Title.Caption, "Konto");
     EXPECT_EQ(columns->get(o), vamo::forms::StreamValue(items));
 }
+
+TEST_F(PanelFixture, APanelWithoutDataSourceCreatesItsFormOnTheFirstPaint)
+{
+    top.show();
+    panel->grab();
+    QApplication::processEvents();
+    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(dataEvents, 1);
+    ASSERT_NE(panel->Form(), nullptr);
+    EXPECT_EQ(panel->Form()->parentWidget(), panel);
+    panel->grab();
+    QApplication::processEvents();
+    EXPECT_EQ(requested, 1);
+}
