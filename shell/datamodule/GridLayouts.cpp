@@ -30,22 +30,6 @@ QString prefixOf(const grid::TsGrid& grid)
     return GridLayoutPrefix(ownerName(grid), grid.objectName());
 }
 
-// The columns as the grid shows them: a width the operator changed in the title row is the column's width.
-std::vector<grid::TColumnEh> shownColumns(const grid::TsGrid& grid)
-{
-    const std::vector<grid::TColumnEh>& own = grid.Columns();
-    std::vector<grid::TColumnEh> columns = own;
-    int view = 0;
-    for (std::size_t i = 0; i < own.size(); ++i) {
-        if (!own[i].Visible)
-            continue;
-        if (grid.ShownColumn(view) == &own[i] && !own[i].AutoFitColWidth)
-            columns[i].Width = grid.columnWidth(view);
-        ++view;
-    }
-    return columns;
-}
-
 QStringList lines(const QString& text)
 {
     QString t = text;
@@ -110,7 +94,7 @@ void TDM_Vamo::ApplyGridLayoutText(grid::TsGrid& grid, QStringList& list, const 
 QString TDM_Vamo::GetGridLayoutText(grid::TsGrid& grid)
 {
     try {
-        return text(GridLayoutLines(shownColumns(grid), prefixOf(grid)));
+        return text(GridLayoutLines(grid.Columns(), prefixOf(grid)));
     } catch (const std::exception& e) {
         sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
                     QStringLiteral("Fehler beim Speichern des Tabellenaufbaus! \\n\\n%s"), QStringLiteral("ktool_1738"),
@@ -129,7 +113,7 @@ void TDM_Vamo::SaveGridLayout(grid::TsGrid& grid)
         if (rows.empty())
             return; // an operator without row stores nothing
         const QStringList merged =
-            MergeGridLayoutLines(lines(rows.front().text(QStringLiteral("EINSTELLUNG"))), shownColumns(grid),
+            MergeGridLayoutLines(lines(rows.front().text(QStringLiteral("EINSTELLUNG"))), grid.Columns(),
                                  prefixOf(grid));
         QVariantMap params = who;
         params.insert(QStringLiteral("EINSTELLUNG"), text(merged));

@@ -128,10 +128,7 @@ void CallGridButton(QObject* component, QObject* owner)
         if (!grid)
             return;
         TDataSet* ds = grid->DataSet();
-        int view = grid->currentIndex().column();
-        if (view < 0 && ds && ds->IsEmpty())
-            view = 0; // an empty data set shows no cell to select: its first column
-        const grid::TColumnEh* column = grid->ShownColumn(view);
+        const grid::TColumnEh* column = grid->SelectedColumn(); // kept while the data set is empty
         if (!column || column->PickList.isEmpty() || column->FieldName.isEmpty() || !ds)
             return;
         TField& field = ds->FieldByName(column->FieldName);
