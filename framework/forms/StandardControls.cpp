@@ -479,13 +479,7 @@ void registerSimpleControls(ComponentRegistry& r)
         enumProperty(QStringLiteral("Style"), ids({"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual", "lbVirtualOwnerDraw"}),
                      QStringLiteral("lbStandard")),
         stringListProperty(QStringLiteral("Items.Strings"))
-            .getter([](const QObject* o) {
-                auto* l = static_cast<const QListWidget*>(o);
-                QStringList items;
-                for (int i = 0; i < l->count(); ++i)
-                    items << l->item(i)->text();
-                return StreamValue::stringList(items);
-            })
+            .getter(listWidgetLines)
             .setter([](QObject* o, const StreamValue& v) {
                 auto* l = static_cast<QListWidget*>(o);
                 l->clear();

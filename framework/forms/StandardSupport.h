@@ -5,6 +5,7 @@
 #include "framework/forms/EventBinding.h"
 #include "framework/forms/VclLayout.h"
 
+#include <QListWidget>
 #include <QWidget>
 
 namespace vamo::forms::std_classes {
@@ -70,6 +71,16 @@ void appendTextEditProperties(std::vector<PropertyInfo>& properties)
                                  static_cast<Edit*>(o)->setPlainText(v.toStringList().join(QLatin1Char('\n')));
                              }));
     properties.push_back(eventProperty(QStringLiteral("OnChange"), signalBinder<Edit>("OnChange", &Edit::textChanged)));
+}
+
+// The lines of a list box, as its stored Items.Strings.
+inline StreamValue listWidgetLines(const QObject* o)
+{
+    auto* l = static_cast<const QListWidget*>(o);
+    QStringList items;
+    for (int i = 0; i < l->count(); ++i)
+        items << l->item(i)->text();
+    return StreamValue::stringList(items);
 }
 
 } // namespace vamo::forms::std_classes

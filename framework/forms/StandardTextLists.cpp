@@ -19,13 +19,7 @@ void registerTextLists(ComponentRegistry& r)
         boolProperty(QStringLiteral("AllowGrayed"), false),
         // The lines come unchecked, as a freshly read check list has them.
         stringListProperty(QStringLiteral("Items.Strings"))
-            .getter([](const QObject* o) {
-                auto* l = static_cast<const QListWidget*>(o);
-                QStringList items;
-                for (int i = 0; i < l->count(); ++i)
-                    items << l->item(i)->text();
-                return StreamValue::stringList(items);
-            })
+            .getter(listWidgetLines)
             .setter([](QObject* o, const StreamValue& v) {
                 auto* l = static_cast<QListWidget*>(o);
                 l->clear();

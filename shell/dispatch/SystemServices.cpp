@@ -12,16 +12,22 @@ namespace {
 constexpr qsizetype MaxStandardInput = 4096;
 }
 
+void SetUpProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                  const QString& workingFolder)
+{
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+}
+
 bool DesktopServicesOpener::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 bool DetachedProcessStarter::startDetached(const QString& program, const QStringList& arguments,
                                            const QString& workingFolder, const QByteArray& standardInput)
 {
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
+    SetUpProcess(process, program, arguments, workingFolder);
     if (standardInput.isEmpty()) {
         process.setStandardInputFile(QProcess::nullDevice());
         return process.startDetached();

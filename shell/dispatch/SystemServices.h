@@ -2,7 +2,13 @@
 // The desktop and process services of the running program.
 #include "shell/dispatch/DispatchServices.h"
 
+class QProcess;
+
 namespace vamo::shell {
+
+// Sets a process's program, arguments and (when given) working folder.
+void SetUpProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                  const QString& workingFolder);
 
 // Opens URLs through QDesktopServices.
 class DesktopServicesOpener : public DesktopOpener {

@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Paths.h"
+#include "shell/dispatch/SystemServices.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -53,10 +54,7 @@ bool WaitingProcessRunner::runAndWait(const QString& program, const QStringList&
                                       const QString& workingFolder, const QByteArray& standardInput)
 {
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
+    SetUpProcess(process, program, arguments, workingFolder);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     QEventLoop loop;
     bool failed = false;
