@@ -28,17 +28,19 @@ function(vamo_add_library name)
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 endfunction()
 
-# vamo_add_tests(<library>)
+# vamo_add_tests(<library> [DEPENDS <libs...>])
 # One test executable per library from <folder>/tests/**.cpp; each test is registered as <library>.<Suite>.<Case>.
+# DEPENDS names test-only libraries (for example vamo_client_db, the temporary client database).
 include(GoogleTest)
 
 function(vamo_add_tests lib)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT sources)
     return()
   endif()
   add_executable(${lib}_tests ${sources})
-  target_link_libraries(${lib}_tests PRIVATE ${lib} vamo_test_main GTest::gtest GTest::gmock)
+  target_link_libraries(${lib}_tests PRIVATE ${lib} ${ARG_DEPENDS} vamo_test_main GTest::gtest GTest::gmock)
   target_compile_options(${lib}_tests PRIVATE -Wall -Wno-unused-parameter)
   target_precompile_headers(${lib}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${lib}_tests

@@ -18,4 +18,4 @@ trap fb_stop_server EXIT
 fb_start_server
 
 cd "$BUILD_DIR"
-ctest --output-on-failure --timeout 600 --no-tests=error -j "$(nproc)" -LE bench "$@"
+ctest --output-on-failure --timeout 600 --no-tests=error -j "${JOBS:-$(nproc)}" -LE bench "$@"

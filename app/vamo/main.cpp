@@ -3,6 +3,9 @@
 #include "framework/core/Paths.h"
 #include "framework/db/TsDatabase.h"
 #include "admin/logon/RecordSessionLock.h"
+#include "allocation/AllocationForms.h"
+#include "masterdata/MasterDataForms.h"
+#include "postings/PostingsForms.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/main/DataModuleClient.h"
 #include "shell/main/DialogLogon.h"
@@ -33,6 +36,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(vamo::shell::ApplicationTitle);
     BasisDefs(); // the settings object, before any window
+    // The cost-accounting forms join the form classes before the main window fills its registry from them.
+    vamo::masterdata::registerMasterDataForms();
+    vamo::postings::registerPostingsForms();
+    vamo::allocation::registerAllocationForms();
 
     // The one client connection, the session lock, the logon and the data module outlive the main window.
     TsDatabase database;

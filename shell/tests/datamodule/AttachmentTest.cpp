@@ -26,7 +26,7 @@ protected:
         QString build = qEnvironmentVariable("VAMO_BUILD_DIR");
         if (build.isEmpty())
             build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-        libs = std::make_unique<vamo::shell::PluginLibraries>(build + QStringLiteral("/plugins"));
+        libs = std::make_unique<vamo::shell::PluginLibraries>(build + QStringLiteral("/app/plugins"));
         ASSERT_TRUE(QFileInfo::exists(libs->folder() + QStringLiteral("/libzqArchiv.so")));
         defs.SetValue(QStringLiteral("MandPfad"), dir.path() + QStringLiteral("/"));
         defs.SetValue(QStringLiteral("ArchivPfad"), dir.path() + QStringLiteral("/Archiv/"));

@@ -6,7 +6,7 @@
 #include "framework/data/Field.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/ValueTexts.h"
-#include "shell/tests/datamodule/ClientDb.h"
+#include "tests/client/ClientDb.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsGrid.h"
 #include "shell/datamodule/TDM_Vamo.h"
-#include "shell/tests/datamodule/ClientDb.h"
+#include "tests/client/ClientDb.h"
 
 #include <QHeaderView>
 #include <QMdiArea>

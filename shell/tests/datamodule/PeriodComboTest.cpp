@@ -6,7 +6,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/MasterLookups.h"
 #include "shell/ktools/PeriodCombos.h"
-#include "shell/tests/datamodule/ClientDb.h"
+#include "tests/client/ClientDb.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The master status checks: the table of cases, automatic creation and a creation race of two operators.
 #include "shell/datamodule/TDM_Vamo.h"
-#include "shell/tests/datamodule/ClientDb.h"
+#include "tests/client/ClientDb.h"
 
 #include <QDate>
 #include <latch>

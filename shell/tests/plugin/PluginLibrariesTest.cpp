@@ -17,8 +17,8 @@ protected:
         QString build = qEnvironmentVariable("VAMO_BUILD_DIR");
         if (build.isEmpty())
             build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-        plugins = build + QStringLiteral("/plugins");
-        variants = plugins + QStringLiteral("/testvariants");
+        plugins = build + QStringLiteral("/app/plugins");
+        variants = build + QStringLiteral("/plugins/testvariants");
         ASSERT_TRUE(QFileInfo::exists(plugins + "/libzqEcho.so")) << plugins.toStdString();
     }
     QString plugins, variants;

@@ -1,4 +1,4 @@
-#include "shell/tests/datamodule/ClientDb.h"
+#include "tests/client/ClientDb.h"
 
 #include "admin/reorg/MetaFileReader.h"
 #include "admin/reorg/StructureCompare.h"

@@ -1,0 +1,124 @@
+#include "framework/table/WordFilter.h"
+
+#include "framework/core/BasisDefs.h"
+
+#include <cmath>
+
+namespace vamo::table {
+
+QStringList filterWords(const QString& text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool wordIsInteger(const QString& word)
+{
+    bool ok = false;
+    const int value = word.trimmed().toInt(&ok);
+    return ok && value != -999;
+}
+
+bool wordIsFloat(const QString& word)
+{
+    QString s = word.trimmed();
+    if (s.isEmpty())
+        return false;
+    const QChar dec = BasisDefs().formats().DecimalSeparator;
+    if (dec != QLatin1Char('.')) {
+        if (s.contains(QLatin1Char('.')))
+            return false; // only the process's decimal separator is read
+        s.replace(dec, QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double value = s.toDouble(&ok);
+    return ok && std::isfinite(value) && std::abs(value - (-999.99)) > 1e-9;
+}
+
+QString serverUpperCase(const QString& text)
+{
+    QString out = text;
+    for (QChar& ch : out) {
+        const char16_t c = ch.unicode();
+        if (c >= u'a' && c <= u'z')
+            ch = QChar(c - 32);
+        else if (c == 0x0161 || c == 0x0153 || c == 0x017E) // š œ ž
+            ch = QChar(c == 0x0161 ? 0x0160 : c == 0x0153 ? 0x0152 : 0x017D);
+        else if (c == 0x00FF) // ÿ
+            ch = QChar(0x0178);
+        else if (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) // à..þ except ÷
+            ch = QChar(c - 32);
+    }
+    return out;
+}
+
+namespace {
+
+// The expression a column is compared through, or empty when the column cannot take the word.
+QString termExpression(const FilterColumn& column, const QString& word)
+{
+    switch (column.type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc:
+        return wordIsInteger(word) ? column.expression : QString();
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return wordIsFloat(word) ? QStringLiteral("FloatToStr(") + column.expression + QLatin1Char(')') : QString();
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return QStringLiteral("DateTimeToStr(") + column.expression + QLatin1Char(')');
+    default:
+        return column.expression;
+    }
+}
+
+} // namespace
+
+WordFilter buildWordFilter(const QString& text, const std::vector<FilterColumn>& columns,
+                           const WordFilterOptions& options)
+{
+    WordFilter filter;
+    QStringList groups;
+    for (QString word : filterWords(text)) {
+        const bool atStart = word.startsWith(QLatin1Char('+'));
+        if (atStart)
+            word.remove(0, 1);
+        const QString name = options.parameterPrefix + QString::number(filter.names.size() + 1);
+        QStringList terms;
+        for (const FilterColumn& column : columns) {
+            const QString expression = termExpression(column, word);
+            if (!expression.isEmpty())
+                terms.append(QStringLiteral("uppercase(") + expression + QStringLiteral(") like :") + name);
+        }
+        if (terms.isEmpty()) {
+            groups.append(QStringLiteral("(1=0)") + options.groupSuffix);
+            continue;
+        }
+        filter.names.append(name);
+        filter.patterns.append((atStart ? QString() : QStringLiteral("%")) + serverUpperCase(word)
+                               + QLatin1Char('%'));
+        groups.append(QLatin1Char('(') + terms.join(QStringLiteral(" or ")) + QLatin1Char(')') + options.groupSuffix);
+    }
+    filter.where = groups.join(QStringLiteral(" and "));
+    return filter;
+}
+
+QString wordFilterText(const WordFilter& filter)
+{
+    QString text = filter.where;
+    // Longest names first, so that :W1 does not replace the start of :W10.
+    for (qsizetype i = filter.names.size() - 1; i >= 0; --i) {
+        QString literal = filter.patterns[i];
+        literal.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        text.replace(QLatin1Char(':') + filter.names[i], QLatin1Char('"') + literal + QLatin1Char('"'));
+    }
+    return text;
+}
+
+} // namespace vamo::table
