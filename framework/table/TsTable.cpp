@@ -826,6 +826,17 @@ void TsCustomTable::InternalRefresh()
     // After a delete the window continues at the deleted row's place (the rows after it).
     std::optional<QVariantList> deleted;
     deleted.swap(deletedRowKeys_);
+    // A select without ORDER BY is relocated by the key fields (or the row identity), which become its order from
+    // here on, as after a Locate; the deleted row's values then are of no order key and are not used.
+    if (orderKeys_.empty() && !UniDirectional && pos >= 0) {
+        QStringList keys = splitNames(keyFields_);
+        if (keys.isEmpty() && !extraColumns_.isEmpty())
+            keys << QStringLiteral("DB_KEY");
+        if (FieldsExist(keys)) {
+            BuildOrderKeys(keys.join(u','));
+            deleted.reset();
+        }
+    }
     if (orderKeys_.empty() || (pos < 0 && !deleted)) {
         savedRow_ = 0;
         ResetWindow();

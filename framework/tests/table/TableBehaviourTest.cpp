@@ -83,6 +83,38 @@ TEST_F(TableBehaviour, WithoutOrderByReadsForwardOnlyAndLastReadsAll)
     EXPECT_EQ(t_.FieldByName("NR").AsInteger(), 1);
 }
 
+// A refresh, and the refresh after a post, keep the current row of a select without ORDER BY: the table is then
+// ordered by its key (or the hidden row identity of a table without key).
+TEST_F(TableBehaviour, RefreshWithoutOrderByKeepsTheCurrentRow)
+{
+    struct Case {
+        const char* sql;
+        const char* idField;
+    };
+    for (const Case c : {Case{"select * from KST", "KSTNR"}, Case{"select * from LOSE", "NR"}}) {
+        SCOPED_TRACE(c.sql);
+        TsTable t;
+        t.SetDatabase(&db_.db());
+        t.Locking = false;
+        t.SetSQL(c.sql);
+        t.Open();
+        t.MoveBy(42);
+        ASSERT_EQ(t.FieldByName(c.idField).AsInteger(), 43);
+        t.Refresh();
+        EXPECT_EQ(t.FieldByName(c.idField).AsInteger(), 43);
+        t.Edit();
+        t.FieldByName("NAME1").SetAsString("geändert");
+        t.Post();
+        EXPECT_EQ(t.FieldByName(c.idField).AsInteger(), 43);
+        EXPECT_EQ(t.FieldByName("NAME1").AsString(), "geändert");
+        t.Next();
+        EXPECT_EQ(t.FieldByName(c.idField).AsInteger(), 44);
+        t.Prior();
+        t.Prior();
+        EXPECT_EQ(t.FieldByName(c.idField).AsInteger(), 42);
+    }
+}
+
 TEST_F(TableBehaviour, OpenOptionLastAndUniDirectional)
 {
     t_.SetSQL("select * from KST order by KSTNR");
