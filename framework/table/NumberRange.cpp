@@ -7,6 +7,7 @@
 #include "framework/table/WriteSql.h"
 
 #include <cmath>
+#include <optional>
 
 namespace vamo::table {
 
@@ -156,7 +157,64 @@ QString NumberedInsert::insertSql(const Request& request)
            columns.join(QStringLiteral(", :")) + QLatin1Char(')');
 }
 
-bool NumberedInsert::insert(const Request& req, QString& number)
+namespace {
+
+// One try of a numbered insert: in a transaction of its own, committed when kept, or, inside a caller's
+// transaction, between a savepoint and its release, so that undoing it leaves the caller's earlier work alone and
+// only the caller commits.
+class InsertAttempt {
+public:
+    InsertAttempt(TsDatabase& db, TsTransaction* outer, const TsTransactionOptions& options) : db_(db), outer_(outer)
+    {
+        if (outer_)
+            run(QStringLiteral("savepoint NUMBERED_INSERT"));
+        else
+            own_.emplace(db_, options);
+    }
+    ~InsertAttempt()
+    {
+        try {
+            undo();
+        } catch (...) {
+        }
+    }
+    TsTransaction& tr() { return outer_ ? *outer_ : *own_; }
+    void keep()
+    {
+        if (outer_)
+            run(QStringLiteral("release savepoint NUMBERED_INSERT only"));
+        else
+            own_->Commit();
+        done_ = true;
+    }
+    void undo()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        if (outer_) {
+            if (outer_->Active())
+                run(QStringLiteral("rollback to savepoint NUMBERED_INSERT"));
+        } else if (own_->Active()) {
+            own_->Rollback();
+        }
+    }
+
+private:
+    void run(const QString& sql)
+    {
+        TsStatement st(db_, sql, false);
+        st.Execute(*outer_);
+    }
+    TsDatabase& db_;
+    TsTransaction* outer_;
+    std::optional<TsTransaction> own_;
+    bool done_ = false;
+};
+
+} // namespace
+
+bool NumberedInsert::insert(const Request& req, QString& number, TsTransaction* outer)
 {
     using namespace numberrange;
     if (req.keyField.contains(QLatin1Char(',')) || req.keyField.contains(QLatin1Char(';')))
@@ -171,64 +229,56 @@ bool NumberedInsert::insert(const Request& req, QString& number)
     auto giveUp = [&] { return ++tries >= req.maxAttempts; };
 
     for (;;) {
-        TsTransaction tr(db_, options);
-        try {
-            const std::optional<NumberRangeRow> range = readNumberRange(db_, tr, key);
-            QString candidate = number;
-            if (!given) {
-                candidate = firstCandidate(range.value_or(NumberRangeRow{}), req.keyType);
-                if (!range || range->f2.compare(req.keyField, Qt::CaseInsensitive) != 0)
-                    throw EVamo(sTranslate(QStringLiteral("KeyFields falsch"), QStringLiteral("sTable_2546")));
-            } else if (req.checkRange && !inRange(number, range.value_or(NumberRangeRow{}), req.keyType)) {
-                throw EVamo(sTranslate(QStringLiteral("Kein Einfügen möglich"), QStringLiteral("sTable_1078")));
-            }
-
-            TsStatement st(db_, sql);
-            const QDateTime now = QDateTime::currentDateTime();
-            for (const auto& [name, value] : defaults)
-                if (st.HasParam(name))
-                    st.SetParam(name, defaultFieldValue(value, now));
-            for (qsizetype i = 0; i < req.satzarten.size(); ++i)
-                st.SetParam(req.satzarten[i], req.satzartValues.value(i));
-            for (;;) {
-                st.SetParam(req.keyField, keyValue(candidate, req.keyType));
-                try {
-                    st.Execute(tr);
-                    break;
-                } catch (const EDatabaseError& e) {
-                    if (!isConcurrencyConflict(e))
-                        throw;
-                    if (given) { // the given number is taken
-                        tr.Rollback();
-                        return false;
-                    }
-                    if (giveUp())
-                        throw;
-                    candidate = sNextKey(candidate);
-                }
-            }
-
-            if (!given && range) {
-                try {
-                    writeLastNumber(db_, tr, key, candidate);
-                } catch (const EDatabaseError& e) {
-                    if (!isConcurrencyConflict(e) || giveUp())
-                        throw;
-                    // Another caller drew meanwhile: start over from the range it left.
-                    tr.Rollback();
-                    continue;
-                }
-            }
-            if (afterInsert)
-                afterInsert();
-            tr.Commit();
-            number = candidate;
-            return true;
-        } catch (...) {
-            if (tr.Active())
-                tr.Rollback();
-            throw;
+        InsertAttempt attempt(db_, outer, options);
+        TsTransaction& tr = attempt.tr();
+        const std::optional<NumberRangeRow> range = readNumberRange(db_, tr, key);
+        QString candidate = number;
+        if (!given) {
+            candidate = firstCandidate(range.value_or(NumberRangeRow{}), req.keyType);
+            if (!range || range->f2.compare(req.keyField, Qt::CaseInsensitive) != 0)
+                throw EVamo(sTranslate(QStringLiteral("KeyFields falsch"), QStringLiteral("sTable_2546")));
+        } else if (req.checkRange && !inRange(number, range.value_or(NumberRangeRow{}), req.keyType)) {
+            throw EVamo(sTranslate(QStringLiteral("Kein Einfügen möglich"), QStringLiteral("sTable_1078")));
         }
+
+        TsStatement st(db_, sql);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto& [name, value] : defaults)
+            if (st.HasParam(name))
+                st.SetParam(name, defaultFieldValue(value, now));
+        for (qsizetype i = 0; i < req.satzarten.size(); ++i)
+            st.SetParam(req.satzarten[i], req.satzartValues.value(i));
+        for (;;) {
+            st.SetParam(req.keyField, keyValue(candidate, req.keyType));
+            try {
+                st.Execute(tr);
+                break;
+            } catch (const EDatabaseError& e) {
+                if (!isConcurrencyConflict(e))
+                    throw;
+                if (given) // the given number is taken
+                    return false;
+                if (giveUp())
+                    throw;
+                candidate = sNextKey(candidate);
+            }
+        }
+
+        if (!given && range) {
+            try {
+                writeLastNumber(db_, tr, key, candidate);
+            } catch (const EDatabaseError& e) {
+                if (!isConcurrencyConflict(e) || giveUp())
+                    throw;
+                // Another caller drew meanwhile: start over from the range it left.
+                continue;
+            }
+        }
+        if (afterInsert)
+            afterInsert();
+        attempt.keep();
+        number = candidate;
+        return true;
     }
 }
 

@@ -78,10 +78,11 @@ public:
     // another key field (or there is no range to draw from), "Kein Einfügen möglich" for a given number outside
     // the range with checkRange. A taken drawn number, a lock or an update conflict of a concurrent caller move
     // on to the next number; a taken given number answers false; any other database error rolls back and is
-    // raised, as is the last conflict when maxAttempts numbers were tried. Everything happens in one transaction
-    // of its own (read committed, no wait), committed only when the row was inserted; no user event is processed
-    // meanwhile.
-    bool insert(const Request& request, QString& number);
+    // raised, as is the last conflict when maxAttempts numbers were tried. Without `outer` everything happens in
+    // one transaction of its own (read committed, no wait), committed only when the row was inserted; with a
+    // caller's transaction the draw runs in it (each try behind a savepoint) and only the caller commits or rolls
+    // back. No user event is processed meanwhile.
+    bool insert(const Request& request, QString& number, TsTransaction* outer = nullptr);
 
     // Called after the insert, before the commit (the table's AfterInsert).
     std::function<void()> afterInsert;

@@ -137,7 +137,8 @@ bool TsCustomTable::InsertWithNumber(const QString& keyField, QString& number, b
         if (AfterInsert)
             AfterInsert(*this);
     };
-    return insert.insert(request, number);
+    // With a caller's transaction attached the row and the drawn number stand or fall with the caller's save.
+    return insert.insert(request, number, caller_ ? &caller_->transaction() : nullptr);
 }
 
 // --- lookup protocol

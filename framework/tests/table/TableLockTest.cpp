@@ -3,6 +3,7 @@
 #include "TableWriteSupport.h"
 
 #include "framework/core/Helpers.h"
+#include "framework/table/CallerTransaction.h"
 
 #include <QSet>
 #include <mutex>
@@ -119,6 +120,41 @@ TEST_F(TableLocks, NumberRangeWrapsAndStepsOverTakenNumbers)
     EXPECT_EQ(lastDrawn(), "1007"); // given numbers leave the range alone
     EXPECT_THROW(a.InsertWithNumber(QStringLiteral("SUCHNAME"), number = QString(), true), EVamo); // not F2
     EXPECT_FALSE(a.InsertWithNumber(QStringLiteral("KSTNR;SUCHNAME"), number, true));
+}
+
+// With a caller's transaction attached the numbered insert and the drawn number belong to the caller's save: a
+// rollback leaves neither the row nor the number, a taken number is still stepped over, and a refused given number
+// leaves the caller's earlier work alone.
+TEST_F(TableLocks, NumberedInsertRunsInTheCallersTransaction)
+{
+    a.ShowMessages = false;
+    numberRange("1000", "1999", "1005");
+    other.ExecuteImmediate(QStringLiteral("insert into KST (KSTNR) values (1006)"));
+    {
+        vamo::table::CallerTransaction caller(t.db());
+        a.SetCallerTransaction(&caller);
+        QString number;
+        ASSERT_TRUE(a.InsertWithNumber(QStringLiteral("KSTNR"), number, true));
+        EXPECT_EQ(number, "1007");
+        EXPECT_EQ(lastDrawn(), "1005"); // not committed yet
+        EXPECT_EQ(count(QStringLiteral("select count(*) from KST where KSTNR = 1007")), 0);
+        caller.Rollback();
+        a.SetCallerTransaction(nullptr);
+    }
+    EXPECT_EQ(lastDrawn(), "1005");
+    EXPECT_EQ(count(QStringLiteral("select count(*) from KST where KSTNR = 1007")), 0);
+
+    vamo::table::CallerTransaction caller(t.db());
+    a.SetCallerTransaction(&caller);
+    QString number;
+    ASSERT_TRUE(a.InsertWithNumber(QStringLiteral("KSTNR"), number, true));
+    EXPECT_EQ(number, "1007");
+    number = QStringLiteral("1006"); // given and taken
+    EXPECT_FALSE(a.InsertWithNumber(QStringLiteral("KSTNR"), number, false));
+    caller.Commit();
+    a.SetCallerTransaction(nullptr);
+    EXPECT_EQ(lastDrawn(), "1007");
+    EXPECT_EQ(count(QStringLiteral("select count(*) from KST where KSTNR = 1007")), 1);
 }
 
 TEST_F(TableLocks, InsertingNotAllowedOrNotWanted)
