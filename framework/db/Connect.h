@@ -79,6 +79,8 @@ QVariantList ExecUdfSql(TsDatabase& db, const QString& sql, const QString& param
 // The value of a column of such a row, empty when the column is missing.
 QVariant sVarValue(const QVariantList& row, const QString& column);
 
-// Logs the operator out of BasisDefs().Database: closes the connection and saves the operator list "Bediener" as
-// <data root>/Bediener/<ProgName>_<Bedname>.txt. True when it was connected.
+// Logs the operator out of BasisDefs().Database: releases the operator's session lock (vamo::table::
+// releaseOperatorSession), closes the connection and saves the operator list "Bediener" as
+// <data root>/Bediener/<ProgName>_<Bedname>.txt. True when it was connected; a failure of the release is raised
+// after the connection was closed and the file saved.
 bool DatabaseLogout();

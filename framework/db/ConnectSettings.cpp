@@ -2,10 +2,12 @@
 #include "framework/core/Codec.h"
 #include "framework/core/Paths.h"
 #include "framework/db/Connect.h"
+#include "framework/table/Locking.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QSysInfo>
+#include <exception>
 
 // The connection routines with the program's settings.
 
@@ -43,7 +45,14 @@ bool DatabaseLogout()
     TsDatabase* db = BasisDefs().Database;
     if (!db || !db->Connected())
         return false;
-    // The release of the operator-session lock ("$BEDIENER$", Bedname) joins with the table class.
+    // The session lock is released first; the connection is closed and the operator file saved even when that
+    // fails, and the failure then reaches the caller.
+    std::exception_ptr failure;
+    try {
+        vamo::table::releaseOperatorSession(*db);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     db->Close();
     const QString bedname = BasisDefs().GetValue(QStringLiteral("Bedname"));
     const QString fileName = BasisDefs().GetValue(QStringLiteral("ProgName")) + u'_' + bedname + QStringLiteral(".txt");
@@ -59,5 +68,7 @@ bool DatabaseLogout()
             f.commit();
         }
     }
+    if (failure)
+        std::rethrow_exception(failure);
     return true;
 }

@@ -190,4 +190,13 @@ bool RecordLocker::UnlockRecord(const QString& table, const QString& reference)
     }
 }
 
+void releaseOperatorSession(TsDatabase& db)
+{
+    RecordLocker locker(db);
+    locker.UnlockRecord(sessionDatei, BasisDefs().GetValue(QStringLiteral("Bedname")));
+    const QString bedProg = BasisDefs().GetValue(QStringLiteral("BED_PROG"));
+    if (!bedProg.isEmpty())
+        deleteOperatorLocks(db, bedProg);
+}
+
 } // namespace vamo::table

@@ -85,6 +85,10 @@ private:
     QString reference_;
 };
 
+// Ends the operator's session at logout: unlocks "$BEDIENER$" for the setting Bedname and deletes every LOCKING
+// row of the setting BED_PROG (on any computer). Errors reach the caller.
+void releaseOperatorSession(TsDatabase& db);
+
 // The date-time text of lock messages.
 QString lockTimeText(const QDateTime& when);
 

@@ -53,21 +53,17 @@ void DialogLogon::logout()
 {
     if (!connected())
         return;
-    TBasisDefs& defs = BasisDefs();
+    if (BasisDefs().Database == options_.db) {
+        DatabaseLogout();
+        return;
+    }
     std::exception_ptr failure;
     try {
-        table::RecordLocker locker(*options_.db);
-        locker.UnlockRecord(table::sessionDatei, defs.GetValue(QStringLiteral("Bedname")));
-        const QString bedProg = defs.GetValue(QStringLiteral("BED_PROG"));
-        if (!bedProg.isEmpty())
-            table::deleteOperatorLocks(*options_.db, bedProg);
+        table::releaseOperatorSession(*options_.db);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (defs.Database == options_.db)
-        DatabaseLogout();
-    else
-        options_.db->Close();
+    options_.db->Close();
     if (failure)
         std::rethrow_exception(failure);
 }

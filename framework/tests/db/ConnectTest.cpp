@@ -3,6 +3,8 @@
 #include "framework/db/Connect.h"
 #include "framework/db/LoginDialog.h"
 #include "framework/db/TsService.h"
+#include "framework/table/Locking.h"
+#include "../table/LockingSchema.h"
 #include "tests/DbFixture.h"
 
 #include <QFile>
@@ -175,16 +177,28 @@ TEST(LoginDialog, TheDialogHasItsControls)
     EXPECT_EQ(dlg.data().password, QStringLiteral("pw"));
 }
 
-TEST(DatabaseLogout, ClosesTheProgramConnectionAndSavesTheOperatorList)
+TEST(DatabaseLogout, ReleasesTheSessionClosesTheConnectionAndSavesTheOperatorList)
 {
     vamo::test::TempDatabase t;
+    vamo::test::createLockingSchema(t.db());
     TempDirHome home;
     TBasisDefs& defs = BasisDefs();
     defs.Database = &t.db();
     defs.SetValue(QStringLiteral("Bedname"), QStringLiteral("MÜLLER"));
+    defs.SetValue(QStringLiteral("BED_PROG"), QStringLiteral("MUELLER_VAMO"));
+    defs.SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
     defs.List(QStringLiteral("Bediener")) = QStringList{QStringLiteral("Zeile=1"), QStringLiteral("Größe=2")};
+    vamo::table::RecordLocker session(t.db());
+    ASSERT_TRUE(session.LockRecord(vamo::table::sessionDatei, QStringLiteral("MÜLLER")));
+    t.db().ExecuteImmediate(QStringLiteral(
+        "insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER) values ('KST', '7', 'MUELLER_VAMO', 'PC2')"));
     EXPECT_TRUE(DatabaseLogout());
     EXPECT_FALSE(t.db().Connected());
+    {
+        TsDatabase check;
+        check.Open(t.path(), vamo::test::embeddedParams());
+        EXPECT_EQ(check.SelectRow(QStringLiteral("select count(*) from LOCKING")).value(0).toInt(), 0);
+    }
     const QString file = home.dir.path() + QStringLiteral("/Bediener/") + defs.GetValue(QStringLiteral("ProgName")) +
                          QStringLiteral("_MÜLLER.txt");
     EXPECT_EQ(vamo::test::readAll(file), vamo::codec::toWin1252(QStringLiteral("Zeile=1\r\nGröße=2\r\n")));
@@ -193,10 +207,13 @@ TEST(DatabaseLogout, ClosesTheProgramConnectionAndSavesTheOperatorList)
     // An operator name that is no file name saves nothing.
     t.db().Open(t.path(), vamo::test::embeddedParams());
     defs.SetValue(QStringLiteral("Bedname"), QStringLiteral("../x"));
+    ASSERT_TRUE(session.LockRecord(vamo::table::sessionDatei, QStringLiteral("../x")));
     EXPECT_TRUE(DatabaseLogout());
     EXPECT_FALSE(QFile::exists(home.dir.path() + QStringLiteral("/x.txt")));
     defs.Database = nullptr;
     defs.SetValue(QStringLiteral("Bedname"), QString());
+    defs.SetValue(QStringLiteral("BED_PROG"), QString());
+    defs.SetValue(QStringLiteral("RechnerName"), QString());
     defs.List(QStringLiteral("Bediener")).clear();
 }
 
