@@ -223,11 +223,28 @@ void TFHaupt::WMLogon(const LogonEvent& e)
     }
     QCoreApplication::processEvents();
     firstLogon_ = false;
-    if (setup_.client)
-        setup_.client->openClient();
+    if (setup_.client && !OpenClientOrLogOnAgain())
+        return;
     LoadMenue();
     TI_Autostart->start();
     SetCaption();
+}
+
+bool TFHaupt::OpenClientOrLogOnAgain()
+{
+    // A client that cannot be opened (a missing table, a failed reorganisation, a lost connection) must not end
+    // the program: the error is shown, the operator logged out and the logon shown again.
+    try {
+        setup_.client->openClient();
+        return true;
+    } catch (const std::exception& e) {
+        sMessageDlg(QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), errorText(e), QString(),
+                    {});
+    }
+    Logout();
+    SetCaption();
+    QCoreApplication::postEvent(this, new LogonEvent(0, 0));
+    return false;
 }
 
 void TFHaupt::closeEvent(QCloseEvent* e)

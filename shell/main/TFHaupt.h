@@ -94,6 +94,8 @@ protected:
 
 private:
     void WMLogon(const LogonEvent& e);
+    // Opens the client; on failure shows the error, logs out, posts a new logon and answers false.
+    bool OpenClientOrLogOnAgain();
     void RegisterForms();
     void buildMenu();
     void terminate(const QString& folder);

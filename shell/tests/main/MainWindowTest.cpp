@@ -102,9 +102,14 @@ public:
 class FakeClient : public ClientOpener {
 public:
     int opened = 0;
+    int failures = 0; // the next openings that fail
     void openClient() override
     {
         ++opened;
+        if (failures > 0) {
+            --failures;
+            throw EVamo(QStringLiteral("Tabelle K_BASIS fehlt"));
+        }
         BasisDefs().SetValue(QStringLiteral("Mandname"), QStringLiteral("Muster GmbH"));
     }
 };
@@ -425,6 +430,28 @@ TEST_F(MainWindowTest, EndToEndLogonMenuFormAndClose)
     QSettings s(dir.file(QStringLiteral("vamo.ini")), QSettings::IniFormat);
     EXPECT_EQ(s.value(QStringLiteral("BRQ/") + BasisDefs().GetValue(QStringLiteral("ProgName")) + QStringLiteral("/Bedname")).toString(),
               QStringLiteral("ANNA"));
+}
+
+// An error while the client opens is shown; the operator is logged out and the logon comes again, and the program
+// goes on with the next client.
+TEST_F(MainWindowTest, AClientThatFailsToOpenLeadsBackToTheLogon)
+{
+    TFHaupt& w = start(&logon);
+    client.failures = 1;
+    BasisDefs().List(QStringLiteral("Menue")) = kMenu;
+    w.ParseCommandLine({});
+    deliver(WM_LOGON);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Tabelle K_BASIS fehlt"));
+    EXPECT_EQ(logon.logouts, 1);
+    EXPECT_FALSE(logon.connected());
+    EXPECT_TRUE(w.menuBar()->actions().isEmpty());
+    EXPECT_TRUE(w.isVisible());
+    deliver(WM_LOGON); // the logon shown again
+    ASSERT_EQ(logon.requests.size(), 2);
+    EXPECT_EQ(client.opened, 2);
+    EXPECT_TRUE(logon.connected());
+    EXPECT_FALSE(w.menuBar()->actions().isEmpty());
 }
 
 TEST_F(MainWindowTest, CancelledLogonClosesTheWindow)
