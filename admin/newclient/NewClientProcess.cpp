@@ -239,7 +239,7 @@ bool NewClientProcess::ReorgDatabase(const ClientData& data, const QString& dbUs
         reorg.Neuanlage = logon_.Neuanlage;
         if (!reorg.Check())
             return false;
-        reorg.RunTodo();
+        const int failed = reorg.RunTodo();
         reorg.ImportPfad = *meta;
         reorg.LoadXmlFileList();
         reorg.ImportDefaultData();
@@ -263,6 +263,17 @@ bool NewClientProcess::ReorgDatabase(const ClientData& data, const QString& dbUs
             message(lastFailure.isEmpty() ? QStringLiteral("Die Grunddaten konnten nicht geschrieben werden.")
                                           : lastFailure,
                     {});
+            return false;
+        }
+        // Failed statements leave the structure behind the metadata (the program version is not advanced): the
+        // run counts as failed, so that the run page and its log stay for a repetition.
+        if (failed > 0) {
+            const QString text =
+                QStringLiteral("Die Reorganisation ist mit %1 fehlerhaften Anweisungen beendet worden; "
+                               "siehe Protokoll.")
+                    .arg(failed);
+            log(text, 10);
+            message(text, {});
             return false;
         }
     } catch (const EVamo& e) {

@@ -11,8 +11,10 @@
 #include "admin/newclient/TNeuanlage.h"
 #include "admin/tests/logon/AnmeldungHelpers.h"
 #include "admin/tests/logon/LogonFixture.h"
+#include "admin/tests/metadaten/MetaDatenModel.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
 #include "tests/DbFixture.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTreeView>
+#include <stdexcept>
 
 using namespace vamo::logon;
 using namespace vamo::newclient;
@@ -143,6 +146,33 @@ TEST_F(NewClient, ANewClientOpensAtTheNextLogonAndCanBeTakenOverAgain)
     const QString hash =
         value(database, QStringLiteral("select PASSWORT from USERTABLE where BEDIENERNR = 'ADMIN'")).toString();
     EXPECT_TRUE(VerifyOperatorPassword(QStringLiteral("geheim"), hash));
+}
+
+// A statement of the reorganisation that fails makes the run a failure, told with the number of failed
+// statements, and the program version is not advanced.
+TEST_F(NewClient, AFailedStatementOfTheReorganisationIsAFailure)
+{
+    const QString meta = dataRoot + QStringLiteral("MetaDaten/");
+    ASSERT_TRUE(QDir().mkpath(meta));
+    const QString shipped = vamo::metadaten::metaDatenFolder();
+    for (const QString& name : QDir(shipped).entryList({QStringLiteral("*.meta")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(shipped).filePath(name), meta + name));
+    root.write(QStringLiteral("MetaDaten/zz_fehler.meta"),
+               "CREATE VIEW ZZ_FEHLER (A) AS\r\nSELECT NICHTDA FROM KEINE_TABELLE\r\n--\r\n");
+    LogonProcess logon(environment());
+    logon.LoadClientList();
+    NewClientProcess wizard(logon);
+    QStringList log;
+    wizard.onLog = [&log](const QString& text, int level) { log << QString::number(level) + u'|' + text; };
+    ASSERT_TRUE(wizard.Start(QStringLiteral("ADMIN")));
+    ClientData data{QStringLiteral("5"), QStringLiteral("Fehler KG"), {}, {}, {}, QStringLiteral("pw"), {}};
+    ASSERT_TRUE(wizard.AcceptNewClientPage(data));
+    EXPECT_FALSE(wizard.CreateClientDatabase(data, {}, {}));
+    ASSERT_FALSE(shownTexts.isEmpty());
+    EXPECT_TRUE(shownTexts.last().contains(QStringLiteral("1 fehlerhaften"))) << shownTexts.last().toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("10|")).join(u'\n').contains(QStringLiteral("1 fehlerhaften")));
+    const QString database = dataRoot + QStringLiteral("Mandanten/5_Fehler KG/BRQ.GDB");
+    EXPECT_EQ(value(database, QStringLiteral("select count(*) from BRQDEF where SATZART = 'VI'")).toInt(), 0);
 }
 
 TEST_F(NewClient, TheLogonOverAnEmptyClientListRunsTheWizardWindow)
