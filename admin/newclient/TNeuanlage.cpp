@@ -2,6 +2,8 @@
 
 #include "admin/reorg/ReorgProgress.h"
 
+#include "framework/core/Errors.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
 
 #include <QApplication>
@@ -343,16 +345,33 @@ void TNeuanlage::BT_FertigClick()
     PC_Seiten->setEnabled(false);
     BT_Fertig->setEnabled(false);
     BT_Prior->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ClientData data = pageData();
     bool ran = false;
-    if (RB_Neu->isChecked()) {
-        ran = process_.CreateClientDatabase(data, ED_DBUser->text(), ED_DBPass->text());
-        logon_.LoadClientList();
-    } else {
-        ran = process_.ReorgDatabase(data, logon_.DbUser, logon_.DbPassword);
+    {
+        // The wait cursor and the disabled pages end however the run ends; an unexpected error is shown and
+        // counts as a failed run (it must not reach the event loop).
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            QWidget* pages;
+            ~Restore()
+            {
+                QApplication::restoreOverrideCursor();
+                pages->setEnabled(true);
+            }
+        } restore{PC_Seiten};
+        try {
+            const ClientData data = pageData();
+            if (RB_Neu->isChecked()) {
+                ran = process_.CreateClientDatabase(data, ED_DBUser->text(), ED_DBPass->text());
+                logon_.LoadClientList();
+            } else {
+                ran = process_.ReorgDatabase(data, logon_.DbUser, logon_.DbPassword);
+            }
+        } catch (const std::exception& e) {
+            ran = false;
+            RE_Log->append(errorText(e));
+            sMessageDlg(QStringLiteral("!O"), windowTitle(), errorText(e), QString(), {});
+        }
     }
-    QApplication::restoreOverrideCursor();
     ran_ = ran;
     BT_Next->setEnabled(ran);
     BT_Prior->setEnabled(!ran);
@@ -361,7 +380,6 @@ void TNeuanlage::BT_FertigClick()
     if (ran)
         RE_Log->append(sTranslate(QStringLiteral("Mit \"Weiter\" zur Auswahl"), QStringLiteral("sAnmeldung_929")));
     process_.AfterRun();
-    PC_Seiten->setEnabled(true);
     RE_Log->verticalScrollBar()->setValue(RE_Log->verticalScrollBar()->maximum());
     if (ran)
         BT_Next->setFocus();

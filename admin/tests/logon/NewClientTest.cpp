@@ -210,6 +210,41 @@ TEST_F(NewClient, TheLogonOverAnEmptyClientListRunsTheWizardWindow)
     EXPECT_TRUE(session.Connected());
 }
 
+// An unexpected error during "Fertigstellen" is shown; the wait cursor ends and the pages can be used again.
+TEST_F(NewClient, AnUnexpectedErrorOfTheRunLeavesTheWizardUsable)
+{
+    TAnmeldung dialog(realLockEnvironment());
+    QStringList shown;
+    int failures = 1;
+    dialog.runWizard = [&](TNeuanlage& w) {
+        w.ED_Nr->setText(QStringLiteral("4"));
+        w.ED_Name1->setText(QStringLiteral("Bruch AG"));
+        w.ED_AdminPass->setText(QStringLiteral("pw4"));
+        w.BT_Next->click();
+        EXPECT_EQ(w.PC_Seiten->currentWidget(), w.TS_Lauf);
+        // The first message of the run raises an error of no known kind.
+        setMessageSeam([&](const MessageRequest& r) {
+            shown << r.text;
+            if (failures-- > 0)
+                throw std::runtime_error("unerwartet");
+            return 1;
+        });
+        QDir().mkpath(dataRoot + QStringLiteral("Mandanten/4_Bruch AG"));
+        w.BT_Fertig->click();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(w.PC_Seiten->isEnabled());
+        EXPECT_TRUE(w.BT_Prior->isEnabled());
+        EXPECT_TRUE(w.BT_Fertig->isEnabled());
+        EXPECT_FALSE(w.BT_Next->isEnabled());
+        w.BT_Prior->click();
+        w.BT_Prior->click();
+        return w.result();
+    };
+    dialog.BT_Anmelden->click();
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.value(1), QStringLiteral("unerwartet"));
+}
+
 TEST_F(NewClient, TheDemoClientIsCreatedOnceAndTheDialogLogsOnToIt)
 {
     const DemoClientResult made = CreateDemoClient(environment());
