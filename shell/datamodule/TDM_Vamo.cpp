@@ -5,6 +5,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/table/TableParams.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/ValueKinds.h"
@@ -213,9 +214,15 @@ bool TDM_Vamo::OpenClient()
     defs_.SetValue(QStringLiteral("ArchivJahr"), QString::number(FiscalYearStartYear()));
     defs_.SetValue(QStringLiteral("ANLAGESCANENABLE"), QStringLiteral("1"));
 
-    if (listValue(defs_.List(kM3List), QStringLiteral("MandantenNeuanlage")).compare(QStringLiteral("JA"),
+    // The first use is marked done only after the company settings form was shown (a program without the form
+    // shows it at the first opening after the form arrived).
+    const QString companyForm = QStringLiteral("TVamoMandantendaten");
+    const bool formAvailable =
+        FormAvailable ? FormAvailable(companyForm) : static_cast<bool>(vamo::forms::formClassFactory(companyForm));
+    if (formAvailable &&
+        listValue(defs_.List(kM3List), QStringLiteral("MandantenNeuanlage")).compare(QStringLiteral("JA"),
                                                                                     Qt::CaseInsensitive) != 0) {
-        defs_.ExecuteCommand(nullptr, nullptr, nullptr, 0, QStringLiteral("TVamoMandantendaten"), 1);
+        defs_.ExecuteCommand(nullptr, nullptr, nullptr, 0, companyForm, 1);
         QStringList& m3 = defs_.List(kM3List);
         setListValue(m3, QStringLiteral("MandantenNeuanlage"), QStringLiteral("JA"));
         writeM3(m3);

@@ -75,6 +75,9 @@ public:
     // --- Client opening and settings
     // The client-open sequence after each logon; true.
     bool OpenClient();
+    // Whether a form class can be opened; the company settings form is shown on a client's first use, and the
+    // first use is marked done only once it was. By default: the class is registered.
+    std::function<bool(const QString& formClass)> FormAvailable;
     void openClient() override { OpenClient(); }
     // Reloads the client settings (BRQDEF "FA1"/"KO1", K_BASIS) and the fiscal-year cache.
     void LoadClientSettings();

@@ -103,6 +103,22 @@ TEST_F(DataModule, OpenClientShowsCompanySettingsAndNewsOncePerClientAndVersion)
     defs.SetValue(QStringLiteral("ProgVersion"), QStringLiteral("3.1.0.5"));
     defs.SetValue(QStringLiteral("ProgTitle"), QStringLiteral("Kostenrechnung 3.1"));
 
+    // Without the company settings form the first use stays open: nothing is shown, nothing marked.
+    QStringList asked;
+    dm.FormAvailable = [&asked](const QString& name) {
+        asked << name;
+        return false;
+    };
+    EXPECT_TRUE(dm.OpenClient());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("TVamoMandantendaten")});
+    EXPECT_FALSE(commands.contains(QStringLiteral("TVamoMandantendaten|")));
+    EXPECT_FALSE(client.value(QStringLiteral("select M3 from BRQDEF where SATZART = 'KO1'"))
+                     .toString()
+                     .contains(QStringLiteral("MandantenNeuanlage")));
+    client.exec(QStringLiteral("update BRQDEF set M3 = '' where SATZART = 'KO1'"));
+    commands.clear();
+
+    dm.FormAvailable = [](const QString&) { return true; };
     EXPECT_TRUE(dm.OpenClient());
     EXPECT_EQ(commands, (QStringList{QStringLiteral("TVamoMandantendaten|"),
                                      QStringLiteral("Hilfe|Neuerungen_Vamo_3.1.0.5")}));
@@ -118,6 +134,7 @@ TEST_F(DataModule, OpenClientShowsCompanySettingsAndNewsOncePerClientAndVersion)
 
     commands.clear();
     TDM_Vamo again(defs);
+    again.FormAvailable = [](const QString&) { return true; };
     again.OpenClient();
     EXPECT_TRUE(commands.isEmpty());
 }
