@@ -63,12 +63,22 @@ QString LogonProcess::mandantenDir() const
     return paths::join(env_.dataRoot, QStringLiteral("Mandanten"));
 }
 
-std::optional<QString> LogonProcess::lookupFile(const QString& relative) const
+QStringList LogonProcess::lookupBases() const
 {
     QStringList bases{env_.dataRoot};
     if (!env_.shippedDir.isEmpty())
         bases.append(env_.shippedDir);
-    return paths::lookup(bases, relative);
+    return bases;
+}
+
+std::optional<QString> LogonProcess::lookupFile(const QString& relative) const
+{
+    return paths::lookup(lookupBases(), relative);
+}
+
+std::optional<QString> LogonProcess::lookupFolder(const QString& relative, const QStringList& nameFilters) const
+{
+    return paths::lookupFolder(lookupBases(), relative, nameFilters);
 }
 
 int LogonProcess::rowOfFolder(const QString& folderName) const

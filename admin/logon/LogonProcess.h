@@ -34,6 +34,8 @@ public:
     QString mandantenDir() const;
     // A file or folder of the data root, else of the shipped folder (found without regard to case).
     std::optional<QString> lookupFile(const QString& relative) const;
+    // A folder read as a whole: the data root's when it holds files of the filters, else the shipped one.
+    std::optional<QString> lookupFolder(const QString& relative, const QStringList& nameFilters) const;
 
     // What the window does next.
     enum class Next { Stay, Accept, Reorganise, FirstCall, StartWizard };
@@ -103,6 +105,7 @@ public:
     QString folder;           // ED_Ordner: the folder of the client being logged on
 
 private:
+    QStringList lookupBases() const;
     void removeRow(int row);
     void message(const QString& text, const QString& key) const;
     void readDatabase(LogonFacts& facts, bool wizard);

@@ -89,8 +89,8 @@ void NewClientProcess::message(const QString& text, const QString& key, const QV
 
 std::optional<QString> NewClientProcess::metaFolder() const
 {
-    const auto folder = logon_.lookupFile(QStringLiteral("MetaDaten"));
-    if (!folder || QDir(*folder).entryList({QStringLiteral("*.meta"), QStringLiteral("*.META")}, QDir::Files).isEmpty())
+    const auto folder = logon_.lookupFolder(QStringLiteral("MetaDaten"), {QStringLiteral("*.meta")});
+    if (!folder)
         return std::nullopt;
     return paths::withSlash(*folder);
 }

@@ -8,6 +8,7 @@
 #include "admin/reorg/TodoStatements.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
+#include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
 #include "framework/db/Connect.h"
 
@@ -43,8 +44,12 @@ QStringList xmlFileNames(const QString& folder)
 TReorg::TReorg()
 {
     DatabaseName = BasisDefs().GetValue(QStringLiteral("Databasename"));
-    MetaPfad = QDir(BasisDefs().GetValue(QStringLiteral("ExePath"))).filePath(QStringLiteral("MetaDaten"));
-    ImportPfad = MetaPfad;
+    // The data root's MetaDaten when it holds metadata (default-data) files, else the shipped one.
+    const QString exe = BasisDefs().GetValue(QStringLiteral("ExePath"));
+    const QStringList bases{exe.isEmpty() ? paths::dataRoot() : paths::fromStored(exe), paths::shippedDir()};
+    const QString own = QDir(exe).filePath(QStringLiteral("MetaDaten"));
+    MetaPfad = paths::lookupFolder(bases, QStringLiteral("MetaDaten"), {QStringLiteral("*.meta")}).value_or(own);
+    ImportPfad = paths::lookupFolder(bases, QStringLiteral("MetaDaten"), {QStringLiteral("*.xml")}).value_or(MetaPfad);
 }
 
 TReorg::~TReorg() = default;

@@ -87,6 +87,20 @@ std::optional<QString> lookup(const QStringList& baseFolders, const QString& rel
     return std::nullopt;
 }
 
+std::optional<QString> lookupFolder(const QStringList& baseFolders, const QString& relative,
+                                    const QStringList& nameFilters)
+{
+    for (const QString& base : baseFolders) {
+        if (base.isEmpty())
+            continue;
+        const auto folder = findNoCase(base, relative);
+        if (folder && QFileInfo(*folder).isDir() &&
+            !QDir(*folder).entryList(nameFilters, QDir::Files | QDir::Readable).isEmpty())
+            return folder;
+    }
+    return std::nullopt;
+}
+
 bool isSafeFileName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

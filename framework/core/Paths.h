@@ -35,6 +35,12 @@ std::optional<QString> findNoCase(const QString& base, const QString& relative);
 // Looks `relative` up in each base folder in turn (without regard to case); the first hit wins.
 std::optional<QString> lookup(const QStringList& baseFolders, const QString& relative);
 
+// A folder read as a whole (MetaDaten, lookup lists, masks, ...): the folder `relative` of the first base where it
+// holds a file matching one of the name filters (without regard to case). A folder of a base that holds no such
+// file, such as the empty one a first start creates in the data root, does not hide the shipped one.
+std::optional<QString> lookupFolder(const QStringList& baseFolders, const QString& relative,
+                                    const QStringList& nameFilters);
+
 // True when a name typed by a user or read from a file can serve as a single file name: not empty, no "/",
 // "\", NUL or control characters, not "." or "..".
 bool isSafeFileName(const QString& name);

@@ -107,12 +107,13 @@ QString formTextClass(const QString& fileName)
     return QString::fromLatin1(f.readLine()).trimmed().section(QLatin1Char(':'), 1).trimmed();
 }
 
-// The files of a pattern in a folder below the program folder and then below the client folder; a name found
-// in both is taken from the client's. Sorted by upper-cased name.
+// The files of a pattern in a folder below the program folder (the shipped one when the program folder's holds
+// none) and then below the client folder; a name found in both is taken from the client's. Sorted by upper-cased
+// name.
 QList<QString> programAndClientFiles(const QString& program, const QString& sub, const QString& pattern)
 {
     QMap<QString, QString> files;
-    QStringList folders{program + sub};
+    QStringList folders{paths::lookupFolder({program, paths::shippedDir()}, sub, {pattern}).value_or(program + sub)};
     const QString client = BasisDefs().GetValue(QStringLiteral("MandPfad"));
     if (!client.isEmpty())
         folders << paths::withSlash(paths::fromStored(client)) + sub;
@@ -122,13 +123,6 @@ QList<QString> programAndClientFiles(const QString& program, const QString& sub,
             files.insert(f.toUpper(), dir.filePath(f));
     }
     return files.values();
-}
-
-QString errorText(const std::exception& e)
-{
-    if (auto* v = dynamic_cast<const EVamo*>(&e))
-        return v->text();
-    return QString::fromLocal8Bit(e.what());
 }
 
 } // namespace

@@ -64,6 +64,8 @@ protected:
 
 TEST_F(NewClient, ANewClientOpensAtTheNextLogonAndCanBeTakenOverAgain)
 {
+    // The empty MetaDaten folder that a first start creates in the data root does not hide the shipped one.
+    ASSERT_TRUE(QDir().mkpath(dataRoot + QStringLiteral("MetaDaten")));
     LogonProcess logon(environment());
     logon.LoadClientList();
     NewClientProcess wizard(logon);

@@ -1,6 +1,7 @@
 #include "framework/core/Paths.h"
 #include "tests/TestSupport.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace vamo;
@@ -24,6 +25,19 @@ TEST(Paths, LookupIgnoresCaseAndKeepsOrder)
     EXPECT_EQ(paths::lookup({client.path(), shipped.path()}, "SPRACHEN/Vamo.Deu.Txt"),
               shipped.path() + "/Sprachen/VAMO.DEU.TXT");
     EXPECT_FALSE(paths::lookup({client.path()}, "Sprachen/VAMO.DEU.TXT").has_value());
+}
+
+TEST(Paths, AFolderWithoutMatchingFilesDoesNotHideTheShippedOne)
+{
+    test::TempDir root, shipped;
+    QDir().mkpath(root.path() + "/MetaDaten"); // created empty by a first start
+    root.write("MetaDaten/notiz.txt", "no metadata");
+    shipped.write("MetaDaten/brq_system.META", "x");
+    const QStringList bases{root.path(), shipped.path()};
+    EXPECT_EQ(paths::lookupFolder(bases, "MetaDaten", {"*.meta"}), shipped.path() + "/MetaDaten");
+    root.write("MetaDaten/eigen.meta", "y");
+    EXPECT_EQ(paths::lookupFolder(bases, "metadaten", {"*.meta"}), root.path() + "/MetaDaten");
+    EXPECT_FALSE(paths::lookupFolder(bases, "MetaDaten", {"*.xml"}).has_value());
 }
 
 TEST(Paths, DataRootFollowsVamoHome)
