@@ -171,7 +171,9 @@ void ReadFunctions(TsDatabase& db, MetaCatalog& catalog)
                 Function& f = functions[*it];
                 const QString type = argumentType(number(st, 3), number(st, 4));
                 if (number(st, 1) != f.returnArgument) {
-                    f.arguments << type;
+                    // Mechanism 5: by reference with NULL (a SQL NULL arrives as a null pointer); part of the
+                    // declaration, so that a declaration with NULL compares equal to the database's.
+                    f.arguments << (number(st, 2) == 5 ? type + QLatin1String(" NULL") : type);
                     return;
                 }
                 const int mechanism = number(st, 2);
