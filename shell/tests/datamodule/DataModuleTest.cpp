@@ -300,6 +300,12 @@ TEST_F(DataModule, EnsureYearRowInsertsTheMissingYearWithClampedDates)
         dm.EnsureYearRow(c.year);
         EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_JAHRE")).toInt(), count);
     }
+    // A year created ahead of its postings is one of the view's years (the next "new fiscal year" follows it).
+    const int next = client.value(QStringLiteral("select max(JAHR) from BRQ_VA_JAHRESTABELLE")).toInt() + 1;
+    dm.EnsureYearRow(next);
+    EXPECT_EQ(client.value(QStringLiteral("select max(JAHR) from BRQ_VA_JAHRESTABELLE")).toInt(), next);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQ_VA_JAHRESTABELLE where JAHR = ?"), {next}).toInt(),
+              1);
 }
 
 TEST_F(DataModule, CopyQueryIntoTableUpdatesByKeyAndStopsOnAbort)
