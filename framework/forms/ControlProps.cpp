@@ -4,6 +4,7 @@
 #include "framework/forms/Component.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -58,6 +59,23 @@ int fontPixelSize(qint64 vclHeight)
     return int(std::clamp<qint64>(h, 1, 1000));
 }
 
+void setVclFontFamily(QFont& font, const QString& name)
+{
+    static const QStringList dialogFonts{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                                         QStringLiteral("MS Shell Dlg"), QStringLiteral("MS Shell Dlg 2"),
+                                         QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Segoe UI")};
+    if (!dialogFonts.contains(name, Qt::CaseInsensitive) || QFontDatabase::hasFamily(name)) {
+        font.setFamily(name);
+        return;
+    }
+    if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"))) {
+        font.setFamily(QStringLiteral("Liberation Sans"));
+        return;
+    }
+    font.setFamily(QStringLiteral("DejaVu Sans"));
+    font.setStretch(QFont::SemiCondensed);
+}
+
 void applyFont(QWidget* control)
 {
     const ComponentState* s = componentState(control);
@@ -71,7 +89,7 @@ void applyFont(QWidget* control)
     QFont font = control->font();
     if (auto name = storedOrDefault(control, QStringLiteral("Font.Name"));
         name && name->is(StreamValue::String) && !name->toString().isEmpty())
-        font.setFamily(name->toString());
+        setVclFontFamily(font, name->toString());
     font.setPixelSize(fontPixelSize(storedInt(control, QStringLiteral("Font.Height"), -11)));
     QStringList style;
     if (auto v = storedOrDefault(control, QStringLiteral("Font.Style")); v && v->is(StreamValue::Set))

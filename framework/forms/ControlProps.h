@@ -4,6 +4,7 @@
 #include "framework/forms/ComponentClass.h"
 
 #include <QColor>
+#include <QFont>
 
 class QWidget;
 
@@ -30,6 +31,11 @@ void applyColor(QWidget* control);
 
 // Font height in VCL terms (negative: character height in pixels) to a Qt pixel size.
 int fontPixelSize(qint64 vclHeight);
+
+// Sets the family of a VCL font name on the font. The Windows dialog fonts ("MS Sans Serif", "Tahoma", ...) are
+// not installed here: when missing they show in an installed sans font of about their width (Liberation Sans,
+// else DejaVu Sans condensed), so that captions keep the room the designs give them.
+void setVclFontFamily(QFont& font, const QString& name);
 
 } // namespace vamo::forms
 

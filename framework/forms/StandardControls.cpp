@@ -1,4 +1,5 @@
 // TControl and TWinControl (the properties every control shares) and the simple controls.
+#include "framework/forms/LabelWidget.h"
 #include "framework/forms/StandardClasses.h"
 #include "framework/forms/StandardSupport.h"
 
@@ -268,16 +269,18 @@ void registerSimpleControls(ComponentRegistry& r)
                                                          : Qt::AlignTop;
         label->setAlignment(h | v);
         label->setWordWrap(storedBool(w, QStringLiteral("WordWrap")));
+        if (auto* sized = dynamic_cast<LabelWidget*>(label))
+            sized->adjustBounds();
     };
 
     ClassInfo label;
     label.name = QStringLiteral("TLabel");
     label.baseName = QStringLiteral("TControl");
     label.visual = true;
-    label.create = widgetFactory<QLabel>(32, 13);
+    label.create = widgetFactory<LabelWidget>(32, 13);
     label.properties = {
         enumProperty(QStringLiteral("Alignment"), alignments, QStringLiteral("taLeftJustify")).setter(reapply(applyLabel)),
-        boolProperty(QStringLiteral("AutoSize"), true),
+        boolProperty(QStringLiteral("AutoSize"), true).setter(reapply(applyLabel)),
         stringProperty(QStringLiteral("Caption")).setter(reapply(applyLabel)),
         referenceProperty(QStringLiteral("FocusControl")).onReference([applyLabel](QObject* o, QObject* target) {
             static_cast<QLabel*>(o)->setBuddy(qobject_cast<QWidget*>(target));

@@ -1,0 +1,66 @@
+#include "framework/forms/LabelWidget.h"
+
+#include "framework/forms/Component.h"
+#include "framework/forms/VclLayout.h"
+
+#include <QEvent>
+
+namespace vamo::forms {
+
+namespace {
+
+// The caption as it shows: accelerator marks left out ("&&" stays one "&").
+QString shownText(const QLabel& label)
+{
+    const QString text = label.text();
+    if (!label.buddy())
+        return text;
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+void LabelWidget::adjustBounds()
+{
+    if (!componentState(this) || !storedBool(this, QStringLiteral("AutoSize"), true))
+        return;
+    const QString align = storedIdent(this, QStringLiteral("Align"));
+    if (!align.isEmpty() && align != QLatin1String("alNone"))
+        return;
+    QString text = shownText(*this);
+    if (text.isEmpty())
+        text = QStringLiteral(" "); // an empty caption keeps the size of a blank, as in the VCL
+    const QFontMetrics fm = fontMetrics();
+    const QRect old = geometry();
+    QRect bounds = old;
+    if (wordWrap()) {
+        const QRect r = fm.boundingRect(QRect(0, 0, std::max(old.width(), 1), 100000), Qt::TextWordWrap, text);
+        bounds.setHeight(r.height());
+    } else {
+        int width = 0;
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            width = std::max(width, fm.horizontalAdvance(line));
+        bounds.setWidth(width);
+        bounds.setHeight(fm.height() * int(lines.size()));
+        if (alignment() & Qt::AlignRight)
+            bounds.moveRight(old.right());
+    }
+    if (bounds != old)
+        setControlBounds(this, bounds);
+}
+
+void LabelWidget::changeEvent(QEvent* e)
+{
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        adjustBounds();
+}
+
+} // namespace vamo::forms
