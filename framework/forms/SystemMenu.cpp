@@ -255,6 +255,8 @@ void TsForm::SystemCommand(int command)
 void TsForm::UseStandardMask()
 {
     maskFile_.clear();
+    if (systemMenu_)
+        BuildSystemMenu(); // no mask to name, no standard mask to offer
     if (hooks().MaskChangedHook)
         hooks().MaskChangedHook(this);
 }

@@ -253,6 +253,8 @@ bool TsForm::SaveMask(const QString& fileName)
 
     maskFile_ = fileName;
     applyLanguage(this, maskFile_);
+    if (systemMenu_)
+        BuildSystemMenu(); // names the new mask and offers the standard mask
     if (OnAfterSaveMask)
         OnAfterSaveMask(this, fileName);
     if (hooks().MaskChangedHook)

@@ -145,11 +145,15 @@ TEST_F(SystemMenuTest, EntriesDependOnDesignerAndMask)
     EXPECT_EQ(entries(*form), QStringList({"-", "1 Bildschirm ausdrucken", "2 Bildschirm designen", "-",
                                            "3 Bildschirm speichern", "4 Fremdsprache speichern"}));
     const QString mask = dir.path() + QStringLiteral("/Mandant/Masken/KST.txt");
+    // Saving a mask and taking the standard mask bring the menu up to date themselves.
     form->SaveMask(mask);
-    form->BuildSystemMenu();
     EXPECT_EQ(entries(*form), QStringList({"-", "1 Bildschirm ausdrucken", "2 Bildschirm designen", "-",
                                            "3 Bildschirm \"KST-DB\" speichern", "4 Fremdsprache speichern", "-",
                                            "5 Standardmaske laden"}));
+    form->UseStandardMask();
+    EXPECT_EQ(entries(*form), QStringList({"-", "1 Bildschirm ausdrucken", "2 Bildschirm designen", "-",
+                                           "3 Bildschirm speichern", "4 Fremdsprache speichern"}));
+    form->SaveMask(mask);
     BasisDefs().SetValue(QStringLiteral("Designer"), QStringLiteral("0"));
     form->BuildSystemMenu();
     EXPECT_EQ(entries(*form), QStringList({"-", "1 Bildschirm ausdrucken", "-", "4 Fremdsprache speichern"}));
