@@ -29,6 +29,15 @@ bool isHeldByServer(const EDatabaseError& e)
     return e.hasGdsCode(335545107L); // isc_already_opened: another engine instance holds the file
 }
 
+// The embedded engine cannot be used here (no engine provider: the client library falls back to the loopback
+// provider, which finds no server): the one case where a private server can open a local file.
+bool isEmbeddedEngineUnavailable(const EDatabaseError& e)
+{
+    constexpr long unavailable = 335544375L;  // isc_unavailable
+    constexpr long networkError = 335544721L; // isc_network_error
+    return !isHeldByServer(e) && (e.hasGdsCode(unavailable) || e.hasGdsCode(networkError));
+}
+
 TsConnectParams paramsOf(const QString& user, const QString& password)
 {
     TsConnectParams p;
@@ -147,6 +156,7 @@ bool ConnectDatabase(TsDatabase* given, ConnectRequest& req, const ConnectEnviro
     // Find a server.
     TsService svc;
     std::optional<ServerTry> answered;
+    bool embeddedUnavailable = false;
     auto tryAll = [&](const QList<ServerTry>& tries) -> std::optional<bool> {
         for (const ServerTry& t : tries) {
             if (t.kind == TryKind::Embedded) {
@@ -157,7 +167,8 @@ bool ConnectDatabase(TsDatabase* given, ConnectRequest& req, const ConnectEnviro
                     req.local = true;
                     return true;
                 } catch (const EDatabaseError& e) {
-                    if (!isHeldByServer(e))
+                    embeddedUnavailable = isEmbeddedEngineUnavailable(e);
+                    if (!isHeldByServer(e) && !embeddedUnavailable)
                         return false; // the file itself cannot be opened here; no server would do better
                 }
                 continue;
@@ -173,7 +184,9 @@ bool ConnectDatabase(TsDatabase* given, ConnectRequest& req, const ConnectEnviro
     };
 
     auto outcome = tryAll(ServerTries(req.host, req.port, thisComputer, env.fallbackPorts));
-    if (!outcome && !answered && thisComputer && env.allowPrivateServer &&
+    // A private server helps only when the embedded engine cannot open the local file; a file another server
+    // holds is not opened by a second one.
+    if (!outcome && !answered && thisComputer && embeddedUnavailable && env.allowPrivateServer &&
         PrivateServerExecutable(env.programDir) && StartDatabaseServer(env.programDir, req.port))
         outcome = tryAll({ServerTry{TryKind::Tcp, BuildDatabaseName(QStringLiteral("127.0.0.1"), req.port, {}),
                                     req.port}});

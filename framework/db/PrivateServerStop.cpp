@@ -31,7 +31,8 @@ bool StopDatabaseServer(const QString& user, const QString& password)
             return false;
         }
     } catch (const EVamo&) {
-        return false;
+        // The server's service does not answer (or refuses): it is forgotten here, so it is ended by its process
+        // id rather than left running without anyone to stop it.
     }
     // Only the process we started: a pid that has since been reused by another program is left alone.
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(server.pid));

@@ -180,7 +180,19 @@ TEST_F(PrivateServerInstall, KeepsRunningWhileAnotherProgramUsesIt)
     vamo::db::detail::terminateProcess(pid);
 }
 
-TEST_F(PrivateServerInstall, StartedWhenTheFileIsHeldAndNoServerAnswers)
+TEST_F(PrivateServerInstall, AServerThatRefusesTheStopIsEndedByItsProcessId)
+{
+    ASSERT_TRUE(StartDatabaseServer(program.path(), port));
+    const qint64 pid = vamo::db::detail::startedServers().back().pid;
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+    StopDatabaseServer(server->user, QStringLiteral("falsches Passwort")); // the service refuses the attach
+    EXPECT_EQ(vamo::db::StartedServerCount(), 0);
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    const bool gone = !status.open(QIODevice::ReadOnly) || status.readAll().contains("State:\tZ");
+    EXPECT_TRUE(gone) << "the server is still running";
+}
+
+TEST_F(PrivateServerInstall, NotStartedForAFileAnotherServerHolds)
 {
     vamo::test::ServerDatabase held(*server); // the test command's server holds the file
     TempDir aux;
@@ -194,11 +206,9 @@ TEST_F(PrivateServerInstall, StartedWhenTheFileIsHeldAndNoServerAnswers)
     req.port = port; // nothing listens there yet
     req.user = server->user;
     req.password = server->password;
-    // The private server cannot take the file from the other server, but it was started, once.
+    // A private server could not take the file from the other server: none is started.
     EXPECT_FALSE(ConnectDatabase(nullptr, req, env));
-    EXPECT_EQ(vamo::db::StartedServerCount(), 1);
-    EXPECT_EQ(req.server, QStringLiteral("127.0.0.1/") + port);
-    EXPECT_TRUE(QFile::exists(aux.file(QStringLiteral("BRQSec.FDB"))));
+    EXPECT_EQ(vamo::db::StartedServerCount(), 0);
 }
 
 } // namespace
