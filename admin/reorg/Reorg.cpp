@@ -119,6 +119,16 @@ int TReorg::OtherAttachments()
         .toInt();
 }
 
+bool TReorg::SeesAllAttachments()
+{
+    const QVariantList row = db_.SelectRow(QStringLiteral(
+        "SELECT CURRENT_USER, CURRENT_ROLE, (SELECT MON$OWNER FROM MON$DATABASE) FROM RDB$DATABASE"));
+    const QString user = row.value(0).toString().trimmed().toUpper();
+    const QString role = row.value(1).toString().trimmed().toUpper();
+    const QString owner = row.value(2).toString().trimmed().toUpper();
+    return user == QLatin1String("SYSDBA") || user == owner || role == QLatin1String("RDB$ADMIN");
+}
+
 bool TReorg::Check()
 {
     Running = true;
@@ -139,8 +149,20 @@ bool TReorg::Check()
     if (!Connect())
         return false;
     bool result = true;
-    const int others = OtherAttachments();
-    if (others > 0) {
+    // Other users' attachments are visible only to SYSDBA and the database's owner: anyone else could not tell
+    // whether the database is free, so the correction is refused with the reason.
+    const int others = SeesAllAttachments() ? OtherAttachments() : -1;
+    if (others < 0) {
+        AddProtocol(QString(), 10);
+        AddProtocol(QStringLiteral("ACHTUNG: Der Benutzer %1 sieht die Anmeldungen anderer Benutzer nicht; "
+                                   "nur SYSDBA oder der Eigentümer der Datenbank darf reorganisieren.")
+                        .arg(DBUser.toUpper()),
+                    10);
+        AddProtocol(sTranslate(QStringLiteral("KEINE REOERGANISATION MÖGLICH !!!!!!"), QStringLiteral("sReorg_334")),
+                    10);
+        AddProtocol(QString(), 10);
+        result = false;
+    } else if (others > 0) {
         AddProtocol(QString(), 10);
         AddProtocol(sTranslateFmt(QStringLiteral("ACHTUNG: %d weitere(r) Benutzer in der Datenbank"),
                                   QStringLiteral("sReorg_333"), {others}),

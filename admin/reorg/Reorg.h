@@ -57,7 +57,9 @@ public:
     // connection and without the program's main connection (BasisDefs().Database) when that is open.
     int OtherAttachments();
 
-    // The check run; true when the connection is open and no other user is attached.
+    // Whether this connection sees every attachment (SYSDBA, the database's owner or the role RDB$ADMIN).
+    bool SeesAllAttachments();
+    // The check run; true when the connection is open, sees every attachment and no other user is attached.
     bool Check();
     // Runs the TODO list of the last check; returns the number of failed statements.
     int RunTodo();

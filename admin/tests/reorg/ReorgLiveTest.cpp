@@ -350,6 +350,18 @@ TEST_F(ReorgLive, OtherUsersBlockTheCorrectionButNotTheMainConnection)
     EXPECT_TRUE(run.reorg->Check()) << run.all().toStdString();
 }
 
+// A user who is neither SYSDBA nor the owner sees only the own attachments: the correction is refused, saying why.
+TEST_F(ReorgLive, OnlySysdbaOrTheOwnerMayCorrect)
+{
+    writeMeta(meta(), QStringLiteral("01domains.meta"), QString::fromUtf8(domainsMeta));
+    ReorgRun run(t.path(), meta());
+    run.reorg->DBUser = QStringLiteral("anna");
+    EXPECT_FALSE(run.reorg->Check());
+    EXPECT_TRUE(run.lines(10).join(u'\n').contains(QStringLiteral("Der Benutzer ANNA sieht die Anmeldungen")))
+        << run.all().toStdString();
+    EXPECT_FALSE(run.reorg->SeesAllAttachments());
+}
+
 TEST_F(ReorgLive, DeleteAllRemovesTriggersProceduresAndIndices)
 {
     writeMeta(meta(), QStringLiteral("01domains.meta"), QString::fromUtf8(domainsMeta));
