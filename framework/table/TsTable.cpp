@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
+#include "framework/core/WaitCursor.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/FieldValues.h"
 #include "framework/data/NameLists.h"
@@ -452,6 +453,7 @@ bool TsCustomTable::FetchWindow(Query& q, bool forward, bool reverse, bool useBo
 
     const QString order = orderKeys_.empty() ? QString() : orderByText(orderKeys_, reverse);
     lastSelect_ = select_.compose(conditions, order, extraColumns_);
+    const WaitCursor wait; // while the window's select runs and its first row arrives
     q.db = db_;
     q.start(*db_);
     q.st = std::make_unique<TsStatement>(*db_, lastSelect_);
@@ -584,6 +586,7 @@ void TsCustomTable::InternalFirst()
 
 void TsCustomTable::ReadAllForward()
 {
+    const WaitCursor wait;
     while (!atEnd_) {
         if (fwd_->open()) {
             if (!ReadNext(*fwd_, false))

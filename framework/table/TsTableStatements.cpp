@@ -3,6 +3,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
+#include "framework/core/WaitCursor.h"
 #include "framework/data/FieldValues.h"
 #include "framework/data/NameLists.h"
 #include "framework/db/TsDatabase.h"
@@ -55,6 +56,7 @@ bool holds(const TField& f, const QVariant& value)
 QVariant TsCustomTable::ExecSql(const QString& sql, const QString& names, const QVariant& values)
 {
     CheckDatabase();
+    const WaitCursor wait;
     const QStringList order = names.toUpper().split(QLatin1Char(';'));
     QVariant result;
     Writer().run([&](TsTransaction& tr) {

@@ -4,6 +4,7 @@
 #include "framework/table/TsTable.h"
 #include "tests/DbFixture.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace vamo::test;
@@ -113,6 +114,25 @@ TEST_F(TableBehaviour, RefreshWithoutOrderByKeepsTheCurrentRow)
         t.Prior();
         EXPECT_EQ(t.FieldByName(c.idField).AsInteger(), 42);
     }
+}
+
+// The SQL-wait cursor shows while a window is fetched and while Last reads every row; it is gone afterwards.
+TEST_F(TableBehaviour, TheWaitCursorShowsWhileRowsAreRead)
+{
+    int waiting = 0, rows = 0;
+    t_.OnCalcRecord = [&](TDataSet&) {
+        ++rows;
+        if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+            ++waiting;
+    };
+    t_.SetSQL("select * from LOSE");
+    t_.Open();
+    EXPECT_GE(waiting, 1); // the window's first row
+    waiting = rows = 0;
+    t_.Last();
+    EXPECT_EQ(waiting, rows);
+    EXPECT_GT(rows, 90);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(TableBehaviour, OpenOptionLastAndUniDirectional)
