@@ -255,6 +255,11 @@ TEST_F(NewClient, TheDemoClientIsCreatedOnceAndTheDialogLogsOnToIt)
     EXPECT_EQ(made.adminPassword.size(), 12);
     const QString database = dataRoot + QStringLiteral("Mandanten/1_Muster GmbH/BRQ.GDB");
     EXPECT_EQ(value(database, QStringLiteral("select count(*) from KST")).toInt(), 4);
+    // ADMIN's menu is the menu file we ship.
+    const auto shippedMenu = ReadLinesFile(shippedFolder() + QStringLiteral("Design/VAMO_Menue.txt"));
+    ASSERT_TRUE(shippedMenu);
+    EXPECT_EQ(value(database, QStringLiteral("select MENUEMEMO from MENUES where GRUPPE = 'ADMIN'")).toString(),
+              shippedMenu->join(QStringLiteral("\r\n")));
 
     const DemoClientResult again = CreateDemoClient(environment());
     EXPECT_FALSE(again.created);

@@ -109,7 +109,7 @@ protected:
 
     // Mandanten/Muster with its client file and a database of the shipped structure, default data and the base
     // records (company "Muster GmbH", operator ADMIN with the password "geheim").
-    void createClient()
+    void createClient(const QString& extraMenuLines = {})
     {
         const QString folder = dataRoot + QStringLiteral("Mandanten/Muster");
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -133,7 +133,7 @@ protected:
         reorg.ImportDefaultData();
         ASSERT_TRUE(reorg.WriteBaseRecords(QStringLiteral("1"), QStringLiteral("Muster GmbH"), {}, {}, {},
                                            vamo::logon::HashOperatorPassword(QStringLiteral("geheim")), {},
-                                           QString::fromLatin1(AdminMenu)))
+                                           QString::fromLatin1(AdminMenu) + extraMenuLines))
             << protocol.join(u'\n').toStdString();
         ASSERT_TRUE(protocol.isEmpty()) << protocol.join(u'\n').toStdString();
         root.write(QStringLiteral("Mandanten/Muster/Mandant.txt"), "Mandname=Muster\r\nDatabaseName=KORE.FDB\r\n");
@@ -158,7 +158,7 @@ protected:
         setup.database = &session;
         setup.dataRoot = dataRoot;
         setup.programFolder = root.file(QStringLiteral("prog"));
-        setup.pluginFolder = root.file(QStringLiteral("prog/plugins"));
+        setup.pluginFolder = pluginFolder.isEmpty() ? root.file(QStringLiteral("prog/plugins")) : pluginFolder;
         setup.settingsFile = root.file(QStringLiteral("vamo.ini"));
         window = std::make_unique<TFHaupt>(setup);
         window->autostartTimer()->setInterval(std::chrono::hours(24));
@@ -192,6 +192,7 @@ protected:
     DataModuleClient client{dataModule};
     FormRegistry registry;
     std::function<void(TAnmeldung&)> prepare;
+    QString pluginFolder; // empty: a folder without plug-ins
     std::unique_ptr<DialogLogon> logon;
     std::unique_ptr<TFHaupt> window;
     QStringList messages;
@@ -272,6 +273,36 @@ TEST_F(ProgramRun, LogsOnOpensAFormFromTheMenuChangesTheClientAndCloses)
     EXPECT_EQ(check.SelectRow(QStringLiteral("SELECT COUNT(*) FROM LOCKING")).value(0).toLongLong(), 0);
     check.Close();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// The plug-ins of the built program lie beside its executable (<build>/app/plugins, as an installation has them):
+// a menu command reaches the archive plug-in there, which files a document in the client's archive folder.
+TEST_F(ProgramRun, AMenuCommandCallsTheArchivePlugInOfTheBuiltProgram)
+{
+    pluginFolder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../app/plugins"));
+    ASSERT_TRUE(QFileInfo::exists(pluginFolder + QStringLiteral("/libzqArchiv.so"))) << pluginFolder.toStdString();
+    const QString document = root.write(QStringLiteral("Rechnung.txt"), "Rechnung 4711");
+    const QString archive = dataRoot + QStringLiteral("Mandanten/Muster/Archiv");
+    createClient(QStringLiteral("140=1,Archivieren,\"zqArchiv.dll|Pfad=%1|LfdNr=0|FileName=%2|Betreff=Rechnung 4711\"\r\n")
+                     .arg(archive, document));
+    if (HasFatalFailure())
+        return;
+    startProgram();
+    window->ParseCommandLine({QStringLiteral("Bedname=ADMIN"), QStringLiteral("Passwort=geheim")});
+    deliver(WM_LOGON);
+    ASSERT_TRUE(session.Connected()) << messages.join(u'\n').toStdString();
+
+    QAction* item = findMenuItemByCommand(window->menuBar(), QStringLiteral("zqArchiv.dll"), true);
+    ASSERT_NE(item, nullptr);
+    window->Menueclick(item);
+    deliver(WM_RUNMENUITEM);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    QStringList filed;
+    for (const QFileInfo& year : QDir(archive).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo& f : QDir(year.filePath()).entryInfoList(QDir::Files))
+            filed << f.fileName();
+    EXPECT_FALSE(filed.isEmpty()) << "nothing filed below " << archive.toStdString();
+    window->close();
 }
 
 TEST_F(ProgramRun, CancellingTheLogonEndsTheProgram)
