@@ -112,8 +112,16 @@ QList<QAction*> autostartItems(const QMenuBar* bar)
     return {};
 }
 
-void buildToolBar(QToolBar* toolBar, const QStringList& toolbarLines, const QMenuBar* bar, const MenuClick& click)
+void buildToolBar(QToolBar* toolBar, const QStringList& toolbarLines, const QMenuBar* bar, const MenuClick& click,
+                  const IconOf& iconOf)
 {
+    // Pictures only; a button without a picture shows its caption instead.
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const auto show = [&iconOf](QAction* a, const QString& caption, int imageIndex) {
+        a->setText(caption);
+        a->setToolTip(caption);
+        a->setIcon(iconOf ? iconOf(imageIndex) : QIcon());
+    };
     for (QAction* a : toolBar->actions())
         if (a->objectName().startsWith(QLatin1String("RUNTIME_"))) {
             toolBar->removeAction(a);
@@ -125,19 +133,20 @@ void buildToolBar(QToolBar* toolBar, const QStringList& toolbarLines, const QMen
         a->setObjectName(QStringLiteral("RUNTIME_ToolButton") + QString::number(i));
         if (line.isSeparator())
             continue;
-        a->setToolTip(menu::stripAccelerator(line.hint));
-        a->setText(line.command);
+        a->setProperty("Hint", line.command);
         a->setProperty("ImageIndex", line.symbol);
         QAction* item = findMenuItemByCommand(bar, line.command, false);
         if (!item)
             item = findMenuItemByCommand(bar, commandWordOf(line.command), true);
-        if (!item)
+        if (!item) {
+            show(a, menu::stripAccelerator(line.hint), line.symbol);
             continue;
+        }
         a->setEnabled(item->isEnabled());
-        a->setText(hintOf(item));
-        a->setToolTip(menu::stripAccelerator(item->text()));
+        a->setProperty("Hint", hintOf(item));
         if (item->property("ImageIndex").toInt() != -1)
             a->setProperty("ImageIndex", item->property("ImageIndex"));
+        show(a, menu::stripAccelerator(item->text()), a->property("ImageIndex").toInt());
         QPointer<QAction> guarded(item);
         QObject::connect(a, &QAction::triggered, a, [guarded, click] {
             if (guarded)

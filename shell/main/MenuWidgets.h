@@ -4,6 +4,7 @@
 // properties.
 #include "admin/menu/MenuBuild.h"
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,7 +32,11 @@ QAction* findMenuItemByCommand(const QMenuBar* bar, const QString& text, bool by
 QList<QAction*> autostartItems(const QMenuBar* bar);
 
 // Rebuilds the run-time buttons ("RUNTIME_ToolButton<n>") of the toolbar from the [SYMBOLLEISTE] lines; a
-// button whose command has a menu item runs that item through `click`, any other does nothing.
-void buildToolBar(QToolBar* toolBar, const QStringList& toolbarLines, const QMenuBar* bar, const MenuClick& click);
+// button whose command has a menu item runs that item through `click`, any other does nothing. A button shows the
+// picture of its image index (`iconOf`), its caption as tooltip, and the caption as text only when it has no
+// picture; its command text is kept as the property "Hint".
+using IconOf = std::function<QIcon(int imageIndex)>;
+void buildToolBar(QToolBar* toolBar, const QStringList& toolbarLines, const QMenuBar* bar, const MenuClick& click,
+                  const IconOf& iconOf = {});
 
 } // namespace vamo::shell

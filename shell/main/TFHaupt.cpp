@@ -26,10 +26,13 @@
 #include "shell/main/ProgramForms.h"
 #include "shell/main/ProgramFolders.h"
 #include "shell/main/StartupSettings.h"
+#include "shell/main/ToolbarImages.h"
 #include "shell/plugin/PluginLibraries.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDialog>
@@ -65,6 +68,7 @@ struct TFHaupt::OwnServices {
     NoLookupLists lookups;
     WaitingProcessRunner runner;
     std::unique_ptr<TsDatabase> database;
+    std::unique_ptr<ToolbarImages> toolbarImages;
 };
 
 TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::make_unique<OwnServices>())
@@ -295,8 +299,20 @@ void TFHaupt::LoadMenue()
 void TFHaupt::UpdateSymbolleiste()
 {
     TBasisDefs& defs = BasisDefs();
+    if (!own_->toolbarImages) {
+        // The added pictures: the design's ImageList strip, a bare name in the Design folder.
+        QString strip = defs.GetListValue(QStringLiteral("Design"), QStringLiteral("ImageList"));
+        if (strip.isEmpty())
+            strip = progName() + QStringLiteral("_ImageList.bmp");
+        const QString file = vamo::paths::isSafeFileName(strip)
+            ? vamo::paths::lookup({setup_.dataRoot, vamo::paths::shippedDir()}, QStringLiteral("Design/") + strip)
+                  .value_or(QString())
+            : vamo::paths::fromStored(strip);
+        own_->toolbarImages = std::make_unique<ToolbarImages>(file);
+    }
     buildToolBar(TB_Haupt, menu::sectionLines(defs.List(QStringLiteral("Menue")), QStringLiteral("SYMBOLLEISTE")),
-                 menuBar(), [this](QAction* a) { Menueclick(a); });
+                 menuBar(), [this](QAction* a) { Menueclick(a); },
+                 [images = own_->toolbarImages.get()](int index) { return images->icon(index); });
     const bool shown = defs.GetListValue(QStringLiteral("Bediener"), QStringLiteral("SYMBOLLEISTE")) != QLatin1String("0");
     TB_Haupt->setVisible(shown);
     if (QAction* item = findMenuItemByCommand(menuBar(), QStringLiteral("SYMBOLLEISTE"), true)) {

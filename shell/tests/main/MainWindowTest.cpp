@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vamo::shell;
@@ -306,8 +307,16 @@ TEST_F(MainWindowTest, MenuFromTheDefinitionTextWithToolbar)
     const QList<QAction*> buttons = window->toolBar()->actions();
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_EQ(buttons[0]->objectName(), QStringLiteral("RUNTIME_ToolButton0"));
-    EXPECT_EQ(buttons[0]->text(), QStringLiteral("TFTestMain|auto=1")); // the first item of the command word
+    // The first item of the command word; its picture shows, its caption is the tooltip.
+    EXPECT_EQ(hintOf(buttons[0]), QStringLiteral("TFTestMain|auto=1"));
+    EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("Start-Test"));
+    EXPECT_FALSE(buttons[0]->icon().isNull());
+    auto* shown = qobject_cast<QToolButton*>(window->toolBar()->widgetForAction(buttons[0]));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_FALSE(buttons[0]->text().contains(u'|'));
     EXPECT_TRUE(buttons[1]->isSeparator());
+    EXPECT_EQ(buttons[2]->toolTip(), QStringLiteral("Nichts"));
     buttons[0]->trigger();
     deliver(WM_RUNMENUITEM);
     EXPECT_EQ(openForms().size(), 1);
