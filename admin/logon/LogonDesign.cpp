@@ -27,4 +27,18 @@ QString LogonPictureName(const QStringList& design, const QString& progName)
     return paths::isSafeFileName(name) ? name : QString();
 }
 
+QStringList DesignWithDefaults(QStringList design, const QString& progName)
+{
+    const std::pair<QString, QString> defaults[] = {
+        {QStringLiteral("AnmeldeLogo"), progName + QStringLiteral("_AnmeldeLogo.bmp")},
+        {QStringLiteral("Mandantenanzeige"), QStringLiteral("1")},
+        {QStringLiteral("ImageList"), progName + QStringLiteral("_ImageList.bmp")},
+        {QStringLiteral("DESKTOPLOGO"), progName + QStringLiteral("_Desktoplogo.bmp")},
+    };
+    for (const auto& [key, value] : defaults)
+        if (LineValue(design, key).trimmed().isEmpty())
+            SetLineValue(design, key, value);
+    return design;
+}
+
 } // namespace vamo::logon

@@ -18,4 +18,9 @@ bool OperatorPickListOffered(const QStringList& design);
 // empty when the name is no safe file name.
 QString LogonPictureName(const QStringList& design, const QString& progName);
 
+// The list "Design" with the defaults of the keys the program fills in when they are empty: AnmeldeLogo
+// "<ProgName>_AnmeldeLogo.bmp", Mandantenanzeige "1", ImageList "<ProgName>_ImageList.bmp" and DESKTOPLOGO
+// "<ProgName>_Desktoplogo.bmp". Other lines stay as they are.
+QStringList DesignWithDefaults(QStringList design, const QString& progName);
+
 } // namespace vamo::logon

@@ -253,7 +253,10 @@ void TAnmeldung::loadLogonPicture()
 void TAnmeldung::ShowClientList(bool firstLogon)
 {
     FirstLogon = firstLogon;
-    const bool grid = !firstLogon && vamo::logon::ClientListInFront(designList());
+    // The first logon shows the logon picture, when there is one: an empty logo page would hide the client list
+    // that the design asks for.
+    const bool logo = firstLogon && !IM_Logo->pixmap().isNull();
+    const bool grid = !logo && vamo::logon::ClientListInFront(designList());
     PN_Mandant->setCurrentWidget(grid ? static_cast<QWidget*>(GR_Mandant) : PN_Logo);
 }
 

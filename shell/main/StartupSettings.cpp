@@ -1,6 +1,9 @@
 #include "shell/main/StartupSettings.h"
 
+#include "admin/logon/LogonDesign.h"
+#include "admin/logon/NameValueFile.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Paths.h"
 
 #include <QSettings>
 
@@ -57,6 +60,17 @@ bool WriteRegistryValue(QSettings& settings, const QString& progName, const QStr
     settings.setValue(keyOf(progName, name), value);
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+void LoadDesignList(TBasisDefs& defs, const QStringList& folders)
+{
+    const QString progName = defs.GetValue(QStringLiteral("ProgName"));
+    QStringList& design = defs.List(QStringLiteral("Design"));
+    if (design.isEmpty()) {
+        if (const auto file = vamo::paths::lookup(folders, QStringLiteral("Design/") + progName + QStringLiteral("_Design.txt")))
+            design = logon::ReadLinesFile(*file).value_or(QStringList());
+    }
+    design = logon::DesignWithDefaults(design, progName);
 }
 
 } // namespace vamo::shell

@@ -28,4 +28,8 @@ QString ReadRegistryValue(QSettings& settings, const QString& progName, const QS
 // Writes it; false when the settings file cannot be written.
 bool WriteRegistryValue(QSettings& settings, const QString& progName, const QString& name, const QString& value);
 
+// Fills the list "Design" at start: the design file Design/<ProgName>_Design.txt of the first folder that has one
+// (the data root, then the shipped folder) when the list is empty, then the defaults of the keys left empty.
+void LoadDesignList(TBasisDefs& defs, const QStringList& folders);
+
 } // namespace vamo::shell

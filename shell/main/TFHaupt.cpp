@@ -133,6 +133,7 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     if (const auto failed = ensureProgramFolders(setup_.dataRoot))
         terminate(*failed);
     RegisterForms();
+    LoadDesignList(defs, {setup_.dataRoot, vamo::paths::shippedDir()});
     defs.SetValue(QStringLiteral("Bedname"), ReadRegistryValue(*settings_, progName(), QStringLiteral("Bedname")));
     SetCaption();
 }

@@ -39,4 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DesignCase{"UnsafePicture", "AnmeldeLogo=..", true, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The keys the program fills in: missing or empty ones take their defaults, set ones and others stay.
+TEST(LogonDesign, MissingKeysTakeTheirDefaults)
+{
+    const QStringList design = DesignWithDefaults(
+        {QStringLiteral("Mandantenanzeige=0"), QStringLiteral("ImageList="), QStringLiteral("ShowBediener=Nein")},
+        QStringLiteral("VAMO"));
+    EXPECT_EQ(design, (QStringList{QStringLiteral("Mandantenanzeige=0"), QStringLiteral("ImageList=VAMO_ImageList.bmp"),
+                                   QStringLiteral("ShowBediener=Nein"), QStringLiteral("AnmeldeLogo=VAMO_AnmeldeLogo.bmp"),
+                                   QStringLiteral("DESKTOPLOGO=VAMO_Desktoplogo.bmp")}));
+    EXPECT_TRUE(ClientListInFront(DesignWithDefaults({}, QStringLiteral("VAMO"))));
+}
+
 } // namespace

@@ -151,6 +151,10 @@ TEST_F(TAnmeldungDialog, TheLogoPanelOrTheClientGridAsTheDesignListSays)
     EXPECT_EQ(dialog.PN_Mandant->currentWidget(), dialog.PN_Logo);
     TAnmeldung withoutPicture(environment());
     EXPECT_TRUE(withoutPicture.IM_Logo->pixmap().isNull());
+    // Without a picture the first logon opens on the client list, as the design asks, not on an empty logo page.
+    design.clear();
+    withoutPicture.ShowClientList(true);
+    EXPECT_EQ(withoutPicture.PN_Mandant->currentWidget(), withoutPicture.GR_Mandant);
 }
 
 TEST_F(TAnmeldungDialog, ShowBedienerNeinOffersNoOperators)
