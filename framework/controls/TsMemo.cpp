@@ -50,6 +50,15 @@ void TsMemo::SetRich(RichText value)
     blockSignals(blocked);
 }
 
+void TsMemo::ApplyEditorContent(const QByteArray& content)
+{
+    if (link_.Field() && !link_.Editing())
+        StartEdit();
+    SetRich(RichText(content));
+    rich_.document()->setModified(true);
+    link_.SetModified();
+}
+
 void TsMemo::SetReadOnly(bool on)
 {
     readOnly_ = on;

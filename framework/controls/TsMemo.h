@@ -27,6 +27,12 @@ public:
     // The value as shown (the stored bytes and the document).
     const vamo::text::RichText& Value() const { return rich_; }
 
+    // The text editor exchange (F4): the content as the editor gets it (RTF), and the editor's reply taken over as
+    // the new content. Taking it over puts a bound record into edit state and marks the field and the memo as
+    // modified, so that the next post writes it.
+    QByteArray EditorContent() const { return rich_.toRtf(); }
+    void ApplyEditorContent(const QByteArray& content);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;

@@ -8,10 +8,12 @@
 #include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
 #include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsMemo.h"
 #include "framework/db/PrivateServer.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/ComponentClass.h"
 #include "framework/forms/LanguageFile.h"
+#include "framework/forms/TsForm.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/table/TableClasses.h"
@@ -330,6 +332,20 @@ void TFHaupt::ExecuteCommand(const CommandRequest& request, QString& result)
         result.clear();
         sMessageDlg(QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), e.text(), QString(), {});
     }
+}
+
+std::optional<EditorSource> TFHaupt::editorSource(QObject* owner)
+{
+    const auto* memo = qobject_cast<TsMemo*>(owner);
+    if (!memo)
+        return std::nullopt;
+    return EditorSource{true, memo->Value().isRtf(), memo->EditorContent()};
+}
+
+void TFHaupt::applyEditorContent(QObject* owner, const QByteArray& content)
+{
+    if (auto* memo = qobject_cast<TsMemo*>(owner))
+        memo->ApplyEditorContent(content);
 }
 
 void TFHaupt::Menueclick(QAction* item)

@@ -108,8 +108,9 @@ private:
     void* pluginParent(QObject* owner) override;
     ConnectionInfo connection() override;
     QString designFile() override { return {}; }
-    std::optional<EditorSource> editorSource(QObject*) override { return std::nullopt; }
-    void applyEditorContent(QObject*, const QByteArray&) override {}
+    // The memo whose F4 called the text editor: its content goes to the editor, the reply becomes its content.
+    std::optional<EditorSource> editorSource(QObject* owner) override;
+    void applyEditorContent(QObject* owner, const QByteArray& content) override;
 
     struct OwnServices;
     MainWindowSetup setup_;
