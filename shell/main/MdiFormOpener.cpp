@@ -88,7 +88,8 @@ QString MdiFormOpener::openForm(const FormOpenRequest& request)
     const int recht = recht_ ? recht_(c->name) : 0;
 
     if (!request.modal) {
-        if (owner == mainWindow_ && ActivateOpenForm(commandWordOf(request.className)))
+        // An open instance comes to the front, whoever asks for the form.
+        if (ActivateOpenForm(commandWordOf(request.className)))
             return {};
         forms::TsForm* form = c->create(owner, maskOf_ ? maskOf_(c->name) : QString());
         setTexts(form, request, recht);

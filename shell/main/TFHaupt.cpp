@@ -115,6 +115,13 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     setCentralWidget(mdiArea_);
     TB_Haupt = addToolBar(QStringLiteral("TB_Haupt"));
     TB_Haupt->setObjectName(QStringLiteral("TB_Haupt"));
+    // F1 anywhere in the program: the help of the control with the focus (AppEvents1Help).
+    auto* help = new QAction(this);
+    help->setObjectName(QStringLiteral("AppEvents1Help"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    connect(help, &QAction::triggered, this, [this] { ShowHelp(helpTopicOf(QApplication::focusWidget())); });
+    addAction(help);
     TI_Autostart = new QTimer(this);
     TI_Autostart->setObjectName(QStringLiteral("TI_Autostart"));
     TI_Autostart->setInterval(1000);
@@ -196,6 +203,9 @@ bool TFHaupt::event(QEvent* e)
         return true;
     case WM_UPDATESYMBOLLEISTE:
         UpdateSymbolleiste();
+        return true;
+    case grid::WM_SCALEFORM:
+        WMScaleForm(static_cast<grid::TScaleFormEvent&>(*e).form);
         return true;
     default:
         return QMainWindow::event(e);
@@ -450,6 +460,27 @@ void TFHaupt::ChangeLanguage(bool rebuildMenu)
     }
     if (rebuildMenu && !menuBar()->actions().isEmpty())
         LoadMenue();
+}
+
+void TFHaupt::WMScaleForm(QWidget* form)
+{
+    // The window may have gone while the message waited.
+    if (!form || !QApplication::allWidgets().contains(form))
+        return;
+    const int zoom = BasisDefs().GetInt(QStringLiteral("Zoom"));
+    if (zoom > 0 && zoom != 100)
+        forms::ScaleControls(form, zoom, 100);
+    forms::ApplyLanguageFile(form, QString());
+}
+
+QString TFHaupt::helpTopicOf(const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        const QString keyword = w->property("HelpKeyword").toString();
+        if (!keyword.isEmpty())
+            return keyword;
+    }
+    return {};
 }
 
 void TFHaupt::ShowHelp(const QString& topic)

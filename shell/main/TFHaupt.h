@@ -94,6 +94,10 @@ protected:
 
 private:
     void WMLogon(const LogonEvent& e);
+    // The grid's find dialog asks to be zoomed and translated (WM_SCALEFORM).
+    void WMScaleForm(QWidget* form);
+    // The help topic of a control: its own or its nearest parent's HelpKeyword.
+    static QString helpTopicOf(const QWidget* control);
     // Opens the client; on failure shows the error, logs out, posts a new logon and answers false.
     bool OpenClientOrLogOnAgain();
     void RegisterForms();

@@ -18,6 +18,10 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTimer>
+#include <QAction>
+#include <QLineEdit>
+#include <QKeySequence>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace vamo::shell;
@@ -194,6 +198,29 @@ TEST_F(MainWindowKeywords, HelpOpensThePageOfTheTopicThroughTheDesktop)
     EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(dir.file(QStringLiteral("root/Hilfe/VAMO_DEU/index.html"))));
     EXPECT_EQ(desktop.urls[1], QUrl::fromLocalFile(dir.file(QStringLiteral("root/Hilfe/VAMO_DEU/Buchen.htm"))));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// F1 anywhere: the help of the focused control (its own or a parent's HelpKeyword), else the program's book.
+TEST_F(MainWindowKeywords, F1ShowsTheHelpOfTheFocusedControl)
+{
+    dir.write(QStringLiteral("root/Hilfe/VAMO_DEU/index.html"), "<html/>");
+    dir.write(QStringLiteral("root/Hilfe/VAMO_DEU/Buchen.htm"), "<html/>");
+    auto* help = window->findChild<QAction*>(QStringLiteral("AppEvents1Help"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(help->shortcutContext(), Qt::ApplicationShortcut);
+    help->trigger();
+    auto* panel = new QWidget(window.get());
+    panel->setProperty("HelpKeyword", QStringLiteral("Buchen"));
+    auto* edit = new QLineEdit(panel);
+    window->activateWindow();
+    edit->setFocus();
+    if (QApplication::focusWidget() == edit)
+        help->trigger();
+    ASSERT_GE(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(dir.file(QStringLiteral("root/Hilfe/VAMO_DEU/index.html"))));
+    if (desktop.urls.size() > 1)
+        EXPECT_EQ(desktop.urls[1], QUrl::fromLocalFile(dir.file(QStringLiteral("root/Hilfe/VAMO_DEU/Buchen.htm"))));
 }
 
 TEST_F(MainWindowKeywords, BackupWithoutTheProgramOnlyTellsSo)

@@ -1,6 +1,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/forms/TsForm.h"
+#include "framework/grid/TsGrid.h"
 #include "shell/main/FormRegistry.h"
 #include "shell/main/MenuWidgets.h"
 #include "shell/main/TFHaupt.h"
@@ -257,8 +258,31 @@ TEST_F(MainWindowTest, OpensARegisteredFormAsMdiChildAndBringsItToTheFront)
     EXPECT_EQ(TFTestMain::created, before);
     EXPECT_EQ(window->mdiArea()->activeSubWindow(), subOf(mainForm));
     EXPECT_EQ(mainForm->StartValue, QStringLiteral("ktnr=K100"));
+    // Asked for by another form (its owner), the open instance comes to the front as well.
+    window->mdiArea()->setActiveSubWindow(subOf(closeAll));
+    BasisDefs().ExecuteCommand(closeAll, closeAll, nullptr, 0, QStringLiteral("TFTestMain|ktnr=K300"), 0);
+    EXPECT_EQ(TFTestMain::created, before);
+    EXPECT_EQ(window->mdiArea()->activeSubWindow(), subOf(mainForm));
     run(QStringLiteral("TFNothing|x")); // names nothing registered
     EXPECT_EQ(openForms().size(), 2);
+}
+
+// The grid's find dialog asks the main window to zoom it to the setting Zoom (WM_SCALEFORM); a window gone
+// meanwhile is left alone.
+TEST_F(MainWindowTest, ScaleFormZoomsTheAskingWindow)
+{
+    start();
+    std::unique_ptr<TFTestMain> form(TsForm::create<TFTestMain>(nullptr));
+    const int width = form->width();
+    BasisDefs().SetValue(QStringLiteral("Zoom"), QStringLiteral("150"));
+    vamo::grid::TScaleFormEvent scale(form.get());
+    QCoreApplication::sendEvent(window.get(), &scale);
+    EXPECT_EQ(form->width(), width * 3 / 2);
+    QWidget* gone = form.get();
+    form.reset();
+    vamo::grid::TScaleFormEvent late(gone);
+    QCoreApplication::sendEvent(window.get(), &late);
+    BasisDefs().SetValue(QStringLiteral("Zoom"), QString());
 }
 
 TEST_F(MainWindowTest, CloseAllFirstIsRefusedWhileAChildStaysOpen)
