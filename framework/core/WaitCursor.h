@@ -1,20 +1,19 @@
 #pragma once
-// The SQL-wait cursor while a statement runs or a window of rows is read: shown while the object lives, in a
-// program with windows only (nested uses are counted by Qt's cursor stack).
-#include <QApplication>
-#include <QCursor>
+// The wait (SQL-wait) cursor while a statement runs, a window of rows is read or a plug-in works: shown while the
+// object lives, in a program with a screen only (nested uses are counted by Qt's cursor stack).
+#include <QGuiApplication>
 
 class WaitCursor {
 public:
-    WaitCursor() : shown_(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
     {
         if (shown_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~WaitCursor()
     {
         if (shown_)
-            QApplication::restoreOverrideCursor();
+            QGuiApplication::restoreOverrideCursor();
     }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;

@@ -7,6 +7,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Paths.h"
+#include "framework/core/WaitCursor.h"
 #include "framework/data/DataSetText.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
@@ -23,28 +24,6 @@ namespace {
 
 const QString kArchiv = QStringLiteral("Archiv");
 const QString kArchivePlugin = QStringLiteral("zqArchiv.dll");
-
-// The hourglass while the archive is busy.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            active_ = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (active_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool active_ = false;
-};
 
 QString value(const QStringList& lines, const QString& name)
 {
