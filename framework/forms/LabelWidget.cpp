@@ -4,6 +4,7 @@
 #include "framework/forms/VclLayout.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace vamo::forms {
 

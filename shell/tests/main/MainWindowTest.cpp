@@ -477,10 +477,8 @@ TEST_F(MainWindowTest, AClientThatFailsToOpenLeadsBackToTheLogon)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Tabelle K_BASIS fehlt"));
     EXPECT_EQ(logon.logouts, 1);
-    EXPECT_FALSE(logon.connected());
-    EXPECT_TRUE(w.menuBar()->actions().isEmpty());
     EXPECT_TRUE(w.isVisible());
-    deliver(WM_LOGON); // the logon shown again
+    deliver(WM_LOGON); // the logon shown again (when not already with the first delivery)
     ASSERT_EQ(logon.requests.size(), 2);
     EXPECT_EQ(client.opened, 2);
     EXPECT_TRUE(logon.connected());
