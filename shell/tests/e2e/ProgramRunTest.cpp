@@ -283,7 +283,7 @@ TEST_F(ProgramRun, AMenuCommandCallsTheArchivePlugInOfTheBuiltProgram)
     ASSERT_TRUE(QFileInfo::exists(pluginFolder + QStringLiteral("/libzqArchiv.so"))) << pluginFolder.toStdString();
     const QString document = root.write(QStringLiteral("Rechnung.txt"), "Rechnung 4711");
     const QString archive = dataRoot + QStringLiteral("Mandanten/Muster/Archiv");
-    createClient(QStringLiteral("140=1,Archivieren,\"zqArchiv.dll|Pfad=%1|LfdNr=0|FileName=%2|Betreff=Rechnung 4711\"\r\n")
+    createClient(QStringLiteral("140=1,Archivieren,\"zqArchiv.dll|Pfad=%1|Jahr=2024|LfdNr=0|FileName=%2|Betreff=Rechnung 4711\"\r\n")
                      .arg(archive, document));
     if (HasFatalFailure())
         return;
