@@ -2,6 +2,7 @@
 
 #include "admin/reorg/ReorgProgress.h"
 
+#include "framework/core/ErrorText.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"

@@ -1,6 +1,7 @@
 #include "framework/forms/AddSprachen.h"
 
 #include "framework/core/BasisDefs.h"
+#include "framework/core/ErrorText.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"

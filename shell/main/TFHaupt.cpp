@@ -3,6 +3,7 @@
 #include "admin/menu/DefaultMenu.h"
 #include "admin/menu/MenuLanguage.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/ErrorText.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
