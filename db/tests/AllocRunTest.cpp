@@ -46,7 +46,7 @@ QStringList allocationValueLines(ClientDatabase& db)
     return out;
 }
 
-struct Example : ::testing::Test {
+struct AllocExample : ::testing::Test {
     ClientDatabase db;
     void SetUp() override
     {
@@ -57,7 +57,7 @@ struct Example : ::testing::Test {
 
 } // namespace
 
-TEST_F(Example, BooksTheReadmeTableToTheCent)
+TEST_F(AllocExample, BooksTheReadmeTableToTheCent)
 {
     bookExample(db);
     const QStringList expected = readmeExampleLines();
@@ -85,7 +85,7 @@ TEST_F(Example, BooksTheReadmeTableToTheCent)
     EXPECT_NEAR(prices[2].toDouble(), 1320.0 / 7200, 1e-9);
 }
 
-TEST_F(Example, LinesOfDistributionApportionmentAndChargingSumToZeroPerPosting)
+TEST_F(AllocExample, LinesOfDistributionApportionmentAndChargingSumToZeroPerPosting)
 {
     bookExample(db);
     const auto sums = db.rows(QStringLiteral(
@@ -99,7 +99,7 @@ TEST_F(Example, LinesOfDistributionApportionmentAndChargingSumToZeroPerPosting)
     }
 }
 
-TEST_F(Example, BookingTwiceEqualsBookingOnce)
+TEST_F(AllocExample, BookingTwiceEqualsBookingOnce)
 {
     bookExample(db);
     const QStringList once = allocationValueLines(db);
@@ -109,7 +109,7 @@ TEST_F(Example, BookingTwiceEqualsBookingOnce)
     EXPECT_EQ(postings, db.value(QStringLiteral("select count(*) from k_buch where herkunft starting with 'I'")));
 }
 
-TEST_F(Example, ResetRestoresTheValueLines)
+TEST_F(AllocExample, ResetRestoresTheValueLines)
 {
     const QStringList before = valueLinesChecksum(db);
     bookExample(db);
@@ -119,7 +119,7 @@ TEST_F(Example, ResetRestoresTheValueLines)
     EXPECT_EQ(0, db.value(QStringLiteral("select count(*) from k_buch where herkunft starting with 'I'")).toInt());
 }
 
-TEST_F(Example, ClosedMonthFailsTheCallAndWritesNothing)
+TEST_F(AllocExample, ClosedMonthFailsTheCallAndWritesNothing)
 {
     const AssignmentRow energy = rowOf(db, 10);
     runRow(db, energy, QStringLiteral("IST"), 202501, 202512);
@@ -133,7 +133,7 @@ TEST_F(Example, ClosedMonthFailsTheCallAndWritesNothing)
     EXPECT_NO_THROW(runRow(db, energy, QStringLiteral("IST"), 202502, 202512));
 }
 
-TEST_F(Example, BadArgumentsAndMissingDefinitionFail)
+TEST_F(AllocExample, BadArgumentsAndMissingDefinitionFail)
 {
     AssignmentRow row = rowOf(db, 10);
     EXPECT_THROW(runRow(db, row, QStringLiteral("XYZ"), 202501, 202512), EDatabaseError);
@@ -143,14 +143,14 @@ TEST_F(Example, BadArgumentsAndMissingDefinitionFail)
     EXPECT_THROW(runRow(db, row, QStringLiteral("IST"), 202501, 202512), EDatabaseError);
 }
 
-TEST_F(Example, AccrualRunsForActualCostsOnly)
+TEST_F(AllocExample, AccrualRunsForActualCostsOnly)
 {
     const QStringList notes = runRow(db, rowOf(db, 1), QStringLiteral("PLAN"), 202501, 202512);
     EXPECT_TRUE(notes.filter(QStringLiteral("Hinweis: ")).size() == 1) << lines(notes);
     EXPECT_EQ(0, db.value(QStringLiteral("select count(*) from k_buch where herkunft = 'IA'")).toInt());
 }
 
-TEST_F(Example, SwitchedOffApportionmentAndDistributionBookNothing)
+TEST_F(AllocExample, SwitchedOffApportionmentAndDistributionBookNothing)
 {
     db.exec(QStringLiteral("update k_basis set ilvumlvertei = 'N'"));
     const QStringList notes = runRow(db, rowOf(db, 10), QStringLiteral("IST"), 202501, 202501);
@@ -158,7 +158,7 @@ TEST_F(Example, SwitchedOffApportionmentAndDistributionBookNothing)
     EXPECT_EQ(0, db.value(QStringLiteral("select count(*) from k_buch where herkunft starting with 'I'")).toInt());
 }
 
-TEST_F(Example, NegativeCostsStayWhenTheClientSaysSo)
+TEST_F(AllocExample, NegativeCostsStayWhenTheClientSaysSo)
 {
     db.exec(QStringLiteral("update k_basis set ilvohneminus = 'J'"));
     db.exec(QStringLiteral("insert into k_buch (herkunft, monat, ktnr, koartnr, kzsh, btrfixvar, betrag) "
@@ -171,7 +171,7 @@ TEST_F(Example, NegativeCostsStayWhenTheClientSaysSo)
                 -600, 1e-9);
 }
 
-TEST_F(Example, ProtocolHasAHeadAndALinePerMonthAndAccount)
+TEST_F(AllocExample, ProtocolHasAHeadAndALinePerMonthAndAccount)
 {
     const QStringList notes = runRow(db, rowOf(db, 10), QStringLiteral("IST"), 202501, 202501);
     ASSERT_EQ(5, notes.size()) << lines(notes);
@@ -181,7 +181,7 @@ TEST_F(Example, ProtocolHasAHeadAndALinePerMonthAndAccount)
     EXPECT_EQ(str(QStringList({"202501", "K300", "300.00", "450.00"}).join(sep)), str(notes[2]));
 }
 
-TEST_F(Example, TwoOperatorsBookingOneRowBookItOnce)
+TEST_F(AllocExample, TwoOperatorsBookingOneRowBookItOnce)
 {
     const AssignmentRow row = rowOf(db, 10);
     auto first = db.connect();
