@@ -40,7 +40,7 @@ QString statusText(int status)
 
 QString costTypeText(double koartnr)
 {
-    return QString::number(koartnr, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(koartnr, 'g', 15);
 }
 
 } // namespace
