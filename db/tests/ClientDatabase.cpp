@@ -120,6 +120,13 @@ std::vector<QVariantList> ClientDatabase::rows(const QString& sql, const QVarian
     return out;
 }
 
+std::unique_ptr<TsDatabase> ClientDatabase::connect() const
+{
+    auto db = std::make_unique<TsDatabase>();
+    db->Open(impl_->path, test::embeddedParams());
+    return db;
+}
+
 QVariant ClientDatabase::value(const QString& sql, const QVariantList& params)
 {
     const auto r = rows(sql, params);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class TsDatabase;
+
 namespace vamo::dbtest {
 
 class ClientDatabase {
@@ -25,6 +27,8 @@ public:
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     // The first column of the first row (invalid when there is none).
     QVariant value(const QString& sql, const QVariantList& params = {});
+    // A second connection to the same database (another operator's desktop).
+    std::unique_ptr<TsDatabase> connect() const;
 
 private:
     struct Impl;

@@ -1,0 +1,193 @@
+#include "allocation/ilv/IlvRun.h"
+
+#include "framework/core/Errors.h"
+#include "framework/core/Translation.h"
+
+namespace vamo::allocation {
+
+namespace {
+
+QString kindText(const QString& kind)
+{
+    if (kind == QLatin1String("A"))
+        return sTranslate(QStringLiteral("Abgrenzung"), QStringLiteral("ktools_257"));
+    if (kind == QLatin1String("R"))
+        return sTranslate(QStringLiteral("Verrechnung"), QStringLiteral("ktools_255"));
+    if (kind == QLatin1String("U"))
+        return sTranslate(QStringLiteral("Umlage"), QStringLiteral("ktools_258"));
+    if (kind == QLatin1String("V"))
+        return sTranslate(QStringLiteral("Verteilung"), QStringLiteral("ktools_256"));
+    if (kind == QLatin1String("Z"))
+        return sTranslate(QStringLiteral("Zuschlag"), QStringLiteral("ktools_259"));
+    return {};
+}
+
+QString statusText(int status)
+{
+    switch (status) {
+    case 1:
+        return sTranslate(QStringLiteral("nicht angelegt"), QStringLiteral("ktool_745"));
+    case 2:
+        return sTranslate(QStringLiteral("hat Löschkennzeichen"), QStringLiteral("ktool_746"));
+    case 3:
+        return sTranslate(QStringLiteral("ist gesperrt"), QStringLiteral("ktool_747"));
+    case 4:
+        return sTranslate(QStringLiteral("ist zum Buchungsdatum nicht aktiv"), QStringLiteral("ktool_744"));
+    default:
+        return {};
+    }
+}
+
+QString costTypeText(double koartnr)
+{
+    return QString::number(koartnr, 'g', 15);
+}
+
+} // namespace
+
+QString ilvKindWord(const QString& kzverrech)
+{
+    const QString k = kzverrech.trimmed().toUpper();
+    if (k == QLatin1String("A"))
+        return QStringLiteral("abgrenzung");
+    if (k == QLatin1String("R"))
+        return QStringLiteral("verrechnung");
+    if (k == QLatin1String("Z"))
+        return QStringLiteral("zuschlag");
+    if (k == QLatin1String("U"))
+        return QStringLiteral("umlage");
+    if (k == QLatin1String("V"))
+        return QStringLiteral("verteilung");
+    return {};
+}
+
+QString IlvRowCall::statement() const
+{
+    return QStringLiteral("select rnotiz from %1 (:verrechnr,:Art,:ktnr,:koartnr,:kostendef, :vonmonat,:bismonat,"
+                          ":kzverarbeit,:bedienernr, 1, 0%2)")
+        .arg(procedure, thirteen ? QStringLiteral(", 0, 0") : QString());
+}
+
+IlvRun::IlvRun(IlvServices& services, std::vector<IlvRow> rows, IlvRunRange range, bool booking, QString operatorName)
+    : services_(services), rows_(std::move(rows)), range_(range), booking_(booking), operator_(std::move(operatorName))
+{
+}
+
+bool IlvRun::runKind(const QString& kostendef)
+{
+    bool result = true;
+    QString lastKind, lastCalc, definitions;
+    const int count = int(rows_.size());
+    if (progress)
+        progress(0, count - 1);
+    protocol << sTranslateFmt(QStringLiteral("Verrechnung von %s-Kosten"), QStringLiteral("ILV_273"), {kostendef});
+    std::vector<bool> consumed(rows_.size(), false);
+    try {
+        for (int i = 1; i < count && !cancelled(); ++i) {
+            if (progress)
+                progress(i, count - 1);
+            services_.processEvents();
+            const IlvRow& row = rows_[size_t(i)];
+            if (consumed[size_t(i)] || row.kzberech != QLatin1String("1") || row.keyval.isEmpty())
+                continue;
+            const std::optional<int> verrtabnr = verrtabnrOf(row.keyval);
+            if (!verrtabnr)
+                continue;
+            const QString calc = services_.calculationName(row.kalknr);
+            const std::optional<IlvAssignment> a = services_.assignment(row.kalknr, *verrtabnr);
+            if (!a)
+                continue;
+            const QString kind = a->kzverrech.trimmed().toUpper();
+            if (kind.isEmpty() || (kind == QLatin1String("A") && kostendef != QLatin1String("IST")))
+                continue;
+            // The account at the run's first and last day, the cost type.
+            const QList<int> blocking = booking_ ? QList<int>{2, 3, 4} : QList<int>{3, 4};
+            QString hint;
+            if (a->ktnr.startsWith(QLatin1Char('K'), Qt::CaseInsensitive)) {
+                const QString nr = a->ktnr.mid(1);
+                int status = services_.costCentreStatus(nr, range_.vonDate);
+                if (blocking.contains(status))
+                    hint = sTranslateFmt(QStringLiteral("Kostenstelle %s"), QStringLiteral("kilv_369"),
+                                         {nr + QLatin1Char(' ') + statusText(status)});
+                else if (status = services_.costCentreStatus(nr, range_.bisDate); blocking.contains(status))
+                    hint = sTranslateFmt(QStringLiteral("Kostenstelle %s"), QStringLiteral("kilv_423"),
+                                         {nr + QLatin1Char(' ') + statusText(status)});
+            } else {
+                const QString nr = a->ktnr.mid(1);
+                for (const QString& date : {range_.vonDate, range_.bisDate}) {
+                    const int status = services_.costObjectStatus(nr, date);
+                    if (hint.isEmpty() && blocking.contains(status))
+                        hint = sTranslateFmt(QStringLiteral("Kostenträger %s"), QStringLiteral("kilv_380"),
+                                             {nr + QLatin1Char(' ') + statusText(status)});
+                }
+            }
+            if (hint.isEmpty() && services_.costTypeStatus(a->koartnr) == 3)
+                hint = sTranslateFmt(QStringLiteral("Kostenart %s"), QStringLiteral("kilv_396"),
+                                     {costTypeText(a->koartnr) + QLatin1Char(' ') + statusText(3)});
+            if (!hint.isEmpty()) {
+                protocol << QStringLiteral("Hinweis: ") + hint;
+                result = false;
+                continue;
+            }
+            const QString text = kindText(kind);
+            if (text != lastKind) {
+                protocol << QString() << QStringLiteral("**") + text + QStringLiteral("**");
+                if (!definitions.isEmpty())
+                    definitions += QStringLiteral(", ");
+                if (calc != lastCalc)
+                    definitions += calc + QStringLiteral(": ");
+                definitions += text;
+                lastKind = text;
+                lastCalc = calc;
+            }
+            protocol << QString() << row.funktion + QLatin1Char(' ') + row.nr;
+            // The row's own detail rows (those below it in the tree) follow it; they are shown, not run.
+            for (int k = i + 1; k < count && isDescendantOf(rows_, k, i); ++k) {
+                protocol << rows_[size_t(k)].funktion + QLatin1Char(' ') + rows_[size_t(k)].nr;
+                consumed[size_t(k)] = true;
+            }
+            const QString word = ilvKindWord(kind);
+            if (word.isEmpty())
+                continue;
+            IlvRowCall call;
+            call.procedure = QStringLiteral("brq_vamo_ilv_") + word;
+            call.thirteen = kind == QLatin1String("U") || kind == QLatin1String("V");
+            call.verrechnr = QString::number(a->verrechnr);
+            call.art = kostendef.left(1);
+            call.ktnr = a->ktnr;
+            call.koartnr = a->koartnr;
+            call.kostendef = kostendef;
+            call.vonmonat = range_.vonMonat;
+            call.bismonat = range_.bisMonat;
+            const int ab = services_.validityMonat(a->abperiode);
+            const int bis = services_.validityMonat(a->bisperiode);
+            if (ab > 0 && ab > call.vonmonat)
+                call.vonmonat = ab;
+            if (bis > 0 && bis < call.bismonat)
+                call.bismonat = bis;
+            call.kzverarbeit = booking_ ? QStringLiteral("D") : QStringLiteral("R");
+            call.bedienernr = operator_;
+            for (QString line : services_.callRow(call))
+                protocol << line.replace(QChar(0xA6), QLatin1Char('\t'));
+        }
+    } catch (const EVamo& e) {
+        result = false;
+        if (onError)
+            onError(e.text());
+    } catch (const std::exception& e) {
+        result = false;
+        if (onError)
+            onError(QString::fromUtf8(e.what()));
+    }
+    if (cancelled())
+        result = false;
+    if (!definitions.isEmpty())
+        keywordEntries << QStringLiteral("-") + kostendef + QStringLiteral(" (") + definitions + QLatin1Char(')');
+    services_.processEvents();
+    protocol << QString(78, QLatin1Char('_'));
+    if (progress)
+        progress(count - 1, count - 1);
+    return result;
+}
+
+} // namespace vamo::allocation

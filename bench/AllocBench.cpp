@@ -1,0 +1,142 @@
+// The allocation run on a generated client: 200 assignment rows of every kind and sub-kind, booked for IST over the
+// twelve months of a fiscal year, one transaction per row as the allocation form calls them, on the embedded
+// engine. Reports the seconds and the rows per second against the target of 20 seconds (exit code 1 above it).
+//   alloc_bench [rows]
+#include "tests/client/ClientDb.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+struct Kind {
+    const char* kz;
+    const char* kzverteil;
+    const char* word;
+};
+
+const Kind kinds[] = {{"A", "1", "abgrenzung"}, {"A", "2", "abgrenzung"}, {"Z", "P", "zuschlag"},
+                      {"Z", "G", "zuschlag"},   {"R", "F", "verrechnung"}, {"R", "L", "verrechnung"},
+                      {"V", "F", "verteilung"}, {"V", "P", "verteilung"},  {"V", "L", "verteilung"},
+                      {"V", "T", "verteilung"}, {"V", "B", "verteilung"},  {"V", "K", "verteilung"},
+                      {"U", "F", "umlage"},     {"U", "P", "umlage"},      {"U", "L", "umlage"},
+                      {"U", "B", "umlage"}};
+
+void generate(vamo::test::ClientDb& c, int rows)
+{
+    auto& db = c.db();
+    TsTransaction tr(db);
+    const auto exec = [&](const QString& sql, const QVariantList& params = {}) {
+        TsStatement st(db, sql, false);
+        for (int i = 0; i < params.size(); ++i)
+            st.SetParam(i, params[i]);
+        st.Execute(tr);
+    };
+    exec(QStringLiteral("insert into brqdef (satzart, ind1, w1) values ('KO1', '', '01.01.2025')"));
+    exec(QStringLiteral("insert into k_basis (lfdnr, abgerechbis, ilvgrundlage, ilvumlvertei, ilvohneminus) "
+                        "values (1, '31.12.2024', 'N', 'J', 'N')"));
+    const int centres = 60, objects = 20;
+    for (int k = 1; k <= centres; ++k)
+        exec(QStringLiteral("insert into kst (kstnr, bezeich1, leistnr) values (?, 'Kst', ?)"), {k, k % 3 + 1});
+    for (int t = 1; t <= objects; ++t)
+        exec(QStringLiteral("insert into ktr (ktrnr, bezeich1) values (?, 'Ktr')"), {QStringLiteral("P%1").arg(t)});
+    for (int l = 1; l <= 3; ++l)
+        exec(QStringLiteral("insert into k_leistung (leistnr, bezeich, preisistfix, preisistvar) values (?, 'L', 2, 3)"),
+             {l});
+    for (int ko = 4000; ko < 4010; ++ko)
+        exec(QStringLiteral("insert into koart (koartnr, kontenart) values (?, '1')"), {ko});
+    TsStatement post(db, QStringLiteral("insert into k_buch (herkunft, monat, ktnr, koartnr, kzsh, btrfixvar, betrag) "
+                                        "values ('M', ?, ?, ?, 'S', ?, ?)"),
+                     false);
+    TsStatement qty(db, QStringLiteral("insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, "
+                                       "istmenge, planmenge) values ('L', ?, ?, ?, ?, 0, ?, ?)"),
+                    false);
+    for (int m = 1; m <= 12; ++m) {
+        const int monat = 202500 + m;
+        for (int k = 1; k <= centres + objects; ++k) {
+            const QString ktnr = k <= centres ? QStringLiteral("K%1").arg(k) : QStringLiteral("TP%1").arg(k - centres);
+            for (int ko = 4000; ko < 4010; ko += 2) {
+                const QVariantList values{monat, ktnr, ko, ko % 4 == 0 ? QStringLiteral("F") : QStringLiteral("V"),
+                                          100.0 + (k * 37 + ko + m * 11) % 900 + 0.37};
+                for (int i = 0; i < values.size(); ++i)
+                    post.SetParam(i, values[i]);
+                post.Execute(tr);
+            }
+            if (k <= centres)
+                for (int e = 1; e <= 4; ++e) {
+                    const QVariantList values{ktnr, k % 3 + 1, QStringLiteral("K%1").arg((k + e * 7) % centres + 1),
+                                              monat, 10 + (k + e + m) % 13, 12};
+                    for (int i = 0; i < values.size(); ++i)
+                        qty.SetParam(i, values[i]);
+                    qty.Execute(tr);
+                }
+        }
+    }
+    exec(QStringLiteral("insert into k_verrech (kzverrech, verrechnr, bezeich) values ('0', 1, 'Bench')"));
+    const int nKinds = int(sizeof(kinds) / sizeof(kinds[0]));
+    for (int i = 0; i < nKinds; ++i) {
+        const Kind& kd = kinds[i];
+        exec(QStringLiteral("insert into k_verrech (kzverrech, verrechnr, kzverteil, verteilnr, refleistnr, sendekoart, "
+                            "refkst1, kzrefkst1, refktr1, kzrefktr1, refkoart1, refkst2, kzrefkst2, refktr2, kzrefktr2, "
+                            "refkoart2, kzpreise, kzlartpreise, preisistfix, preisistvar, prozistfix, prozistvar) values "
+                            "(?, ?, ?, ?, '1-3', '4000-4009', '1-30', 'J', ' -zzzzzzzzzzzz', 'J', '4000-4004', "
+                            "'31-60', 'J', '', 'J', '4005-4009', '1', 'J', 4, 6, 5, 10)"),
+             {QString::fromLatin1(kd.kz), 100 + i, QString::fromLatin1(kd.kzverteil), 100 + i});
+        for (int p = 1; p <= 6; ++p)
+            exec(QStringLiteral("insert into k_verteil (verteilnr, posnr, ktnr, istwert, planwert) values (?, ?, ?, ?, ?)"),
+                 {100 + i, p, QStringLiteral("K%1").arg(p * 9), 10 + p, 10 + p});
+    }
+    for (int r = 0; r < rows; ++r) {
+        const int i = r % nKinds;
+        exec(QStringLiteral("insert into k_verrtab (kalknr, verrtabnr, kzverrech, verrechnr, ktnr, koartnr) "
+                            "values (1, ?, ?, ?, ?, ?)"),
+             {r + 1, QString::fromLatin1(kinds[i].kz), 100 + i, QStringLiteral("K%1").arg(r % centres + 1),
+              4000 + r % 10});
+    }
+    tr.Commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 200;
+    vamo::test::ClientDb client;
+    generate(client, rows);
+    auto& db = client.db();
+    std::vector<QVariantList> assignments = client.rows(QStringLiteral(
+        "select t.kzverrech, t.verrechnr, t.ktnr, t.koartnr from k_verrtab t order by "
+        "position(t.kzverrech in 'AZRVU'), t.verrtabnr"));
+    QElapsedTimer timer;
+    timer.start();
+    int lines = 0;
+    for (const QVariantList& a : assignments) {
+        const QString kz = a[0].toString().trimmed();
+        QString word;
+        for (const Kind& k : kinds)
+            if (kz == QLatin1String(k.kz))
+                word = QString::fromLatin1(k.word);
+        const bool thirteen = kz == QLatin1String("U") || kz == QLatin1String("V");
+        TsTransaction tr(db);
+        TsStatement st(db,
+                       QStringLiteral("select rnotiz from brq_vamo_ilv_%1 (?, 'I', ?, ?, 'IST', 202501, 202512, 'D', "
+                                      "'BENCH', 1, 0%2)")
+                           .arg(word, thirteen ? QStringLiteral(", 0, 0") : QString()),
+                       false);
+        st.SetParam(0, a[1].toString());
+        st.SetParam(1, a[2]);
+        st.SetParam(2, a[3]);
+        st.Execute(tr);
+        while (st.Next())
+            ++lines;
+        st.Close();
+        tr.Commit();
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const int postings = client.value(QStringLiteral("select count(*) from k_buch where herkunft starting with 'I'")).toInt();
+    std::printf("allocation run: %d rows x 12 months IST, %d postings, %d protocol lines in %.2f s (%.1f rows/s); "
+                "target 20 s: %s\n",
+                int(assignments.size()), postings, lines, seconds, assignments.size() / seconds,
+                seconds <= 20 ? "met" : "MISSED");
+    return seconds <= 20 ? 0 : 1;
+}
