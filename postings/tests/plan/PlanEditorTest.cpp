@@ -1,0 +1,463 @@
+// The plan-cost editor on a client database with a fiscal year from 07.2024 to 06.2025: it shows the editor's own
+// lines of the fiscal year's months, calculates, and saves the presets row and the periods in one transaction;
+// lines of other fiscal years, of postings and of other cost kinds stay as they are.
+#include "framework/controls/TsCheck.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/Locking.h"
+#include "framework/table/TsTable.h"
+#include "postings/plan/PlanForms.h"
+#include "postings/plan/TKPeriodenPlanung.h"
+#include "postings/plan/TPlanVoreinstellungen.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "tests/client/ClientDb.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vamo::postings::plan;
+using vamo::datamodule::DM_VamoRegistration;
+using vamo::datamodule::TDM_Vamo;
+using vamo::test::ClientDb;
+
+namespace {
+
+const vamo::table::LockIdentity anna{QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA"), QStringLiteral("PC1"),
+                                     QDateTime(QDate(2025, 1, 2), QTime(8, 0))};
+const vamo::table::LockIdentity bernd{QStringLiteral("BERND_VAMO"), QStringLiteral("BERND"), QStringLiteral("PC2"),
+                                      QDateTime(QDate(2025, 1, 2), QTime(9, 0))};
+
+struct Line {
+    int monat;
+    double fix;
+    double var;
+    bool operator==(const Line&) const = default;
+};
+
+void PrintTo(const Line& l, std::ostream* os) { *os << l.monat << ": " << l.fix << "/" << l.var; }
+
+class PlanEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BasisDefs().Database = &client.db();
+        client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W1, W2) values "
+                                   "('KO1', '', '', '', '01.07.2024', '30.06.2025')"));
+        client.exec(QStringLiteral("insert into K_BASIS (LFDNR, PPLANART, PFIXSAISON, PVARIATOR, PSAISON, PMONATJAHR) "
+                                   "values (1, 'V', '', 3, 0, 'J')"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Werk')"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (200, 'Lager')"));
+        client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1, KZKOSTAUFT, VARIATOR) values (4711, 'Material', '1', 4)"));
+        dm = std::make_unique<TDM_Vamo>(BasisDefs());
+        registration = std::make_unique<DM_VamoRegistration>(*dm);
+        setMessageSeam([this](const MessageRequest& r) {
+            shown << r.key + QLatin1Char(':') + r.text;
+            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
+        });
+        registerPlanForms();
+    }
+    void TearDown() override
+    {
+        forms.clear();
+        setMessageSeam({});
+        registration.reset();
+        dm.reset();
+        BasisDefs().Database = nullptr;
+    }
+
+    // Opens the editor as its callers do and lets its first show load it.
+    TKPeriodenPlanung* open(const QString& start, TsDatabase* db = nullptr, const vamo::table::LockIdentity& who = anna)
+    {
+        const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TKPeriodenPlanung"));
+        EXPECT_TRUE(factory);
+        auto* form = qobject_cast<TKPeriodenPlanung*>(factory(nullptr, {}));
+        EXPECT_NE(form, nullptr);
+        forms.emplace_back(form);
+        form->TA_PLANVOR->SetLockIdentity(who);
+        if (db)
+            form->TA_PLANVOR->SetDatabase(db);
+        form->StartValue = start;
+        form->show();
+        for (int i = 0; i < 10 && !form->TA_PLANVOR->Active() && form->isVisible(); ++i)
+            QCoreApplication::processEvents();
+        return form;
+    }
+    static QString start(const char* ktnr, const char* koartnr, const char* kostendef)
+    {
+        return QStringLiteral("ktnr=%1\r\nkoartnr=%2\r\nkostendef=%3\r\n")
+            .arg(QLatin1String(ktnr), QLatin1String(koartnr), QLatin1String(kostendef));
+    }
+    static void type(QWidget* edit, const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+        }
+    }
+    static void choose(TsEdit* combo, int item)
+    {
+        combo->SelectItem(item);
+        QCoreApplication::processEvents();
+    }
+    static void save(TKPeriodenPlanung* form)
+    {
+        auto* button = qobject_cast<QToolButton*>(form->NV_Verteil->Button(QStringLiteral("SAVE")));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+    }
+    void line(const char* ktnr, double koartnr, int monat, const char* kostendef, double fix, double var = 0)
+    {
+        client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST, VARKOST) "
+                                   "values (?, ?, ?, ?, 0, 0, ?, ?)"),
+                    {QLatin1String(ktnr), koartnr, monat, QLatin1String(kostendef), fix, var});
+    }
+    std::vector<Line> lines(const char* ktnr, const char* kostendef, double koartnr = 4711)
+    {
+        std::vector<Line> out;
+        for (const QVariantList& r :
+             client.rows(QStringLiteral("select MONAT, FIXKOST, VARKOST from K_AUTOBUCH where KTNR = ? and KOARTNR = ? "
+                                        "and KOSTENDEF = ? and JOURNALNR = 0 and POSNR = 0 order by MONAT"),
+                         {QLatin1String(ktnr), koartnr, QLatin1String(kostendef)}))
+            out.push_back({r[0].toInt(), r[1].toDouble(), r[2].toDouble()});
+        return out;
+    }
+    // The period rows of the form: fixed, variable and total of fiscal period p.
+    static std::tuple<QVariant, QVariant, QVariant> period(TKPeriodenPlanung* form, int p)
+    {
+        EXPECT_TRUE(form->TA_PLAN->Locate(QStringLiteral("perioden"), p));
+        return {form->TA_PLAN->FieldByName(QStringLiteral("fixkost")).Value(),
+                form->TA_PLAN->FieldByName(QStringLiteral("varkost")).Value(),
+                form->TA_PLAN->FieldByName(QStringLiteral("kost")).Value()};
+    }
+
+    ClientDb client;
+    std::unique_ptr<TDM_Vamo> dm;
+    std::unique_ptr<DM_VamoRegistration> registration;
+    std::vector<std::unique_ptr<TKPeriodenPlanung>> forms;
+    QStringList shown;
+    QList<int> answers;
+};
+
+TEST_F(PlanEditor, VariatorMethodYearlyCalculatesAndSavesTwelvePlanLinesOfTheFiscalYear)
+{
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    ASSERT_TRUE(form->TA_PLANVOR->Active());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Plankosten"));
+    // A new presets row filled from the client's presets; the cost type plans fixed and variable separately.
+    EXPECT_EQ(form->TA_PLANVOR->State(), dsInsert);
+    EXPECT_EQ(form->ED_Einstell->Text(), QStringLiteral("V"));
+    EXPECT_EQ(form->ED_Bezug->Text(), QStringLiteral("jährlich"));
+    EXPECT_EQ(form->CostSplit, 1);
+    EXPECT_EQ(form->LA_KoartAufteil->text(), QStringLiteral("Kostenaufteilung nach Planung"));
+    // Period 1 is July of the fiscal year, period 13 the closing period.
+    EXPECT_EQ(form->TA_PLAN->RecordCount(), 13);
+    EXPECT_TRUE(form->TA_PLAN->Locate(QStringLiteral("perioden"), 1));
+    EXPECT_EQ(form->TA_PLAN->FieldByName(QStringLiteral("monat")).AsInteger(), 202407);
+    EXPECT_TRUE(form->TA_PLAN->Locate(QStringLiteral("perioden"), 13));
+    EXPECT_EQ(form->TA_PLAN->FieldByName(QStringLiteral("monat")).AsInteger(), 202513);
+    EXPECT_EQ(form->TA_PLAN->FieldByName(QStringLiteral("perioden")).DisplayText(), QStringLiteral("Per. 13"));
+
+    choose(form->ED_Einstell, 4); // A-Variator
+    EXPECT_EQ(form->CostSplit, 2);
+    EXPECT_TRUE(form->ED_BetragGes->isEnabled());
+    EXPECT_TRUE(form->ED_Variator->isEnabled());
+    EXPECT_FALSE(form->ED_FixBetr->isEnabled());
+    EXPECT_FALSE(form->GR_Kost->isEnabled());
+    form->ED_Variator->SetText(QString());
+    type(form->ED_Variator, QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(form->CostTypeVariator, 7);
+    EXPECT_EQ(form->LA_Var->text(), QStringLiteral("70.00%"));
+    type(form->ED_BetragGes, QStringLiteral("1000"));
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 700);
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 300);
+    form->SB_Berechnen->click();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    auto [fix1, var1, kost1] = period(form, 1);
+    EXPECT_DOUBLE_EQ(var1.toDouble(), 58.33);
+    EXPECT_DOUBLE_EQ(fix1.toDouble(), 25.00);
+    EXPECT_DOUBLE_EQ(kost1.toDouble(), 83.33);
+    auto [fix13, var13, kost13] = period(form, 13);
+    EXPECT_TRUE(fix13.isNull() && var13.isNull() && kost13.isNull());
+
+    save(form);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(form->TA_PLANVOR->State(), dsBrowse);
+    const std::vector<Line> saved = lines("K100", "PLAN");
+    ASSERT_EQ(saved.size(), 12u);
+    const int monate[] = {202407, 202408, 202409, 202410, 202411, 202412, 202501, 202502, 202503, 202504, 202505, 202506};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(saved[i].monat, monate[i]);
+        EXPECT_NEAR(saved[i].fix, 25.00, 1e-9);
+        EXPECT_NEAR(saved[i].var, i == 11 ? 58.37 : 58.33, 1e-9);
+    }
+    const QVariantList preset = client.rows(QStringLiteral("select ERFASART, VARIATOR, KZMONAT, PLANFIX, PLANVAR from K_PLANVOR "
+                                                           "where KTNR = 'K100' and KOARTNR = 4711 and KOSTENDEF = 'PLAN'"))
+                                    .at(0);
+    EXPECT_EQ(preset[0].toString(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(preset[1].toDouble(), 7); // the account's own variator stays
+    EXPECT_TRUE(preset[2].toString().startsWith(QLatin1Char('J'), Qt::CaseInsensitive));
+    EXPECT_DOUBLE_EQ(preset[3].toDouble() + preset[4].toDouble(), 1000);
+}
+
+TEST_F(PlanEditor, OnlyTheFiscalYearsOwnLinesAreShownAndChanged)
+{
+    line("K100", 4711, 202407, "PLAN", 10);   // period 1
+    line("K100", 4711, 202408, "PLAN", 20);   // period 2
+    line("K100", 4711, 202513, "PLAN", 5);    // period 13
+    line("K100", 4711, 202507, "PLAN", 99);   // July of the next fiscal year
+    line("K100", 4711, 202413, "PLAN", 77);   // closing period of the previous fiscal year
+    // A posting K200 -> K100 whose counter line is a STAT line on K100/4711 in period 3.
+    client.exec(QStringLiteral("insert into K_BUCH (HERKUNFT, BUDATUM, MONAT, KTNR, GKTNR, KOARTNR, KZSH, BETRAG) "
+                               "values ('MS', '15.09.2024', 202409, 'K200', 'K100', 4711, 'S', 50)"));
+    ASSERT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where KTNR = 'K100' and KOSTENDEF = 'STAT' "
+                                          "and JOURNALNR <> 0")).toInt(),
+              1);
+
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    EXPECT_EQ(std::get<0>(period(form, 1)).toDouble(), 10);
+    EXPECT_EQ(std::get<0>(period(form, 2)).toDouble(), 20);
+    EXPECT_TRUE(std::get<0>(period(form, 12)).isNull());
+    EXPECT_EQ(std::get<0>(period(form, 13)).toDouble(), 5);
+
+    // Distributing 300 over periods 3..5 without clearing the others; period 2 typed to 0 is deleted on save.
+    choose(form->ED_Von, 2);
+    choose(form->ED_Bis, 4);
+    form->ED_FixBetr->SetText(QStringLiteral("300"));
+    answers << mrNo;
+    form->SB_Berechnen->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("KPLANBEARBEITUNG_101:"))) << shown[0].toStdString();
+    shown.clear();
+    ASSERT_TRUE(form->TA_PLAN->Locate(QStringLiteral("perioden"), 2));
+    form->TA_PLAN->Edit();
+    form->TA_PLAN->FieldByName(QStringLiteral("fixkost")).SetAsFloat(0.0004);
+    form->TA_PLAN->Post();
+    save(form);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202407, 10, 0},
+                                                        {202409, 100, 0},
+                                                        {202410, 100, 0},
+                                                        {202411, 100, 0},
+                                                        {202413, 77, 0},
+                                                        {202507, 99, 0},
+                                                        {202513, 5, 0}}));
+
+    // The editor on STAT neither shows nor deletes the posting's line.
+    TKPeriodenPlanung* stat = open(start("K100", "4711", "STAT"));
+    EXPECT_EQ(stat->windowTitle(), QStringLiteral("Alternativ-Plankosten"));
+    EXPECT_TRUE(std::get<0>(period(stat, 3)).isNull());
+    choose(stat->ED_Einstell, 2); // V-Verteilen over 1..12
+    stat->ED_FixBetr->SetText(QStringLiteral("0"));
+    stat->SB_Berechnen->click();
+    save(stat);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where KTNR = 'K100' and KOSTENDEF = 'STAT' "
+                                          "and JOURNALNR <> 0")).toInt(),
+              1);
+}
+
+TEST_F(PlanEditor, AFailingWriteLeavesNothingWrittenAndTheRowInEdit)
+{
+    client.exec(QStringLiteral("create exception PLAN_TEST_FEHLER 'Testfehler'"));
+    client.db().ExecuteImmediate(QStringLiteral("create trigger PLAN_TEST_BI for K_AUTOBUCH active before insert position 5 as "
+                                                "begin if (new.MONAT = 202412 and new.FIXKOST = 100) then exception PLAN_TEST_FEHLER; end"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    form->ED_FixBetr->SetText(QStringLiteral("1200"));
+    form->SB_Berechnen->click(); // V over the whole year
+    save(form);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Testfehler"))) << shown[0].toStdString();
+    EXPECT_TRUE(lines("K100", "PLAN").empty());
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 0);
+    EXPECT_EQ(form->TA_PLANVOR->State(), dsInsert);
+
+    // Other amounts go through.
+    shown.clear();
+    form->ED_FixBetr->SetText(QStringLiteral("2400"));
+    form->SB_Berechnen->click();
+    save(form);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(lines("K100", "PLAN").size(), 12u);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 1);
+}
+
+TEST_F(PlanEditor, TheDefaultsFillANewPresetsRowOnly)
+{
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD, VARIATOR, "
+                               "KZVARIATOR, KZMONAT) values ('K100', 4711, 'PLAN', 'Z', 2, 4, 2, '1', 'M')"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    EXPECT_EQ(form->TA_PLANVOR->State(), dsBrowse);
+    EXPECT_EQ(form->ED_Einstell->Text(), QStringLiteral("Z"));
+    EXPECT_EQ(form->ED_Bezug->Text(), QStringLiteral("monatlich"));
+    EXPECT_TRUE(form->CB_Variator->isChecked());
+    EXPECT_EQ(form->CostSplit, 2); // the account's own variator
+    form->ED_BetragGes->SetText(QString());
+    type(form->ED_BetragGes, QStringLiteral("50"));
+    EXPECT_EQ(form->TA_PLANVOR->State(), dsEdit);
+    save(form);
+    const QVariantList kept = client.rows(QStringLiteral("select ERFASART, VONPERIOD, BISPERIOD, VARIATOR, KZMONAT, KZVARIATOR "
+                                                         "from K_PLANVOR where KTNR = 'K100'"))
+                                  .at(0);
+    EXPECT_EQ(kept[0].toString(), QStringLiteral("Z"));
+    EXPECT_EQ(kept[1].toInt(), 2);
+    EXPECT_EQ(kept[2].toInt(), 4);
+    EXPECT_DOUBLE_EQ(kept[3].toDouble(), 2);
+    EXPECT_EQ(kept[4].toString().trimmed(), QStringLiteral("M"));
+    EXPECT_EQ(kept[5].toString(), QStringLiteral("1"));
+
+    // A new row takes the client's presets, with the cost type's variator.
+    TKPeriodenPlanung* other = open(start("K200", "4711", "PLAN"));
+    EXPECT_EQ(other->TA_PLANVOR->State(), dsInsert);
+    other->ED_FixBetr->SetText(QStringLiteral("12"));
+    other->SB_Berechnen->click();
+    save(other);
+    const QVariantList fresh = client.rows(QStringLiteral("select ERFASART, VONPERIOD, BISPERIOD, VARIATOR, KZMONAT "
+                                                          "from K_PLANVOR where KTNR = 'K200'"))
+                                   .at(0);
+    EXPECT_EQ(fresh[0].toString(), QStringLiteral("V"));
+    EXPECT_EQ(fresh[1].toInt(), 1);
+    EXPECT_EQ(fresh[2].toInt(), 12);
+    EXPECT_DOUBLE_EQ(fresh[3].toDouble(), 4);
+    EXPECT_TRUE(fresh[4].toString().startsWith(QLatin1Char('J'), Qt::CaseInsensitive));
+}
+
+TEST_F(PlanEditor, ASecondOperatorsEditOfThePresetsRowIsRefused)
+{
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD) "
+                               "values ('K100', 4711, 'PLAN', 'V', 1, 12)"));
+    TKPeriodenPlanung* first = open(start("K100", "4711", "PLAN"));
+    first->ED_FixBetr->SetText(QStringLiteral("120"));
+    first->SB_Berechnen->click();
+    ASSERT_EQ(first->TA_PLANVOR->State(), dsEdit);
+
+    std::unique_ptr<TsDatabase> desk = client.connect();
+    TKPeriodenPlanung* second = open(start("K100", "4711", "PLAN"), desk.get(), bernd);
+    second->ED_FixBetr->SetText(QStringLiteral("240"));
+    second->SB_Berechnen->click();
+    EXPECT_EQ(second->TA_PLANVOR->State(), dsBrowse);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("STABLE_2734:"))) << shown[0].toStdString();
+    EXPECT_FALSE(second->NV_Verteil->ButtonEnabled(QStringLiteral("SAVE")));
+
+    save(first);
+    EXPECT_EQ(lines("K100", "PLAN").size(), 12u);
+    EXPECT_NEAR(lines("K100", "PLAN").front().fix, 10, 1e-9);
+    forms.pop_back();
+}
+
+TEST_F(PlanEditor, AnAccrualPlanKeepsNoPresetsOfItsOwnAndWritesCostType0)
+{
+    TKPeriodenPlanung* bare = open(start("A5", "4711", "PLAN"));
+    EXPECT_TRUE(bare->PAN_Plan->isHidden());
+    EXPECT_TRUE(bare->TA_PLANVOR->IsEmpty());
+    EXPECT_EQ(bare->TA_PLANVOR->State(), dsBrowse);
+    bare->close();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 0);
+
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART) values ('A5', 0, 'PLAN', 'Z')"));
+    TKPeriodenPlanung* form = open(start("A5", "4711", "PLAN"));
+    ASSERT_FALSE(form->TA_PLANVOR->IsEmpty());
+    choose(form->ED_Von, 0);
+    choose(form->ED_Bis, 11);
+    form->ED_FixBetr->SetText(QStringLiteral("5"));
+    form->SB_Berechnen->click();
+    save(form);
+    EXPECT_EQ(lines("A5", "PLAN", 0).size(), 12u);
+    EXPECT_TRUE(lines("A5", "PLAN", 4711).empty());
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 1);
+}
+
+TEST_F(PlanEditor, AlternativePlanWritesOnlyItsOwnKind)
+{
+    line("K100", 4711, 202407, "PLAN", 10);
+    TKPeriodenPlanung* form = open(start("K100", "4711", "APLAN"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Alternativ-Plankosten"));
+    EXPECT_TRUE(std::get<0>(period(form, 1)).isNull());
+    form->ED_FixBetr->SetText(QStringLiteral("24"));
+    form->SB_Berechnen->click();
+    save(form);
+    EXPECT_EQ(lines("K100", "APLAN").size(), 12u);
+    EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202407, 10, 0}}));
+}
+
+TEST_F(PlanEditor, OpeningAndClosingWithoutChangesLeavesEveryLine)
+{
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART) values ('K100', 4711, 'PLAN', 'M')"));
+    line("K100", 4711, 202407, "PLAN", 10, 2);
+    line("K100", 4711, 202507, "PLAN", 99);
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    EXPECT_EQ(form->TA_PLANVOR->State(), dsBrowse);
+    EXPECT_FALSE(form->NV_Verteil->ButtonEnabled(QStringLiteral("SAVE")));
+    EXPECT_TRUE(form->GR_Kost->isEnabled()); // manual entry
+    EXPECT_EQ(std::get<2>(period(form, 1)).toDouble(), 12);
+    form->close();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202407, 10, 2}, {202507, 99, 0}}));
+}
+
+TEST_F(PlanEditor, ManualEntryKeepsTheTotalAndPutsThePresetsRowInEdit)
+{
+    client.exec(QStringLiteral("update KOART set KZFIXVAR = 'F' where KOARTNR = 4711"));
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART) values ('K100', 4711, 'PLAN', 'M')"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    EXPECT_EQ(form->CostSplit, 3);
+    ASSERT_TRUE(form->TA_PLAN->Locate(QStringLiteral("perioden"), 4));
+    form->TA_PLAN->Edit();
+    form->TA_PLAN->FieldByName(QStringLiteral("fixkost")).SetAsFloat(40);
+    form->TA_PLAN->Post();
+    EXPECT_EQ(std::get<2>(period(form, 4)).toDouble(), 40);
+    EXPECT_EQ(form->TA_PLANVOR->State(), dsEdit);
+    // Closing asks; Yes saves.
+    answers << mrYes;
+    form->close();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("STABLE_2356:")));
+    EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202410, 40, 0}}));
+}
+
+TEST_F(PlanEditor, AStartValueWithoutItsKeysClosesSilently)
+{
+    EXPECT_EQ(ShowPeriodPlanning(nullptr, QStringLiteral("ktnr=K100\r\nkoartnr=4711\r\n")), QString());
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 0);
+}
+
+TEST_F(PlanEditor, PresetsEditTheOneBaseRow)
+{
+    const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TPlanVoreinstellungen"));
+    ASSERT_TRUE(factory);
+    std::unique_ptr<TPlanVoreinstellungen> form(qobject_cast<TPlanVoreinstellungen*>(factory(nullptr, {})));
+    ASSERT_NE(form, nullptr);
+    form->TA_Basis->SetLockIdentity(anna);
+    form->show();
+    for (int i = 0; i < 10 && !form->TA_Basis->Active(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(form->TA_Basis->Active());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Plan Voreinstellungen"));
+    EXPECT_EQ(form->ED_Bezug->text(), QStringLiteral("jährlich"));
+    EXPECT_EQ(form->ED_Einstell->text(), QStringLiteral("V-Verteilen"));
+    choose(form->ED_Einstell, 3);
+    choose(form->ED_Bezug, 0);
+    EXPECT_EQ(form->TA_Basis->State(), dsEdit);
+    qobject_cast<QToolButton*>(form->NV_Verteil->Button(QStringLiteral("SAVE")))->click();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    const QVariantList row = client.rows(QStringLiteral("select LFDNR, PPLANART, PMONATJAHR from K_BASIS")).at(0);
+    EXPECT_EQ(row[0].toInt(), 1);
+    EXPECT_EQ(row[1].toString(), QStringLiteral("S"));
+    EXPECT_EQ(row[2].toString(), QStringLiteral("M"));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BASIS")).toInt(), 1);
+}
+
+} // namespace
