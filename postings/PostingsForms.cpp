@@ -1,10 +1,12 @@
 #include "postings/PostingsForms.h"
+#include "postings/journal/JournalForms.h"
 
 namespace vamo::postings {
 
 void registerPostingsForms()
 {
     static const bool done = [] {
+        registerJournalForms();
         return true;
     }();
     (void)done;
