@@ -67,6 +67,11 @@ void TFKBuchen::guarded(F&& work)
     }
 }
 
+void TFKBuchen::registerHandlers(forms::HandlerTable& h)
+{
+    h.addNotify(QStringLiteral("FormShow"), [this](QObject*) { guarded([this] { FormShow(); }); });
+}
+
 void TFKBuchen::bindFields(forms::ComponentBinder& b)
 {
     b.bind(pNavBar1, QStringLiteral("pNavBar1"))
@@ -187,9 +192,11 @@ void TFKBuchen::LoadData()
     ktools::FillOpenPeriodCombo(dm, *ED_AktPeriode, 0);
     defaultLayout_ = dm.GetGridLayoutText(*GR_Buchen);
     defaultExternLayout_ = dm.GetGridLayoutText(*GR_Extern);
-    dm.LoadGridLayout(*GR_Buchen, layoutWork_, true);
-    dm.LoadGridLayout(*GR_Extern, layoutWork_, true);
     loaded_ = true;
+    guarded([&] {
+        dm.LoadGridLayout(*GR_Buchen, layoutWork_, true);
+        dm.LoadGridLayout(*GR_Extern, layoutWork_, true);
+    });
     FormShow();
 }
 
