@@ -127,14 +127,13 @@ CellResult checkDate(CellEdit& edit, const CellCheckContext& ctx)
     const DateRule rule = postingDateRule(done.date, ctx.fiscalYear, ctx.abgerechBis, ctx.aktper);
     switch (rule) {
     case DateRule::NoticeAfterYear:
-        sMessageDlg(QStringLiteral("!_O"), kNotice, afterYearNotice(), QString(), {});
+        sMessageDlg(QStringLiteral("!_O"), kNotice, afterYearNotice().text, afterYearNotice().key, {});
         return CellResult::Accepted;
     case DateRule::AskClosedPeriod:
     case DateRule::AskPriorYear: {
         const bool closed = rule == DateRule::AskClosedPeriod;
-        if (sMessageDlg(QStringLiteral("?_JN"), kNotice, closed ? closedPeriodQuestion() : priorYearQuestion(),
-                        QString(), {})
-            != mrYes)
+        const RuleText question = closed ? closedPeriodQuestion() : priorYearQuestion();
+        if (sMessageDlg(QStringLiteral("?_JN"), kNotice, question.text, question.key, {}) != mrYes)
             return CellResult::Refused;
         ctx.switchToPeriod13();
         return CellResult::Accepted;

@@ -1,7 +1,6 @@
 #include "postings/journal/DateCompletion.h"
 
 #include "framework/core/Helpers.h"
-#include "framework/core/Translation.h"
 
 namespace vamo::postings::journal {
 
@@ -51,24 +50,24 @@ DateRule postingDateRule(const QDate& date, const ktools::FiscalYearSettings& fy
     return m < fy.startMonat && aktper != 13 ? DateRule::AskPriorYear : DateRule::Take;
 }
 
-QString afterYearNotice()
+RuleText afterYearNotice()
 {
-    return sTranslate(QStringLiteral("Sie buchen jetzt außerhalb des aktuellen Wirtschaftsjahres"),
-                      QStringLiteral("kbuchen_1108"));
+    return RuleText{QStringLiteral("Sie buchen jetzt außerhalb des aktuellen Wirtschaftsjahres"),
+                      QStringLiteral("kbuchen_1108")};
 }
 
-QString closedPeriodQuestion()
+RuleText closedPeriodQuestion()
 {
-    return sTranslate(QStringLiteral("Wenn Sie in den Abgeschlossenen Zeitraum buchen wollen,\\nmüssen Sie zuerst auf "
+    return RuleText{QStringLiteral("Wenn Sie in den Abgeschlossenen Zeitraum buchen wollen,\\nmüssen Sie zuerst auf "
                                      "die Periode 13 umschalten.\\n\\nJetzt auf Periode 13 umschalten?"),
-                      QStringLiteral("kbuchen_1109"));
+                      QStringLiteral("kbuchen_1109")};
 }
 
-QString priorYearQuestion()
+RuleText priorYearQuestion()
 {
-    return sTranslate(QStringLiteral("Wenn Sie ins Vorjahr buchen wollen,\\nmüssen Sie zuerst auf die Periode 13 "
+    return RuleText{QStringLiteral("Wenn Sie ins Vorjahr buchen wollen,\\nmüssen Sie zuerst auf die Periode 13 "
                                      "umschalten.\\n\\nJetzt auf Periode 13 umschalten?"),
-                      QStringLiteral("kbuchen_1110"));
+                      QStringLiteral("kbuchen_1110")};
 }
 
 } // namespace vamo::postings::journal

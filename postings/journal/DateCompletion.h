@@ -29,9 +29,13 @@ enum class DateRule {
 // current period.
 DateRule postingDateRule(const QDate& date, const ktools::FiscalYearSettings& fy, const QDate& abgerechBis, int aktper);
 
-// The texts of the rules (translated).
-QString afterYearNotice();    // kbuchen_1108
-QString closedPeriodQuestion(); // kbuchen_1109
-QString priorYearQuestion();  // kbuchen_1110
+// The texts of the rules, untranslated, with their translation keys.
+struct RuleText {
+    QString text;
+    QString key;
+};
+RuleText afterYearNotice();      // kbuchen_1108
+RuleText closedPeriodQuestion(); // kbuchen_1109
+RuleText priorYearQuestion();    // kbuchen_1110
 
 } // namespace vamo::postings::journal

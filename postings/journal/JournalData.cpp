@@ -215,7 +215,8 @@ bool JournalData::closedMonthAllowed()
     if (sStrToInt(defs_.GetValue(QStringLiteral("AKTPER"))) == 13 || !closed.isValid() || !date.isValid()
         || date > closed)
         return true;
-    if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Hinweis"), closedPeriodQuestion(), QString(), {}) != mrYes)
+    const RuleText question = closedPeriodQuestion();
+    if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Hinweis"), question.text, question.key, {}) != mrYes)
         return false;
     setCurrentPeriod(13);
     setPostingMonth();

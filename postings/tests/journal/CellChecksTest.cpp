@@ -165,8 +165,8 @@ TEST_F(JournalCellChecks, AmountSideOrigin)
 TEST_F(JournalCellChecks, Dates)
 {
     const QString closedQuestion = QStringLiteral(
-        "Hinweis|Wenn Sie in den Abgeschlossenen Zeitraum buchen wollen,\nmüssen Sie zuerst auf die Periode 13 "
-        "umschalten.\n\nJetzt auf Periode 13 umschalten?");
+        "Hinweis|Wenn Sie in den Abgeschlossenen Zeitraum buchen wollen,\r\nmüssen Sie zuerst auf die Periode 13 "
+        "umschalten.\r\n\r\nJetzt auf Periode 13 umschalten?");
     struct {
         const char* name;
         const char* typed;
@@ -187,7 +187,7 @@ TEST_F(JournalCellChecks, Dates)
         {"after the fiscal year", "02.01.2025", 13, false, mrYes, CellResult::Accepted, "02.01.2025",
          "Hinweis|Sie buchen jetzt außerhalb des aktuellen Wirtschaftsjahres", false},
         {"before the fiscal year", "31.12.2023", 3, true, mrYes, CellResult::Accepted, "31.12.2023",
-         "Hinweis|Wenn Sie ins Vorjahr buchen wollen,\nmüssen Sie zuerst auf die Periode 13 umschalten.\n\nJetzt auf "
+         "Hinweis|Wenn Sie ins Vorjahr buchen wollen,\r\nmüssen Sie zuerst auf die Periode 13 umschalten.\r\n\r\nJetzt auf "
          "Periode 13 umschalten?",
          true},
         {"no date", "31.02.2024", 3, false, mrYes, CellResult::Refused, "",
@@ -207,7 +207,8 @@ TEST_F(JournalCellChecks, Dates)
             EXPECT_TRUE(e.useText);
         }
         const QString m = QString::fromUtf8(c.message);
-        EXPECT_EQ(stub.messages, m.isEmpty() ? QStringList() : QStringList{m == "closed" ? closedQuestion : m});
+        EXPECT_EQ(stub.messages, m.isEmpty() ? QStringList() : QStringList{m == "closed" ? closedQuestion : m})
+            << stub.messages.join(u'#').toStdString();
         EXPECT_EQ(stub.switched, c.switched);
     }
 }

@@ -100,8 +100,8 @@ TEST_F(JournalTable, RowCheckStopsTheStoreSilentlyAndLeavesTheRowInInsert)
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(data.validateRow(true));
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(messages.texts()[0], "Die Buchungszeile enthält Fehler:\n-Bei Statistik und Umbuchungen bitte "
-                                   "Gegen-Kostenstelle oder Kostenträger angeben.\nDatensatz wird nicht gespeichert.");
+    EXPECT_EQ(messages.texts()[0], "Die Buchungszeile enthält Fehler:\r\n-Bei Statistik und Umbuchungen bitte "
+                                   "Gegen-Kostenstelle oder Kostenträger angeben.\r\nDatensatz wird nicht gespeichert.");
     EXPECT_EQ(client.value("select count(*) from K_BUCH").toInt(), 0);
     EXPECT_EQ(client.value("select AKTBELEGNR from K_BASIS").toString().trimmed(), "41");
 }
