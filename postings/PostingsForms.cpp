@@ -1,4 +1,5 @@
 #include "postings/PostingsForms.h"
+#include "postings/journal/JournalForms.h"
 
 #include "postings/plan/PlanForms.h"
 
@@ -8,6 +9,7 @@ void registerPostingsForms()
 {
     static const bool done = [] {
         plan::registerPlanForms();
+        registerJournalForms();
         return true;
     }();
     (void)done;

@@ -724,6 +724,13 @@ bool TsStatement::IsSelect() const
     return p_->type == isc_info_sql_stmt_select || p_->type == isc_info_sql_stmt_select_for_upd;
 }
 
+QString TsStatement::Plan() const
+{
+    Status st;
+    const char* plan = p_->stmt->getPlan(&st, false);
+    return plan ? QString::fromUtf8(plan).trimmed() : QString();
+}
+
 int TsStatement::ColumnCount() const
 {
     return int(p_->out.size());

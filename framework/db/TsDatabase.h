@@ -144,6 +144,8 @@ public:
     bool Next();
     void Close();
     bool IsSelect() const;
+    // The access plan the engine chose for the statement (for diagnostics and tests).
+    QString Plan() const;
     // The rows the last execution of an INSERT, UPDATE or DELETE changed.
     qint64 RowsAffected() const;
 

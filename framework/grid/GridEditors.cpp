@@ -2,6 +2,8 @@
 
 #include "framework/controls/EditMask.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataTypes.h"
 #include "framework/grid/TsGrid.h"
 
 #include <QAction>
@@ -77,24 +79,35 @@ void TsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 
 void TsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    const TColumnEh* c = grid_->ShownColumn(index.column());
+    QString text, value;
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        const TColumnEh* c = grid_->ShownColumn(index.column());
-        if (c && !c->KeyList.isEmpty())
-            model->setData(index, c->KeyList.value(box->currentIndex()), Qt::EditRole);
-        else
-            model->setData(index, box->currentText(), Qt::EditRole);
-        return;
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        const controls::VclEditMask mask = columnMask(grid_->ShownColumn(index.column()));
+        text = box->currentText();
+        value = c && !c->KeyList.isEmpty() ? c->KeyList.value(box->currentIndex()) : text;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        const controls::VclEditMask mask = columnMask(c);
         if (mask.isEmpty())
-            model->setData(index, edit->text(), Qt::EditRole);
+            value = edit->text();
         else // literals only when the mask keeps them; an edit left blank stores nothing
-            model->setData(index, mask.isBlank(edit->displayText()) ? QString() : mask.text(edit->displayText()),
-                           Qt::EditRole);
+            value = mask.isBlank(edit->displayText()) ? QString() : mask.text(edit->displayText());
+        text = value;
+    } else {
+        QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    bool useText = false, handled = false;
+    if (c && grid_->OnUpdateData) {
+        try {
+            grid_->OnUpdateData(*grid_, *c, text, value, useText, handled);
+        } catch (const EAbort&) {
+            return; // refused: the field keeps its value
+        } catch (const EVamo& e) {
+            sMessageDlg(QStringLiteral("!"), QString(), e.text(), QString(), {});
+            return;
+        }
+    }
+    if (!handled)
+        model->setData(index, useText ? text : value, Qt::EditRole);
 }
 
 void TsGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -305,7 +305,12 @@ const TsGridModel::RowTexts& TsGridModel::rowTexts(int row) const
     const auto readTexts = [&] {
         for (size_t c = 0; c < shown_.size(); ++c) {
             TField* f = fields_[c];
-            t.display << (f ? columnDisplayText(*shown_[c], *f) : QString());
+            QString text = f ? columnDisplayText(*shown_[c], *f) : QString();
+            QColor foreground;
+            if (OnCellText)
+                OnCellText(*shown_[c], text, foreground);
+            t.display << text;
+            t.foreground << foreground;
         }
     };
     if (ds && pos < 0) {
@@ -346,6 +351,10 @@ QVariant TsGridModel::data(const QModelIndex& index, int role) const
         if (c.Font)
             return columnFont(*c.Font, QFont());
         return {};
+    case Qt::ForegroundRole: {
+        const QColor col = rowTexts(index.row()).foreground.value(index.column());
+        return col.isValid() ? QVariant(col) : QVariant();
+    }
     case Qt::ToolTipRole:
         if (c.ToolTips)
             return rowTexts(index.row()).display.value(index.column());

@@ -10,7 +10,9 @@
 #include "framework/grid/GridColumn.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
+#include <functional>
 #include <QPointer>
 #include <memory>
 
@@ -69,6 +71,11 @@ public:
     // the screen below the current record); answers how many rows were added.
     int FetchRows(int count);
 
+    // Decorates the text and text colour of a cell while its record is readable through the data set's fields (a
+    // form appends the name of a key, colours an amount by its side). Runs when a row's texts are read.
+    using CellTextEvent = std::function<void(const TColumnEh& column, QString& text, QColor& foreground)>;
+    CellTextEvent OnCellText;
+
     // True while rows are being added or removed (the view may move its current cell meanwhile).
     bool Changing() const { return changing_; }
 
@@ -91,6 +98,7 @@ signals:
 private:
     struct RowTexts {
         QStringList display;
+        QList<QColor> foreground;
     };
     const RowTexts& rowTexts(int row) const;
     void rebuildColumns();

@@ -111,6 +111,12 @@ public:
     SelectCellEvent OnsSelectCell;
     EditStyleEvent OnEditstyleEvent;
     ColumnEvent OnEditButtonClick; // the column's edit button (also F4)
+    // The check of a committed cell: `text` as typed and `value` as the grid would write it. The handler may
+    // change both and set `useText` (write the text instead of the value) or `handled` (write nothing), or throw
+    // EAbort to refuse the entry, which leaves the field unchanged.
+    using UpdateDataEvent = std::function<void(TsGrid& sender, const TColumnEh& column, QString& text, QString& value,
+                                               bool& useText, bool& handled)>;
+    UpdateDataEvent OnUpdateData;
     // The data set's filter changed (the grid's filter row): fires OnsFilterValue.
     void FilterChanged();
 

@@ -1,0 +1,154 @@
+// The cost journal over a client database with many postings, against a journal of 1,000 postings in the same run:
+//   - opening the tab "Manuelle" at its last row (the journal's statement, window 60), as a ratio large / small
+//     (target: at most 2);
+//   - PageUp over 10,000 rows through the journal's table against a raw paged table on the same select (target:
+//     at least 50 % of its speed);
+//   - a sparse tab (100 accrual postings among all others) and sorting by "Datum", reported.
+// The postings are written server-side in one EXECUTE BLOCK with the derivation triggers on.
+//   journal_bench [rows]
+#include "framework/core/BasisDefs.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/table/TsTable.h"
+#include "postings/journal/JournalData.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "tests/client/ClientDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using vamo::postings::journal::JournalData;
+
+namespace {
+
+constexpr int kPage = 30;
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A client with `rows` manual postings spread over the year and 100 accrual postings among them.
+void fill(vamo::test::ClientDb& client, int rows)
+{
+    client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Werk')"));
+    client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1, KZSH) values (4711, 'Material', 'S')"));
+    client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER, ARTBLGNRERF, AKTBELEGNR) values (1, 3, 'N', '')"));
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W1, W2) "
+                               "values ('KO1', '', '', '', '01.01.2024', '31.12.2024')"));
+    const int every = std::max(1, rows / 100);
+    client.db().ExecuteImmediate(
+        QStringLiteral("execute block as declare i integer = 0; declare m integer; begin while (i < %1) do begin "
+                       "m = 202401 + mod(i, 12); "
+                       "insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, "
+                       "BUTEXT) values (0, 0, iif(mod(i, %2) = 0, 'IA', 'M'), dateadd(mod(i, 365) day to date '2024-01-01'), "
+                       "m, 'K' || (100 + mod(i, 50)), 4711, 'S', 1 + mod(i, 1000), 'Buchung ' || i); i = i + 1; end end")
+            .arg(rows)
+            .arg(every),
+        false);
+    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_BUCH_FENSTER"));
+    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_BUCH_FENSTER_DESC"));
+}
+
+struct Journal {
+    explicit Journal(TsDatabase& db) : dm(defs, &db)
+    {
+        defs.Database = &db;
+        defs.SetValue(QStringLiteral("Bedname"), QStringLiteral("MAI"));
+        dm.LoadClientSettings();
+        table.SetDatabase(&db);
+        data = std::make_unique<JournalData>(table, dm, defs);
+        data->setTab(0);
+    }
+    TBasisDefs defs;
+    vamo::datamodule::TDM_Vamo dm;
+    TsTable table;
+    std::unique_ptr<JournalData> data;
+};
+
+double openAtLast(Journal& j)
+{
+    std::vector<double> times;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer t;
+        t.start();
+        j.data->reopen();
+        for (int i = 0; i < 20 && !j.table.Bof(); ++i) // the rows a grid shows above the last one
+            j.table.Prior();
+        times.push_back(ms(t));
+    }
+    return median(times);
+}
+
+// Rows per second of PageUp (kPage rows a step) over `rows` rows from the last one.
+double pageUp(TsTable& table, int rows)
+{
+    table.Last();
+    QElapsedTimer t;
+    t.start();
+    int moved = 0;
+    while (moved < rows) {
+        const int m = -table.MoveBy(-kPage);
+        if (m == 0)
+            break;
+        moved += m;
+    }
+    return moved / (ms(t) / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(20000, atoi(argv[1])) : 1000000;
+
+    vamo::test::ClientDb big, small;
+    QElapsedTimer build;
+    build.start();
+    fill(big, rows);
+    fill(small, 1000);
+    std::printf("built %d postings (derivation on) in %.1f s\n", rows, ms(build) / 1000.0);
+
+    Journal jb(big.db()), js(small.db());
+    const double openBig = openAtLast(jb), openSmall = openAtLast(js);
+    const double openRatio = openBig / std::max(openSmall, 0.001);
+    std::printf("open at the last row: %.2f ms (%d postings) vs %.2f ms (1,000): ratio %.2f (target <= 2)\n", openBig, rows,
+                openSmall, openRatio);
+
+    TsTable raw;
+    raw.SetDatabase(&big.db());
+    raw.SetSQL(QStringLiteral("select * from k_buch where herkunft starting with :herkunft order by journalnr"));
+    raw.ParamByName(QStringLiteral("herkunft")).Value = QStringLiteral("M");
+    raw.SetBufferchunks(60);
+    raw.Locking = false;
+    raw.Open();
+    const double rawRate = pageUp(raw, 10000);
+    jb.data->reopen();
+    const double journalRate = pageUp(jb.table, 10000);
+    const double paging = 100.0 * journalRate / std::max(rawRate, 1.0);
+    std::printf("PageUp over 10,000 rows: journal %.0f rows/s, raw table %.0f rows/s: %.0f %% (target >= 50 %%)\n",
+                journalRate, rawRate, paging);
+
+    QElapsedTimer t;
+    t.start();
+    jb.data->setTab(2);
+    jb.data->reopen();
+    std::printf("sparse tab (IA, %d rows): opened at the last row in %.2f ms\n", rows / std::max(1, rows / 100), ms(t));
+    jb.data->setTab(0);
+    jb.data->reopen();
+    t.restart();
+    jb.data->setOrderField(QStringLiteral("BUDATUM"));
+    jb.data->reopen();
+    std::printf("sort by \"Datum\": reopened at the last row in %.2f ms\n", ms(t));
+
+    const bool ok = openRatio <= 2.0 && paging >= 50.0;
+    std::printf("%s\n", ok ? "OK" : "TARGET MISSED");
+    return ok ? 0 : 1;
+}

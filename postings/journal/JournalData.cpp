@@ -1,0 +1,369 @@
+#include "postings/journal/JournalData.h"
+
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/table/CallerTransaction.h"
+#include "postings/journal/DateCompletion.h"
+#include "postings/journal/DocumentNumbers.h"
+#include "postings/journal/NewRowDefaults.h"
+#include "postings/journal/RowCheck.h"
+#include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/FieldTexts.h"
+
+namespace vamo::postings::journal {
+
+using datamodule::execCommitted;
+using datamodule::selectFirst;
+
+namespace {
+
+const QString kTable = QStringLiteral("K_BUCH");
+
+bool editing(const TDataSet& ds) { return ds.State() == dsInsert || ds.State() == dsEdit; }
+
+QDate fieldDate(const TDataSet& ds, const char* name)
+{
+    return ds.FieldByName(QLatin1String(name)).AsDateTime().date();
+}
+
+// The posting date of the insertion snapshot.
+std::optional<QDate> snapshotDate(const QVariant& snapshot)
+{
+    const QVariantList row = snapshot.toList();
+    if (row.isEmpty())
+        return std::nullopt;
+    const QStringList names = row.front().toString().split(u';');
+    const int i = int(names.indexOf(QStringLiteral("BUDATUM"), 0));
+    if (i < 0 || i + 1 >= row.size())
+        return std::nullopt;
+    const QVariant v = row[i + 1];
+    const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+} // namespace
+
+JournalData::JournalData(TsTable& table, datamodule::TDM_Vamo& dm, TBasisDefs& defs)
+    : table_(table), dm_(dm), defs_(defs)
+{
+    table_.Tablename = kTable;
+    table_.KeyFields = QStringLiteral("ueberjrnr;journalnr");
+    table_.Satzarten().Clear();
+    datamodule::TDM_Vamo::AddRecordTypeParam(table_.Satzarten(), QStringLiteral("ueberjrnr"), QStringLiteral("0"));
+    table_.SetBufferchunks(60);
+    table_.FetchMaxRecords = 60;
+    table_.Options = TsOptions(soRefreshAfterPost | soRefreshAfterDelete);
+    table_.Locking = false; // the lock is taken only while a change begins (lockRow)
+    table_.BeforeInsert = [this](TDataSet&) { beforeInsert(); };
+    table_.AfterInsert = [this](TDataSet&) { afterInsert(); };
+    table_.BeforeEdit = [this](TDataSet&) { beforeEdit(); };
+    table_.BeforePost = [this](TDataSet&) { beforePost(); };
+    table_.OnPostSql = [this](TDataSet&, QString& sql) { postSql(sql); };
+    table_.AfterPost = [this](TDataSet&) { afterPost(); };
+    table_.AfterCancel = [this](TDataSet&) { afterCancel(); };
+    table_.BeforeDelete = [this](TDataSet&) { beforeDelete(); };
+    table_.AfterDelete = [this](TDataSet&) { afterDelete(); };
+    table_.OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { endTransaction(false); };
+}
+
+JournalData::~JournalData()
+{
+    try {
+        endTransaction(false);
+        unlockRow();
+    } catch (...) {
+    }
+}
+
+// --- statement
+
+std::optional<YearRange> JournalData::yearRange()
+{
+    if (!yearOnly_)
+        return std::nullopt;
+    const ktools::FiscalYearSettings fy = fiscalYear();
+    return YearRange{fy.startMonat, fy.endYear() * 100 + 13};
+}
+
+void JournalData::setTab(int tabIndex)
+{
+    tab_ = tabIndex >= 0 && tabIndex < kTabCount ? tabIndex : 0;
+    filter_ = {};
+    importnr_ = 0;
+    orderField_.clear();
+    table_.InsertOption = manualTab();
+    table_.ReadOnly = !manualTab();
+}
+
+QString JournalData::selectText()
+{
+    QStringList where;
+    if (!filter_.where.isEmpty())
+        where << filter_.where;
+    if (importnr_ > 0)
+        where << QStringLiteral("importnr = :importnr");
+    return journalSelect(yearRange(), where.join(QStringLiteral(" and ")),
+                         orderField_.isEmpty() ? QStringLiteral("journalnr") : orderField_);
+}
+
+void JournalData::setOrderField(const QString& field)
+{
+    const TField* f = table_.Active() ? table_.FindField(field.trimmed()) : nullptr;
+    orderField_ = f && f->FieldKind() == fkData ? f->FieldName() : QString();
+}
+
+void JournalData::reopen()
+{
+    table_.Close();
+    table_.SetSQL(selectText());
+    table_.ParamByName(QStringLiteral("herkunft")).Value = origin();
+    for (int i = 0; i < filter_.names.size(); ++i)
+        table_.ParamByName(filter_.names[i]).Value = filter_.patterns[i];
+    if (importnr_ > 0)
+        table_.ParamByName(QStringLiteral("importnr")).Value = importnr_;
+    table_.Open();
+    table_.Last();
+}
+
+std::array<bool, kTabCount> JournalData::tabFlags()
+{
+    std::array<bool, kTabCount> flags{};
+    const std::optional<datamodule::SqlRow> row = selectFirst(dm_.database(), tabFlagsSelect());
+    for (int i = 0; row && i < kTabCount && i < row->values.size(); ++i)
+        flags[size_t(i)] = row->values[i].toInt() != 0;
+    return flags;
+}
+
+// --- settings
+
+ktools::FiscalYearSettings JournalData::fiscalYear() { return dm_.FiscalYear(); }
+
+int JournalData::currentPeriod() const
+{
+    return effectiveCurrentPeriod(dm_.FiscalYear(), sStrToInt(defs_.GetValue(QStringLiteral("AKTPER"))));
+}
+
+void JournalData::setCurrentPeriod(int period)
+{
+    execCommitted(dm_.database(), QStringLiteral("update k_basis Set aktper = :aktper "),
+                  {{QStringLiteral("aktper"), period}});
+    defs_.SetValue(QStringLiteral("AKTPER"), QString::number(period));
+}
+
+QString JournalData::documentMode() const
+{
+    return dm_.BasisSetting(QStringLiteral("ARTBLGNRERF")).trimmed().toUpper();
+}
+
+void JournalData::setDocumentMode(const QString& mode)
+{
+    if (mode == documentMode())
+        return;
+    execCommitted(dm_.database(), QStringLiteral("update k_basis Set ARTBLGNRERF = :ARTBLGNRERF "),
+                  {{QStringLiteral("ARTBLGNRERF"), mode}});
+    defs_.SetValue(QStringLiteral("ARTBLGNRERF"), mode);
+}
+
+// --- rows
+
+void JournalData::setPostingMonth()
+{
+    if (!table_.Active() || !editing(table_))
+        return;
+    const int aktper = sStrToInt(defs_.GetValue(QStringLiteral("AKTPER")));
+    const int monat = postingMonat(fiscalYear(), aktper == 13 ? 13 : currentPeriod(), fieldDate(table_, "budatum"));
+    TField& f = table_.FieldByName(QStringLiteral("monat"));
+    if (f.IsNull() || f.AsInteger() != monat)
+        f.SetAsInteger(monat);
+}
+
+QStringList JournalData::rowCheckLinesOfCurrent()
+{
+    if (!manualTab() || !table_.Active())
+        return {};
+    PostingRow row;
+    row.herkunft = table_.FieldByName(QStringLiteral("herkunft")).AsString();
+    row.ktnr = table_.FieldByName(QStringLiteral("ktnr")).AsString();
+    row.koartnr = table_.FieldByName(QStringLiteral("koartnr")).AsFloat();
+    row.monat = table_.FieldByName(QStringLiteral("monat")).AsInteger();
+    row.gktnr = table_.FieldByName(QStringLiteral("gktnr")).AsString();
+    row.betrag = table_.FieldByName(QStringLiteral("betrag")).AsFloat();
+    return rowCheckLines(row);
+}
+
+bool JournalData::validateRow(bool withMessage)
+{
+    const QStringList lines = rowCheckLinesOfCurrent();
+    if (lines.isEmpty())
+        return true;
+    if (withMessage)
+        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Buchen"),
+                    QStringLiteral("Die Buchungszeile enthält Fehler:\\n%s\\nDatensatz wird nicht gespeichert."),
+                    QStringLiteral("kbuchen_948"), {lines.join(QLatin1Char('\n'))});
+    return false;
+}
+
+bool JournalData::closedMonthAllowed()
+{
+    if (!manualTab() || !table_.Active())
+        return true;
+    const QDate closed = defs_.GetDate(QStringLiteral("AbgerechBis"));
+    const QDate date = fieldDate(table_, "budatum");
+    if (sStrToInt(defs_.GetValue(QStringLiteral("AKTPER"))) == 13 || !closed.isValid() || !date.isValid()
+        || date > closed)
+        return true;
+    const RuleText question = closedPeriodQuestion();
+    if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Hinweis"), question.text, question.key, {}) != mrYes)
+        return false;
+    setCurrentPeriod(13);
+    setPostingMonth();
+    return true;
+}
+
+void JournalData::beforeInsert()
+{
+    if (table_.Active() && !table_.IsEmpty())
+        snapshot_ = ktools::DataSetRowToVariant(table_);
+}
+
+void JournalData::afterInsert()
+{
+    if (!editing(table_))
+        return;
+    table_.FieldByName(QStringLiteral("journalnr")).SetAsInteger(0);
+    table_.FieldByName(QStringLiteral("herkunft")).SetAsString(QStringLiteral("M"));
+    NewRowDateInput in;
+    in.fiscalYear = fiscalYear();
+    in.vonGJahr = defs_.GetDate(QStringLiteral("VonGJahr"));
+    in.aktper = sStrToInt(defs_.GetValue(QStringLiteral("AKTPER")));
+    in.snapshotDate = snapshotDate(snapshot_);
+    in.abgerechBis = defs_.GetDate(QStringLiteral("AbgerechBis"));
+    table_.FieldByName(QStringLiteral("budatum")).SetAsDateTime(QDateTime(newRowDate(in), QTime()));
+    if (documentMode() == QStringLiteral("A")) {
+        // Provisional: the number is claimed when the row is stored.
+        lastDocumentNumber_ = nextDocumentNumber(defs_.GetValue(QStringLiteral("AKTBELEGNR")));
+        table_.FieldByName(QStringLiteral("belegnr")).SetAsString(lastDocumentNumber_);
+    }
+    setPostingMonth();
+    if (AfterDefaults)
+        AfterDefaults();
+}
+
+QString JournalData::lockReference() const
+{
+    return QStringLiteral("0") + table_.FieldByName(QStringLiteral("ueberjrnr")).AsString()
+           + table_.FieldByName(QStringLiteral("journalnr")).AsString();
+}
+
+void JournalData::lockRow()
+{
+    if (!heldLock_.isEmpty())
+        return;
+    const QString reference = lockReference();
+    bool locked = false;
+    try {
+        locked = table_.LockRecord(kTable, reference);
+    } catch (const EVamo&) {
+        locked = false;
+    }
+    if (!locked)
+        Abort();
+    heldLock_ = reference;
+}
+
+void JournalData::unlockRow()
+{
+    if (heldLock_.isEmpty())
+        return;
+    const QString reference = heldLock_;
+    heldLock_.clear();
+    table_.UnlockRecord(kTable, reference);
+}
+
+void JournalData::beforeEdit()
+{
+    if (!manualTab())
+        Abort();
+    lockRow();
+}
+
+void JournalData::beforeDelete()
+{
+    if (!manualTab() || !closedMonthAllowed())
+        Abort();
+    lockRow();
+}
+
+void JournalData::afterDelete() { unlockRow(); }
+
+void JournalData::beforePost()
+{
+    endTransaction(false);
+    setPostingMonth();
+    if (!validateRow(false) || !closedMonthAllowed())
+        Abort();
+}
+
+void JournalData::postSql(QString& sql)
+{
+    claimedNumber_.clear();
+    table_.CheckDatabase();
+    postTr_ = std::make_unique<table::CallerTransaction>(*table_.GetDatabase());
+    table_.SetCallerTransaction(postTr_.get());
+    try {
+        if (!sql.toUpper().contains(QStringLiteral("INSERT")))
+            return;
+        TsTransaction& tr = postTr_->transaction();
+        const auto rows = datamodule::selectRows(
+            tr, QStringLiteral("select gen_id(BRQ_VAMO_BUCH_JOURNALNR, 1) as journalnr from rdb$database"));
+        table_.FieldByName(QStringLiteral("journalnr")).SetAsLargeInt(rows.front().values.front().toLongLong());
+        if (documentMode() == QStringLiteral("A")) {
+            claimedNumber_ = claimDocumentNumber(tr);
+            table_.FieldByName(QStringLiteral("belegnr")).SetAsString(claimedNumber_);
+        }
+    } catch (const EDatabaseError&) {
+        endTransaction(false);
+        throw;
+    } catch (const EVamo& e) {
+        endTransaction(false);
+        throw EDatabaseError(e.text());
+    }
+}
+
+void JournalData::endTransaction(bool commit)
+{
+    if (!postTr_)
+        return;
+    std::unique_ptr<table::CallerTransaction> tr = std::move(postTr_);
+    table_.SetCallerTransaction(nullptr);
+    if (commit)
+        tr->Commit();
+    else if (tr->Active())
+        tr->Rollback();
+}
+
+void JournalData::afterPost()
+{
+    endTransaction(true);
+    if (!claimedNumber_.isEmpty()) {
+        // Committed: the setting follows K_BASIS.
+        defs_.SetValue(QStringLiteral("AKTBELEGNR"), claimedNumber_);
+        lastDocumentNumber_ = claimedNumber_;
+        claimedNumber_.clear();
+    }
+    unlockRow();
+    table_.Refresh();
+    if (AfterStore)
+        AfterStore();
+}
+
+void JournalData::afterCancel()
+{
+    endTransaction(false);
+    unlockRow();
+}
+
+} // namespace vamo::postings::journal

@@ -1,0 +1,119 @@
+#pragma once
+// The postings table of the cost journal (TA_Buchen) and the lifecycle of a posting, without any window: the
+// statement of the current tab, the defaults of a new row, the posting period, the row check, the record lock
+// around a change, and storing a row in one transaction that draws the journal number from the generator and
+// claims an automatic document number. The form TFKBuchen owns one and adds the keyboard and the display.
+#include "framework/table/TsTable.h"
+#include "postings/journal/JournalSql.h"
+#include "shell/ktools/FiscalYear.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TBasisDefs;
+
+namespace vamo::table {
+class CallerTransaction;
+}
+namespace vamo::datamodule {
+class TDM_Vamo;
+}
+
+namespace vamo::postings::journal {
+
+class JournalData {
+public:
+    // Configures the table as TA_Buchen: table K_BUCH, keys ueberjrnr;journalnr, record kind ueberjrnr = 0,
+    // window 60, refresh after post and delete, locking only while a change begins.
+    JournalData(TsTable& table, datamodule::TDM_Vamo& dm, TBasisDefs& defs);
+    ~JournalData();
+    JournalData(const JournalData&) = delete;
+    JournalData& operator=(const JournalData&) = delete;
+
+    TsTable& table() { return table_; }
+
+    // --- Tab and statement
+    void setTab(int tabIndex);
+    int tab() const { return tab_; }
+    QString origin() const { return originOfTab(tab_); }
+    bool manualTab() const { return tab_ == 0; }
+    void setYearOnly(bool on) { yearOnly_ = on; }
+    bool yearOnly() const { return yearOnly_; }
+    std::optional<YearRange> yearRange();
+    // The selection: a WHERE part with its bound patterns (empty: none).
+    void setFilter(const table::WordFilter& filter) { filter_ = filter; }
+    const table::WordFilter& filter() const { return filter_; }
+    // Restricts the postings to one import (a summary row); 0 for none. Cleared by a tab change.
+    void setImportNr(int importnr) { importnr_ = importnr; }
+    int importNr() const { return importnr_; }
+    // The order field: taken only when it names a field of the open table; "journalnr" by default. Cleared by a
+    // tab change.
+    void setOrderField(const QString& field);
+    QString selectText();
+    // Whether each tab has postings (over the whole table).
+    std::array<bool, kTabCount> tabFlags();
+    // Closes, sets the statement and parameters, opens and goes to the last row.
+    void reopen();
+
+    // --- Settings of the client
+    ktools::FiscalYearSettings fiscalYear();
+    int currentPeriod() const; // AKTPER, empty or 0 counting as the first open period
+    // Writes the period to K_BASIS, then takes it into the setting "AKTPER".
+    void setCurrentPeriod(int period);
+    QString documentMode() const; // "ARTBLGNRERF"
+    void setDocumentMode(const QString& mode);
+
+    // --- Rows
+    // The posting period of the current row (run before every store and after every cell check).
+    void setPostingMonth();
+    // The row check of the tab "Manuelle"; with message the lines are shown.
+    bool validateRow(bool withMessage);
+    // The lines of the row check (empty when the row passes or the tab is not "Manuelle").
+    QStringList rowCheckLinesOfCurrent();
+    const QVariant& insertionSnapshot() const { return snapshot_; }
+    const QString& lastDocumentNumber() const { return lastDocumentNumber_; }
+    // A manual row in a closed month while the current period is not 13: true after the operator switched to
+    // period 13 (or when the rule does not apply); false refuses.
+    bool closedMonthAllowed();
+
+    // Called after a row was stored and committed (the form rebuilds its info tabs).
+    std::function<void()> AfterStore;
+    // Called at the end of the defaults of a new row (the form selects column 1).
+    std::function<void()> AfterDefaults;
+
+private:
+    void beforeInsert();
+    void afterInsert();
+    void beforeEdit();
+    void beforePost();
+    void postSql(QString& sql);
+    void afterPost();
+    void afterCancel();
+    void beforeDelete();
+    void afterDelete();
+    void lockRow();
+    void unlockRow();
+    void endTransaction(bool commit);
+    QString lockReference() const;
+
+    TsTable& table_;
+    datamodule::TDM_Vamo& dm_;
+    TBasisDefs& defs_;
+    int tab_ = 0;
+    bool yearOnly_ = true;
+    int importnr_ = 0;
+    QString orderField_;
+    table::WordFilter filter_;
+    QVariant snapshot_; // the row current when an insertion began
+    QString lastDocumentNumber_;
+    QString claimedNumber_;
+    QString heldLock_;
+    std::unique_ptr<table::CallerTransaction> postTr_;
+};
+
+} // namespace vamo::postings::journal

@@ -1,0 +1,9 @@
+#include "postings/journal/JournalForms.h"
+
+#include "postings/journal/TFKBuchen.h"
+
+namespace vamo::postings {
+
+void registerJournalForms() { journal::registerJournalForm(); }
+
+} // namespace vamo::postings

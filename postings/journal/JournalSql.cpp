@@ -1,0 +1,107 @@
+#include "postings/journal/JournalSql.h"
+
+#include "framework/core/Errors.h"
+
+#include <QRegularExpression>
+
+namespace vamo::postings::journal {
+
+QString originOfTab(int tabIndex)
+{
+    static const std::array<const char*, kTabCount> origins{"M", "E", "IA", "IZ", "IR", "IV", "IU"};
+    return tabIndex >= 0 && tabIndex < kTabCount ? QLatin1String(origins[size_t(tabIndex)]) : QStringLiteral("M");
+}
+
+QString yearRangeText(const std::optional<YearRange>& range)
+{
+    if (!range)
+        return {};
+    return QStringLiteral(" and monat >= ") + QString::number(range->fromMonat) + QStringLiteral(" and monat <= ")
+           + QString::number(range->toMonat);
+}
+
+QString journalSelect(const std::optional<YearRange>& range, const QString& filterWhere, const QString& orderBy)
+{
+    QString sql = QStringLiteral("select * from k_buch where herkunft starting with :herkunft");
+    if (!filterWhere.trimmed().isEmpty())
+        sql += QStringLiteral(" and ") + filterWhere;
+    sql += yearRangeText(range);
+    return sql + QStringLiteral(" order by ") + orderBy;
+}
+
+QString summarySelect(const std::optional<YearRange>& range, const QString& filterWhere)
+{
+    QString sql = QStringLiteral(
+        "select sum(shsoll(kzsh, betrag)) soll, sum(shhaben(kzsh, betrag)) haben, sum(shbetrag(kzsh, betrag)) saldo, "
+        "importnr, max(budatum) letztBuch from k_buch where herkunft starting with 'E' and importnr > 0");
+    sql += yearRangeText(range);
+    if (!filterWhere.trimmed().isEmpty())
+        sql += QStringLiteral(" and ") + filterWhere;
+    return sql + QStringLiteral(" group by importnr");
+}
+
+QString tabFlagsSelect()
+{
+    QStringList terms;
+    const auto exists = [](const QString& condition) {
+        return QStringLiteral("iif(exists(select 1 from k_buch where ") + condition + QStringLiteral("), 1, 0)");
+    };
+    terms << exists(QStringLiteral("herkunft starting with 'M'")) << exists(QStringLiteral("herkunft starting with 'E'"));
+    for (int i = 2; i < kTabCount; ++i)
+        terms << exists(QStringLiteral("herkunft = '") + originOfTab(i) + QLatin1Char('\''));
+    return QStringLiteral("select ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" from rdb$database");
+}
+
+QString sumAutoCostsSelect(const QString& column)
+{
+    const QString c = column.trimmed().toLower();
+    if (c != QStringLiteral("ktnr") && c != QStringLiteral("koartnr"))
+        throw EVamo(QStringLiteral("Unbekannte Spalte ") + column);
+    return QStringLiteral("select  runden(sum(fixkost + varkost),2) as Kosten  from k_autobuch  where ") + c
+           + QStringLiteral(" = :feldwert  and kostendef starting with :kostendef  and monat >= :von  and monat <= :bis ");
+}
+
+std::optional<NameLookup> nameLookup(const QString& fieldName, const QString& fieldValue)
+{
+    const QString v = fieldValue.trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    if (v.startsWith(u'K'))
+        return NameLookup{QStringLiteral("Select bezeich1 from kst where kstnr = :kstnr"), QStringLiteral("kstnr"),
+                          QVariant(v.mid(1, 12).trimmed().toDouble())};
+    if (v.startsWith(u'T'))
+        return NameLookup{QStringLiteral("Select bezeich1 from ktr where ktrnr = :ktrnr"), QStringLiteral("ktrnr"),
+                          QVariant(v.mid(1, 12))};
+    bool ok = false;
+    const double number = QString(v).replace(u',', u'.').toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return NameLookup{QStringLiteral("Select bezeich1 from koart where koartnr = :koartnr"), QStringLiteral("koartnr"),
+                      QVariant(number)};
+}
+
+QString importNameSelect()
+{
+    return QStringLiteral("Select bezeichnung from k_import where  importnr = :importnr and satzart = \"K\" ");
+}
+
+QString importInfoSelect() { return QStringLiteral("select bezeichnung from k_import  where importnr = :importnr"); }
+
+QString withOrderBy(const QString& select, const QString& field)
+{
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\s+.*$"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    QString sql = select;
+    const QRegularExpressionMatch m = order.match(sql);
+    if (m.hasMatch())
+        return sql.left(m.capturedStart()) + QStringLiteral("order by ") + field;
+    return sql.trimmed() + QStringLiteral(" order by ") + field;
+}
+
+table::WordFilter journalFilter(const QString& text, const std::vector<table::FilterColumn>& columns)
+{
+    return table::buildWordFilter(text, columns);
+}
+
+} // namespace vamo::postings::journal

@@ -1,0 +1,46 @@
+#include "postings/journal/NewRowDefaults.h"
+
+#include "framework/core/Helpers.h"
+#include "shell/ktools/Periods.h"
+
+namespace vamo::postings::journal {
+
+namespace {
+QDate periodFirstDay(const ktools::FiscalYearSettings& fy, int period)
+{
+    return sStrToDate(ktools::FiscalPeriodDate(fy, period, false)).date();
+}
+} // namespace
+
+int effectiveCurrentPeriod(const ktools::FiscalYearSettings& fy, int aktper)
+{
+    if (aktper >= 1 && aktper <= 13)
+        return aktper;
+    return fy.firstOpenPeriod >= 1 ? fy.firstOpenPeriod : 1;
+}
+
+QDate newRowDate(const NewRowDateInput& in)
+{
+    const QDate first = periodFirstDay(in.fiscalYear, effectiveCurrentPeriod(in.fiscalYear, in.aktper));
+    if (!in.vonGJahr.isValid() || in.vonGJahr <= first)
+        return first;
+    if (in.snapshotDate && in.snapshotDate->isValid())
+        return *in.snapshotDate;
+    if (in.abgerechBis.isValid() && in.abgerechBis > QDate(1899, 12, 30))
+        return in.abgerechBis.addDays(1);
+    return periodFirstDay(in.fiscalYear, 1);
+}
+
+QString nextDocumentNumber(const QString& lastNumber)
+{
+    return lastNumber.trimmed().isEmpty() ? QStringLiteral("1") : sNextKey(lastNumber.trimmed());
+}
+
+int postingMonat(const ktools::FiscalYearSettings& fy, int aktper, const QDate& budatum)
+{
+    if (aktper == 13)
+        return fy.endYear() * 100 + 13;
+    return budatum.isValid() ? budatum.year() * 100 + budatum.month() : 0;
+}
+
+} // namespace vamo::postings::journal

@@ -1,0 +1,260 @@
+// The postings table of the journal end to end on the journal client: a new row's defaults, storing it with a
+// generator number, its derived cost line and a claimed document number, the record lock, the closing period,
+// closed months, two workstations numbering at once, and the window selects.
+#include "framework/db/TsDatabase.h"
+#include "framework/table/TsTable.h"
+#include "postings/journal/JournalData.h"
+#include "JournalClient.h"
+
+#include <QSet>
+#include <latch>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace vamo::postings::journal;
+using namespace vamo::test;
+
+namespace {
+
+class JournalTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fillJournalClient(client);
+        BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("MAI"));
+        table.SetDatabase(&client.db());
+        table.SetLockIdentity(journalAnna);
+        data.setTab(0);
+        data.reopen();
+    }
+
+    // A complete manual row on the current insert.
+    void fillRow(const char* ktnr = "K100", double betrag = 100)
+    {
+        table.FieldByName("ktnr").SetAsString(QString::fromLatin1(ktnr));
+        table.FieldByName("koartnr").SetAsFloat(4711);
+        table.FieldByName("kzsh").SetAsString("S");
+        table.FieldByName("betrag").SetAsFloat(betrag);
+    }
+    int locks() { return client.value("select count(*) from LOCKING where DATEI = 'K_BUCH'").toInt(); }
+
+    ClientDb client;
+    JournalWorkstation ws{client.db()};
+    TsTable table;
+    JournalData data{table, ws.dm, ws.defs};
+};
+
+} // namespace
+
+TEST_F(JournalTable, NewRowIsStoredWithGeneratorNumberCostLineAndDocumentNumber)
+{
+    JournalMessages messages;
+    table.Append();
+    EXPECT_EQ(table.FieldByName("herkunft").AsString(), "M");
+    EXPECT_EQ(table.FieldByName("budatum").AsDateTime().date(), QDate(2024, 3, 1));
+    EXPECT_EQ(table.FieldByName("belegnr").AsString(), "42"); // provisional
+    fillRow();
+    table.Post();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+
+    const auto rows = client.rows("select JOURNALNR, MONAT, AENDBED, BELEGNR, UEBERJRNR from K_BUCH");
+    ASSERT_EQ(rows.size(), 1u);
+    const int journalnr = rows[0][0].toInt();
+    EXPECT_GT(journalnr, 0);
+    EXPECT_EQ(journalnr, client.value("select gen_id(BRQ_VAMO_BUCH_JOURNALNR, 0) from rdb$database").toInt());
+    EXPECT_EQ(rows[0][1].toInt(), 202403);
+    EXPECT_EQ(rows[0][2].toString().trimmed(), "MAI");
+    EXPECT_EQ(rows[0][3].toString().trimmed(), "42");
+    EXPECT_EQ(rows[0][4].toInt(), 0);
+    const auto lines = client.rows("select KTNR, KOSTENDEF, FIXKOST + VARKOST, MONAT from K_AUTOBUCH where JOURNALNR = ?",
+                                   {journalnr});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0][0].toString().trimmed(), "K100");
+    EXPECT_EQ(lines[0][1].toString().trimmed(), "IST");
+    EXPECT_DOUBLE_EQ(lines[0][2].toDouble(), 100.0);
+    EXPECT_EQ(client.value("select AKTBELEGNR from K_BASIS").toString().trimmed(), "42");
+    EXPECT_EQ(ws.defs.GetValue("AKTBELEGNR"), "42");
+    EXPECT_EQ(table.FieldByName("journalnr").AsInteger(), journalnr); // the window shows the stored row
+
+    // The next row continues the numbers; an empty counter starts at 1.
+    table.Append();
+    EXPECT_EQ(table.FieldByName("belegnr").AsString(), "43");
+    table.Cancel();
+    client.exec("update K_BASIS set AKTBELEGNR = null");
+    ws.defs.SetValue("AKTBELEGNR", QString());
+    table.Append();
+    fillRow();
+    table.Post();
+    EXPECT_EQ(client.value("select AKTBELEGNR from K_BASIS").toString().trimmed(), "1");
+}
+
+TEST_F(JournalTable, RowCheckStopsTheStoreSilentlyAndLeavesTheRowInInsert)
+{
+    JournalMessages messages;
+    table.Append();
+    table.FieldByName("herkunft").SetAsString("MU");
+    fillRow();
+    EXPECT_THROW(table.Post(), EAbort);
+    EXPECT_EQ(table.State(), dsInsert);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_FALSE(data.validateRow(true));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts()[0], "Die Buchungszeile enthält Fehler:\r\n-Bei Statistik und Umbuchungen bitte "
+                                   "Gegen-Kostenstelle oder Kostenträger angeben.\r\nDatensatz wird nicht gespeichert.");
+    EXPECT_EQ(client.value("select count(*) from K_BUCH").toInt(), 0);
+    EXPECT_EQ(client.value("select AKTBELEGNR from K_BASIS").toString().trimmed(), "41");
+}
+
+TEST_F(JournalTable, EditingLocksTheRowForTheOtherWorkstation)
+{
+    JournalMessages messages;
+    table.Append();
+    fillRow();
+    table.Post();
+
+    table.Edit();
+    EXPECT_EQ(locks(), 1);
+    auto other = client.connect();
+    JournalWorkstation ws2(*other, QStringLiteral("BER"));
+    TsTable table2;
+    table2.SetDatabase(other.get());
+    table2.SetLockIdentity(journalBernd);
+    JournalData data2(table2, ws2.dm, ws2.defs);
+    data2.setTab(0);
+    data2.reopen();
+    EXPECT_THROW(table2.Edit(), EAbort);
+    EXPECT_EQ(table2.State(), dsBrowse);
+    EXPECT_EQ(messages.texts().size(), 1); // the lock message of the table class
+
+    table.FieldByName("betrag").SetAsFloat(250);
+    table.Post();
+    EXPECT_EQ(locks(), 0);
+    table.Edit();
+    table.Cancel();
+    EXPECT_EQ(locks(), 0);
+    table2.Refresh();
+    table2.Edit();
+    EXPECT_EQ(locks(), 1);
+    table2.Cancel();
+    EXPECT_EQ(client.value("select sum(FIXKOST + VARKOST) from K_AUTOBUCH").toDouble(), 250.0);
+}
+
+TEST_F(JournalTable, ClosingPeriodAndClosedMonths)
+{
+    JournalMessages messages({mrNo});
+    // A manual row in a closed month is refused at store while the current period is not 13.
+    table.Append();
+    fillRow();
+    table.FieldByName("budatum").SetAsDateTime(QDate(2024, 2, 10).startOfDay());
+    EXPECT_THROW(table.Post(), EAbort);
+    EXPECT_EQ(table.State(), dsInsert);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith("Wenn Sie in den Abgeschlossenen Zeitraum buchen wollen"));
+    // Yes switches to period 13 (K_BASIS first) and the row lands in the closing period.
+    messages.answer({mrYes});
+    table.Post();
+    EXPECT_EQ(client.value("select AKTPER from K_BASIS").toInt(), 13);
+    EXPECT_EQ(ws.defs.GetValue("AKTPER"), "13");
+    EXPECT_EQ(client.value("select MONAT from K_BUCH").toInt(), 202413);
+
+    // Period 13: any date of the year is stored in the closing period.
+    table.Append();
+    fillRow();
+    table.FieldByName("budatum").SetAsDateTime(QDate(2024, 5, 17).startOfDay());
+    table.Post();
+    EXPECT_EQ(client.value("select count(*) from K_BUCH where MONAT = 202413").toInt(), 2);
+
+    // Deleting a row of a closed month asks as well.
+    data.setCurrentPeriod(3);
+    data.reopen();
+    table.First();
+    messages.answer({mrNo});
+    EXPECT_THROW(table.Delete(), EAbort);
+    EXPECT_EQ(client.value("select count(*) from K_BUCH").toInt(), 2);
+}
+
+TEST_F(JournalTable, ReadOnlyTabsRefuseChanges)
+{
+    client.exec("insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, IMPORTNR) "
+                "values (0, 0, 'IA', '15.05.2024', 202405, 'K100', 4711, 'S', 10, 0)");
+    data.setTab(2);
+    data.reopen();
+    ASSERT_FALSE(table.IsEmpty());
+    EXPECT_ANY_THROW(table.Edit());
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(locks(), 0);
+    const auto flags = data.tabFlags();
+    EXPECT_EQ(std::vector<bool>(flags.begin(), flags.end()), (std::vector<bool>{false, false, true, false, false, false, false}));
+}
+
+TEST_F(JournalTable, TwoWorkstationsNumberDocumentsAtOnce)
+{
+    constexpr int kRows = 15;
+    std::latch start(2);
+    std::vector<QStringList> numbers(2);
+    std::vector<std::string> errors(2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                auto db = client.connect();
+                JournalWorkstation w(*db, t == 0 ? QStringLiteral("ANNA") : QStringLiteral("BER"));
+                TsTable tab;
+                tab.SetDatabase(db.get());
+                tab.SetLockIdentity(t == 0 ? journalAnna : journalBernd);
+                JournalData d(tab, w.dm, w.defs);
+                d.setTab(0);
+                d.reopen();
+                start.arrive_and_wait();
+                for (int i = 0; i < kRows; ++i) {
+                    tab.Append();
+                    tab.FieldByName("ktnr").SetAsString("K100");
+                    tab.FieldByName("koartnr").SetAsFloat(4711);
+                    tab.FieldByName("kzsh").SetAsString("S");
+                    tab.FieldByName("betrag").SetAsFloat(1 + i);
+                    tab.Post();
+                    numbers[size_t(t)] << d.lastDocumentNumber();
+                }
+            } catch (const std::exception& e) {
+                errors[size_t(t)] = e.what();
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+    QSet<QString> stored;
+    for (const auto& row : client.rows("select BELEGNR from K_BUCH"))
+        stored.insert(row[0].toString().trimmed());
+    EXPECT_EQ(stored.size(), 2 * kRows); // no number twice
+    EXPECT_EQ(client.value("select AKTBELEGNR from K_BASIS").toString().trimmed(), QString::number(41 + 2 * kRows));
+    for (const QStringList& list : numbers)
+        for (const QString& n : list)
+            EXPECT_TRUE(stored.contains(n)) << n.toStdString();
+}
+
+TEST_F(JournalTable, WindowSelectsUseTheIndexAndKeepFewWindows)
+{
+    client.db().ExecuteImmediate(
+        "execute block as declare i integer = 0; begin while (i < 5000) do begin "
+        "insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG) "
+        "values (0, 0, 'M', '15.05.2024', 202405, 'K100', 4711, 'S', 1); i = i + 1; end end",
+        false);
+    data.reopen(); // at the last row
+    int most = table.RecordCount();
+    QStringList selects{table.LastSelect()};
+    for (int i = 0; i < 100; ++i) {
+        table.MoveBy(-25);
+        most = std::max(most, table.RecordCount());
+        if (!selects.contains(table.LastSelect()))
+            selects << table.LastSelect();
+    }
+    EXPECT_LE(most, 3 * 60);
+    EXPECT_EQ(table.FieldByName("journalnr").AsInteger(),
+              client.value("select max(JOURNALNR) from K_BUCH").toInt() - 2500);
+    for (const QString& sql : selects) {
+        TsStatement st(client.db(), sql);
+        EXPECT_FALSE(st.Plan().contains("SORT")) << st.Plan().toStdString() << "\n" << sql.toStdString();
+    }
+}
