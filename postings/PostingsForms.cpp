@@ -1,6 +1,5 @@
 #include "postings/PostingsForms.h"
 #include "postings/journal/JournalForms.h"
-
 #include "postings/plan/PlanForms.h"
 
 namespace vamo::postings {

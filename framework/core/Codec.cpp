@@ -98,6 +98,9 @@ QByteArray toWin1252(QStringView text, bool* lossless) { return encode(win1252()
 QString fromIbm850(QByteArrayView bytes) { return decode(ibm850(), bytes); }
 QByteArray toIbm850(QStringView text, bool* lossless) { return encode(ibm850(), text, lossless); }
 
+QByteArray AnsiToOem(QByteArrayView ansi) { return encode(ibm850(), decode(win1252(), ansi), nullptr); }
+QByteArray OemToAnsi(QByteArrayView oem) { return encode(win1252(), decode(ibm850(), oem), nullptr); }
+
 int win1252Byte(QChar c)
 {
     if (c.unicode() < 0x80)

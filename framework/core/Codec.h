@@ -19,6 +19,11 @@ int win1252Byte(QChar c);
 QString fromIbm850(QByteArrayView bytes);
 QByteArray toIbm850(QStringView text, bool* lossless = nullptr);
 
+// The code-page conversions of the fixed-record files: windows-1252 bytes to IBM850 (the German OEM page) and back,
+// byte for byte (the result has the length of the input); a character the target page lacks becomes '?'.
+QByteArray AnsiToOem(QByteArrayView ansi);
+QByteArray OemToAnsi(QByteArrayView oem);
+
 // The character a single windows-1252 byte stands for (for separators such as 0xA6 and 0xFF in texts).
 QChar win1252Char(unsigned char byte);
 

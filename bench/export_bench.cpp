@@ -1,0 +1,127 @@
+// Query exports of many postings: 1,000,000 rows shaped like the cost postings in an embedded database, exported
+// with TImportExport.ExportSQL to an XML data file and to a CSV file. Each export is measured against a raw forward
+// fetch of the same select (every row read with its values) in the same run; targets: each export at most 30 s
+// and at least 40 % of the raw fetch's rows per second, and the peak resident memory (VmHWM) grown by at most
+// 64 MB over the whole exports.
+//   export_bench [rows]
+#include "exchange/formats/ImportExport.h"
+#include "framework/db/TsDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+const QString kSelect = QStringLiteral("select * from K_BUCH");
+
+void createPostings(TsDatabase& db, int rows)
+{
+    db.ExecuteImmediate(QStringLiteral(
+        "create table K_BUCH (UEBERJRNR integer, JOURNALNR integer not null, HERKUNFT varchar(2), BUDATUM date, "
+        "MONAT integer, KTNR varchar(13), KSTNR double precision, KTRNR varchar(12), KOARTNR double precision, "
+        "GKTNR varchar(13), VERRECHNR integer, KZSH varchar(1), BTRFIXVAR varchar(1), BETRAG double precision, "
+        "BELEGNR varchar(20), BELEGART varchar(2), BELEGTYP varchar(10), BUTEXT varchar(30), "
+        "GEGENKTO double precision, IMPORTNR smallint, MORVAPERIODE smallint, AENDBED varchar(5), AENDDATUM date)"));
+    TsTransaction tr(db);
+    TsStatement ins(db, QStringLiteral(
+        "insert into K_BUCH values (0, :J, 'M', :D, :MONAT, :KTNR, :KSTNR, null, 4711, :GKTNR, null, 'S', 'F', :BETRAG, "
+        ":BELEGNR, 'ER', null, :BUTEXT, 1200, null, null, 'ADMIN', :D)"));
+    const QDate day(2024, 7, 1);
+    for (int i = 1; i <= rows; ++i) {
+        const QDate d = day.addDays(i % 365);
+        ins.SetParam(0, i);
+        ins.SetParam(1, QDateTime(d, QTime(0, 0)));
+        ins.SetParam(2, d.year() * 100 + d.month());
+        ins.SetParam(3, QStringLiteral("K%1").arg(100 + i % 500));
+        ins.SetParam(4, 100 + i % 500);
+        ins.SetParam(5, QStringLiteral("K%1").arg(900 + i % 7));
+        ins.SetParam(6, (i % 100000) * 1.37 - 500);
+        ins.SetParam(7, QStringLiteral("RE-%1").arg(i));
+        ins.SetParam(8, QStringLiteral("Buchung Nr. %1 Größe").arg(i));
+        ins.Execute(tr);
+    }
+    tr.Commit();
+}
+
+long vmHwmKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+double rawFetch(TsDatabase& db, qint64& rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TsTransaction tr(db, {TsIsolation::Snapshot, true, true, true});
+    TsStatement st(db, kSelect);
+    st.Execute(tr);
+    rows = 0;
+    while (st.Next()) {
+        const QVariantList values = st.Row();
+        rows += values.isEmpty() ? 0 : 1;
+    }
+    tr.Commit();
+    return seconds(timer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
+    QTemporaryDir dir;
+    TsConnectParams params;
+    params.user = QStringLiteral("SYSDBA");
+    bool ok = true;
+    try {
+        TsDatabase db;
+        db.Create(dir.filePath(QStringLiteral("bench.fdb")), params);
+        QElapsedTimer fill;
+        fill.start();
+        createPostings(db, rows);
+        std::printf("filled %d rows in %.1f s\n", rows, seconds(fill));
+
+        qint64 fetched = 0;
+        rawFetch(db, fetched); // warm the cache
+        const double raw = rawFetch(db, fetched);
+        const double rawRate = double(fetched) / raw;
+        std::printf("raw forward fetch: %lld rows in %.2f s, %.0f rows/s\n", fetched, raw, rawRate);
+
+        const long hwmBefore = vmHwmKb();
+        vamo::exchange::TImportExport ie(&db);
+        for (const char* name : {"Buchungen.XML", "Buchungen.CSV"}) {
+            const QString path = dir.filePath(QLatin1String(name));
+            QElapsedTimer timer;
+            timer.start();
+            const qint64 written = ie.ExportSQL(kSelect, path, QStringLiteral("Buchungen"), true);
+            const double t = seconds(timer);
+            const double rate = double(written) / t;
+            const bool good = written == fetched && t <= 30.0 && rate >= 0.4 * rawRate;
+            ok = ok && good;
+            std::printf("export %s: %lld rows in %.2f s, %.0f rows/s, %.0f %% of the raw fetch, %.1f MB file: %s\n",
+                        name, written, t, rate, 100.0 * rate / rawRate, double(QFileInfo(path).size()) / 1e6,
+                        good ? "OK" : "MISSED (target <= 30 s and >= 40 %)");
+        }
+        const double growthMb = double(vmHwmKb() - hwmBefore) / 1024.0;
+        const bool memOk = growthMb <= 64.0;
+        ok = ok && memOk;
+        std::printf("peak resident memory grown by %.1f MB: %s\n", growthMb, memOk ? "OK" : "MISSED (target <= 64 MB)");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 2;
+    }
+    return ok ? 0 : 1;
+}
