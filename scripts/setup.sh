@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsodium-dev libzip-dev unixodbc-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+  poppler-utils
 )
 
 missing=()

@@ -1,0 +1,14 @@
+#pragma once
+// Whether a plug-in may open windows: only inside a widget application with a real screen. Without one (a
+// command-line caller, the offscreen platform of the tests) a plug-in answers without asking anybody.
+#include <QApplication>
+
+namespace vamo::plugin {
+
+inline bool canShowWindows()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+           QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+} // namespace vamo::plugin
