@@ -1,11 +1,11 @@
 // The postcode plug-in (libzqBRQPLZ.so): the lookups of postcodes, banks, countries, tax offices and labour offices
 // from the lists in Lexikon (see Lookup.h).
 #include "plugins/PluginApi.h"
+#include "plugins/common/PluginWindows.h"
 #include "plugins/brqplz/LookupDialog.h"
 
 #include "framework/core/Codec.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 
@@ -18,7 +18,7 @@ vamo::plugin::ReplyBuffer reply;
 VAMO_PLUGIN_EXPORT const char* showform(void* parent, const char* params)
 {
     auto* owner = static_cast<QWidget*>(parent);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!vamo::plugin::hasWidgets())
         return reply.none();
     const auto p = vamo::plugin::Params::fromBytes(params ? params : "");
     const std::optional<LookupRequest> request = parseLookupRequest(p);
@@ -44,7 +44,4 @@ VAMO_PLUGIN_EXPORT const char* showform(void* parent, const char* params)
     return reply.keep(lookupReply(table, dlg.chosenRow(), request->ret));
 }
 
-VAMO_PLUGIN_EXPORT std::size_t showform_size()
-{
-    return reply.size();
-}
+VAMO_PLUGIN_REPLY_SIZE(reply)

@@ -60,3 +60,7 @@ private:
 };
 
 } // namespace vamo::plugin
+
+// The optional export showform_size of a plug-in whose replies are kept in the ReplyBuffer `buffer`.
+#define VAMO_PLUGIN_REPLY_SIZE(buffer) \
+    extern "C" __attribute__((visibility("default"))) std::size_t showform_size() { return (buffer).size(); }

@@ -5,10 +5,15 @@
 
 namespace vamo::plugin {
 
+// A widget application exists (offscreen too): a plug-in may build its windows.
+inline bool hasWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 inline bool canShowWindows()
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-           QGuiApplication::platformName() != QLatin1String("offscreen");
+    return hasWidgets() && QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 } // namespace vamo::plugin

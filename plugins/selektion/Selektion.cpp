@@ -9,7 +9,6 @@
 #include "framework/core/Errors.h"
 #include "framework/core/Paths.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 
@@ -25,7 +24,7 @@ vamo::plugin::ReplyBuffer reply;
 VAMO_PLUGIN_EXPORT const char* showform(void* parent, const char* params)
 {
     auto* owner = static_cast<QWidget*>(parent);
-    if (!vamo::plugin::canShowWindows())
+    if (!vamo::plugin::hasWidgets())
         return reply.none();
     try {
         const auto p = vamo::plugin::Params::fromBytes(params ? params : "");
@@ -49,7 +48,4 @@ VAMO_PLUGIN_EXPORT const char* showform(void* parent, const char* params)
     return reply.none();
 }
 
-VAMO_PLUGIN_EXPORT std::size_t showform_size()
-{
-    return reply.size();
-}
+VAMO_PLUGIN_REPLY_SIZE(reply)

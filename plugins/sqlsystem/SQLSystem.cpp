@@ -1,8 +1,8 @@
 // The SQL tool (libzqSQLSystem.so): statements on a connection of its own, for operators of group ADMIN only.
 #include "plugins/PluginApi.h"
+#include "plugins/common/PluginWindows.h"
 #include "plugins/sqlsystem/SqlWindow.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 using namespace vamo::sqltool;
@@ -14,7 +14,7 @@ vamo::plugin::ReplyBuffer reply;
 VAMO_PLUGIN_EXPORT const char* showform(void* parent, const char* params)
 {
     auto* owner = static_cast<QWidget*>(parent);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!vamo::plugin::hasWidgets())
         return reply.none();
     try {
         SqlSession session(vamo::plugin::Params::fromBytes(params ? params : ""));
@@ -27,7 +27,4 @@ VAMO_PLUGIN_EXPORT const char* showform(void* parent, const char* params)
     return reply.keep(vamo::plugin::Reply().add(QStringLiteral("ModalResult"), QStringLiteral("True")).bytes());
 }
 
-VAMO_PLUGIN_EXPORT std::size_t showform_size()
-{
-    return reply.size();
-}
+VAMO_PLUGIN_REPLY_SIZE(reply)
