@@ -1,4 +1,4 @@
-// Report to PDF: grouped rows from an SQL report of an embedded database, through the report plug-in's core.
+// Report to PDF: grouped rows from an SQL report of an embedded database (read in key order, as the lists are), through the report plug-in's core.
 // Measures rows per second for the large run and the peak memory of the report phase for a small and a large
 // run (the peak is reset before each). Fails when the rate is below 5,000 rows/s or the large run needs more
 // than 1.5 times the memory of the small one.
@@ -18,7 +18,7 @@ namespace {
 
 void fill(TsDatabase& db, const QString& table, int rows)
 {
-    db.ExecuteImmediate(QStringLiteral("create table %1 (NR integer, GRUPPE varchar(20), NAME varchar(40), "
+    db.ExecuteImmediate(QStringLiteral("create table %1 (NR integer not null primary key, GRUPPE varchar(20), NAME varchar(40), "
                                        "MENGE integer, BETRAG double precision)").arg(table));
     TsTransaction tr(db);
     TsStatement st(db, QStringLiteral("insert into %1 values (:nr, :gruppe, :name, :menge, :betrag)").arg(table));

@@ -5,8 +5,19 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 namespace vamo::plugin {
+
+// A failure that ends a plug-in's work; the text is meant for the operator (and the reply).
+class PluginError : public std::runtime_error {
+public:
+    explicit PluginError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
 
 // The parameter lines of a call.
 class Params {
@@ -60,3 +71,7 @@ private:
 };
 
 } // namespace vamo::plugin
+
+// The optional export showform_size of a plug-in whose replies are kept in the ReplyBuffer `buffer`.
+#define VAMO_PLUGIN_REPLY_SIZE(buffer) \
+    extern "C" __attribute__((visibility("default"))) std::size_t showform_size() { return (buffer).size(); }

@@ -6,21 +6,18 @@
 //   [Gruppe1..n] Feld=<field>, Kopf=<text with {FIELD}>, Summen=<fields summed under the group>
 //   [Spalten]   <FIELD>=Titel;Breite in mm;links|rechts;Format;Summe
 // Lines beginning with ";" or "#" in the key sections are comments.
+#include "plugins/common/PluginText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 namespace vamo::report {
 
 // A failure that ends the report: the text goes to the reply's "Fehler" line.
-class ReportError : public std::runtime_error {
+class ReportError : public vamo::plugin::PluginError {
 public:
-    explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using PluginError::PluginError;
 };
 
 struct ReportColumn {

@@ -6,8 +6,8 @@
 #include "plugins/reporter/ReportRun.h"
 
 #include "framework/core/Codec.h"
+#include "framework/core/Errors.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -190,7 +190,4 @@ VAMO_PLUGIN_EXPORT const char* showform(void* parent, const char* params)
     return reply.keep(runReport(p, vamo::plugin::canShowWindows() ? &windows : nullptr).bytes());
 }
 
-VAMO_PLUGIN_EXPORT std::size_t showform_size()
-{
-    return reply.size();
-}
+VAMO_PLUGIN_REPLY_SIZE(reply)

@@ -14,17 +14,12 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 
 namespace vamo::selection {
 
-class SelectionError : public std::runtime_error {
+class SelectionError : public vamo::plugin::PluginError {
 public:
-    explicit SelectionError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using PluginError::PluginError;
 };
 
 enum class FieldType { Text, Zahl, Datum, JaNein, Auswahl, Periode };

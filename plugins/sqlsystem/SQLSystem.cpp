@@ -1,33 +1,26 @@
 // The SQL tool (libzqSQLSystem.so): statements on a connection of its own, for operators of group ADMIN only.
-#include "plugins/PluginApi.h"
+#include "plugins/common/PluginWindows.h"
 #include "plugins/sqlsystem/SqlWindow.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 using namespace vamo::sqltool;
 
 namespace {
-vamo::plugin::ReplyBuffer reply;
-} // namespace
 
-VAMO_PLUGIN_EXPORT const char* showform(void* parent, const char* params)
+std::optional<QByteArray> serve(QWidget* owner, const vamo::plugin::Params& p)
 {
-    auto* owner = static_cast<QWidget*>(parent);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return reply.none();
     try {
-        SqlSession session(vamo::plugin::Params::fromBytes(params ? params : ""));
+        SqlSession session(p);
         SqlWindow window(session, owner);
         window.exec();
     } catch (const SqlToolError& e) {
         QMessageBox::warning(owner, QStringLiteral("SQL-System"), e.message());
-        return reply.none();
+        return std::nullopt;
     }
-    return reply.keep(vamo::plugin::Reply().add(QStringLiteral("ModalResult"), QStringLiteral("True")).bytes());
+    return vamo::plugin::Reply().add(QStringLiteral("ModalResult"), QStringLiteral("True")).bytes();
 }
 
-VAMO_PLUGIN_EXPORT std::size_t showform_size()
-{
-    return reply.size();
-}
+} // namespace
+
+VAMO_WINDOW_PLUGIN(serve)

@@ -101,7 +101,8 @@ SqlSession::SqlSession(const vamo::plugin::Params& p)
         if (prog.isEmpty())
             prog = QStringLiteral("VAMO");
         const QVariantList row = db_->SelectRow(
-            QStringLiteral("select GRUPPE from USERTABLE where upper(PROGRAMM) = :prog and upper(BEDIENERNR) = :bed"),
+            QStringLiteral("select GRUPPE from USERTABLE where upper(PROGRAMM) = cast(:prog as varchar(100)) "
+                           "and upper(BEDIENERNR) = cast(:bed as varchar(100))"),
             {{QStringLiteral("prog"), prog.toUpper()},
              {QStringLiteral("bed"), p.value(QStringLiteral("Bedname")).trimmed().toUpper()}});
         if (row.isEmpty() || row.value(0).toString().trimmed().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) != 0)

@@ -38,6 +38,7 @@ SqlWindow::SqlWindow(SqlSession& session, QWidget* parent) : QDialog(parent), se
     auto* runButton = new QPushButton(QStringLiteral("&Ausführen"), this);
     runButton->setToolTip(QStringLiteral("Strg+Eingabe"));
     writing_ = new QCheckBox(QStringLiteral("&Schreiben"), this);
+    writing_->setChecked(session_.writing());
     commit_ = new QPushButton(QStringLiteral("&Commit"), this);
     rollback_ = new QPushButton(QStringLiteral("&Rollback"), this);
     auto* close = new QPushButton(QStringLiteral("S&chließen"), this);

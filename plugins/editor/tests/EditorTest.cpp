@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLibrary>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -98,9 +99,9 @@ TEST(Window, FormattingTheSelectionIsWrittenAsRtf)
         std::function<void(EditorDialog&)> apply;
         const char* expected;
     } cases[] = {
-        {"bold", [](EditorDialog& d) { d.bold->trigger(); }, "\\b "},
-        {"italic", [](EditorDialog& d) { d.italic->trigger(); }, "\\i "},
-        {"underline", [](EditorDialog& d) { d.underline->trigger(); }, "\\ul "},
+        {"bold", [](EditorDialog& d) { d.bold->trigger(); }, "Hallo \\b\\'e4u\\'dfere\\b0  Welt"},
+        {"italic", [](EditorDialog& d) { d.italic->trigger(); }, "Hallo \\i\\'e4u\\'dfere\\i0  Welt"},
+        {"underline", [](EditorDialog& d) { d.underline->trigger(); }, "Hallo \\ul\\'e4u\\'dfere\\ulnone  Welt"},
         {"size", [](EditorDialog& d) { d.applySize(16); }, "\\fs32"},
         {"colour", [](EditorDialog& d) { d.applyColour(QColor(255, 0, 0)); }, "\\red255\\green0\\blue0"},
         {"centre", [](EditorDialog& d) { d.alignCenter->trigger(); }, "\\qc"},
@@ -153,7 +154,7 @@ TEST(Library, OkRepliesTheTextAndCancelRepliesNull)
     });
     const char* bold = showform(nullptr, params.constData());
     ASSERT_NE(bold, nullptr);
-    EXPECT_TRUE(contentOf(bold).contains("\\b ")) << bold;
+    EXPECT_TRUE(QString::fromLatin1(contentOf(bold)).contains(QRegularExpression(QStringLiteral("\\\\b[^0a-z]")))) << bold;
 
     answerWindow(false, [](QDialog& d) { d.findChild<QTextEdit*>()->insertPlainText(QStringLiteral("weg")); });
     EXPECT_EQ(showform(nullptr, params.constData()), nullptr);

@@ -135,3 +135,30 @@ TEST(Choice, DefinitionFaultsAreNamed)
         }
     }
 }
+
+TEST(Choice, OutputsThatCannotRunAreRefusedWithTheirReason)
+{
+    vamo::test::TempDir dir;
+    writeFile(dir.file(QStringLiteral("KA.fr4")), QStringLiteral("[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A\n"));
+    const QString data = QStringLiteral("MEMSET_1=A=C10") + QString(vamo::codec::win1252Char(0xA6)) +
+                         QString(3, vamo::codec::win1252Char(0xFF));
+    struct Case {
+        QStringList lines;
+        const char* reason;
+    } cases[] = {
+        {{QStringLiteral("Ausgabe=Designer"), QStringLiteral("ShowDesigner=0")}, "Designer"},
+        {{QStringLiteral("Ausgabe=Export|") + dir.file(QStringLiteral("a.exe"))}, "Exportformat"},
+        {{QStringLiteral("Ausgabe=Export|MAIL~kein adressat")}, "Mail-Adresse"},
+        {{QStringLiteral("Ausgabe=Fax")}, "Ausgabe"},
+        {{QStringLiteral("Ausgabe=Preview")}, "Vorschau"}, // no screen here
+    };
+    for (const Case& c : cases) {
+        const ReportReply r = runReport(params(QStringList{QStringLiteral("Reportname=KA.fr4"),
+                                                           QStringLiteral("Reportpfad=") + dir.path(), data} +
+                                               c.lines),
+                                        nullptr);
+        EXPECT_FALSE(r.ok) << c.reason;
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << r.error.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("a.exe"))));
+}

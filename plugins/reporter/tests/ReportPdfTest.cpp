@@ -1,8 +1,10 @@
 // Reports rendered to PDF and read back as text.
+#include <QWidget> // the client-database fixture needs it complete
 #include "plugins/reporter/ReportRun.h"
 #include "plugins/reporter/tests/ReportTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tests/client/ClientDb.h"
+
 
 #include <QDate>
 
@@ -95,7 +97,8 @@ TEST(Pdf, ManyRowsBreakIntoNumberedPagesWithTheHeadOnEach)
     for (int page = 1; page <= 3; ++page)
         EXPECT_TRUE(text.contains(QStringLiteral("Seite %1 von 3").arg(page))) << page;
     EXPECT_EQ(foldedLines(text).count(QStringLiteral("Nr")), 3);
-    EXPECT_TRUE(foldedLines(text).contains(QStringLiteral("Gesamt 8515")));
+    // The total stands under the summed column (here the first one, so without its label).
+    EXPECT_EQ(foldedLines(text).last(), QStringLiteral("8515"));
 }
 
 TEST(Pdf, SqlReportOnTheClientDatabaseBindsVariablesAndTakesTheFormsFilter)

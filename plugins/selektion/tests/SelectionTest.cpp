@@ -1,4 +1,5 @@
 // The selection plug-in: field types, the conditions built from the entries, the shipped files and the window.
+#include <QWidget> // the client-database fixture needs it complete
 #include "plugins/selektion/Selection.h"
 #include "plugins/selektion/SelectionCatalogue.h"
 #include "plugins/selektion/SelectionDialog.h"
@@ -6,6 +7,7 @@
 #include "framework/core/Codec.h"
 #include "tests/TestSupport.h"
 #include "tests/client/ClientDb.h"
+
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,8 +113,9 @@ TEST(Fields, ColumnsOutsideTheTablesCatalogueAreRefused)
         file.fields[0].column = QString::fromUtf8(column);
         EXPECT_THROW(evaluate(file, {}, {QStringLiteral("x")}, columns), SelectionError) << column;
         // Without a catalogue only plain names pass.
-        if (QString::fromUtf8(column).contains(u' '))
+        if (QString::fromUtf8(column).contains(u' ')) {
             EXPECT_THROW(evaluate(file, {}, {QStringLiteral("x")}, std::nullopt), SelectionError) << column;
+        }
     }
     SelectionFile file = parseSelectionFile(QString::fromUtf8(kKst));
     file.table = QStringLiteral("KST; drop table KST");

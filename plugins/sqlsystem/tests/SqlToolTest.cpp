@@ -1,8 +1,10 @@
 // The SQL tool: who may open it, when changes land, and how a large result is read.
+#include <QWidget> // the client-database fixture needs it complete
 #include "plugins/sqlsystem/SqlSession.h"
 #include "plugins/sqlsystem/SqlWindow.h"
 
 #include "tests/client/ClientDb.h"
+
 
 #include <QCheckBox>
 #include <QLabel>
