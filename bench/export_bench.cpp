@@ -81,6 +81,7 @@ double rawFetch(TsDatabase& db, qint64& rows)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines show as they are measured
     const int rows = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
     QTemporaryDir dir;
     TsConnectParams params;

@@ -1,0 +1,135 @@
+// The month-end closing's deletion of many postings: 1,000,000 cost postings (each with its cost lines, written by
+// the triggers) in an embedded client database, counted, exported to an XML data file and deleted up to a month in
+// one snapshot transaction. Targets: count + export + delete at most 30 s; the export alone (the same select into an
+// XML data file) at least a third of the rows per second of a raw forward fetch in the same run; the peak resident
+// memory (VmHWM) grown by at most 64 MB. The first full count after the delete (which meets the deleted rows) is
+// reported as well.
+//   month_close_bench [rows]
+#include "exchange/formats/ImportExport.h"
+#include "framework/db/TsDatabase.h"
+#include "postings/closing/PostingDeletion.h"
+#include "tests/client/ClientDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kBound = 202506;
+
+void createPostings(TsDatabase& db, int rows)
+{
+    TsTransaction tr(db);
+    TsStatement ins(db, QStringLiteral(
+        "insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, GKTNR, BETRAG, KZSH, BTRFIXVAR, "
+        "BELEGNR, BUTEXT) values (:J, 'M', :D, :M, :K, :A, 'K900', :B, 'S', 'F', :N, 'Buchung')"));
+    const QDate day(2024, 7, 1);
+    for (int i = 1; i <= rows; ++i) {
+        const QDate d = day.addDays(i % 365);
+        ins.SetParam(QStringLiteral("J"), i);
+        ins.SetParam(QStringLiteral("D"), QDateTime(d, QTime(0, 0)));
+        ins.SetParam(QStringLiteral("M"), d.year() * 100 + d.month());
+        ins.SetParam(QStringLiteral("K"), QStringLiteral("K%1").arg(100 + i % 500));
+        ins.SetParam(QStringLiteral("A"), 4000 + i % 50);
+        ins.SetParam(QStringLiteral("B"), (i % 10000) * 1.37);
+        ins.SetParam(QStringLiteral("N"), QStringLiteral("RE-%1").arg(i));
+        ins.Execute(tr);
+    }
+    tr.Commit();
+}
+
+long vmHwmKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int rows = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
+    bool ok = true;
+    try {
+        vamo::test::ClientDb client;
+        TsDatabase& db = client.db();
+        QElapsedTimer fill;
+        fill.start();
+        createPostings(db, rows);
+        std::printf("filled %d postings with their cost lines in %.1f s\n", rows, seconds(fill));
+
+        QElapsedTimer rawTimer;
+        rawTimer.start();
+        qint64 fetched = 0;
+        {
+            TsTransaction tr(db, {TsIsolation::Snapshot, true, true, true});
+            TsStatement st(db, vamo::postings::closing::monthEndPostingsStep().exportSql);
+            st.SetParam(QStringLiteral("bismon"), kBound);
+            st.Execute(tr);
+            while (st.Next())
+                fetched += st.Row().isEmpty() ? 0 : 1;
+            tr.Commit();
+        }
+        const double raw = seconds(rawTimer);
+        const double rawRate = double(fetched) / raw;
+        std::printf("raw forward fetch: %lld rows in %.2f s, %.0f rows/s\n", fetched, raw, rawRate);
+
+        QTemporaryDir folder;
+        const long hwmBefore = vmHwmKb();
+        vamo::exchange::TImportExport exporter(&db);
+        // The export of the step on its own: the same select into an XML data file in a snapshot.
+        QElapsedTimer exportTimer;
+        exportTimer.start();
+        qint64 exported = 0;
+        {
+            TsTransaction tr(db, {TsIsolation::Snapshot, true, true, true});
+            exported = exporter.ExportSQL(tr, vamo::postings::closing::monthEndPostingsStep().exportSql,
+                                          {{QStringLiteral("bismon"), kBound}}, folder.filePath(QStringLiteral("x.XML")),
+                                          QStringLiteral("Buchungen"), true);
+            tr.Commit();
+        }
+        const double exportRate = double(exported) / seconds(exportTimer);
+        const bool exportGood = exported == fetched && exportRate >= rawRate / 3;
+        ok = ok && exportGood;
+        std::printf("export: %lld rows in %.2f s, %.0f rows/s, %.0f %% of the raw fetch: %s\n", exported,
+                    seconds(exportTimer), exportRate, 100.0 * exportRate / rawRate,
+                    exportGood ? "OK" : "MISSED (target >= 33 %)");
+
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = vamo::postings::closing::deletePostingsUpTo(
+            db, exporter, vamo::postings::closing::monthEndPostingsStep(), kBound, QStringLiteral("30.06.2025"), true,
+            folder.path(), QStringLiteral("30.06.2025"), [](const QString& line) { std::printf("%s\n", qPrintable(line)); });
+        const double t = seconds(timer);
+        const double rate = double(result.count) / t;
+        const bool good = result.ok && result.count == fetched && t <= 30.0;
+        ok = ok && good;
+        std::printf("count + export + delete: %lld rows in %.2f s, %.0f rows/s: %s\n", result.count, t, rate,
+                    good ? "OK" : "MISSED (target <= 30 s)");
+        const double growthMb = double(vmHwmKb() - hwmBefore) / 1024.0;
+        ok = ok && growthMb <= 64.0;
+        std::printf("peak resident memory grown by %.1f MB: %s\n", growthMb,
+                    growthMb <= 64.0 ? "OK" : "MISSED (target <= 64 MB)");
+
+        QElapsedTimer countTimer;
+        countTimer.start();
+        const int left = db.SelectRow(QStringLiteral("select count(*) from k_buch")).value(0).toInt();
+        std::printf("first full count after the delete: %d rows in %.2f s\n", left, seconds(countTimer));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 2;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The run of the month-end closing without its window: the protocol lines, the deletions of postings up to the
+// month and the closing of the month (K_BASIS.ABGERECHBIS and BRQDEF "KO1" W3 in one transaction, AKTPER advanced,
+// then the settings). The form hands the operator's choices and shows the lines.
+#include "postings/closing/ClosingMonth.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TBasisDefs;
+class TsDatabase;
+
+namespace vamo::exchange {
+class TImportExport;
+}
+
+namespace vamo::postings::closing {
+
+struct MonthCloseOptions {
+    bool close = true;                // CB_Abschluss
+    bool deletePostings = false;      // CB_BuchLoeschen
+    bool deleteIdentPostings = false; // CB_IdentBuchLoeschen
+    bool exportFirst = true;          // CB_Datenexport
+};
+
+class MonthCloseRun {
+public:
+    MonthCloseRun(TBasisDefs& defs, TsDatabase& db);
+
+    // Each protocol line as it is written.
+    std::function<void(const QString&)> OnLine;
+    // The abort request of the window (asked between the steps).
+    std::function<bool()> AbortRequested;
+    // Reads the client settings again after the month is closed.
+    std::function<void()> ReloadSettings;
+    // The time the lines carry (tests fix it).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // Runs the steps; answers true when the run was not aborted. Database errors of the closing step reach the
+    // caller after the lines written so far.
+    bool Run(const ClosingMonth& month, const MonthCloseOptions& options);
+
+    const QStringList& Lines() const { return lines_; }
+
+    // The archive's subject and reference line of a run.
+    static QString Subject(const ClosingMonth& month, bool close);
+    QString Reference(const ClosingMonth& month) const;
+
+private:
+    void line(const QString& text);
+    QString nowText() const;
+    void closeMonth(const ClosingMonth& month);
+
+    TBasisDefs& defs_;
+    TsDatabase& db_;
+    QStringList lines_;
+};
+
+} // namespace vamo::postings::closing

@@ -1,0 +1,136 @@
+#include "postings/closing/PostingDeletion.h"
+
+#include "exchange/formats/ImportExport.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Translation.h"
+#include "framework/db/TsDatabase.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace vamo::postings::closing {
+
+namespace {
+
+const QString kFailed = QStringLiteral("  Löschen Fehlgeschlagen");
+
+qint64 countRows(TsDatabase& db, TsTransaction& tr, const QString& sql, int bound)
+{
+    TsStatement st(db, sql);
+    st.SetParam(QStringLiteral("bismon"), bound);
+    st.Execute(tr);
+    const qint64 n = st.Next() ? st.Value(0).toLongLong() : 0;
+    st.Close();
+    return n;
+}
+
+} // namespace
+
+DeletionStep monthEndPostingsStep()
+{
+    return {QStringLiteral("Select count(*) anz from k_buch where monat <= :bismon"),
+            QStringLiteral("Select * from k_buch where monat <= :bismon"),
+            QStringLiteral("delete from k_buch where monat <= :bismon"),
+            QStringLiteral("Buchungen"),
+            QStringLiteral("  Buchungen bis %s exportiert. (Anzahl %s)"),
+            QStringLiteral("kmonatab_246"),
+            QStringLiteral("  Alle Buchungen bis %s gelöscht. (Anzahl %s)"),
+            QStringLiteral("kmonatab_406"),
+            QStringLiteral("kmonatab_408")};
+}
+
+DeletionStep monthEndIdentPostingsStep()
+{
+    return {QStringLiteral("Select count(*) anz from k_identbuch where monat <= :bismon"),
+            QStringLiteral("Select * from k_identbuch where monat <= :bismon"),
+            QStringLiteral("delete from k_identbuch where monat <= :bismon"),
+            QStringLiteral("Identbuchungen"),
+            QStringLiteral("  Identbuchungen bis %s exportiert. (Anzahl %s)"),
+            QStringLiteral("kmonatab_246"),
+            QStringLiteral("  Alle Identbuchungen bis %s gelöscht. (Anzahl %s)"),
+            QStringLiteral("kmonatab_423"),
+            QStringLiteral("kmonatab_425")};
+}
+
+QString createFreeExportFile(const QString& folder, const QString& prefix, const QString& periodText)
+{
+    const QDir dir(folder);
+    for (int n = 0; n < 10000; ++n) {
+        const QString name = n == 0 ? QStringLiteral("%1_%2.XML").arg(prefix, periodText)
+                                    : QStringLiteral("%1%2_%3.XML").arg(prefix).arg(n).arg(periodText);
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!file.exists())
+            throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
+                                 .arg(path, file.errorString()));
+    }
+    throw EFileError(QStringLiteral("Kein freier Dateiname für %1 in %2.").arg(prefix, folder));
+}
+
+void setAfterDeleteTriggersOff(TsDatabase& db, TsTransaction& transaction, bool off)
+{
+    TsStatement st(db, off ? QStringLiteral("select rdb$set_context('USER_SESSION', 'BRQ_VAMO_AFTERDELETE', '0') "
+                                            "from rdb$database")
+                           : QStringLiteral("select rdb$set_context('USER_SESSION', 'BRQ_VAMO_AFTERDELETE', null) "
+                                            "from rdb$database"));
+    st.Execute(transaction);
+    st.Next();
+    st.Close();
+}
+
+DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& exporter, const DeletionStep& step,
+                                  int bound, const QString& boundText, bool exportFirst, const QString& folder,
+                                  const QString& periodText, const std::function<void(const QString&)>& log)
+{
+    DeletionResult result;
+    QString file;
+    try {
+        TsTransaction tr(db, {TsIsolation::Snapshot, true, true, false});
+        setAfterDeleteTriggersOff(db, tr, true);
+        try {
+            const qint64 count = countRows(db, tr, step.countSql, bound);
+            if (exportFirst) {
+                file = createFreeExportFile(folder, step.filePrefix, periodText);
+                const qint64 written = exporter.ExportSQL(tr, step.exportSql, {{QStringLiteral("bismon"), bound}}, file,
+                                                          step.filePrefix, true);
+                if (written != count)
+                    throw EDatabaseError(QStringLiteral("Export: %1 von %2 Zeilen geschrieben.").arg(written).arg(count));
+                if (count == 0)
+                    QFile::remove(file);
+                log(sTranslateFmt(step.exportedText, step.exportedKey, {boundText, QString::number(count)}));
+            }
+            TsStatement del(db, step.deleteSql);
+            del.SetParam(QStringLiteral("bismon"), bound);
+            del.Execute(tr);
+            if (del.RowsAffected() != count)
+                throw EDatabaseError(
+                    QStringLiteral("%1 statt %2 Zeilen gelöscht.").arg(del.RowsAffected()).arg(count));
+            del.Close();
+            setAfterDeleteTriggersOff(db, tr, false);
+            tr.Commit();
+            result = {true, count, count > 0 ? file : QString()};
+        } catch (...) {
+            if (tr.Active())
+                tr.Rollback();
+            throw;
+        }
+    } catch (const std::exception&) {
+        // The variable lives in the connection, not in the transaction: reset it on a transaction of its own.
+        try {
+            TsTransaction reset(db);
+            setAfterDeleteTriggersOff(db, reset, false);
+            reset.Commit();
+        } catch (const std::exception&) {
+        }
+        if (!file.isEmpty())
+            QFile::remove(file);
+        log(sTranslate(kFailed, step.failedKey));
+        return {};
+    }
+    log(sTranslateFmt(step.deletedText, step.deletedKey, {boundText, QString::number(result.count)}));
+    return result;
+}
+
+} // namespace vamo::postings::closing

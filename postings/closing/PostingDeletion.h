@@ -1,0 +1,56 @@
+#pragma once
+// Deleting postings up to a month, with the export of what is deleted: the closings' step for K_BUCH and
+// K_IDENTBUCH. Counting, exporting and deleting run in one snapshot transaction on one connection, with the
+// after-delete triggers switched off for that connection only (the USER_SESSION variable BRQ_VAMO_AFTERDELETE), so
+// that the values derived from the postings stay. The rows go only when the export file holds exactly the rows
+// counted; on any failure nothing is deleted and the variable is reset all the same.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TsDatabase;
+class TsTransaction;
+
+namespace vamo::exchange {
+class TImportExport;
+}
+
+namespace vamo::postings::closing {
+
+// One table's statements and protocol texts (":bismon" is the bound).
+struct DeletionStep {
+    QString countSql;
+    QString exportSql;
+    QString deleteSql;
+    QString filePrefix;    // "Buchungen" / "Identbuchungen"
+    QString exportedText;  // "  Buchungen bis %s exportiert. (Anzahl %s)"
+    QString exportedKey;
+    QString deletedText;   // "  Alle Buchungen bis %s gelöscht. (Anzahl %s)"
+    QString deletedKey;
+    QString failedKey;     // of "  Löschen Fehlgeschlagen"
+};
+
+// The month-end closing's steps for the cost postings and the ident postings (up to and including the bound).
+DeletionStep monthEndPostingsStep();
+DeletionStep monthEndIdentPostingsStep();
+
+// The export file for a period text: "<folder>/<prefix>_<period>.XML", or "<prefix><n>_<period>.XML" with the
+// first n = 1, 2, ... whose file does not exist; the file is created (empty) so that no other run takes the name.
+QString createFreeExportFile(const QString& folder, const QString& prefix, const QString& periodText);
+
+struct DeletionResult {
+    bool ok = false;
+    qint64 count = 0;
+    QString file; // the export file (empty without export or after a failure)
+};
+
+// Runs the step with the bound month; the protocol lines go to `log` (the bound's text is `boundText`). With
+// `exportFirst` the rows go to a new file in `folder` first, named with `periodText`.
+DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& exporter, const DeletionStep& step,
+                                  int bound, const QString& boundText, bool exportFirst, const QString& folder,
+                                  const QString& periodText, const std::function<void(const QString&)>& log);
+
+// Switches the after-delete triggers of the postings off for this connection (true) or back on (false).
+void setAfterDeleteTriggersOff(TsDatabase& db, TsTransaction& transaction, bool off);
+
+} // namespace vamo::postings::closing

@@ -1,0 +1,217 @@
+#include "exchange/formats/XmlDataReader.h"
+#include "framework/core/BasisDefs.h"
+#include "postings/closing/MonthCloseRun.h"
+#include "postings/closing/PostingDeletion.h"
+#include "postings/closing/SoleOperator.h"
+#include "postings/closing/WizardRecord.h"
+#include "tests/client/ClientDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vamo::postings::closing;
+using vamo::ktools::FiscalYearSettings;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 2, 3), QTime(10, 11, 12));
+
+// The closing client: fiscal year 07.2024 - 06.2025, postings with cost lines in 12.2024, 01.2025, 02.2025 and the
+// closing period 202413, ident postings in 12.2024 and 02.2025, a client folder.
+class ClosingClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        client.exec(QStringLiteral("insert into K_BASIS (LFDNR, ABGERECHBIS, AKTPER) values (1, ?, ?)"),
+                    {QDateTime(QDate(2024, 12, 31), QTime(0, 0)), 7});
+        client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, W3) values ('KO1', '', '31.12.2024')"));
+        int journal = 100;
+        for (int monat : {202412, 202501, 202502, 202413})
+            for (int k = 0; k < 2; ++k)
+                client.exec(QStringLiteral("insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, "
+                                           "GKTNR, BETRAG, KZSH, BTRFIXVAR, BUTEXT) values (?, 'M', ?, ?, ?, 4711, "
+                                           "'K200', ?, 'S', 'F', 'Test')"),
+                            {++journal, QDateTime(QDate(monat / 100, qMin(monat % 100, 12), 10), QTime(0, 0)), monat,
+                             QStringLiteral("K%1").arg(100 + k), 10.5 * journal});
+        for (int monat : {202412, 202502})
+            client.exec(QStringLiteral("insert into K_IDENTBUCH (JOURNALNR, HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, "
+                                       "LEISTNR, EMPFKTNR, BUCHMENGE) values (?, 'M', ?, ?, 'ID1', 'K100', 1, "
+                                       "'K200', 3)"),
+                        {monat, QDateTime(QDate(monat / 100, monat % 100, 1), QTime(0, 0)), monat});
+        defs.SetValue(QStringLiteral("MandPfad"), folder.path() + QLatin1Char('/'));
+        defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
+        defs.SetValue(QStringLiteral("BedName"), QStringLiteral("ADMIN"));
+        defs.SetValue(QStringLiteral("AKTPER"), QStringLiteral("7"));
+    }
+
+    MonthCloseRun makeRun()
+    {
+        MonthCloseRun run(defs, client.db());
+        run.Now = [] { return kNow; };
+        return run;
+    }
+
+    int count(const char* sql) { return client.value(QString::fromLatin1(sql)).toInt(); }
+    double costSum() { return client.value(QStringLiteral("select sum(FIXKOST + VARKOST) from K_AUTOBUCH")).toDouble(); }
+    double quantitySum() { return client.value(QStringLiteral("select sum(ISTMENGE) from K_MENGEN")).toDouble(); }
+
+    std::vector<int> journalsInFile(const QString& path)
+    {
+        std::vector<int> journals;
+        vamo::exchange::XmlDataHandler h;
+        h.row = [&](const vamo::exchange::XmlRow& row) {
+            journals.push_back(row.value(u"JOURNALNR").toInt());
+            return true;
+        };
+        vamo::exchange::readXmlDataFile(path, h);
+        std::sort(journals.begin(), journals.end());
+        return journals;
+    }
+
+    vamo::test::ClientDb client;
+    TBasisDefs defs;
+    QTemporaryDir folder;
+    const ClosingMonth january = chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), QDate(2024, 12, 31));
+};
+
+} // namespace
+
+TEST_F(ClosingClient, CloseOnlyMovesTheDateAndThePeriod)
+{
+    MonthCloseRun run = makeRun();
+    bool reloaded = false;
+    run.ReloadSettings = [&] { reloaded = true; };
+    EXPECT_TRUE(run.Run(january, {true, false, false, true}));
+    EXPECT_EQ(run.Lines(), (QStringList{"Monatsabschluss Kostenrechnung vom 03.02.2025 10:11:12", "",
+                                        "Abschluss Monat 31.01.2025", "",
+                                        "START: 03.02.2025 10:11:12 - BEDIENER: ADMIN", "",
+                                        "Aktuelle Periode umgestellt auf 8.", "Monatsabschluss erfolgreich."}));
+    EXPECT_EQ(client.value(QStringLiteral("select ABGERECHBIS from K_BASIS")).toDateTime().date(), QDate(2025, 1, 31));
+    EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 8);
+    EXPECT_EQ(client.value(QStringLiteral("select W3 from BRQDEF where SATZART = 'KO1'")).toString(),
+              QStringLiteral("31.01.2025"));
+    EXPECT_EQ(defs.GetValue(QStringLiteral("AbgerechBis")), QStringLiteral("31.01.2025"));
+    EXPECT_EQ(defs.GetValue(QStringLiteral("AKTPER")), QStringLiteral("8"));
+    EXPECT_TRUE(reloaded);
+    EXPECT_EQ(count("select count(*) from K_BUCH"), 8);
+}
+
+TEST_F(ClosingClient, PeriodAdvancesOnlyFromBelowAndBeforeTwelve)
+{
+    struct Case {
+        int aktper;
+        QDate closed;
+        int expected;
+    };
+    const Case cases[] = {{7, QDate(2024, 12, 31), 8}, {5, QDate(2024, 12, 31), 8}, {9, QDate(2024, 12, 31), 9},
+                          {12, QDate(2025, 5, 31), 12}, {3, QDate(2025, 5, 31), 3}};
+    for (const Case& c : cases) {
+        defs.SetValue(QStringLiteral("AKTPER"), QString::number(c.aktper));
+        client.exec(QStringLiteral("update K_BASIS set AKTPER = ?"), {c.aktper});
+        MonthCloseRun run = makeRun();
+        run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), c.closed), {true, false, false, true});
+        EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), c.expected) << c.aktper;
+    }
+}
+
+TEST_F(ClosingClient, DeletionExportsExactlyTheDeletedRows)
+{
+    const double costs = costSum();
+    const double quantities = quantitySum();
+    MonthCloseRun run = makeRun();
+    EXPECT_TRUE(run.Run(january, {true, true, true, true}));
+    const QStringList lines = run.Lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("1. Buchungen löschen")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Buchungen bis 31.01.2025 exportiert. (Anzahl 6)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Alle Buchungen bis 31.01.2025 gelöscht. (Anzahl 6)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Identbuchungen bis 31.01.2025 exportiert. (Anzahl 1)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Alle Identbuchungen bis 31.01.2025 gelöscht. (Anzahl 1)")));
+    EXPECT_EQ(lines.last(), QStringLiteral("Monatsabschluss erfolgreich."));
+
+    EXPECT_EQ(count("select count(*) from K_BUCH"), 2);
+    EXPECT_EQ(count("select count(*) from K_BUCH where MONAT <= 202501"), 0);
+    EXPECT_EQ(count("select count(*) from K_IDENTBUCH"), 1);
+    EXPECT_EQ(journalsInFile(folder.filePath(QStringLiteral("Buchungen_31.01.2025.XML"))),
+              (std::vector<int>{101, 102, 103, 104, 107, 108}));
+    EXPECT_EQ(journalsInFile(folder.filePath(QStringLiteral("Identbuchungen_31.01.2025.XML"))),
+              (std::vector<int>{202412}));
+    // The derived values stay; the trigger switch is off again.
+    EXPECT_DOUBLE_EQ(costSum(), costs);
+    EXPECT_DOUBLE_EQ(quantitySum(), quantities);
+    EXPECT_TRUE(client.value(QStringLiteral("select rdb$get_context('USER_SESSION', 'BRQ_VAMO_AFTERDELETE') "
+                                            "from rdb$database")).isNull());
+}
+
+TEST_F(ClosingClient, DeletionWithoutClosingLeavesTheSettings)
+{
+    MonthCloseRun run = makeRun();
+    EXPECT_TRUE(run.Run(january, {false, true, false, false}));
+    EXPECT_EQ(run.Lines().first(), QStringLiteral("START: 03.02.2025 10:11:12 - BEDIENER: ADMIN"));
+    EXPECT_FALSE(run.Lines().join(u'\n').contains(QStringLiteral("exportiert")));
+    EXPECT_EQ(count("select count(*) from K_BUCH"), 2);
+    EXPECT_EQ(client.value(QStringLiteral("select ABGERECHBIS from K_BASIS")).toDateTime().date(), QDate(2024, 12, 31));
+    EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 7);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ClosingClient, FailedExportDeletesNothing)
+{
+    defs.SetValue(QStringLiteral("MandPfad"), folder.filePath(QStringLiteral("missing/")));
+    MonthCloseRun run = makeRun();
+    run.Run(january, {false, true, false, true});
+    EXPECT_TRUE(run.Lines().contains(QStringLiteral("  Löschen Fehlgeschlagen")));
+    EXPECT_EQ(count("select count(*) from K_BUCH"), 8);
+    EXPECT_TRUE(client.value(QStringLiteral("select rdb$get_context('USER_SESSION', 'BRQ_VAMO_AFTERDELETE') "
+                                            "from rdb$database")).isNull());
+}
+
+TEST_F(ClosingClient, ExistingFileGetsTheNextFreeName)
+{
+    QFile old(folder.filePath(QStringLiteral("Buchungen_31.01.2025.XML")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    MonthCloseRun run = makeRun();
+    run.Run(january, {false, true, false, true});
+    EXPECT_EQ(journalsInFile(folder.filePath(QStringLiteral("Buchungen1_31.01.2025.XML"))).size(), 6u);
+    QFile check(old.fileName());
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "old");
+}
+
+TEST_F(ClosingClient, AbortChangesNoSetting)
+{
+    MonthCloseRun run = makeRun();
+    run.AbortRequested = [] { return true; };
+    EXPECT_FALSE(run.Run(january, {true, false, false, true}));
+    EXPECT_EQ(run.Lines().last(), QStringLiteral("Monatsabschluss abgebrochen (03.02.2025 10:11:12)."));
+    EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 7);
+    EXPECT_TRUE(defs.GetValue(QStringLiteral("AbgerechBis")).isEmpty());
+}
+
+TEST_F(ClosingClient, OtherSessionsAreListed)
+{
+    const QString sql = QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) "
+                                       "values ('$BEDIENER$', ?, ?, ?, ?)");
+    const QDateTime since(QDate(2025, 2, 3), QTime(8, 0));
+    client.exec(sql, {QStringLiteral("ME-VAMO"), QStringLiteral("ADMIN"), QStringLiteral("PC1"), since});
+    client.exec(sql, {QStringLiteral("S2-VAMO"), QStringLiteral("MEIER"), QStringLiteral("PC2"), since});
+    client.exec(sql, {QStringLiteral("S3-FIBU"), QStringLiteral("HUBER"), QStringLiteral("PC3"), since});
+    const QStringList lines = otherSessionLines(client.db(), QStringLiteral("ME-VAMO"), QStringLiteral("kmonatab_81"));
+    EXPECT_EQ(lines, (QStringList{"\"MEIER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC2\"\r\n",
+                                  "\"HUBER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC3\"\r\n"}));
+}
+
+TEST_F(ClosingClient, HistoryIsInsertedThenUpdated)
+{
+    EXPECT_TRUE(readWizardMemo(client.db(), monthEndRecord(), QStringLiteral("M1")).isEmpty());
+    writeWizardMemo(client.db(), monthEndRecord(), QStringLiteral("M1"), QStringLiteral("first run"));
+    writeWizardMemo(client.db(), monthEndRecord(), QStringLiteral("M1"), QStringLiteral("first run\nsecond run"));
+    EXPECT_EQ(readWizardMemo(client.db(), monthEndRecord(), QStringLiteral("M1")),
+              QStringLiteral("first run\nsecond run"));
+    EXPECT_EQ(count("select count(*) from BRQDEF where SATZART = 'KMA'"), 1);
+    EXPECT_THROW(writeWizardMemo(client.db(), monthEndRecord(), QStringLiteral("W1; drop"), QString()),
+                 EDatabaseError);
+}
