@@ -120,8 +120,9 @@ TEST_F(DesignLayout, LabelsShowTheirCaptionsAndNoControlRunsIntoItsNeighbour)
                     << a.key().toStdString() << " runs into " << b.key().toStdString();
             }
         }
-        if (name == QLatin1String("TBediener"))
+        if (name == QLatin1String("TBediener")) {
             EXPECT_GT(labels, 0);
+        }
     }
 }
 

@@ -219,8 +219,9 @@ TEST_F(MainWindowKeywords, F1ShowsTheHelpOfTheFocusedControl)
         help->trigger();
     ASSERT_GE(desktop.urls.size(), 1);
     EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(dir.file(QStringLiteral("root/Hilfe/VAMO_DEU/index.html"))));
-    if (desktop.urls.size() > 1)
+    if (desktop.urls.size() > 1) {
         EXPECT_EQ(desktop.urls[1], QUrl::fromLocalFile(dir.file(QStringLiteral("root/Hilfe/VAMO_DEU/Buchen.htm"))));
+    }
 }
 
 TEST_F(MainWindowKeywords, BackupWithoutTheProgramOnlyTellsSo)
