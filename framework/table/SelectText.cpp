@@ -219,8 +219,11 @@ SelectText splitSelect(const QString& sql)
             orderKw = tk[i].start;
             orderStart = tk[i + 1].end;
             ++i;
-        } else if ((u == QLatin1String("ROWS") || u == QLatin1String("FOR") || u == QLatin1String("WITH")) &&
-                   tailKw < 0) {
+        } else if (tailKw < 0 &&
+                   (u == QLatin1String("ROWS") ||
+                    // FOR UPDATE and WITH LOCK; "STARTING WITH" and the like belong to their condition.
+                    (u == QLatin1String("FOR") && i + 1 < tk.size() && tk[i + 1].upper == QLatin1String("UPDATE")) ||
+                    (u == QLatin1String("WITH") && i + 1 < tk.size() && tk[i + 1].upper == QLatin1String("LOCK")))) {
             tailKw = tk[i].start;
         }
     }

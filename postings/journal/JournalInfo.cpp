@@ -1,6 +1,7 @@
 #include "postings/journal/JournalInfo.h"
 
 #include "framework/core/Helpers.h"
+#include "framework/data/FieldValues.h"
 #include "postings/journal/JournalSql.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/ktools/Periods.h"
@@ -94,8 +95,8 @@ void buildBalanceLines(InfoLines& lines, const BalanceInput& p, const NameOf& na
     const auto add = [&](const QString& label, const QString& column, const QVariant& value, const QString& kind2) {
         const double a = sumOf(column, value, QStringLiteral("PLAN"));
         const double b = sumOf(column, value, kind2);
-        lines.SetBalanceLine(label, sFormatPicture(money, a, true), sFormatPicture(money, b, true),
-                             sFormatPicture(money, a - b, true));
+        lines.SetBalanceLine(label, data::formatFloat(money, a), data::formatFloat(money, b),
+                             data::formatFloat(money, a - b));
     };
     add(p.ktnr + QLatin1Char(' ') + nameOf(QStringLiteral("ktnr"), p.ktnr), QStringLiteral("ktnr"), p.ktnr,
         QStringLiteral("IST"));

@@ -1,5 +1,6 @@
 #include "postings/journal/TFKBuchen.h"
 
+#include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
@@ -10,8 +11,10 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "postings/journal/KeyRules.h"
 #include "postings/journal/NewRowDefaults.h"
@@ -919,6 +922,9 @@ bool TFKBuchen::eventFilter(QObject* watched, QEvent* e)
 void registerJournalForm()
 {
     static const bool done = [] {
+        controls::ensureControlClasses();
+        grid::ensureGridClasses();
+        table::ensureTableClasses();
         initJournalDesigns();
         forms::registerFormClass(QStringLiteral("TFKBuchen"), [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
             return forms::TsForm::create<TFKBuchen>(owner, maskName);

@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         fillJournalClient(client);
+        ws.dm.LoadClientSettings();
         BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("MAI"));
         table.SetDatabase(&client.db());
         table.SetLockIdentity(journalAnna);

@@ -82,6 +82,15 @@ protected:
                        + t.FieldByName("Info3").AsString();
         return QStringLiteral("<none>");
     }
+    QString lines()
+    {
+        QStringList all;
+        TMemTable& t = *form->TA_Info;
+        for (t.First(); !t.Eof(); t.Next())
+            all << t.FieldByName("Bezeich").AsString() + u'=' + t.FieldByName("Info").AsString() + u'|'
+                       + t.FieldByName("Info2").AsString() + u'|' + t.FieldByName("Info3").AsString();
+        return all.join(u'#');
+    }
     void post(const char* herkunft, const char* ktnr, const char* gktnr, int monat, const char* butext, int importnr = 0)
     {
         client.exec(QStringLiteral("insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, GKTNR, "
@@ -135,7 +144,8 @@ TEST_F(JournalForm, APostingTypedOnManualIsStoredAndShowsInTheBalances)
     EXPECT_EQ(client.value("select KOSTENDEF from K_AUTOBUCH").toString().trimmed(), "IST");
 
     form->PC_Infos->setCurrentWidget(form->TS_Saldo);
-    EXPECT_EQ(info("K100 Werk"), "0,00|-100,00|100,00");
+    EXPECT_EQ(info("K100 Werk"), "0,00|-100,00|100,00") << messages.texts().join('\n').toStdString() << "\n"
+                                                       << lines().toStdString();
     form->PC_Infos->setCurrentWidget(form->TS_Info);
     EXPECT_EQ(info("Buchungstext"), "|"
                                     "|");
@@ -161,7 +171,7 @@ TEST_F(JournalForm, ImportSummaryInfoBalancesAndSelection)
     // "Externe": the summary, then the postings of the chosen import.
     form->tabBar()->setCurrentIndex(1);
     EXPECT_EQ(form->PC_1->currentWidget(), form->TS_Extern);
-    ASSERT_EQ(form->TA_Extern->RecordCount(), 1);
+    ASSERT_EQ(form->TA_Extern->RecordCount(), 1) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(form->TA_Extern->FieldByName("importbez").AsString(), "Kosten");
     form->GR_ExternOpen();
     EXPECT_EQ(form->PC_1->currentWidget(), form->TS_Buchen);
