@@ -70,7 +70,7 @@ TEST_P(PlanCalculation, GivesTheWorkedAmounts)
 
 // A, S monthly and yearly, V with and without clearing, negative, Z, and seasonal fixed modes.
 INSTANTIATE_TEST_SUITE_P(
-    Table, PlanCalculation,
+    PlanTable, PlanCalculation,
     ::testing::Values(
         CalcCase{"VariatorYearly",
                  [](PlanCalcInput& in) {

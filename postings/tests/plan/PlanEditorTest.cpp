@@ -13,6 +13,7 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/Locking.h"
 #include "framework/table/TsTable.h"
+#include "postings/ComboKeys.h"
 #include "postings/plan/PlanForms.h"
 #include "postings/plan/TKPeriodenPlanung.h"
 #include "postings/plan/TPlanVoreinstellungen.h"
@@ -458,6 +459,59 @@ TEST_F(PlanEditor, PresetsEditTheOneBaseRow)
     EXPECT_EQ(row[1].toString(), QStringLiteral("S"));
     EXPECT_EQ(row[2].toString(), QStringLiteral("M"));
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BASIS")).toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlanEditor, SeasonalFactorIBelongsToFiscalPeriodI)
+{
+    client.exec(QStringLiteral("insert into K_SAISON (SAISONNR, BEZEICH, PERIODE1, PERIODE2, GESAMT) values (1, 'Sommer', 10, 30, 40)"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    choose(form->ED_Einstell, 3); // S-Saisonfaktoren
+    EXPECT_TRUE(form->ED_Saison->isEnabled());
+    form->ED_Saison->SetText(QStringLiteral("1"));
+    form->ED_VarBetr->SetText(QStringLiteral("400"));
+    form->SB_Berechnen->click();
+    // Yearly: 400 * 10 / 40 in period 1 (July), the remainder in period 2, the last period with a factor.
+    EXPECT_DOUBLE_EQ(std::get<1>(period(form, 1)).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(std::get<1>(period(form, 2)).toDouble(), 300);
+    EXPECT_DOUBLE_EQ(std::get<1>(period(form, 3)).toDouble(), 0);
+    save(form);
+    EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202407, 0, 100}, {202408, 0, 300}}));
+}
+
+TEST_F(PlanEditor, EmbeddedWithoutTheCalculationPanelTheGridIsReadOnly)
+{
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART) values ('K100', 4711, 'PLAN', 'M')"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    EXPECT_TRUE(form->GR_Kost->isEnabled());
+    form->PAN_Berechnung->hide();
+    form->NV_Verteil->hide();
+    form->StartValue = start("K200", "4711", "PLAN");
+    form->LoadPlan(true);
+    EXPECT_FALSE(form->GR_Kost->isEnabled());
+    EXPECT_EQ(form->TA_PLAN->FieldByName(QStringLiteral("ktnr")).AsString(), QStringLiteral("K200"));
+}
+
+TEST(PlanComboKeys, PageKeysStepHomeAndEndJumpAndTheEndsStay)
+{
+    TsEdit combo;
+    combo.SetButtonStyle(ebsComboList);
+    combo.SetItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    combo.SelectItem(0);
+    const struct {
+        int key;
+        int index;
+    } steps[] = {{Qt::Key_PageUp, 0},   {Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 2},
+                 {Qt::Key_Home, 0},     {Qt::Key_End, 2},      {Qt::Key_PageUp, 1}};
+    for (const auto& s : steps) {
+        EXPECT_TRUE(vamo::postings::ED_ComboKeyDown(combo, s.key));
+        EXPECT_EQ(combo.ItemIndex(), s.index) << s.key;
+    }
+    EXPECT_FALSE(vamo::postings::ED_ComboKeyDown(combo, Qt::Key_A));
+    EXPECT_EQ(combo.Text(), QStringLiteral("2"));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_P(PlanCostSplit, FollowsTheCostTypeTheVariatorFlagAndTheMethod)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PlanCostSplit,
+    PlanTable, PlanCostSplit,
     ::testing::Values(
         SplitCase{"EmptyIsByPlanning", false, "", "", false, 'M', {1, 9, false, SplitText::ByPlanning}},
         SplitCase{"PlanningStays", false, "1", "F", false, 'V', {3, 4, false, SplitText::CostTypeVariator}},
@@ -68,7 +68,7 @@ TEST_P(PlanFieldRules, EnableTheControlsOfTheMethod)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PlanFieldRules,
+    PlanTable, PlanFieldRules,
     ::testing::Values(
         FieldCase{"ManualPlanning", 'M', 'M', 1, true, {true, false, false, false, false, false, false, false, false}},
         FieldCase{"ManualEmbedded", 'M', 'M', 2, false, {false, false, false, false, false, false, true, false, false}},
