@@ -2,6 +2,8 @@
 // twelve months of a fiscal year, one transaction per row as the allocation form calls them, on the embedded
 // engine. Reports the seconds and the rows per second against the target of 20 seconds (exit code 1 above it).
 //   alloc_bench [rows]
+#include <QWidget> // the settings object holds widget pointers
+
 #include "tests/client/ClientDb.h"
 
 #include <QElapsedTimer>

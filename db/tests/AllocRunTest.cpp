@@ -126,8 +126,8 @@ TEST_F(AllocExample, ClosedMonthFailsTheCallAndWritesNothing)
     const QStringList booked = allocationValueLines(db);
     db.exec(QStringLiteral("update k_basis set abgerechbis = '31.01.2025'"));
     db.exec(QStringLiteral("update k_buch set betrag = betrag * 2 where herkunft = 'M' and ktnr = 'K100'"));
-    for (const QString mode : {QStringLiteral("D"), QStringLiteral("R")})
-        EXPECT_THROW(runRow(db, energy, QStringLiteral("IST"), 202501, 202512, mode), EDatabaseError) << str(mode);
+    for (const char* mode : {"D", "R"})
+        EXPECT_THROW(runRow(db, energy, QStringLiteral("IST"), 202501, 202512, QString::fromLatin1(mode)), EDatabaseError) << mode;
     EXPECT_EQ(lines(booked), lines(allocationValueLines(db)));
     // The open months alone still book.
     EXPECT_NO_THROW(runRow(db, energy, QStringLiteral("IST"), 202502, 202512));
