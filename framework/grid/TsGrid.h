@@ -128,6 +128,9 @@ public:
 
     // The edit style of a column after OnEditstyleEvent (cbsAuto resolved: pick list → cbsDropDown).
     QString EditStyle(const TColumnEh& column) const;
+    // Over a memory table in tree mode: expands or collapses the current row (also by Left and Right, "+" and
+    // "-" outside an editable cell, and a click on the fold mark of the first column).
+    void FoldCurrentNode(bool expand);
     // Presses the selected column's edit button.
     void EditButtonClick();
     // The in-place editor is open.
@@ -161,6 +164,8 @@ private:
     void applyColumnView();
     void columnResized(int viewColumn, int oldSize, int newSize);
     bool emptyGridKey(QKeyEvent* e);
+    bool treeKey(QKeyEvent* e);
+    bool treeClick(QMouseEvent* e);
     bool emptyCellEditable(int viewColumn);
     void followCursor(int row, bool rowsChanged);
     static void reportError(const std::exception& e);
