@@ -93,7 +93,27 @@ TsGrid::TsGrid(QWidget* parent)
     connect(model_, &TsGridModel::dataSetStateChanged, this, [this] { updateWindowMode(); });
     connect(windowBar_, &QAbstractSlider::actionTriggered, this, &TsGrid::windowBarAction);
     connect(windowBar_, &QAbstractSlider::sliderReleased, this, &TsGrid::syncWindowBar);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section < 0 || section >= model_->ColumnCountShown() || !OnTitleBtnClick)
+            return;
+        TColumnEh& c = const_cast<TColumnEh&>(model_->Column(section));
+        if (!c.Title.TitleButton)
+            return;
+        try {
+            OnTitleBtnClick(*this, section, c);
+        } catch (const std::exception& ex) {
+            reportError(ex);
+        }
+    });
     buildPopup();
+}
+
+void TsGrid::SetSortArrow(int viewColumn)
+{
+    for (int i = 0; i < model_->ColumnCountShown(); ++i)
+        const_cast<TColumnEh&>(model_->Column(i)).Title.SortMarker =
+            QLatin1String(i == viewColumn ? "smUpEh" : "smNoneEh");
+    applyColumnView();
 }
 
 TsGrid::~TsGrid()
@@ -289,6 +309,12 @@ bool TsGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 
 void TsGrid::keyPressEvent(QKeyEvent* e)
 {
+    if (OnKeyDown) {
+        int key = e->key();
+        OnKeyDown(*this, key, e->modifiers());
+        if (key == 0)
+            return;
+    }
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (e->key() == Qt::Key_Down && mods == Qt::AltModifier) {
         if (!EditorShown())

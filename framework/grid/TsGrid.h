@@ -53,6 +53,10 @@ public:
     using EditStyleEvent = std::function<void(TsGrid& sender, const TColumnEh& column, QString& buttonStyle)>;
     using ColumnEvent = std::function<void(TsGrid& sender, const TColumnEh& column)>;
     using NotifyEvent = std::function<void(TsGrid& sender)>;
+    // A key pressed in the grid, before the grid acts on it; setting the key to 0 consumes it.
+    using KeyDownEvent = std::function<void(TsGrid& sender, int& key, Qt::KeyboardModifiers modifiers)>;
+    // A click on the title of a column whose Title.TitleButton is set (view column).
+    using TitleBtnClickEvent = std::function<void(TsGrid& sender, int col, TColumnEh& column)>;
 
     explicit TsGrid(QWidget* parent = nullptr);
     ~TsGrid() override;
@@ -110,6 +114,10 @@ public:
     ColumnVetoEvent OnsEditModify;
     SelectCellEvent OnsSelectCell;
     EditStyleEvent OnEditstyleEvent;
+    KeyDownEvent OnKeyDown;
+    TitleBtnClickEvent OnTitleBtnClick;
+    // Shows the ascending sort arrow on the title of one view column (-1: on none).
+    void SetSortArrow(int viewColumn);
     ColumnEvent OnEditButtonClick; // the column's edit button (also F4)
     // The data set's filter changed (the grid's filter row): fires OnsFilterValue.
     void FilterChanged();
