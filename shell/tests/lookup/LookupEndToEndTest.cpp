@@ -105,25 +105,35 @@ struct LookupEndToEnd : LookupFixture {
 
 } // namespace
 
+// A record with KSTNR and NAME and an edit on its KSTNR whose lookup names the list KST.
+struct KstEdit {
+    TMemTable record;
+    TDataSource src;
+    QWidget form;
+    TsEdit* edit = new TsEdit(&form);
+    explicit KstEdit(const QVariant& kstnr)
+    {
+        record.FieldDefs().Add("KSTNR", ftFloat);
+        record.FieldDefs().Add("NAME", ftString, 30);
+        record.CreateTable();
+        record.Open();
+        record.AppendRecord({kstnr, "Auftrag"});
+        src.SetDataSet(&record);
+        edit->SetDataSource(&src);
+        edit->SetDataField(QStringLiteral("KSTNR"));
+        edit->Dialog.Dialog = QStringLiteral("kst");
+        edit->Dialog.Start = QStringLiteral("KSTNR=KSTNR");
+        edit->Dialog.Return = QStringLiteral("KSTNR=KSTNR\r\nNAME=BEZEICH1");
+        edit->SetButtonStyle(ebsGridButton);
+        form.show();
+    }
+};
+
 TEST_F(LookupEndToEnd, EditButtonChoosesACostCentreIntoTheRecord)
 {
-    TMemTable record;
-    record.FieldDefs().Add("KSTNR", ftFloat);
-    record.FieldDefs().Add("NAME", ftString, 30);
-    record.CreateTable();
-    record.Open();
-    record.AppendRecord({QVariant(), "Auftrag"});
-    TDataSource src;
-    src.SetDataSet(&record);
-    QWidget form;
-    auto* edit = new TsEdit(&form);
-    edit->SetDataSource(&src);
-    edit->SetDataField(QStringLiteral("KSTNR"));
-    edit->Dialog.Dialog = QStringLiteral("kst");
-    edit->Dialog.Start = QStringLiteral("KSTNR=KSTNR");
-    edit->Dialog.Return = QStringLiteral("KSTNR=KSTNR\r\nNAME=BEZEICH1");
-    edit->SetButtonStyle(ebsGridButton);
-    form.show();
+    KstEdit k(QVariant{});
+    TMemTable& record = k.record;
+    TsEdit* edit = k.edit;
 
     int rows = -1;
     QString designerMeanwhile;
@@ -148,20 +158,9 @@ TEST_F(LookupEndToEnd, EditButtonChoosesACostCentreIntoTheRecord)
 
 TEST_F(LookupEndToEnd, CancelWritesNothingAndAMissingListIsReported)
 {
-    TMemTable record;
-    record.FieldDefs().Add("KSTNR", ftFloat);
-    record.CreateTable();
-    record.Open();
-    record.AppendRecord({4711});
-    TDataSource src;
-    src.SetDataSet(&record);
-    QWidget form;
-    auto* edit = new TsEdit(&form);
-    edit->SetDataSource(&src);
-    edit->SetDataField(QStringLiteral("KSTNR"));
-    edit->Dialog.Dialog = QStringLiteral("KST");
-    edit->Dialog.Start = QStringLiteral("KSTNR=KSTNR");
-    edit->Dialog.Return = QStringLiteral("KSTNR=KSTNR");
+    KstEdit k(4711);
+    TMemTable& record = k.record;
+    TsEdit* edit = k.edit;
     QString positioned;
     whenListShown([&](TFGridButton& list) {
         positioned = list.TA_1->FieldByName("KSTNR").AsString();
