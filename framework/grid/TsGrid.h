@@ -136,8 +136,8 @@ public:
 
     // The edit style of a column after OnEditstyleEvent (cbsAuto resolved: pick list → cbsDropDown).
     QString EditStyle(const TColumnEh& column) const;
-    // Over a memory table in tree mode: expands or collapses the current row (also by Left and Right, "+" and
-    // "-" outside an editable cell, and a click on the fold mark of the first column).
+    // Over a memory table in tree mode: expands or collapses the current row (also by Left and Right, by "+"
+    // and "-" where a key does not start editing the cell, and by a click on the fold mark of the first column).
     void FoldCurrentNode(bool expand);
     // Presses the selected column's edit button.
     void EditButtonClick();
