@@ -14,11 +14,13 @@ if [ -x "$BUILD_DIR/db/install-udf.sh" ]; then "$BUILD_DIR/db/install-udf.sh"; f
 export VAMO_HOME=${VAMO_HOME:-$HOME/.local/share/vamo}
 mkdir -p "$VAMO_HOME"
 
-# The files the program ships (client database structure, default menu) lie in "share" beside the executables.
+# The files the program ships (client database structure, default menu, lookup lists) lie in "share" beside the
+# executables.
 share="$BUILD_DIR/app/share"
 mkdir -p "$share"
 ln -sfn "$PWD/db/MetaDaten" "$share/MetaDaten"
 ln -sfn "$PWD/app/resources/Design" "$share/Design"
+ln -sfn "$PWD/app/resources/Grids" "$share/Grids"
 
 # The demo client: created through the new-client code when the data root has no client yet (ADMIN's generated
 # password is printed once); a data root with a client is left alone.

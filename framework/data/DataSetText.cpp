@@ -12,12 +12,13 @@ constexpr char kCellEnd = char(0xA6);
 constexpr char kLineEnd = char(0xFF);
 
 // The header letter of a field type, empty for types the text does not carry.
-QString typeLetter(const TField& f)
+QString typeLetter(const TField& f, bool fielddefs = false)
 {
     switch (f.DataType()) {
     case ftString:
     case ftFixedChar:
-    case ftWideString: return QStringLiteral("C%1").arg(f.Size());
+    case ftWideString: return QStringLiteral("C%1").arg(f.Size() + (fielddefs ? 1 : 0));
+    case ftAutoInc: return fielddefs ? QStringLiteral("A") : QString();
     case ftSmallint:
     case ftWord: return QStringLiteral("S");
     case ftInteger: return QStringLiteral("I");
@@ -61,7 +62,7 @@ void setCell(TField& f, const QString& text)
         const TFieldType t = f.DataType();
         if (isStringType(t) || t == ftMemo || t == ftFmtMemo || t == ftWideMemo) {
             f.SetValue(text);
-        } else if (t == ftSmallint || t == ftInteger || t == ftWord) {
+        } else if (t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc) {
             f.SetValue(sStrToInt(text));
         } else if (t == ftBoolean) {
             f.SetValue(text == QLatin1String("1"));
@@ -78,7 +79,7 @@ void setCell(TField& f, const QString& text)
 
 } // namespace
 
-QByteArray DataSetToBytes(TDataSet& ds)
+static QByteArray dataSetBytes(TDataSet& ds, bool fielddefs)
 {
     ds.CheckActive();
     ControlsOff off(ds);
@@ -86,7 +87,7 @@ QByteArray DataSetToBytes(TDataSet& ds)
     const int n = ds.FieldCount();
     for (int i = 0; i < n; ++i) {
         const TField& f = *ds.Fields(i);
-        const QString letter = typeLetter(f);
+        const QString letter = typeLetter(f, fielddefs);
         if (!letter.isEmpty())
             out += encodeCell(f.FieldName() + QLatin1Char('=') + letter, ds, f, false);
         out += kCellEnd;
@@ -99,7 +100,7 @@ QByteArray DataSetToBytes(TDataSet& ds)
             const TField& f = *ds.Fields(i);
             if (f.DataType() == ftBoolean)
                 out += f.AsBoolean() ? '1' : '0';
-            else if (!typeLetter(f).isEmpty())
+            else if (!typeLetter(f, fielddefs).isEmpty())
                 out += encodeCell(f.AsString(), ds, f, i == 0);
             out += kCellEnd;
         }
@@ -109,6 +110,10 @@ QByteArray DataSetToBytes(TDataSet& ds)
     }
     return out;
 }
+
+QByteArray DataSetToBytes(TDataSet& ds) { return dataSetBytes(ds, false); }
+
+QByteArray DataSetToFielddefs(TDataSet& ds) { return dataSetBytes(ds, true); }
 
 QString DataSetToText(TDataSet& ds) { return vamo::codec::fromWin1252(DataSetToBytes(ds)); }
 
@@ -146,6 +151,7 @@ void BytesToMemTable(TMemTable& table, QByteArrayView text, bool append)
             }
             case 'S': table.FieldDefs().Add(name, ftSmallint); break;
             case 'I': table.FieldDefs().Add(name, ftInteger); break;
+            case 'A': table.FieldDefs().Add(name, ftAutoInc); break;
             case 'B': table.FieldDefs().Add(name, ftBoolean); break;
             case 'F': table.FieldDefs().Add(name, ftFloat); break;
             case 'D': table.FieldDefs().Add(name, ftDateTime); break;

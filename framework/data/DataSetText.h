@@ -29,6 +29,10 @@ QString DataSetToText(TDataSet& dataSet);
 void BytesToMemTable(TMemTable& table, QByteArrayView text, bool append = false);
 void TextToMemTable(TMemTable& table, const QString& text, bool append = false);
 
+// The Fielddefs text of the property-sheet grid: the data-set text with the type letter A (auto-increment
+// integer, read and written as an integer) and string fields written with their data size (size + 1).
+QByteArray DataSetToFielddefs(TDataSet& dataSet);
+
 // The next key after `text` for a field type: integers (small integer, integer, word) and floats (float,
 // currency) add `step` (0 counts as 1); every other type takes the alphanumeric successor (sNextKey).
 QString NextKeyOfType(const QString& text, TFieldType type, int step);

@@ -409,10 +409,9 @@ bool TFAddSprachen::createLookupListFiles(const QString& name, const QString& co
         const QFileInfo info(list);
         status(info.fileName());
         try {
-            // Without its form class the list is read like a form resource: its texts are all it needs here.
-            std::unique_ptr<TsForm> form(CreateFormByName(formTextClass(list), list));
-            if (!form)
-                form = readLeniently(readWhole(list));
+            // The list is read like a form resource, without binding its handlers: its texts are all it needs
+            // here, and a list that its own form class would not take (a mask question) still has them.
+            std::unique_ptr<TsForm> form = readLeniently(readWhole(list));
             UpdateFormLanguage(form.get(), languageFolder() + info.completeBaseName() + QLatin1Char('.') + code + QStringLiteral(".GBTN"),
                                false, true);
         } catch (const std::exception& e) {

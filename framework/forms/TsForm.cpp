@@ -4,6 +4,7 @@
 #include "framework/core/Codec.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
+#include "framework/forms/Component.h"
 #include "framework/forms/LanguageFile.h"
 #include "framework/forms/StandardClasses.h"
 #include "framework/forms/StreamReader.h"
@@ -11,6 +12,7 @@
 #include "framework/forms/VclLayout.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -109,7 +111,24 @@ void TsForm::CreateMask(const QString& maskName)
     if (zoom != 0 && zoom != Zoom)
         ScaleControls(this, zoom, Zoom);
     Zoom = zoom;
+    connectModalButtons();
     FormCreate();
+}
+
+void TsForm::connectModalButtons()
+{
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        const int result = int(storedInt(button, QStringLiteral("ModalResult")));
+        if (result != 0)
+            connect(button, &QAbstractButton::clicked, this, [this, result] { SetModalResult(result); });
+    }
+}
+
+void TsForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (result != 0 && modalRunning_ && isVisible() && !close())
+        modalResult_ = 0;
 }
 
 QString TsForm::ResolveMaskFile(const QString& maskName)
@@ -276,12 +295,18 @@ void TsForm::DoDataSetEvent(QObject* dataSet)
 QString TsForm::ShowModal()
 {
     modal = true;
+    modalResult_ = 0;
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     connect(this, &TsForm::closed, &loop, &QEventLoop::quit);
     show();
-    if (isVisible())
+    if (isVisible()) {
+        modalRunning_ = true;
         loop.exec();
+        modalRunning_ = false;
+    }
+    if (modalResult_ == 0)
+        modalResult_ = 2;
     return ReturnValue;
 }
 

@@ -32,6 +32,8 @@ struct FormHooks {
 
 class TsForm : public QWidget {
     Q_OBJECT
+    // The navigation bar of a lookup list sets it by name.
+    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
 public:
     explicit TsForm(QWidget* owner = nullptr);
     ~TsForm() override;
@@ -86,8 +88,14 @@ public:
     // The rights level its edits get: 0 (all rights) to 4 (no access).
     virtual int GetRecht() const { return Recht; }
     void DoDataSetEvent(QObject* dataSet);
-    // Runs the form modally in its own event loop and gives ReturnValue.
+    // Runs the form modally in its own event loop and gives ReturnValue. ModalResult starts at 0 (mrNone) and is
+    // mrCancel (2) after a close that set none.
     QString ShowModal();
+    // How a modal form was closed (the message dialog's codes: 1 mrOk, 2 mrCancel, ...). Setting a non-zero value
+    // while the form is shown modally closes it; a refused close puts it back to 0. A TButton with a stored
+    // ModalResult sets the form's when clicked.
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result);
 
     static FormHooks& hooks();
 
@@ -132,6 +140,10 @@ private:
     void clearComponents();
     void bindAll(bool fromMask);
 
+    void connectModalButtons();
+
+    int modalResult_ = 0;
+    bool modalRunning_ = false;
     bool firstShow_ = true;
     bool firstWindowShow_ = true;
     QString formKey_;

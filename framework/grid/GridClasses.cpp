@@ -5,6 +5,7 @@
 #include "framework/forms/Component.h"
 #include "framework/forms/EventBinding.h"
 #include "framework/forms/FormBuilder.h"
+#include "framework/grid/TsDatagrid.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/grid/TsPanel.h"
@@ -200,6 +201,25 @@ void registerGrid(ComponentRegistry& r)
                       })),
         eventProperty(QStringLiteral("OnsSelectCell"), functionBinder<TsGrid, TsGrid::SelectCellEvent>(&TsGrid::OnsSelectCell)),
         eventProperty(QStringLiteral("OnDblClick"), qtEventBinder("OnDblClick", QEvent::MouseButtonDblClick)),
+        eventProperty(QStringLiteral("OnKeyDown"), functionBinder<TsGrid, TsGrid::KeyDownEvent>(&TsGrid::OnKeyDown)),
+        eventProperty(QStringLiteral("OnTitleBtnClick"),
+                      functionBinder<TsGrid, TsGrid::TitleBtnClickEvent>(&TsGrid::OnTitleBtnClick)),
+        // Stored with the designs of lookup lists; the grid's own behaviour covers what they set.
+        setProperty(QStringLiteral("OptionsEh"),
+                    ids({"dghFixed3D", "dghFrozen3D", "dghFooter3D", "dghData3D", "dghResizeWholeRightPart",
+                         "dghHighlightFocus", "dghClearSelection", "dghFitRowHeightToText", "dghAutoSortMarking",
+                         "dghMultiSortMarking", "dghEnterAsTab", "dghTraceColSizing", "dghIncSearch",
+                         "dghPreferIncSearch", "dghRowHighlight", "dghDblClickOptimizeColWidth", "dghDialogFind",
+                         "dghRecordMoving", "dghShowRecNo", "dghColumnResize", "dghColumnMove", "dghAutoFitRowHeight",
+                         "dghHotTrack", "dghExtendVertLines"}),
+                    ids({"dghFixed3D", "dghFrozen3D", "dghFooter3D", "dghData3D", "dghHighlightFocus",
+                         "dghClearSelection"})),
+        setProperty(QStringLiteral("AllowedOperations"),
+                    ids({"alopInsertEh", "alopUpdateEh", "alopDeleteEh", "alopAppendEh"}),
+                    ids({"alopInsertEh", "alopUpdateEh", "alopDeleteEh", "alopAppendEh"})),
+        boolProperty(QStringLiteral("AutoFitColWidths"), false),
+        boolProperty(QStringLiteral("Flat"), false),
+        boolProperty(QStringLiteral("STFilter.Visible"), false),
     };
     grid.defaults = {{QStringLiteral("TabStop"), StreamValue::boolean(true)}};
     // The layout named by LoadDefs replaces the design's columns once the form is read.
@@ -369,6 +389,7 @@ void registerGridClasses(ComponentRegistry& registry)
     registerGrid(registry);
     registerNavBar(registry);
     registerPanel(registry);
+    registerDatagridClass(registry);
 }
 
 void ensureGridClasses()

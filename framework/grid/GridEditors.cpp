@@ -4,6 +4,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataTypes.h"
+#include "framework/grid/GridTree.h"
 #include "framework/grid/TsGrid.h"
 
 #include <QAction>
@@ -133,7 +134,35 @@ void TsGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         opt.backgroundBrush = background;
     const QWidget* w = opt.widget;
     QStyle* style = w ? w->style() : grid_->style();
+    const auto node = index.column() == 0
+        ? treeNodeAt(grid_->DataSet(), grid_->gridModel()->PositionOfRow(index.row()))
+        : std::nullopt;
+    if (!node) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        return;
+    }
+    // The tree column: the background over the whole cell, the text indented by the level, the fold mark.
+    const QRect cell = opt.rect;
+    QStyleOptionViewItem empty = opt;
+    empty.text.clear();
+    empty.icon = {};
+    style->drawControl(QStyle::CE_ItemViewItem, &empty, painter, w);
+    opt.rect = treeTextRect(cell, node->level);
+    opt.backgroundBrush = Qt::NoBrush;
+    opt.state &= ~QStyle::State_HasFocus;
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    if (!node->hasChildren)
+        return;
+    const QRect mark = treeMarkRect(cell, node->level);
+    painter->save();
+    painter->setPen(opt.palette.color(QPalette::Text));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(mark.adjusted(0, 0, -1, -1));
+    const QPoint mid = mark.center();
+    painter->drawLine(mark.left() + 2, mid.y(), mark.right() - 2, mid.y());
+    if (!node->expanded)
+        painter->drawLine(mid.x(), mark.top() + 2, mid.x(), mark.bottom() - 2);
+    painter->restore();
 }
 
 } // namespace vamo::grid

@@ -8,10 +8,12 @@
 #include "framework/core/Translation.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
 #include "framework/forms/Component.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/GridEditors.h"
 #include "framework/grid/GridFooter.h"
+#include "framework/grid/GridTree.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -91,7 +93,27 @@ TsGrid::TsGrid(QWidget* parent)
     connect(model_, &TsGridModel::dataSetStateChanged, this, [this] { updateWindowMode(); });
     connect(windowBar_, &QAbstractSlider::actionTriggered, this, &TsGrid::windowBarAction);
     connect(windowBar_, &QAbstractSlider::sliderReleased, this, &TsGrid::syncWindowBar);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section < 0 || section >= model_->ColumnCountShown() || !OnTitleBtnClick)
+            return;
+        TColumnEh& c = const_cast<TColumnEh&>(model_->Column(section));
+        if (!c.Title.TitleButton)
+            return;
+        try {
+            OnTitleBtnClick(*this, section, c);
+        } catch (const std::exception& ex) {
+            reportError(ex);
+        }
+    });
     buildPopup();
+}
+
+void TsGrid::SetSortArrow(int viewColumn)
+{
+    for (int i = 0; i < model_->ColumnCountShown(); ++i)
+        const_cast<TColumnEh&>(model_->Column(i)).Title.SortMarker =
+            QLatin1String(i == viewColumn ? "smUpEh" : "smNoneEh");
+    applyColumnView();
 }
 
 TsGrid::~TsGrid()
@@ -287,6 +309,12 @@ bool TsGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 
 void TsGrid::keyPressEvent(QKeyEvent* e)
 {
+    if (OnKeyDown) {
+        int key = e->key();
+        OnKeyDown(*this, key, e->modifiers());
+        if (key == 0)
+            return;
+    }
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (e->key() == Qt::Key_Down && mods == Qt::AltModifier) {
         if (!EditorShown())
@@ -303,6 +331,8 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (emptyGridKey(e))
+        return;
+    if (treeKey(e))
         return;
     if (windowKey(e))
         return;
@@ -392,8 +422,66 @@ bool TsGrid::emptyCellEditable(int viewColumn)
     return enabled;
 }
 
+// A tree grid folds the current row with Left and Right, and with "+" and "-" where they do not start editing
+// the cell.
+bool TsGrid::treeKey(QKeyEvent* e)
+{
+    const QModelIndex cur = currentIndex();
+    if (EditorShown() || !cur.isValid() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const auto node = treeNodeAt(DataSet(), model_->PositionOfRow(cur.row()));
+    if (!node)
+        return false;
+    int key = e->key();
+    if (e->text() == QLatin1String("+"))
+        key = Qt::Key_Plus;
+    else if (e->text() == QLatin1String("-"))
+        key = Qt::Key_Minus;
+    // Typed into a cell that a key opens for editing.
+    if ((key == Qt::Key_Plus || key == Qt::Key_Minus) && (editTriggers() & QAbstractItemView::AnyKeyPressed)
+        && (model_->flags(cur) & Qt::ItemIsEditable))
+        return false;
+    const TreeFold fold = treeFoldForKey(key, *node);
+    if (fold == TreeFold::None)
+        return key == Qt::Key_Plus || key == Qt::Key_Minus;
+    FoldCurrentNode(fold == TreeFold::Expand);
+    return true;
+}
+
+void TsGrid::FoldCurrentNode(bool expand)
+{
+    auto* mem = dynamic_cast<TMemTable*>(DataSet());
+    if (!mem || !mem->TreeMode() || !mem->Active())
+        return;
+    try {
+        mem->SetTreeNodeExpanded(expand);
+    } catch (const std::exception& ex) {
+        reportError(ex);
+    }
+}
+
+// A click on the fold mark of a row in the tree column folds that row.
+bool TsGrid::treeClick(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return false;
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (!index.isValid() || index.column() != 0)
+        return false;
+    const auto node = treeNodeAt(DataSet(), model_->PositionOfRow(index.row()));
+    if (!node || !node->hasChildren)
+        return false;
+    if (!treeMarkRect(visualRect(index), node->level).adjusted(-2, -2, 2, 2).contains(e->position().toPoint()))
+        return false;
+    model_->MoveToRow(index.row());
+    FoldCurrentNode(!node->expanded);
+    return true;
+}
+
 void TsGrid::mousePressEvent(QMouseEvent* e)
 {
+    if (treeClick(e))
+        return;
     // A click below a title of a grid without records selects that column.
     if (model_->rowCount() == 0)
         SetSelectedIndex(columnAt(int(e->position().x())));

@@ -53,6 +53,10 @@ public:
     using EditStyleEvent = std::function<void(TsGrid& sender, const TColumnEh& column, QString& buttonStyle)>;
     using ColumnEvent = std::function<void(TsGrid& sender, const TColumnEh& column)>;
     using NotifyEvent = std::function<void(TsGrid& sender)>;
+    // A key pressed in the grid, before the grid acts on it; setting the key to 0 consumes it.
+    using KeyDownEvent = std::function<void(TsGrid& sender, int& key, Qt::KeyboardModifiers modifiers)>;
+    // A click on the title of a column whose Title.TitleButton is set (view column).
+    using TitleBtnClickEvent = std::function<void(TsGrid& sender, int col, TColumnEh& column)>;
 
     explicit TsGrid(QWidget* parent = nullptr);
     ~TsGrid() override;
@@ -110,6 +114,10 @@ public:
     ColumnVetoEvent OnsEditModify;
     SelectCellEvent OnsSelectCell;
     EditStyleEvent OnEditstyleEvent;
+    KeyDownEvent OnKeyDown;
+    TitleBtnClickEvent OnTitleBtnClick;
+    // Shows the ascending sort arrow on the title of one view column (-1: on none).
+    void SetSortArrow(int viewColumn);
     ColumnEvent OnEditButtonClick; // the column's edit button (also F4)
     // The check of a committed cell: `text` as typed and `value` as the grid would write it. The handler may
     // change both and set `useText` (write the text instead of the value) or `handled` (write nothing), or throw
@@ -134,6 +142,9 @@ public:
 
     // The edit style of a column after OnEditstyleEvent (cbsAuto resolved: pick list → cbsDropDown).
     QString EditStyle(const TColumnEh& column) const;
+    // Over a memory table in tree mode: expands or collapses the current row (also by Left and Right, by "+"
+    // and "-" where a key does not start editing the cell, and by a click on the fold mark of the first column).
+    void FoldCurrentNode(bool expand);
     // Presses the selected column's edit button.
     void EditButtonClick();
     // The in-place editor is open.
@@ -167,6 +178,8 @@ private:
     void applyColumnView();
     void columnResized(int viewColumn, int oldSize, int newSize);
     bool emptyGridKey(QKeyEvent* e);
+    bool treeKey(QKeyEvent* e);
+    bool treeClick(QMouseEvent* e);
     bool emptyCellEditable(int viewColumn);
     void followCursor(int row, bool rowsChanged);
     static void reportError(const std::exception& e);

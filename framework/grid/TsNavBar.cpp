@@ -480,6 +480,28 @@ void TsNavBar::ButtonClick(QObject* sender)
     // COPY, DIALOG, DUPDATE, DINSERT, PIN, PRINTER, FILTER, DRUCKER, BILDSCHIRM: the form's.
 }
 
+// The bar's lookup with Locate: the data set moves to the row whose fields hold the reply's values (the reply's
+// lines whose names are fields of it).
+static void locateReply(TDataSet* ds, const QString& reply)
+{
+    if (!ds || !ds->Active())
+        return;
+    QStringList names;
+    QVariantList values;
+    for (const QString& line : lines(reply)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        if (TField* f = ds->FindField(line.left(eq).trimmed())) {
+            names << f->FieldName();
+            values << sMaskSpecial(line.mid(eq + 1), false);
+        }
+    }
+    if (names.isEmpty())
+        return;
+    ds->Locate(names.join(QLatin1Char(';')), names.size() == 1 ? values.first() : QVariant(values));
+}
+
 void TsNavBar::ExecuteDialog(QObject* owner, QObject* sender, TDataSource* source, const TsDialogDef& def,
                              const QString& fieldName, const QString& value, QString& result)
 {
@@ -517,8 +539,10 @@ void TsNavBar::ExecuteDialog(QObject* owner, QObject* sender, TDataSource* sourc
     if (reply.isEmpty())
         return;
     result.clear();
-    if (def.Locate)
+    if (def.Locate) {
+        locateReply(ds, reply);
         return;
+    }
     if (!ds) {
         result = reply;
         return;

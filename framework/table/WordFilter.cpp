@@ -34,6 +34,20 @@ bool wordIsFloat(const QString& word)
     return ok && std::isfinite(value) && std::abs(value - (-999.99)) > 1e-9;
 }
 
+std::optional<QString> floatWordText(const QString& word)
+{
+    const Formats& f = BasisDefs().formats();
+    QString s = word.trimmed();
+    if (f.ThousandSeparator != f.DecimalSeparator)
+        s.remove(f.ThousandSeparator);
+    if (!wordIsFloat(s))
+        return std::nullopt;
+    const qsizetype dec = s.indexOf(f.DecimalSeparator);
+    if (dec >= 0)
+        s[dec] = QLatin1Char(',');
+    return s;
+}
+
 QString serverUpperCase(const QString& text)
 {
     QString out = text;
@@ -85,24 +99,44 @@ WordFilter buildWordFilter(const QString& text, const std::vector<FilterColumn>&
 {
     WordFilter filter;
     QStringList groups;
+    int wordsBound = 0;
     for (QString word : filterWords(text)) {
         const bool atStart = word.startsWith(QLatin1Char('+'));
         if (atStart)
             word.remove(0, 1);
-        const QString name = options.parameterPrefix + QString::number(filter.names.size() + 1);
+        const QString name = options.parameterPrefix + QString::number(wordsBound + 1);
+        const QString lead = atStart ? QString() : QStringLiteral("%");
+        const std::optional<QString> floatText = options.floatWithThousands ? floatWordText(word) : std::nullopt;
         QStringList terms;
+        bool plainUsed = false, floatUsed = false;
         for (const FilterColumn& column : columns) {
+            if (options.floatWithThousands && isFloatType(column.type)) {
+                if (floatText) {
+                    terms.append(QStringLiteral("uppercase(FloatToStr(") + column.expression
+                                 + QStringLiteral(")) like :") + name + QLatin1Char('F'));
+                    floatUsed = true;
+                }
+                continue;
+            }
             const QString expression = termExpression(column, word);
-            if (!expression.isEmpty())
+            if (!expression.isEmpty()) {
                 terms.append(QStringLiteral("uppercase(") + expression + QStringLiteral(") like :") + name);
+                plainUsed = true;
+            }
         }
         if (terms.isEmpty()) {
             groups.append(QStringLiteral("(1=0)") + options.groupSuffix);
             continue;
         }
-        filter.names.append(name);
-        filter.patterns.append((atStart ? QString() : QStringLiteral("%")) + serverUpperCase(word)
-                               + QLatin1Char('%'));
+        ++wordsBound;
+        if (plainUsed) {
+            filter.names.append(name);
+            filter.patterns.append(lead + serverUpperCase(word) + QLatin1Char('%'));
+        }
+        if (floatUsed) {
+            filter.names.append(name + QLatin1Char('F'));
+            filter.patterns.append(lead + *floatText + QLatin1Char('%'));
+        }
         groups.append(QLatin1Char('(') + terms.join(QStringLiteral(" or ")) + QLatin1Char(')') + options.groupSuffix);
     }
     filter.where = groups.join(QStringLiteral(" and "));

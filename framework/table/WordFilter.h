@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace vamo::table {
@@ -20,6 +21,9 @@ struct FilterColumn {
 struct WordFilterOptions {
     QString groupSuffix;                       // text after each word's group (" and KSTNR > 0 ")
     QString parameterPrefix = QStringLiteral("W"); // patterns are bound as :W1, :W2, ...
+    // Lookup lists: a float word may carry thousand separators; float columns are compared with the word
+    // without them and with "," as its first decimal separator (the text FloatToStr gives), bound as :W<n>F.
+    bool floatWithThousands = false;
 };
 
 struct WordFilter {
@@ -34,6 +38,9 @@ QStringList filterWords(const QString& text);
 bool wordIsInteger(const QString& word);
 // The same for a floating-point number (decimal separator of the process formats) with the default -999.99.
 bool wordIsFloat(const QString& word);
+// The same, with the thousand separators of the process formats allowed and taken out; the number as text with
+// "," for its decimal separator, or nothing when the word is no number or -999.99.
+std::optional<QString> floatWordText(const QString& word);
 // Upper case as the server function uppercase computes it over windows-1252 text (ß and characters outside
 // windows-1252 stay as they are).
 QString serverUpperCase(const QString& text);

@@ -53,7 +53,8 @@ CommandTarget classifyCommand(const QString& word, const std::function<bool(cons
 {
     if (word.isEmpty())
         return {};
-    if (is(word, "zqGridBtn.dll"))
+    // The lookup lists and the navigation bar's lookup are served in the program, not by plug-ins.
+    if (is(word, "zqGridBtn.dll") || is(word, "zqGridButton.dll"))
         return {CommandKind::GridLookup, std::nullopt};
     if (is(word, "zqEditor.dll"))
         return {CommandKind::Editor, std::nullopt};

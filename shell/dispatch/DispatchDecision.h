@@ -32,7 +32,7 @@ QString keywordName(Keyword k);
 
 enum class CommandKind {
     Nothing,    // empty word, or a word that names nothing registered
-    GridLookup, // "zqGridBtn.dll": the lookup service
+    GridLookup, // "zqGridBtn.dll" and "zqGridButton.dll": the lookup service
     Editor,     // "zqEditor.dll": the editor exchange
     Plugin,     // any other word with the extension ".dll"
     Keyword,

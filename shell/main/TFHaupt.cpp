@@ -22,6 +22,7 @@
 #include "shell/dispatch/MenuCommand.h"
 #include "shell/dispatch/Rights.h"
 #include "shell/dispatch/SystemServices.h"
+#include "shell/lookup/GridLookupService.h"
 #include "shell/main/BackupStart.h"
 #include "shell/main/FormRegistry.h"
 #include "shell/main/HelpLookup.h"
@@ -52,12 +53,6 @@ namespace vamo::shell {
 
 namespace {
 
-// The lookup lists come with the lookup-list form; until then a lookup finds nothing.
-class NoLookupLists : public LookupService {
-public:
-    QString serveLookup(const CommandRequest&) override { return {}; }
-};
-
 bool isAdmin() { return BasisDefs().GetValue(QStringLiteral("Gruppe")).compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0; }
 
 QString progName() { return BasisDefs().GetValue(QStringLiteral("ProgName")); }
@@ -68,7 +63,7 @@ struct TFHaupt::OwnServices {
     std::unique_ptr<PluginLibraries> plugins;
     DesktopServicesOpener desktop;
     DetachedProcessStarter processes;
-    NoLookupLists lookups;
+    GridLookupService lookups;
     WaitingProcessRunner runner;
     std::unique_ptr<TsDatabase> database;
     std::unique_ptr<ToolbarImages> toolbarImages;

@@ -2,6 +2,8 @@
 
 #include "framework/forms/AddSprachen.h"
 #include "framework/forms/TsForm.h"
+#include "framework/lookup/GridBtnDesigner.h"
+#include "framework/lookup/GridButton.h"
 
 #include <QDir>
 #include <QHash>
@@ -30,6 +32,12 @@ FormClasses& formClasses()
         FormClasses c;
         c.names << QStringLiteral("TFAddSprachen");
         c.factories.insert(QStringLiteral("TFADDSPRACHEN"), factoryOf<TFAddSprachen>());
+        c.names << QStringLiteral("TFGridButton");
+        c.factories.insert(QStringLiteral("TFGRIDBUTTON"), factoryOf<lookup::TFGridButton>());
+        c.names << QStringLiteral("TFGridBtnDesigner");
+        c.factories.insert(QStringLiteral("TFGRIDBTNDESIGNER"), factoryOf<lookup::TFGridBtnDesigner>());
+        c.names << QStringLiteral("TFNewGrid");
+        c.factories.insert(QStringLiteral("TFNEWGRID"), factoryOf<lookup::TFNewGrid>());
         return c;
     }();
     return classes;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vamo::forms;
@@ -267,6 +268,32 @@ TEST_F(TsFormTest, ModalFormsGiveTheirReturnValue)
     EXPECT_EQ(form->ShowModal(), "KTNR=100");
     EXPECT_TRUE(form->modal);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(TsFormTest, ModalResultTellsHowTheFormClosed)
+{
+    // A button with a stored ModalResult closes the modal form with it; a plain close gives mrCancel.
+    TFTestForm::design = "object TFTestForm: TFTestForm\n  object BT_OK: TButton\n    ModalResult = 1\n  end\n"
+                         "  object ED_Name: TEdit\n  end\nend\n";
+    TFTestForm::withHandler = false;
+    std::unique_ptr<TFTestForm> form(TsForm::create<TFTestForm>(nullptr));
+    QMetaObject::invokeMethod(form->BT_OK, &QPushButton::click, Qt::QueuedConnection);
+    form->ShowModal();
+    EXPECT_EQ(form->ModalResult(), 1);
+    EXPECT_FALSE(form->isVisible());
+
+    QTimer::singleShot(0, form.get(), [f = form.get()] { f->close(); });
+    form->ShowModal();
+    EXPECT_EQ(form->ModalResult(), 2);
+
+    // Set by name, as the navigation bar of a lookup list does.
+    QTimer::singleShot(0, form.get(), [f = form.get()] { f->setProperty("ModalResult", 7); });
+    form->ShowModal();
+    EXPECT_EQ(form->ModalResult(), 7);
+    // Outside a modal run it is only stored.
+    form->show();
+    form->SetModalResult(1);
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(TsFormTest, EscClosesAFormWithoutTabStops)

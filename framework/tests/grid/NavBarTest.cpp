@@ -371,14 +371,23 @@ TEST_F(NavBarFixture, ExecuteDialogSendsStartAndTakesTheReply)
     EXPECT_EQ(table.FieldByName("NAME").AsString(), "gewählt");
     EXPECT_EQ(result, "NAME");
 
-    // Locate: the reply is not applied.
+    // Locate: the reply is not written; the data set moves to the row it names, and a reply that names no row
+    // leaves the position alone.
     table.Cancel();
     def.Locate = true;
-    BasisDefs().OnExecuteCommand = [&](const CommandRequest&, QString& r) { r = "NAME=x"; };
+    BasisDefs().OnExecuteCommand = [&](const CommandRequest& r, QString& reply) {
+        seen = r;
+        reply = "NAME=N2\r\nKEINFELD=x";
+    };
     TsNavBar::ExecuteDialog(form.get(), bar, &src, def, QString(), "v", result);
-    BasisDefs().OnExecuteCommand = nullptr;
     EXPECT_EQ(result, "");
     EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(table.FieldByName("NAME").AsString(), "N2");
+    EXPECT_EQ(seen.Filter, table.Filter()); // the list is filtered as the data set is
+    BasisDefs().OnExecuteCommand = [&](const CommandRequest&, QString& reply) { reply = "NAME=N9"; };
+    TsNavBar::ExecuteDialog(form.get(), bar, &src, def, QString(), "v", result);
+    BasisDefs().OnExecuteCommand = nullptr;
+    EXPECT_EQ(table.FieldByName("NAME").AsString(), "N2");
 }
 
 TEST(NavBarImages, HeightScaledByZoom)

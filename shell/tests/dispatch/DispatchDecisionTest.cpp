@@ -32,6 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DecisionCase{"", CommandKind::Nothing, {}},
                       DecisionCase{"zqGridBtn.dll", CommandKind::GridLookup, {}},
                       DecisionCase{"ZQGRIDBTN.DLL", CommandKind::GridLookup, {}},
+                      DecisionCase{"zqGridButton.dll", CommandKind::GridLookup, {}},
                       DecisionCase{"zqEditor.dll", CommandKind::Editor, {}},
                       DecisionCase{"zqReporter4.dll", CommandKind::Plugin, {}},
                       DecisionCase{"zqX.dll", CommandKind::Plugin, {}},

@@ -1,0 +1,321 @@
+#include "framework/lookup/GridBtnDesigner.h"
+
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsCheck.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/core/Paths.h"
+#include "framework/core/Translation.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/core/Codec.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/lookup/GridBtnFiles.h"
+#include "framework/lookup/GridButton.h"
+#include "framework/table/TsTable.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+namespace vamo::lookup {
+
+namespace {
+
+QString folderOf(const QString& stored) { return stored.isEmpty() ? QString() : paths::withSlash(paths::fromStored(stored)); }
+
+bool readOnlyFile(const QString& file) { return !QFileInfo(file).isWritable(); }
+
+void setReadOnly(const QString& file, bool readOnly)
+{
+    QFile::Permissions p = QFile::permissions(file);
+    const QFile::Permissions write = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup;
+    QFile::setPermissions(file, readOnly ? (p & ~write) : (p | QFile::WriteOwner | QFile::WriteUser));
+}
+
+} // namespace
+
+// --- TFNewGrid
+
+TFNewGrid::TFNewGrid(QWidget* owner) : TsForm(owner) { controls::ensureControlClasses(); }
+
+void TFNewGrid::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(ED_Name, QStringLiteral("ED_Name")).bind(RG_SavePath, QStringLiteral("RG_SavePath"));
+}
+
+int TFNewGrid::SavePath() const
+{
+    const QList<QRadioButton*> buttons = RG_SavePath->findChildren<QRadioButton*>();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void TFNewGrid::SetSavePath(int index)
+{
+    const QList<QRadioButton*> buttons = RG_SavePath->findChildren<QRadioButton*>();
+    if (index >= 0 && index < buttons.size())
+        buttons[index]->setChecked(true);
+}
+
+// --- TFGridBtnDesigner
+
+TFGridBtnDesigner::TFGridBtnDesigner(QWidget* owner) : TsForm(owner)
+{
+    controls::ensureControlClasses();
+    grid::ensureGridClasses();
+    AskName = [this](const QString& caption, const QString& preset) -> std::optional<NameAnswer> {
+        std::unique_ptr<TFNewGrid> dialog(TsForm::create<TFNewGrid>(this));
+        dialog->setWindowTitle(caption);
+        dialog->ED_Name->setText(preset);
+        dialog->ShowModal();
+        if (dialog->ModalResult() != 1)
+            return std::nullopt;
+        return NameAnswer{dialog->ED_Name->text(), dialog->SavePath()};
+    };
+}
+
+void TFGridBtnDesigner::registerHandlers(forms::HandlerTable& h)
+{
+    h.add(QStringLiteral("NB_1ButtonClick"), std::any(grid::TsNavBar::ButtonClickEvent([this](QObject* sender, bool& ok) {
+              const QString word = sender ? sender->objectName().toUpper() : QString();
+              if (word == QLatin1String("COPY"))
+                  Copy();
+              else if (word == QLatin1String("INSERT"))
+                  Insert();
+              else if (word == QLatin1String("DELETE"))
+                  Delete();
+              else if (word == QLatin1String("SAVE"))
+                  Save();
+              else
+                  return;
+              ok = false;
+          })));
+    // Designing a list in the run-time designer is not part of this program yet.
+    h.addNotify(QStringLiteral("BT_DesignerClick"), [](QObject*) {});
+}
+
+void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(NB_1, QStringLiteral("NB_1"))
+        .bind(CH_SpracheLaden, QStringLiteral("CH_SpracheLaden"))
+        .bind(GR_1, QStringLiteral("GR_1"))
+        .bind(TA_Files, QStringLiteral("TA_Files"))
+        .bind(DS_Files, QStringLiteral("DS_Files"));
+    if (!TA_Files)
+        return; // the binder reports the missing table
+    if (!TA_Files->Active())
+        TA_Files->Open();
+    // The write protection follows the check box at once.
+    TA_Files->FieldByName(QStringLiteral("READONLY")).OnChange = [this](TField& f) {
+        if (ready_)
+            setReadOnly(TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString(), f.AsBoolean());
+    };
+    TA_Files->BeforePost = [this](TDataSet&) {
+        if (!ready_)
+            return;
+        const QString file = TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString();
+        const QString memo = TA_Files->FieldByName(QStringLiteral("MEMO")).AsString();
+        if (memo.isEmpty())
+            return;
+        if (readOnlyFile(file)) {
+            sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Die Datei \"%s\" ist schreibgeschützt."),
+                        QStringLiteral("GBDesigner_186"), {file});
+            throw EAbort();
+        }
+        if (writeFileAtomically(file, codec::toWin1252(memo)))
+            TA_Files->FieldByName(QStringLiteral("MEMO")).Clear();
+    };
+}
+
+QString TFGridBtnDesigner::clientFolder() const { return folderOf(BasisDefs().GetValue(QStringLiteral("MandPfad"))); }
+
+QString TFGridBtnDesigner::dataFolder() const
+{
+    const QString exe = BasisDefs().GetValue(QStringLiteral("ExePath"));
+    return paths::withSlash(exe.isEmpty() ? paths::dataRoot() : paths::fromStored(exe));
+}
+
+void TFGridBtnDesigner::FormInit()
+{
+    TsForm::FormInit();
+    Fill();
+}
+
+void TFGridBtnDesigner::addRow(const QString& file, const QString& shown, const QString& caption, bool readOnly)
+{
+    TA_Files->Append();
+    TA_Files->FieldByName(QStringLiteral("FILENAME")).SetAsString(file);
+    TA_Files->FieldByName(QStringLiteral("DATEI")).SetAsString(shown);
+    TA_Files->FieldByName(QStringLiteral("CAPTION")).SetAsString(caption);
+    TA_Files->FieldByName(QStringLiteral("READONLY")).SetAsBoolean(readOnly);
+    TA_Files->Post();
+}
+
+void TFGridBtnDesigner::Fill()
+{
+    ready_ = false;
+    if (!TA_Files->Active())
+        TA_Files->Open();
+    TA_Files->EmptyTable();
+    const QString language = BasisDefs().GetValue(QStringLiteral("Sprache"));
+    const QString sprachen = paths::join(dataFolder(), QStringLiteral("Sprachen"));
+    // The client's lists, the data root's and, where the data root has none of that name, the shipped ones
+    // (read only: they are copied to be changed).
+    QStringList seen;
+    const auto add = [&](const QString& folder, bool client, bool shipped) {
+        if (folder.isEmpty())
+            return;
+        const QDir dir(paths::join(folder, QStringLiteral("Grids")));
+        for (const QString& name : dir.entryList({QStringLiteral("*.GBTN"), QStringLiteral("*.gbtn")}, QDir::Files)) {
+            const QString shown = gridListShownName(name, client);
+            if (seen.contains(shown, Qt::CaseInsensitive))
+                continue;
+            seen << shown;
+            const QString file = dir.filePath(name);
+            const QString languageFile = language.isEmpty()
+                ? QString()
+                : paths::join(sprachen, QFileInfo(name).completeBaseName() + QLatin1Char('.') + language + QStringLiteral(".GBTN"));
+            addRow(file, shown, gridListCaption(file, languageFile), shipped || readOnlyFile(file));
+        }
+    };
+    add(clientFolder(), true, false);
+    add(dataFolder(), false, false);
+    add(paths::shippedDir(), false, true);
+    TA_Files->SetIndexFieldNames(QStringLiteral("DATEI:C"));
+    TA_Files->First();
+    ready_ = true;
+}
+
+std::optional<QString> TFGridBtnDesigner::targetFor(const NameAnswer& answer) const
+{
+    const QString folder = answer.place == 1 ? clientFolder() : dataFolder();
+    const auto target = gridListTarget(folder, answer.name);
+    if (target)
+        QDir().mkpath(QFileInfo(*target).absolutePath());
+    return target;
+}
+
+void TFGridBtnDesigner::Copy()
+{
+    if (TA_Files->IsEmpty() || !AskSaveChanges(*TA_Files))
+        return;
+    const QString source = TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString();
+    const QString caption = TA_Files->FieldByName(QStringLiteral("CAPTION")).AsString();
+    const QString title = sTranslate(QStringLiteral("Gridbutton kopieren"), QStringLiteral("GBDesigner_118"));
+    while (const auto answer = AskName(title, QFileInfo(source).completeBaseName())) {
+        if (answer->name.trimmed().isEmpty())
+            continue;
+        const auto target = targetFor(*answer);
+        if (!target || target->compare(source, Qt::CaseInsensitive) == 0)
+            continue;
+        if (QFileInfo::exists(*target)
+            && sMessageDlg(QStringLiteral("?J_A"), title, QStringLiteral("Datei '%s' existiert bereits.\\n\\nÜberschreiben ?"),
+                           QStringLiteral("GBDesigner_126"), {answer->name})
+                != mrYes)
+            continue;
+        QFile::remove(*target);
+        if (!QFile::copy(source, *target)) {
+            sMessageDlg(QStringLiteral("!"), title, QStringLiteral("Datei '%s' kann nicht kopiert werden."),
+                        QStringLiteral("GBDesigner_207"), {answer->name});
+            continue;
+        }
+        // A copy of a shipped list is the operator's own: it can be written.
+        setReadOnly(*target, false);
+        addRow(*target, gridListShownName(*target, answer->place == 1), caption, false);
+        TA_Files->Locate(QStringLiteral("FILENAME"), *target, loCaseInsensitive);
+        return;
+    }
+}
+
+void TFGridBtnDesigner::Insert()
+{
+    if (!AskSaveChanges(*TA_Files))
+        return;
+    const QString title = sTranslate(QStringLiteral("Neue Gridbutton"), QStringLiteral("GBDesigner_230"));
+    while (const auto answer = AskName(title, QString())) {
+        if (answer->name.trimmed().isEmpty())
+            continue;
+        const auto target = targetFor(*answer);
+        if (!target) {
+            sMessageDlg(QStringLiteral("!"), title, QStringLiteral("Datei '%s' kann nicht erstellt werden."),
+                        QStringLiteral("GBDesigner_245"), {answer->name});
+            continue;
+        }
+        if (QFileInfo::exists(*target)
+            && sMessageDlg(QStringLiteral("?J_N"), title, QStringLiteral("Datei '%s' existiert bereits.\\n\\nÜberschreiben ?"),
+                           QStringLiteral("GBDesigner_232"), {*target})
+                != mrYes)
+            continue;
+        try {
+            std::unique_ptr<TFGridButton> list(TsForm::create<TFGridButton>(nullptr));
+            if (!list->SaveMask(*target))
+                throw std::runtime_error("SaveMask");
+        } catch (const std::exception&) {
+            sMessageDlg(QStringLiteral("!"), title, QStringLiteral("Datei '%s' kann nicht erstellt werden."),
+                        QStringLiteral("GBDesigner_245"), {answer->name});
+            continue;
+        }
+        addRow(*target, gridListShownName(*target, answer->place == 1), QStringLiteral(" "), false);
+        TA_Files->Locate(QStringLiteral("FILENAME"), *target, loCaseInsensitive);
+        return;
+    }
+}
+
+void TFGridBtnDesigner::Delete()
+{
+    if (TA_Files->IsEmpty())
+        return;
+    const QString file = TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString();
+    const QString shown = TA_Files->FieldByName(QStringLiteral("DATEI")).AsString();
+    if (sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Gridbutton-Datei \"%s\" löschen ?"),
+                    QStringLiteral("GBDesigner_115"), {shown})
+        != mrYes)
+        return;
+    if (file.startsWith(paths::shippedDir())) {
+        // The shipped lists are no operator's to delete.
+        sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Datei \"%s\" kann nicht gelöscht werden."),
+                    QStringLiteral("GBDesigner_121"), {shown});
+        return;
+    }
+    if (readOnlyFile(file)) {
+        if (sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
+                        QStringLiteral("Die Datei \"%s\" ist schreibgeschützt. Trotzdem löschen ?"),
+                        QStringLiteral("GBDesigner_268"), {shown})
+            != mrYes)
+            return;
+        setReadOnly(file, false);
+    }
+    if (QFile::remove(file))
+        TA_Files->Delete();
+    else
+        sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Datei \"%s\" kann nicht gelöscht werden."),
+                    QStringLiteral("GBDesigner_121"), {shown});
+}
+
+void TFGridBtnDesigner::Save()
+{
+    if (TA_Files->State() == dsEdit || TA_Files->State() == dsInsert)
+        TA_Files->Post();
+}
+
+void TFGridBtnDesigner::closeEvent(QCloseEvent* e)
+{
+    if (TA_Files && !AskSaveChanges(*TA_Files)) {
+        e->ignore();
+        return;
+    }
+    TsForm::closeEvent(e);
+}
+
+} // namespace vamo::lookup

@@ -1,0 +1,264 @@
+#include "framework/lookup/GridButton.h"
+
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/core/Helpers.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/lookup/LookupList.h"
+#include "framework/table/TableClasses.h"
+#include "framework/table/TsTable.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QScreen>
+
+namespace vamo::lookup {
+
+namespace {
+
+// The hourglass for the time of a step list, also when a step fails.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+std::optional<ListField> fieldDefOf(TsTable* table, const QString& name)
+{
+    if (const TFieldDef* d = table->FieldDefs().Find(name))
+        return ListField{d->Name, d->DataType};
+    return std::nullopt;
+}
+
+// A double click into the grid's cells (the rows below the titles).
+class DoubleClickHook : public QObject {
+public:
+    DoubleClickHook(QObject* viewport, std::function<void()> onDoubleClick)
+        : QObject(viewport), onDoubleClick_(std::move(onDoubleClick))
+    {
+        viewport->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            onDoubleClick_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onDoubleClick_;
+};
+
+} // namespace
+
+TFGridButton::TFGridButton(QWidget* owner) : TsForm(owner)
+{
+    controls::ensureControlClasses();
+    grid::ensureGridClasses();
+    table::ensureTableClasses();
+}
+
+TFGridButton* TFGridButton::CreateFromFile(QWidget* owner, const QString& fileName)
+{
+    TFGridButton* form = create<TFGridButton>(owner, fileName);
+    form->Design = false;
+    return form;
+}
+
+void TFGridButton::registerHandlers(forms::HandlerTable& h)
+{
+    h.addNotify(QStringLiteral("FormClose"), [](QObject*) {}); // closing hides the list; its opener frees it
+    h.add(QStringLiteral("NavBarButtonClick"), std::any(grid::TsNavBar::ButtonClickEvent([this](QObject* sender, bool& ok) {
+              ok = false;
+              if (Design || !sender)
+                  return;
+              const QString word = sender->objectName().toUpper();
+              if (word == QLatin1String("SAVE"))
+                  Choose(false);
+              else if (word == QLatin1String("CANCEL"))
+                  SetModalResult(2);
+          })));
+    h.addNotify(QStringLiteral("ED_MaskExit"), [this](QObject*) { Search(); });
+    h.addNotify(QStringLiteral("GR_1DblClick"), [this](QObject*) { Choose(true); });
+    h.add(QStringLiteral("GR_1KeyDown"),
+          std::any(grid::TsGrid::KeyDownEvent([this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
+              if (Design)
+                  return;
+              if (key == Qt::Key_Escape) {
+                  key = 0;
+                  if (ED_Mask)
+                      ED_Mask->setFocus();
+              } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                  key = 0;
+                  Choose(false);
+              }
+          })));
+    h.add(QStringLiteral("GR_1TitleBtnClick"),
+          std::any(grid::TsGrid::TitleBtnClickEvent([this](grid::TsGrid&, int col, grid::TColumnEh&) { SortBy(col); })));
+}
+
+void TFGridButton::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(NavBar, QStringLiteral("NavBar"))
+        .bind(PN_1, QStringLiteral("PN_1"))
+        .bind(PN_2, QStringLiteral("PN_2"))
+        .bind(ED_Mask, QStringLiteral("ED_Mask"))
+        .bind(GR_1, QStringLiteral("GR_1"))
+        .bind(DS_1, QStringLiteral("DS_1"))
+        .bind(TA_1, QStringLiteral("TA_1"));
+    if (!GR_1)
+        return; // the binder reports the missing grid
+    // The list is read only: typed characters search incrementally, Enter chooses.
+    GR_1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    new DoubleClickHook(GR_1->viewport(), [this] { Choose(true); });
+}
+
+void TFGridButton::FormInit()
+{
+    TsForm::FormInit();
+    if (Design)
+        return; // the run-time designer edits the list instead
+    ED_Mask->setText(QString());
+    appliedSearch_.clear();
+    WaitCursor wait;
+    TA_1->CheckDatabase();
+    TA_1->Close();
+    const QString filter = sMaskSpecial(Filter, false);
+    TA_1->SetFilter(filter);
+    TA_1->SetFiltered(!filter.isEmpty());
+
+    TA_1->PrepareSql();
+    const StartKeys keys = startKeysOf(sMaskSpecial(StartValue, false),
+                                       [this](const QString& name) { return fieldDefOf(TA_1, name); });
+    baseSelect_ = TA_1->SQL().join(QLatin1Char('\n'));
+    // The start keys order the list; without them the select keeps its own order.
+    orderBy_ = keys.empty() ? QString() : keys.fields.join(QLatin1Char(','));
+    TA_1->SetSQL(listSelect(baseSelect_, {}, orderBy_));
+    if (!keys.empty())
+        TA_1->LocateKey(keys.fields.join(QLatin1Char(';')), keys.values);
+    else
+        TA_1->Open();
+
+    const QString sortField = keys.empty() ? firstOrderField(baseSelect_) : keys.fields.first();
+    int arrow = -1;
+    for (int i = 0; i < int(GR_1->Columns().size()); ++i) {
+        grid::TColumnEh& c = GR_1->Columns()[size_t(i)];
+        c.Title.TitleButton = true;
+        if (arrow < 0 && c.Visible && !sortField.isEmpty()
+            && c.FieldName.trimmed().compare(sortField, Qt::CaseInsensitive) == 0)
+            arrow = i;
+    }
+    GR_1->ColumnsChanged();
+    // The arrow goes on the view column of that design column.
+    int viewArrow = -1;
+    for (int v = 0; GR_1->ShownColumn(v); ++v)
+        if (arrow >= 0 && GR_1->ShownColumn(v) == &GR_1->Columns()[size_t(arrow)])
+            viewArrow = v;
+    GR_1->SetSortArrow(viewArrow);
+    if (!keys.empty())
+        TA_1->LocateKey(keys.fields.join(QLatin1Char(';')), keys.values);
+}
+
+void TFGridButton::reopen()
+{
+    const std::vector<grid::TColumnEh>& columns = GR_1->Columns();
+    std::vector<ListField> searchColumns;
+    for (const grid::TColumnEh& c : columns)
+        if (const auto f = fieldDefOf(TA_1, c.FieldName.trimmed()))
+            searchColumns.push_back(*f);
+    const table::WordFilter search = listSearch(appliedSearch_, searchColumns);
+    TA_1->DisableControls();
+    auto enable = qScopeGuard([this] {
+        TA_1->EnableControls();
+        if (!TA_1->Active())
+            TA_1->Open();
+    });
+    TA_1->Close();
+    TA_1->SetSQL(listSelect(baseSelect_, search.where, orderBy_));
+    for (qsizetype i = 0; i < search.names.size(); ++i)
+        TA_1->ParamByName(search.names[i]).Value = search.patterns[i];
+    TA_1->Open();
+}
+
+void TFGridButton::Search()
+{
+    if (Design || !ED_Mask || ED_Mask->text() == appliedSearch_)
+        return;
+    appliedSearch_ = ED_Mask->text();
+    WaitCursor wait;
+    reopen();
+}
+
+void TFGridButton::SortBy(int viewColumn)
+{
+    if (Design)
+        return;
+    const grid::TColumnEh* c = GR_1->ShownColumn(viewColumn);
+    if (!c)
+        return;
+    // Only by a field of the select: a column name goes into the statement.
+    const auto field = fieldDefOf(TA_1, c->FieldName.trimmed());
+    if (!field || !table::isSqlIdentifier(field->name))
+        return;
+    orderBy_ = field->name;
+    WaitCursor wait;
+    reopen();
+    GR_1->SetSortArrow(viewColumn);
+}
+
+bool TFGridButton::mouseOnTitleRow() const
+{
+    const QPoint p = GR_1->viewport()->mapFromGlobal(QCursor::pos());
+    return p.y() < 0;
+}
+
+bool TFGridButton::Choose(bool fromTitleRow)
+{
+    if (Design || (fromTitleRow && mouseOnTitleRow()) || !TA_1->Active() || TA_1->IsEmpty())
+        return false;
+    ReturnValue = replyOf(sMaskSpecial(ReturnValue, false), [this](const QString& name) -> std::optional<QString> {
+        if (TField* f = TA_1->FindField(name))
+            return f->Text();
+        return std::nullopt;
+    });
+    SetModalResult(1);
+    if (!modal)
+        close();
+    return true;
+}
+
+void TFGridButton::PopupBelow(QWidget* control)
+{
+    if (!control) {
+        PopupAt(0, 0);
+        return;
+    }
+    const QPoint p = control->mapToGlobal(QPoint(0, 0));
+    QScreen* screen = QGuiApplication::screenAt(p);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setGeometry(popupGeometry(area, p, control->height(), size()));
+}
+
+void TFGridButton::PopupAt(int x, int y)
+{
+    const QPoint p(x, y);
+    QScreen* screen = QGuiApplication::screenAt(p);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setGeometry(popupGeometry(area, p, 0, size()));
+}
+
+} // namespace vamo::lookup

@@ -1,0 +1,190 @@
+#include "framework/core/Codec.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataSetText.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsDatagrid.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using namespace vamo::grid;
+
+namespace {
+
+const QString kCell = QString(QChar(0xA6));
+const QString kEnd = QString(QChar(0xFF));
+
+QString row(const QStringList& cells) { return cells.join(kCell) + kCell + kEnd; }
+
+// A sheet: ID, Parent, Bezeichnung, Feldname, Button, Liste.
+QStringList sheetText(const std::vector<QStringList>& rows)
+{
+    QStringList lines{row({"ID=I", "Parent=S", "Bezeichnung=C51", "Feldname=C51", "Button=C51", "Visible=C4", "Liste=M"})};
+    for (const QStringList& r : rows)
+        lines << row(r);
+    return lines;
+}
+
+struct Record {
+    TMemTable table;
+    TDataSource source;
+    Record()
+    {
+        table.FieldDefs().Add("ART", ftInteger);
+        table.FieldDefs().Add("AKTIV", ftString, 1);
+        table.FieldDefs().Add("PLZ", ftString, 5);
+        table.FieldDefs().Add("ORT", ftString, 20);
+        table.CreateTable();
+        table.Open();
+        table.AppendRecord({2, "N", "", ""});
+        source.SetDataSet(&table);
+    }
+};
+
+const QString kKinds = QStringList{"0 KEIN BUTTON", "1 JA/NEIN", "2 NUR PICKLISTE", "3 PICKLISTE", "4 BUTTON PICKLISTE",
+                                   "5 BUTTON ELLIPSIS"}.join("\r\n");
+
+// Sets the Wert of the row with that Feldname through the sheet, as the value editor does.
+void enter(TsDatagrid& g, const QString& feldname, const QString& text)
+{
+    TMemTable& s = *g.Sheet();
+    ASSERT_TRUE(s.Locate("Feldname", feldname));
+    s.Edit();
+    s.FieldByName("Wert").SetAsString(text);
+    s.Post();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(Datagrid, KindsShowAndStoreTheirValues)
+{
+    Record rec;
+    TsDatagrid grid;
+    grid.SetFielddefs(sheetText({{"1", "0", "Art", "ART", "3", "V", kKinds}, {"2", "0", "Aktiv", "AKTIV", "1", "V", ""},
+                                 {"3", "0", "Fremd", "GIBTS", "0", "V", ""}}));
+    grid.SetBoundSource(&rec.source);
+    struct Case {
+        const char* feldname;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"ART", "2 NUR PICKLISTE"}, Case{"AKTIV", "NEIN"}, Case{"GIBTS", ""}})
+        EXPECT_EQ(grid.GetFieldValue(c.feldname), c.shown) << c.feldname;
+
+    enter(grid, "ART", "4 BUTTON PICKLISTE");
+    EXPECT_EQ(rec.table.FieldByName("ART").AsInteger(), 4);
+    enter(grid, "AKTIV", "JA");
+    EXPECT_EQ(rec.table.FieldByName("AKTIV").AsString(), "J");
+    EXPECT_EQ(grid.GetFieldValue("AKTIV"), "JA");
+    // A row whose Feldname is no field keeps its Wert and writes nothing.
+    enter(grid, "GIBTS", "x");
+    EXPECT_EQ(grid.GetFieldValue("GIBTS"), "x");
+    EXPECT_EQ(rec.table.State(), dsEdit);
+    // A new record is read into the sheet.
+    rec.table.Post();
+    rec.table.AppendRecord({1, "J", "", ""});
+    EXPECT_EQ(grid.GetFieldValue("ART"), "1 JA/NEIN");
+    EXPECT_EQ(grid.GetFieldValue("AKTIV"), "JA");
+}
+
+TEST(Datagrid, TypingRulesOfTheKinds)
+{
+    const QStringList list{"0 KEIN BUTTON", "1 JA/NEIN", "2 NUR PICKLISTE"};
+    struct Case {
+        int kind;
+        int caret;
+        char c;
+        bool allowed;
+    };
+    for (const Case& c : {Case{2, 0, '1', true}, Case{2, 0, '7', false}, Case{2, 2, 'J', true}, Case{2, 2, 'X', false},
+                          Case{2, 40, 'A', false}, Case{3, 0, '7', true}, Case{5, 0, '+', false}, Case{5, 0, '-', false},
+                          Case{5, 0, '4', true}, Case{0, 0, '+', true}})
+        EXPECT_EQ(datagridKeyAllowed(c.kind, list, c.caret, QLatin1Char(c.c)), c.allowed) << c.kind << " " << c.c;
+}
+
+TEST(Datagrid, ApplyDefaultsWritesTheDefaultsOfTheRows)
+{
+    Record rec;
+    TsDatagrid grid;
+    grid.SetFielddefs({row({"ID=I", "Parent=S", "Feldname=C51", "Vorgabe=C51", "Button=C51"}), row({"1", "0", "AKTIV", "J", "1"}),
+                       row({"2", "0", "ART", "", "0"})});
+    grid.SetBoundSource(&rec.source);
+    EXPECT_EQ(grid.GetFieldValue("AKTIV"), "NEIN");
+    grid.ApplyDefaults();
+    EXPECT_EQ(rec.table.State(), dsEdit);
+    EXPECT_EQ(rec.table.FieldByName("AKTIV").AsString(), "J");
+    EXPECT_EQ(rec.table.FieldByName("ART").AsInteger(), 2);
+    EXPECT_EQ(grid.GetFieldValue("AKTIV"), "JA");
+}
+
+TEST(Datagrid, CompositeRowsShowTheirFieldsInBrackets)
+{
+    Record rec;
+    TsDatagrid grid;
+    grid.SetFielddefs(sheetText({{"1", "0", "PLZ", "PLZ", "0", "V", ""}, {"2", "0", "Ort", "ORT", "0", "V", ""},
+                                 {"3", "0", "Anschrift", "PLZ,ORT", "0", "V", ""}}));
+    grid.SetBoundSource(&rec.source);
+    enter(grid, "PLZ", "12345");
+    EXPECT_EQ(rec.table.FieldByName("PLZ").AsString(), "12345");
+    EXPECT_EQ(grid.GetFieldValue("PLZ,ORT"), "[12345]"); // an empty ORT is left out
+    enter(grid, "ORT", "Bonn");
+    EXPECT_EQ(grid.GetFieldValue("PLZ,ORT"), "[12345][Bonn]");
+}
+
+TEST(Datagrid, RefusedValueIsReportedAndReadAgain)
+{
+    Record rec;
+    rec.table.FieldByName("ART").ReadOnly = true;
+    std::vector<MessageRequest> messages;
+    setMessageSeam([&](const MessageRequest& r) {
+        messages.push_back(r);
+        return int(mrOk);
+    });
+    TsDatagrid grid;
+    grid.SetFielddefs(sheetText({{"1", "0", "Art", "ART", "3", "V", kKinds}}));
+    grid.SetBoundSource(&rec.source);
+    rec.table.Edit();
+    enter(grid, "ART", "4 BUTTON PICKLISTE");
+    setMessageSeam({});
+    EXPECT_EQ(rec.table.FieldByName("ART").AsInteger(), 2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(grid.GetFieldValue("ART"), "2 NUR PICKLISTE");
+}
+
+TEST(Datagrid, FielddefsTextRoundTripAndTree)
+{
+    TsDatagrid grid;
+    grid.SetFielddefs(sheetText({{"1", "0", "Allgemein", "", "0", "V", ""}, {"2", "1", "Name", "NAME", "3", "", "a\r\nb"},
+                                 {"3", "0", "Weiteres", "", "0", "V", ""}}));
+    TMemTable& s = *grid.Sheet();
+    EXPECT_EQ(s.RecordCount(), 2); // the child of a collapsed row is hidden
+    grid.SetFiltered(true);
+    s.First();
+    s.SetTreeNodeExpanded(true);
+    EXPECT_EQ(s.RecordCount(), 2); // Visible = 'V' only
+    grid.SetFiltered(false);
+    EXPECT_EQ(s.RecordCount(), 3);
+
+    const QString text = grid.SheetToText();
+    EXPECT_TRUE(text.startsWith("ID=I" + kCell + "Parent=S" + kCell + "Bezeichnung=C51" + kCell + "Wert=M" + kCell))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Visible=C4" + kCell));
+    EXPECT_TRUE(text.contains("Anzeige=M" + kCell));
+    TsDatagrid copy;
+    copy.SetFielddefs(text.split("\r\n"));
+    EXPECT_EQ(copy.SheetToText(), text);
+    // Read into a closed table, every string field of the written text is one character longer.
+    TMemTable closed;
+    TextToMemTable(closed, text);
+    EXPECT_EQ(closed.FieldByName("Bezeichnung").Size(), 51);
+
+    grid.Sheet()->First();
+    grid.AddChild();
+    EXPECT_EQ(s.FieldByName("ID").AsInteger(), 4);
+    EXPECT_EQ(s.FieldByName("Parent").AsInteger(), 1);
+    grid.AddSibling();
+    EXPECT_EQ(s.FieldByName("ID").AsInteger(), 5);
+    EXPECT_EQ(s.FieldByName("Parent").AsInteger(), 1);
+}

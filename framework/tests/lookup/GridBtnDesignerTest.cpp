@@ -1,0 +1,145 @@
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Codec.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/LanguageFile.h"
+#include "framework/lookup/GridBtnDesigner.h"
+#include "framework/lookup/GridBtnFiles.h"
+#include "tests/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace vamo::lookup;
+
+namespace {
+
+QByteArray listFile(const QByteArray& captionLiteral)
+{
+    return "object FGridButton: TFGridButton\r\n  Caption = " + captionLiteral + "\r\n  Width = 348\r\nend\r\n";
+}
+
+struct GridBtnDesignerTest : ::testing::Test {
+    vamo::test::TempDir dir;
+    std::vector<MessageRequest> messages;
+    std::deque<int> answers;
+    QByteArray savedShare;
+
+    void SetUp() override
+    {
+        savedShare = qgetenv("VAMO_SHARE");
+        qputenv("VAMO_SHARE", dir.file("share").toLocal8Bit());
+        BasisDefs().SetValue("ExePath", dir.file("root") + '/');
+        BasisDefs().SetValue("MandPfad", dir.file("client") + '/');
+        BasisDefs().SetValue("Sprache", QString());
+        dir.write("share/Grids/KST.GBTN", listFile("'Gesch'#228'ftsjahr'"));
+        dir.write("client/Grids/KST.GBTN", listFile("'Eigene'"));
+        setMessageSeam([this](const MessageRequest& r) {
+            messages.push_back(r);
+            if (answers.empty())
+                return int(mrNo);
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    void TearDown() override
+    {
+        setMessageSeam({});
+        qputenv("VAMO_SHARE", savedShare);
+        BasisDefs().SetValue("ExePath", QString());
+        BasisDefs().SetValue("MandPfad", QString());
+    }
+
+    static QStringList rows(TkbmMemTable* t)
+    {
+        QStringList out;
+        for (int i = 0; i < t->RecordCount(); ++i) {
+            TDataSet::RowScope row(*t, i);
+            out << t->FieldByName("DATEI").AsString() + "|" + t->FieldByName("CAPTION").AsString() + "|"
+                    + (t->FieldByName("READONLY").AsBoolean() ? "ro" : "rw");
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(GridBtnDesignerTest, TitlesAreDecodedAsTheFormReaderDoes)
+{
+    struct Case {
+        QByteArray literal;
+        const char* title;
+    };
+    for (const Case& c : {Case{"'Gesch'#228'ftsjahr'", "Geschäftsjahr"}, Case{"'O''Neil'", "O'Neil"},
+                          Case{"'Kosten' +\r\n    'stellen'", ""}, Case{"#75#83#84", "KST"}}) {
+        const QString file = dir.write("t.GBTN", listFile(c.literal));
+        EXPECT_EQ(gridListCaption(file), QString::fromUtf8(c.title)) << c.literal.constData();
+    }
+    // A Caption line beyond the first 512 bytes gives no title; the language file's title wins.
+    const QString late = dir.write("late.GBTN", "object F: TFGridButton\r\n" + QByteArray(600, ' ') + "\r\n  Caption = 'Spaet'\r\nend\r\n");
+    EXPECT_EQ(gridListCaption(late), "");
+    const QString language = dir.file("late.ENG.GBTN");
+    vamo::forms::writeLanguageFile(language, {QStringLiteral("Caption") + QChar(0xA6) + "Spaet" + QChar(0xA6) + "Late" + QChar(0xFF)});
+    EXPECT_EQ(gridListCaption(late, language), "Late");
+    EXPECT_EQ(gridListShownName("/x/Grids/Kostenstellen.GBTN", true), "KOSTENSTELLEN-DB");
+    EXPECT_FALSE(gridListTarget(dir.path(), "../X"));
+    EXPECT_FALSE(gridListTarget(dir.path(), " "));
+}
+
+TEST_F(GridBtnDesignerTest, ListsCopiesCreatesAndDeletes)
+{
+    std::unique_ptr<TFGridBtnDesigner> d(vamo::forms::TsForm::create<TFGridBtnDesigner>(nullptr));
+    std::deque<std::optional<TFGridBtnDesigner::NameAnswer>> names;
+    QStringList captions;
+    d->AskName = [&](const QString& caption, const QString& preset) -> std::optional<TFGridBtnDesigner::NameAnswer> {
+        captions << caption + "/" + preset;
+        if (names.empty())
+            return std::nullopt;
+        auto a = names.front();
+        names.pop_front();
+        return a;
+    };
+    d->Fill();
+    EXPECT_EQ(rows(d->TA_Files), QStringList({"KST|Geschäftsjahr|ro", "KST-DB|Eigene|rw"}));
+
+    // COPY of the shipped list: onto the client's KST (not overwritten: asked again), onto itself (asked again),
+    // then into the client folder as KST2.
+    ASSERT_TRUE(d->TA_Files->Locate("DATEI", "KST"));
+    BasisDefs().SetValue("ExePath", dir.file("share") + '/');
+    names = {TFGridBtnDesigner::NameAnswer{"KST", 1}, TFGridBtnDesigner::NameAnswer{"KST", 0},
+             TFGridBtnDesigner::NameAnswer{"kst2", 1}};
+    d->Copy();
+    BasisDefs().SetValue("ExePath", dir.file("root") + '/');
+    EXPECT_EQ(captions.size(), 3);
+    EXPECT_EQ(captions[0], "Gridbutton kopieren/KST");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].key, "GBDESIGNER_126");
+    EXPECT_EQ(vamo::test::readAll(dir.file("client/Grids/KST.GBTN")), listFile("'Eigene'"));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("client/Grids/KST2.GBTN")));
+    EXPECT_EQ(d->TA_Files->FieldByName("DATEI").AsString(), "KST2-DB");
+    EXPECT_EQ(d->TA_Files->FieldByName("CAPTION").AsString(), "Geschäftsjahr");
+    EXPECT_TRUE(QFileInfo(dir.file("client/Grids/KST2.GBTN")).isWritable());
+
+    // INSERT of TEST under "Allgemein": the built-in list written into the data root.
+    names = {TFGridBtnDesigner::NameAnswer{"TEST", 0}};
+    d->Insert();
+    const QString test = dir.file("root/Grids/TEST.GBTN");
+    ASSERT_TRUE(QFileInfo::exists(test));
+    EXPECT_TRUE(vamo::test::readAll(test).startsWith("object FGridButton: TFGridButton"));
+    EXPECT_EQ(d->TA_Files->FieldByName("DATEI").AsString(), "TEST");
+
+    // DELETE asks first; No keeps the file, Yes removes it.
+    d->Delete();
+    EXPECT_TRUE(QFileInfo::exists(test));
+    answers = {mrYes};
+    d->Delete();
+    EXPECT_FALSE(QFileInfo::exists(test));
+    EXPECT_EQ(messages.back().key, "GBDESIGNER_115");
+    d->Fill();
+    EXPECT_EQ(rows(d->TA_Files).size(), 3);
+}
