@@ -19,6 +19,7 @@ share="$BUILD_DIR/app/share"
 mkdir -p "$share"
 ln -sfn "$PWD/db/MetaDaten" "$share/MetaDaten"
 ln -sfn "$PWD/app/resources/Design" "$share/Design"
+ln -sfn "$PWD/app/resources/Grids" "$share/Grids"
 
 # The demo client: created through the new-client code when the data root has no client yet (ADMIN's generated
 # password is printed once); a data root with a client is left alone.
