@@ -96,6 +96,10 @@ void TKKostenstellen::loadInto(TMemTable& target, const QString& sql, const std:
         }
         q.Close();
         target.SetTreeMode(tree || target.FindField(QStringLiteral("PARENT")) != nullptr);
+        if (target.TreeMode()) // the tabs show their trees open
+            for (target.First(); !target.Eof(); target.Next())
+                if (target.TreeNodeHasChildren() && !target.TreeNodeExpanded())
+                    target.SetTreeNodeExpanded(true, true);
         target.First();
     } catch (...) {
         target.EnableControls();
@@ -529,10 +533,26 @@ void TKKostenstellen::OpenAllocationRow(QChar kind)
     toBlockStart(t, keyval);
     const QChar ownerKind = field(t, "OWNER").isEmpty() ? kind : field(t, "OWNER").at(0);
     const QChar parentKind = allocationKindOf(field(t, "PARENT")).value_or(kind);
+    // The assignment row with its definition; the definition's columns that the row has as well are the row's.
+    QStringList definitionColumns;
+    {
+        TsDatabase& db = *TA_Kst->GetDatabase();
+        TsTransaction tr(db);
+        TsStatement st(db, QStringLiteral(
+                               "select trim(f.rdb$field_name) from rdb$relation_fields f where f.rdb$relation_name = "
+                               "'K_VERRECH' and not exists (select 1 from rdb$relation_fields g where "
+                               "g.rdb$relation_name = 'K_VERRTAB' and g.rdb$field_name = f.rdb$field_name) "
+                               "order by f.rdb$field_position"));
+        st.Execute(tr);
+        while (st.Next())
+            definitionColumns << QStringLiteral("b.") + st.Value(0).toString();
+        tr.Commit();
+    }
     TMemTable row;
     loadInto(row,
-             QStringLiteral("select a.*, b.* from k_verrtab a  left outer join k_verrech b on (a.kzverrech = b.kzverrech  "
-                            "and a.verrechnr = b.verrechnr)  where a.kalknr = :kalknr and a.verrtabnr = :verrtabnr"),
+             QStringLiteral("select a.*") + (definitionColumns.isEmpty() ? QString() : QStringLiteral(", ") + definitionColumns.join(QStringLiteral(", ")))
+                 + QStringLiteral(" from k_verrtab a  left outer join k_verrech b on (a.kzverrech = b.kzverrech  "
+                                  "and a.verrechnr = b.verrechnr)  where a.kalknr = :kalknr and a.verrtabnr = :verrtabnr"),
              [&](TsTable& q) {
                  q.ParamByName(QStringLiteral("kalknr")).Value = kalknr.toLongLong();
                  q.ParamByName(QStringLiteral("verrtabnr")).Value = *verrtabnr;

@@ -24,6 +24,9 @@ void CostCentreForm::SetUp()
     // The server functions, as the logon declares them.
     for (const auto& udf : db::udfCatalog())
         client.db().ExecuteImmediate(db::declareUdfSql(udf));
+    // The number range of the cost centres, as the default data of a new client brings it.
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
+                               "('TI', 'KST', '', '', 'Kostenstellen', 'KSTNR', '1', '999999999999', '0', '1')"));
     if (withDemoData)
         newclient::InsertDemoData(client.db(), QDate(2026, 6, 15));
     dm = std::make_unique<datamodule::TDM_Vamo>(defs, &client.db());
