@@ -1,5 +1,6 @@
 #include "admin/newclient/DemoClient.h"
 
+#include "admin/newclient/DemoData.h"
 #include "admin/newclient/NewClientProcess.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
@@ -9,69 +10,6 @@
 #include <sodium.h>
 
 namespace vamo::newclient {
-
-namespace {
-
-void insertRows(TsDatabase& db, TsTransaction& tr, const QString& sql, std::initializer_list<QVariantMap> rows)
-{
-    TsStatement st(db, sql);
-    for (const QVariantMap& row : rows) {
-        for (auto it = row.begin(); it != row.end(); ++it)
-            st.SetParam(it.key(), it.value());
-        st.Execute(tr);
-    }
-}
-
-QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    QVariantMap m;
-    for (const auto& [k, v] : values)
-        m.insert(QString::fromLatin1(k), v);
-    m.insert(QStringLiteral("BED"), QStringLiteral("ADMIN"));
-    return m;
-}
-
-// A few master rows so that the lists of the program show something.
-void insertMasterData(TsDatabase& db)
-{
-    TsTransaction tr(db);
-    insertRows(db, tr,
-               QStringLiteral("insert into KST (KSTNR, SUCHNAME, BEZEICH1, ANLBED) values (:NR, :SUCH, :BEZ, :BED)"),
-               {row({{"NR", 1000}, {"SUCH", QStringLiteral("VERWALT")}, {"BEZ", QStringLiteral("Verwaltung")}}),
-                row({{"NR", 2000}, {"SUCH", QStringLiteral("VERTRIEB")}, {"BEZ", QStringLiteral("Vertrieb")}}),
-                row({{"NR", 3000}, {"SUCH", QStringLiteral("FERTIG")}, {"BEZ", QStringLiteral("Fertigung")}}),
-                row({{"NR", 4000}, {"SUCH", QStringLiteral("LAGER")}, {"BEZ", QStringLiteral("Lager")}})});
-    insertRows(db, tr,
-               QStringLiteral("insert into KTR (KTRNR, SUCHNAME, BEZEICH1, ANLBED) values (:NR, :SUCH, :BEZ, :BED)"),
-               {row({{"NR", QStringLiteral("100")}, {"SUCH", QStringLiteral("STANDARD")},
-                     {"BEZ", QStringLiteral("Standardprodukt")}}),
-                row({{"NR", QStringLiteral("200")}, {"SUCH", QStringLiteral("SONDER")},
-                     {"BEZ", QStringLiteral("Sonderanfertigung")}}),
-                row({{"NR", QStringLiteral("300")}, {"SUCH", QStringLiteral("SERVICE")},
-                     {"BEZ", QStringLiteral("Kundendienst")}})});
-    insertRows(db, tr,
-               QStringLiteral("insert into KOART (KOARTNR, SUCHNAME, BEZEICH1, KONTENART, KZKOSTAUFT, ANLBED) "
-                              "values (:NR, :SUCH, :BEZ, :ART, :AUFT, :BED)"),
-               {row({{"NR", 4000}, {"SUCH", QStringLiteral("LOHN")}, {"BEZ", QStringLiteral("Löhne")},
-                     {"ART", QStringLiteral("1")}, {"AUFT", QStringLiteral("1")}}),
-                row({{"NR", 4100}, {"SUCH", QStringLiteral("GEHALT")}, {"BEZ", QStringLiteral("Gehälter")},
-                     {"ART", QStringLiteral("1")}, {"AUFT", QStringLiteral("3")}}),
-                row({{"NR", 4200}, {"SUCH", QStringLiteral("MIETE")}, {"BEZ", QStringLiteral("Raumkosten")},
-                     {"ART", QStringLiteral("1")}, {"AUFT", QStringLiteral("3")}}),
-                row({{"NR", 4300}, {"SUCH", QStringLiteral("ENERGIE")}, {"BEZ", QStringLiteral("Energie")},
-                     {"ART", QStringLiteral("1")}, {"AUFT", QStringLiteral("4")}}),
-                row({{"NR", 8000}, {"SUCH", QStringLiteral("ERLOES")}, {"BEZ", QStringLiteral("Umsatzerlöse")},
-                     {"ART", QStringLiteral("2")}, {"AUFT", QStringLiteral("1")}})});
-    insertRows(db, tr,
-               QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT, ANLBED) "
-                              "values (:NR, :BEZ, :EINH, :BED)"),
-               {row({{"NR", 1}, {"BEZ", QStringLiteral("Fertigungsstunden")}, {"EINH", QStringLiteral("Std")}}),
-                row({{"NR", 2}, {"BEZ", QStringLiteral("Maschinenstunden")}, {"EINH", QStringLiteral("Std")}}),
-                row({{"NR", 3}, {"BEZ", QStringLiteral("Lagerbewegungen")}, {"EINH", QStringLiteral("Stk")}})});
-    tr.Commit();
-}
-
-} // namespace
 
 QString GeneratePassword(int length)
 {
@@ -116,7 +54,7 @@ DemoClientResult CreateDemoClient(const logon::LogonProcess::Environment& env)
         TsDatabase db;
         if (!ConnectDatabase(&db, req, env.connect))
             throw EVamo(QStringLiteral("The demo database cannot be opened"));
-        insertMasterData(db);
+        InsertDemoData(db, QDate::currentDate());
         db.Close();
     } catch (const EVamo& e) {
         result.error = e.text();

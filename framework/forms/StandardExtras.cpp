@@ -2,6 +2,7 @@
 // date picker, month calendar, tree and list views, tab control and tool bar.
 #include "framework/forms/StandardClasses.h"
 #include "framework/forms/StandardSupport.h"
+#include "framework/forms/TabControl.h"
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
@@ -22,19 +23,7 @@ void addDesignPosition(ClassInfo& info)
 
 QObject* plainComponent(QObject* parent) { return new QObject(parent); }
 
-// TTabControl: a tab bar above a client area shared by all tabs.
-class TabControlWidget : public QWidget {
-public:
-    explicit TabControlWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)) {}
-    QTabBar* bar;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QWidget::resizeEvent(e);
-        bar->setGeometry(0, 0, width(), bar->sizeHint().height());
-    }
-};
+using TabControlWidget = TTabControlWidget;
 
 } // namespace
 
@@ -302,6 +291,17 @@ void registerExtras(ComponentRegistry& r)
             return true;
         }),
         eventProperty(QStringLiteral("OnChanging")),
+        boolProperty(QStringLiteral("OwnerDraw"), false)
+            .getter([](const QObject* o) { return StreamValue::boolean(static_cast<const TabControlWidget*>(o)->OwnerDraw()); })
+            .setter([](QObject* o, const StreamValue& v) { static_cast<TabControlWidget*>(o)->SetOwnerDraw(truthy(v)); }),
+        eventProperty(QStringLiteral("OnDrawTab"), [](QObject* component, const std::any& handler) {
+            const TDrawTabEvent* fn = std::any_cast<TDrawTabEvent>(&handler);
+            auto* t = dynamic_cast<TabControlWidget*>(component);
+            if (!fn || !t)
+                return false;
+            t->SetOnDrawTab(*fn);
+            return true;
+        }),
     };
     tabs.defaults = {{QStringLiteral("TabStop"), StreamValue::boolean(true)}};
     r.add(std::move(tabs));

@@ -185,8 +185,10 @@ void TsCustomTable::PrepareSql()
             }
             if (!mainTable_.isEmpty())
                 keyFields_ = KeyFields.trimmed().isEmpty() ? GetIndexFields(mainTable_) : KeyFields.trimmed();
-            // A select without key gets the row identity as a hidden tie-breaker.
-            if (keyFields_.isEmpty() && tables.size() == 1 && !select_.distinct && select_.groupBy.isEmpty())
+            // A select without key gets the row identity as a hidden tie-breaker (not a selectable procedure,
+            // whose rows have none).
+            if (keyFields_.isEmpty() && tables.size() == 1 && !select_.distinct && select_.groupBy.isEmpty()
+                && !select_.from.contains(QLatin1Char('(')))
                 extraColumns_ = mainAlias_ + QStringLiteral(".RDB$DB_KEY DB_KEY");
         }
         selectText = text;

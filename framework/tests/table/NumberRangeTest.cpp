@@ -60,6 +60,12 @@ TEST(NumberRangeDraw, GivenNumbersAndRangeTest)
     EXPECT_FALSE(numberrange::inRange(QStringLiteral("999"), numbers, ftString)); // ordinal: "999" > "1999"
     EXPECT_TRUE(numberrange::inRange(QStringLiteral("ZZZ"), {"NR", "A100", "A999", "", ""}, ftString));
     EXPECT_FALSE(numberrange::inRange(QStringLiteral("5"), NumberRangeRow{}, ftInteger)); // no range row
+    // Float keys of up to 12 digits compare as numbers (an int would lose them).
+    const NumberRangeRow wide{"KSTNR", "1", "999999999999", "0", "1"};
+    EXPECT_TRUE(numberrange::inRange(QStringLiteral("1"), wide, ftFloat));
+    EXPECT_TRUE(numberrange::inRange(QStringLiteral("999999999999"), wide, ftFloat));
+    EXPECT_FALSE(numberrange::inRange(QStringLiteral("1000000000000"), wide, ftFloat));
+    EXPECT_EQ(numberrange::firstCandidate(wide, ftFloat), QStringLiteral("1"));
 }
 
 TEST(NumberRangeDraw, InsertStatementAndDefaultValues)

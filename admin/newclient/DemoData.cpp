@@ -1,0 +1,166 @@
+#include "admin/newclient/DemoData.h"
+
+#include "framework/db/TsDatabase.h"
+
+#include <QVariantMap>
+
+namespace vamo::newclient {
+
+namespace {
+
+using Row = std::initializer_list<std::pair<const char*, QVariant>>;
+
+class Writer {
+public:
+    Writer(TsDatabase& db, TsTransaction& tr) : db_(db), tr_(tr) {}
+    // One statement, run once per row with the row's values bound by name.
+    void rows(const char* sql, std::initializer_list<Row> rows)
+    {
+        TsStatement st(db_, QString::fromUtf8(sql));
+        for (const Row& row : rows) {
+            for (const auto& [name, value] : row)
+                st.SetParam(QString::fromLatin1(name), value);
+            st.Execute(tr_);
+        }
+    }
+
+    void exec(const char* sql) { rows(sql, {Row{}}); }
+
+private:
+    TsDatabase& db_;
+    TsTransaction& tr_;
+};
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+void InsertDemoData(TsDatabase& db, const QDate& today)
+{
+    const int year = today.year();
+    const auto monat = [year](int month) { return year * 100 + month; };
+    TsTransaction tr(db);
+    Writer w(db, tr);
+
+    // The fiscal year is the calendar year.
+    w.rows("insert into BRQDEF (SATZART, IND1, IND2, IND3, W1, W2) values ('KO1', '', '', '', :W1, :W2)",
+           {{{"W1", QStringLiteral("01.01.%1").arg(year)}, {"W2", QStringLiteral("31.12.%1").arg(year)}}});
+
+    w.rows("insert into PERSONAL (PERSONALNR, NAME1, NAME2, ORT) values (:NR, :N1, :N2, :ORT)",
+           {{{"NR", 1}, {"N1", s("Meier")}, {"N2", s("Hans")}, {"ORT", s("Musterstadt")}},
+            {{"NR", 2}, {"N1", s("Schulz")}, {"N2", s("Anna")}, {"ORT", s("Musterstadt")}}});
+    w.rows("insert into K_GRUPPEN (SATZART, GRUPPENNR, BEZEICHNUNG) values ('K', :NR, :BEZ)",
+           {{{"NR", 1}, {"BEZ", s("Produktion")}}, {{"NR", 2}, {"BEZ", s("Verwaltung und Vertrieb")}}});
+    w.rows("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT, ANLBED) values (:NR, :BEZ, :EINH, 'ADMIN')",
+           {{{"NR", 1}, {"BEZ", s("Fertigungsstunden")}, {"EINH", s("Std")}},
+            {{"NR", 2}, {"BEZ", s("Maschinenstunden")}, {"EINH", s("Std")}},
+            {{"NR", 3}, {"BEZ", s("Lagerbewegungen")}, {"EINH", s("Stk")}}});
+    w.rows("insert into KST (KSTNR, SUCHNAME, BEZEICH1, BEZEICH2, UEBERKST, PERSONALNR, LEISTNR, GRUPPENNR, KZSPERREN, "
+           "VIP, ANLBED, ANLDATUM) values (:NR, :SUCH, :BEZ, :BEZ2, :UEBER, :PERS, :LEIST, :GRP, ' ', '0', 'ADMIN', "
+           "current_timestamp)",
+           {{{"NR", 1000}, {"SUCH", s("VERWALT")}, {"BEZ", s("Verwaltung")}, {"BEZ2", QString()}, {"UEBER", 0}, {"PERS", 2}, {"LEIST", 0}, {"GRP", 2}},
+            {{"NR", 2000}, {"SUCH", s("VERTRIEB")}, {"BEZ", s("Vertrieb")}, {"BEZ2", QString()}, {"UEBER", 0}, {"PERS", 2}, {"LEIST", 0}, {"GRP", 2}},
+            {{"NR", 3000}, {"SUCH", s("FERTIG")}, {"BEZ", s("Fertigung")}, {"BEZ2", s("Werk 1")}, {"UEBER", 0}, {"PERS", 1}, {"LEIST", 1}, {"GRP", 1}},
+            {{"NR", 3100}, {"SUCH", s("FERTDREH")}, {"BEZ", s("Dreherei")}, {"BEZ2", s("Werk 1")}, {"UEBER", 3000}, {"PERS", 1}, {"LEIST", 1}, {"GRP", 1}},
+            {{"NR", 3200}, {"SUCH", s("FERTMONT")}, {"BEZ", s("Montage")}, {"BEZ2", s("Werk 1")}, {"UEBER", 3000}, {"PERS", 1}, {"LEIST", 2}, {"GRP", 1}},
+            {{"NR", 4000}, {"SUCH", s("LAGER")}, {"BEZ", s("Lager")}, {"BEZ2", QString()}, {"UEBER", 0}, {"PERS", 2}, {"LEIST", 3}, {"GRP", 2}}});
+    w.rows("insert into KTR (KTRNR, SUCHNAME, BEZEICH1, ANLBED) values (:NR, :SUCH, :BEZ, 'ADMIN')",
+           {{{"NR", s("100")}, {"SUCH", s("STANDARD")}, {"BEZ", s("Standardprodukt")}},
+            {{"NR", s("200")}, {"SUCH", s("SONDER")}, {"BEZ", s("Sonderanfertigung")}},
+            {{"NR", s("300")}, {"SUCH", s("SERVICE")}, {"BEZ", s("Kundendienst")}}});
+    w.rows("insert into KOART (KOARTNR, SUCHNAME, BEZEICH1, KONTENART, KZKOSTAUFT, ANLBED) "
+           "values (:NR, :SUCH, :BEZ, :ART, :AUFT, 'ADMIN')",
+           {{{"NR", 4000}, {"SUCH", s("LOHN")}, {"BEZ", s("Löhne")}, {"ART", s("1")}, {"AUFT", s("4")}},
+            {{"NR", 4100}, {"SUCH", s("GEHALT")}, {"BEZ", s("Gehälter")}, {"ART", s("1")}, {"AUFT", s("3")}},
+            {{"NR", 4200}, {"SUCH", s("MIETE")}, {"BEZ", s("Raumkosten")}, {"ART", s("1")}, {"AUFT", s("3")}},
+            {{"NR", 4300}, {"SUCH", s("ENERGIE")}, {"BEZ", s("Energie")}, {"ART", s("1")}, {"AUFT", s("4")}},
+            {{"NR", 4900}, {"SUCH", s("URLAUB")}, {"BEZ", s("Urlaubsrückstellung")}, {"ART", s("3")}, {"AUFT", s("3")}},
+            {{"NR", 8000}, {"SUCH", s("ERLOES")}, {"BEZ", s("Umsatzerlöse")}, {"ART", s("2")}, {"AUFT", s("1")}}});
+
+    // Manual postings (origin M) in the first three months; amounts all fixed or all variable by the cost type.
+    struct Posting {
+        const char* ktnr;
+        int koartnr;
+        double amount;
+    };
+    const Posting postings[] = {{"K3000", 4000, 12000}, {"K3000", 4200, 3000}, {"K3000", 4900, 500},
+                                {"K3100", 4000, 6000},  {"K3100", 4300, 800},  {"K3200", 4000, 4500},
+                                {"K1000", 4100, 9000},  {"K2000", 4100, 7000}, {"K4000", 4200, 1500}};
+    TsStatement post(db, QStringLiteral(
+                             "insert into K_BUCH (HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, BELEGNR, BUTEXT) "
+                             "values ('M', :DATUM, :MONAT, :KTNR, :KOART, 'S', :BETRAG, :BELEG, :TEXT)"));
+    int beleg = 1;
+    for (int month = 1; month <= 3; ++month)
+        for (const Posting& p : postings) {
+            post.SetParam(QStringLiteral("DATUM"), QDate(year, month, 15));
+            post.SetParam(QStringLiteral("MONAT"), monat(month));
+            post.SetParam(QStringLiteral("KTNR"), QString::fromLatin1(p.ktnr));
+            post.SetParam(QStringLiteral("KOART"), p.koartnr);
+            post.SetParam(QStringLiteral("BETRAG"), p.amount + p.amount * (month - 1) / 10);
+            post.SetParam(QStringLiteral("BELEG"), QString::number(beleg++));
+            post.SetParam(QStringLiteral("TEXT"), QStringLiteral("Monatskosten"));
+            post.Execute(tr);
+        }
+
+    // Plan and alternative plan for the whole year.
+    struct Plan {
+        const char* ktnr;
+        int koartnr;
+        double fix, var;
+        const char* kind;
+    };
+    const Plan plans[] = {{"K3000", 4000, 4000, 8000, "PLAN"}, {"K3000", 4200, 3000, 0, "PLAN"},
+                          {"K3000", 4000, 4200, 8400, "APLAN"}, {"K3100", 4000, 0, 6000, "PLAN"},
+                          {"K3200", 4000, 0, 5000, "PLAN"},     {"K1000", 4100, 9000, 0, "PLAN"}};
+    TsStatement plan(db, QStringLiteral("execute procedure BRQ_VAMO_INSERT_PLAN (:KTNR, :KOART, :MONAT, :FIX, :VAR, :KIND)"));
+    for (int month = 1; month <= 12; ++month)
+        for (const Plan& p : plans) {
+            plan.SetParam(QStringLiteral("KTNR"), QString::fromLatin1(p.ktnr));
+            plan.SetParam(QStringLiteral("KOART"), p.koartnr);
+            plan.SetParam(QStringLiteral("MONAT"), monat(month));
+            plan.SetParam(QStringLiteral("FIX"), p.fix);
+            plan.SetParam(QStringLiteral("VAR"), p.var);
+            plan.SetParam(QStringLiteral("KIND"), QString::fromLatin1(p.kind));
+            plan.Execute(tr);
+        }
+
+    // Quantities of kind L: the cost centres as senders of their reference activity types; 3000 also sends
+    // production hours to 3100.
+    w.exec("insert into K_LEISTVOR (SATZART, KTNR, LEISTNR, EMPFKTNR, PLANMENGE, ISTMENGE) "
+           "values ('L', 'K3000', 1, 'K3100', 0, 0)");
+    struct Quantity {
+        const char* ktnr;
+        int leistnr;
+        const char* empf;
+        double plan, actual;
+    };
+    const Quantity quantities[] = {{"K3000", 1, "", 300, 240}, {"K3000", 1, "K3100", 100, 90},
+                                   {"K3100", 1, "", 100, 90},  {"K3200", 2, "", 200, 150}};
+    TsStatement qty(db, QStringLiteral("insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, "
+                                       "PLANMENGE, ISTMENGE) values ('L', :KTNR, :LEIST, :EMPF, :MONAT, 0, :PLAN, :IST)"));
+    for (int month = 1; month <= 3; ++month)
+        for (const Quantity& q : quantities) {
+            qty.SetParam(QStringLiteral("KTNR"), QString::fromLatin1(q.ktnr));
+            qty.SetParam(QStringLiteral("LEIST"), q.leistnr);
+            qty.SetParam(QStringLiteral("EMPF"), QString::fromLatin1(q.empf));
+            qty.SetParam(QStringLiteral("MONAT"), monat(month));
+            qty.SetParam(QStringLiteral("PLAN"), q.plan);
+            qty.SetParam(QStringLiteral("IST"), q.actual);
+            qty.Execute(tr);
+        }
+
+    // One calculation with a surcharge on the wages of 3000.
+    w.rows("insert into K_VERRECH (KZVERRECH, VERRECHNR, BEZEICH) values (:KZ, :NR, :BEZ)",
+           {{{"KZ", s("0")}, {"NR", 1}, {"BEZ", s("Monatsabrechnung")}},
+            {{"KZ", s("Z")}, {"NR", 1}, {"BEZ", s("Gemeinkostenzuschlag Fertigung")}}});
+    w.exec("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR, ANLBED, ANLDATUM) "
+           "values (1, 1, 'J', 'Z', 1, 'K3000', 4000, 'ADMIN', current_timestamp)");
+    // New cost centres continue after the demo's numbers.
+    w.exec("update BRQDEF set W3 = '4000' where SATZART = 'TI' and IND1 = 'KST'");
+    tr.Commit();
+}
+
+} // namespace vamo::newclient

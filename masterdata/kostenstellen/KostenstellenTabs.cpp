@@ -1,0 +1,599 @@
+// The detail tabs of the cost-centre form: loads through the data module's shared query and the tab actions.
+// The editors of the tabs are opened by name through the command handler (owner this form): TKKostenProPeriode,
+// ShowQuantityOverview, TFMengenBearbeitung, ShowPeriodPlanning and ShowAllocationRowEditor.
+#include "masterdata/kostenstellen/CostsQuery.h"
+#include "masterdata/kostenstellen/DetailQueries.h"
+#include "masterdata/kostenstellen/TKKostenstellen.h"
+
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TsTable.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/datamodule/ValueKinds.h"
+#include "shell/ktools/AccountKey.h"
+#include "shell/ktools/GridHelpers.h"
+#include "shell/ktools/PeriodCombos.h"
+#include "shell/ktools/ValueTexts.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace vamo::masterdata {
+
+namespace {
+
+QString field(const TDataSet& ds, const char* name)
+{
+    const TField* f = ds.FindField(QLatin1String(name));
+    return f ? f->AsString() : QString();
+}
+
+QString lines(const QStringList& l)
+{
+    return l.join(QStringLiteral("\r\n"));
+}
+
+void setTitle(grid::TsGrid& grid, const char* fieldName, const QString& caption)
+{
+    if (grid::TColumnEh* c = ktools::GridColumnByField(grid, QLatin1String(fieldName)))
+        c->Title.Caption = caption;
+}
+
+void fillCombo(TsEdit& combo, const QStringList& items, int index)
+{
+    combo.SetItems(items);
+    if (index < items.size())
+        combo.SelectItem(index);
+}
+
+} // namespace
+
+// --- Loading
+
+void TKKostenstellen::loadInto(TMemTable& target, const QString& sql, const std::function<void(TsTable&)>& bind,
+                               const QStringList& extraTextFields)
+{
+    TsTable& q = datamodule::DM_Vamo().TA_SQL;
+    if (q.Active())
+        q.Close();
+    q.SetSQL(sql);
+    bind(q);
+    q.Open();
+    const bool tree = target.TreeMode();
+    target.DisableControls();
+    try {
+        target.Close();
+        target.FieldDefs().Clear();
+        // A select over a join may name a column twice ("a.*, b.*"): the first one is kept.
+        QStringList names;
+        std::vector<int> from;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const TField* f = q.Fields(i);
+            if (names.contains(f->FieldName(), Qt::CaseInsensitive))
+                continue;
+            names << f->FieldName();
+            from.push_back(i);
+            target.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size(), false);
+        }
+        for (const QString& extra : extraTextFields)
+            target.FieldDefs().Add(extra, ftString, 80, false);
+        target.CreateTable();
+        if (!target.Active())
+            target.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            target.Append();
+            for (size_t i = 0; i < from.size(); ++i)
+                target.Fields(int(i))->SetValue(q.Fields(from[i])->Value());
+            target.Post();
+        }
+        q.Close();
+        target.SetTreeMode(tree || target.FindField(QStringLiteral("PARENT")) != nullptr);
+        if (target.TreeMode()) // the tabs show their trees open
+            for (target.First(); !target.Eof(); target.Next())
+                if (target.TreeNodeHasChildren() && !target.TreeNodeExpanded())
+                    target.SetTreeNodeExpanded(true, true);
+        target.First();
+    } catch (...) {
+        target.EnableControls();
+        throw;
+    }
+    target.EnableControls();
+}
+
+QString TKKostenstellen::ComputedText(const QString& kind, const QVariant& key)
+{
+    const QString k = kind + QLatin1Char('|') + key.toString();
+    if (const auto it = computed_.constFind(k); it != computed_.constEnd())
+        return *it;
+    QString sql, param;
+    if (kind == QLatin1String("koartbez")) {
+        sql = QStringLiteral("Select bezeich1 from koart where koartnr = :koartnr");
+        param = QStringLiteral("koartnr");
+    } else {
+        sql = QStringLiteral("Select bezeich as bezeich1 from k_leistung where leistnr = :leistnr");
+        param = QStringLiteral("leistnr");
+    }
+    QString text;
+    if (!key.isNull() && !key.toString().isEmpty()) {
+        const QVariantList row = TA_Kst->ExecSql(sql, param, QVariant(QVariantList{key})).toList();
+        text = row.size() > 1 ? row.at(1).toString() : QString();
+    }
+    computed_.insert(k, text);
+    return text;
+}
+
+void TKKostenstellen::fillComputed(TMemTable& table, const QString& target, const QString& kind, const QString& keyField)
+{
+    table.DisableControls();
+    for (table.First(); !table.Eof(); table.Next()) {
+        table.Edit();
+        table.FieldByName(target).SetAsString(ComputedText(kind, table.FieldByName(keyField).Value()));
+        table.Post();
+    }
+    table.First();
+    table.EnableControls();
+}
+
+void TKKostenstellen::prepareTabs()
+{
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    const QString autobuch = QStringLiteral("k_autobuch");
+    ktools::FillPeriodCombo(dm, *ED_Von, true, autobuch);
+    ktools::FillPeriodCombo(dm, *ED_Bis, false, autobuch);
+    for (const AllocationTab& t : allocations) {
+        ktools::FillPeriodCombo(dm, *t.von, true, autobuch);
+        ktools::FillPeriodCombo(dm, *t.bis, false, autobuch);
+    }
+    ktools::FillPeriodCombo(dm, *ED_Von2, true, QStringLiteral("k_mengen"));
+    ktools::FillPeriodCombo(dm, *ED_Bis2, false, QStringLiteral("k_mengen"));
+    ktools::FillPlanPeriodCombo(dm, *ED_Von3, true);
+    ktools::FillPlanPeriodCombo(dm, *ED_Bis3, false);
+    ktools::FillPlanPeriodCombo(dm, *ED_LVon, true);
+    ktools::FillPlanPeriodCombo(dm, *ED_LBis, false);
+
+    TBasisDefs& defs = BasisDefs();
+    if (!ED_Kosten->Items().isEmpty())
+        ED_Kosten->SelectItem(0);
+    fillCombo(*ED_Spalten, defs.List(QStringLiteral("K_AUTOBUCH.WERTE_1")), 0);
+    fillCombo(*ED_Kost1, defs.List(QStringLiteral("K_AUTOBUCH.WERTE")), 0);
+    fillCombo(*ED_Kost2, defs.List(QStringLiteral("K_AUTOBUCH.WERTE")), 3);
+    fillCombo(*ED_Plan, defs.List(QStringLiteral("PLANUNG.WERTE")), 0);
+
+    const auto on = [this](TsEdit* edit, std::function<void()> load) {
+        edit->OnComboChange = [this, load = std::move(load)](TsCustomEdit*) {
+            if (LoadedKeyValue() != 0)
+                withWaitCursor(load);
+        };
+    };
+    for (TsEdit* e : {ED_Kosten, ED_Spalten, ED_Kost1, ED_Kost2, ED_Von, ED_Bis})
+        on(e, [this] { LoadCosts(); });
+    for (TsEdit* e : {ED_Plan, ED_Von3, ED_Bis3})
+        on(e, [this] { LoadPlan(); });
+    for (TsEdit* e : {ED_LVon, ED_LBis})
+        on(e, [this] { LoadActivities(); });
+    for (const AllocationTab& t : allocations)
+        for (TsEdit* e : {t.von, t.bis})
+            on(e, [this] { LoadAllocations(); });
+}
+
+// --- Costs
+
+void TKKostenstellen::LoadCosts()
+{
+    const int code = ktools::ComboCode(*ED_Spalten).toInt();
+    const int kost1 = ktools::ComboCode(*ED_Kost1).toInt();
+    const int kost2 = ktools::ComboCode(*ED_Kost2).toInt();
+    const int effective = code >= 1 && code <= 11 ? code : 1;
+    const CostColumns c = costColumnsForCode(effective, kost1, kost2);
+    ED_Kost1->setEnabled(effective == 11);
+    ED_Kost2->setEnabled(effective == 11);
+    setTitle(*GR_Kosten, "werta", costColumnCaption(c.a, 0, 0));
+    setTitle(*GR_Kosten, "wertb", costColumnCaption(c.b, 0, 0));
+    setTitle(*GR_Kosten, "wertc", costColumnCaption(c.c, c.opA, c.opB));
+    GR_Kosten->ColumnsChanged();
+
+    const QString ktnr = LoadedKtnr();
+    loadInto(*TA_Kosten, costsStatement(qMax(0, ED_Kosten->ItemIndex()), c),
+             [&](TsTable& q) {
+                 q.ParamByName(QStringLiteral("ktnr")).Value = ktnr;
+                 q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von);
+                 q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis);
+             },
+             {QStringLiteral("KOARTBEZ")});
+    CostSums sums;
+    TA_Kosten->DisableControls();
+    for (TA_Kosten->First(); !TA_Kosten->Eof(); TA_Kosten->Next()) {
+        const auto v = [this](const char* name) { return TA_Kosten->FieldByName(QLatin1String(name)).AsFloat(); };
+        sums.a += v("WERTA");
+        sums.b += v("WERTB");
+        sums.c += v("WERTC");
+        sums.planvar += v("PLANVAR");
+        sums.aplanvar += v("APLANVAR");
+        sums.sollvar += v("SOLLVAR");
+        sums.asollvar += v("ASOLLVAR");
+    }
+    TA_Kosten->First();
+    TA_Kosten->EnableControls();
+    fillComputed(*TA_Kosten, QStringLiteral("KOARTBEZ"), QStringLiteral("koartbez"), QStringLiteral("KOARTNR"));
+    const CostFooter2 f = costFooter2(effective, sums);
+    PAN_Footer2->setVisible(c.twoFooters());
+    LA_Footer2->setText(f.label);
+    LA_Footer2Abs->setText(f.absolute);
+    LA_Footer2Pct->setText(f.percent);
+    UpdateCostChart();
+}
+
+QStringList TKKostenstellen::CostFooter2Texts() const
+{
+    if (PAN_Footer2->isHidden())
+        return {};
+    return {LA_Footer2->text(), LA_Footer2Abs->text(), LA_Footer2Pct->text()};
+}
+
+void TKKostenstellen::UpdateCostChart()
+{
+    // The chart form of the costs is not part of this program yet: the button shows the (empty) chart page and
+    // nothing is drawn.
+    PC_Kosten->setCurrentIndex(CB_ChartKosten->isChecked() ? 1 : 0);
+}
+
+void TKKostenstellen::OpenCosts()
+{
+    if (TA_Kosten->IsEmpty())
+        return;
+    const QString start = lines({QStringLiteral("KostenNr=") + QString::number(ED_Kosten->ItemIndex()),
+                                 QStringLiteral("SpalteNr=") + ktools::ComboCode(*ED_Spalten),
+                                 QStringLiteral("Kost1=") + ktools::ComboCode(*ED_Kost1),
+                                 QStringLiteral("Kost2=") + ktools::ComboCode(*ED_Kost2),
+                                 QStringLiteral("Ktnr=K") + ktools::FloatToSqlText(LoadedKeyValue()),
+                                 QStringLiteral("Koartnr=") + ktools::FloatToSqlText(TA_Kosten->FieldByName(QStringLiteral("KOARTNR")).AsFloat()),
+                                 QStringLiteral("Herkunft=") + field(*TA_Kosten, "HERKUNFT"),
+                                 QStringLiteral("VonMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Von)),
+                                 QStringLiteral("BisMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Bis))});
+    BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("TKKostenProPeriode"), 1, start);
+}
+
+// --- Children
+
+void TKKostenstellen::LoadChildren()
+{
+    const double kstnr = LoadedKeyValue();
+    loadInto(*TA_Plaetze, childrenStatement(),
+             [&](TsTable& q) {
+                 q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von2);
+                 q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis2);
+                 q.ParamByName(QStringLiteral("kstnr")).Value = kstnr;
+             },
+             {QStringLiteral("LEISTBEZ")});
+    fillComputed(*TA_Plaetze, QStringLiteral("LEISTBEZ"), QStringLiteral("leistbez"), QStringLiteral("LEISTNR"));
+}
+
+void TKKostenstellen::OpenChild()
+{
+    if (TA_Plaetze->IsEmpty())
+        return;
+    const QString start = lines({QStringLiteral("leistnr=") + field(*TA_Plaetze, "LEISTNR"),
+                                 QStringLiteral("ktnr=K") + ktools::FloatText(TA_Plaetze->FieldByName(QStringLiteral("KSTNR")).AsFloat()),
+                                 QStringLiteral("VonMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Von2)),
+                                 QStringLiteral("BisMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Bis2))});
+    BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("ShowQuantityOverview"), 1, start);
+}
+
+// --- Activities
+
+void TKKostenstellen::LoadActivities()
+{
+    const QString ktnr = LoadedKtnr();
+    loadInto(*TA_Leistung, activitiesStatement(), [&](TsTable& q) {
+        q.ParamByName(QStringLiteral("ktnr")).Value = ktnr;
+        q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_LVon);
+        q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_LBis);
+    });
+}
+
+QString TKKostenstellen::lookupBelow(grid::TsGrid* grid, const QString& ret, const QString& dialog)
+{
+    const QPoint corner = grid->mapToGlobal(QPoint(0, grid->height()));
+    const QString start = lines({QStringLiteral("Return=") + sMaskSpecial(ret, true), QStringLiteral("Dialog=") + dialog,
+                                 QStringLiteral("Left=") + QString::number(corner.x()),
+                                 QStringLiteral("Top=") + QString::number(corner.y())});
+    const QString reply = BasisDefs().ExecuteCommand(this, grid, nullptr, 0, QStringLiteral("zqGridBtn.dll"), 1, start);
+    return sMaskSpecial(reply, false);
+}
+
+void TKKostenstellen::OpenActivity()
+{
+    if (TA_Leistung->IsEmpty())
+        return;
+    const QString start = lines({QStringLiteral("ktnr=") + LoadedKtnr(), QStringLiteral("leistnr=") + field(*TA_Leistung, "LEISTNR")});
+    BasisDefs().ExecuteCommand(this, this, nullptr, 0, QStringLiteral("TFMengenBearbeitung"), 1, start);
+    LoadActivities();
+}
+
+void TKKostenstellen::AddActivity()
+{
+    if (LoadedKeyValue() == 0)
+        return;
+    const QString reply = lookupBelow(GR_Leistung, QStringLiteral("leistnr=leistnr"), QStringLiteral("Leistung"));
+    if (reply.trimmed().isEmpty())
+        return;
+    const QString start = reply.trimmed() + QStringLiteral("\r\nktnr=") + LoadedKtnr();
+    TA_Kst->ExecSql(QStringLiteral("execute procedure brq_vamo_insert_lart_sender (:Ktnr, :Leistnr) "),
+                    QStringLiteral("Ktnr;Leistnr"),
+                    QVariant(QVariantList{sTextValue(start, QStringLiteral("ktnr")), sTextValue(start, QStringLiteral("leistnr"))}));
+    BasisDefs().ExecuteCommand(this, this, nullptr, 0, QStringLiteral("TFMengenBearbeitung"), 1, start);
+    LoadActivities();
+}
+
+void TKKostenstellen::DeleteActivity()
+{
+    if (TA_Leistung->IsEmpty())
+        return;
+    if (!field(*TA_Leistung, "PARENT").isEmpty()) {
+        const QString node = QStringLiteral("L") + field(*TA_Leistung, "LEISTNR");
+        if (!TA_Leistung->Locate(QStringLiteral("OWNER"), node))
+            TA_Leistung->First();
+    }
+    const QString ktnr = field(*TA_Leistung, "KTNR");
+    const QString leistnr = field(*TA_Leistung, "LEISTNR");
+    const int answer = sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
+                                   QStringLiteral("Soll %s %s aus der Kostenstelle %s %s gelöscht werden?"),
+                                   QStringLiteral("kostenstellen_005"),
+                                   {field(*TA_Leistung, "FUNKTION"), field(*TA_Leistung, "NR"), field(*TA_Kst, "BEZEICH1"),
+                                    ktools::FloatText(LoadedKeyValue())});
+    if (answer != mrYes)
+        return;
+    // Both tables in one transaction; quantities of kind I belong to ident postings and stay.
+    TsDatabase& db = *TA_Kst->GetDatabase();
+    TsTransaction tr(db);
+    for (const QString& sql : {QStringLiteral("delete from k_leistvor where ktnr = :ktnr and leistnr = :leistnr"),
+                               QStringLiteral("delete from k_mengen where ktnr = :ktnr and leistnr = :leistnr and satzart = \"L\"")}) {
+        TsStatement st(db, sql);
+        st.SetParam(QStringLiteral("ktnr"), ktnr);
+        st.SetParam(QStringLiteral("leistnr"), leistnr.toInt());
+        st.Execute(tr);
+    }
+    tr.Commit();
+    LoadActivities();
+}
+
+// --- Plan
+
+void TKKostenstellen::LoadPlan()
+{
+    int kind = ktools::ComboCode(*ED_Plan).toInt();
+    if (kind < 1 || kind > 3)
+        kind = 1;
+    const datamodule::PlanColumns captions = datamodule::PlanColumnCaptions(kind);
+    setTitle(*GR_Planung, "werta", captions.a);
+    setTitle(*GR_Planung, "wertb", captions.b);
+    setTitle(*GR_Planung, "wertc", captions.c);
+    GR_Planung->ColumnsChanged();
+    const QString ktnr = LoadedKtnr();
+    loadInto(*TA_Planung, planStatement(kind),
+             [&](TsTable& q) {
+                 q.ParamByName(QStringLiteral("ktnr")).Value = ktnr;
+                 q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von3);
+                 q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis3);
+             },
+             {QStringLiteral("KOARTBEZ")});
+    fillComputed(*TA_Planung, QStringLiteral("KOARTBEZ"), QStringLiteral("koartbez"), QStringLiteral("KOARTNR"));
+}
+
+void TKKostenstellen::ReloadPlan()
+{
+    const int row = TA_Planung->Active() ? TA_Planung->RecNo() : 1;
+    LoadPlan();
+    if (row > 1 && TA_Planung->RecordCount() > 0)
+        TA_Planung->SetRecNo(qMin(row, TA_Planung->RecordCount()));
+}
+
+void TKKostenstellen::OpenPlan()
+{
+    if (TA_Planung->IsEmpty())
+        return;
+    const QString start = lines({QStringLiteral("ktnr=") + LoadedKtnr(),
+                                 QStringLiteral("koartnr=") + ktools::FloatToSqlText(TA_Planung->FieldByName(QStringLiteral("KOARTNR")).AsFloat()),
+                                 QStringLiteral("Kostendef=") + planCostKind(ktools::ComboCode(*ED_Plan).toInt())});
+    BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("ShowPeriodPlanning"), 1, start);
+    ReloadPlan();
+}
+
+void TKKostenstellen::AddPlan()
+{
+    if (LoadedKeyValue() == 0)
+        return;
+    const QString reply = lookupBelow(GR_Planung, QStringLiteral("koartnr=koartnr"), QStringLiteral("Koart"));
+    if (reply.trimmed().isEmpty())
+        return;
+    const QString start = reply.trimmed() + QStringLiteral("\r\nktnr=") + LoadedKtnr() + QStringLiteral("\r\nKostendef=")
+                          + planCostKind(ktools::ComboCode(*ED_Plan).toInt());
+    BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("ShowPeriodPlanning"), 1, start);
+    ReloadPlan();
+}
+
+void TKKostenstellen::DeletePlanYear()
+{
+    if (TA_Planung->IsEmpty())
+        return;
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    const double koartnr = TA_Planung->FieldByName(QStringLiteral("KOARTNR")).AsFloat();
+    const int answer = sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
+                                   QStringLiteral("Wollen Sie die Planung der Kostenart %4.2f für \\n  das komplette Jahr %d löschen?"),
+                                   QStringLiteral("kostenstellen_001"), {koartnr, dm.FiscalYearStartYear()});
+    if (answer != mrYes) // No, or the question closed
+        return;
+    TA_Kst->ExecSql(QStringLiteral("delete from k_autobuch where  ktnr = :ktnr and koartnr = :koartnr and kostendef = "
+                                   ":kostendef and monat >= :vonmonat and monat <= :bismonat "),
+                    QStringLiteral("ktnr;koartnr;kostendef;vonmonat;bismonat"),
+                    QVariant(QVariantList{LoadedKtnr(), ktools::FloatToSqlText(koartnr),
+                                          planCostKind(ktools::ComboCode(*ED_Plan).toInt()), dm.FiscalYearStartMonat(),
+                                          dm.FiscalYearEndMonat()}));
+    ReloadPlan();
+}
+
+// --- Allocations
+
+const TKKostenstellen::AllocationTab* TKKostenstellen::allocationTab(QChar kind) const
+{
+    for (const AllocationTab& t : allocations)
+        if (t.kind == kind.toUpper())
+            return &t;
+    return nullptr;
+}
+
+void TKKostenstellen::LoadAllocations()
+{
+    for (const AllocationTab& t : allocations)
+        if (PG_1->currentWidget() == t.page) {
+            LoadAllocations(t.kind);
+            return;
+        }
+}
+
+void TKKostenstellen::LoadAllocations(QChar kind)
+{
+    const AllocationTab* tab = allocationTab(kind);
+    if (!tab)
+        return;
+    // The period range of the active allocation page, else that of the surcharge page.
+    const AllocationTab* range = allocationTab(QLatin1Char('Z'));
+    for (const AllocationTab& t : allocations)
+        if (PG_0->currentIndex() == 1 && PG_1->currentWidget() == t.page)
+            range = &t;
+    const QString ktnr = LoadedKtnr();
+    loadInto(*tab->table, allocationsStatement(), [&](TsTable& q) {
+        q.ParamByName(QStringLiteral("KZ")).Value = QString(kind);
+        q.ParamByName(QStringLiteral("ktnr")).Value = ktnr;
+        q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*range->von);
+        q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*range->bis);
+        q.ParamByName(QStringLiteral("BedienerNr")).Value = BasisDefs().GetValue(QStringLiteral("BEDNAME"));
+    });
+}
+
+void TKKostenstellen::ReloadAllocations(QChar kind)
+{
+    const AllocationTab* tab = allocationTab(kind);
+    if (!tab)
+        return;
+    const int row = tab->table->Active() ? tab->table->RecNo() : 1;
+    LoadAllocations(kind);
+    if (row > 1 && tab->table->RecordCount() > 0)
+        tab->table->SetRecNo(qMin(row, tab->table->RecordCount()));
+}
+
+namespace {
+
+// Moves up to the first row of the block of rows with the same keyval.
+void toBlockStart(TMemTable& t, const QString& keyval)
+{
+    while (t.RecNo() > 1) {
+        t.Prior();
+        if (t.FieldByName(QStringLiteral("KEYVAL")).AsString() != keyval) {
+            t.Next();
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void TKKostenstellen::AddAllocationRow(QChar kind)
+{
+    const AllocationTab* tab = allocationTab(kind);
+    if (!tab || LoadedKeyValue() == 0)
+        return;
+    const QString start = lines({QStringLiteral("KzVerrech=") + QString(kind), QStringLiteral("StartArt=Insert"),
+                                 QStringLiteral("Ktnr=") + LoadedKtnr()});
+    BasisDefs().ExecuteCommand(this, tab->grid, tab->table, 0, QStringLiteral("ShowAllocationRowEditor"), 1, start);
+    ReloadAllocations(kind);
+}
+
+void TKKostenstellen::OpenAllocationRow(QChar kind)
+{
+    const AllocationTab* tab = allocationTab(kind);
+    if (!tab || tab->table->IsEmpty())
+        return;
+    TMemTable& t = *tab->table;
+    if (!allocationKindOf(field(t, "PARENT")))
+        return;
+    const QString kalknr = field(t, "KALKNR");
+    const QString keyval = field(t, "KEYVAL");
+    const std::optional<qint64> verrtabnr = parseVerrtabKey(keyval);
+    if (!verrtabnr)
+        return;
+    toBlockStart(t, keyval);
+    const QChar ownerKind = field(t, "OWNER").isEmpty() ? kind : field(t, "OWNER").at(0);
+    const QChar parentKind = allocationKindOf(field(t, "PARENT")).value_or(kind);
+    // The assignment row with its definition; the definition's columns that the row has as well are the row's.
+    QStringList definitionColumns;
+    {
+        TsDatabase& db = *TA_Kst->GetDatabase();
+        TsTransaction tr(db);
+        TsStatement st(db, QStringLiteral(
+                               "select trim(f.rdb$field_name) from rdb$relation_fields f where f.rdb$relation_name = "
+                               "'K_VERRECH' and not exists (select 1 from rdb$relation_fields g where "
+                               "g.rdb$relation_name = 'K_VERRTAB' and g.rdb$field_name = f.rdb$field_name) "
+                               "order by f.rdb$field_position"));
+        st.Execute(tr);
+        while (st.Next())
+            definitionColumns << QStringLiteral("b.") + st.Value(0).toString();
+        tr.Commit();
+    }
+    TMemTable row;
+    loadInto(row,
+             QStringLiteral("select a.*") + (definitionColumns.isEmpty() ? QString() : QStringLiteral(", ") + definitionColumns.join(QStringLiteral(", ")))
+                 + QStringLiteral(" from k_verrtab a  left outer join k_verrech b on (a.kzverrech = b.kzverrech  "
+                                  "and a.verrechnr = b.verrechnr)  where a.kalknr = :kalknr and a.verrtabnr = :verrtabnr"),
+             [&](TsTable& q) {
+                 q.ParamByName(QStringLiteral("kalknr")).Value = kalknr.toLongLong();
+                 q.ParamByName(QStringLiteral("verrtabnr")).Value = *verrtabnr;
+             });
+    const QString start = lines({QStringLiteral("KzVerrech=") + QString(ownerKind), QStringLiteral("StartArt=Update"),
+                                 QStringLiteral("KalkNr=") + kalknr, QStringLiteral("Ktnr=") + LoadedKtnr()});
+    BasisDefs().ExecuteCommand(this, tab->grid, &row, 0, QStringLiteral("ShowAllocationRowEditor"), 1, start);
+    ReloadAllocations(parentKind);
+}
+
+void TKKostenstellen::DeleteAllocationNode(QChar kind)
+{
+    const AllocationTab* tab = allocationTab(kind);
+    if (!tab || tab->table->IsEmpty())
+        return;
+    TMemTable& t = *tab->table;
+    const QString kalknr = field(t, "KALKNR");
+    const QString keyval = field(t, "KEYVAL");
+    const std::optional<qint64> verrtabnr = parseVerrtabKey(keyval);
+    if (kalknr.isEmpty() || (!keyval.isEmpty() && !verrtabnr))
+        return; // a node that names no assignment rows
+    toBlockStart(t, keyval);
+    const int answer = sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
+                                   QStringLiteral("Wollen Sie den Knoten \"%s\" wirklich löschen?"), QString(),
+                                   {field(t, "FUNKTION")});
+    if (answer != mrYes)
+        return;
+    if (verrtabnr)
+        TA_Kst->ExecSql(QStringLiteral("delete from k_verrtab where kalknr = :kalknr and verrtabnr = :verrtabnr"),
+                        QStringLiteral("kalknr;verrtabnr"), QVariant(QVariantList{kalknr.toLongLong(), *verrtabnr}));
+    else
+        TA_Kst->ExecSql(QStringLiteral("delete from k_verrtab where kalknr = :kalknr"), QStringLiteral("kalknr"),
+                        QVariant(QVariantList{kalknr.toLongLong()}));
+    ReloadAllocations(kind);
+}
+
+// --- Attachments
+
+void TKKostenstellen::LoadAttachments()
+{
+    datamodule::DM_Vamo().LoadAttachments(*TA_Archiv, *TA_Kst, QStringLiteral("KST"));
+}
+
+} // namespace vamo::masterdata

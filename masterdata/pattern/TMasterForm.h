@@ -1,0 +1,144 @@
+#pragma once
+// TMasterForm: the base of the master-data forms and the journals. A list page and an edit page switched by an
+// owner-drawn tab control; the list filter (words -> WHERE over the list grid's bound columns); sorting by a
+// title click; the status bar with the audit columns; detail tabs loaded only on the edit page and only when the
+// record changed (REFRESH and F5 force the next load); the navigation bar's insert, refresh and copy; the insert
+// defaults; the delete check; reports and the report variables; tab drawing; the keys of combo lists; Ctrl+S;
+// the question before closing. A derived form binds its components, fills MasterParts in FormCreate and loads
+// its details in LoadDetails.
+#include "framework/forms/TsForm.h"
+#include "masterdata/pattern/DeleteCheck.h"
+#include "masterdata/pattern/LoadedKey.h"
+#include "masterdata/pattern/ReportVars.h"
+#include "framework/table/WordFilter.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include <functional>
+
+class QStatusBar;
+class QTabWidget;
+class TDataSource;
+class TsEdit;
+class TsTable;
+namespace vamo::grid {
+class TsGrid;
+class TsNavBar;
+} // namespace vamo::grid
+namespace vamo::forms {
+class TTabControlWidget;
+}
+
+namespace vamo::masterdata {
+
+// What the copy dialog gets (table, key, caption word, columns left out, source key, mask of the key edit and the
+// record kinds) and answers (the new key, empty when cancelled).
+struct CopyRequest {
+    QString table;
+    QString keyColumn;
+    QString captionWord;
+    QString leftOut;
+    QString sourceKey;
+    QString mask;
+    QString satzarten;
+    QString dialogClass; // the copy dialog's form class, opened through the command handler
+};
+
+struct MasterParts {
+    TsTable* table = nullptr;
+    TDataSource* source = nullptr;
+    grid::TsNavBar* navBar = nullptr;
+    grid::TsGrid* listGrid = nullptr;
+    TsEdit* filterEdit = nullptr;
+    TsEdit* keyEdit = nullptr;
+    forms::TTabControlWidget* tabs = nullptr;
+    QTabWidget* outerPages = nullptr; // list page (index 0) and edit page (index 1)
+    QTabWidget* innerPages = nullptr; // the pages of the edit page
+    QStatusBar* statusBar = nullptr;
+
+    QString tableName;      // as the list statement names it ("kst")
+    QString keyField;       // "KSTNR"
+    QString filterTable;    // report variable "FilterTabelle" ("KST")
+    QString groupSuffix;    // after each filter word's group (" and KSTNR > 0 ")
+    QString sortCaption;    // "Sortierung" of a record ("Kostenstelle")
+    QString unitKey;        // family of the translation keys ("kostenstellen_")
+    QStringList descriptionFields; // "Filter" of a record: key and these fields
+    std::vector<DeleteLink> deleteLinks;
+    QString deleteKeyParam; // parameter of the count queries ("kstnr")
+    QList<ReportName> reports;
+    QString reportPrefix;   // "KKostenstellen "
+    CopyRequest copy;       // table empty: no copy
+};
+
+class TMasterForm : public forms::TsForm {
+    Q_OBJECT
+public:
+    explicit TMasterForm(QWidget* owner = nullptr);
+    ~TMasterForm() override;
+
+    // --- The steps of the pattern (public for the handlers of the design and for tests)
+    void FormActivate();
+    void FormDeactivate();
+    // The list filter; runs only when the text differs from the text applied last.
+    void ApplyFilter();
+    void SortByColumn(int viewColumn);
+    // Tab 0: the list page; tab n: the edit page with page n - 1.
+    void ShowTab(int tab);
+    int CurrentTab() const;
+    bool EditPageShown() const;
+    void RecordDisplay();
+    // REFRESH and F5: the details load again at the next record display.
+    void ForceReload();
+    void Report(const QString& menuCaption);
+    void SetRecordReportVars();
+    void ClearReportVars();
+    QString DeleteCheckText();
+    bool TabHasContent(int tab) const { return tabHasContent(tab); }
+    // The caption colour of a tab.
+    QColor TabCaptionColor(int tab) const;
+    bool FormCloseQuery();
+    double LoadedKeyValue() const { return loaded_.value(); }
+    const QString& AppliedFilter() const { return appliedFilter_; }
+
+protected:
+    // Called by the derived FormCreate once the components are bound.
+    void setupPattern(const MasterParts& parts);
+    const MasterParts& parts() const { return p_; }
+    // The details of the record (the derived form's tabs).
+    virtual void LoadDetails() {}
+    virtual bool tabHasContent(int tab) const { return false; }
+    // Report variables of the form besides the five.
+    virtual void setExtraReportVars(QStringList&) {}
+    virtual QStringList extraReportVarNames() const { return {}; }
+    // The first show: opens the table, shows the list or (empty table) the edit page.
+    void FormInit() override;
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    // The navigation bar's click before its own action.
+    virtual void navBarClick(const QString& word, bool& ok);
+    void CopyRecord();
+
+private:
+    void beforeInsert();
+    void beforeDelete();
+    void updateStatusBar();
+    void updateListReportVars();
+    QString recordKeyText() const;
+
+    MasterParts p_;
+    LoadedKey loaded_;
+    table::WordFilter lastFilter_;
+    QString appliedFilter_;
+    bool showingTab_ = false;
+};
+
+// Runs a load under the hourglass cursor (restored also when it fails).
+void withWaitCursor(const std::function<void()>& action);
+
+} // namespace vamo::masterdata
