@@ -93,6 +93,10 @@ bool IlvRun::runKind(const QString& kostendef)
             const std::optional<int> verrtabnr = verrtabnrOf(row.keyval);
             if (!verrtabnr)
                 continue;
+            // The row's own detail rows (those below it in the tree) belong to it: they are never run themselves.
+            int lastDetail = i;
+            while (lastDetail + 1 < count && isDescendantOf(rows_, lastDetail + 1, i))
+                consumed[size_t(++lastDetail)] = true;
             const QString calc = services_.calculationName(row.kalknr);
             const std::optional<IlvAssignment> a = services_.assignment(row.kalknr, *verrtabnr);
             if (!a)
@@ -141,11 +145,8 @@ bool IlvRun::runKind(const QString& kostendef)
                 lastCalc = calc;
             }
             protocol << QString() << row.funktion + QLatin1Char(' ') + row.nr;
-            // The row's own detail rows (those below it in the tree) follow it; they are shown, not run.
-            for (int k = i + 1; k < count && isDescendantOf(rows_, k, i); ++k) {
+            for (int k = i + 1; k <= lastDetail; ++k)
                 protocol << rows_[size_t(k)].funktion + QLatin1Char(' ') + rows_[size_t(k)].nr;
-                consumed[size_t(k)] = true;
-            }
             const QString word = ilvKindWord(kind);
             if (word.isEmpty())
                 continue;

@@ -12,7 +12,7 @@ using namespace vamo::allocation;
 
 namespace {
 
-struct TreeFixture : ::testing::Test {
+struct IlvTreeDataTest : ::testing::Test {
     vamo::test::ClientDb client;
     TBasisDefs defs;
     std::unique_ptr<vamo::datamodule::TDM_Vamo> dm;
@@ -52,7 +52,7 @@ QStringList owners(TMemTable& t)
 
 } // namespace
 
-TEST_F(TreeFixture, LoadsTheTreeAndFoldsTheRunSelection)
+TEST_F(IlvTreeDataTest, LoadsTheTreeAndFoldsTheRunSelection)
 {
     IlvTreeData data(*services, ver, ilv);
     data.load(202501, 202512, QStringLiteral("TEST"));
@@ -63,7 +63,7 @@ TEST_F(TreeFixture, LoadsTheTreeAndFoldsTheRunSelection)
     EXPECT_TRUE(ilv.TreeMode());
 }
 
-TEST_F(TreeFixture, ChildrenLoadOnceAndTRowsTakeTheActivityQuantities)
+TEST_F(IlvTreeDataTest, ChildrenLoadOnceAndTRowsTakeTheActivityQuantities)
 {
     IlvTreeData data(*services, ver, ilv);
     data.load(202501, 202512, QStringLiteral("TEST"));
