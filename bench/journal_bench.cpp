@@ -6,6 +6,8 @@
 //   - a sparse tab (100 accrual postings among all others) and sorting by "Datum", reported.
 // The postings are written server-side in one EXECUTE BLOCK with the derivation triggers on.
 //   journal_bench [rows]
+#include <QWidget>
+
 #include "framework/core/BasisDefs.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/table/TsTable.h"
@@ -47,8 +49,8 @@ void fill(vamo::test::ClientDb& client, int rows)
         QStringLiteral("execute block as declare i integer = 0; declare m integer; begin while (i < %1) do begin "
                        "m = 202401 + mod(i, 12); "
                        "insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, "
-                       "BUTEXT) values (0, 0, iif(mod(i, %2) = 0, 'IA', 'M'), dateadd(mod(i, 365) day to date '2024-01-01'), "
-                       "m, 'K' || (100 + mod(i, 50)), 4711, 'S', 1 + mod(i, 1000), 'Buchung ' || i); i = i + 1; end end")
+                       "BUTEXT) values (0, 0, iif(mod(:i, %2) = 0, 'IA', 'M'), cast('01.01.2024' as date) + mod(:i, 365), "
+                       ":m, iif(mod(:i, 2) = 0, 'K100', 'K101'), 4711, 'S', 1 + mod(:i, 1000), 'Buchung'); i = i + 1; end end")
             .arg(rows)
             .arg(every),
         false);

@@ -12,20 +12,22 @@ QString originOfTab(int tabIndex)
     return tabIndex >= 0 && tabIndex < kTabCount ? QLatin1String(origins[size_t(tabIndex)]) : QStringLiteral("M");
 }
 
-QString yearRangeText(const std::optional<YearRange>& range)
+QString yearRangeText(const std::optional<YearRange>& range, const QString& column)
 {
     if (!range)
         return {};
-    return QStringLiteral(" and monat >= ") + QString::number(range->fromMonat) + QStringLiteral(" and monat <= ")
-           + QString::number(range->toMonat);
+    return QStringLiteral(" and ") + column + QStringLiteral(" >= ") + QString::number(range->fromMonat)
+           + QStringLiteral(" and ") + column + QStringLiteral(" <= ") + QString::number(range->toMonat);
 }
 
 QString journalSelect(const std::optional<YearRange>& range, const QString& filterWhere, const QString& orderBy)
 {
-    QString sql = QStringLiteral("select * from k_buch where herkunft starting with :herkunft");
+    // The origin and the year range are written so that no index serves them: the window reads along the
+    // journal-number index only, and opening at the last row does not depend on the size of the journal.
+    QString sql = QStringLiteral("select * from k_buch where herkunft || '' starting with :herkunft");
     if (!filterWhere.trimmed().isEmpty())
         sql += QStringLiteral(" and ") + filterWhere;
-    sql += yearRangeText(range);
+    sql += yearRangeText(range, QStringLiteral("monat + 0"));
     return sql + QStringLiteral(" order by ") + orderBy;
 }
 
@@ -34,7 +36,7 @@ QString summarySelect(const std::optional<YearRange>& range, const QString& filt
     QString sql = QStringLiteral(
         "select sum(shsoll(kzsh, betrag)) soll, sum(shhaben(kzsh, betrag)) haben, sum(shbetrag(kzsh, betrag)) saldo, "
         "importnr, max(budatum) letztBuch from k_buch where herkunft starting with 'E' and importnr > 0");
-    sql += yearRangeText(range);
+    sql += yearRangeText(range, QStringLiteral("monat"));
     if (!filterWhere.trimmed().isEmpty())
         sql += QStringLiteral(" and ") + filterWhere;
     return sql + QStringLiteral(" group by importnr");

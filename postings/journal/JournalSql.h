@@ -20,7 +20,7 @@ struct YearRange {
     int fromMonat = 0;
     int toMonat = 0;
 };
-QString yearRangeText(const std::optional<YearRange>& range);
+QString yearRangeText(const std::optional<YearRange>& range, const QString& column);
 
 // "select * from k_buch where herkunft starting with :herkunft [and <filter>][ and monat >= .. and monat <= ..]
 //  order by <order>".
