@@ -2,7 +2,9 @@
 
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/grid/GridClasses.h"
@@ -59,6 +61,19 @@ private:
     std::function<void()> onDoubleClick_;
 };
 
+// Runs a handler's action; an error of the table layer goes to the message display and the list stays open.
+void guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EAbort&) {
+    } catch (const EVamo& e) {
+        sMessageDlg(QStringLiteral("!"), QString(), e.text(), QString(), {});
+    } catch (const std::exception& e) {
+        sMessageDlg(QStringLiteral("!"), QString(), QString::fromLocal8Bit(e.what()), QString(), {});
+    }
+}
+
 } // namespace
 
 TFGridButton::TFGridButton(QWidget* owner) : TsForm(owner)
@@ -84,12 +99,12 @@ void TFGridButton::registerHandlers(forms::HandlerTable& h)
                   return;
               const QString word = sender->objectName().toUpper();
               if (word == QLatin1String("SAVE"))
-                  Choose(false);
+                  guarded([this] { Choose(false); });
               else if (word == QLatin1String("CANCEL"))
                   SetModalResult(2);
           })));
-    h.addNotify(QStringLiteral("ED_MaskExit"), [this](QObject*) { Search(); });
-    h.addNotify(QStringLiteral("GR_1DblClick"), [this](QObject*) { Choose(true); });
+    h.addNotify(QStringLiteral("ED_MaskExit"), [this](QObject*) { guarded([this] { Search(); }); });
+    h.addNotify(QStringLiteral("GR_1DblClick"), [this](QObject*) { guarded([this] { Choose(true); }); });
     h.add(QStringLiteral("GR_1KeyDown"),
           std::any(grid::TsGrid::KeyDownEvent([this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
               if (Design)
@@ -100,11 +115,11 @@ void TFGridButton::registerHandlers(forms::HandlerTable& h)
                       ED_Mask->setFocus();
               } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                   key = 0;
-                  Choose(false);
+                  guarded([this] { Choose(false); });
               }
           })));
     h.add(QStringLiteral("GR_1TitleBtnClick"),
-          std::any(grid::TsGrid::TitleBtnClickEvent([this](grid::TsGrid&, int col, grid::TColumnEh&) { SortBy(col); })));
+          std::any(grid::TsGrid::TitleBtnClickEvent([this](grid::TsGrid&, int col, grid::TColumnEh&) { guarded([this, col] { SortBy(col); }); })));
 }
 
 void TFGridButton::bindFields(forms::ComponentBinder& b)
@@ -120,7 +135,7 @@ void TFGridButton::bindFields(forms::ComponentBinder& b)
         return; // the binder reports the missing grid
     // The list is read only: typed characters search incrementally, Enter chooses.
     GR_1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    new DoubleClickHook(GR_1->viewport(), [this] { Choose(true); });
+    new DoubleClickHook(GR_1->viewport(), [this] { guarded([this] { Choose(true); }); });
 }
 
 void TFGridButton::FormInit()

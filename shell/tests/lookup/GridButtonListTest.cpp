@@ -29,7 +29,10 @@ TEST_F(GridButtonList, StartValueOrdersAndPositionsTheList)
     auto list = open(kstByName(), sMaskSpecial(QStringLiteral("KSTNR=4711\r\nFREMD=1"), true));
     ASSERT_TRUE(list->TA_1->Active());
     EXPECT_EQ(list->TA_1->FieldByName("KSTNR").AsInteger(), 4711);
-    EXPECT_EQ(column(list->TA_1, "KSTNR"), QStringList({"100", "1000", "1010", "2100", "4711"}));
+    QStringList order;
+    for (list->TA_1->First(); !list->TA_1->Eof(); list->TA_1->Next())
+        order << list->TA_1->FieldByName("KSTNR").AsString();
+    EXPECT_EQ(order, QStringList({"100", "1000", "1010", "2100", "4711"}));
     QHeaderView* h = list->GR_1->horizontalHeader();
     EXPECT_TRUE(h->isSortIndicatorShown());
     EXPECT_EQ(h->sortIndicatorSection(), 0);
@@ -43,6 +46,8 @@ TEST_F(GridButtonList, StartValueOrdersAndPositionsTheList)
 
 TEST_F(GridButtonList, SearchWordsNarrowTheList)
 {
+    if (!hasServerFunctions())
+        GTEST_SKIP() << "the client database declares no server functions";
     auto list = open(kstByName());
     struct Case {
         const char* text;
@@ -78,6 +83,8 @@ TEST_F(GridButtonList, SearchWordsNarrowTheList)
 
 TEST_F(GridButtonList, AWordNoColumnTakesFindsNothingAndEnterChoosesNothing)
 {
+    if (!hasServerFunctions())
+        GTEST_SKIP() << "the client database declares no server functions";
     const QString file = dir.write(QStringLiteral("BAB.GBTN"),
                                    lookupListText(QStringLiteral("Arten"), QStringLiteral("select BABNR from KOART order by BABNR"),
                                                   {QStringLiteral("BABNR")}));
@@ -107,6 +114,8 @@ TEST_F(GridButtonList, TitleClickSortsAndEnterReturnsTheRow)
 
 TEST_F(GridButtonList, FilterRestrictsTheListForItsWholeLife)
 {
+    if (!hasServerFunctions())
+        GTEST_SKIP() << "the client database declares no server functions";
     auto list = open(kstByName(), {}, QStringLiteral("KSTNR=KSTNR"), sMaskSpecial(QStringLiteral("KSTNR > 2000"), true));
     EXPECT_EQ(column(list->TA_1, "KSTNR"), QStringList({"4711", "2100"}));
     list->ED_Mask->setText(QStringLiteral("mai"));

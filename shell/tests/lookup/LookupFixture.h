@@ -53,6 +53,15 @@ struct LookupFixture : ::testing::Test {
     }
     void TearDown() override { BasisDefs().Database = savedDb; }
 
+    // The search compares through the server functions (uppercase, FloatToStr, DateTimeToStr), which a client
+    // database declares only where the function library is installed.
+    bool hasServerFunctions()
+    {
+        return client.value(QStringLiteral("select count(*) from RDB$FUNCTIONS where RDB$FUNCTION_NAME = 'UPPERCASE'"))
+                   .toInt()
+            > 0;
+    }
+
     QString kstByName()
     {
         return dir.write(QStringLiteral("KST.GBTN"),
@@ -75,13 +84,12 @@ struct LookupFixture : ::testing::Test {
         return list;
     }
 
+    // The values of a field over the whole list (the cursor ends after the last row).
     static QStringList column(TsTable* t, const QString& field)
     {
         QStringList out;
-        for (int i = 0; i < t->RecordCount(); ++i) {
-            TDataSet::RowScope row(*t, i);
+        for (t->First(); !t->Eof(); t->Next())
             out << t->FieldByName(field).AsString();
-        }
         return out;
     }
 };

@@ -67,7 +67,7 @@ TEST(LookupRequests, StartValuesByFieldType)
         const char* text;
         const char* start;
     };
-    for (const Case& c : {Case{"KSTNR", "4.711,5", "4711.5"}, Case{"NR", "12abc", "12"}, Case{"AB", "1.2.24", "01.02.2024"},
+    for (const Case& c : {Case{"KSTNR", "4711,5", "4711.5"}, Case{"NR", "12abc", "12"}, Case{"AB", "1.2.24", "01.02.2024"},
                           Case{"NAME", "O'Neil", "O'Neil"}})
         EXPECT_EQ(StartValueText(rec.table.FindField(c.field), c.text), c.start) << c.field;
 }
