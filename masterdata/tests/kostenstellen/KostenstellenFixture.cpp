@@ -2,7 +2,6 @@
 
 #include "admin/newclient/DemoData.h"
 #include "framework/controls/TsEdit.h"
-#include "framework/db/UdfCatalog.h"
 #include "framework/forms/TsForm.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/table/TsTable.h"
@@ -21,9 +20,6 @@ void CostCentreForm::SetUp()
     defs.SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ADMIN_VAMO"));
     defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
     defs.List(QStringLiteral("ReportVar")).clear();
-    // The server functions, as the logon declares them.
-    for (const auto& udf : db::udfCatalog())
-        client.db().ExecuteImmediate(db::declareUdfSql(udf));
     // The number range of the cost centres, as the default data of a new client brings it.
     client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
                                "('TI', 'KST', '', '', 'Kostenstellen', 'KSTNR', '1', '999999999999', '0', '1')"));

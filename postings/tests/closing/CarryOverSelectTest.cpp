@@ -1,4 +1,3 @@
-#include "framework/db/UdfCatalog.h"
 #include "postings/closing/CarryOver.h"
 #include "tests/client/ClientDb.h"
 
@@ -22,8 +21,6 @@ protected:
     // The shift of the month key by a year uses the server functions div and mod.
     void SetUp() override
     {
-        for (const char* name : {"div", "mod"})
-            client.db().ExecuteImmediate(vamo::db::declareUdfSql(*vamo::db::findUdf(QString::fromLatin1(name))));
         try {
             client.value(QStringLiteral("select div(7, 2) from rdb$database"));
         } catch (const EDatabaseError& e) {

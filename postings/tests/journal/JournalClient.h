@@ -4,7 +4,6 @@
 // until 29.02.2024, automatic document numbers after "41", and the fiscal year 2024 (or one starting in July).
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
-#include "framework/db/UdfCatalog.h"
 #include "framework/table/Locking.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "tests/client/ClientDb.h"
@@ -22,13 +21,6 @@ inline const table::LockIdentity journalBernd{QStringLiteral("BERND_VAMO"), QStr
 
 inline void fillJournalClient(ClientDb& client, bool julyStart = false)
 {
-    // The server functions, as the logon declares them in a client database.
-    for (const auto& udf : db::udfCatalog()) {
-        try {
-            client.db().ExecuteImmediate(db::declareUdfSql(udf));
-        } catch (const EVamo&) {
-        }
-    }
     client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Werk')"));
     client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, KZSPERREN) values (200, 'Alt', '2')"));
     client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, EROEFDATUM) values (300, 'Neu', ?)"),

@@ -46,8 +46,6 @@ TEST_F(GridButtonList, StartValueOrdersAndPositionsTheList)
 
 TEST_F(GridButtonList, SearchWordsNarrowTheList)
 {
-    if (!hasServerFunctions())
-        GTEST_SKIP() << "the client database declares no server functions";
     auto list = open(kstByName());
     struct Case {
         const char* text;
@@ -83,8 +81,6 @@ TEST_F(GridButtonList, SearchWordsNarrowTheList)
 
 TEST_F(GridButtonList, AWordNoColumnTakesFindsNothingAndEnterChoosesNothing)
 {
-    if (!hasServerFunctions())
-        GTEST_SKIP() << "the client database declares no server functions";
     const QString file = dir.write(QStringLiteral("BAB.GBTN"),
                                    lookupListText(QStringLiteral("Arten"), QStringLiteral("select BABNR from KOART order by BABNR"),
                                                   {QStringLiteral("BABNR")}));
@@ -114,8 +110,6 @@ TEST_F(GridButtonList, TitleClickSortsAndEnterReturnsTheRow)
 
 TEST_F(GridButtonList, FilterRestrictsTheListForItsWholeLife)
 {
-    if (!hasServerFunctions())
-        GTEST_SKIP() << "the client database declares no server functions";
     auto list = open(kstByName(), {}, QStringLiteral("KSTNR=KSTNR"), sMaskSpecial(QStringLiteral("KSTNR > 2000"), true));
     EXPECT_EQ(column(list->TA_1, "KSTNR"), QStringList({"4711", "2100"}));
     list->ED_Mask->setText(QStringLiteral("mai"));

@@ -131,8 +131,6 @@ struct KstEdit {
 
 TEST_F(LookupEndToEnd, EditButtonChoosesACostCentreIntoTheRecord)
 {
-    if (!hasServerFunctions())
-        GTEST_SKIP() << "the client database declares no server functions";
     KstEdit k(QVariant{});
     TMemTable& record = k.record;
     TsEdit* edit = k.edit;

@@ -55,13 +55,6 @@ struct LookupFixture : ::testing::Test {
 
     // The search compares through the server functions (uppercase, FloatToStr, DateTimeToStr), which a client
     // database declares only where the function library is installed.
-    bool hasServerFunctions()
-    {
-        return client.value(QStringLiteral("select count(*) from RDB$FUNCTIONS where RDB$FUNCTION_NAME = 'UPPERCASE'"))
-                   .toInt()
-            > 0;
-    }
-
     QString kstByName()
     {
         return dir.write(QStringLiteral("KST.GBTN"),
