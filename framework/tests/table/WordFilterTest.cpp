@@ -77,9 +77,9 @@ TEST(WordFilter, ReportTextWritesThePatternsInAsLiterals)
     text += QStringLiteral("a\"b");
     const WordFilter f = buildWordFilter(text, columns);
     const QString report = wordFilterText(f);
-    EXPECT_TRUE(report.contains(QStringLiteral("like \"%W1%\")"))) << report;
-    EXPECT_TRUE(report.contains(QStringLiteral("like \"%W10%\")"))) << report;
-    EXPECT_TRUE(report.endsWith(QStringLiteral("like \"%A\"\"B%\")"))) << report;
+    EXPECT_TRUE(report.contains(QStringLiteral("like \"%W1%\")"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("like \"%W10%\")"))) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("like \"%A\"\"B%\")"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QLatin1Char(':'))) << report;
 }
 
