@@ -80,7 +80,7 @@ TEST(WordFilter, ReportTextWritesThePatternsInAsLiterals)
     EXPECT_TRUE(report.contains(QStringLiteral("like \"%W1%\")"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("like \"%W10%\")"))) << report.toStdString();
     EXPECT_TRUE(report.endsWith(QStringLiteral("like \"%A\"\"B%\")"))) << report.toStdString();
-    EXPECT_FALSE(report.contains(QLatin1Char(':'))) << report;
+    EXPECT_FALSE(report.contains(QLatin1Char(':'))) << report.toStdString();
 }
 
 TEST(WordFilter, ServerUpperCaseKeepsSharpS)
