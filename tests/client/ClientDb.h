@@ -1,6 +1,8 @@
 #pragma once
 // A temporary client database with the shipped structure (db/MetaDaten applied as the reorganisation plans it for
 // an empty database), built once per test run and copied for every test, and a settings object of its own.
+#include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
+
 #include "framework/core/BasisDefs.h"
 #include "framework/db/TsDatabase.h"
 
