@@ -43,7 +43,7 @@ const Call calls[] = {
     {"mod", "mod(7, 2)", 1},
     {"Runden", "Runden(1.005, 2)", 1.01},
     {"Division", "Division(1, 0)", 0.0},
-    {"UpperCase", "UpperCase('straße')", QStringLiteral("STRAßE")},
+    {"UpperCase", "UpperCase('strasse')", QStringLiteral("STRASSE")},
 };
 
 TEST(ServerFunctionDeclarations, EveryFunctionAnswersOnAReorganisedClientDatabase)

@@ -42,14 +42,15 @@ void LabelWidget::adjustBounds()
     QRect bounds = old;
     if (wordWrap()) {
         const QRect r = fm.boundingRect(QRect(0, 0, std::max(old.width(), 1), 100000), Qt::TextWordWrap, text);
-        bounds.setHeight(r.height());
+        bounds.setHeight(std::max(r.height(), old.height()));
     } else {
         int width = 0;
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (const QString& line : lines)
             width = std::max(width, fm.horizontalAdvance(line));
-        bounds.setWidth(width);
-        bounds.setHeight(fm.height() * int(lines.size()));
+        // Only grown: a caption that fits keeps the stored size, so a mask saved again keeps its geometry.
+        bounds.setWidth(std::max(width, old.width()));
+        bounds.setHeight(std::max(fm.height() * int(lines.size()), old.height()));
         if (alignment() & Qt::AlignRight)
             bounds.moveRight(old.right());
     }

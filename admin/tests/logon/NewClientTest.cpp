@@ -254,7 +254,7 @@ TEST_F(NewClient, TheDemoClientIsCreatedOnceAndTheDialogLogsOnToIt)
     EXPECT_EQ(made.folder, QStringLiteral("1_Muster GmbH"));
     EXPECT_EQ(made.adminPassword.size(), 12);
     const QString database = dataRoot + QStringLiteral("Mandanten/1_Muster GmbH/BRQ.GDB");
-    EXPECT_EQ(value(database, QStringLiteral("select count(*) from KST")).toInt(), 4);
+    EXPECT_EQ(value(database, QStringLiteral("select count(*) from KST")).toInt(), 6);
     // ADMIN's menu is the menu file we ship.
     const auto shippedMenu = ReadLinesFile(shippedFolder() + QStringLiteral("Design/VAMO_Menue.txt"));
     ASSERT_TRUE(shippedMenu);
@@ -265,7 +265,7 @@ TEST_F(NewClient, TheDemoClientIsCreatedOnceAndTheDialogLogsOnToIt)
     EXPECT_FALSE(again.created);
     EXPECT_TRUE(again.error.isEmpty());
     EXPECT_TRUE(again.adminPassword.isEmpty());
-    EXPECT_EQ(value(database, QStringLiteral("select count(*) from KST")).toInt(), 4);
+    EXPECT_EQ(value(database, QStringLiteral("select count(*) from KST")).toInt(), 6);
 
     TAnmeldung dialog(realLockEnvironment());
     ASSERT_EQ(gridRows(dialog), 1);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vamo::menu;
@@ -35,15 +36,32 @@ void expectSameMenus(const QList<MenuItemDef>& a, const QList<MenuItemDef>& b)
 
 } // namespace
 
-TEST(DefaultMenu, SeedFileIsTheWrittenDefaultMenu)
+TEST(DefaultMenu, SeedFileIsTheWrittenDefaultMenuWithTheCostAccountingEntries)
 {
+    // The shipped menu is written by the menu writer: the default menu and, between "&Firma" and "&Zusatz", the
+    // main entries of the cost-accounting forms (and the SQL tool under "&Zusatz").
     const QString path = sourceDir() + QStringLiteral("/app/resources/Design/VAMO_Menue.txt");
-    const MenuDefinition builtIn = MenuDefinition::parse(defaultMenuLines());
-    EXPECT_EQ(vamo::test::readAll(path), vamo::codec::toWin1252(builtIn.text()));
-
     const MenuDefinition seed = readMenuFile(path);
-    for (bool admin : {false, true})
-        expectSameMenus(buildMenuItems(effectiveMenuLines(sectionLines(seed.lines(), "MENUE"), admin), {}, admin, {}),
-                        buildMenuItems(effectiveMenuLines(sectionLines(defaultMenuLines(), "MENUE"), admin), {},
-                                       admin, {}));
+    EXPECT_EQ(vamo::test::readAll(path), vamo::codec::toWin1252(seed.text()));
+
+    for (bool admin : {false, true}) {
+        const QList<MenuItemDef> shipped =
+            buildMenuItems(effectiveMenuLines(sectionLines(seed.lines(), "MENUE"), admin), {}, admin, {});
+        const QList<MenuItemDef> defaults =
+            buildMenuItems(effectiveMenuLines(sectionLines(defaultMenuLines(), "MENUE"), admin), {}, admin, {});
+        QStringList mainEntries;
+        for (const MenuItemDef& item : shipped)
+            mainEntries.append(stripAccelerator(item.caption));
+        EXPECT_EQ(mainEntries, (QStringList{"Firma", "Stammdaten", "Buchungen", "Zusatz", "?"}));
+        std::function<void(const QList<MenuItemDef>&)> expectShipped = [&](const QList<MenuItemDef>& items) {
+            for (const MenuItemDef& item : items) {
+                if (!item.commandWord().isEmpty() && item.commandWord() != QLatin1String("-"))
+                    EXPECT_NE(findMenuItemByCommand(shipped, item.hint, true), nullptr) << item.hint.toStdString();
+                expectShipped(item.children);
+            }
+        };
+        expectShipped(defaults);
+        for (const char* command : {"TKKostenstellen", "TFKBuchen", "zqSQLSystem.dll"})
+            EXPECT_NE(findMenuItemByCommand(shipped, QString::fromLatin1(command), true), nullptr) << command;
+    }
 }

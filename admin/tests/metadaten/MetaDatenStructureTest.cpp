@@ -222,7 +222,8 @@ TEST(MetaDaten, AnEmptyDatabaseGetsEveryObjectCreatedByValidStatements)
         const QString& sql = p.steps.front().statement;
         ASSERT_FALSE(sql.isEmpty()) << str(p.entry.Name);
         EXPECT_TRUE(sql.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
-                    sql.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))
+                    sql.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+                    sql.startsWith(QLatin1String("DECLARE EXTERNAL FUNCTION"), Qt::CaseInsensitive))
             << str(sql);
         ++created[p.entry.Typ];
     }

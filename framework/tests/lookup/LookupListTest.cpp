@@ -85,7 +85,7 @@ TEST(LookupList, SearchWordsTable)
     };
     for (const Case& c : cases) {
         const auto f = listSearch(QString::fromUtf8(c.text), cols);
-        EXPECT_EQ(f.where, c.where) << c.text;
+        EXPECT_EQ(f.where.toStdString(), std::string(c.where)) << c.text;
         EXPECT_EQ(f.patterns, c.patterns) << c.text;
     }
     // Hostile words stay in the bound patterns; a word no column takes matches nothing.
