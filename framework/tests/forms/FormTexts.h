@@ -40,7 +40,7 @@ inline const char* const kKostenstellenForm = R"(object FKostenstellen: TFKosten
     object LA_KtNr: TLabel
       Left = 8
       Top = 14
-      Width = 60
+      Width = 70
       Height = 13
       Caption = '&Kostenstelle:'
       FocusControl = ED_KtNr
