@@ -4,6 +4,7 @@
 // and at least 40 % of the raw fetch's rows per second, and the peak resident memory (VmHWM) grown by at most
 // 64 MB over the whole exports.
 //   export_bench [rows]
+#include "bench/BenchSupport.h"
 #include "exchange/formats/ImportExport.h"
 #include "framework/db/TsDatabase.h"
 
@@ -47,18 +48,8 @@ void createPostings(TsDatabase& db, int rows)
     tr.Commit();
 }
 
-long vmHwmKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+using vamo::bench::seconds;
+using vamo::bench::vmHwmKb;
 
 double rawFetch(TsDatabase& db, qint64& rows)
 {

@@ -5,6 +5,7 @@
 // memory (VmHWM) grown by at most 64 MB. The first full count after the delete (which meets the deleted rows) is
 // reported as well.
 //   month_close_bench [rows]
+#include "bench/BenchSupport.h"
 #include "exchange/formats/ImportExport.h"
 #include "framework/db/TsDatabase.h"
 #include "postings/closing/PostingDeletion.h"
@@ -41,18 +42,8 @@ void createPostings(TsDatabase& db, int rows)
     tr.Commit();
 }
 
-long vmHwmKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+using vamo::bench::seconds;
+using vamo::bench::vmHwmKb;
 
 } // namespace
 
