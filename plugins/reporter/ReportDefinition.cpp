@@ -61,9 +61,9 @@ QStringList fieldList(const QString& text)
     return out;
 }
 
-ReportColumn column(const QString& field, const QString& spec)
+ReportColumn column(const QString& field, const QString& layout)
 {
-    const QStringList p = spec.split(u';');
+    const QStringList p = layout.split(u';');
     ReportColumn c;
     c.field = field;
     c.title = p.value(0).trimmed();
@@ -132,8 +132,8 @@ ReportDefinition parseReportDefinition(const QString& text)
                 throw ReportError(QStringLiteral("[%1] nennt kein Feld").arg(s.name));
             groups.insert(n, g);
         } else if (s.name.compare(QLatin1String("Spalten"), Qt::CaseInsensitive) == 0) {
-            for (const auto& [field, spec] : keyLines(s))
-                d.columns.append(column(field, spec));
+            for (const auto& [field, layout] : keyLines(s))
+                d.columns.append(column(field, layout));
         }
     }
     if (!haveBericht)

@@ -42,8 +42,8 @@ TableSource parseDataSetText(const QString& input)
     for (const QString& h : cells(lines.first())) {
         const qsizetype eq = h.indexOf(u'=');
         fields.append(eq < 0 ? h.trimmed() : h.left(eq).trimmed());
-        const QString spec = eq < 0 ? QString() : h.mid(eq + 1).trimmed();
-        const QChar type = spec.isEmpty() ? QChar() : spec.front().toUpper();
+        const QString typeText = eq < 0 ? QString() : h.mid(eq + 1).trimmed();
+        const QChar type = typeText.isEmpty() ? QChar() : typeText.front().toUpper();
         numeric.append(type == u'F' || type == u'I' || type == u'S' || type == u'A');
     }
     std::vector<QVariantList> rows;
