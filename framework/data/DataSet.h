@@ -145,9 +145,10 @@ public:
 
     // --- Filters: the Filter text (comparisons of fields with constants joined by and, or, not; see
     // FilterExpression.h) and OnFilterRecord both apply while Filtered is set.
-    const QString& Filter() const { return filterText_; }
+    // A table filtering on the server answers its own Filter and Filtered.
+    virtual const QString& Filter() const { return filterText_; }
     virtual void SetFilter(const QString& text);
-    bool Filtered() const { return filtered_; }
+    virtual bool Filtered() const { return filtered_; }
     virtual void SetFiltered(bool filtered);
     TFilterOptions FilterOptions() const { return filterOptions_; }
     void SetFilterOptions(TFilterOptions options);

@@ -105,9 +105,9 @@ public:
     NotifyEvent OnCalcRecord;
 
     // The Filter is an SQL condition (FILTER) of the window selects, not a memory-table filter.
-    const QString& Filter() const { return filter_; }
+    const QString& Filter() const override { return filter_; }
     void SetFilter(const QString& text) override;
-    bool Filtered() const { return filtered_; }
+    bool Filtered() const override { return filtered_; }
     void SetFiltered(bool filtered) override;
 
     // --- Searching

@@ -218,3 +218,32 @@ TEST_F(LookupEndToEnd, NavigationBarLookupLocatesTheChosenRow)
     EXPECT_EQ(table.FieldByName("KSTNR").AsInteger(), 4711);
     EXPECT_EQ(table.State(), dsBrowse);
 }
+
+TEST_F(LookupEndToEnd, NavigationBarLookupListIsFilteredLikeTheBarsDataSet)
+{
+    TsTable table;
+    table.SetSQL(QStringLiteral("select KSTNR, BEZEICH1 from KST order by KSTNR"));
+    table.CheckDatabase();
+    table.SetFilter(QStringLiteral("KSTNR < 2000"));
+    table.SetFiltered(true);
+    table.Open();
+    TDataSource src;
+    src.SetDataSet(&table);
+    QWidget form;
+    auto* bar = new vamo::grid::TsNavBar(&form);
+    bar->SetDataSource(&src);
+    bar->Dialog.Dialog = QStringLiteral("KST");
+    bar->Dialog.Locate = true;
+    bar->Dialog.Start = QStringLiteral("KSTNR=KSTNR");
+    bar->Dialog.Return = QStringLiteral("KSTNR=KSTNR");
+    int last = 0;
+    whenListShown([&](TFGridButton& list) {
+        list.TA_1->Last(); // 1010: 4711 lies outside the filter
+        last = list.TA_1->FieldByName("KSTNR").AsInteger();
+        list.NavBar->ButtonClick(list.NavBar->Button("SAVE"));
+    });
+    QString result;
+    vamo::grid::TsNavBar::ExecuteDialog(&form, bar, &src, bar->Dialog, QString(), QString(), result);
+    EXPECT_EQ(last, 1010);
+    EXPECT_EQ(table.FieldByName("KSTNR").AsInteger(), 1010);
+}
