@@ -53,6 +53,9 @@ JournalData::JournalData(TsTable& table, datamodule::TDM_Vamo& dm, TBasisDefs& d
     table_.KeyFields = QStringLiteral("ueberjrnr;journalnr");
     table_.Satzarten().Clear();
     datamodule::TDM_Vamo::AddRecordTypeParam(table_.Satzarten(), QStringLiteral("ueberjrnr"), QStringLiteral("0"));
+    // The record kind fills new rows; the select filters it itself, so that the key index does not serve it:
+    // as an index condition it would read every row of the journal before the window's first one.
+    table_.Satzarten().FindParam(QStringLiteral("ueberjrnr"))->IsResult = true;
     table_.SetBufferchunks(60);
     table_.FetchMaxRecords = 60;
     table_.Options = TsOptions(soRefreshAfterPost | soRefreshAfterDelete);

@@ -22,9 +22,9 @@ QString yearRangeText(const std::optional<YearRange>& range, const QString& colu
 
 QString journalSelect(const std::optional<YearRange>& range, const QString& filterWhere, const QString& orderBy)
 {
-    // The origin and the year range are written so that no index serves them: the window reads along the
-    // journal-number index only, and opening at the last row does not depend on the size of the journal.
-    QString sql = QStringLiteral("select * from k_buch where herkunft || '' starting with :herkunft");
+    // The record kind, the origin and the year range are written so that no index serves them: the window reads
+    // along the journal-number index only, and opening at the last row does not depend on the size of the journal.
+    QString sql = QStringLiteral("select * from k_buch where ueberjrnr + 0 = :ueberjrnr and herkunft || '' starting with :herkunft");
     if (!filterWhere.trimmed().isEmpty())
         sql += QStringLiteral(" and ") + filterWhere;
     sql += yearRangeText(range, QStringLiteral("monat + 0"));
