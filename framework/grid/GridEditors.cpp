@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -80,6 +81,35 @@ void TsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 
 void TsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    commit(editor, model, index);
+}
+
+bool TsGridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        EndEditHint hint = NoHint;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            hint = SubmitModelCache;
+        else if (key == Qt::Key_Tab)
+            hint = EditNextItem;
+        else if (key == Qt::Key_Backtab)
+            hint = EditPreviousItem;
+        const QModelIndex index = grid_->currentIndex();
+        if (hint != NoHint && index.isValid() && grid_->indexWidget(index) == editor) {
+            if (commit(editor, grid_->model(), index))
+                emit closeEditor(editor, hint);
+            else if (auto* line = qobject_cast<QLineEdit*>(editor))
+                line->selectAll();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool TsGridDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
     const TColumnEh* c = grid_->ShownColumn(index.column());
     QString text, value;
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
@@ -94,21 +124,22 @@ void TsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         text = value;
     } else {
         QStyledItemDelegate::setModelData(editor, model, index);
-        return;
+        return true;
     }
     bool useText = false, handled = false;
     if (c && grid_->OnUpdateData) {
         try {
             grid_->OnUpdateData(*grid_, *c, text, value, useText, handled);
         } catch (const EAbort&) {
-            return; // refused: the field keeps its value
+            return false; // refused: the field keeps its value
         } catch (const EVamo& e) {
             sMessageDlg(QStringLiteral("!"), QString(), e.text(), QString(), {});
-            return;
+            return false;
         }
     }
     if (!handled)
         model->setData(index, useText ? text : value, Qt::EditRole);
+    return true;
 }
 
 void TsGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -17,7 +17,14 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+protected:
+    // Enter and Tab write the cell first: a value the grid's check refuses keeps the editor open with its text.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
+    // Writes the editor's value into the record through the grid's check; false when the check refused it.
+    bool commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const;
+
     TsGrid* grid_;
 };
 

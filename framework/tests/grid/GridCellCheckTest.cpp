@@ -1,0 +1,83 @@
+// A cell's check (OnUpdateData) runs when the editor is left with Enter or Tab: a refused value keeps the editor
+// open with the typed text, so that the operator corrects it; an accepted one is written and the editor closes.
+#include "framework/data/DataSource.h"
+#include "framework/data/DataTypes.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace vamo::grid;
+
+namespace {
+
+struct CheckedGrid : ::testing::Test {
+    TMemTable table;
+    TDataSource source;
+    TsGrid grid;
+    int checks = 0;
+
+    void SetUp() override
+    {
+        table.FieldDefs().Add("NR", ftInteger);
+        table.FieldDefs().Add("NAME", ftString, 20);
+        table.CreateTable();
+        table.Open();
+        table.AppendRecord({1, "alt"});
+        source.SetDataSet(&table);
+        grid.resize(400, 200);
+        grid.SetDataSource(&source);
+        std::vector<TColumnEh> cols(2);
+        cols[0].FieldName = "NR";
+        cols[1].FieldName = "NAME";
+        grid.SetColumns(cols);
+        grid.OnUpdateData = [this](TsGrid&, const TColumnEh&, QString& text, QString&, bool&, bool&) {
+            ++checks;
+            if (text == "falsch")
+                throw EAbort();
+        };
+        grid.show();
+        QApplication::processEvents();
+    }
+
+    QLineEdit* openEditor()
+    {
+        const QModelIndex name = grid.model()->index(0, 1);
+        grid.setCurrentIndex(name);
+        static_cast<QAbstractItemView&>(grid).edit(name);
+        return qobject_cast<QLineEdit*>(grid.indexWidget(name));
+    }
+
+    static void press(QWidget* w, int key)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(CheckedGrid, ARefusedValueKeepsTheEditorOpenAndAnAcceptedOneIsWritten)
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(key);
+        checks = 0;
+        const QString before = table.FieldByName("NAME").AsString();
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("falsch");
+        press(editor, key);
+        ASSERT_TRUE(grid.EditorShown());
+        EXPECT_EQ(editor->text(), "falsch");
+        EXPECT_EQ(table.FieldByName("NAME").AsString(), before);
+        editor->setText(key == Qt::Key_Return ? "neu" : "neuer");
+        press(editor, key);
+        EXPECT_EQ(checks, 2); // each value checked once
+        EXPECT_FALSE(grid.EditorShown() && grid.indexWidget(grid.model()->index(0, 1)) == editor);
+        EXPECT_EQ(table.FieldByName("NAME").AsString(), key == Qt::Key_Return ? "neu" : "neuer");
+    }
+}
+
+} // namespace
