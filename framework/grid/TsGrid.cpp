@@ -16,6 +16,7 @@
 #include "framework/grid/GridTree.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -317,13 +318,12 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
     }
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (e->key() == Qt::Key_Down && mods == Qt::AltModifier) {
-        if (!EditorShown())
-            edit(currentIndex(), QAbstractItemView::EditKeyPressed, e);
+        DropDown();
         return;
     }
     if (e->key() == Qt::Key_F4 && mods == Qt::NoModifier) {
-        if (!EditorShown())
-            edit(currentIndex(), QAbstractItemView::EditKeyPressed, e);
+        if (DropDown())
+            return;
         // Only the button of a cell that can be edited: the open editor's, or in a grid without records the
         // one of the selected column in the record a lookup would add.
         if (EditorShown() || (model_->rowCount() == 0 && emptyCellEditable(SelectedIndex())))
@@ -515,6 +515,17 @@ QString TsGrid::EditStyle(const TColumnEh& c) const
     if (OnEditstyleEvent)
         OnEditstyleEvent(const_cast<TsGrid&>(*this), c, style);
     return style;
+}
+
+bool TsGrid::DropDown()
+{
+    const QModelIndex index = currentIndex();
+    if (!EditorShown())
+        edit(index, QAbstractItemView::EditKeyPressed, nullptr);
+    auto* box = EditorShown() ? qobject_cast<QComboBox*>(indexWidget(index)) : nullptr;
+    if (box)
+        box->showPopup();
+    return box != nullptr;
 }
 
 void TsGrid::EditButtonClick()

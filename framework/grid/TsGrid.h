@@ -147,6 +147,8 @@ public:
     void FoldCurrentNode(bool expand);
     // Presses the selected column's edit button.
     void EditButtonClick();
+    // Opens the current cell's editor and, on a pick list, its list (Alt+Down, F4). True when a list pops up.
+    bool DropDown();
     // The in-place editor is open.
     bool EditorShown() const { return state() == QAbstractItemView::EditingState; }
     int escapeCount() const { return escCount_; }

@@ -718,7 +718,7 @@ QString TFKBuchen::selectedField() const
 
 void TFKBuchen::openDropDown()
 {
-    static_cast<QAbstractItemView*>(GR_Buchen)->edit(GR_Buchen->currentIndex());
+    GR_Buchen->DropDown();
 }
 
 void TFKBuchen::copyFromSnapshot()

@@ -5,7 +5,9 @@
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -77,6 +79,28 @@ TEST_F(CheckedGrid, ARefusedValueKeepsTheEditorOpenAndAnAcceptedOneIsWritten)
         EXPECT_EQ(checks, 2); // each value checked once
         EXPECT_FALSE(grid.EditorShown() && grid.indexWidget(grid.model()->index(0, 1)) == editor);
         EXPECT_EQ(table.FieldByName("NAME").AsString(), key == Qt::Key_Return ? "neu" : "neuer");
+    }
+}
+
+TEST_F(CheckedGrid, F4AndAltDownPopAPickListsList)
+{
+    std::vector<TColumnEh> cols(2);
+    cols[0].FieldName = "NR";
+    cols[1].FieldName = "NAME";
+    cols[1].ButtonStyle = "cbsAuto";
+    cols[1].PickList = QStringList{"alt", "neu"};
+    grid.SetColumns(cols);
+    for (const auto& [key, mods] : {std::pair{int(Qt::Key_F4), Qt::NoModifier}, std::pair{int(Qt::Key_Down), Qt::AltModifier}}) {
+        SCOPED_TRACE(key);
+        grid.setCurrentIndex(grid.model()->index(0, 1));
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&grid, &e);
+        QApplication::processEvents();
+        auto* box = qobject_cast<QComboBox*>(grid.indexWidget(grid.currentIndex()));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->view()->isVisible());
+        box->hidePopup();
+        press(box, Qt::Key_Escape);
     }
 }
 
