@@ -22,6 +22,13 @@ QString kindName(const QString& satzart)
     return QStringLiteral("Mengen");
 }
 
+// The run state while one definition is worked on; idle again also after an exception.
+struct RunningScope {
+    explicit RunningScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningScope() { flag_ = false; }
+    bool& flag_;
+};
+
 // Until the importer of a record kind is built, its definitions end false with a protocol line saying so.
 bool notBuilt(ImportRun& run, const QString& what)
 {
@@ -155,22 +162,22 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
                 continue;
             }
             if (mode == Delete || mode == DeleteAndImport) {
-                running = true;
-                const bool deleted = services_.DeleteImport(*this, fromMonat, toMonat);
-                running = false;
+                bool deleted = false;
+                {
+                    const RunningScope scope(running);
+                    deleted = services_.DeleteImport(*this, fromMonat, toMonat);
+                }
                 if (!deleted) {
                     result = false;
                     if (mode == DeleteAndImport) {
                         // The import would double what the failed deletion left in place.
                         writeKey(QStringLiteral("Löschen fehlgeschlagen: \"%s\" wird nicht importiert."),
                                  QStringLiteral("kimport_900"), {field(QStringLiteral("Bezeichnung"))});
+                        if (!startValue.isEmpty())
+                            break;
+                        definitions_.Next();
+                        continue;
                     }
-                }
-                if (!deleted && mode == DeleteAndImport) {
-                    if (!startValue.isEmpty())
-                        break;
-                    definitions_.Next();
-                    continue;
                 }
             }
             if (mode != Delete) {
@@ -227,21 +234,14 @@ bool ImportRun::RunDefinition(int fromMonat, int toMonat)
         writeKey(QStringLiteral("Importdatei \"%s\" nicht gefunden!"), QStringLiteral("kimport_563"), {file});
         return false;
     }
-    running = true;
-    bool result = false;
-    try {
-        if (satzart == QLatin1String("I"))
-            result = services_.ImportIdentBuchungen(*this, file, fromMonat, toMonat);
-        else if (satzart == QLatin1String("K"))
-            result = services_.ImportBuchungen(*this, file, fromMonat, toMonat);
-        else if (satzart == QLatin1String("S"))
-            result = services_.ImportStammdaten(*this, file);
-    } catch (...) {
-        running = false;
-        throw;
-    }
-    running = false;
-    return result;
+    const RunningScope scope(running);
+    if (satzart == QLatin1String("I"))
+        return services_.ImportIdentBuchungen(*this, file, fromMonat, toMonat);
+    if (satzart == QLatin1String("K"))
+        return services_.ImportBuchungen(*this, file, fromMonat, toMonat);
+    if (satzart == QLatin1String("S"))
+        return services_.ImportStammdaten(*this, file);
+    return false;
 }
 
 bool ImportRun::RunFromStartValue(const QString& text)

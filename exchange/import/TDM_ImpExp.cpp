@@ -8,6 +8,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace vamo::exchange::import {
@@ -58,6 +59,15 @@ void TDM_ImpExp::SetOpenFilter(const QString& kind)
 {
     OpenDaten.defaultExt = kind;
     OpenDaten.filter = openFilterFor(kind, OpenDaten.filter);
+}
+
+QString TDM_ImpExp::ChooseSourceFile(QWidget* parent, const QString& kind, const QString& current)
+{
+    SetOpenFilter(kind);
+    OpenDaten.fileName = current;
+    if (current.isEmpty())
+        OpenDaten.initialDir = QCoreApplication::applicationDirPath();
+    return ExecuteOpenDaten(parent);
 }
 
 void TDM_ImpExp::report(const QString& text, const QString& logKey, const QString& dialogKey,

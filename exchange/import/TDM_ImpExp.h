@@ -40,6 +40,9 @@ public:
     vamo::forms::FileDialogRequest OpenDaten;
     QString ExecuteOpenDaten(QWidget* parent);
     void SetOpenFilter(const QString& kind);
+    // The open dialog for a kind's files, starting at the current file (else the program's folder); the chosen
+    // file, empty when cancelled.
+    QString ChooseSourceFile(QWidget* parent, const QString& kind, const QString& current);
 
     // Reader messages: with log mode on they are added to the log, else shown.
     bool LogMode = false;

@@ -374,9 +374,7 @@ void TKDatenImport::GR_ImportColumns1EditButtonClick()
         SB_ImportdefClick();
         return;
     }
-    dm.SetOpenFilter(kind);
-    dm.OpenDaten.fileName = defs.FieldByName(QStringLiteral("importdatei")).AsString();
-    const QString chosen = dm.ExecuteOpenDaten(this);
+    const QString chosen = dm.ChooseSourceFile(this, kind, defs.FieldByName(QStringLiteral("importdatei")).AsString());
     if (chosen.isEmpty())
         return;
     if (defs.State() == dsBrowse)

@@ -297,9 +297,9 @@ void TKImportDefinition::ED_ImportdateiButtonClick()
 {
     TDM_ImpExp& dm = DM_ImpExp();
     TDataSet& defs = dm.TA_ImpFiles;
+    const QString kind = ED_Art->Text();
     if (!defs.Active() || defs.IsEmpty())
         return;
-    const QString kind = ED_Art->Text();
     if (kind == kKindOdbc) {
         const QString given = storedText("IMPORTDATEI");
         const QString edited = odbc::EditAdoConnection(this, given);
@@ -313,11 +313,7 @@ void TKImportDefinition::ED_ImportdateiButtonClick()
         ED_QuellTabelle->setEnabled(!ED_QuellTabelle->Items().isEmpty());
         return;
     }
-    dm.SetOpenFilter(kind);
-    dm.OpenDaten.fileName = storedText("IMPORTDATEI");
-    if (dm.OpenDaten.fileName.isEmpty())
-        dm.OpenDaten.initialDir = QCoreApplication::applicationDirPath();
-    const QString chosen = dm.ExecuteOpenDaten(this);
+    const QString chosen = dm.ChooseSourceFile(this, kind, storedText("IMPORTDATEI"));
     if (chosen.isEmpty())
         return;
     if (defs.State() == dsBrowse)

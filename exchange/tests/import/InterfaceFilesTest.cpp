@@ -24,6 +24,15 @@ QString valueOf(const QStringList& values, const std::vector<InterfaceColumn>& c
     return {};
 }
 
+QString writeFile(const QTemporaryDir& dir, const QByteArray& content)
+{
+    const QString path = dir.filePath(QStringLiteral("BRQVAMO.STD"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+    return path;
+}
+
 struct PostingCase {
     const char* name;
     std::vector<std::pair<int, QString>> fields; // position, text
@@ -130,15 +139,11 @@ TEST(InterfaceFiles, IdentRecordOfBothLengths)
 TEST(InterfaceFiles, FileSkipsBlankRecordsAndFillsMapping)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("BRQVAMO.STD"));
     QByteArray content = InterfaceRecord::posting().at(24, QStringLiteral("eins")).bytes();
     content += QByteArray(512, ' ');
     content += InterfaceRecord(512).at(512, QStringLiteral("X")).bytes(); // only the last byte: blank
     content += InterfaceRecord::posting().at(24, QStringLiteral("zwei")).bytes();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
+    const QString path = writeFile(dir, content);
     TMemTable target, mapping;
     defineMappingTable(mapping);
     readPostingInterfaceFile(path, target, mapping);
@@ -154,14 +159,10 @@ TEST(InterfaceFiles, FileSkipsBlankRecordsAndFillsMapping)
 TEST(InterfaceFiles, BadRecordKeepsTheRowsBeforeAndRaises)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("BRQVAMO.STD"));
     QByteArray content = InterfaceRecord::posting().bytes();
     content += InterfaceRecord::posting().at(18, QStringLiteral("xx0324")).bytes();
     content += InterfaceRecord::posting().bytes();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
+    const QString path = writeFile(dir, content);
     TMemTable target, mapping;
     defineMappingTable(mapping);
     EXPECT_THROW(readPostingInterfaceFile(path, target, mapping), EConvertError);
