@@ -4,6 +4,8 @@
 #include "framework/db/TsDatabase.h"
 #include "admin/logon/RecordSessionLock.h"
 #include "allocation/AllocationForms.h"
+#include "exchange/ExchangeForms.h"
+#include "exchange/import/TDM_ImpExp.h"
 #include "masterdata/MasterDataForms.h"
 #include "postings/PostingsForms.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
     vamo::masterdata::registerMasterDataForms();
     vamo::postings::registerPostingsForms();
     vamo::allocation::registerAllocationForms();
+    vamo::exchange::registerExchangeForms();
 
     // The one client connection, the session lock, the logon and the data module outlive the main window.
     TsDatabase database;
@@ -48,6 +51,8 @@ int main(int argc, char** argv)
                                     &database, &sessionLock, {}});
     vamo::datamodule::TDM_Vamo dataModule(BasisDefs(), &database);
     const vamo::datamodule::DM_VamoRegistration dmVamo(dataModule); // DM_Vamo() for the forms
+    vamo::exchange::import::TDM_ImpExp impExp(&database);
+    const vamo::exchange::import::DM_ImpExpRegistration dmImpExp(impExp); // DM_ImpExp() for the import forms
     vamo::shell::DataModuleClient client(dataModule);
     vamo::shell::MainWindowSetup setup;
     setup.database = &database;

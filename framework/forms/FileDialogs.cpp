@@ -37,24 +37,26 @@ FileDialogRequest fileDialogRequest(const QObject* dialog)
     return r;
 }
 
+QString ExecuteFileRequest(const FileDialogRequest& r, QWidget* parent)
+{
+    if (seam())
+        return seam()(r);
+    QFileDialog box(parent, r.title, r.initialDir);
+    box.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    box.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    box.setDefaultSuffix(r.defaultExt);
+    if (!r.filter.isEmpty())
+        box.setNameFilter(qtFileFilter(r.filter));
+    if (!r.fileName.isEmpty())
+        box.selectFile(r.fileName);
+    if (box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty())
+        return box.selectedFiles().constFirst();
+    return {};
+}
+
 bool ExecuteFileDialog(QObject* dialog, QWidget* parent)
 {
-    const FileDialogRequest r = fileDialogRequest(dialog);
-    QString chosen;
-    if (seam()) {
-        chosen = seam()(r);
-    } else {
-        QFileDialog box(parent, r.title, r.initialDir);
-        box.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        box.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        box.setDefaultSuffix(r.defaultExt);
-        if (!r.filter.isEmpty())
-            box.setNameFilter(qtFileFilter(r.filter));
-        if (!r.fileName.isEmpty())
-            box.selectFile(r.fileName);
-        if (box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty())
-            chosen = box.selectedFiles().constFirst();
-    }
+    const QString chosen = ExecuteFileRequest(fileDialogRequest(dialog), parent);
     if (chosen.isEmpty())
         return false;
     setComponentProperty(dialog, QStringLiteral("FileName"), StreamValue(chosen));

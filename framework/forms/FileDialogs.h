@@ -25,6 +25,8 @@ void setFileDialogSeam(FileDialogSeam seam);
 
 // The request a dialog component would show.
 FileDialogRequest fileDialogRequest(const QObject* dialog);
+// Shows a dialog for the request (or asks the seam); the chosen file, empty when cancelled.
+QString ExecuteFileRequest(const FileDialogRequest& request, QWidget* parent);
 // Shows the dialog; true when a file was chosen (then the component's FileName holds it).
 bool ExecuteFileDialog(QObject* dialog, QWidget* parent);
 

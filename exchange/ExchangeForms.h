@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vamo::exchange {
+
+// Registers the forms of the data exchange (the import run TKDatenImport).
+void registerExchangeForms();
+
+} // namespace vamo::exchange

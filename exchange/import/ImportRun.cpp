@@ -1,0 +1,294 @@
+#include "exchange/import/ImportRun.h"
+
+#include "exchange/import/ImportKinds.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/Translation.h"
+#include "framework/data/DataSet.h"
+
+#include <QFileInfo>
+
+namespace vamo::exchange::import {
+
+namespace {
+
+QString kindName(const QString& satzart)
+{
+    if (satzart == QLatin1String("S"))
+        return QStringLiteral("Stammdaten");
+    if (satzart == QLatin1String("K"))
+        return QStringLiteral("Buchungen");
+    if (satzart == QLatin1String("I"))
+        return QStringLiteral("Identbuchungen");
+    return QStringLiteral("Mengen");
+}
+
+// The run state while one definition is worked on; idle again also after an exception.
+struct RunningScope {
+    explicit RunningScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningScope() { flag_ = false; }
+    bool& flag_;
+};
+
+// Until the importer of a record kind is built, its definitions end false with a protocol line saying so.
+bool notBuilt(ImportRun& run, const QString& what)
+{
+    run.write(QStringLiteral("Der Import der %1 ist in dieser Version noch nicht verfügbar.").arg(what));
+    return false;
+}
+
+} // namespace
+
+bool ImportRunServices::ImportStammdaten(ImportRun& run, const QString&)
+{
+    return notBuilt(run, kindName(QStringLiteral("S")));
+}
+
+bool ImportRunServices::ImportBuchungen(ImportRun& run, const QString&, int, int)
+{
+    return notBuilt(run, kindName(QStringLiteral("K")));
+}
+
+bool ImportRunServices::ImportIdentBuchungen(ImportRun& run, const QString&, int, int)
+{
+    return notBuilt(run, kindName(QStringLiteral("I")));
+}
+
+bool ImportRunServices::DeleteImport(ImportRun& run, int, int)
+{
+    run.write(QStringLiteral("Das Löschen importierter Buchungen ist in dieser Version noch nicht verfügbar."));
+    return false;
+}
+
+ImportRun::ImportRun(TDataSet& definitions, ImportRunServices& services)
+    : definitions_(definitions), services_(services)
+{
+}
+
+void ImportRun::write(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    protocol << t.split(QLatin1Char('\n'));
+}
+
+void ImportRun::writeKey(const QString& text, const QString& key, const QVariantList& args)
+{
+    write(sTranslateFmt(text, key, args));
+}
+
+QString ImportRun::modeText(int mode)
+{
+    switch (mode) {
+    case CheckRun: return sTranslate(QStringLiteral("Prüflauf"), QStringLiteral("kimport_307"));
+    case Import: return sTranslate(QStringLiteral("Import"), QStringLiteral("kimport_308"));
+    case Delete: return sTranslate(QStringLiteral("Löschen"), QStringLiteral("kimport_309"));
+    default: return sTranslate(QStringLiteral("Löschen und Buchen"), QStringLiteral("kimport_310"));
+    }
+}
+
+QString ImportRun::field(const QString& name) const
+{
+    const TField* f = definitions_.FindField(name);
+    return f && definitions_.Active() && !definitions_.IsEmpty() ? f->AsString() : QString();
+}
+
+QString ImportRun::GetImportFileName() const
+{
+    if (!startValue.isEmpty())
+        return sTextValue(startValue, QStringLiteral("ImportDatei"));
+    return field(QStringLiteral("ImportDatei"));
+}
+
+QString ImportRun::DefinitionFlag(const QString& column) const
+{
+    if (!startValue.isEmpty())
+        return sTextValue(startValue, column);
+    return field(column);
+}
+
+bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
+{
+    cancelFlag = false;
+    const int remembered = definitions_.Active() ? definitions_.RecNo() : 0;
+    if (startValue.isEmpty()) {
+        if (definitions_.Active())
+            definitions_.First();
+        if ((!definitions_.Active() || definitions_.IsEmpty()) && mode != Delete) {
+            services_.message(QStringLiteral("!o"), QStringLiteral("Datenimport"),
+                              QStringLiteral("Es ist keine Import - Definition vorhanden!"),
+                              QStringLiteral("kimport_538"), {});
+            return false;
+        }
+    }
+    if (clear) {
+        protocol.clear();
+        summary.clear();
+    }
+    const int historyStart = clear ? 0 : int(protocol.size());
+    bool result = true;
+    QStringList runNames;
+    const auto finish = [&] {
+        if (!onlyErrors && !summary.isEmpty()) {
+            protocol << QString();
+            protocol << summary;
+        }
+        if (cancelFlag)
+            writeKey(QStringLiteral("Bediener Abbruch."), QStringLiteral("kimport_787"));
+        else if (result)
+            writeKey(QStringLiteral("Erfolgreich Beendet."), QStringLiteral("kimport_793"));
+        else
+            writeKey(QStringLiteral("Beendet mit Fehlern."), QStringLiteral("kimport_790"));
+        if (remembered > 0 && definitions_.Active() && !definitions_.IsEmpty())
+            definitions_.SetRecNo(remembered);
+        const QString end = services_.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        writeKey(QStringLiteral("Ende: %s"), QStringLiteral("kimport_346"), {end});
+        services_.setProgressText(sTranslate(QStringLiteral("Ende"), QStringLiteral("kimport_346")));
+        if (mode != CheckRun)
+            saveRunHistory(fromMonat, toMonat, historyStart, runNames);
+    };
+
+    write(modeText(mode));
+    writeKey(QStringLiteral("Startzeit: %s\\nBediener: %s"), QStringLiteral("kimport_416"),
+             {services_.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), services_.operatorName()});
+    writeKey(QStringLiteral("Zeitraum: %s - %s"), QStringLiteral("kimport_537"),
+             {services_.periodLabel(fromMonat), services_.periodLabel(toMonat)});
+    protocol << QString();
+
+    try {
+        while (definitions_.Active() && !definitions_.IsEmpty() && !definitions_.Eof()) {
+            const bool selected = field(QStringLiteral("auswahl")) == QLatin1String("1");
+            if (startValue.isEmpty() && !selected) {
+                definitions_.Next();
+                continue;
+            }
+            if (mode == Delete || mode == DeleteAndImport) {
+                bool deleted = false;
+                {
+                    const RunningScope scope(running);
+                    deleted = services_.DeleteImport(*this, fromMonat, toMonat);
+                }
+                if (!deleted) {
+                    result = false;
+                    if (mode == DeleteAndImport) {
+                        // The import would double what the failed deletion left in place.
+                        writeKey(QStringLiteral("Löschen fehlgeschlagen: \"%s\" wird nicht importiert."),
+                                 QStringLiteral("kimport_900"), {field(QStringLiteral("Bezeichnung"))});
+                        if (!startValue.isEmpty())
+                            break;
+                        definitions_.Next();
+                        continue;
+                    }
+                }
+            }
+            if (mode != Delete) {
+                const bool ok = RunDefinition(fromMonat, toMonat);
+                if (!ok)
+                    result = false;
+                runNames << field(QStringLiteral("Bezeichnung"));
+                if (ok && !checkFlag) {
+                    definitions_.Edit();
+                    definitions_.FieldByName(QStringLiteral("BUCHBED")).SetValue(services_.operatorName());
+                    definitions_.FieldByName(QStringLiteral("BUCHDATUM")).SetValue(services_.now());
+                    definitions_.Post();
+                }
+            }
+            if (!startValue.isEmpty())
+                break;
+            definitions_.Next();
+        }
+    } catch (...) {
+        result = false;
+        finish();
+        throw;
+    }
+    finish();
+    return result;
+}
+
+bool ImportRun::RunDefinition(int fromMonat, int toMonat)
+{
+    services_.definitionStarts();
+    const QString name = field(QStringLiteral("Bezeichnung"));
+    if (field(QStringLiteral("Tabelle")).trimmed().isEmpty()) {
+        writeKey(QStringLiteral("Bei \"%s\" ist keine Tabelle angegeben!\\nImport Definition prüfen!"),
+                 QStringLiteral("kimport_359"), {name});
+        return false;
+    }
+    if (field(QStringLiteral("Definition")).trimmed().isEmpty()) {
+        writeKey(QStringLiteral("Bei \"%s\" ist keine Import Definition angegeben!\\nImport Definition prüfen!"),
+                 QStringLiteral("kimport_365"), {name});
+        return false;
+    }
+    const QString kind = field(QStringLiteral("ImportArt"));
+    QString file = GetImportFileName();
+    if (file.isEmpty()) {
+        file = services_.chooseFile(kind);
+        if (file.isEmpty())
+            return false;
+    }
+    services_.setProgressText(sTranslate(QStringLiteral("Importdatei prüfen"), QStringLiteral("kimport_411")));
+    services_.clearReaderLog();
+    const QString extension = QFileInfo(file).suffix().toUpper();
+    if (kind != kKindOdbc && extension != QLatin1String("GDB") && extension != QLatin1String("FDB")
+        && !services_.fileExists(file)) {
+        writeKey(QStringLiteral("Importdatei \"%s\" nicht gefunden!"), QStringLiteral("kimport_563"), {file});
+        return false;
+    }
+    const RunningScope scope(running);
+    if (satzart == QLatin1String("I"))
+        return services_.ImportIdentBuchungen(*this, file, fromMonat, toMonat);
+    if (satzart == QLatin1String("K"))
+        return services_.ImportBuchungen(*this, file, fromMonat, toMonat);
+    if (satzart == QLatin1String("S"))
+        return services_.ImportStammdaten(*this, file);
+    return false;
+}
+
+bool ImportRun::RunFromStartValue(const QString& text)
+{
+    startValue = text;
+    const auto value = [&](const char* name) { return sTextValue(text, QString::fromLatin1(name)); };
+    satzart = value("satzart");
+    onlyErrors = QStringLiteral("WAHR TRUE 1").split(QLatin1Char(' ')).contains(value("NurFehlerDrucken").toUpper());
+    const QString art = value("ImportArt");
+    checkFlag = art == QLatin1String("1");
+    mode = art == QLatin1String("1") ? CheckRun
+         : art == QLatin1String("3") ? Delete
+         : art == QLatin1String("4") ? DeleteAndImport
+                                     : Import;
+    const QString importnr = value("importnr");
+    if (!definitions_.Active() || importnr.isEmpty()
+        || !definitions_.Locate(QStringLiteral("importnr"), importnr.toInt())) {
+        startValue.clear();
+        return false;
+    }
+    RunImport(sStrToInt(value("vonLMonat")), sStrToInt(value("bisLMonat")), false);
+    return true;
+}
+
+void ImportRun::saveRunHistory(int fromMonat, int toMonat, int historyStart, const QStringList& runNames)
+{
+    const QStringList lines = protocol.mid(historyStart);
+    const QString now = services_.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    const QString reference = QStringLiteral("IMPORT|%1|%2|%3|%4")
+                                  .arg(satzart, field(QStringLiteral("importnr")), now, services_.operatorName());
+    QString subject;
+    switch (mode) {
+    case Import: subject = sTranslate(QStringLiteral("Import"), QStringLiteral("kimport_396")); break;
+    case Delete: subject = sTranslate(QStringLiteral("Löschen"), QStringLiteral("kimport_397")); break;
+    default: subject = sTranslate(QStringLiteral("Löschen und Buchen"), QStringLiteral("kimport_398")); break;
+    }
+    subject += QLatin1Char(' ') + runNames.join(QStringLiteral(", "));
+    QString keyword;
+    if (satzart == QLatin1String("I"))
+        keyword = sTranslateFmt(QStringLiteral("Identbuchungen Zeitraum %s-%s"), QStringLiteral("kimport_457"),
+                                {services_.periodLabel(fromMonat), services_.periodLabel(toMonat)});
+    else if (satzart == QLatin1String("K"))
+        keyword = sTranslateFmt(QStringLiteral("Dialogbuchungen Zeitraum %s-%s"), QStringLiteral("kimport_455"),
+                                {services_.periodLabel(fromMonat), services_.periodLabel(toMonat)});
+    else
+        keyword = sTranslate(QStringLiteral("Stammdaten"), QStringLiteral("kimport_462"));
+    services_.saveHistory(lines, reference, subject, sMaskSpecial(keyword, true));
+}
+
+} // namespace vamo::exchange::import

@@ -1,0 +1,97 @@
+#pragma once
+// The import run: runs the selected import definitions of one record kind in a mode (check run, import, deletion,
+// deletion and import), writes the protocol with its header, the summary and the closing line, stamps the
+// definitions that were imported and stores the run in the history. What the run needs from the database, the
+// shell and the per-kind importers is behind ImportRunServices, so that the run is tested without a display.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class TDataSet;
+
+namespace vamo::exchange::import {
+
+class ImportRun;
+
+class ImportRunServices {
+public:
+    virtual ~ImportRunServices() = default;
+    // The import of one definition by record kind, and the deletion of what earlier imports brought in; true on
+    // success. They write into the run's protocol and summary and read its flags.
+    virtual bool ImportStammdaten(ImportRun& run, const QString& file);
+    virtual bool ImportBuchungen(ImportRun& run, const QString& file, int fromMonat, int toMonat);
+    virtual bool ImportIdentBuchungen(ImportRun& run, const QString& file, int fromMonat, int toMonat);
+    virtual bool DeleteImport(ImportRun& run, int fromMonat, int toMonat);
+
+    // A message box (style, caption, text, key, arguments).
+    virtual void message(const QString& style, const QString& caption, const QString& text, const QString& key,
+                         const QVariantList& args) = 0;
+    // The open dialog for a kind's files; empty when cancelled.
+    virtual QString chooseFile(const QString& kind) = 0;
+    virtual bool fileExists(const QString& path) = 0;
+    virtual QString periodLabel(int monat) = 0;
+    virtual QString operatorName() = 0;
+    virtual QDateTime now() { return QDateTime::currentDateTime(); }
+    // Archives the lines as a history document.
+    virtual void saveHistory(const QStringList& lines, const QString& reference, const QString& subject,
+                             const QString& keyword) = 0;
+    // A definition starts (the protocol page is shown), the progress text changes, messages are processed.
+    virtual void definitionStarts() {}
+    virtual void setProgressText(const QString& text) { (void)text; }
+    virtual void processEvents() {}
+    // The reader messages of the import data module are cleared before each definition.
+    virtual void clearReaderLog() {}
+};
+
+class ImportRun {
+public:
+    enum Mode { CheckRun = 0, Import = 1, Delete = 2, DeleteAndImport = 3 };
+
+    ImportRun(TDataSet& definitions, ImportRunServices& services);
+
+    // The state the importers read and write.
+    QString satzart = QStringLiteral("S");
+    int mode = Import;
+    bool checkFlag = false;
+    bool onlyErrors = false;
+    bool keepBlocked = false;
+    bool cancelFlag = false;
+    bool running = false;
+    QStringList summary;
+    QStringList protocol;
+    // Name=Value lines of a job; empty for a run started by the operator.
+    QString startValue;
+
+    // Runs every selected definition (with a start value only the current one) over the period range; true
+    // when all succeeded. `clear` empties the protocol first.
+    bool RunImport(int fromMonat, int toMonat, bool clear);
+    // Runs the current definition by its record kind.
+    bool RunDefinition(int fromMonat, int toMonat);
+    // The job entry: reads the start value, locates the definition and runs it; false when it was not found
+    // (then nothing ran).
+    bool RunFromStartValue(const QString& text);
+    QString GetImportFileName() const;
+    // A flag of the current definition (KZAENDERN, KZMORVA, ...): the start value's when there is one, else the
+    // row's column.
+    QString DefinitionFlag(const QString& column) const;
+
+    // Appends protocol lines (a text with line breaks gives several).
+    void write(const QString& text);
+    // Translated with its key and formatted.
+    void writeKey(const QString& text, const QString& key, const QVariantList& args = {});
+    // The mode's header text.
+    static QString modeText(int mode);
+
+    TDataSet& definitions() { return definitions_; }
+    ImportRunServices& services() { return services_; }
+
+private:
+    void saveRunHistory(int fromMonat, int toMonat, int historyStart, const QStringList& runNames);
+    QString field(const QString& name) const;
+
+    TDataSet& definitions_;
+    ImportRunServices& services_;
+};
+
+} // namespace vamo::exchange::import

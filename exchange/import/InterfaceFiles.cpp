@@ -1,0 +1,219 @@
+#include "exchange/import/InterfaceFiles.h"
+
+#include "exchange/formats/FixedRecordFile.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Codec.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/data/MemTable.h"
+
+#include <QDate>
+
+namespace vamo::exchange::import {
+
+namespace {
+
+// The text of the 1-based positions from..to, decoded and trimmed.
+QString span(const QByteArray& record, int from, int to)
+{
+    return codec::fromIbm850(record.mid(from - 1, to - from + 1)).trimmed();
+}
+
+QChar at(const QByteArray& record, int position)
+{
+    return position <= record.size() ? QChar::fromLatin1(record[position - 1]) : QLatin1Char(' ');
+}
+
+// Day, month and two-digit year as dd.mm.yyyy; two-digit years lie within fifty years of today.
+QString documentDate(const QByteArray& record)
+{
+    const QString text = QStringLiteral("%1.%2.%3").arg(codec::fromIbm850(record.mid(17, 2)),
+                                                        codec::fromIbm850(record.mid(19, 2)),
+                                                        codec::fromIbm850(record.mid(21, 2)));
+    bool okDay = false, okMonth = false, okYear = false;
+    const int day = text.mid(0, 2).trimmed().toInt(&okDay);
+    const int month = text.mid(3, 2).trimmed().toInt(&okMonth);
+    int year = text.mid(6, 2).trimmed().toInt(&okYear);
+    const int thisYear = QDate::currentDate().year();
+    year += 2000;
+    if (year > thisYear + 50)
+        year -= 100;
+    const QDate date(year, month, day);
+    if (!okDay || !okMonth || !okYear || !date.isValid())
+        throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The counter cost type of positions 57-63: a "." or, overriding it, a "," separates up to four integer digits
+// from up to two decimals.
+QString counterCostType(const QByteArray& record)
+{
+    const QString field = codec::fromIbm850(record.mid(56, 7));
+    qsizetype separator = field.indexOf(QLatin1Char('.'));
+    if (field.contains(QLatin1Char(',')))
+        separator = field.indexOf(QLatin1Char(','));
+    if (separator < 0)
+        return field.trimmed();
+    const QString number = field.left(separator).trimmed().left(4) + QLatin1Char('.')
+                           + field.mid(separator + 1).trimmed().left(2);
+    return numberText(sStrToFloat(number));
+}
+
+void prepare(const std::vector<InterfaceColumn>& columns, TDataSet& target, TMemTable& mapping)
+{
+    if (mapping.Active())
+        mapping.Close();
+    mapping.Open();
+    mapping.EmptyTable();
+    if (target.Active())
+        target.Close();
+    target.ClearFieldList();
+    target.FieldDefs().Clear();
+    for (const auto& c : columns) {
+        mapping.AppendRecord({c.name, c.width, c.name});
+        target.FieldDefs().Add(c.name, ftString, c.width);
+    }
+    target.Open();
+}
+
+template <typename F> void readRecords(const QString& fileName, int recordLength, TDataSet& target, F values)
+{
+    BT file;
+    if (!file.OpenFile(fileName, recordLength))
+        throw EFileError(QStringLiteral("Datei konnte nicht geöffnet werden!"));
+    while (!file.Eof()) {
+        if (!file.ReadRecord())
+            throw EFileError(QStringLiteral("Datei konnte nicht gelesen werden!"));
+        if (!file.IsBlank(0, recordLength)) {
+            QVariantList row;
+            for (const QString& v : values(file.Buffer()))
+                row.append(v);
+            target.AppendRecord(row);
+        }
+        file.Next();
+    }
+    file.Close();
+}
+
+} // namespace
+
+const std::vector<InterfaceColumn>& postingInterfaceColumns()
+{
+    static const std::vector<InterfaceColumn> columns{
+        {QStringLiteral("Kst"), 12},           {QStringLiteral("Ktr"), 12},
+        {QStringLiteral("GegenKst"), 12},      {QStringLiteral("GegenKtr"), 12},
+        {QStringLiteral("KontierSL"), 3},      {QStringLiteral("Kostenart"), 7},
+        {QStringLiteral("Belegart"), 2},       {QStringLiteral("Belegnummer"), 20},
+        {QStringLiteral("Belegdatum"), 10},    {QStringLiteral("Buchungstext"), 20},
+        {QStringLiteral("SollHaben"), 1},      {QStringLiteral("Betrag"), 12},
+        {QStringLiteral("GegenKonto"), 7},     {QStringLiteral("Buchungsperiode"), 2},
+        {QStringLiteral("SuchnameKoart"), 10}, {QStringLiteral("BezeichKostenart"), 30},
+        {QStringLiteral("SuchnameKst"), 10},   {QStringLiteral("BezeichKst"), 30},
+        {QStringLiteral("SuchnameKtr"), 10},   {QStringLiteral("BezeichKtr"), 30},
+    };
+    return columns;
+}
+
+const std::vector<InterfaceColumn>& identInterfaceColumns()
+{
+    static const std::vector<InterfaceColumn> columns{
+        {QStringLiteral("Identnummer"), 12}, {QStringLiteral("SendeKst"), 12},
+        {QStringLiteral("SendeKtr"), 12},    {QStringLiteral("EmpfangsKst"), 12},
+        {QStringLiteral("EmpfangsKtr"), 12}, {QStringLiteral("Leistungsart"), 5},
+        {QStringLiteral("BezeichLart"), 12}, {QStringLiteral("EinheitLart"), 12},
+        {QStringLiteral("Buchungsdatum"), 12}, {QStringLiteral("Buchungsperiode"), 12},
+        {QStringLiteral("Buchungstext"), 12}, {QStringLiteral("Menge"), 12},
+    };
+    return columns;
+}
+
+QString numberText(double value)
+{
+    QString text = QString::number(value, 'f', 6);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text.replace(QLatin1Char('.'), BasisDefs().formats().DecimalSeparator);
+}
+
+QStringList postingRecordValues(const QByteArray& record)
+{
+    enum { Kst, Ktr, GegenKst, GegenKtr, KontierSL, Kostenart, Belegart, Belegnummer, Belegdatum, Buchungstext,
+           SollHaben, Betrag, GegenKonto, Buchungsperiode, SuchnameKoart, BezeichKostenart, SuchnameKst, BezeichKst,
+           SuchnameKtr, BezeichKtr, Count };
+    QStringList v;
+    for (int i = 0; i < Count; ++i)
+        v.append(QString());
+    v[Kostenart] = numberText(sStrToFloat(span(record, 2, 8)));
+    const QString longNumber = span(record, 321, 340);
+    v[Belegnummer] = longNumber.isEmpty() ? span(record, 10, 17) : longNumber;
+    v[Belegdatum] = documentDate(record);
+    v[Buchungstext] = span(record, 24, 43);
+    v[SollHaben] = span(record, 44, 44);
+    v[Betrag] = numberText(sStrToFloat(span(record, 45, 56)));
+    v[GegenKonto] = counterCostType(record);
+    v[Buchungsperiode] = span(record, 159, 160);
+    v[SuchnameKoart] = span(record, 201, 210);
+    v[BezeichKostenart] = span(record, 211, 240);
+    v[SuchnameKst] = span(record, 241, 250);
+    v[BezeichKst] = span(record, 251, 280);
+    v[SuchnameKtr] = span(record, 281, 290);
+    v[BezeichKtr] = span(record, 291, 320);
+
+    const QString a = span(record, 170, 181);
+    const QString b = span(record, 183, 194);
+    const bool bIsCostCentre = at(record, 182) == QLatin1Char('K');
+    const bool key = at(record, 177) == QLatin1Char('S');
+    const bool swapped = at(record, 195) == QLatin1Char('*');
+    if (key)
+        v[KontierSL] = QString::number(sStrToInt(span(record, 179, 181)));
+    else if (swapped)
+        v[GegenKst] = a;
+    else
+        v[Kst] = a;
+    if (swapped)
+        v[bIsCostCentre ? Kst : Ktr] = b;
+    else
+        v[bIsCostCentre ? GegenKst : GegenKtr] = b;
+    return v;
+}
+
+QStringList identRecordValues(const QByteArray& record, int recordLength)
+{
+    enum { Identnummer, SendeKst, SendeKtr, EmpfangsKst, EmpfangsKtr, Leistungsart, BezeichLart, EinheitLart,
+           Buchungsdatum, Buchungsperiode, Buchungstext, Menge, Count };
+    QStringList v;
+    for (int i = 0; i < Count; ++i)
+        v.append(QString());
+    v[Identnummer] = span(record, 4, 15);
+    v[Leistungsart] = span(record, 18, 22);
+    v[Buchungsdatum] = span(record, 23, 28);
+    v[Buchungstext] = span(record, 29, 48);
+    v[Menge] = span(record, 50, 62);
+    v[at(record, 63) == QLatin1Char('K') ? EmpfangsKst : EmpfangsKtr] = span(record, 64, 75);
+    v[at(record, 76) == QLatin1Char('K') ? SendeKst : SendeKtr] = span(record, 77, 88);
+    if (recordLength >= 512) {
+        v[BezeichLart] = span(record, 89, 108);
+        v[EinheitLart] = span(record, 109, 118);
+    }
+    const auto& columns = identInterfaceColumns();
+    for (int i = 0; i < Count; ++i)
+        v[i] = v[i].left(columns[size_t(i)].width);
+    return v;
+}
+
+void readPostingInterfaceFile(const QString& fileName, TDataSet& target, TMemTable& mapping)
+{
+    prepare(postingInterfaceColumns(), target, mapping);
+    readRecords(fileName, 512, target, [](const QByteArray& r) { return postingRecordValues(r); });
+}
+
+void readIdentInterfaceFile(const QString& fileName, int recordLength, TDataSet& target, TMemTable& mapping)
+{
+    prepare(identInterfaceColumns(), target, mapping);
+    readRecords(fileName, recordLength, target,
+                [recordLength](const QByteArray& r) { return identRecordValues(r, recordLength); });
+}
+
+} // namespace vamo::exchange::import

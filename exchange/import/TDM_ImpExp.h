@@ -1,0 +1,85 @@
+#pragma once
+// TDM_ImpExp: the data module of the import. It holds the table of import definitions of one record kind
+// (TA_ImpFiles on K_IMPORT), the mapping table (TA_Zuord), the work dataset that receives the rows of a source
+// (TA_W1), the target table of a definition being edited (TA_1), the open dialog of sources, the log of reader
+// messages and the one TImportExport of the program. ReadSource reads a source of any kind.
+//
+// The program creates one after TDM_Vamo and registers it as DM_ImpExp() for as long as it lives.
+#include "exchange/formats/FixedRecordFile.h"
+#include "exchange/formats/ImportExport.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/FileDialogs.h"
+#include "framework/table/TsTable.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class TsDatabase;
+
+namespace vamo::exchange::import {
+
+class TDM_ImpExp {
+public:
+    explicit TDM_ImpExp(TsDatabase* database);
+    ~TDM_ImpExp();
+    TDM_ImpExp(const TDM_ImpExp&) = delete;
+    TDM_ImpExp& operator=(const TDM_ImpExp&) = delete;
+
+    TsDatabase* database() const { return db_; }
+
+    TsTable TA_ImpFiles; // K_IMPORT, one record kind (parameter Satzart)
+    TMemTable TA_Zuord;  // Quelle, autolen, Ziel, TYP
+    TMemTable TA_W1;     // the rows of the source last read
+    TsTable TA_1;        // the target table of the definition being edited
+
+    // Selects the record kind of TA_ImpFiles and (re)opens it.
+    void OpenDefinitions(const QString& satzart);
+
+    // The open dialog of sources; Execute shows it (or asks the file-dialog seam) and gives the chosen file.
+    vamo::forms::FileDialogRequest OpenDaten;
+    QString ExecuteOpenDaten(QWidget* parent);
+    void SetOpenFilter(const QString& kind);
+    // The open dialog for a kind's files, starting at the current file (else the program's folder); the chosen
+    // file, empty when cancelled.
+    QString ChooseSourceFile(QWidget* parent, const QString& kind, const QString& current);
+
+    // Reader messages: with log mode on they are added to the log, else shown.
+    bool LogMode = false;
+    QStringList Log;
+    void report(const QString& text, const QString& logKey, const QString& dialogKey, const QString& caption,
+                const QString& style, const QVariantList& args);
+
+    QStringList postingNames() const;
+    QStringList identNames() const;
+    vamo::exchange::TImportExport& ImportExport() { return impExp_; }
+
+    // Reads one source into the target and fills TA_Zuord. False when the kind is unknown or the reader failed
+    // (the rows read before the failure stay in the target; the caller must not import them).
+    bool ReadSource(const QString& kind, const QString& fileName, const QString& sourceTable, TDataSet& target,
+                    int fromMonat, int toMonat);
+
+    // The mapping of the current definition row into the table; its rows as the stored text.
+    void LoadZuordnung(TMemTable& mapping);
+    QString SaveZuordnung(TDataSet& mapping);
+
+private:
+    TsDatabase* db_;
+    vamo::exchange::TImportExport impExp_;
+};
+
+// The program's import data module; raises EVamo when none is registered.
+TDM_ImpExp& DM_ImpExp();
+
+class DM_ImpExpRegistration {
+public:
+    explicit DM_ImpExpRegistration(TDM_ImpExp& dataModule);
+    ~DM_ImpExpRegistration();
+    DM_ImpExpRegistration(const DM_ImpExpRegistration&) = delete;
+    DM_ImpExpRegistration& operator=(const DM_ImpExpRegistration&) = delete;
+
+private:
+    TDM_ImpExp* previous_;
+};
+
+} // namespace vamo::exchange::import

@@ -1,0 +1,498 @@
+#include "exchange/import/TKDatenImport.h"
+
+#include "exchange/import/ImportKinds.h"
+#include "exchange/import/TDM_ImpExp.h"
+#include "exchange/import/SelectionSettings.h"
+#include "exchange/import/TKImportDefinition.h"
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataSetText.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/MemTable.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/forms/Component.h"
+#include "framework/forms/FileDialogs.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TableClasses.h"
+#include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/PeriodCombos.h"
+#include "shell/ktools/Periods.h"
+#include "shell/ktools/PrintMemo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+// Outside any namespace, as the resource initialiser requires.
+static void initImportDesigns() { Q_INIT_RESOURCE(import_designs); }
+
+namespace vamo::exchange::import {
+
+using datamodule::DM_Vamo;
+
+// What the run needs of the program: the data modules, the dialogs, the history.
+class TKDatenImport::Services : public ImportRunServices {
+public:
+    explicit Services(TKDatenImport& form) : form_(form) {}
+
+    void message(const QString& style, const QString& caption, const QString& text, const QString& key,
+                 const QVariantList& args) override
+    {
+        sMessageDlg(style, caption, text, key, args);
+    }
+    QString chooseFile(const QString& kind) override
+    {
+        TDM_ImpExp& dm = DM_ImpExp();
+        dm.SetOpenFilter(kind);
+        return dm.ExecuteOpenDaten(&form_);
+    }
+    bool fileExists(const QString& path) override { return QFileInfo::exists(path); }
+    QString periodLabel(int monat) override { return ktools::MonatToPeriodLabel(DM_Vamo().FiscalYear(), monat); }
+    QString operatorName() override { return BasisDefs().GetValue(QStringLiteral("BedName")); }
+    void saveHistory(const QStringList& lines, const QString& reference, const QString& subject,
+                     const QString& keyword) override
+    {
+        DM_Vamo().ArchiveText(&form_, *form_.TA_Archiv, reference, subject, keyword, lines);
+        // One statement whether the history row exists or not.
+        datamodule::execCommitted(DM_Vamo().database(),
+                                  QStringLiteral("update or insert into brqdef (satzart, ind1, m1) "
+                                                 "values ('KIM', 'Datenimport', :m1) matching (satzart, ind1)"),
+                                  {{QStringLiteral("m1"), DataSetToText(*form_.TA_Archiv)}});
+    }
+    void definitionStarts() override
+    {
+        DM_ImpExp().LogMode = true;
+        form_.PC_1->setCurrentWidget(form_.TS_Protokoll);
+        if (form_.isVisible())
+            form_.RE_Prot1->setFocus();
+    }
+    void setProgressText(const QString& text) override { form_.setProgressText(text); }
+    void processEvents() override
+    {
+        form_.showProtocol();
+        QCoreApplication::processEvents();
+    }
+    void clearReaderLog() override { DM_ImpExp().Log.clear(); }
+
+private:
+    TKDatenImport& form_;
+};
+
+TKDatenImport::TKDatenImport(QWidget* owner) : TsForm(owner) {}
+
+TKDatenImport::~TKDatenImport()
+{
+    try {
+        DM_ImpExp().TA_ImpFiles.AfterScroll = nullptr;
+    } catch (const EVamo&) {
+    }
+}
+
+template <class F>
+void TKDatenImport::guarded(F&& work)
+{
+    try {
+        work();
+    } catch (const EAbort&) {
+    } catch (const EVamo& e) {
+        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
+    }
+}
+
+void TKDatenImport::registerHandlers(forms::HandlerTable& h)
+{
+    h.addNotify(QStringLiteral("FormShow"), [this](QObject*) { guarded([this] { FormShow(); }); });
+}
+
+void TKDatenImport::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(PC_1, QStringLiteral("PC_1"))
+        .bind(TS_Auswahl, QStringLiteral("TS_Auswahl"))
+        .bind(TS_Protokoll, QStringLiteral("TS_Protokoll"))
+        .bind(PC_2, QStringLiteral("PC_2"))
+        .bind(TS_Stammdaten, QStringLiteral("TS_Stammdaten"))
+        .bind(TS_Dialogbuchungen, QStringLiteral("TS_Dialogbuchungen"))
+        .bind(TS_Identbuchungen, QStringLiteral("TS_Identbuchungen"))
+        .bind(TS_Mengen, QStringLiteral("TS_Mengen"))
+        .bind(TS_Historie, QStringLiteral("TS_Historie"))
+        .bind(GR_Stamm, QStringLiteral("GR_Stamm"))
+        .bind(GR_KBUCH, QStringLiteral("GR_KBUCH"))
+        .bind(GR_IDENTBUCH, QStringLiteral("GR_IDENTBUCH"))
+        .bind(GR_Doku, QStringLiteral("GR_Doku"))
+        .bind(NV_Anlagen, QStringLiteral("NV_Anlagen"))
+        .bind(cb_stammnurfehler, QStringLiteral("cb_stammnurfehler"))
+        .bind(CB_NurFehler, QStringLiteral("CB_NurFehler"))
+        .bind(CB_BuchenMitLoeschen, QStringLiteral("CB_BuchenMitLoeschen"))
+        .bind(CB_nurFehlerIdent, QStringLiteral("CB_nurFehlerIdent"))
+        .bind(CB_IdentbuchenMitLoeschen, QStringLiteral("CB_IdentbuchenMitLoeschen"))
+        .bind(ED_KBuchVonPer, QStringLiteral("ED_KBuchVonPer"))
+        .bind(ED_KBuchBisPer, QStringLiteral("ED_KBuchBisPer"))
+        .bind(ED_KIdentVonPer, QStringLiteral("ED_KIdentVonPer"))
+        .bind(ED_KIdentBisPer, QStringLiteral("ED_KIdentBisPer"))
+        .bind(SB_Einstellungen, QStringLiteral("SB_Einstellungen"))
+        .bind(LA_Importnr, QStringLiteral("LA_Importnr"))
+        .bind(LA_Aender, QStringLiteral("LA_Aender"))
+        .bind(PBarImport, QStringLiteral("PBarImport"))
+        .bind(Pan_FortschrittText, QStringLiteral("Pan_FortschrittText"))
+        .bind(SB_DRUCKER, QStringLiteral("SB_DRUCKER"))
+        .bind(RE_Prot1, QStringLiteral("RE_Prot1"))
+        .bind(SB_Importdef, QStringLiteral("SB_Importdef"))
+        .bind(BT_Prior, QStringLiteral("BT_Prior"))
+        .bind(BT_Next, QStringLiteral("BT_Next"))
+        .bind(BT_Pruef, QStringLiteral("BT_Pruef"))
+        .bind(BT_Loesch, QStringLiteral("BT_Loesch"))
+        .bind(BT_Start, QStringLiteral("BT_Start"))
+        .bind(BT_Abbruch, QStringLiteral("BT_Abbruch"))
+        .bind(DS_ImpFiles, QStringLiteral("DS_ImpFiles"))
+        .bind(TA_Archiv, QStringLiteral("TA_Archiv"))
+        .bind(DS_Archiv, QStringLiteral("DS_Archiv"))
+        .bind(SaveDialog1, QStringLiteral("SaveDialog1"));
+}
+
+void TKDatenImport::FormCreate()
+{
+    PC_1->tabBar()->setVisible(false);
+    PC_1->setCurrentWidget(TS_Auswahl);
+    PC_2->setCurrentWidget(TS_Stammdaten);
+    for (TsEdit* combo : {ED_KBuchVonPer, ED_KBuchBisPer, ED_KIdentVonPer, ED_KIdentBisPer}) {
+        QStringList items;
+        for (int p = 1; p <= 13; ++p)
+            items << QString::number(p);
+        combo->SetItems(items);
+    }
+    ED_KBuchVonPer->SetText(QStringLiteral("1"));
+    ED_KIdentVonPer->SetText(QStringLiteral("1"));
+    ED_KBuchBisPer->SetText(QStringLiteral("12"));
+    ED_KIdentBisPer->SetText(QStringLiteral("12"));
+
+    connect(PC_2, &QTabWidget::currentChanged, this, [this] { guarded([this] { PC_2Change(); }); });
+    for (QPushButton* b : {BT_Pruef, BT_Loesch, BT_Start})
+        connect(b, &QPushButton::clicked, this, [this, b] { guarded([this, b] { BT_StartClick(b); }); });
+    connect(BT_Abbruch, &QPushButton::clicked, this, [this] { close(); });
+    connect(BT_Prior, &QPushButton::clicked, this, [this] { BT_PriorClick(); });
+    connect(BT_Next, &QPushButton::clicked, this, [this] { BT_NextClick(); });
+    connect(SB_DRUCKER, &QPushButton::clicked, this, [this] { guarded([this] { SB_DRUCKERClick(); }); });
+    connect(SB_Importdef, &QPushButton::clicked, this, [this] { guarded([this] { SB_ImportdefClick(); }); });
+    connect(GR_Doku, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded([this] { DM_Vamo().ShowAttachment(*TA_Archiv, this, nullptr); }); });
+    connect(SB_Einstellungen, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            TDataSet& defs = DM_ImpExp().TA_ImpFiles;
+            if (editSelectionSettings(this, defs, defs.FieldByName(QStringLiteral("ImportArt")).AsString(), windowTitle()))
+                defs.Post();
+        });
+    });
+    for (grid::TsGrid* g : {GR_Stamm, GR_KBUCH, GR_IDENTBUCH}) {
+        g->OnEditButtonClick = [this](grid::TsGrid&, const grid::TColumnEh& column) {
+            if (column.FieldName.compare(QLatin1String("importdatei"), Qt::CaseInsensitive) == 0)
+                guarded([this] { GR_ImportColumns1EditButtonClick(); });
+        };
+        g->installEventFilter(this);
+    }
+
+    TDM_ImpExp& dm = DM_ImpExp();
+    services_ = std::make_unique<Services>(*this);
+    run_ = std::make_unique<ImportRun>(dm.TA_ImpFiles, *services_);
+    const bool clientOpen = BasisDefs().Database && BasisDefs().Database->Connected();
+    if (!clientOpen)
+        return;
+    guarded([this] {
+        loadHistory();
+        run_->keepBlocked =
+            DM_Vamo().CompanyListValue(QStringLiteral("KzImportGesperrteKTAnichtLöschen")).toUpper() == QLatin1String("JA");
+        ktools::FillOpenPeriodCombo(DM_Vamo(), *ED_KBuchVonPer, 1);
+        ktools::FillOpenPeriodCombo(DM_Vamo(), *ED_KIdentVonPer, 1);
+        ktools::FillOpenPeriodCombo(DM_Vamo(), *ED_KBuchBisPer, 2);
+        ktools::FillOpenPeriodCombo(DM_Vamo(), *ED_KIdentBisPer, 2);
+    });
+}
+
+void TKDatenImport::loadHistory()
+{
+    const auto row = datamodule::selectFirst(
+        DM_Vamo().database(), QStringLiteral("select M1 from brqdef where satzart = 'KIM' and ind1 = 'Datenimport'"));
+    const QString m1 = row ? row->text(QStringLiteral("M1")) : QString();
+    TA_Archiv->Close();
+    if (!m1.isEmpty()) {
+        TextToMemTable(*TA_Archiv, m1);
+        TA_Archiv->Last();
+    } else {
+        TA_Archiv->ClearFieldList();
+        datamodule::TDM_Vamo::DefineAttachmentFields(TA_Archiv->FieldDefs());
+        TA_Archiv->CreateTable();
+        TA_Archiv->Open();
+    }
+}
+
+void TKDatenImport::FormShow()
+{
+    PC_1->setCurrentWidget(TS_Auswahl);
+    PC_2->setCurrentWidget(TS_Stammdaten);
+    TDM_ImpExp& dm = DM_ImpExp();
+    DS_ImpFiles->SetDataSet(&dm.TA_ImpFiles);
+    dm.TA_ImpFiles.AfterScroll = [this](TDataSet&) { TA_ImpFilesAfterScroll(); };
+    PC_2Change();
+    const bool clientOpen = BasisDefs().Database && BasisDefs().Database->Connected();
+    if (clientOpen) {
+        const int period = sStrToInt(BasisDefs().GetValue(QStringLiteral("AKTPER")));
+        for (TsEdit* combo : {ED_KBuchVonPer, ED_KBuchBisPer, ED_KIdentVonPer, ED_KIdentBisPer})
+            SelectPeriodItem(*combo, period);
+    }
+}
+
+void TKDatenImport::SelectPeriodItem(TsEdit& combo, int period)
+{
+    const QStringList& items = combo.Items();
+    for (int i = 0; i < items.size(); ++i)
+        if (sStrToInt(items[i].left(2)) == period) {
+            combo.SelectItem(i);
+            return;
+        }
+}
+
+void TKDatenImport::PC_2Change()
+{
+    static const char* const kinds[] = {"S", "K", "I", "M"};
+    const int index = PC_2->currentIndex();
+    TDM_ImpExp& dm = DM_ImpExp();
+    if (index >= 0 && index < 4 && PC_2->currentWidget() != TS_Historie) {
+        run_->satzart = QString::fromLatin1(kinds[index]);
+        if (BasisDefs().Database && BasisDefs().Database->Connected())
+            dm.OpenDefinitions(run_->satzart);
+        BT_Start->setEnabled(true);
+        BT_Pruef->setEnabled(true);
+        BT_Loesch->setEnabled(run_->satzart == QLatin1String("K") || run_->satzart == QLatin1String("I"));
+        ED_KBuchVonPer->setEnabled(run_->satzart == QLatin1String("K"));
+        ED_KBuchBisPer->setEnabled(run_->satzart == QLatin1String("K"));
+        ED_KIdentVonPer->setEnabled(run_->satzart == QLatin1String("I"));
+        ED_KIdentBisPer->setEnabled(run_->satzart == QLatin1String("I"));
+        TA_ImpFilesAfterScroll();
+        return;
+    }
+    run_->satzart = QStringLiteral(" ");
+    LA_Importnr->clear();
+    LA_Aender->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{BT_Loesch, BT_Start, BT_Pruef, ED_KBuchVonPer, ED_KBuchBisPer,
+                                                     ED_KIdentVonPer, ED_KIdentBisPer})
+        w->setEnabled(false);
+}
+
+void TKDatenImport::TA_ImpFilesAfterScroll()
+{
+    TDataSet& defs = DM_ImpExp().TA_ImpFiles;
+    if (!defs.Active() || defs.IsEmpty()) {
+        LA_Importnr->clear();
+        LA_Aender->clear();
+        SB_Einstellungen->setEnabled(false);
+        return;
+    }
+    const auto text = [&](const char* name) { return defs.FieldByName(QString::fromLatin1(name)).AsString(); };
+    LA_Importnr->setText(QStringLiteral("Importnr.: ") + text("importnr"));
+    LA_Aender->setText(QStringLiteral("Änderung: ") + text("AENDDATUM") + QStringLiteral(" (") + text("AENDBED")
+                       + QLatin1Char(')'));
+    SB_Einstellungen->setEnabled(!text("einstellbez").isEmpty() && !text("einstellungen").isEmpty());
+}
+
+int TKDatenImport::comboPeriod(TsEdit* combo) const
+{
+    return ktools::FiscalPeriodToMonat(DM_Vamo().FiscalYear(), sStrToInt(combo->Text().left(2)));
+}
+
+void TKDatenImport::BT_StartClick(QPushButton* sender)
+{
+    if (run_->running)
+        return;
+    auto& dm = DM_Vamo();
+    int from = dm.FiscalYearStartMonat();
+    int to = dm.FiscalYearEndMonat();
+    ImportRun& r = *run_;
+    r.startValue.clear();
+    if (sender == BT_Loesch) {
+        r.mode = ImportRun::Delete;
+    } else if (sender == BT_Pruef) {
+        r.mode = ImportRun::CheckRun;
+        r.checkFlag = true;
+    } else {
+        r.checkFlag = false;
+        const bool withDelete = (r.satzart == QLatin1String("I") && CB_IdentbuchenMitLoeschen->isChecked())
+                                || (r.satzart == QLatin1String("K") && CB_BuchenMitLoeschen->isChecked());
+        r.mode = withDelete ? ImportRun::DeleteAndImport : ImportRun::Import;
+    }
+    if (sender != BT_Pruef)
+        r.checkFlag = false;
+    if (r.satzart == QLatin1String("I")) {
+        from = comboPeriod(ED_KIdentVonPer);
+        to = comboPeriod(ED_KIdentBisPer);
+        r.onlyErrors = CB_nurFehlerIdent->isChecked();
+    } else if (r.satzart == QLatin1String("K")) {
+        from = comboPeriod(ED_KBuchVonPer);
+        to = comboPeriod(ED_KBuchBisPer);
+        r.onlyErrors = CB_NurFehler->isChecked();
+    } else {
+        r.onlyErrors = cb_stammnurfehler->isChecked();
+    }
+    RE_Prot1->clear();
+    SB_DRUCKER->setEnabled(false);
+    struct Done {
+        TKDatenImport* form;
+        ~Done()
+        {
+            form->showProtocol();
+            form->SB_DRUCKER->setEnabled(true);
+            form->BT_Prior->setEnabled(true);
+            form->BT_Next->setEnabled(false);
+        }
+    } done{this};
+    r.RunImport(from, to, true);
+}
+
+void TKDatenImport::GR_ImportColumns1EditButtonClick()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    TDataSet& defs = dm.TA_ImpFiles;
+    if (!defs.Active() || defs.IsEmpty())
+        return;
+    const QString kind = defs.FieldByName(QStringLiteral("ImportArt")).AsString();
+    if (kind == kKindOdbc) {
+        SB_ImportdefClick();
+        return;
+    }
+    const QString chosen = dm.ChooseSourceFile(this, kind, defs.FieldByName(QStringLiteral("importdatei")).AsString());
+    if (chosen.isEmpty())
+        return;
+    if (defs.State() == dsBrowse)
+        defs.Edit();
+    defs.FieldByName(QStringLiteral("importdatei")).SetValue(chosen);
+}
+
+bool TKDatenImport::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* g = qobject_cast<grid::TsGrid*>(watched);
+    if (g && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            // The grids do not keep the focus.
+            focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        const grid::TColumnEh* column = g->SelectedColumn();
+        if ((k->key() == Qt::Key_F2 || k->key() == Qt::Key_F4) && column
+            && column->FieldName.compare(QLatin1String("importdatei"), Qt::CaseInsensitive) == 0) {
+            guarded([this] { GR_ImportColumns1EditButtonClick(); });
+            return true;
+        }
+    }
+    return TsForm::eventFilter(watched, e);
+}
+
+void TKDatenImport::BT_PriorClick()
+{
+    PC_1->setCurrentWidget(TS_Auswahl);
+    BT_Prior->setEnabled(false);
+    BT_Next->setEnabled(true);
+}
+
+void TKDatenImport::BT_NextClick()
+{
+    PC_1->setCurrentWidget(TS_Protokoll);
+    BT_Next->setEnabled(false);
+    BT_Prior->setEnabled(true);
+}
+
+void TKDatenImport::SB_DRUCKERClick()
+{
+    const QString title = windowTitle() + QStringLiteral(": ") + BasisDefs().GetValue(QStringLiteral("Mandname"))
+                          + QStringLiteral(" (") + BasisDefs().GetValue(QStringLiteral("BedName")) + QLatin1Char(')');
+    ktools::PrintMemo(DM_Vamo(), title, *RE_Prot1, 1, 1.6, 1.0, 1.0, 1.2);
+}
+
+void TKDatenImport::SB_ImportdefClick()
+{
+    if (run_->satzart.trimmed().isEmpty())
+        return;
+    TDM_ImpExp& dm = DM_ImpExp();
+    std::unique_ptr<TKImportDefinition> editor(forms::TsForm::create<TKImportDefinition>(this));
+    editor->SetRecordKind(run_->satzart);
+    dm.LogMode = false;
+    editor->ShowModal();
+    editor.reset();
+    dm.TA_ImpFiles.AfterScroll = [this](TDataSet&) { TA_ImpFilesAfterScroll(); };
+    TA_ImpFilesAfterScroll();
+}
+
+bool TKDatenImport::RunFromStartValue(const QString& startValue)
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    const QString kind = sTextValue(startValue, QStringLiteral("satzart"));
+    PC_1->setCurrentWidget(TS_Protokoll);
+    dm.OpenDefinitions(kind);
+    dm.TA_ImpFiles.AfterScroll = [this](TDataSet&) { TA_ImpFilesAfterScroll(); };
+    const bool ran = run_->RunFromStartValue(startValue);
+    showProtocol();
+    if (!ran)
+        close();
+    return ran;
+}
+
+void TKDatenImport::showProtocol()
+{
+    const QString text = run_->protocol.join(QLatin1Char('\n'));
+    if (RE_Prot1->toPlainText() == text)
+        return;
+    RE_Prot1->setPlainText(text);
+    RE_Prot1->verticalScrollBar()->setValue(RE_Prot1->verticalScrollBar()->maximum());
+}
+
+void TKDatenImport::setProgressText(const QString& text)
+{
+    forms::setComponentProperty(Pan_FortschrittText, QStringLiteral("Caption"), forms::StreamValue(text));
+    Pan_FortschrittText->update();
+}
+
+void TKDatenImport::closeEvent(QCloseEvent* e)
+{
+    if (run_ && run_->running) {
+        if (sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Import wirklich abbrechen?"),
+                        QStringLiteral("k_impstart84"), {})
+            == mrYes)
+            run_->cancelFlag = true;
+        e->ignore();
+        return;
+    }
+    TsForm::closeEvent(e);
+}
+
+void registerDatenImportForm()
+{
+    static const bool done = [] {
+        controls::ensureControlClasses();
+        grid::ensureGridClasses();
+        table::ensureTableClasses();
+        initImportDesigns();
+        forms::registerFormClass(QStringLiteral("TKDatenImport"),
+                                 [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+                                     return forms::TsForm::create<TKDatenImport>(owner, maskName);
+                                 });
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace vamo::exchange::import

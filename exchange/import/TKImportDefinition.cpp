@@ -1,0 +1,371 @@
+#include "exchange/import/TKImportDefinition.h"
+
+#include "exchange/import/DefinitionRules.h"
+#include "exchange/import/ImportKinds.h"
+#include "exchange/import/SelectionSettings.h"
+#include "exchange/import/TDM_ImpExp.h"
+#include "exchange/odbc/AdoConnectionDialog.h"
+#include "exchange/odbc/AdoSource.h"
+#include "exchange/odbc/ConnectionText.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataSource.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "shell/datamodule/SqlRows.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace vamo::exchange::import {
+
+namespace {
+
+QStringList tableColumns(TsDatabase& db, const QString& table)
+{
+    QStringList columns;
+    for (const auto& row : datamodule::selectRows(
+             db, QStringLiteral("select trim(rdb$field_name) n from rdb$relation_fields where rdb$relation_name = :t "
+                                "order by rdb$field_position"),
+             {{QStringLiteral("t"), table}}))
+        columns << row.text(QStringLiteral("N"));
+    return columns;
+}
+
+} // namespace
+
+TKImportDefinition::~TKImportDefinition()
+{
+    try {
+        FormCloseQuery();
+    } catch (const EVamo&) {
+    }
+}
+
+template <class F>
+void TKImportDefinition::guarded(F&& work)
+{
+    try {
+        work();
+    } catch (const EAbort&) {
+    } catch (const EVamo& e) {
+        // Errors of the sources (ODBC driver, files) show here; passwords never reach the text.
+        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
+    }
+}
+
+void TKImportDefinition::registerHandlers(forms::HandlerTable& h)
+{
+    h.addNotify(QStringLiteral("FormShow"), [this](QObject*) { guarded([this] { FormShow(); }); });
+}
+
+void TKImportDefinition::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(pNavBar1, QStringLiteral("pNavBar1"))
+        .bind(ED_Nummer, QStringLiteral("ED_Nummer"))
+        .bind(ED_Bezeichnung, QStringLiteral("ED_Bezeichnung"))
+        .bind(ED_Tabelle, QStringLiteral("ED_Tabelle"))
+        .bind(ED_Art, QStringLiteral("ED_Art"))
+        .bind(ED_Importdatei, QStringLiteral("ED_Importdatei"))
+        .bind(ED_QuellTabelle, QStringLiteral("ED_QuellTabelle"))
+        .bind(BT_Open, QStringLiteral("BT_Open"))
+        .bind(PAN_Eintellungen, QStringLiteral("PAN_Eintellungen"))
+        .bind(ED_Einstellungen, QStringLiteral("ED_Einstellungen"))
+        .bind(GR_Felder, QStringLiteral("GR_Felder"))
+        .bind(GR_Werte, QStringLiteral("GR_Werte"))
+        .bind(DS_Def, QStringLiteral("DS_Def"))
+        .bind(DS_Zuord, QStringLiteral("DS_Zuord"))
+        .bind(DS_Werte, QStringLiteral("DS_Werte"));
+}
+
+void TKImportDefinition::FormCreate()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    DS_Def->SetDataSet(&dm.TA_ImpFiles);
+    DS_Zuord->SetDataSet(&dm.TA_Zuord);
+    DS_Werte->SetDataSet(&dm.TA_W1);
+    dm.TA_ImpFiles.BeforePost = [this](TDataSet&) { TA_DefBeforePost(); };
+    dm.TA_ImpFiles.AfterScroll = [this](TDataSet&) { guarded([this] { TA_DefAfterScroll(); }); };
+    if (!dm.TA_Zuord.Active())
+        dm.TA_Zuord.Open();
+    for (grid::TColumnEh& c : GR_Felder->Columns())
+        if (c.FieldName.compare(QLatin1String("typ"), Qt::CaseInsensitive) == 0)
+            c.PickList = targetDomains();
+    GR_Felder->ColumnsChanged();
+    ED_Art->SetItems(importKindsFor(QString()));
+    ED_Art->OnComboChange = [this](TsCustomEdit*) { guarded([this] { ED_ArtChange(); }); };
+    ED_Tabelle->OnComboChange = [this](TsCustomEdit*) { guarded([this] { ED_TabelleExit(); }); };
+    connect(ED_Tabelle, &QLineEdit::editingFinished, this, [this] { guarded([this] { ED_TabelleExit(); }); });
+    ED_Importdatei->OnButtonClick = [this](TsCustomEdit*, const QString&, bool& ok) {
+        ok = false;
+        guarded([this] { ED_ImportdateiButtonClick(); });
+    };
+    ED_Einstellungen->OnButtonClick = [this](TsCustomEdit*, const QString&, bool& ok) {
+        ok = false;
+        guarded([this] { editSelectionSettings(this, DM_ImpExp().TA_ImpFiles, ED_Art->Text(), windowTitle()); });
+    };
+    connect(BT_Open, &QPushButton::clicked, this, [this] { guarded([this] { BT_OpenClick(); }); });
+    pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) {
+        const QString word = sender->objectName().toUpper();
+        if (word == QLatin1String("INSERT")) {
+            ok = false;
+            guarded([this] {
+                // A new definition takes the next number of its record kind's range.
+                TsTable& defs = DM_ImpExp().TA_ImpFiles;
+                QString number;
+                if (defs.InsertWithNumber(QStringLiteral("IMPORTNR"), number, true)) {
+                    defs.Refresh();
+                    defs.Locate(QStringLiteral("IMPORTNR"), number.toInt());
+                }
+            });
+        } else if (word == QLatin1String("COPY")) {
+            ok = false;
+            sMessageDlg(QStringLiteral("!o"), windowTitle(),
+                        QStringLiteral("Das Kopieren von Import-Definitionen ist in dieser Version noch nicht verfügbar."),
+                        QStringLiteral("kimpdef_900"), {});
+        }
+    };
+}
+
+void TKImportDefinition::SetRecordKind(const QString& satzart)
+{
+    satzart_ = satzart;
+    ED_Tabelle->SetItems(targetTablesFor(satzart, databaseTables()));
+    ED_Art->SetItems(importKindsFor(satzart));
+    setZielPickList();
+}
+
+QStringList TKImportDefinition::databaseTables() const
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    QStringList names;
+    if (dm.database() && dm.database()->Connected())
+        dm.TA_ImpFiles.GetTableNames(names, false);
+    return names;
+}
+
+void TKImportDefinition::FormShow()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    dm.TA_W1.Close();
+    TA_DefAfterScroll();
+    mappingEvents_ = true;
+    dm.TA_Zuord.AfterPost = [this](TDataSet&) { definitionToEdit(); };
+    dm.TA_Zuord.AfterDelete = [this](TDataSet&) { definitionToEdit(); };
+}
+
+void TKImportDefinition::definitionToEdit()
+{
+    TDataSet& defs = DM_ImpExp().TA_ImpFiles;
+    if (mappingEvents_ && defs.Active() && !defs.IsEmpty() && defs.State() == dsBrowse)
+        defs.Edit();
+}
+
+QString TKImportDefinition::storedText(const char* field) const
+{
+    TDataSet& defs = DM_ImpExp().TA_ImpFiles;
+    if (!defs.Active() || defs.IsEmpty())
+        return {};
+    return defs.FieldByName(QString::fromLatin1(field)).AsString();
+}
+
+void TKImportDefinition::TA_DefAfterScroll()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    const bool events = mappingEvents_;
+    mappingEvents_ = false;
+    ED_Tabelle->SetText(storedText("TABELLE"));
+    ED_Art->SetText(storedText("IMPORTART"));
+    ED_Importdatei->SetText(odbc::maskedConnectionText(storedText("IMPORTDATEI")));
+    ED_QuellTabelle->SetText(storedText("IMPTABELLE"));
+    dm.TA_Zuord.EmptyTable();
+    ED_TabelleExit();
+    dm.LoadZuordnung(dm.TA_Zuord);
+    dm.TA_Zuord.Last();
+    dm.TA_Zuord.First();
+    ED_ArtChange();
+    ED_ImportdateiChange();
+    mappingEvents_ = events;
+}
+
+void TKImportDefinition::TA_DefBeforePost()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    TDataSet& defs = dm.TA_ImpFiles;
+    const auto take = [&](const char* field, const QString& shown) {
+        if (defs.FieldByName(QString::fromLatin1(field)).AsString() != shown)
+            defs.FieldByName(QString::fromLatin1(field)).SetValue(shown);
+    };
+    // Only a target the record kind offers and the database has is stored.
+    const QString table = ED_Tabelle->Text().trimmed();
+    if (!table.isEmpty() && !targetAllowed(satzart_, table, databaseTables()))
+        throw EVamo(QStringLiteral("Die Tabelle \"%1\" kann hier nicht gewählt werden.").arg(table));
+    take("TABELLE", table);
+    take("IMPORTART", ED_Art->Text());
+    if (ED_Art->Text() != kKindOdbc)
+        take("IMPORTDATEI", ED_Importdatei->Text());
+    take("IMPTABELLE", ED_QuellTabelle->Text());
+    defs.FieldByName(QStringLiteral("DEFINITION")).SetValue(dm.TA_Zuord.IsEmpty() ? QString() : dm.SaveZuordnung(dm.TA_Zuord));
+}
+
+void TKImportDefinition::ED_TabelleExit()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    const QString shown = ED_Tabelle->Text().trimmed();
+    if (shown.compare(shownTable_, Qt::CaseInsensitive) == 0 && !zielChoices_.isEmpty())
+        return;
+    shownTable_ = shown;
+    zielChoices_.clear();
+    if (shown.isEmpty() || !dm.database() || !dm.database()->Connected()) {
+        setZielPickList();
+        return;
+    }
+    if (!targetAllowed(satzart_, shown, databaseTables()))
+        throw EVamo(QStringLiteral("Die Tabelle \"%1\" kann hier nicht gewählt werden.").arg(shown));
+    const QStringList columns = tableColumns(*dm.database(), targetTableName(shown));
+    zielChoices_ = satzart_ == QLatin1String("S") || shown.compare(QLatin1String("K_BUCH direkt"), Qt::CaseInsensitive) == 0
+                       ? columns
+                       : targetChoices(shown, columns);
+    std::vector<MappingRow> rows = mappingRows(dm.TA_Zuord);
+    const std::vector<MappingRow> before = rows;
+    clearUnknownTargets(rows, zielChoices_);
+    if (rows != before) {
+        setMappingRows(dm.TA_Zuord, rows);
+        definitionToEdit();
+    }
+    setZielPickList();
+}
+
+void TKImportDefinition::setZielPickList()
+{
+    QStringList choices = zielChoices_;
+    if (choices.isEmpty() && satzart_ == QLatin1String("K"))
+        choices = postingTargetNames();
+    if (choices.isEmpty() && satzart_ == QLatin1String("I"))
+        choices = identTargetNames();
+    for (grid::TColumnEh& c : GR_Felder->Columns())
+        if (c.FieldName.compare(QLatin1String("Ziel"), Qt::CaseInsensitive) == 0)
+            c.PickList = choices;
+    GR_Felder->ColumnsChanged();
+}
+
+void TKImportDefinition::ED_ArtChange()
+{
+    const QString kind = ED_Art->Text();
+    PAN_Eintellungen->setEnabled(kind == kKindMorva || kind == kKindQuila);
+}
+
+void TKImportDefinition::ED_ImportdateiChange()
+{
+    const bool odbc = ED_Art->Text() == kKindOdbc;
+    const bool stored = !storedText("IMPORTDATEI").isEmpty();
+    if (odbc && stored)
+        listSourceTables();
+    ED_QuellTabelle->setEnabled(odbc && stored);
+}
+
+void TKImportDefinition::listSourceTables()
+{
+    try {
+        ED_QuellTabelle->SetItems(odbc::GetAdoTableNames(storedText("IMPORTDATEI")));
+    } catch (const EVamo&) {
+        ED_QuellTabelle->SetItems({});
+        throw;
+    }
+}
+
+void TKImportDefinition::readSource(const QString& kind, const QString& file, const QString& table)
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    const std::vector<MappingRow> saved = mappingRows(dm.TA_Zuord);
+    const bool events = mappingEvents_;
+    mappingEvents_ = false;
+    dm.LogMode = false;
+    dm.ReadSource(kind, file, table, dm.TA_W1, 0, 0);
+    std::vector<MappingRow> rows = mappingRows(dm.TA_Zuord);
+    restoreMapping(rows, saved);
+    setMappingRows(dm.TA_Zuord, rows);
+    mappingEvents_ = events;
+    definitionToEdit();
+}
+
+void TKImportDefinition::ED_ImportdateiButtonClick()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    TDataSet& defs = dm.TA_ImpFiles;
+    const QString kind = ED_Art->Text();
+    if (!defs.Active() || defs.IsEmpty())
+        return;
+    if (kind == kKindOdbc) {
+        const QString given = storedText("IMPORTDATEI");
+        const QString edited = odbc::EditAdoConnection(this, given);
+        if (!edited.isEmpty() && edited != given) {
+            if (defs.State() == dsBrowse)
+                defs.Edit();
+            defs.FieldByName(QStringLiteral("IMPORTDATEI")).SetValue(odbc::storedConnectionText(edited));
+            ED_Importdatei->SetText(odbc::maskedConnectionText(edited));
+        }
+        listSourceTables();
+        ED_QuellTabelle->setEnabled(!ED_QuellTabelle->Items().isEmpty());
+        return;
+    }
+    const QString chosen = dm.ChooseSourceFile(this, kind, storedText("IMPORTDATEI"));
+    if (chosen.isEmpty())
+        return;
+    if (defs.State() == dsBrowse)
+        defs.Edit();
+    defs.FieldByName(QStringLiteral("IMPORTDATEI")).SetValue(chosen);
+    ED_Importdatei->SetText(chosen);
+    readSource(kind, chosen, QString());
+}
+
+void TKImportDefinition::BT_OpenClick()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    TDataSet& defs = dm.TA_ImpFiles;
+    if (!defs.Active() || defs.IsEmpty())
+        return;
+    const QString kind = ED_Art->Text();
+    if (kind == kKindOdbc) {
+        const QString connection = storedText("IMPORTDATEI");
+        const QString table = ED_QuellTabelle->Text();
+        if (connection.isEmpty() || table.isEmpty())
+            return;
+        if (defs.State() == dsBrowse)
+            defs.Edit();
+        defs.FieldByName(QStringLiteral("IMPTABELLE")).SetValue(table);
+        readSource(kind, connection, table);
+        return;
+    }
+    readSource(kind, ED_Importdatei->Text(), QString());
+}
+
+void TKImportDefinition::FormCloseQuery()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    dm.TA_ImpFiles.BeforePost = nullptr;
+    dm.TA_ImpFiles.AfterScroll = nullptr;
+    dm.TA_Zuord.AfterPost = nullptr;
+    dm.TA_Zuord.AfterDelete = nullptr;
+    mappingEvents_ = false;
+    dm.TA_1.Close();
+    dm.TA_Zuord.EmptyTable();
+    dm.TA_W1.Close();
+}
+
+void TKImportDefinition::closeEvent(QCloseEvent* e)
+{
+    guarded([this] {
+        TDataSet& defs = DM_ImpExp().TA_ImpFiles;
+        if (defs.State() == dsEdit || defs.State() == dsInsert)
+            defs.CheckBrowseMode();
+    });
+    FormCloseQuery();
+    TsForm::closeEvent(e);
+}
+
+} // namespace vamo::exchange::import

@@ -1,0 +1,67 @@
+#pragma once
+// TsBatchInsert: inserts many rows into one table inside the caller's transaction, as fast as the connection
+// allows. The table and its columns are checked against the catalogue first (nothing from outside reaches the
+// statement text unchecked); values are always bound, every parameter on every row (a null value or an empty text
+// is NULL).
+//
+// An embedded connection runs one prepared insert per row. Over TCP the rows go in blocks of an EXECUTE BLOCK
+// (as many rows as the engine's limits on statement text and message size allow), each row's insert guarded by
+// its own exception handler: a failing row leaves the block's other rows stored and is reported by its number;
+// it is then run alone to learn the engine's message. Failures never end the batch; the caller reads them.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class TsDatabase;
+class TsTransaction;
+
+namespace vamo::db {
+
+class TsBatchInsert {
+public:
+    enum class Mode { Auto, SingleRows, Blocks };
+
+    // Raises EDatabaseError for a table or column the database does not have.
+    TsBatchInsert(TsTransaction& transaction, const QString& table, const QStringList& columns,
+                  Mode mode = Mode::Auto);
+    ~TsBatchInsert();
+    TsBatchInsert(const TsBatchInsert&) = delete;
+    TsBatchInsert& operator=(const TsBatchInsert&) = delete;
+
+    // Adds a row, values in column order (missing ones are NULL); it may be sent at once or with later rows.
+    void Add(const QVariantList& values);
+    // Sends the rows still waiting.
+    void Flush();
+
+    struct Failure {
+        qint64 row = 0; // 0-based number of the row in the order added
+        QString message;
+    };
+    const std::vector<Failure>& Failures() const { return failures_; }
+    qint64 RowsAdded() const { return added_; }
+    qint64 RowsInserted() const { return inserted_; }
+    // Rows per EXECUTE BLOCK (1 when rows are inserted one by one).
+    int BlockRows() const { return blockRows_; }
+
+private:
+    struct Column;
+    void insertSingle(qint64 number, const QVariantList& values);
+    void sendBlock();
+    QString blockSql(int rows) const;
+
+    TsTransaction& tr_;
+    TsDatabase& db_;
+    QString table_;
+    std::vector<Column> columns_;
+    QString insertSql_;
+    int blockRows_ = 1;
+    std::vector<QVariantList> pending_;
+    qint64 firstPending_ = 0;
+    qint64 added_ = 0;
+    qint64 inserted_ = 0;
+    std::vector<Failure> failures_;
+};
+
+} // namespace vamo::db
