@@ -314,7 +314,8 @@ bool TDataModule1::RecordExists(const QByteArray& record, int n)
     }
 }
 
-bool TDataModule1::FillParamsFromRecord(const QByteArray& record, int n, int mode)
+bool TDataModule1::fillParams(int n, int mode, bool fromRecord,
+                              const std::function<exchange::OldParam(const LayoutEntry&)>& value)
 {
     try {
         SelectChannel(n);
@@ -327,9 +328,10 @@ bool TDataModule1::FillParamsFromRecord(const QByteArray& record, int n, int mod
             const QVariant preset = exchange::oldFieldPreset(exchange::oldFieldType(e->type));
             if (preset.isValid())
                 s.SetParam(name, preset);
-            if (!e->positioned())
+            // A record fills entries with a position and a length; a staging row every entry with a start.
+            if (fromRecord ? !e->positioned() : !e->hasStart())
                 continue;
-            const exchange::OldParam p = exchange::oldFieldParam(record, *e);
+            const exchange::OldParam p = value(*e);
             s.SetParam(name, p.value);
             if (!p.warning.isEmpty())
                 Log(p.warning);
@@ -339,6 +341,11 @@ bool TDataModule1::FillParamsFromRecord(const QByteArray& record, int n, int mod
         LogError(QStringLiteral("SQL Konvertfehler 2: ") + messageOf(e));
         return false;
     }
+}
+
+bool TDataModule1::FillParamsFromRecord(const QByteArray& record, int n, int mode)
+{
+    return fillParams(n, mode, true, [&](const LayoutEntry& e) { return exchange::oldFieldParam(record, e); });
 }
 
 bool TDataModule1::execute(int n, ChannelStatement& statement, bool commit, const QString& failure)
@@ -403,29 +410,8 @@ void TDataModule1::RecordToMemTable(const QByteArray& record, TMemTable& table, 
 
 bool TDataModule1::MemTableToParams(TMemTable& table, int n, int mode)
 {
-    try {
-        SelectChannel(n);
-        Channel& c = channel(n);
-        ChannelStatement& s = statementFor(c, mode);
-        for (const QString& name : s.Params()) {
-            const LayoutEntry* e = c.section.find(name);
-            if (!e)
-                continue;
-            const QVariant preset = exchange::oldFieldPreset(exchange::oldFieldType(e->type));
-            if (preset.isValid())
-                s.SetParam(name, preset);
-            if (!e->hasStart())
-                continue;
-            const exchange::OldParam p = exchange::stagingToParam(table.FieldByName(name).Value(), *e);
-            s.SetParam(name, p.value);
-            if (!p.warning.isEmpty())
-                Log(p.warning);
-        }
-        return true;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("SQL Konvertfehler 2: ") + messageOf(e));
-        return false;
-    }
+    return fillParams(n, mode, false,
+                      [&](const LayoutEntry& e) { return exchange::stagingToParam(table.FieldByName(e.name).Value(), e); });
 }
 
 QString TDataModule1::ParamAssignText() const

@@ -107,6 +107,9 @@ private:
     const Channel& channel(int n) const;
     ChannelStatement& statementFor(Channel& c, int mode);
     bool execute(int channel, ChannelStatement& statement, bool commit, const QString& failure);
+    // Presets and fills the parameters of the chosen statement from the section's entries.
+    bool fillParams(int channel, int mode, bool fromRecord,
+                    const std::function<exchange::OldParam(const exchange::LayoutEntry&)>& value);
     void buildActivityTable(TMemTable& table, bool assignment);
 
     std::array<Channel, 3> channels_;
