@@ -46,7 +46,7 @@ public:
 private:
     void createClientDatabase(const TargetFields& fields);
     void reorganiseClientDatabase(const TargetFields& fields);
-    void log(const QString& text, int level = 0) const;
+    void log(const QString& text, int level = -1) const; // own lines always reach the protocol
 };
 
 } // namespace vamo::converter

@@ -168,3 +168,29 @@ TEST(ConverterWizard, CommandLineRunIntoTheNamedDatabaseAndClosingMidRun)
     // After the run, closing is allowed again.
     EXPECT_TRUE(w.close());
 }
+
+TEST(ConverterWizard, StartCreatesTheClientWithItsDatabaseClientFileAndProtocol)
+{
+    WizardFixture f;
+    QFile::link(qEnvironmentVariable("VAMO_SOURCE_DIR") + "/db/MetaDaten", f.dir.path() + "/MetaDaten");
+    TKKonverter::Setup s = f.setup();
+    s.environment.fallbackPorts = {};
+    s.environment.allowPrivateServer = false;
+    TKKonverter w(s);
+    w.BT_Weiter->click();
+    w.ED_AdminPass->setText("geheim");
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+    w.BT_Start->click();
+    const QString folder = f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH";
+    EXPECT_TRUE(QFileInfo::exists(folder + "/BRQ.GDB"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Mandant.txt"));
+    QFile protocol(folder + "/VamoKonvertProtokoll.txt");
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(protocol.readAll());
+    EXPECT_TRUE(text.contains("Datenbank erfolgreich angelegt.")) << text.toStdString();
+    // The conversions of the steps are not part of this build: the run says so and does not claim success.
+    EXPECT_TRUE(text.contains("Umsetzung nicht vorhanden: Importiere Basisdaten"));
+    EXPECT_TRUE(f.protocol(w).last().startsWith("Konvertierung mit Fehlern beendet (")) << text.toStdString();
+    EXPECT_FALSE(f.db.dm.IBDB.Connected());
+}
