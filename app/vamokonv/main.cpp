@@ -1,13 +1,44 @@
-// vamokonv: the converter of the previous generation's data files.
+// vamokonv: the converter of the previous generation's data files into a client database.
+#include "converter/data/TDataModule1.h"
+#include "converter/wizard/TKKonverter.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Paths.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (!hasDisplay()) {
+        std::fputs("vamokonv is a desktop program and needs a display (DISPLAY and WAYLAND_DISPLAY are unset).\n", stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
-    QMainWindow main;
-    main.setWindowTitle(QStringLiteral("BRQ - Datenkonvertierung"));
-    main.resize(800, 600);
-    main.show();
+    QApplication::setApplicationName(vamo::converter::TKKonverter::Caption());
+    BasisDefs(); // the settings object, before any window
+    // The argument "-" reads the command line from standard input, so that its credentials stay off the process list.
+    QString commandLine = QApplication::arguments().value(1);
+    if (commandLine == QLatin1String("-"))
+        commandLine = QTextStream(stdin).readLine();
+
+    vamo::converter::TDataModule1 dataModule;
+    vamo::converter::TKKonverter::Setup setup;
+    setup.dataModule = &dataModule;
+    setup.startFolder = vamo::paths::executableDir();
+    setup.dataRoot = vamo::paths::dataRoot();
+    setup.commandLine = commandLine;
+    vamo::converter::TKKonverter wizard(std::move(setup));
+    wizard.show();
     return app.exec();
 }

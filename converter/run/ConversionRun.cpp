@@ -1,0 +1,243 @@
+#include "converter/run/ConversionRun.h"
+
+#include "converter/data/TDataModule1.h"
+#include "framework/core/Errors.h"
+
+namespace vamo::converter {
+
+namespace {
+
+const QString abortPrefix = QStringLiteral(" => Konvertierung abgebrochen ");
+constexpr int stepMaximum = 24;
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* v = dynamic_cast<const EVamo*>(&e))
+        return v->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+ConversionRun::ConversionRun(TDataModule1& dm) : dm_(dm) {}
+
+void ConversionRun::log(const QString& line) const
+{
+    if (Log)
+        Log(line);
+}
+
+int ConversionRun::Errors() const { return dm_.ErrorCount() + ownErrors_; }
+
+void ConversionRun::CheckCancel() const
+{
+    if (CancelRequested)
+        throw EVamo(QStringLiteral("Konvertierung abgebrochen!"));
+}
+
+void ConversionRun::cancelBefore(const QString& abortText) const
+{
+    if (!CancelRequested)
+        return;
+    log(QStringLiteral("Konvertierung abgebrochen!"));
+    throw EVamo(abortPrefix + abortText);
+}
+
+bool ConversionRun::QueryClose(const std::function<bool()>& confirmCancel)
+{
+    if (RunState == 2)
+        return true;
+    if (confirmCancel())
+        CancelRequested = true;
+    return false;
+}
+
+void ConversionRun::writeHeader(const RunInput& input, const FiscalYearRow& current)
+{
+    log(QStringLiteral("Version: ") + input.version);
+    log(QStringLiteral("Konvertierung Mandant: ") + input.oldClientName);
+    log(QStringLiteral("Aktuelles Jahr: ") + current.VonGJhr + QStringLiteral(" - ") + current.BisGJhr);
+    log(QStringLiteral(" "));
+    YearStart = QDate::fromString(current.VonGJhr, QStringLiteral("dd.MM.yyyy"));
+    YearEnd = QDate::fromString(current.BisGJhr, QStringLiteral("dd.MM.yyyy"));
+    CheckedYears = 0;
+    if (input.years.empty()) {
+        log(QStringLiteral("Buchungen folgender Jahre übernehmen: Keine"));
+    } else {
+        log(QStringLiteral("Buchungen folgender Jahre übernehmen: "));
+        for (const FiscalYearRow& row : input.years) {
+            if (row.Index < 0 || row.Index >= int(input.checked.size()) || !input.checked[row.Index])
+                continue;
+            log(row.VonGJhr + QStringLiteral(" - ") + row.BisGJhr);
+            ++CheckedYears;
+        }
+    }
+    if (!input.importImportedPostings)
+        log(QStringLiteral("Importierte-Buchungen des aktuellen Jahres werden nicht übernommen."));
+}
+
+bool ConversionRun::runPart(const StepOperation& op, const QString& folder, const QString& action)
+{
+    if (!op) {
+        // A step without its conversion: nothing is converted, and the run cannot end as a clean conversion.
+        ++ownErrors_;
+        log(QStringLiteral("Umsetzung nicht vorhanden: ") + action);
+        return true;
+    }
+    try {
+        return op(folder);
+    } catch (const std::exception& e) {
+        log(messageOf(e));
+        return false;
+    }
+}
+
+void ConversionRun::step(const std::function<QString()>& body, const QString& cancelAbortText)
+{
+    dm_.BeginStep();
+    QString abortText;
+    try {
+        abortText = body();
+    } catch (...) {
+        dm_.EndStep(false);
+        throw;
+    }
+    // A step that was cancelled while it ran ends the run like a failed one; neither keeps what it wrote.
+    if (abortText.isEmpty() && CancelRequested) {
+        log(QStringLiteral("Konvertierung abgebrochen!"));
+        abortText = cancelAbortText;
+    }
+    dm_.EndStep(abortText.isEmpty());
+    log(QString());
+    if (!abortText.isEmpty())
+        throw EVamo(abortPrefix + abortText);
+}
+
+QString ConversionRun::runParts(const std::vector<StepPart>& parts, const QString& folder, const QString& action)
+{
+    for (const StepPart& p : parts)
+        if (!runPart(p.run, folder, action))
+            return p.abortText;
+    return {};
+}
+
+void ConversionRun::runPreviousYears(const RunInput& input, const FiscalYearRow& current)
+{
+    for (const FiscalYearRow& row : input.years) {
+        if (row.Jahr == current.Jahr)
+            continue;
+        if (row.Index < 0 || row.Index >= int(input.checked.size()) || !input.checked[row.Index])
+            continue;
+        cancelBefore(QStringLiteral("bei Buchungen!"));
+        const QString range = row.VonGJhr + QStringLiteral(" - ") + row.BisGJhr;
+        const QString postings = QStringLiteral("Importiere Buchungen aus Geschäftsjahr ") + range;
+        log(postings);
+        const QString postingsAbort = QStringLiteral("bei Buchungen!");
+        step(
+            [&] {
+                return runParts({{Steps.importPostings, postingsAbort}, {Steps.exportIlvPostings, postingsAbort}},
+                                row.Datenpfad, postings);
+            },
+            postingsAbort);
+        const QString idents = QStringLiteral("Importiere Identbuchungen aus Geschäftsjahr ") + range;
+        log(idents);
+        const QString identsAbort = QStringLiteral("bei Identbuchungen!");
+        step([&] { return runParts({{Steps.importIdentPostings, identsAbort}}, row.Datenpfad, idents); }, identsAbort);
+    }
+}
+
+ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
+{
+    Outcome outcome = Outcome::Failed;
+    ownErrors_ = 0;
+    dm_.ResetErrorCount();
+    try {
+        if (AbortCaption)
+            AbortCaption(QStringLiteral("&Abbrechen"));
+        if (ClearProtocol)
+            ClearProtocol();
+        const FiscalYearRow* current = nullptr;
+        for (const FiscalYearRow& row : input.years)
+            if (row.Index == input.currentIndex)
+                current = &row;
+        if (!current) {
+            dm_.ForceClose();
+            return Outcome::Quiet;
+        }
+        const QString folder = current->Datenpfad;
+        if (PrepareTarget && !PrepareTarget(dryRun)) {
+            dm_.ForceClose();
+            RunState = 2;
+            return Outcome::Quiet;
+        }
+        dm_.Protocol = Log;
+        if (StepProgress)
+            StepProgress(0, stepMaximum);
+        writeHeader(input, *current);
+        if (dryRun) {
+            dm_.ForceClose();
+            return Outcome::DryRun;
+        }
+
+        if (OpenConnections)
+            OpenConnections();
+        else
+            dm_.Connect();
+        RunState = 0;
+        CancelRequested = false;
+        dm_.ResetActivityTables();
+        log(QStringLiteral("Quellpfad: ") + folder);
+        log(QStringLiteral("Zielpfad: ") + ClientFolder);
+        log(QStringLiteral("Bediener: ") + input.operatorName);
+        log(QStringLiteral(" "));
+
+        bool first = true;
+        for (const ConversionStep& s : Steps.steps) {
+            cancelBefore(s.parts.empty() ? QString() : s.parts.front().abortText);
+            log(s.actionText);
+            if (first) {
+                StepStartTime = QTime::currentTime();
+                first = false;
+            }
+            step([&] { return runParts(s.parts, folder, s.actionText); },
+                 s.parts.empty() ? QString() : s.parts.back().abortText);
+            if (StepProgress)
+                StepProgress(s.position, stepMaximum);
+        }
+        runPreviousYears(input, *current);
+        if (StepProgress)
+            StepProgress(23, stepMaximum);
+
+        const QString managers = QStringLiteral("beim Umsetzen der Kst-Leiter!");
+        cancelBefore(managers);
+        step([&] {
+            StepOperation op;
+            if (Steps.convertCostCentreManagers)
+                op = [this](const QString&) { return Steps.convertCostCentreManagers(); };
+            return runParts({{op, managers}}, folder, QStringLiteral("Umsetzen der Kst-Leiter"));
+        },
+             managers);
+        StepStartTime = QTime::currentTime();
+        if (StepProgress)
+            StepProgress(stepMaximum, stepMaximum);
+        if (RecordBarFull)
+            RecordBarFull();
+        if (Errors() > 0) {
+            log(QStringLiteral("Konvertierung mit Fehlern beendet (%1 Fehler).").arg(Errors()));
+            outcome = Outcome::WithErrors;
+        } else {
+            log(QStringLiteral("Konvertierung erfolgreich beendet."));
+            outcome = Outcome::Success;
+        }
+        if (AbortCaption)
+            AbortCaption(QStringLiteral("&Beenden"));
+    } catch (const std::exception& e) {
+        log(messageOf(e));
+        outcome = Outcome::Failed;
+    }
+    RunState = 2;
+    dm_.ForceClose();
+    return outcome;
+}
+
+} // namespace vamo::converter

@@ -1,0 +1,93 @@
+#pragma once
+// The conversion engine of the wizard, without a window: the dry run writes the protocol header only; the real run
+// prepares the target, connects, and runs the step table in its fixed order, one transaction per step (committed
+// when the step succeeded, rolled back when it failed or was cancelled), then the earlier fiscal years and the
+// cost-centre managers. It stops at the first failed step with that step's abort text. Failures that only let the
+// run go on (refused statements, conversion errors, tables without statements, unreadable files) are counted; a run
+// with such errors ends "Konvertierung mit Fehlern beendet (<n> Fehler)." instead of "erfolgreich".
+#include "converter/run/ConversionSteps.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <functional>
+#include <vector>
+
+namespace vamo::converter {
+
+class TDataModule1;
+
+// One fiscal year of the old client (a row of TA_Mand).
+struct FiscalYearRow {
+    int Jahr = 0;
+    int Index = -1; // position in the year lists of the wizard
+    QString VonGJhr; // "dd.mm.yyyy"
+    QString BisGJhr;
+    QString Datenpfad;
+};
+
+// What the run reads from the wizard.
+struct RunInput {
+    std::vector<FiscalYearRow> years; // ascending Jahr
+    std::vector<bool> checked;        // "Buchungen übernehmen aus" by Index
+    int currentIndex = -1;            // the item chosen as current year
+    QString version;                  // the converter's file version
+    QString oldClientName;
+    bool importImportedPostings = true;
+    QString operatorName;
+};
+
+class ConversionRun {
+public:
+    explicit ConversionRun(TDataModule1& dm);
+
+    enum class Outcome { Quiet, DryRun, Success, WithErrors, Failed };
+
+    // Protocol and display callbacks.
+    std::function<void(const QString& line)> Log;
+    std::function<void()> ClearProtocol;
+    std::function<void(int position, int maximum)> StepProgress;
+    std::function<void(const QString& caption)> AbortCaption;
+    // The end of a successful run: the record bar to its maximum.
+    std::function<void()> RecordBarFull;
+    // The target preparation (ClientFolder set by it): false ends the run quietly; failures are exceptions.
+    std::function<bool(bool dryRun)> PrepareTarget;
+    // Opens the connections of the real run (default: the data module's database); failures are exceptions.
+    std::function<void()> OpenConnections;
+
+    ConversionStepTable Steps;
+
+    Outcome Run(bool dryRun, const RunInput& input);
+
+    // Raises "Konvertierung abgebrochen!" when cancelling was confirmed; the steps call it before each record.
+    void CheckCancel() const;
+    // A close request: true when no run is active; otherwise the question decides whether the run is cancelled.
+    bool QueryClose(const std::function<bool()>& confirmCancel);
+
+    int RunState = 2; // 2 no run active (closing allowed), 0 while a real run works
+    bool CancelRequested = false;
+    QString ClientFolder;
+    QDate YearStart, YearEnd;
+    int CheckedYears = 0;
+    QTime StepStartTime;
+    // Errors of the last run that let it go on (the data module's and the missing operations).
+    int Errors() const;
+
+private:
+    void log(const QString& line) const;
+    void writeHeader(const RunInput& input, const FiscalYearRow& current);
+    // A cancel confirmed between two steps ends the run before the next one, with its abort text.
+    void cancelBefore(const QString& abortText) const;
+    void runPreviousYears(const RunInput& input, const FiscalYearRow& current);
+    bool runPart(const StepOperation& op, const QString& folder, const QString& action);
+    // The parts in order; the abort text of the first that fails, empty when all succeeded.
+    QString runParts(const std::vector<StepPart>& parts, const QString& folder, const QString& action);
+    // One step in a transaction of its own; a step that gives an abort text, or that was cancelled while it ran
+    // (cancelAbortText), ends the run with it.
+    void step(const std::function<QString()>& body, const QString& cancelAbortText);
+
+    TDataModule1& dm_;
+    int ownErrors_ = 0;
+};
+
+} // namespace vamo::converter

@@ -1,0 +1,161 @@
+#include "converter/run/TargetPreparation.h"
+
+#include "admin/logon/ClientFile.h"
+#include "admin/logon/PasswordHash.h"
+#include "admin/newclient/NewClientProcess.h"
+#include "admin/reorg/Reorg.h"
+#include "converter/wizard/ConverterRules.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/core/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vamo::converter {
+
+namespace {
+
+const QString listMandant = QStringLiteral("Mandant");
+const QString databaseFile = QStringLiteral("BRQ.GDB");
+
+QString mandantValue(const QString& key) { return BasisDefs().GetListValue(listMandant, key); }
+void setMandantValue(const QString& key, const QString& value) { BasisDefs().SetListValue(listMandant, key, value); }
+
+} // namespace
+
+TargetPreparation::TargetPreparation()
+    : DataRoot(paths::dataRoot()), Environment(ConnectEnvironment::fromSettings())
+{
+}
+
+void TargetPreparation::log(const QString& text, int level) const
+{
+    if (Log)
+        Log(text, level);
+}
+
+bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
+{
+    DbUser = f.dbUser.isEmpty() ? QStringLiteral("SYSDBA") : f.dbUser;
+    DbPassword = f.dbPassword.isEmpty() ? Environment.defaultPassword : f.dbPassword;
+    const QString commandLineDatabase = mandantValue(QStringLiteral("Databasename"));
+    if (!commandLineDatabase.isEmpty()) {
+        NewDatabase = false;
+        ClientFolder = BasisDefs().GetValue(QStringLiteral("MandPfad"));
+        TargetDatabase = commandLineDatabase;
+        return true;
+    }
+    setMandantValue(QStringLiteral("Mandname"), f.folder.trimmed());
+    ClientFolder = paths::join(paths::join(DataRoot, QStringLiteral("Mandanten")), CleanFolderName(f.folder));
+    if (dryRun) {
+        TargetDatabase = paths::join(ClientFolder, databaseFile);
+        return true;
+    }
+    if (QFileInfo::exists(ClientFolder)) {
+        if (ConfirmExisting && !ConfirmExisting(ClientFolder))
+            return false;
+    } else if (!QDir().mkpath(ClientFolder)) {
+        throw EVamo(QStringLiteral("Verzeichnis konnte nicht angelegt werden."));
+    }
+    setMandantValue(QStringLiteral("Databasename"), ClientFolder);
+    BasisDefs().SetValue(QStringLiteral("Progname"), QStringLiteral("VAMO"));
+    const QString existing = paths::join(ClientFolder, databaseFile);
+    if (QFileInfo::exists(existing)) {
+        NewDatabase = false;
+        TargetDatabase = existing;
+        reorganiseClientDatabase(f);
+        log(QStringLiteral("Datenbank erfolgreich reorganisiert."));
+    } else {
+        NewDatabase = true;
+        createClientDatabase(f);
+    }
+    if (!QFileInfo::exists(existing))
+        throw EVamo(QStringLiteral("Datenbank konnte nicht gefunden werden."));
+    TargetDatabase = existing;
+    // The client's list entry names its database, as the main program's logon reads it from Mandant.txt.
+    setMandantValue(QStringLiteral("Databasename"), TargetDatabase);
+    return true;
+}
+
+void TargetPreparation::createClientDatabase(const TargetFields& f)
+{
+    // The base records of a new database hold ADMIN's password: one must be given.
+    if (f.adminPassword.isEmpty())
+        throw EVamo(QStringLiteral("Bitte ein Passwort für den Bediener ADMIN angeben."));
+    const QString path = paths::join(ClientFolder, databaseFile);
+    TsDatabase db;
+    const QString created = CreateDatabase(&db, path, DbUser, DbPassword, false, Environment);
+    db.Close();
+    if (created.isEmpty()) {
+        sMessageDlg(QStringLiteral("!"), Caption, QStringLiteral("Datenbank \"%s\" kann nicht angelegt werden !!!"),
+                    QStringLiteral("vamokonvert_3584"), {path});
+        log(QStringLiteral("Datenbank Neuanlage fehlgeschlagen: \"%1\"").arg(path));
+        return;
+    }
+    TargetDatabase = created;
+    if (!newclient::WriteMandantTxt(paths::join(ClientFolder, logon::ClientFileName), created, {}, DbUser, DbPassword,
+                                    f.number.trimmed() + QLatin1Char('_') + f.name1.trimmed(), true, Caption))
+        throw EVamo(QStringLiteral("Die Mandantendatei konnte nicht geschrieben werden."));
+    reorganiseClientDatabase(f);
+    log(QStringLiteral("Datenbank erfolgreich angelegt."));
+}
+
+void TargetPreparation::reorganiseClientDatabase(const TargetFields& f)
+{
+    BasisDefs().SetValue(QStringLiteral("Bedname"), f.operatorName);
+    log(QStringLiteral("Datenbankreorg gestartet"));
+    const auto meta = paths::lookupFolder({DataRoot, paths::shippedDir()}, QStringLiteral("MetaDaten"),
+                                          {QStringLiteral("*.meta")});
+    if (!meta)
+        throw EVamo(QStringLiteral("Keine Metadaten vorhanden!!!"));
+    QString failure;
+    bool ok = false;
+    reorg::TReorg reorg;
+    try {
+        reorg.DatabaseName = TargetDatabase;
+        reorg.MetaPfad = paths::withSlash(*meta);
+        reorg.LoadMetaFileList();
+        reorg.OnProtocol = [this, &failure](const QString& text, int level) {
+            if (level == 10)
+                failure = text;
+            if (level < 0 || level == 4 || level == 5 || level == 9 || level == 10)
+                log(text, level);
+        };
+        reorg.OnProgress = [this](int position, int maximum) {
+            if (Progress)
+                Progress(position, maximum);
+        };
+        reorg.DBUser = DbUser;
+        reorg.DBPassword = DbPassword;
+        reorg.Neuanlage = NewDatabase;
+        if (reorg.Check()) {
+            const int failed = reorg.RunTodo();
+            reorg.ImportPfad = paths::withSlash(*meta);
+            reorg.LoadXmlFileList();
+            reorg.ImportDefaultData();
+            log(QStringLiteral("Datenbankreorg beendet"));
+            ok = failed == 0;
+            if (!ok)
+                failure = QStringLiteral("%1 fehlerhafte Anweisungen").arg(failed);
+        } else if (failure.isEmpty()) {
+            failure = QStringLiteral("Die Prüfung der Datenbank ist fehlgeschlagen (andere Benutzer angemeldet?).");
+        }
+    } catch (const EVamo& e) {
+        failure = e.text();
+    }
+    if (NewDatabase) {
+        if (!reorg.WriteBaseRecords(f.number, f.name1, f.name2, f.street, f.town,
+                                    logon::HashOperatorPassword(f.adminPassword), sScramble(f.takeoverPassword), QString())
+            && ok) {
+            ok = false;
+            failure = QStringLiteral("Die Grunddaten konnten nicht geschrieben werden.");
+        }
+    }
+    if (!ok)
+        throw EVamo(QStringLiteral("Datenbankreorganisation fehlgeschlagen: ") + failure);
+}
+
+} // namespace vamo::converter

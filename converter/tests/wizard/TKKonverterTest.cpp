@@ -1,0 +1,196 @@
+// The wizard offscreen on the demo old client: pages and buttons, the dry run, the command line, closing mid-run.
+#include "converter/tests/ConverterTestSupport.h"
+#include "converter/wizard/TKKonverter.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "tests/oldclient/OldClientFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+using namespace vamo::converter;
+
+namespace {
+
+struct WizardFixture {
+    test::ConverterDb db;
+    QTemporaryDir dir;
+    QString current;
+    int answer = mrNo;
+    QStringList asked;
+    WizardFixture()
+    {
+        current = vamo::test::writeDemoOldClient(dir.path() + "/alt");
+        BasisDefs().List("Mandant").clear();
+        setMessageSeam([this](const MessageRequest& r) {
+            asked << r.text;
+            return answer;
+        });
+    }
+    ~WizardFixture()
+    {
+        setMessageSeam({});
+        BasisDefs().List("Mandant").clear();
+        BasisDefs().SetValue("MandPfad", QString());
+        BasisDefs().SetValue("BedName", QString());
+    }
+    TKKonverter::Setup setup(const QString& commandLine = {})
+    {
+        TKKonverter::Setup s;
+        s.dataModule = &db.dm;
+        s.startFolder = current;
+        s.dataRoot = dir.path() + "/";
+        s.commandLine = commandLine;
+        return s;
+    }
+    QStringList protocol(const TKKonverter& w) const { return w.RE_1->toPlainText().split('\n'); }
+};
+
+} // namespace
+
+TEST(ConverterWizard, PagesOfTheDemoClientAndTheDryRun)
+{
+    WizardFixture f;
+    TKKonverter w(f.setup());
+    EXPECT_EQ(w.size(), QSize(740, 558));
+    EXPECT_EQ(w.windowTitle(), "Konvertierung BRQ-Kostenrechnung 2.9x nach 3.x");
+    EXPECT_EQ(w.ED_QuellName1->text(), "Demo Altmandant GmbH");
+    EXPECT_EQ(w.ED_Nr->text(), "7");
+    EXPECT_EQ(w.FL_Quell->count(), 1);
+    EXPECT_FALSE(w.LA_DataBaseName->isVisible());
+    ASSERT_TRUE(w.BT_Weiter->isEnabled());
+    EXPECT_FALSE(w.BT_Zurueck->isEnabled());
+
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+    ASSERT_EQ(w.CB_AktJahr->count(), 3);
+    EXPECT_EQ(w.CB_AktJahr->currentText(), "1997 (01.01.1997 - 31.12.1997)");
+    EXPECT_EQ(w.CLB_Buchung->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(w.ED_Ordner->text(), "7_Demo Altmandant GmbH");
+    EXPECT_TRUE(w.BT_Zurueck->isEnabled());
+
+    w.BT_Zurueck->click();
+    EXPECT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Pfad);
+    EXPECT_FALSE(w.BT_Zurueck->isEnabled());
+    EXPECT_TRUE(w.BT_Weiter->isEnabled());
+    w.BT_Weiter->click();
+    w.CLB_Buchung->item(0)->setCheckState(Qt::Unchecked);
+
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+    EXPECT_FALSE(w.BT_Weiter->isEnabled());
+    const QStringList lines = f.protocol(w);
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[0], QString("Version: ") + VAMO_VERSION);
+    EXPECT_EQ(lines[1], "Konvertierung Mandant: Demo Altmandant GmbH");
+    EXPECT_EQ(lines[2], "Aktuelles Jahr: 01.01.1997 - 31.12.1997");
+    EXPECT_EQ(lines[5], "01.01.1996 - 31.12.1996");
+    EXPECT_FALSE(QFileInfo::exists(f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH"));
+
+    w.BT_Zurueck->click();
+    EXPECT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+    EXPECT_TRUE(w.BT_Weiter->isEnabled());
+}
+
+TEST(ConverterWizard, ANumberTakenMovesOnAndTheFolderFollows)
+{
+    WizardFixture f;
+    QDir(f.dir.path()).mkpath("Mandanten/7_Alt");
+    QDir(f.dir.path()).mkpath("Mandanten/8_X");
+    TKKonverter w(f.setup());
+    w.BT_Weiter->click();
+    EXPECT_EQ(w.ED_Nr->text(), "9");
+    EXPECT_EQ(w.ED_Ordner->text(), "9_Demo Altmandant GmbH");
+}
+
+TEST(ConverterWizard, CommandLineRunIntoTheNamedDatabaseAndClosingMidRun)
+{
+    WizardFixture f;
+    const QString clientFolder = f.dir.path() + "/ziel";
+    QDir().mkpath(clientFolder);
+    const QString commandLine = f.db.client.path() + ";" + sScramble("SYSDBA") + ";" + sScramble("pw") + ";MAI;" + clientFolder;
+    TKKonverter::Setup s = f.setup(commandLine);
+    TKKonverter* wizard = nullptr;
+    QStringList folders;
+    s.operations.importDefinitions = [&](const QString& folder) {
+        folders << folder;
+        return true;
+    };
+    s.operations.importCostCentres = [&](const QString&) {
+        f.answer = mrNo;
+        wizard->close();
+        EXPECT_TRUE(wizard->isVisible());
+        EXPECT_FALSE(wizard->run().CancelRequested);
+        f.answer = mrYes;
+        wizard->close();
+        EXPECT_TRUE(wizard->run().CancelRequested);
+        return true;
+    };
+    TKKonverter w(s);
+    wizard = &w;
+    w.show();
+    EXPECT_TRUE(w.LA_DataBaseName->isVisible());
+    // The first field names a file that is not BRQ.GDB: its folder's BRQ.GDB is meant.
+    const QString named = QFileInfo(f.db.client.path()).absolutePath() + "/BRQ.GDB";
+    EXPECT_TRUE(w.LA_DataBaseName->text().startsWith("Datenbank: " + named + "  Bediener: MAI"));
+    EXPECT_FALSE(w.LA_DataBaseName->text().contains("pw"));
+    EXPECT_FALSE(w.LA_DataBaseName->toolTip().contains("pw"));
+    EXPECT_EQ(w.ED_Bediener->text(), "MAI");
+    EXPECT_EQ(f.db.dm.DatabaseName, named);
+    f.db.dm.DatabaseName = f.db.client.path(); // the test database is not named BRQ.GDB
+
+    w.BT_Weiter->click();
+    EXPECT_FALSE(w.ED_Nr->isEnabled());
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+    w.BT_Start->click();
+    EXPECT_EQ(folders, QStringList{f.current});
+    EXPECT_EQ(f.asked.size(), 2);
+    EXPECT_EQ(f.asked.value(0), "Konvertierung wirklich abbrechen?");
+    const QStringList lines = f.protocol(w);
+    EXPECT_EQ(lines.last(), " => Konvertierung abgebrochen bei Kostenstellen!");
+    EXPECT_TRUE(lines.contains("Zielpfad: " + clientFolder));
+    EXPECT_EQ(w.BT_Abbruch->text(), "&Abbrechen");
+    EXPECT_FALSE(f.db.dm.IBDB.Connected());
+    QFile file(clientFolder + "/VamoKonvertProtokoll.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(" => Konvertierung abgebrochen bei Kostenstellen!"));
+    // After the run, closing is allowed again.
+    EXPECT_TRUE(w.close());
+}
+
+TEST(ConverterWizard, StartCreatesTheClientWithItsDatabaseClientFileAndProtocol)
+{
+    WizardFixture f;
+    QFile::link(qEnvironmentVariable("VAMO_SOURCE_DIR") + "/db/MetaDaten", f.dir.path() + "/MetaDaten");
+    TKKonverter::Setup s = f.setup();
+    s.environment.fallbackPorts = {};
+    s.environment.allowPrivateServer = false;
+    TKKonverter w(s);
+    w.BT_Weiter->click();
+    w.ED_AdminPass->setText("geheim");
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+    w.BT_Start->click();
+    const QString folder = f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH";
+    EXPECT_TRUE(QFileInfo::exists(folder + "/BRQ.GDB"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Mandant.txt"));
+    QFile protocol(folder + "/VamoKonvertProtokoll.txt");
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(protocol.readAll());
+    EXPECT_TRUE(text.contains("Datenbank erfolgreich angelegt.")) << text.toStdString();
+    // The conversions of the steps are not part of this build: the run says so and does not claim success.
+    EXPECT_TRUE(text.contains("Umsetzung nicht vorhanden: Importiere Basisdaten"));
+    EXPECT_TRUE(f.protocol(w).last().startsWith("Konvertierung mit Fehlern beendet (")) << text.toStdString();
+    EXPECT_FALSE(f.db.dm.IBDB.Connected());
+}

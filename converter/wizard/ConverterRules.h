@@ -1,0 +1,31 @@
+#pragma once
+// The small rules of the converter's wizard: its command line, the client folder name, the next free client
+// number, the helpers of the steps.
+#include <QString>
+#include <QStringList>
+
+namespace vamo::converter {
+
+// "<database>;<user>;<password>;<operator>;<client folder>" with user and password scrambled; fewer than five
+// fields are no command line. A database that does not name BRQ.GDB is a folder: BRQ.GDB is appended.
+struct ConverterCommandLine {
+    bool valid = false;
+    QString database;
+    QString user;     // unscrambled
+    QString password; // unscrambled
+    QString operatorName;
+    QString clientFolder;
+};
+ConverterCommandLine ParseConverterCommandLine(const QString& argument);
+
+// A folder name with \ / : * ? " < > | ( ) . as blanks, trimmed.
+QString CleanFolderName(const QString& text);
+// The client folder name: number, "_" and the name with \ / : * ? " < > | ( ) . as blanks, trimmed.
+QString ClientFolderName(const QString& number, const QString& name);
+// The first number from `number` on for which no folder below `mandantenDir` begins with it.
+QString NextFreeClientNumber(const QString& mandantenDir, const QString& number);
+
+// Trimmed, the first "," as ".", "0" for nothing.
+QString NormalizeNumberText(const QString& text);
+
+} // namespace vamo::converter

@@ -1,0 +1,39 @@
+#pragma once
+// Old-generation data folders for tests and the demo old client: fixed-record files (record 1 the header, then
+// the data records), the base record of KBASI020.DAT with its fiscal year and its year links, BASIS.INI.
+#include "tests/oldclient/OldRecord.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace vamo::test {
+
+// Writes a file of records of `length` bytes: the header record (blank when none is given), then the records.
+void writeOldFile(const QString& path, int length, const std::vector<OldRecord>& records,
+                  const OldRecord* header = nullptr);
+
+// The base record of a fiscal year (record 1 of KBASI020.DAT).
+struct OldBaseRecord {
+    QString name1, name2, street, town;
+    int clientNo = 1;
+    QDate yearStart; // first month of the fiscal year
+    QDate yearEnd;   // last month of the fiscal year
+    QString previousLink; // characters 619-658: the folder of another year (first pass)
+    QString nextLink;     // characters 249-288: the folder of another year (second pass)
+    OldRecord record() const;
+};
+
+// KBASI020.DAT of a folder holding only the base record.
+void writeBaseFile(const QString& folder, const OldBaseRecord& base);
+
+// BASIS.INI with the section "vamo5890" and the given Key=Value lines.
+void writeBasisIni(const QString& folder, const QStringList& lines);
+
+// The demo old client: three linked fiscal years 1995 to 1997 below <root>/DATEN (folders KOST95, KOST96, KOST97,
+// linked by paths relative to the drive), each with master data, postings and ident postings. Returns the folder
+// of the latest year, the one to choose in the converter.
+QString writeDemoOldClient(const QString& root);
+
+} // namespace vamo::test
