@@ -7,6 +7,7 @@
 #include "tests/client/ClientDb.h"
 
 #include <QElapsedTimer>
+#include <map>
 #include <cstdio>
 
 namespace {
@@ -107,12 +108,16 @@ int main(int argc, char** argv)
     generate(client, rows);
     auto& db = client.db();
     std::vector<QVariantList> assignments = client.rows(QStringLiteral(
-        "select t.kzverrech, t.verrechnr, t.ktnr, t.koartnr from k_verrtab t order by "
+        "select t.kzverrech, t.verrechnr, t.ktnr, t.koartnr, v.kzverteil from k_verrtab t join k_verrech v on "
+        "v.kzverrech = t.kzverrech and v.verrechnr = t.verrechnr order by "
         "position(t.kzverrech in 'AZRVU'), t.verrtabnr"));
     QElapsedTimer timer;
     timer.start();
     int lines = 0;
+    // Seconds per kind and sub-kind ("V/B"), to show which procedure dominates.
+    std::map<QString, std::pair<double, int>> perKind;
     for (const QVariantList& a : assignments) {
+        const qint64 rowStart = timer.nsecsElapsed();
         const QString kz = a[0].toString().trimmed();
         QString word;
         for (const Kind& k : kinds)
@@ -133,6 +138,9 @@ int main(int argc, char** argv)
             ++lines;
         st.Close();
         tr.Commit();
+        auto& k = perKind[a[0].toString().trimmed() + QLatin1Char('/') + a[4].toString().trimmed()];
+        k.first += double(timer.nsecsElapsed() - rowStart) / 1e9;
+        ++k.second;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const int postings = client.value(QStringLiteral("select count(*) from k_buch where herkunft starting with 'I'")).toInt();
@@ -140,5 +148,13 @@ int main(int argc, char** argv)
                 "target 20 s: %s\n",
                 int(assignments.size()), postings, lines, seconds, assignments.size() / seconds,
                 seconds <= 20 ? "met" : "MISSED");
+    // What was booked, to compare runs of different versions of the procedures.
+    const QVariantList sums = client.rows(QStringLiteral(
+        "select count(*), sum(fixkost), sum(varkost), sum(abs(fixkost) + abs(varkost)), sum(posnr * (fixkost + varkost)) "
+        "from k_autobuch where herkunft starting with 'I'")).front();
+    std::printf("  lines %d, fixed %.2f, variable %.2f, absolute %.2f, weighted %.2f\n", sums[0].toInt(),
+                sums[1].toDouble(), sums[2].toDouble(), sums[3].toDouble(), sums[4].toDouble());
+    for (const auto& [kind, time] : perKind)
+        std::printf("  %-4s %3d rows %8.2f s\n", qPrintable(kind), time.second, time.first);
     return seconds <= 20 ? 0 : 1;
 }

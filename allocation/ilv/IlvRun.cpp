@@ -2,41 +2,11 @@
 
 #include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
+#include "shell/ktools/ValueTexts.h"
 
 namespace vamo::allocation {
 
 namespace {
-
-QString kindText(const QString& kind)
-{
-    if (kind == QLatin1String("A"))
-        return sTranslate(QStringLiteral("Abgrenzung"), QStringLiteral("ktools_257"));
-    if (kind == QLatin1String("R"))
-        return sTranslate(QStringLiteral("Verrechnung"), QStringLiteral("ktools_255"));
-    if (kind == QLatin1String("U"))
-        return sTranslate(QStringLiteral("Umlage"), QStringLiteral("ktools_258"));
-    if (kind == QLatin1String("V"))
-        return sTranslate(QStringLiteral("Verteilung"), QStringLiteral("ktools_256"));
-    if (kind == QLatin1String("Z"))
-        return sTranslate(QStringLiteral("Zuschlag"), QStringLiteral("ktools_259"));
-    return {};
-}
-
-QString statusText(int status)
-{
-    switch (status) {
-    case 1:
-        return sTranslate(QStringLiteral("nicht angelegt"), QStringLiteral("ktool_745"));
-    case 2:
-        return sTranslate(QStringLiteral("hat Löschkennzeichen"), QStringLiteral("ktool_746"));
-    case 3:
-        return sTranslate(QStringLiteral("ist gesperrt"), QStringLiteral("ktool_747"));
-    case 4:
-        return sTranslate(QStringLiteral("ist zum Buchungsdatum nicht aktiv"), QStringLiteral("ktool_744"));
-    default:
-        return {};
-    }
-}
 
 QString costTypeText(double koartnr)
 {
@@ -112,28 +82,28 @@ bool IlvRun::runKind(const QString& kostendef)
                 int status = services_.costCentreStatus(nr, range_.vonDate);
                 if (blocking.contains(status))
                     hint = sTranslateFmt(QStringLiteral("Kostenstelle %s"), QStringLiteral("kilv_369"),
-                                         {nr + QLatin1Char(' ') + statusText(status)});
+                                         {nr + QLatin1Char(' ') + ktools::MasterStatusText(status)});
                 else if (status = services_.costCentreStatus(nr, range_.bisDate); blocking.contains(status))
                     hint = sTranslateFmt(QStringLiteral("Kostenstelle %s"), QStringLiteral("kilv_423"),
-                                         {nr + QLatin1Char(' ') + statusText(status)});
+                                         {nr + QLatin1Char(' ') + ktools::MasterStatusText(status)});
             } else {
                 const QString nr = a->ktnr.mid(1);
                 for (const QString& date : {range_.vonDate, range_.bisDate}) {
                     const int status = services_.costObjectStatus(nr, date);
                     if (hint.isEmpty() && blocking.contains(status))
                         hint = sTranslateFmt(QStringLiteral("Kostenträger %s"), QStringLiteral("kilv_380"),
-                                             {nr + QLatin1Char(' ') + statusText(status)});
+                                             {nr + QLatin1Char(' ') + ktools::MasterStatusText(status)});
                 }
             }
             if (hint.isEmpty() && services_.costTypeStatus(a->koartnr) == 3)
                 hint = sTranslateFmt(QStringLiteral("Kostenart %s"), QStringLiteral("kilv_396"),
-                                     {costTypeText(a->koartnr) + QLatin1Char(' ') + statusText(3)});
+                                     {costTypeText(a->koartnr) + QLatin1Char(' ') + ktools::MasterStatusText(3)});
             if (!hint.isEmpty()) {
                 protocol << QStringLiteral("Hinweis: ") + hint;
                 result = false;
                 continue;
             }
-            const QString text = kindText(kind);
+            const QString text = ktools::AllocationKindText(kind);
             if (text != lastKind) {
                 protocol << QString() << QStringLiteral("**") + text + QStringLiteral("**");
                 if (!definitions.isEmpty())

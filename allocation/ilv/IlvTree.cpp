@@ -69,6 +69,25 @@ std::vector<IlvRow> readIlvRows(TMemTable& table)
     return out;
 }
 
+void writeIlvSelection(TMemTable& table, const std::vector<IlvRow>& rows)
+{
+    const bool tree = table.TreeMode();
+    const TBookmark mark = table.Bookmark();
+    table.SetTreeMode(false);
+    table.First();
+    for (size_t i = 0; i < rows.size() && !table.Eof(); ++i, table.Next()) {
+        TField& f = table.FieldByName(QStringLiteral("kzberech"));
+        if (f.AsString().trimmed() == rows[i].kzberech)
+            continue;
+        table.Edit();
+        f.SetAsString(rows[i].kzberech);
+        table.Post();
+    }
+    table.SetTreeMode(tree);
+    if (table.BookmarkValid(mark))
+        table.GotoBookmark(mark);
+}
+
 IlvRow ilvRowFromColumns(const QVariantList& c, bool withDetailInfo)
 {
     const auto text = [&](int i) { return c.value(i).toString().trimmed(); };

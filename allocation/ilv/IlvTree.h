@@ -30,6 +30,9 @@ void defineIlvFields(TMemTable& table);
 void appendIlvRows(TMemTable& table, const std::vector<IlvRow>& rows);
 // Every record of the table in stored order, whatever its tree view shows.
 std::vector<IlvRow> readIlvRows(TMemTable& table);
+// Writes the kzberech of the rows (as readIlvRows gave them, in stored order) back into the table; the tree mode
+// and the current record stay.
+void writeIlvSelection(TMemTable& table, const std::vector<IlvRow>& rows);
 // One row from the columns of a tree procedure (owner, parent, kzberech, funktion, nr, bezeichner, wist, wplan,
 // waplan, wstat, keyval, kalknr, loaded, then RDETAILINFO and ebene when the result has them).
 IlvRow ilvRowFromColumns(const QVariantList& columns, bool withDetailInfo);
