@@ -215,3 +215,13 @@ TEST_F(CostTypeForm, RecordReportVariablesWriteTheNumberWithADecimalPoint)
     f.Report(QStringLiteral("Kosten-&Bericht"));
     EXPECT_TRUE(commands.back().start.startsWith(QStringLiteral("Reportname=KKostenbericht Kostenarten.fr4")));
 }
+
+TEST_F(CostTypeForm, AnEmptyTableOpensTheMasterPage)
+{
+    client.exec(QStringLiteral("delete from K_BABKOART"));
+    client.exec(QStringLiteral("delete from KOART"));
+    TKKostenarten& f = show<TKKostenarten>(QStringLiteral("TKKostenarten"));
+    EXPECT_EQ(f.CurrentTab(), 1);
+    EXPECT_TRUE(f.EditPageShown());
+    EXPECT_EQ(f.PG_1->currentIndex(), 0);
+}
