@@ -1,6 +1,9 @@
 #include "masterdata/MasterDataForms.h"
 
+#include "masterdata/copy/TStammKopieren.h"
+#include "masterdata/kostenarten/TKKostenarten.h"
 #include "masterdata/kostenstellen/TKKostenstellen.h"
+#include "masterdata/saison/TKSaisonfaktoren.h"
 
 namespace vamo::masterdata {
 
@@ -8,6 +11,9 @@ void registerMasterDataForms()
 {
     static const bool done = [] {
         registerKostenstellenForm();
+        registerMasterCopyForm();
+        registerKostenartenForm();
+        registerSaisonfaktorenForm();
         return true;
     }();
     (void)done;

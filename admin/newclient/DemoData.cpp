@@ -80,15 +80,38 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
             {{"NR", 4900}, {"SUCH", s("URLAUB")}, {"BEZ", s("Urlaubsrückstellung")}, {"ART", s("3")}, {"AUFT", s("3")}},
             {{"NR", 8000}, {"SUCH", s("ERLOES")}, {"BEZ", s("Umsatzerlöse")}, {"ART", s("2")}, {"AUFT", s("1")}}});
 
+    // Cost types with decimals, split by a variator, and a cost-type group.
+    w.rows("insert into K_GRUPPEN (SATZART, GRUPPENNR, BEZEICHNUNG) values ('A', :NR, :BEZ)",
+           {{{"NR", 1}, {"BEZ", s("Personalkosten")}}});
+    w.rows("insert into KOART (KOARTNR, SUCHNAME, BEZEICH1, KONTENART, KZKOSTAUFT, VARIATOR, KZGEZUORD, KZSH, KZMORVA, "
+           "GRUPPENNR, ANLBED, ANLDATUM) values (:NR, :SUCH, :BEZ, '1', :AUFT, :VAR, 'G', 'S', 'J', :GRP, 'ADMIN', "
+           "current_timestamp)",
+           {{{"NR", 4110.5}, {"SUCH", s("SOZIAL")}, {"BEZ", s("Soziale Abgaben")}, {"AUFT", s("3")}, {"VAR", 0}, {"GRP", 1}},
+            {{"NR", 4400}, {"SUCH", s("INSTAND")}, {"BEZ", s("Instandhaltung")}, {"AUFT", s("2")}, {"VAR", 4.5}, {"GRP", 0}}});
+    w.exec("update KOART set GRUPPENNR = 1 where KOARTNR in (4000, 4100)");
+    // A cost allocation sheet list with a line over the social charges.
+    w.exec("insert into K_BABLISTEN (LISTENNR, BEZEICH) values (1, 'Kostenarten-BAB')");
+    w.exec("insert into K_BAB (LISTENNR, BABNR, BEZEICH) values (1, 1, 'Personalnebenkosten')");
+    w.exec("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (1, 1, 4110.5)");
+    // Seasonal keys: even, and one for a business with a summer and a December peak.
+    w.rows("insert into K_SAISON (SAISONNR, BEZEICH, PERIODE1, PERIODE2, PERIODE3, PERIODE4, PERIODE5, PERIODE6, "
+           "PERIODE7, PERIODE8, PERIODE9, PERIODE10, PERIODE11, PERIODE12, GESAMT, ANLBED, ANLDATUM) values (:NR, :BEZ, "
+           ":P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10, :P11, :P12, :G, 'ADMIN', current_timestamp)",
+           {{{"NR", 1}, {"BEZ", s("Gleichmäßig")}, {"P1", 1}, {"P2", 1}, {"P3", 1}, {"P4", 1}, {"P5", 1}, {"P6", 1},
+             {"P7", 1}, {"P8", 1}, {"P9", 1}, {"P10", 1}, {"P11", 1}, {"P12", 1}, {"G", 12}},
+            {{"NR", 2}, {"BEZ", s("Saisongeschäft")}, {"P1", 0.5}, {"P2", 0.5}, {"P3", 0.8}, {"P4", 1}, {"P5", 1.2},
+             {"P6", 1.5}, {"P7", 1.5}, {"P8", 1.2}, {"P9", 1}, {"P10", 0.8}, {"P11", 0.5}, {"P12", 1.5}, {"G", 12}}});
+
     // Manual postings (origin M) in the first three months; amounts all fixed or all variable by the cost type.
     struct Posting {
         const char* ktnr;
-        int koartnr;
+        double koartnr;
         double amount;
     };
     const Posting postings[] = {{"K3000", 4000, 12000}, {"K3000", 4200, 3000}, {"K3000", 4900, 500},
                                 {"K3100", 4000, 6000},  {"K3100", 4300, 800},  {"K3200", 4000, 4500},
-                                {"K1000", 4100, 9000},  {"K2000", 4100, 7000}, {"K4000", 4200, 1500}};
+                                {"K1000", 4100, 9000},  {"K2000", 4100, 7000}, {"K4000", 4200, 1500},
+                                {"T100", 4110.5, 2000}};
     TsStatement post(db, QStringLiteral(
                              "insert into K_BUCH (HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, BELEGNR, BUTEXT) "
                              "values ('M', :DATUM, :MONAT, :KTNR, :KOART, 'S', :BETRAG, :BELEG, :TEXT)"));
@@ -158,8 +181,10 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
             {{"KZ", s("Z")}, {"NR", 1}, {"BEZ", s("Gemeinkostenzuschlag Fertigung")}}});
     w.exec("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR, ANLBED, ANLDATUM) "
            "values (1, 1, 'J', 'Z', 1, 'K3000', 4000, 'ADMIN', current_timestamp)");
-    // New cost centres continue after the demo's numbers.
+    // New cost centres, cost types and seasonal keys continue after the demo's numbers.
     w.exec("update BRQDEF set W3 = '4000' where SATZART = 'TI' and IND1 = 'KST'");
+    w.exec("update BRQDEF set W3 = '8000' where SATZART = 'TI' and IND1 = 'KOART'");
+    w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'K_SAISON'");
     tr.Commit();
 }
 

@@ -4,6 +4,7 @@
 #include "masterdata/kostenstellen/CostsQuery.h"
 #include "masterdata/kostenstellen/DetailQueries.h"
 #include "masterdata/kostenstellen/TKKostenstellen.h"
+#include "masterdata/pattern/QueryLoad.h"
 
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
@@ -61,51 +62,7 @@ void fillCombo(TsEdit& combo, const QStringList& items, int index)
 void TKKostenstellen::loadInto(TMemTable& target, const QString& sql, const std::function<void(TsTable&)>& bind,
                                const QStringList& extraTextFields)
 {
-    TsTable& q = datamodule::DM_Vamo().TA_SQL;
-    if (q.Active())
-        q.Close();
-    q.SetSQL(sql);
-    bind(q);
-    q.Open();
-    const bool tree = target.TreeMode();
-    target.DisableControls();
-    try {
-        target.Close();
-        target.FieldDefs().Clear();
-        // A select over a join may name a column twice ("a.*, b.*"): the first one is kept.
-        QStringList names;
-        std::vector<int> from;
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            const TField* f = q.Fields(i);
-            if (names.contains(f->FieldName(), Qt::CaseInsensitive))
-                continue;
-            names << f->FieldName();
-            from.push_back(i);
-            target.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size(), false);
-        }
-        for (const QString& extra : extraTextFields)
-            target.FieldDefs().Add(extra, ftString, 80, false);
-        target.CreateTable();
-        if (!target.Active())
-            target.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            target.Append();
-            for (size_t i = 0; i < from.size(); ++i)
-                target.Fields(int(i))->SetValue(q.Fields(from[i])->Value());
-            target.Post();
-        }
-        q.Close();
-        target.SetTreeMode(tree || target.FindField(QStringLiteral("PARENT")) != nullptr);
-        if (target.TreeMode()) // the tabs show their trees open
-            for (target.First(); !target.Eof(); target.Next())
-                if (target.TreeNodeHasChildren() && !target.TreeNodeExpanded())
-                    target.SetTreeNodeExpanded(true, true);
-        target.First();
-    } catch (...) {
-        target.EnableControls();
-        throw;
-    }
-    target.EnableControls();
+    loadQueryInto(datamodule::DM_Vamo().TA_SQL, target, sql, bind, extraTextFields);
 }
 
 QString TKKostenstellen::ComputedText(const QString& kind, const QVariant& key)

@@ -21,6 +21,9 @@ struct DeleteLink {
 // a number, formatted with the count; in the order of the parts.
 QString deleteCheckText(const std::vector<DeleteLink>& links, const std::function<int(const DeleteLink&)>& countOf);
 
+// The links every master record has: the five allocation counts and the attachments.
+std::vector<DeleteLink> allocationDeleteLinks(const QString& unitKey);
+
 // The links of a cost centre or cost object: allocation counts, attachments, postings, ident postings and
 // quantities; keyExpr is the account key of the row's key parameter ("K"||FloatToStr(:kstnr)), unitKey the
 // family of the translation keys ("kostenstellen_").

@@ -81,7 +81,7 @@ void TMasterForm::setupPattern(const MasterParts& parts)
         });
     }
     if (p_.table) {
-        p_.table->BeforeInsert = [this](TDataSet&) { beforeInsert(); };
+        p_.table->BeforeInsert = [this](TDataSet&) { insertDefaults(); };
         p_.table->BeforeDelete = [this](TDataSet&) { beforeDelete(); };
         p_.table->AfterScroll = [this](TDataSet&) { RecordDisplay(); };
     }
@@ -170,6 +170,7 @@ void TMasterForm::RecordDisplay()
     updateStatusBar();
     if (p_.tabs)
         p_.tabs->bar->update();
+    afterRecordDisplay();
     const TField* key = p_.table->FindField(p_.keyField);
     const double value = key && !p_.table->IsEmpty() ? key->AsFloat() : 0;
     if (loaded_.take(EditPageShown(), value))
@@ -187,12 +188,14 @@ void TMasterForm::updateStatusBar()
     if (!p_.statusBar)
         return;
     const TsTable& t = *p_.table;
+    const QStringList keys = p_.statusKeys.size() == 3 ? p_.statusKeys
+                                                       : QStringList{QStringLiteral("603"), QStringLiteral("606"), QStringLiteral("609")};
     const QStringList texts{
-        sTranslateFmt(QStringLiteral("Angelegt: %s/%s"), p_.unitKey + QStringLiteral("603"),
+        sTranslateFmt(QStringLiteral("Angelegt: %s/%s"), p_.unitKey + keys[0],
                       {fieldText(t, QStringLiteral("ANLDATUM")), fieldText(t, QStringLiteral("ANLBED"))}),
-        sTranslateFmt(QStringLiteral("Geändert: %s/%s"), p_.unitKey + QStringLiteral("606"),
+        sTranslateFmt(QStringLiteral("Geändert: %s/%s"), p_.unitKey + keys[1],
                       {fieldText(t, QStringLiteral("AENDDATUM")), fieldText(t, QStringLiteral("AENDBED"))}),
-        sTranslateFmt(QStringLiteral("Letzte Übernahme: %s/%s"), p_.unitKey + QStringLiteral("609"),
+        sTranslateFmt(QStringLiteral("Letzte Übernahme: %s/%s"), p_.unitKey + keys[2],
                       {fieldText(t, QStringLiteral("UEBDATUM")), fieldText(t, QStringLiteral("UEBBED"))})};
     const auto panels = p_.statusBar->findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < panels.size() && i < texts.size(); ++i)
@@ -320,26 +323,31 @@ void TMasterForm::navBarClick(const QString& word, bool& ok)
     }
 }
 
+QString runCopyDialog(QWidget* owner, QObject* sender, const CopyRequest& c, const QString& sourceKey)
+{
+    const QString start = QStringList{QStringLiteral("Tabelle=") + c.table, QStringLiteral("Keyfield=") + c.keyColumn,
+                                      QStringLiteral("Caption=") + c.captionWord,
+                                      QStringLiteral("Ohne=") + c.leftOut, QStringLiteral("Quelle=") + sourceKey,
+                                      QStringLiteral("Maske=") + c.mask, QStringLiteral("Satzarten=") + c.satzarten}
+                              .join(QStringLiteral("\r\n"));
+    const QString reply = BasisDefs().ExecuteCommand(owner, sender, nullptr, 0, c.dialogClass, 1, start);
+    if (sTextValue(reply, QStringLiteral("ModalResult")).compare(QLatin1String("True"), Qt::CaseInsensitive) != 0)
+        return {};
+    return sTextValue(reply, c.keyColumn);
+}
+
 void TMasterForm::CopyRecord()
 {
     const CopyRequest& c = p_.copy;
     if (c.table.isEmpty())
         return;
-    const QString start = QStringList{QStringLiteral("Tabelle=") + c.table, QStringLiteral("Keyfield=") + c.keyColumn,
-                                      QStringLiteral("Caption=") + c.captionWord,
-                                      QStringLiteral("Ohne=") + c.leftOut, QStringLiteral("Quelle=") + recordKeyText(),
-                                      QStringLiteral("Maske=") + c.mask, QStringLiteral("Satzarten=") + c.satzarten}
-                              .join(QStringLiteral("\r\n"));
     QObject* sender = p_.navBar ? p_.navBar->Button(QStringLiteral("COPY")) : nullptr;
-    const QString reply = BasisDefs().ExecuteCommand(this, sender, nullptr, 0, c.dialogClass, 1, start);
-    if (sTextValue(reply, QStringLiteral("ModalResult")).compare(QLatin1String("True"), Qt::CaseInsensitive) != 0)
-        return;
-    const QString key = sTextValue(reply, c.keyColumn);
+    const QString key = runCopyDialog(this, sender, c, recordKeyText());
     if (!key.isEmpty())
         p_.table->Locate(c.keyColumn, key);
 }
 
-void TMasterForm::beforeInsert()
+void TMasterForm::insertDefaults()
 {
     p_.table->Defaultfields = QStringLiteral("ANLBED=") + BasisDefs().GetValue(QStringLiteral("BedName"))
                               + QStringLiteral("\r\nANLDATUM=\"NOW\"");

@@ -64,6 +64,7 @@ struct MasterParts {
     QString groupSuffix;    // after each filter word's group (" and KSTNR > 0 ")
     QString sortCaption;    // "Sortierung" of a record ("Kostenstelle")
     QString unitKey;        // family of the translation keys ("kostenstellen_")
+    QStringList statusKeys; // numbers of the three status texts' keys, when not 603, 606, 609
     QStringList descriptionFields; // "Filter" of a record: key and these fields
     std::vector<DeleteLink> deleteLinks;
     QString deleteKeyParam; // parameter of the count queries ("kstnr")
@@ -114,6 +115,10 @@ protected:
     virtual QStringList extraReportVarNames() const { return {}; }
     // The first show: opens the table, shows the list or (empty table) the edit page.
     void FormInit() override;
+    // The record display of the derived form, after the status bar and before the details load.
+    virtual void afterRecordDisplay() {}
+    // The defaults of a new row (Defaultfields of the table): by default the creator and the server time.
+    virtual void insertDefaults();
 
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -125,7 +130,6 @@ protected:
     void CopyRecord();
 
 private:
-    void beforeInsert();
     void beforeDelete();
     void updateStatusBar();
     void updateListReportVars();
@@ -137,6 +141,10 @@ private:
     QString appliedFilter_;
     bool showingTab_ = false;
 };
+
+// Opens the copy dialog of the request through the command handler (modal) for the row with sourceKey; the new
+// key, empty when the dialog was cancelled.
+QString runCopyDialog(QWidget* owner, QObject* sender, const CopyRequest& c, const QString& sourceKey);
 
 // Runs a load under the hourglass cursor (restored also when it fails).
 void withWaitCursor(const std::function<void()>& action);

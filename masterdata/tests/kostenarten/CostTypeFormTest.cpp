@@ -1,0 +1,227 @@
+// The cost-type form on the demo client: the costs tab by its account selection, the one-shot load, the delete
+// check, the cost split while editing, the coupled allocation-basis combos, insert defaults and the copy hook.
+#include "CostTypeFixture.h"
+
+#include "framework/controls/TsEdit.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TsTable.h"
+#include "masterdata/kostenarten/TKKostenarten.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTimer>
+
+using namespace vamo::masterdata;
+
+namespace {
+
+class CostTypeForm : public test::MasterDataClient {
+protected:
+    TKKostenarten& open()
+    {
+        TKKostenarten& f = show<TKKostenarten>(QStringLiteral("TKKostenarten"));
+        EXPECT_TRUE(f.TA_Koart->Active());
+        selectPeriod(*f.ED_Von, QStringLiteral("01 (01.2026)"));
+        selectPeriod(*f.ED_Bis, QStringLiteral("13 (12.2026)"));
+        return f;
+    }
+    // Shows the record on the costs tab and runs the timer's shot.
+    void showCosts(TKKostenarten& f, double koartnr)
+    {
+        ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), koartnr));
+        f.ShowTab(2);
+        f.TI_LoadKostenTimer();
+    }
+    std::map<QString, QString> costRows(TKKostenarten& f)
+    {
+        std::map<QString, QString> rows;
+        for (f.TA_Kosten->First(); !f.TA_Kosten->Eof(); f.TA_Kosten->Next())
+            rows[f.TA_Kosten->FieldByName(QStringLiteral("KTNR")).AsString()] =
+                f.TA_Kosten->FieldByName(QStringLiteral("KTNRBEZ")).AsString();
+        return rows;
+    }
+    static void choose(TsEdit& combo, int item)
+    {
+        combo.SelectItem(item);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(CostTypeForm, CostsOfACostTypePerAccountSelection)
+{
+    TKKostenarten& f = open();
+    struct Case {
+        double koartnr;
+        int selection;
+        std::map<QString, QString> rows;
+    } cases[] = {
+        {4000, 0, {{"K3000", "Fertigung"}, {"K3100", "Dreherei"}, {"K3200", "Montage"}}},
+        {4000, 1, {{"K3000", "Fertigung"}, {"K3100", "Dreherei"}, {"K3200", "Montage"}}},
+        {4000, 2, {}},
+        {4110.5, 0, {{"T100", "Standardprodukt"}}},
+        {4110.5, 1, {}},
+        {4110.5, 2, {{"T100", "Standardprodukt"}}},
+    };
+    for (const Case& c : cases) {
+        f.ED_Kosten->SelectItem(c.selection);
+        f.ForceReload();
+        showCosts(f, c.koartnr);
+        EXPECT_EQ(costRows(f), c.rows) << c.koartnr << " item " << c.selection;
+    }
+    // Ist fix and Ist variabel: the third column is their sum; the wages are variable.
+    choose(*f.ED_Kost1, 1);
+    choose(*f.ED_Kost2, 2);
+    f.ED_Kosten->SelectItem(0);
+    f.ForceReload();
+    showCosts(f, 4000);
+    ASSERT_TRUE(f.TA_Kosten->Locate(QStringLiteral("KTNR"), QStringLiteral("K3000")));
+    const double a = f.TA_Kosten->FieldByName(QStringLiteral("WERTA")).AsFloat();
+    const double b = f.TA_Kosten->FieldByName(QStringLiteral("WERTB")).AsFloat();
+    EXPECT_DOUBLE_EQ(a, 0);
+    EXPECT_DOUBLE_EQ(b, 12000 + 13200 + 14400);
+    EXPECT_DOUBLE_EQ(f.TA_Kosten->FieldByName(QStringLiteral("WERTC")).AsFloat(), a + b);
+}
+
+TEST_F(CostTypeForm, ABurstOfChangesLoadsOnceAfterTheLastOne)
+{
+    TKKostenarten& f = open();
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4000));
+    f.ShowTab(2);
+    EXPECT_TRUE(f.TI_LoadKosten->isActive());
+    wait(700);
+    const int afterFirst = sqlOpens;
+    EXPECT_FALSE(f.TI_LoadKosten->isActive());
+    for (TsEdit* e : {f.ED_Von, f.ED_Bis, f.ED_Kost1, f.ED_Kost2, f.ED_Kosten}) {
+        choose(*e, e->ItemIndex() == 0 ? 1 : 0);
+        wait(50);
+    }
+    EXPECT_EQ(sqlOpens, afterFirst);
+    EXPECT_TRUE(f.TI_LoadKosten->isActive());
+    wait(700);
+    EXPECT_EQ(sqlOpens, afterFirst + 1);
+    // Tab changes on the same record load nothing new; the list page loads nothing.
+    f.ShowTab(1);
+    f.ShowTab(0);
+    f.TA_Koart->Next();
+    wait(700);
+    EXPECT_EQ(sqlOpens, afterFirst + 1);
+}
+
+TEST_F(CostTypeForm, DeleteCheckCountsPostingsAndBabLinesOfANumberWithDecimals)
+{
+    TKKostenarten& f = open();
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4110.5));
+    EXPECT_EQ(f.DeleteCheckText(), QStringLiteral("Buchungen sind vorhanden.\r\nBAB Zeilen sind noch verknüpft.\r\n"));
+    answer = mrNo;
+    messages.clear();
+    EXPECT_ANY_THROW(f.TA_Koart->Delete());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().key, QStringLiteral("KOSTENARTEN_1812"));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from KOART where KOARTNR = 4110.5")).toInt(), 1);
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4400));
+    EXPECT_EQ(f.DeleteCheckText(), QString());
+}
+
+TEST_F(CostTypeForm, SplitChangesTheVariatorWhileEditingAndTheMarkOnSave)
+{
+    TKKostenarten& f = open();
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4400));
+    f.ShowTab(1);
+    EXPECT_TRUE(f.ED_Variator->isEnabled());
+    EXPECT_EQ(f.LA_Var->text(), QStringLiteral("45,00 %"));
+    EXPECT_EQ(f.LA_Fix->text(), QStringLiteral("55,00 %"));
+
+    f.TA_Koart->Edit();
+    choose(*f.ED_KzKostauft, 2); // 3-fix
+    EXPECT_DOUBLE_EQ(f.TA_Koart->FieldByName(QStringLiteral("VARIATOR")).AsFloat(), 0);
+    EXPECT_FALSE(f.ED_Variator->isEnabled());
+    EXPECT_EQ(f.LA_Var->text(), QStringLiteral(" 0,00 %"));
+    EXPECT_EQ(f.LA_Fix->text(), QStringLiteral("100,00 %"));
+    f.TA_Koart->Post();
+    EXPECT_EQ(client.value(QStringLiteral("select KZFIXVAR from KOART where KOARTNR = 4400")).toString(), QStringLiteral("F"));
+
+    f.TA_Koart->Edit();
+    choose(*f.ED_KzKostauft, 3); // 4-variabel
+    EXPECT_DOUBLE_EQ(f.TA_Koart->FieldByName(QStringLiteral("VARIATOR")).AsFloat(), 10);
+    EXPECT_EQ(f.LA_Var->text(), QStringLiteral("100,00 %"));
+    f.TA_Koart->Post();
+    EXPECT_EQ(client.value(QStringLiteral("select KZFIXVAR, VARIATOR from KOART where KOARTNR = 4400")),
+              QVariant(QStringLiteral("V")));
+
+    f.TA_Koart->Edit();
+    choose(*f.ED_KzKostauft, 0); // 1-nachPlanung
+    EXPECT_TRUE(f.LA_Var->isHidden());
+    f.TA_Koart->Post();
+    EXPECT_EQ(client.value(QStringLiteral("select KZFIXVAR from KOART where KOARTNR = 4400")).toString(), QStringLiteral(" "));
+
+    // Outside of editing a split change writes nothing.
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4100));
+    EXPECT_EQ(f.TA_Koart->State(), dsBrowse);
+    f.ED_KzKostauftChange();
+    EXPECT_EQ(f.TA_Koart->State(), dsBrowse);
+}
+
+TEST_F(CostTypeForm, TheAllocationBasisCombosGoByItemIndex)
+{
+    TKKostenarten& f = open();
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4000));
+    f.ShowTab(1);
+    EXPECT_EQ(f.ED_ILVSteuerung->ItemIndex(), f.ED_KzILV->ItemIndex());
+    f.TA_Koart->Edit();
+    choose(*f.ED_ILVSteuerung, 2);
+    EXPECT_EQ(f.ED_KzILV->ItemIndex(), 2);
+    f.TA_Koart->Post();
+    EXPECT_EQ(client.value(QStringLiteral("select KZILV from KOART where KOARTNR = 4000")).toString(), QStringLiteral("N"));
+    // Another record shows its own code in the visible combo.
+    client.exec(QStringLiteral("update KOART set KZILV = 'J' where KOARTNR = 4100"));
+    f.TA_Koart->Refresh();
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4100));
+    EXPECT_EQ(f.ED_ILVSteuerung->ItemIndex(), 3);
+    EXPECT_EQ(f.TA_Koart->State(), dsBrowse);
+}
+
+TEST_F(CostTypeForm, InsertWritesTheDefaultsAndCopyMovesToTheNewNumber)
+{
+    TKKostenarten& f = open();
+    f.pNavBar1->Click(QStringLiteral("INSERT"));
+    const auto row = client.rows(QStringLiteral("select KZKOSTAUFT, KZMORVA, KZSH, KONTENART, KZGEZUORD, ANLBED from KOART "
+                                                "where KOARTNR = 8001"));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0], (QVariantList{"1", "J", "S", "1", "E", "ADMIN"}));
+
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4110.5));
+    replies[QStringLiteral("TStammKopieren")] = QStringLiteral("ModalResult=True\r\nKOARTNR=4110.5");
+    commands.clear();
+    f.pNavBar1->Click(QStringLiteral("COPY"));
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0].name, QStringLiteral("TStammKopieren"));
+    EXPECT_TRUE(commands[0].start.contains(QStringLiteral("Tabelle=KOART\r\nKeyfield=KOARTNR\r\nCaption=Kostenart\r\n")));
+    EXPECT_TRUE(commands[0].start.contains(QStringLiteral("Quelle=4110.5\r\nMaske=N7.2")));
+}
+
+TEST_F(CostTypeForm, RecordReportVariablesWriteTheNumberWithADecimalPoint)
+{
+    TKKostenarten& f = open();
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4110.5));
+    const QStringList& vars = BasisDefs().List(QStringLiteral("ReportVar"));
+    EXPECT_TRUE(vars.contains(QStringLiteral("FilterSQL=koart.koartnr = 4110.5")));
+    EXPECT_TRUE(vars.contains(QStringLiteral("Filter=4110.5 Soziale Abgaben ")));
+    EXPECT_TRUE(vars.contains(QStringLiteral("Sortierung=Kostenart")));
+    f.Report(QStringLiteral("Kosten-&Bericht"));
+    EXPECT_TRUE(commands.back().start.startsWith(QStringLiteral("Reportname=KKostenbericht Kostenarten.fr4")));
+}
+
+TEST_F(CostTypeForm, AnEmptyTableOpensTheMasterPage)
+{
+    client.exec(QStringLiteral("delete from K_BABKOART"));
+    client.exec(QStringLiteral("delete from KOART"));
+    TKKostenarten& f = show<TKKostenarten>(QStringLiteral("TKKostenarten"));
+    EXPECT_EQ(f.CurrentTab(), 1);
+    EXPECT_TRUE(f.EditPageShown());
+    EXPECT_EQ(f.PG_1->currentIndex(), 0);
+}
