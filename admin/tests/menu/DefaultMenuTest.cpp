@@ -52,7 +52,7 @@ TEST(DefaultMenu, SeedFileIsTheWrittenDefaultMenuWithTheCostAccountingEntries)
         QStringList mainEntries;
         for (const MenuItemDef& item : shipped)
             mainEntries.append(stripAccelerator(item.caption));
-        EXPECT_EQ(mainEntries, (QStringList{"Firma", "Stammdaten", "Buchungen", "Zusatz", "?"}));
+        EXPECT_EQ(mainEntries, (QStringList{"Firma", "Stammdaten", "Buchungen", "Verrechnung", "Import/Export", "Zusatz", "?"}));
         std::function<void(const QList<MenuItemDef>&)> expectShipped = [&](const QList<MenuItemDef>& items) {
             for (const MenuItemDef& item : items) {
                 if (!item.commandWord().isEmpty() && item.commandWord() != QLatin1String("-"))
