@@ -45,8 +45,9 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
     TsTransaction tr(db);
     Writer w(db, tr);
 
-    // The fiscal year is the calendar year.
-    w.rows("insert into BRQDEF (SATZART, IND1, IND2, IND3, W1, W2) values ('KO1', '', '', '', :W1, :W2)",
+    // The fiscal year is the calendar year (the default data brings the "KO1" row without dates).
+    w.rows("update or insert into BRQDEF (SATZART, IND1, IND2, IND3, W1, W2) values ('KO1', '', '', '', :W1, :W2) "
+           "matching (SATZART, IND1, IND2, IND3)",
            {{{"W1", QStringLiteral("01.01.%1").arg(year)}, {"W2", QStringLiteral("31.12.%1").arg(year)}}});
 
     w.rows("insert into PERSONAL (PERSONALNR, NAME1, NAME2, ORT) values (:NR, :N1, :N2, :ORT)",

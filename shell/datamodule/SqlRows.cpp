@@ -1,5 +1,6 @@
 #include "shell/datamodule/SqlRows.h"
 
+#include "framework/core/Helpers.h"
 #include "framework/db/TsDatabase.h"
 
 #include <optional>
@@ -18,6 +19,17 @@ QString SqlRow::text(const QString& column) const
 {
     const QVariant v = value(column);
     return v.isNull() ? QString() : v.toString();
+}
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.userType() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.userType() == QMetaType::QDate)
+        return v.toDate();
+    return sStrToDate(v.toString()).date();
 }
 
 namespace {

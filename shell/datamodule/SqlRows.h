@@ -1,6 +1,7 @@
 #pragma once
 // Small statement helpers of the data module: a select read into rows, a statement run in a given transaction.
 // Values are always bound parameters; identifiers come from the calling code only.
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -19,6 +20,9 @@ struct SqlRow {
     QVariant value(const QString& column) const; // invalid when missing
     QString text(const QString& column) const;   // NULL and missing give the empty text
 };
+
+// A date column's value as a date (also a timestamp or a date text); invalid for NULL.
+QDate dateOf(const QVariant& value);
 
 // Every row of a select, read in a read-committed read-only transaction of its own.
 std::vector<SqlRow> selectRows(TsDatabase& db, const QString& sql, const QVariantMap& params = {});

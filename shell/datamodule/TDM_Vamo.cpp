@@ -53,17 +53,6 @@ QString memoText(const QStringList& lines)
     return out;
 }
 
-QDate dateOf(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.userType() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    if (v.userType() == QMetaType::QDate)
-        return v.toDate();
-    return sStrToDate(v.toString()).date();
-}
-
 } // namespace
 
 TDM_Vamo::TDM_Vamo(TBasisDefs& defs, TsDatabase* database) : defs_(defs), db_(database)

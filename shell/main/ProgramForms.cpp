@@ -3,6 +3,7 @@
 #include "admin/logon/TBediener.h"
 #include "admin/reorg/ReorgForm.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "shell/company/TVamoMandantendaten.h"
 
 namespace vamo::shell {
 
@@ -10,6 +11,7 @@ void registerProgramForms(FormRegistry& registry)
 {
     reorg::registerReorgForm();
     logon::registerOperatorForm();
+    company::registerCompanyForm();
     for (const QString& name : forms::registeredFormClasses()) {
         if (forms::FormFactory factory = forms::formClassFactory(name))
             registry.add(name, std::move(factory));

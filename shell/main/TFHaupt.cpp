@@ -5,6 +5,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/ErrorText.h"
 #include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
@@ -187,6 +188,15 @@ void TFHaupt::Logout()
 }
 
 void TFHaupt::SetCaption() { setWindowTitle(captionText(BasisDefs())); }
+
+void TFHaupt::LoadMandantColor()
+{
+    TBasisDefs& defs = BasisDefs();
+    const QString color =
+        defs.GetListValue(QStringLiteral("Mandant"), defs.GetValue(QStringLiteral("ProgName")) + QStringLiteral("_DesktopColor"));
+    if (!color.isEmpty())
+        mdiArea_->setBackground(sStrToColor(color, mdiArea_->background().color()));
+}
 
 bool TFHaupt::event(QEvent* e)
 {

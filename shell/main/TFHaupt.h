@@ -56,6 +56,8 @@ public:
     bool CloseAllChildren();
     void Logout();
     void SetCaption();
+    // The desktop colour of the client (client list entry <ProgName>_DesktopColor) behind the forms.
+    void LoadMandantColor();
     // Rebuilds the rights list and the menu (the default menu when the group's is empty), then the toolbar.
     void LoadMenue();
     void UpdateSymbolleiste();

@@ -76,6 +76,8 @@ protected:
         savedHome = qgetenv("VAMO_HOME");
         qputenv("VAMO_HOME", root.path().toLocal8Bit());
         dataRoot = root.path() + u'/';
+        // The company settings form of a first opening is a modal window of its own tests.
+        dataModule.FormAvailable = [](const QString&) { return false; };
         TBasisDefs& defs = BasisDefs();
         defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
         defs.SetValue(QStringLiteral("PROGVERSION"), QStringLiteral("3.0"));

@@ -1,0 +1,207 @@
+// The company settings form offscreen on a client database: first opening, saving into the columns and the client
+// file, the record lock, the allocation-basis combos, the logo and the calculation of the surcharge rates.
+#include "framework/controls/TsEdit.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/FileDialogs.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/Locking.h"
+#include "shell/company/TVamoMandantendaten.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "tests/client/ClientDb.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vamo::company;
+using vamo::datamodule::DM_VamoRegistration;
+using vamo::datamodule::TDM_Vamo;
+using vamo::test::ClientDb;
+
+namespace {
+
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
+
+const vamo::table::LockIdentity anna{QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA"), QStringLiteral("PC1"),
+                                     QDateTime(QDate(2026, 1, 2), QTime(8, 0))};
+const vamo::table::LockIdentity bernd{QStringLiteral("BERND_VAMO"), QStringLiteral("BERND"), QStringLiteral("PC2"),
+                                      QDateTime(QDate(2026, 1, 2), QTime(9, 0))};
+
+struct MandantendatenForm : ::testing::Test {
+    void SetUp() override
+    {
+        TBasisDefs& defs = BasisDefs();
+        defs.Database = &client.db();
+        defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
+        defs.SetValue(QStringLiteral("BedName"), QStringLiteral("ANNA"));
+        defs.SetValue(QStringLiteral("MandPfad"), client.folder());
+        defs.List(QStringLiteral("Mandant")) = QStringList{QStringLiteral("Mandname=1_Alt"),
+                                                           QStringLiteral("DatabaseName=KORE.FDB"),
+                                                           QStringLiteral("VAMO_DesktopColor=clRed")};
+        defs.List(QStringLiteral("BRQDEF.M3")).clear();
+        client.exec(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '1', 'Alt GmbH')"));
+        client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3) values ('FA3', '', '', '')"));
+        client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3) values ('KO1', '', '', '')"));
+        client.exec(QStringLiteral("insert into K_BASIS (LFDNR, VOREINPER, NKOMMAMENGEN, ILVGRUNDLAGE) "
+                                   "values (1, '0', '2', 'A')"));
+        dm = std::make_unique<TDM_Vamo>(BasisDefs(), &client.db());
+        registration = std::make_unique<DM_VamoRegistration>(*dm);
+        setMessageSeam([this](const MessageRequest& r) {
+            shown << r.key + QLatin1Char(':') + r.text;
+            return int(mrNo);
+        });
+        registerCompanyForm();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        setMessageSeam({});
+        vamo::forms::setFileDialogSeam({});
+        registration.reset();
+        dm.reset();
+        BasisDefs().Database = nullptr;
+    }
+
+    TVamoMandantendaten* open(bool first)
+    {
+        BasisDefs().List(QStringLiteral("BRQDEF.M3")) =
+            first ? QStringList{} : QStringList{QStringLiteral("MandantenNeuanlage=JA")};
+        const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TVamoMandantendaten"));
+        EXPECT_TRUE(factory);
+        form.reset(qobject_cast<TVamoMandantendaten*>(factory(nullptr, {})));
+        EXPECT_NE(form, nullptr);
+        form->lockIdentity = anna;
+        form->today = [] { return QDate(2026, 3, 14); };
+        form->show();
+        for (int i = 0; i < 10 && !form->TA_Firma->Active(); ++i)
+            QCoreApplication::processEvents();
+        return form.get();
+    }
+    TField& field(const char* name) { return form->TA_Firma->FieldByName(QString::fromLatin1(name)); }
+    void save() { qobject_cast<QToolButton*>(form->pNavBar1->Button(QStringLiteral("SAVE")))->click(); }
+    QString value(const QString& sql) { return client.value(sql).toString().trimmed(); }
+
+    ClientDb client;
+    std::unique_ptr<TDM_Vamo> dm;
+    std::unique_ptr<DM_VamoRegistration> registration;
+    std::unique_ptr<TVamoMandantendaten> form;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST_F(MandantendatenForm, FirstOpeningShowsTheCalendarYearEditableAndInEdit)
+{
+    open(true);
+    ASSERT_TRUE(form->TA_Firma->Active());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Mandantendaten"));
+    EXPECT_EQ(form->size(), QSize(620, 479));
+    EXPECT_EQ(field("GESCHJHRVON").Value().toDate(), QDate(2026, 1, 1));
+    EXPECT_EQ(field("GESCHJHRBIS").Value().toDate(), QDate(2026, 12, 31));
+    EXPECT_EQ(BasisDefs().GetDate(QStringLiteral("VonGJahr")), QDate(2026, 1, 1));
+    EXPECT_TRUE(form->ED_MandVonMonat->isEnabled());
+    EXPECT_TRUE(form->ED_LetzteUebernahme->isEnabled());
+    EXPECT_FALSE(form->ED_Internet->LastField());
+    EXPECT_EQ(form->TA_Firma->State(), dsEdit);
+    EXPECT_EQ(field("DESKTOPColor").AsString(), QStringLiteral("clRed"));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KZU'")).toInt(), 1);
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+}
+
+TEST_F(MandantendatenForm, ASaveStoresTheTypedValuesTheClientFileAndTheSettings)
+{
+    open(true);
+    field("Name").SetValue(QStringLiteral("Neu AG"));
+    field("Mandnr").SetValue(5);
+    field("Telefon").SetValue(QStringLiteral("0123"));
+    field("AKTBELEGNR").SetValue(QStringLiteral("B-1"));
+    field("DESKTOPColor").SetValue(QStringLiteral("clLime"));
+    form->ED_ILVSteuerung->SelectItem(1); // "2-nur im akt. Monat neu berechnen"
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(field("ILVGRUNDLAGE").AsString(), QStringLiteral("N"));
+    save();
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+    EXPECT_EQ(form->TA_Firma->State(), dsBrowse);
+    EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")), QStringLiteral("Neu AG"));
+    EXPECT_EQ(value(QStringLiteral("select W1 from BRQDEF where SATZART = 'FA1'")), QStringLiteral("5"));
+    EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA3'")), QStringLiteral("0123"));
+    EXPECT_EQ(value(QStringLiteral("select W1 from BRQDEF where SATZART = 'KO1'")), QStringLiteral("01.01.2026"));
+    EXPECT_EQ(value(QStringLiteral("select AKTBELEGNR from K_BASIS")), QStringLiteral("B-1"));
+    EXPECT_EQ(value(QStringLiteral("select ILVGRUNDLAGE from K_BASIS")), QStringLiteral("N"));
+    QFile file(client.folder() + QStringLiteral("/Mandant.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("VAMO_DesktopColor=clLime"));
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Mandname")), QStringLiteral("Neu AG"));
+    EXPECT_EQ(BasisDefs().GetListValue(QStringLiteral("Mandant"), QStringLiteral("Mandname")), QStringLiteral("5_Neu AG"));
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("ILVGRUNDLAGE")), QStringLiteral("N"));
+}
+
+TEST_F(MandantendatenForm, AHeldLockRefusesTheEdit)
+{
+    open(false);
+    ASSERT_EQ(form->TA_Firma->State(), dsBrowse);
+    vamo::table::callLockProcedure(client.db(), QStringLiteral("BRQDEF"), QStringLiteral("FA1"), bernd, true);
+    EXPECT_ANY_THROW(form->TA_Firma->Edit());
+    EXPECT_EQ(form->TA_Firma->State(), dsBrowse);
+    EXPECT_FALSE(shown.isEmpty());
+}
+
+TEST_F(MandantendatenForm, LogoFromTheClientFolderIsStoredByItsName)
+{
+    open(false);
+    for (const auto& [chosen, stored] :
+         {std::pair{client.folder() + QStringLiteral("/logo.bmp"), QStringLiteral("logo.bmp")},
+          std::pair{QStringLiteral("/anderswo/logo.bmp"), QStringLiteral("/anderswo/logo.bmp")}}) {
+        const QString answer = chosen;
+        vamo::forms::setFileDialogSeam([answer](const vamo::forms::FileDialogRequest&) { return answer; });
+        form->ED_Desktoplogo->ButtonClick();
+        EXPECT_EQ(field("DESKTOPLOGO").AsString(), stored);
+        EXPECT_EQ(form->TA_Firma->State(), dsEdit);
+    }
+}
+
+TEST_F(MandantendatenForm, CalculationFillsTheRatesAndTheNextSaveStoresThem)
+{
+    client.exec(QStringLiteral("insert into K_BABLISTEN (LISTENNR, BEZEICH, KZLISTENART) values (4, 'BAB', '')"));
+    client.exec(QStringLiteral("insert into K_BAB (LISTENNR, BABNR, BEZEICH, KZSUMMEN, KZZUSCHL) "
+                               "values (4, 10, 'Material', '1', 'N')"));
+    client.exec(QStringLiteral("insert into K_BAB (LISTENNR, BABNR, BEZEICH, KZSUMMEN, KZZUSCHL, BABZUSCHL) "
+                               "values (4, 20, 'Material-GK', '1', 'J', 10)"));
+    client.exec(QStringLiteral("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (4, 10, 4000)"));
+    client.exec(QStringLiteral("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (4, 20, 8000)"));
+    client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST, "
+                               "VARKOST) values ('K100', 4000, 202601, 'IST', 1, 1, 800, 0)"));
+    client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST, "
+                               "VARKOST) values ('K100', 8000, 202601, 'ISTZ', 2, 1, 100, 0)"));
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0, F1) values ('KZU', '', '', '', '0', '4')"));
+    client.exec(QStringLiteral("insert into K_ZUSCHLAG (BABLISTENNR, BABNR, ISTMAN) values (4, 20, 11)"));
+    client.exec(QStringLiteral("update BRQDEF set W1 = '01.01.2026', W2 = '31.12.2026' where SATZART = 'KO1'"));
+    dm->LoadClientSettings();
+    open(false);
+    ASSERT_EQ(form->TA_Zusch->RecordCount(), 1);
+    EXPECT_EQ(form->TA_Zusch->FieldByName(QStringLiteral("BEZEICH")).AsString(), QStringLiteral("Material-GK"));
+    form->SB_Kalk->click();
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+    EXPECT_EQ(form->TA_Firma->State(), dsEdit);
+    EXPECT_DOUBLE_EQ(form->TA_Zusch->FieldByName(QStringLiteral("ISTKALK")).Value().toDouble(), 12.5);
+    EXPECT_EQ(field("KALKBEDIENER").AsString(), QStringLiteral("ANNA"));
+    EXPECT_FALSE(field("KALKAENDER").IsNull());
+    save();
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+    EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select ISTKALK from K_ZUSCHLAG where BABLISTENNR = 4 and BABNR = 20"))
+                         .toDouble(),
+                     12.5);
+    EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select ISTMAN from K_ZUSCHLAG where BABLISTENNR = 4 and BABNR = 20"))
+                         .toDouble(),
+                     11);
+    EXPECT_EQ(value(QStringLiteral("select AENDBED from BRQDEF where SATZART = 'KZU'")), QStringLiteral("ANNA"));
+}
