@@ -1,9 +1,8 @@
 // The carry-over steps run through the data module on a client database: the lines they write, what they copy one
 // year on, a second run giving the same rows, and an abort leaving the remaining steps without a copy.
-#include "framework/core/Errors.h"
 #include "postings/closing/CarryOverRun.h"
 #include "shell/datamodule/TDM_Vamo.h"
-#include "tests/client/ClientDb.h"
+#include "ClosingClient.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -16,13 +15,8 @@ class CarryOverRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The shift of the month key by a year uses the server functions div and mod.
-        try {
-            client.value(QStringLiteral("select div(7, 2) from rdb$database"));
-        } catch (const EDatabaseError& e) {
-            GTEST_SKIP() << "the server-function library brq_udf is not installed (scripts/test.sh installs it): "
-                         << e.text().toStdString();
-        }
+        if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
         defs.Database = &client.db();
         autobuch("K100", "IST", 202403, 1, 1, 100);
         autobuch("K100", "IST", 202403, 2, 1, 50);

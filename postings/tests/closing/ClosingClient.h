@@ -2,6 +2,7 @@
 // The "closing client": fiscal year 07.2024 - 06.2025, closed until 31.12.2024 with current period 7, cost postings
 // (with their cost lines) in 12.2024, 01.2025, 02.2025 and the closing period 202413 (journal numbers 101 .. 108),
 // ident postings in 12.2024 and 02.2025 (journal numbers 202412 and 202502).
+#include "framework/core/Errors.h"
 #include "tests/client/ClientDb.h"
 
 #include <QDate>
@@ -28,6 +29,18 @@ inline void fillClosingClient(ClientDb& client)
                                    "LEISTNR, EMPFKTNR, BUCHMENGE) values (?, 'M', ?, ?, 'ID1', 'K100', 1, "
                                    "'K200', 3)"),
                     {monat, QDateTime(QDate(monat / 100, monat % 100, 1), QTime(0, 0)), monat});
+}
+
+// Why the client cannot move month keys by a year (the server functions div and mod of the library brq_udf, which
+// scripts/test.sh installs); empty when it can.
+inline QString missingServerFunctions(ClientDb& client)
+{
+    try {
+        client.value(QStringLiteral("select div(7, 2) from rdb$database"));
+        return {};
+    } catch (const EDatabaseError& e) {
+        return QStringLiteral("the server-function library brq_udf is not installed: ") + e.text();
+    }
 }
 
 } // namespace vamo::test
