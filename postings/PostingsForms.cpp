@@ -1,4 +1,5 @@
 #include "postings/PostingsForms.h"
+#include "postings/closing/ClosingForms.h"
 #include "postings/journal/JournalForms.h"
 #include "postings/plan/PlanForms.h"
 
@@ -9,6 +10,7 @@ void registerPostingsForms()
     static const bool done = [] {
         plan::registerPlanForms();
         registerJournalForms();
+        closing::registerClosingForms();
         return true;
     }();
     (void)done;

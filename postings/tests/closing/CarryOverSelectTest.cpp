@@ -1,5 +1,5 @@
 #include "postings/closing/CarryOver.h"
-#include "tests/client/ClientDb.h"
+#include "ClosingClient.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,8 @@ protected:
     // The shift of the month key by a year uses the server functions div and mod.
     void SetUp() override
     {
-        try {
-            client.value(QStringLiteral("select div(7, 2) from rdb$database"));
-        } catch (const EDatabaseError& e) {
-            GTEST_SKIP() << "the server-function library brq_udf is not installed (scripts/test.sh installs it): "
-                         << e.text().toStdString();
-        }
+        if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
     }
 
     void add(const char* ktnr, int koartnr, const char* kostendef, int monat, int journal, int posnr, double fix)

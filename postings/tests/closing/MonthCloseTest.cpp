@@ -4,7 +4,7 @@
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/SoleOperator.h"
 #include "postings/closing/WizardRecord.h"
-#include "tests/client/ClientDb.h"
+#include "ClosingClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,28 +18,12 @@ namespace {
 
 const QDateTime kNow(QDate(2025, 2, 3), QTime(10, 11, 12));
 
-// The closing client: fiscal year 07.2024 - 06.2025, postings with cost lines in 12.2024, 01.2025, 02.2025 and the
-// closing period 202413, ident postings in 12.2024 and 02.2025, a client folder.
+// The closing client with a client folder.
 class ClosingClient : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        client.exec(QStringLiteral("insert into K_BASIS (LFDNR, ABGERECHBIS, AKTPER) values (1, ?, ?)"),
-                    {QDateTime(QDate(2024, 12, 31), QTime(0, 0)), 7});
-        client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, W3) values ('KO1', '', '31.12.2024')"));
-        int journal = 100;
-        for (int monat : {202412, 202501, 202502, 202413})
-            for (int k = 0; k < 2; ++k)
-                client.exec(QStringLiteral("insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, "
-                                           "GKTNR, BETRAG, KZSH, BTRFIXVAR, BUTEXT) values (?, 'M', ?, ?, ?, 4711, "
-                                           "'K200', ?, 'S', 'F', 'Test')"),
-                            {++journal, QDateTime(QDate(monat / 100, qMin(monat % 100, 12), 10), QTime(0, 0)), monat,
-                             QStringLiteral("K%1").arg(100 + k), 10.5 * journal});
-        for (int monat : {202412, 202502})
-            client.exec(QStringLiteral("insert into K_IDENTBUCH (JOURNALNR, HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, "
-                                       "LEISTNR, EMPFKTNR, BUCHMENGE) values (?, 'M', ?, ?, 'ID1', 'K100', 1, "
-                                       "'K200', 3)"),
-                        {monat, QDateTime(QDate(monat / 100, monat % 100, 1), QTime(0, 0)), monat});
+        vamo::test::fillClosingClient(client);
         defs.SetValue(QStringLiteral("MandPfad"), folder.path() + QLatin1Char('/'));
         defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
         defs.SetValue(QStringLiteral("BedName"), QStringLiteral("ADMIN"));

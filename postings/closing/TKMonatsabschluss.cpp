@@ -1,0 +1,160 @@
+#include "postings/closing/TKMonatsabschluss.h"
+
+#include "framework/controls/UserAction.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Translation.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "postings/closing/MonthCloseRun.h"
+#include "shell/datamodule/TDM_Vamo.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <exception>
+
+// Outside any namespace, as the resource initialiser requires.
+static void initClosingDesigns() { Q_INIT_RESOURCE(closing_designs); }
+
+namespace vamo::postings::closing {
+
+namespace {
+
+// The client's closing date ("select * from k_basis "); invalid when there is none.
+QDate closingDate(TsDatabase& db)
+{
+    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+    TsStatement st(db, QStringLiteral("select * from k_basis "));
+    st.Execute(tr);
+    QDate date;
+    if (st.Next()) {
+        const QVariant v = st.Value(QStringLiteral("ABGERECHBIS"));
+        if (!v.isNull())
+            date = v.toDateTime().date();
+    }
+    st.Close();
+    tr.Commit();
+    return date;
+}
+
+} // namespace
+
+WizardTexts TKMonatsabschluss::texts() const
+{
+    return {monthEndRecord(),
+            QStringLiteral("Monatsabschluss wirklich abbrechen?"),
+            QStringLiteral("kmonatab_60"),
+            QStringLiteral("kmonatab_114"),
+            QStringLiteral("kmonatab_81"),
+            QStringLiteral("Der Monatsabschluss kann nur durchgeführt werden, wenn Sie der einzige\\nangemeldete "
+                           "Bediener in %s sind.\\n\\nAngemeldete Bediener :\\n\\n%s"),
+            QStringLiteral("kmonatab_93"),
+            false};
+}
+
+void TKMonatsabschluss::registerHandlers(forms::HandlerTable& h)
+{
+    TKClosingWizard::registerHandlers(h);
+    h.addNotify(QStringLiteral("CheckStart"), [this](QObject*) { CheckStart(); });
+    h.addNotify(QStringLiteral("BT_StartClick"), [this](QObject*) { BT_StartClick(); });
+}
+
+void TKMonatsabschluss::bindFields(forms::ComponentBinder& b)
+{
+    TKClosingWizard::bindFields(b);
+    b.bind(CB_Abschluss, QStringLiteral("CB_Abschluss"))
+        .bind(CB_BuchLoeschen, QStringLiteral("CB_BuchLoeschen"))
+        .bind(CB_IdentBuchLoeschen, QStringLiteral("CB_IdentBuchLoeschen"))
+        .bind(Label5, QStringLiteral("Label5"))
+        .bind(Label6, QStringLiteral("Label6"));
+}
+
+void TKMonatsabschluss::FormInit()
+{
+    TKClosingWizard::FormInit();
+    bool refused = false;
+    controls::runGuarded([this, &refused] {
+        chooseMonth();
+        refused = !SoleOperator();
+    });
+    if (refused)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TKMonatsabschluss::chooseMonth()
+{
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    month_ = chooseClosingMonth(dm.FiscalYear(), closingDate(dm.database()));
+    setWindowTitle(sTranslate(QStringLiteral("Monatsabschluss: "), QStringLiteral("kmonatab_69")) +
+                   month_.periodLabel);
+    const QString range = month_.firstDayText + QStringLiteral(" - ") + month_.lastDayText;
+    LA_1->setText(range);
+    LA_2->setText(range);
+    const QString until = QStringLiteral("löschen bis ") + month_.lastDayText;
+    CB_BuchLoeschen->setText(until);
+    CB_IdentBuchLoeschen->setText(until);
+    const QString closed = month_.fiscalYearClosed ? QStringLiteral("Wirtschaftsjahr abgeschlossen") : QString();
+    Label5->setText(closed);
+    Label6->setText(closed);
+    if (month_.fiscalYearClosed) {
+        BT_Start->setEnabled(false);
+        LA_1->setVisible(false);
+        LA_2->setVisible(false);
+        CB_Abschluss->setChecked(false);
+        CB_Abschluss->setEnabled(false);
+    }
+}
+
+void TKMonatsabschluss::CheckStart()
+{
+    if (Running() || ran_)
+        return;
+    BT_Start->setEnabled(CB_Abschluss->isChecked() || CB_BuchLoeschen->isChecked() ||
+                         CB_IdentBuchLoeschen->isChecked());
+}
+
+void TKMonatsabschluss::BT_StartClick()
+{
+    if (Running() || ran_ || month_.monat == 0)
+        return;
+    bool others = true;
+    if (!controls::runGuarded([&others] {
+            datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+            others = dm.OtherUsersLoggedIn();
+            // The period test of the closing reads the current period from the settings.
+            dm.BasisSetting(QStringLiteral("AKTPER"));
+        }) ||
+        others)
+        return;
+
+    const MonthCloseOptions options{CB_Abschluss->isChecked(), CB_BuchLoeschen->isChecked(),
+                                    CB_IdentBuchLoeschen->isChecked(), CB_Datenexport->isChecked()};
+    ran_ = true;
+    BeginRun();
+    MonthCloseRun run(BasisDefs(), datamodule::DM_Vamo().database());
+    run.OnLine = [this](const QString& line) { ShowProtokoll(line); };
+    run.AbortRequested = [this] { return AbortRequested(); };
+    run.ReloadSettings = [] { datamodule::DM_Vamo().LoadClientSettings(); };
+    if (Now)
+        run.Now = Now;
+    std::exception_ptr error;
+    try {
+        run.Run(month_, options);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    EndRun(MonthCloseRun::Subject(month_, options.close), run.Reference(month_));
+    if (error)
+        controls::runGuarded([&error] { std::rethrow_exception(error); });
+}
+
+void registerMonthEndForm()
+{
+    initClosingDesigns();
+    forms::registerFormClass(QStringLiteral("TKMonatsabschluss"),
+                             [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+                                 return forms::TsForm::create<TKMonatsabschluss>(owner, maskName);
+                             });
+}
+
+} // namespace vamo::postings::closing

@@ -1,0 +1,331 @@
+// The month-end closing window offscreen on the closing client: the month it offers, a run with its protocol, its
+// archived document and history, the sole-operator refusal, an abort during the run and the printed title.
+#include "framework/core/MessageDialog.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/StreamReader.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "postings/PostingsForms.h"
+#include "postings/closing/TKMonatsabschluss.h"
+#include "postings/closing/WizardRecord.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "ClosingClient.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vamo::postings::closing;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 2, 3), QTime(10, 11, 12));
+
+struct Archived {
+    QString subject;
+    QString keyword;
+    QString reference;
+    QStringList lines;
+};
+
+class MonthCloseForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vamo::test::fillClosingClient(client);
+        TBasisDefs& defs = BasisDefs();
+        defs.Database = &client.db();
+        defs.SetValue(QStringLiteral("MandPfad"), folder.path() + QLatin1Char('/'));
+        defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
+        defs.SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ME-VAMO"));
+        defs.SetValue(QStringLiteral("ProgTitle"), QStringLiteral("VAMO"));
+        defs.SetValue(QStringLiteral("Mandname"), QStringLiteral("Muster GmbH"));
+        defs.SetValue(QStringLiteral("AKTPER"), QString());
+        dm.LoadClientSettings();
+        // The archive plug-in: numbers the documents and keeps what it was given.
+        defs.OnExecuteCommand = [this](const CommandRequest& r, QString& result) {
+            if (r.Name.compare(QStringLiteral("zqArchiv.dll"), Qt::CaseInsensitive) != 0)
+                return;
+            QHash<QString, QString> in;
+            for (const QString& line : r.Start.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                in.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+            QFile file(in.value(QStringLiteral("FileName")));
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            const QString text = QStringDecoder("windows-1252").decode(file.readAll());
+            archived.push_back({in.value(QStringLiteral("Betreff")), in.value(QStringLiteral("Stichwort")),
+                                in.value(QStringLiteral("Referenz")),
+                                text.split(QStringLiteral("\r\n")).mid(0, text.count(QStringLiteral("\r\n")))});
+            result = QStringLiteral("LfdNr=%1\r\nReferenz=%2\r\nBetreff=%3\r\nStichwort=%4\r\nKzArt=T\r\n"
+                                    "FileExt=txt\r\nFileSize=%5\r\nCreateDatum=03.02.2025 10:11:12\r\nCreateBed=ADMIN")
+                         .arg(archived.size())
+                         .arg(in.value(QStringLiteral("Referenz")), in.value(QStringLiteral("Betreff")),
+                              in.value(QStringLiteral("Stichwort")))
+                         .arg(file.size());
+        };
+        setMessageSeam([this](const MessageRequest& m) {
+            messages << m.key + u'|' + m.text;
+            return int(mrYes);
+        });
+        vamo::postings::registerPostingsForms();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        setMessageSeam({});
+        BasisDefs().OnExecuteCommand = nullptr;
+        BasisDefs().Database = nullptr;
+    }
+
+    // Opens the window as the program shows it and lets its initialisation run.
+    void open()
+    {
+        form.reset(static_cast<TKMonatsabschluss*>(
+            vamo::forms::CreateFormByName(QStringLiteral("TKMonatsabschluss"), QString())));
+        ASSERT_NE(form, nullptr);
+        form->Now = [] { return kNow; };
+        form->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void setClosingDate(const QDate& date)
+    {
+        client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = ?"),
+                    {date.isValid() ? QVariant(date.startOfDay()) : QVariant()});
+    }
+
+    QVariant value(const char* sql) { return client.value(QString::fromLatin1(sql)); }
+
+    vamo::test::ClientDb client;
+    QTemporaryDir folder;
+    vamo::datamodule::TDM_Vamo dm{BasisDefs(), &client.db()};
+    vamo::datamodule::DM_VamoRegistration registration{dm};
+    std::unique_ptr<TKMonatsabschluss> form;
+    std::vector<Archived> archived;
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(MonthCloseForm, OffersTheMonthAfterTheClosingDate)
+{
+    struct Case {
+        const char* name;
+        QDate closed;
+        const char* caption;
+        const char* range;
+        const char* deleteBox;
+        bool fiscalYearClosed;
+    };
+    const Case cases[] = {
+        {"none", QDate(), "Monatsabschluss: 01 (07.2024)", "01.07.2024 - 31.07.2024", "löschen bis 31.07.2024", false},
+        {"december", QDate(2024, 12, 31), "Monatsabschluss: 07 (01.2025)", "01.01.2025 - 31.01.2025",
+         "löschen bis 31.01.2025", false},
+        {"year end", QDate(2025, 6, 30), "Monatsabschluss: 12 (06.2025)", "01.06.2025 - 30.06.2025",
+         "löschen bis 30.06.2025", true},
+        {"after the year", QDate(2025, 8, 31), "Monatsabschluss: 02 (08.2025)", "01.08.2025 - 31.08.2025",
+         "löschen bis 31.08.2025", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setClosingDate(c.closed);
+        open();
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(form->LA_1->text(), QString::fromLatin1(c.range));
+        EXPECT_EQ(form->CB_BuchLoeschen->text(), QString::fromUtf8(c.deleteBox));
+        EXPECT_EQ(form->CB_IdentBuchLoeschen->text(), QString::fromUtf8(c.deleteBox));
+        EXPECT_FALSE(form->CB_BuchLoeschen->isChecked());
+        EXPECT_TRUE(form->CB_Datenexport->isChecked());
+        EXPECT_TRUE(form->CB_KzDetail->isChecked());
+        EXPECT_EQ(form->BT_Start->isEnabled(), !c.fiscalYearClosed);
+        EXPECT_EQ(form->CB_Abschluss->isChecked(), !c.fiscalYearClosed);
+        EXPECT_EQ(form->CB_Abschluss->isEnabled(), !c.fiscalYearClosed);
+        EXPECT_EQ(form->LA_1->isVisible(), !c.fiscalYearClosed);
+        EXPECT_EQ(form->Label5->text(),
+                  c.fiscalYearClosed ? QStringLiteral("Wirtschaftsjahr abgeschlossen") : QString());
+        // Start follows the three boxes.
+        form->CB_BuchLoeschen->click();
+        EXPECT_TRUE(form->BT_Start->isEnabled());
+        form->CB_BuchLoeschen->click();
+        EXPECT_EQ(form->BT_Start->isEnabled(), !c.fiscalYearClosed);
+        if (!c.fiscalYearClosed) {
+            form->CB_Abschluss->click();
+            EXPECT_FALSE(form->BT_Start->isEnabled());
+        }
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+TEST_F(MonthCloseForm, RunClosesTheMonthAndArchivesItsProtocol)
+{
+    open();
+    form->CB_BuchLoeschen->click();
+    form->CB_IdentBuchLoeschen->click();
+    form->BT_Start->click();
+
+    const QStringList protocol{"Monatsabschluss Kostenrechnung vom 03.02.2025 10:11:12",
+                               "",
+                               "Abschluss Monat 31.01.2025",
+                               "",
+                               "START: 03.02.2025 10:11:12 - BEDIENER: ADMIN",
+                               "",
+                               "",
+                               "1. Buchungen löschen",
+                               "  Buchungen bis 31.01.2025 exportiert. (Anzahl 6)",
+                               "  Alle Buchungen bis 31.01.2025 gelöscht. (Anzahl 6)",
+                               "",
+                               "2. Identbuchungen löschen",
+                               "  Identbuchungen bis 31.01.2025 exportiert. (Anzahl 1)",
+                               "  Alle Identbuchungen bis 31.01.2025 gelöscht. (Anzahl 1)",
+                               "Aktuelle Periode umgestellt auf 8.",
+                               "Monatsabschluss erfolgreich."};
+    EXPECT_EQ(form->ProtocolLines(), protocol);
+    EXPECT_EQ(form->RE_Jahr->toPlainText(), protocol.join(u'\n'));
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TS_Protokoll);
+    EXPECT_TRUE(form->DRUCKER->isVisible());
+    EXPECT_FALSE(form->BT_Start->isEnabled());
+    EXPECT_FALSE(form->SB_Historie->isEnabled());
+    EXPECT_FALSE(form->Running());
+
+    EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2025, 1, 31));
+    EXPECT_EQ(value("select W3 from BRQDEF where SATZART = 'KO1'").toString(), QStringLiteral("31.01.2025"));
+    EXPECT_EQ(value("select AKTPER from K_BASIS").toInt(), 8);
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("AKTPER")), QStringLiteral("8"));
+    EXPECT_EQ(dm.FirstOpenPeriod(), 8); // the settings were read again
+    EXPECT_EQ(value("select count(*) from K_BUCH").toInt(), 2);
+    EXPECT_EQ(value("select count(*) from K_IDENTBUCH").toInt(), 1);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Buchungen_31.01.2025.XML"))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Identbuchungen_31.01.2025.XML"))));
+
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0].subject, QStringLiteral("Monatsabschluss 01.2025"));
+    EXPECT_EQ(archived[0].keyword, QStringLiteral("31.01.2025"));
+    EXPECT_EQ(archived[0].reference, QStringLiteral("MONATSABSCHLUSS|01.2025|31.01.2025|03.02.2025 10:11:12|ADMIN"));
+    EXPECT_EQ(archived[0].lines, protocol);
+    EXPECT_EQ(form->TA_Archiv->RecordCount(), 1);
+    EXPECT_FALSE(readWizardMemo(client.db(), monthEndRecord(), QStringLiteral("M1")).isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The next opening offers February and lists the first run; its run (closing only) adds to the history.
+    open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Monatsabschluss: 08 (02.2025)"));
+    EXPECT_EQ(form->TA_Archiv->RecordCount(), 1);
+    form->BT_Start->click();
+    EXPECT_EQ(form->ProtocolLines().last(), QStringLiteral("Monatsabschluss erfolgreich."));
+    EXPECT_EQ(value("select AKTPER from K_BASIS").toInt(), 9);
+    EXPECT_EQ(value("select count(*) from K_BUCH").toInt(), 2);
+    ASSERT_EQ(archived.size(), 2u);
+    EXPECT_EQ(archived[1].reference, QStringLiteral("MONATSABSCHLUSS|02.2025|28.02.2025|03.02.2025 10:11:12|ADMIN"));
+
+    open();
+    EXPECT_EQ(form->TA_Archiv->RecordCount(), 2);
+    EXPECT_EQ(form->TA_Archiv->FieldByName(QStringLiteral("Betreff")).AsString(),
+              QStringLiteral("Monatsabschluss 02.2025")); // the cursor on the last entry
+    EXPECT_EQ(value("select count(*) from BRQDEF where SATZART = 'KMA' and IND1 = 'Monatsabschluss'").toInt(), 1);
+    form->SB_HistorieClick();
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TS_Historie);
+    EXPECT_FALSE(form->SB_Historie->isEnabled());
+    EXPECT_TRUE(form->BT_Prior->isVisible());
+    EXPECT_FALSE(form->BT_Abbruch->isVisible());
+    EXPECT_FALSE(form->BT_Start->isVisible());
+    form->BT_PriorClick();
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TS_SelektDialog);
+    EXPECT_TRUE(form->SB_Historie->isEnabled());
+    EXPECT_FALSE(form->BT_Prior->isVisible());
+    EXPECT_TRUE(form->BT_Abbruch->isVisible());
+    EXPECT_TRUE(form->BT_Start->isVisible());
+}
+
+TEST_F(MonthCloseForm, DeletingWithoutClosingKeepsTheMonth)
+{
+    open();
+    form->CB_Abschluss->click();
+    form->CB_BuchLoeschen->click();
+    form->CB_Datenexport->click();
+    form->BT_Start->click();
+    EXPECT_EQ(form->ProtocolLines().first(), QStringLiteral("START: 03.02.2025 10:11:12 - BEDIENER: ADMIN"));
+    EXPECT_EQ(form->ProtocolLines().last(), QStringLiteral("  Alle Buchungen bis 31.01.2025 gelöscht. (Anzahl 6)"));
+    EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2024, 12, 31));
+    EXPECT_EQ(value("select AKTPER from K_BASIS").toInt(), 7);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Buchungen_31.01.2025.XML"))));
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0].subject, QStringLiteral("Buchungen Löschen 01.2025"));
+}
+
+TEST_F(MonthCloseForm, AbortDuringTheRunChangesNoSetting)
+{
+    open();
+    form->CB_BuchLoeschen->click();
+    // Closing the window while the run goes on asks the abort question (answered Yes) and keeps it open.
+    QMetaObject::invokeMethod(form.get(), &QWidget::close, Qt::QueuedConnection);
+    form->BT_Start->click();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("KMONATAB_60|Monatsabschluss wirklich abbrechen?")));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->AbortRequested());
+    EXPECT_EQ(form->ProtocolLines().last(), QStringLiteral("Monatsabschluss abgebrochen (03.02.2025 10:11:12)."));
+    EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2024, 12, 31));
+    EXPECT_EQ(value("select AKTPER from K_BASIS").toInt(), 7);
+    EXPECT_EQ(value("select W3 from BRQDEF where SATZART = 'KO1'").toString(), QStringLiteral("31.12.2024"));
+    ASSERT_EQ(archived.size(), 1u);
+    // After the run the window closes without asking.
+    form->BT_AbbruchClick();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(MonthCloseForm, OtherSessionsRefuseTheWizard)
+{
+    const QString sql = QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) "
+                                       "values ('$BEDIENER$', ?, ?, ?, ?)");
+    const QDateTime since(QDate(2025, 2, 3), QTime(8, 0));
+    client.exec(sql, {QStringLiteral("ME-VAMO"), QStringLiteral("ADMIN"), QStringLiteral("PC1"), since});
+    open();
+    EXPECT_TRUE(messages.isEmpty()); // the own session does not count
+    EXPECT_TRUE(form->isVisible());
+
+    client.exec(sql, {QStringLiteral("S3-FIBU"), QStringLiteral("HUBER"), QStringLiteral("PC3"), since});
+    open();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMONATAB_93|Der Monatsabschluss kann nur durchgeführt werden, "
+                                                      "wenn Sie der einzige\r\nangemeldete Bediener in VAMO sind.")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"HUBER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC3\"")));
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MonthCloseForm, PrintedTitleCarriesTheLastDay)
+{
+    open();
+    QString printedTitle;
+    dm.PrinterSetupDialog1 = [&](QPrinter& printer, QWidget*) {
+        printedTitle = printer.docName();
+        return false;
+    };
+    form->DRUCKERClick();
+    EXPECT_EQ(printedTitle, QStringLiteral("Monatsabschluss: 07 (01.2025) 31.01.2025: Muster GmbH (ADMIN)"));
+}
+
+TEST_F(MonthCloseForm, DesignReadsWithoutIssues)
+{
+    QFile file(QStringLiteral(":/designs/TKMonatsabschluss.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<vamo::forms::ReaderIssue> issues;
+    vamo::forms::TsForm plain;
+    vamo::forms::ComponentBuilder builder(vamo::forms::componentClasses(), [&](const vamo::forms::ReaderIssue& i) {
+        issues.push_back(i);
+        return true;
+    });
+    ASSERT_NO_THROW(builder.build(vamo::forms::readStreamBytes(file.readAll()), &plain,
+                                  *vamo::forms::componentClasses().find(QStringLiteral("TsForm"))));
+    for (const vamo::forms::ReaderIssue& i : issues)
+        ADD_FAILURE() << i.message.toStdString();
+}
