@@ -1,8 +1,11 @@
 #pragma once
 // Small measuring helpers shared by the benchmarks.
+#include "framework/db/TsDatabase.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QVariantList>
 
 namespace vamo::bench {
 
@@ -19,5 +22,14 @@ inline long vmHwmKb()
 }
 
 inline double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// Runs one statement with positional parameters in the caller's transaction (for filling a benchmark's client).
+inline void execIn(TsDatabase& db, TsTransaction& tr, const QString& sql, const QVariantList& params = {})
+{
+    TsStatement st(db, sql, false);
+    for (int i = 0; i < params.size(); ++i)
+        st.SetParam(i, params[i]);
+    st.Execute(tr);
+}
 
 } // namespace vamo::bench

@@ -19,12 +19,7 @@ void generate(vamo::test::ClientDb& c, int lines)
 {
     auto& db = c.db();
     TsTransaction tr(db);
-    const auto exec = [&](const QString& sql, const QVariantList& params = {}) {
-        TsStatement st(db, sql, false);
-        for (int i = 0; i < params.size(); ++i)
-            st.SetParam(i, params[i]);
-        st.Execute(tr);
-    };
+    const auto exec = [&](const QString& sql, const QVariantList& params = {}) { vamo::bench::execIn(db, tr, sql, params); };
     exec(QStringLiteral("insert into k_bablisten (listennr, bezeich, kzlistenart) values (1, 'BAB', '')"));
     int babnr = 0;
     for (int l = 0; l < 20; ++l) {

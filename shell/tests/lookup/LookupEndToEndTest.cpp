@@ -194,56 +194,52 @@ TEST_F(LookupEndToEnd, BanksGoToThePostcodePlugin)
     EXPECT_TRUE(messages.empty());
 }
 
+// A navigation bar over the KST table (its filter optional) whose lookup locates the reply in that table.
+struct KstBar {
+    TsTable table;
+    TDataSource src;
+    QWidget form;
+    vamo::grid::TsNavBar* bar = new vamo::grid::TsNavBar(&form);
+    explicit KstBar(const QString& filter = {})
+    {
+        table.SetSQL(QStringLiteral("select KSTNR, BEZEICH1 from KST order by KSTNR"));
+        table.CheckDatabase();
+        table.SetFilter(filter);
+        table.SetFiltered(!filter.isEmpty());
+        table.Open();
+        src.SetDataSet(&table);
+        bar->SetDataSource(&src);
+        bar->Dialog.Dialog = QStringLiteral("KST");
+        bar->Dialog.Locate = true;
+        bar->Dialog.Start = QStringLiteral("KSTNR=KSTNR");
+        bar->Dialog.Return = QStringLiteral("KSTNR=KSTNR");
+    }
+    // Shows the list, takes its last row, and answers the KSTNR taken.
+    int chooseLast()
+    {
+        int last = 0;
+        whenListShown([&](TFGridButton& list) {
+            list.TA_1->Last();
+            last = list.TA_1->FieldByName("KSTNR").AsInteger();
+            list.NavBar->ButtonClick(list.NavBar->Button("SAVE"));
+        });
+        QString result;
+        vamo::grid::TsNavBar::ExecuteDialog(&form, bar, &src, bar->Dialog, QString(), QString(), result);
+        return last;
+    }
+};
+
 TEST_F(LookupEndToEnd, NavigationBarLookupLocatesTheChosenRow)
 {
-    TsTable table;
-    table.SetSQL(QStringLiteral("select KSTNR, BEZEICH1 from KST order by KSTNR"));
-    table.CheckDatabase();
-    table.Open();
-    TDataSource src;
-    src.SetDataSet(&table);
-    QWidget form;
-    auto* bar = new vamo::grid::TsNavBar(&form);
-    bar->SetDataSource(&src);
-    bar->Dialog.Dialog = QStringLiteral("KST");
-    bar->Dialog.Locate = true;
-    bar->Dialog.Start = QStringLiteral("KSTNR=KSTNR");
-    bar->Dialog.Return = QStringLiteral("KSTNR=KSTNR");
-    whenListShown([&](TFGridButton& list) {
-        list.TA_1->Last(); // 4711
-        list.NavBar->ButtonClick(list.NavBar->Button("SAVE"));
-    });
-    QString result;
-    vamo::grid::TsNavBar::ExecuteDialog(&form, bar, &src, bar->Dialog, QString(), QString(), result);
-    EXPECT_EQ(table.FieldByName("KSTNR").AsInteger(), 4711);
-    EXPECT_EQ(table.State(), dsBrowse);
+    KstBar k;
+    EXPECT_EQ(k.chooseLast(), 4711);
+    EXPECT_EQ(k.table.FieldByName("KSTNR").AsInteger(), 4711);
+    EXPECT_EQ(k.table.State(), dsBrowse);
 }
 
 TEST_F(LookupEndToEnd, NavigationBarLookupListIsFilteredLikeTheBarsDataSet)
 {
-    TsTable table;
-    table.SetSQL(QStringLiteral("select KSTNR, BEZEICH1 from KST order by KSTNR"));
-    table.CheckDatabase();
-    table.SetFilter(QStringLiteral("KSTNR < 2000"));
-    table.SetFiltered(true);
-    table.Open();
-    TDataSource src;
-    src.SetDataSet(&table);
-    QWidget form;
-    auto* bar = new vamo::grid::TsNavBar(&form);
-    bar->SetDataSource(&src);
-    bar->Dialog.Dialog = QStringLiteral("KST");
-    bar->Dialog.Locate = true;
-    bar->Dialog.Start = QStringLiteral("KSTNR=KSTNR");
-    bar->Dialog.Return = QStringLiteral("KSTNR=KSTNR");
-    int last = 0;
-    whenListShown([&](TFGridButton& list) {
-        list.TA_1->Last(); // 1010: 4711 lies outside the filter
-        last = list.TA_1->FieldByName("KSTNR").AsInteger();
-        list.NavBar->ButtonClick(list.NavBar->Button("SAVE"));
-    });
-    QString result;
-    vamo::grid::TsNavBar::ExecuteDialog(&form, bar, &src, bar->Dialog, QString(), QString(), result);
-    EXPECT_EQ(last, 1010);
-    EXPECT_EQ(table.FieldByName("KSTNR").AsInteger(), 1010);
+    KstBar k(QStringLiteral("KSTNR < 2000"));
+    EXPECT_EQ(k.chooseLast(), 1010); // 4711 lies outside the filter
+    EXPECT_EQ(k.table.FieldByName("KSTNR").AsInteger(), 1010);
 }
