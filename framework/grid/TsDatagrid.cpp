@@ -12,8 +12,10 @@
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/ComponentClass.h"
+#include "framework/grid/TDataEdit.h"
 
 #include <QChildEvent>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -149,6 +151,29 @@ TsDatagrid::TsDatagrid(QWidget* parent)
     OnEditButtonClick = [this](TsGrid&, const TColumnEh&) {
         QCoreApplication::postEvent(this, new QEvent(WM_DATAGRIDBUTTON));
     };
+    // The top-left cell is the view's corner button.
+    for (auto* corner : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        connect(corner, &QAbstractButton::released, this, [this] {
+            if (Designer)
+                OpenSheetEditor();
+        });
+}
+
+void TsDatagrid::OpenSheetEditor()
+{
+    TDataEdit editor(this);
+    editor.SheetGrid->SetFielddefs(fielddefs_);
+    if (TDataSet* ds = link_->DataSet(); ds && ds->Active()) {
+        QStringList names;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            names << ds->Fields(i)->FieldName();
+        editor.SetFieldNames(names);
+    }
+    editor.SheetGrid->setFont(font());
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    SetFielddefs(editor.SheetGrid->SheetToText().split(QStringLiteral("\r\n")));
+    setFont(editor.SheetGrid->font());
 }
 
 TsDatagrid::~TsDatagrid()
@@ -541,9 +566,16 @@ void TsDatagrid::AddChild()
     s.Append();
     s.FieldByName(QStringLiteral("Parent")).SetAsInteger(id.toInt());
     s.Post();
-    const QVariant child = s.FieldByName(QStringLiteral("ID")).Value();
-    if (s.Locate(QStringLiteral("ID"), id))
-        s.SetTreeNodeExpanded(true);
+    // The new row took the next ID on posting; the cursor need not be on it (its parent may be collapsed).
+    const QVariant child = maxId_;
+    // The parent may have had no children before: expand the new row's ancestors with the whole table in view,
+    // then the child shows and becomes the current row.
+    s.DisableControls();
+    s.SetTreeMode(false);
+    if (s.Locate(QStringLiteral("ID"), child))
+        s.TreeExpandParents();
+    s.SetTreeMode(true);
+    s.EnableControls();
     s.Locate(QStringLiteral("ID"), child);
 }
 

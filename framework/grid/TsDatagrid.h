@@ -62,6 +62,9 @@ public:
     void AddChild();
     // Reads the bound record's values into the sheet.
     void ReadFromDataSet();
+    // The sheet editor (a release on the top-left cell while Designer is set): on OK its sheet becomes the
+    // Fielddefs and its font the grid's.
+    void OpenSheetEditor();
     // Stores a text into a field by its type; false (and the field unchanged) when it refuses it.
     static bool SetFieldFromText(TField* field, const QString& text);
 
