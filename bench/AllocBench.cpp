@@ -4,6 +4,7 @@
 //   alloc_bench [rows]
 #include <QWidget> // the settings object holds widget pointers
 
+#include "bench/BenchSupport.h"
 #include "tests/client/ClientDb.h"
 
 #include <QElapsedTimer>
@@ -29,12 +30,7 @@ void generate(vamo::test::ClientDb& c, int rows)
 {
     auto& db = c.db();
     TsTransaction tr(db);
-    const auto exec = [&](const QString& sql, const QVariantList& params = {}) {
-        TsStatement st(db, sql, false);
-        for (int i = 0; i < params.size(); ++i)
-            st.SetParam(i, params[i]);
-        st.Execute(tr);
-    };
+    const auto exec = [&](const QString& sql, const QVariantList& params = {}) { vamo::bench::execIn(db, tr, sql, params); };
     exec(QStringLiteral("insert into brqdef (satzart, ind1, w1) values ('KO1', '', '01.01.2025')"));
     exec(QStringLiteral("insert into k_basis (lfdnr, abgerechbis, ilvgrundlage, ilvumlvertei, ilvohneminus) "
                         "values (1, '31.12.2024', 'N', 'J', 'N')"));
