@@ -1,0 +1,7 @@
+#include "converter/steps/StepContext.h"
+
+namespace vamo::converter {
+
+void wireMasterDataSteps(StepOperations&, StepContext&) {}
+
+} // namespace vamo::converter

@@ -1,0 +1,7 @@
+#include "converter/steps/StepContext.h"
+
+namespace vamo::converter {
+
+void wireValueSteps(StepOperations&, StepContext&) {}
+
+} // namespace vamo::converter
