@@ -150,6 +150,8 @@ void TsGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     QColor background = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color() : QColor();
     // The focused cell in the focus colour (setting StdHighColor).
     if (index == grid_->currentIndex()) {
+        if (grid_->hasFocus())
+            opt.text = grid_->FocusedCellText(index, opt.text);
         background = stdHighColor();
         opt.state &= ~QStyle::State_Selected;
         opt.palette.setColor(QPalette::Text, highlightUsesWindowText(background)

@@ -309,8 +309,12 @@ const TsGridModel::RowTexts& TsGridModel::rowTexts(int row) const
             QColor foreground;
             if (OnCellText)
                 OnCellText(*shown_[c], text, foreground);
+            QColor background;
+            if (OnCellBackground)
+                OnCellBackground(*shown_[c], background);
             t.display << text;
             t.foreground << foreground;
+            t.background << background;
         }
     };
     if (ds && pos < 0) {
@@ -341,6 +345,8 @@ QVariant TsGridModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(c.Alignment, f ? f->Alignment() : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::BackgroundRole:
+        if (const QColor own = rowTexts(index.row()).background.value(index.column()); own.isValid())
+            return own;
         if (c.Color) {
             const QColor col = sStrToColor(colorText(*c.Color), QColor());
             if (col.isValid())

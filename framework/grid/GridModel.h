@@ -75,6 +75,9 @@ public:
     // form appends the name of a key, colours an amount by its side). Runs when a row's texts are read.
     using CellTextEvent = std::function<void(const TColumnEh& column, QString& text, QColor& foreground)>;
     CellTextEvent OnCellText;
+    // The background of a cell from its record (a required field's colour); an invalid colour keeps the column's.
+    using CellBackgroundEvent = std::function<void(const TColumnEh& column, QColor& background)>;
+    CellBackgroundEvent OnCellBackground;
 
     // True while rows are being added or removed (the view may move its current cell meanwhile).
     bool Changing() const { return changing_; }
@@ -99,6 +102,7 @@ private:
     struct RowTexts {
         QStringList display;
         QList<QColor> foreground;
+        QList<QColor> background;
     };
     const RowTexts& rowTexts(int row) const;
     void rebuildColumns();

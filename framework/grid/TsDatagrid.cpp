@@ -44,6 +44,20 @@ bool isDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDate
 
 bool editing(const TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 
+// The value cell's own colour (light green) and that of a required row's (light yellow).
+constexpr int kValueColor = 14680031;
+constexpr int kRequiredColor = 14613246;
+
+// "[" value "]" for each named field the record has with a non-empty text, in list order.
+QString bracketedValues(const TDataSet& ds, const QStringList& names)
+{
+    QString text;
+    for (const QString& n : names)
+        if (TField* f = ds.FindField(n.trimmed()); f && !f->AsString().isEmpty())
+            text += QLatin1Char('[') + f->AsString() + QLatin1Char(']');
+    return text;
+}
+
 } // namespace
 
 QStringList datagridKindTexts()
@@ -225,7 +239,18 @@ void TsDatagrid::initSheet()
     value.FieldName = kWert;
     value.DropDownRows = 20;
     value.Width = 200;
+    value.Color = forms::StreamValue(kValueColor);
     SetColumns({caption, value});
+    // The rows are read through the sheet's fields: a required row's value cell is light yellow, and the fields of
+    // its Anzeige list follow the value as "[" value "]".
+    gridModel()->OnCellBackground = [this](const TColumnEh& column, QColor& background) {
+        if (column.FieldName == kWert && sheet_->FieldByName(QStringLiteral("Mussfeld")).AsString() == QLatin1String("M"))
+            background = sStrToColor(QString::number(kRequiredColor), QColor());
+    };
+    gridModel()->OnCellText = [this](const TColumnEh& column, QString& text, QColor&) {
+        if (column.FieldName == kWert)
+            text += AnzeigeSuffix();
+    };
     TsGrid::SetDataSource(sheetSource_.get());
 }
 
@@ -430,12 +455,8 @@ void TsDatagrid::updateComposites(const QString& fieldName)
         const QStringList names = s.FieldByName(kFeldname).AsString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (names.size() < 2 || !names.contains(fieldName, Qt::CaseInsensitive))
             return;
-        QString text;
-        for (const QString& n : names)
-            if (TField* f = ds->FindField(n.trimmed()); f && !f->AsString().isEmpty())
-                text += QLatin1Char('[') + f->AsString() + QLatin1Char(']');
         s.Edit();
-        s.FieldByName(kWert).SetAsString(text);
+        s.FieldByName(kWert).SetAsString(bracketedValues(*ds, names));
         s.Post();
     });
 }
@@ -498,6 +519,23 @@ void TsDatagrid::lookupButton()
         return;
     BasisDefs().ExecuteCommand(this, this, link_->DataSet(), 0, QStringLiteral("zqGridBtn.dll"), 1);
     ReadFromDataSet();
+}
+
+QString TsDatagrid::AnzeigeSuffix() const
+{
+    const QString anzeige = sheet_->FieldByName(QStringLiteral("Anzeige")).AsString();
+    TDataSet* ds = link_->DataSet();
+    if (anzeige.trimmed().isEmpty() || !ds || !ds->Active())
+        return {};
+    return bracketedValues(*ds, anzeige.split(QLatin1Char(','), Qt::SkipEmptyParts));
+}
+
+QString TsDatagrid::FocusedCellText(const QModelIndex& index, const QString& shown) const
+{
+    // The focused value cell shows the value alone.
+    if (gridModel()->Column(index.column()).FieldName != kWert || index.row() != gridModel()->CurrentRow())
+        return shown;
+    return sheet_->FieldByName(kWert).AsString();
 }
 
 QString TsDatagrid::GetFieldValue(const QString& name) const

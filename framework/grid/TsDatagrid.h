@@ -68,6 +68,10 @@ public:
     // Stores a text into a field by its type; false (and the field unchanged) when it refuses it.
     static bool SetFieldFromText(TField* field, const QString& text);
 
+    // The fields of the current sheet row's Anzeige list as "[" value "]" each (empty values left out).
+    QString AnzeigeSuffix() const;
+    QString FocusedCellText(const QModelIndex& index, const QString& shown) const override;
+
     ValueEvent OnsButtonClick;
     ValueEvent OnsFieldUpdate;
     ValueEvent OnsPicklist; // stored, not fired

@@ -116,6 +116,8 @@ public:
     EditStyleEvent OnEditstyleEvent;
     KeyDownEvent OnKeyDown;
     TitleBtnClickEvent OnTitleBtnClick;
+    // The text the focused cell shows while the grid has the focus (default: what the other cells show).
+    virtual QString FocusedCellText(const QModelIndex& index, const QString& shown) const { return shown; }
     // Shows the ascending sort arrow on the title of one view column (-1: on none).
     void SetSortArrow(int viewColumn);
     ColumnEvent OnEditButtonClick; // the column's edit button (also F4)

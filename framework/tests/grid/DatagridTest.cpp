@@ -133,6 +133,31 @@ TEST(Datagrid, CompositeRowsShowTheirFieldsInBrackets)
     EXPECT_EQ(grid.GetFieldValue("PLZ,ORT"), "[12345][Bonn]");
 }
 
+// The value cells: light green, light yellow in a required row; the fields of a row's Anzeige list follow its value
+// in brackets (empty ones left out), in every cell but the focused one.
+TEST(Datagrid, ValueCellsShowColoursAndAnzeigeFields)
+{
+    Record rec;
+    rec.table.Edit();
+    rec.table.FieldByName("ORT").SetAsString("Bonn");
+    rec.table.Post();
+    TsDatagrid grid;
+    grid.SetFielddefs({row({"ID=I", "Parent=S", "Bezeichnung=C51", "Feldname=C51", "Button=C51", "Mussfeld=C3", "Anzeige=M"}),
+                       row({"1", "0", "Art", "ART", "0", "M", "PLZ,ORT"}), row({"2", "0", "Aktiv", "AKTIV", "0", "", ""})});
+    grid.SetBoundSource(&rec.source);
+    auto* model = grid.gridModel();
+    ASSERT_EQ(model->rowCount(), 2);
+    const auto cell = [&](int r) { return model->index(r, 1); };
+    EXPECT_EQ(cell(0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFE, 0xFA, 0xDE)); // 14613246
+    EXPECT_EQ(cell(1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xDF, 0xFF, 0xDF)); // 14680031
+    EXPECT_FALSE(model->index(1, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(cell(0).data(Qt::DisplayRole).toString(), "2[Bonn]");
+    EXPECT_EQ(cell(1).data(Qt::DisplayRole).toString(), "N");
+    grid.Sheet()->First();
+    EXPECT_EQ(grid.FocusedCellText(cell(0), "2[Bonn]"), "2");
+    EXPECT_EQ(grid.FocusedCellText(cell(1), "N"), "N");
+}
+
 TEST(Datagrid, RefusedValueIsReportedAndReadAgain)
 {
     Record rec;
