@@ -315,6 +315,11 @@ void TFHaupt::LoadMenue()
     QCoreApplication::postEvent(this, new QEvent(WM_UPDATESYMBOLLEISTE));
 }
 
+QIcon TFHaupt::toolbarIcon(int index) const
+{
+    return own_->toolbarImages ? own_->toolbarImages->icon(index) : QIcon();
+}
+
 void TFHaupt::UpdateSymbolleiste()
 {
     TBasisDefs& defs = BasisDefs();

@@ -8,6 +8,7 @@
 #include "shell/main/MainMessages.h"
 #include "shell/main/MdiFormOpener.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
@@ -85,6 +86,8 @@ public:
 
     QMdiArea* mdiArea() const { return mdiArea_; }
     QToolBar* toolBar() const { return TB_Haupt; }
+    // A picture of the toolbar image list (a null icon for -1, a blank place or an index beyond the list).
+    QIcon toolbarIcon(int index) const;
     QTimer* autostartTimer() const { return TI_Autostart; }
     MdiFormOpener& formOpener() { return *opener_; }
     CommandDispatcher& dispatcher() { return *dispatcher_; }
