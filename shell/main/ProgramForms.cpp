@@ -4,6 +4,7 @@
 #include "admin/reorg/ReorgForm.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "shell/company/TVamoMandantendaten.h"
+#include "shell/design/TFDesign.h"
 
 namespace vamo::shell {
 
@@ -12,6 +13,7 @@ void registerProgramForms(FormRegistry& registry)
     reorg::registerReorgForm();
     logon::registerOperatorForm();
     company::registerCompanyForm();
+    design::registerDesignForm();
     for (const QString& name : forms::registeredFormClasses()) {
         if (forms::FormFactory factory = forms::formClassFactory(name))
             registry.add(name, std::move(factory));
