@@ -2,11 +2,15 @@
 #include "framework/forms/TsForm.h"
 #include "shell/design/GroupMasks.h"
 #include "shell/design/WindowSizes.h"
+#include "shell/main/FormRegistry.h"
+#include "shell/main/TFHaupt.h"
 #include "tests/TestSupport.h"
 #include "tests/client/ClientDb.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
 using namespace vamo::design;
@@ -237,6 +241,50 @@ TEST_F(WindowSizeDb, StandardMaskGroupKeepsMenuesUntouched)
     EXPECT_EQ(client.value(QStringLiteral("select MASKEN from MENUES where GRUPPE = 'ADMIN'")).toString(),
               QStringLiteral("TFSizeTest=X.txt\r\n"));
     BasisDefs().List(QStringLiteral("GruppeEinstellung")).clear();
+}
+
+// Through the main window's hooks: an MDI child saves its sub-window's place and its client size when it closes,
+// and the next opening restores them; the group mask is what the opener asks for.
+TEST_F(WindowSizeDb, MdiChildThroughTheMainWindowHooks)
+{
+    vamo::shell::FormRegistry registry;
+    registry.add(QStringLiteral("TFSizeTest"), [](QWidget* owner, const QString& mask) {
+        return TsForm::create<TFSizeTest>(owner, mask);
+    });
+    vamo::shell::MainWindowSetup s;
+    s.forms = &registry;
+    s.database = &client.db();
+    s.dataRoot = dir.file(QStringLiteral("root"));
+    s.pluginFolder = dir.file(QStringLiteral("plugins"));
+    s.settingsFile = dir.file(QStringLiteral("vamo.ini"));
+    vamo::shell::TFHaupt main(s);
+    BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("hans")); // as the logon sets it
+    main.resize(1000, 800);
+    main.show();
+    const auto open = [&] {
+        vamo::shell::FormOpenRequest r;
+        r.className = QStringLiteral("TFSizeTest");
+        main.formOpener().openForm(r);
+        QApplication::processEvents();
+        return main.mdiArea()->activeSubWindow();
+    };
+    QMdiSubWindow* sub = open();
+    ASSERT_TRUE(sub);
+    sub->move(33, 44);
+    sub->widget()->resize(350, 250);
+    const QSize client = sub->widget()->size();
+    sub->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen(), QStringLiteral("TFSizeTest=33,44,%1,%2\r\n").arg(client.width()).arg(client.height()));
+
+    QMdiSubWindow* again = open();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pos(), QPoint(33, 44));
+    EXPECT_EQ(again->widget()->size(), client);
+    again->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 #include "WindowSizeTest.moc"
