@@ -4,6 +4,7 @@
 #include "admin/reorg/ReorgForm.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "shell/company/TVamoMandantendaten.h"
+#include "shell/design/TFDesign.h"
 #include "shell/symbols/TSymbolDesigner.h"
 
 namespace vamo::shell {
@@ -14,6 +15,7 @@ void registerProgramForms(FormRegistry& registry)
     logon::registerOperatorForm();
     company::registerCompanyForm();
     symbols::registerSymbolDesignerForm();
+    design::registerDesignForm();
     for (const QString& name : forms::registeredFormClasses()) {
         if (forms::FormFactory factory = forms::formClassFactory(name))
             registry.add(name, std::move(factory));

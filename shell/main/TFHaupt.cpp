@@ -19,6 +19,9 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/table/TableClasses.h"
+#include "shell/design/GroupMasks.h"
+#include "shell/design/MainDesign.h"
+#include "shell/design/WindowSizes.h"
 #include "shell/dispatch/LookupRouting.h"
 #include "shell/dispatch/MenuCommand.h"
 #include "shell/dispatch/Rights.h"
@@ -127,9 +130,10 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     // The component classes that masks and the designer stream are registered on first use.
     forms::componentClasses();
 
-    opener_ = std::make_unique<MdiFormOpener>(this, mdiArea_, *setup_.forms, [this](const QString& name) {
-        return GetRecht(BasisDefs(), name, setup_.pluginFolder);
-    });
+    opener_ = std::make_unique<MdiFormOpener>(
+        this, mdiArea_, *setup_.forms,
+        [this](const QString& name) { return GetRecht(BasisDefs(), name, setup_.pluginFolder); },
+        [this](const QString& name) { return GetMaske(name); });
     DispatchServices services{this, opener_.get(), setup_.lookups, setup_.plugins, setup_.desktop, setup_.processes};
     dispatcher_ = std::make_unique<CommandDispatcher>(defs, services, setup_.pluginFolder);
     defs.Database = DB_FIBPlus;
@@ -139,13 +143,27 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     if (const auto failed = ensureProgramFolders(setup_.dataRoot))
         terminate(*failed);
     RegisterForms();
-    LoadDesignList(defs, {setup_.dataRoot, vamo::paths::shippedDir()});
+    design::MainDesignSetup look{this, mdiArea_, setup_.dataRoot, {setup_.dataRoot, vamo::paths::shippedDir()},
+                                 [this] { return CloseAllChildren(); }, [this] { SetCaption(); }};
+    design_ = std::make_unique<design::MainDesign>(std::move(look));
+    LoadDesignTxt();
+    design_->PM_ONClick(nullptr);
     defs.SetValue(QStringLiteral("Bedname"), ReadRegistryValue(*settings_, progName(), QStringLiteral("Bedname")));
     SetCaption();
+    ShowInfoLabel();
+    // Every base form: its bounds restored on the first show and saved when it goes; its mask stored for the group.
+    forms::FormHooks& hooks = forms::TsForm::hooks();
+    hooks.FormShowHook = [this](forms::TsForm* f) { RestoreWindowSize(f); };
+    hooks.FormDestroyHook = [this](forms::TsForm* f) { SaveWindowSize(f); };
+    hooks.MaskChangedHook = [this](forms::TsForm* f) { FormSaveGruppe(f); };
 }
 
 TFHaupt::~TFHaupt()
 {
+    forms::FormHooks& hooks = forms::TsForm::hooks();
+    hooks.FormShowHook = nullptr;
+    hooks.FormDestroyHook = nullptr;
+    hooks.MaskChangedHook = nullptr;
     BasisDefs().OnExecuteCommand = nullptr;
     if (BasisDefs().Database == DB_FIBPlus)
         BasisDefs().Database = nullptr;
@@ -179,6 +197,7 @@ void TFHaupt::Logout()
 {
     if (!setup_.logon || !setup_.logon->connected())
         return;
+    SaveWindowSize(this);
     try {
         setup_.logon->logout();
     } catch (const std::exception&) {
@@ -189,14 +208,28 @@ void TFHaupt::Logout()
 
 void TFHaupt::SetCaption() { setWindowTitle(captionText(BasisDefs())); }
 
-void TFHaupt::LoadMandantColor()
+void TFHaupt::LoadDesignTxt()
 {
-    TBasisDefs& defs = BasisDefs();
-    const QString color =
-        defs.GetListValue(QStringLiteral("Mandant"), defs.GetValue(QStringLiteral("ProgName")) + QStringLiteral("_DesktopColor"));
-    if (!color.isEmpty())
-        mdiArea_->setBackground(sStrToColor(color, mdiArea_->background().color()));
+    design_->LoadDesignTxt();
+    // The toolbar pictures follow the design's ImageList.
+    own_->toolbarImages.reset();
+    if (!TB_Haupt->actions().isEmpty())
+        UpdateSymbolleiste();
 }
+
+void TFHaupt::LoadMandantColor() { design_->LoadMandantColor(); }
+
+void TFHaupt::ShowInfoLabel() { design_->ShowInfoLabel(DB_FIBPlus); }
+
+void TFHaupt::RestoreWindowSize(QWidget* form) { design::RestoreWindowSize(form, {DB_FIBPlus, this}); }
+
+void TFHaupt::SaveWindowSize(QWidget* form) { design::SaveWindowSize(form, {DB_FIBPlus, this}); }
+
+QString TFHaupt::GetMaske(const QString& name) { return design::GetMaske(DB_FIBPlus, name); }
+
+void TFHaupt::FormSaveGruppe(QWidget* form) { design::FormSaveGruppe(DB_FIBPlus, form); }
+
+QString TFHaupt::designFile() { return design_->designFile(); }
 
 bool TFHaupt::event(QEvent* e)
 {
@@ -245,9 +278,14 @@ void TFHaupt::WMLogon(const LogonEvent& e)
         return;
     }
     QCoreApplication::processEvents();
+    const bool first = firstLogon_;
     firstLogon_ = false;
     if (setup_.client && !OpenClientOrLogOnAgain())
         return;
+    LoadMandantColor();
+    ShowInfoLabel();
+    if (first)
+        RestoreWindowSize(this);
     LoadMenue();
     TI_Autostart->start();
     SetCaption();
@@ -445,9 +483,16 @@ void TFHaupt::runKeyword(const KeywordCall& call)
     case Keyword::LoadDefSaveDlg:
         LoadDefSaveDialog(call.owner);
         return;
+    case Keyword::SkinData:
+        if (QWidget* window = QWidget::find(WId(call.text.toULongLong())))
+            design_->applySkin(window);
+        return;
+    case Keyword::SkinDesign:
+        design_->setSkinOn(call.flag);
+        return;
     default:
-        // The skin words (no skins here), the program information report, the grid's column designer and the
-        // live update come with their own parts of the program.
+        // The program information report, the grid's column designer and the live update come with their own
+        // parts of the program.
         return;
     }
 }

@@ -19,6 +19,10 @@ class QSettings;
 class QTimer;
 class QToolBar;
 
+namespace vamo::design {
+class MainDesign;
+}
+
 namespace vamo::shell {
 
 class FormRegistry;
@@ -57,8 +61,21 @@ public:
     bool CloseAllChildren();
     void Logout();
     void SetCaption();
-    // The desktop colour of the client (client list entry <ProgName>_DesktopColor) behind the forms.
+    // The design file applied to the main window (colour, logo, title, toolbar pictures, zoom); a first start
+    // writes it with the defaults.
+    void LoadDesignTxt();
+    // The operator's highlight colours and the client's desktop colour and logo (after a logon).
     void LoadMandantColor();
+    // The information label: version, and while connected the server line.
+    void ShowInfoLabel();
+    // The operator's window sizes (USERTABLE.BILDSCHIRM): restored on a form's first show, saved when it goes.
+    void RestoreWindowSize(QWidget* form);
+    void SaveWindowSize(QWidget* form);
+    // The group's mask of a form (MENUES.MASKEN), and storing a form's mask after the designer saved it.
+    QString GetMaske(const QString& name);
+    void FormSaveGruppe(QWidget* form);
+    // Look and feel: the desktop's context menu PM_Design, skin and zoom.
+    design::MainDesign& lookAndFeel() { return *design_; }
     // Rebuilds the rights list and the menu (the default menu when the group's is empty), then the toolbar.
     void LoadMenue();
     void UpdateSymbolleiste();
@@ -116,7 +133,7 @@ private:
                      const QVariantList& args) override;
     void* pluginParent(QObject* owner) override;
     ConnectionInfo connection() override;
-    QString designFile() override { return {}; }
+    QString designFile() override;
     // The memo whose F4 called the text editor: its content goes to the editor, the reply becomes its content.
     std::optional<EditorSource> editorSource(QObject* owner) override;
     void applyEditorContent(QObject* owner, const QByteArray& content) override;
@@ -128,6 +145,7 @@ private:
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<MdiFormOpener> opener_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
+    std::unique_ptr<design::MainDesign> design_;
     QMdiArea* mdiArea_ = nullptr;
     QToolBar* TB_Haupt = nullptr;
     QTimer* TI_Autostart = nullptr;

@@ -1,7 +1,8 @@
 #include "shell/main/ToolbarImages.h"
 
+#include "shell/design/ImageStrip.h"
+
 #include <QApplication>
-#include <QBitmap>
 #include <QImage>
 #include <QPixmap>
 #include <QStyle>
@@ -33,15 +34,8 @@ ToolbarImages::ToolbarImages(const QString& stripFile)
         icons_.append(QIcon());
     if (stripFile.isEmpty())
         return;
-    const QImage strip(stripFile);
-    if (strip.isNull() || strip.height() <= 0)
-        return;
-    const int size = strip.height();
-    for (int x = 0; x + size <= strip.width(); x += size) {
-        QPixmap picture = QPixmap::fromImage(strip.copy(x, 0, size, size));
-        picture.setMask(picture.createMaskFromColor(QColor(0xFF, 0x00, 0xFF)));
-        icons_.append(QIcon(picture));
-    }
+    for (const QImage& picture : design::splitImageStrip(QImage(stripFile)))
+        icons_.append(QIcon(QPixmap::fromImage(picture)));
 }
 
 QIcon ToolbarImages::icon(int index) const
