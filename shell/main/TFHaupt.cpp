@@ -358,20 +358,38 @@ QIcon TFHaupt::toolbarIcon(int index) const
     return own_->toolbarImages ? own_->toolbarImages->icon(index) : QIcon();
 }
 
-void TFHaupt::UpdateSymbolleiste()
+QString TFHaupt::toolbarStripName() const
 {
-    TBasisDefs& defs = BasisDefs();
+    // The design's ImageList, by default <ProgName>_ImageList.bmp; a bare name lies in the Design folder.
+    const QString strip = BasisDefs().GetListValue(QStringLiteral("Design"), QStringLiteral("ImageList"));
+    return strip.isEmpty() ? progName() + QStringLiteral("_ImageList.bmp") : strip;
+}
+
+QString TFHaupt::toolbarStripFile() const
+{
+    const QString strip = toolbarStripName();
+    return vamo::paths::isSafeFileName(strip)
+        ? vamo::paths::withSlash(setup_.dataRoot) + QStringLiteral("Design/") + strip
+        : vamo::paths::fromStored(strip);
+}
+
+ToolbarImages& TFHaupt::toolbarImages()
+{
     if (!own_->toolbarImages) {
-        // The added pictures: the design's ImageList strip, a bare name in the Design folder.
-        QString strip = defs.GetListValue(QStringLiteral("Design"), QStringLiteral("ImageList"));
-        if (strip.isEmpty())
-            strip = progName() + QStringLiteral("_ImageList.bmp");
+        const QString strip = toolbarStripName();
         const QString file = vamo::paths::isSafeFileName(strip)
             ? vamo::paths::lookup({setup_.dataRoot, vamo::paths::shippedDir()}, QStringLiteral("Design/") + strip)
                   .value_or(QString())
             : vamo::paths::fromStored(strip);
         own_->toolbarImages = std::make_unique<ToolbarImages>(file);
     }
+    return *own_->toolbarImages;
+}
+
+void TFHaupt::UpdateSymbolleiste()
+{
+    TBasisDefs& defs = BasisDefs();
+    toolbarImages();
     buildToolBar(TB_Haupt, menu::sectionLines(defs.List(QStringLiteral("Menue")), QStringLiteral("SYMBOLLEISTE")),
                  menuBar(), [this](QAction* a) { Menueclick(a); },
                  [images = own_->toolbarImages.get()](int index) { return images->icon(index); });

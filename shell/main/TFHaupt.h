@@ -26,6 +26,7 @@ class MainDesign;
 namespace vamo::shell {
 
 class FormRegistry;
+class ToolbarImages;
 class ProgramRunner;
 
 // What the main window is built with; empty parts take the program's own.
@@ -105,6 +106,9 @@ public:
     QToolBar* toolBar() const { return TB_Haupt; }
     // A picture of the toolbar image list (a null icon for -1, a blank place or an index beyond the list).
     QIcon toolbarIcon(int index) const;
+    // The toolbar image list (read on first use), and the strip file its added pictures are written to.
+    ToolbarImages& toolbarImages();
+    QString toolbarStripFile() const;
     QTimer* autostartTimer() const { return TI_Autostart; }
     MdiFormOpener& formOpener() { return *opener_; }
     CommandDispatcher& dispatcher() { return *dispatcher_; }
@@ -126,6 +130,7 @@ private:
     void buildMenu();
     void terminate(const QString& folder);
     void startBackupProgram(bool restore);
+    QString toolbarStripName() const;
 
     // DispatchHost
     void runKeyword(const KeywordCall& call) override;

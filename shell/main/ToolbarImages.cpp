@@ -2,7 +2,11 @@
 
 #include "shell/design/ImageStrip.h"
 
+#include "framework/core/Errors.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QImage>
 #include <QPixmap>
 #include <QStyle>
@@ -34,8 +38,47 @@ ToolbarImages::ToolbarImages(const QString& stripFile)
         icons_.append(QIcon());
     if (stripFile.isEmpty())
         return;
-    for (const QImage& picture : design::splitImageStrip(QImage(stripFile)))
+    for (const QImage& picture : design::splitImageStrip(QImage(stripFile))) {
+        added_.append(picture);
         icons_.append(QIcon(QPixmap::fromImage(picture)));
+    }
+}
+
+int ToolbarImages::appendFile(const QString& file)
+{
+    const QImage bitmap(file);
+    if (bitmap.isNull() || bitmap.height() <= 0)
+        throw EFileError(QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.").arg(file));
+    const QList<QImage> pictures = design::splitImageStrip(bitmap, bitmap.pixelColor(0, bitmap.height() - 1));
+    for (const QImage& picture : pictures) {
+        added_.append(picture);
+        icons_.append(QIcon(QPixmap::fromImage(picture)));
+    }
+    return int(pictures.size());
+}
+
+void ToolbarImages::remove(int index)
+{
+    if (index < FirstAdded || index >= icons_.size())
+        return;
+    icons_.removeAt(index);
+    added_.removeAt(index - FirstAdded);
+}
+
+bool ToolbarImages::writeStrip(const QString& file) const
+{
+    // No added pictures: no strip (a bitmap cannot be empty).
+    if (added_.isEmpty())
+        return !QFile::exists(file) || QFile::remove(file);
+    const int size = added_.first().height();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (!design::joinImageStrip(added_, size).save(&out, "BMP")) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }
 
 QIcon ToolbarImages::icon(int index) const

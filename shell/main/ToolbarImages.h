@@ -18,10 +18,19 @@ public:
     int builtInCount() const { return builtIn_; }
     int count() const { return int(icons_.size()); }
 
+    // Appends the pictures of a bitmap file (squares of its height from the left, its bottom-left pixel's colour
+    // see-through); answers how many. An unreadable file throws EFileError and adds nothing.
+    int appendFile(const QString& file);
+    // Removes an added picture (index from FirstAdded on); the later ones move up by one.
+    void remove(int index);
+    // Writes the added pictures as the strip file (atomically); false when it cannot be written.
+    bool writeStrip(const QString& file) const;
+
     static constexpr int FirstAdded = 101;
 
 private:
     QList<QIcon> icons_;
+    QList<QImage> added_;
     int builtIn_ = 0;
 };
 
