@@ -107,6 +107,36 @@ bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->St
 
 QString rightsName(const QString& line) { return line.section(u'=', 0, 0).trimmed(); }
 
+// Appends a row with the texts and writes it at once; a refused write leaves no row being inserted.
+void appendWritten(TDataSet& ds, const QList<std::pair<QString, QString>>& values)
+{
+    ds.Append();
+    try {
+        for (const auto& [name, value] : values)
+            ds.FieldByName(name).SetAsString(value);
+        ds.Post();
+    } catch (...) {
+        if (editing(&ds))
+            ds.Cancel();
+        throw;
+    }
+}
+
+// Runs the body on every record (until it answers false), then returns to the record that was current.
+void forEachRecord(TDataSet& ds, const std::function<bool()>& body)
+{
+    const TBookmark mark = ds.Bookmark();
+    ds.DisableControls();
+    auto restore = qScopeGuard([&ds, &mark] {
+        if (ds.BookmarkValid(mark))
+            ds.GotoBookmark(mark);
+        ds.EnableControls();
+    });
+    for (ds.First(); !ds.Eof(); ds.Next())
+        if (!body())
+            break;
+}
+
 } // namespace
 
 TRechte::TRechte(QWidget* owner) : TsForm(owner)
@@ -159,6 +189,7 @@ void TRechte::bindFields(forms::ComponentBinder& b)
         .bind(DS_Menues, QStringLiteral("DS_Menues"))
         .bind(TA_Usertable, QStringLiteral("TA_Usertable"))
         .bind(DS_Usertable, QStringLiteral("DS_Usertable"))
+        .bind(DS_MenueOpt, QStringLiteral("DS_MenueOpt"))
         .bind(TA_MenueOpt, QStringLiteral("TA_MenueOpt"))
         .bind(TA_Rechte, QStringLiteral("TA_Rechte"))
         .bind(TA_MenuEinstell, QStringLiteral("TA_MenuEinstell"))
@@ -234,6 +265,21 @@ void TRechte::wireTables()
         } else if (word == QLatin1String("DELETE")) {
             ok = false;
             DeleteOperator();
+        }
+    };
+    // A caption or level changed on the sheet shows in the tree at once.
+    DS_MenueOpt->OnDataChange = [this](TDataSource&, TField* field) {
+        if (loading_ > 0 || !field || TA_MenueOpt->IsEmpty())
+            return;
+        QTreeWidgetItem* node = NodeOfNr(TA_MenueOpt->FieldByName(QStringLiteral("Nr")).AsInteger());
+        if (!node)
+            return;
+        if (field->FieldName() == QLatin1String("Caption")) {
+            ++loading_;
+            node->setText(0, field->AsString());
+            --loading_;
+        } else if (field->FieldName() == QLatin1String("Recht")) {
+            showNodeRecht(node, field->AsInteger());
         }
     };
     GR_Rechte->installEventFilter(this);
@@ -527,14 +573,11 @@ QList<MenuEntry> TRechte::TreeEntries()
 QList<menu::RightsRow> TRechte::rightsRows()
 {
     QList<menu::RightsRow> rows;
-    const TBookmark mark = TA_Rechte->Bookmark();
-    TA_Rechte->DisableControls();
-    for (TA_Rechte->First(); !TA_Rechte->Eof(); TA_Rechte->Next())
+    forEachRecord(*TA_Rechte, [this, &rows] {
         rows.append({TA_Rechte->FieldByName(QStringLiteral("Name")).AsString(),
                      TA_Rechte->FieldByName(QStringLiteral("Recht")).AsInteger()});
-    if (TA_Rechte->BookmarkValid(mark))
-        TA_Rechte->GotoBookmark(mark);
-    TA_Rechte->EnableControls();
+        return true;
+    });
     return rows;
 }
 
@@ -621,11 +664,9 @@ void TRechte::TA_RechteAfterPost()
     const QString name = TA_Rechte->FieldByName(QStringLiteral("Name")).AsString();
     const int level = TA_Rechte->FieldByName(QStringLiteral("Recht")).AsInteger();
     // The first menu entry of that command word is raised to at least the level.
-    const TBookmark mark = TA_MenueOpt->Bookmark();
-    TA_MenueOpt->DisableControls();
-    for (TA_MenueOpt->First(); !TA_MenueOpt->Eof(); TA_MenueOpt->Next()) {
+    forEachRecord(*TA_MenueOpt, [&] {
         if (TA_MenueOpt->FieldByName(QStringLiteral("Objekt")).AsString().trimmed().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
+            return true;
         QList<MenuEntry> one{entryOfRow()};
         menu::raiseFirstEntryRecht(one, name, level);
         if (one[0].recht != TA_MenueOpt->FieldByName(QStringLiteral("Recht")).AsInteger()) {
@@ -633,11 +674,8 @@ void TRechte::TA_RechteAfterPost()
             TA_MenueOpt->FieldByName(QStringLiteral("Recht")).SetAsInteger(one[0].recht);
             TA_MenueOpt->Post();
         }
-        break;
-    }
-    if (TA_MenueOpt->BookmarkValid(mark))
-        TA_MenueOpt->GotoBookmark(mark);
-    TA_MenueOpt->EnableControls();
+        return false;
+    });
     DG_MenueOpt->ReadFromDataSet();
 }
 
@@ -853,18 +891,10 @@ void TRechte::InsertGroup()
         insertingGroup_ = false;
         --loading_;
     });
-    TA_Menues->Append();
-    TA_Menues->FieldByName(QStringLiteral("PROGRAMM")).SetAsString(setting("ProgName"));
-    TA_Menues->FieldByName(QStringLiteral("GRUPPE")).SetAsString(name);
-    TA_Menues->FieldByName(QStringLiteral("MENUEMEMO")).SetAsString(memo);
-    TA_Menues->FieldByName(QStringLiteral("EINSTELLUNG")).SetAsString(einstellung);
-    try {
-        TA_Menues->Post();
-    } catch (...) {
-        if (editing(TA_Menues))
-            TA_Menues->Cancel();
-        throw;
-    }
+    appendWritten(*TA_Menues, {{QStringLiteral("PROGRAMM"), setting("ProgName")},
+                               {QStringLiteral("GRUPPE"), name},
+                               {QStringLiteral("MENUEMEMO"), memo},
+                               {QStringLiteral("EINSTELLUNG"), einstellung}});
     TA_Menues->Locate(QStringLiteral("GRUPPE"), name);
     done.dismiss();
     insertingGroup_ = false;
@@ -966,13 +996,10 @@ void TRechte::SB_SpracheClick()
     postPending();
     // The captions in the order of their numbers.
     QList<MenuEntry> entries;
-    const TBookmark mark = TA_MenueOpt->Bookmark();
-    TA_MenueOpt->DisableControls();
-    for (TA_MenueOpt->First(); !TA_MenueOpt->Eof(); TA_MenueOpt->Next())
+    forEachRecord(*TA_MenueOpt, [this, &entries] {
         entries << entryOfRow();
-    if (TA_MenueOpt->BookmarkValid(mark))
-        TA_MenueOpt->GotoBookmark(mark);
-    TA_MenueOpt->EnableControls();
+        return true;
+    });
     const bool merge = QFileInfo::exists(file)
                        && sMessageDlg(QStringLiteral("?_JN"), windowTitle(), QStringLiteral("Sprachdateien mischen ?"),
                                       QStringLiteral("srechte_1208"), {})
@@ -1111,18 +1138,10 @@ void TRechte::InsertOperator()
     const QString group = TA_Usertable->IsEmpty() ? QString() : TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).AsString();
     insertingOperator_ = true;
     auto done = qScopeGuard([this] { insertingOperator_ = false; });
-    TA_Usertable->Append();
-    TA_Usertable->FieldByName(QStringLiteral("PROGRAMM")).SetAsString(setting("ProgName"));
-    TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).SetAsString(number);
-    TA_Usertable->FieldByName(QStringLiteral("BEDIENERNAME")).SetAsString(answer->left(50));
-    TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).SetAsString(group);
-    try {
-        TA_Usertable->Post();
-    } catch (...) {
-        if (editing(TA_Usertable))
-            TA_Usertable->Cancel();
-        throw;
-    }
+    appendWritten(*TA_Usertable, {{QStringLiteral("PROGRAMM"), setting("ProgName")},
+                                  {QStringLiteral("BEDIENERNR"), number},
+                                  {QStringLiteral("BEDIENERNAME"), answer->left(50)},
+                                  {QStringLiteral("GRUPPE"), group}});
     TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), number);
     BasisDefs().List(QStringLiteral("Bediener_")).clear();
     ED_Bedienername2->setFocus();

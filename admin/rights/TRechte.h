@@ -53,6 +53,7 @@ public:
     TDataSource* DS_Menues = nullptr;
     TsTable* TA_Usertable = nullptr;
     TDataSource* DS_Usertable = nullptr;
+    TDataSource* DS_MenueOpt = nullptr;
     TkbmMemTable* TA_MenueOpt = nullptr;
     TkbmMemTable* TA_Rechte = nullptr;
     TkbmMemTable* TA_MenuEinstell = nullptr;

@@ -8,16 +8,26 @@
 #include "admin/menu/MenuText.h"
 #include "admin/rights/TRechte.h"
 #include "admin/tests/logon/TBedienerFixture.h"
+#include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/TsDatagrid.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/FileDialogs.h"
+#include "framework/forms/StreamReader.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QTreeWidget>
 #include <memory>
 
@@ -115,6 +125,22 @@ protected:
         return found.isEmpty() ? nullptr : found.first();
     }
 
+    // Sets a value on the menu-entry sheet as an edit of its value cell does.
+    void sheetValue(const char* field, const QString& value)
+    {
+        TMemTable& sheet = *rights->DG_MenueOpt->Sheet();
+        ASSERT_TRUE(sheet.Locate(QStringLiteral("Feldname"), QString::fromLatin1(field)));
+        sheet.Edit();
+        sheet.FieldByName(QStringLiteral("Wert")).SetAsString(value);
+        sheet.Post();
+    }
+
+    static void key(QWidget* w, int k, Qt::KeyboardModifiers mods = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QCoreApplication::sendEvent(w, &press);
+    }
+
     void save(vamo::grid::TsNavBar* bar)
     {
         ASSERT_TRUE(bar->ButtonEnabled(QStringLiteral("SAVE")));
@@ -128,6 +154,26 @@ protected:
     QString fileAnswer;
     QList<vamo::forms::FileDialogRequest> requests;
 };
+
+TEST(RechteDesign, ReadsWithoutReaderIssues)
+{
+    registerRightsForm();
+    vamo::controls::ensureControlClasses();
+    vamo::grid::ensureGridClasses();
+    vamo::table::ensureTableClasses();
+    QFile f(QStringLiteral(":/designs/TRechte.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<vamo::forms::ReaderIssue> issues;
+    vamo::forms::TsForm plain;
+    vamo::forms::ComponentBuilder builder(vamo::forms::componentClasses(), [&](const vamo::forms::ReaderIssue& i) {
+        issues.push_back(i);
+        return true;
+    });
+    ASSERT_NO_THROW(builder.build(vamo::forms::readStreamBytes(f.readAll()), &plain,
+                                  *vamo::forms::componentClasses().find(QStringLiteral("TsForm"))));
+    for (const auto& i : issues)
+        ADD_FAILURE() << i.message.toStdString();
+}
 
 TEST_F(RechteForm, OpensOnTheLoggedOnGroupWithItsTreeAndRights)
 {
@@ -162,6 +208,50 @@ TEST_F(RechteForm, RechtChangedInTheTreeAndSavedLandsInMenuememo)
     // The settings text keeps its keys.
     const QVariantList row = session->SelectRow(QStringLiteral("select EINSTELLUNG from MENUES where GRUPPE = 'ADMIN'"));
     EXPECT_TRUE(row[0].toString().contains(QStringLiteral("Farbe=clRed")));
+}
+
+TEST_F(RechteForm, SheetEditsRenameTheNodeAndSetItsRecht)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Kostenstellen 2"));
+    sheetValue("Recht", QStringLiteral("2 - Ändern"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(node("Kostenstellen 2")->data(0, Qt::UserRole + 1).toInt(), 2);
+    EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+    sheetValue("Caption", QStringLiteral("Kst zwei"));
+    ASSERT_NE(node("Kst zwei"), nullptr);
+    rights->TV_Menu->setCurrentItem(node("Ende"));
+    rights->TV_Menu->setCurrentItem(node("Kst zwei"));
+    EXPECT_EQ(rights->DG_MenueOpt->GetFieldValue(QStringLiteral("Recht")), QStringLiteral("2 - Ändern"));
+    save(rights->NB_Menues);
+    EXPECT_EQ(rechtOf(stored(QStringLiteral("ADMIN")), "Kst zwei"), 2);
+}
+
+TEST_F(RechteForm, KeysOfTheTreeAndTheRightsGrid)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Ende"));
+    key(rights->TV_Menu, Qt::Key_Space);
+    EXPECT_EQ(node("Ende")->data(0, Qt::UserRole + 1).toInt(), 1);
+    key(rights->TV_Menu, Qt::Key_Insert);
+    key(rights->TV_Menu, Qt::Key_Insert, Qt::ControlModifier);
+    rights->TV_Menu->setCurrentItem(node("Buchen"));
+    key(rights->TV_Menu, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_TRUE(rights->TA_Rechte->Locate(QStringLiteral("Name"), QStringLiteral("Exit")));
+    rights->GR_Rechte->SetSelectedIndex(0);
+    key(rights->GR_Rechte, Qt::Key_Space);
+    key(rights->GR_Rechte, Qt::Key_Space);
+    save(rights->NB_Menues);
+
+    const MenuDefinition def = stored(QStringLiteral("ADMIN"));
+    QStringList shape;
+    for (const auto& e : def.entries)
+        shape << e.caption + u'/' + QString::number(e.level) + u'/' + QString::number(e.recht);
+    EXPECT_EQ(shape, (QStringList{"&Firma/0/0", "Kostenstellen/1/0", "Kostenstellen 2/1/0", "&Zusatz/0/0", "Ende/1/2",
+                                  "Menü/1/0", "Untermenü/2/0"}));
+    EXPECT_EQ(def.configuredLevel(QStringLiteral("Exit")), 2);
 }
 
 TEST_F(RechteForm, RightsRowRaisesTheFirstEntryOfItsWordOnly)
