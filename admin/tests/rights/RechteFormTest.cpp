@@ -12,6 +12,7 @@
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/data/DataTypes.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/GridClasses.h"
@@ -362,6 +363,22 @@ TEST_F(RechteForm, NewOperatorTakesItsNumberFromTheAnswerAndItsPasswordAsHash)
     EXPECT_EQ(vamo::logon::LineValue(vamo::logon::LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("ABTEI")),
                                      QStringLiteral("Sprache")),
               QStringLiteral("DEU"));
+
+    // The language combo marks the row changed and goes into the operator file.
+    rights->CB_Sprache2->SetText(QStringLiteral("ENG"));
+    EXPECT_EQ(rights->TA_Usertable->State(), dsEdit);
+    save(rights->NB_Usertable);
+    EXPECT_EQ(vamo::logon::LineValue(vamo::logon::LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("ABTEI")),
+                                     QStringLiteral("Sprache")),
+              QStringLiteral("ENG"));
+
+    // A row without group is refused and stays in edit.
+    rights->TA_Usertable->Edit();
+    rights->TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).SetAsString(QString());
+    EXPECT_THROW(rights->NB_Usertable->Click(QStringLiteral("SAVE")), EAbort);
+    EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_851"));
+    EXPECT_EQ(rights->TA_Usertable->State(), dsEdit);
+    rights->TA_Usertable->Cancel();
 
     inputs = {QStringLiteral("abtei")};
     rights->InsertOperator();
