@@ -36,6 +36,28 @@ std::optional<QList<MenuEntry>> entriesFromMenuFile(const QList<MenuEntry>& grou
     return merge ? menu::mergeMenuEntries(group, file) : file;
 }
 
+namespace {
+
+bool isStandardmaske(const QString& key) { return key.compare(QLatin1String("Standardmaske"), Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+QString settingShown(const QString& key, const QString& stored, const QString& yes, const QString& no)
+{
+    if (!isStandardmaske(key))
+        return stored;
+    const QString v = stored.trimmed();
+    return v == QLatin1String("1") ? yes : v == QLatin1String("0") ? no : stored;
+}
+
+QString settingStored(const QString& key, const QString& shown, const QString& yes, const QString& no)
+{
+    if (!isStandardmaske(key))
+        return shown;
+    const QString v = shown.trimmed();
+    return v.compare(yes, Qt::CaseInsensitive) == 0 ? QStringLiteral("1") : v.compare(no, Qt::CaseInsensitive) == 0 ? QStringLiteral("0") : shown;
+}
+
 QStringList storeSettings(const QStringList& formerText, const QList<std::pair<QString, QString>>& values)
 {
     QStringList lines = formerText;

@@ -25,6 +25,13 @@ QStringList groupMenuText(const QList<menu::MenuEntry>& entries, const QStringLi
 std::optional<QList<menu::MenuEntry>> entriesFromMenuFile(const QList<menu::MenuEntry>& group,
                                                           const QStringList& fileLines, bool merge);
 
+// The value of the group setting Standardmaske, which the main window reads as "1" (use the standard masks, no
+// group mask) or anything else: the sheet shows it as its yes/no texts. settingShown gives the text the sheet shows
+// for a stored value ("1" yes, "0" no), settingStored the value stored for a shown text (yes "1", no "0"); every
+// other key and value passes unchanged (ReportDesigner is stored as the sheet's texts, read as "NEIN").
+QString settingShown(const QString& key, const QString& stored, const QString& yes, const QString& no);
+QString settingStored(const QString& key, const QString& shown, const QString& yes, const QString& no);
+
 // The group settings text (EINSTELLUNG) after the settings sheet: the former text with each sheet key set to
 // its value; every other key is kept.
 QStringList storeSettings(const QStringList& formerText, const QList<std::pair<QString, QString>>& values);

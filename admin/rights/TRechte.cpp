@@ -103,6 +103,9 @@ QIcon rechtIcon(int recht)
     return QIcon(pixmap);
 }
 
+QString yesText() { return sTranslate(QStringLiteral("JA"), QStringLiteral("sDataGrid_495")); }
+QString noText() { return sTranslate(QStringLiteral("NEIN"), QStringLiteral("sDataGrid_496")); }
+
 bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
 QString rightsName(const QString& line) { return line.section(u'=', 0, 0).trimmed(); }
@@ -518,7 +521,7 @@ void TRechte::LoadSettingsSheet(const QString& text)
     TA_MenuEinstell->Open();
     TA_MenuEinstell->Append();
     for (const QString& key : settingsKeys_)
-        TA_MenuEinstell->FieldByName(key).SetAsString(logon::LineValue(lines, key));
+        TA_MenuEinstell->FieldByName(key).SetAsString(settingShown(key, logon::LineValue(lines, key), yesText(), noText()));
     TA_MenuEinstell->Post();
     DG_GrpRechte->ReadFromDataSet();
 }
@@ -528,7 +531,7 @@ QStringList TRechte::StoreSettingsSheet(const QStringList& former)
     QList<std::pair<QString, QString>> values;
     if (TA_MenuEinstell->Active() && !TA_MenuEinstell->IsEmpty())
         for (const QString& key : settingsKeys_)
-            values.append({key, TA_MenuEinstell->FieldByName(key).AsString()});
+            values.append({key, settingStored(key, TA_MenuEinstell->FieldByName(key).AsString(), yesText(), noText())});
     return storeSettings(former, values);
 }
 
@@ -860,14 +863,8 @@ void TRechte::InsertGroup()
         return;
     const bool hasRow = !TA_Menues->IsEmpty();
     const QString current = hasRow ? TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed() : QString();
-    QString memo = hasRow ? TA_Menues->FieldByName(QStringLiteral("MENUEMEMO")).AsString() : QString();
+    const QString memo = hasRow ? TA_Menues->FieldByName(QStringLiteral("MENUEMEMO")).AsString() : QString();
     const QString einstellung = hasRow ? TA_Menues->FieldByName(QStringLiteral("EINSTELLUNG")).AsString() : QString();
-    if (memo.trimmed().isEmpty()) {
-        // A group shown with the logged-on group's menu is copied with what it shows.
-        QStringList text = BuildMenuText();
-        text << QStringLiteral("[SYMBOLLEISTE]") << toolbarLines_;
-        memo = menu::joinLines(text);
-    }
     const QStringList names = groupNames();
     const QString proposal = proposedGroupName(names.isEmpty() ? QString() : names.last());
     const std::optional<QString> answer =

@@ -127,9 +127,9 @@ protected:
     }
 
     // Sets a value on the menu-entry sheet as an edit of its value cell does.
-    void sheetValue(const char* field, const QString& value)
+    void sheetValue(const char* field, const QString& value, vamo::grid::TsDatagrid* grid = nullptr)
     {
-        TMemTable& sheet = *rights->DG_MenueOpt->Sheet();
+        TMemTable& sheet = *(grid ? grid : rights->DG_MenueOpt)->Sheet();
         ASSERT_TRUE(sheet.Locate(QStringLiteral("Feldname"), QString::fromLatin1(field)));
         sheet.Edit();
         sheet.FieldByName(QStringLiteral("Wert")).SetAsString(value);
@@ -227,6 +227,35 @@ TEST_F(RechteForm, SheetEditsRenameTheNodeAndSetItsRecht)
     EXPECT_EQ(rights->DG_MenueOpt->GetFieldValue(QStringLiteral("Recht")), QStringLiteral("2 - Ändern"));
     save(rights->NB_Menues);
     EXPECT_EQ(rechtOf(stored(QStringLiteral("ADMIN")), "Kst zwei"), 2);
+}
+
+TEST_F(RechteForm, GroupSettingsSheetWritesItsKeysAndKeepsTheOthers)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    sheetValue("Standardmaske", QStringLiteral("JA"), rights->DG_GrpRechte);
+    sheetValue("ReportDesigner", QStringLiteral("NEIN"), rights->DG_GrpRechte);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+    save(rights->NB_Menues);
+    const QVariantList row = session->SelectRow(QStringLiteral("select EINSTELLUNG from MENUES where GRUPPE = 'ADMIN'"));
+    EXPECT_EQ(vamo::menu::splitLines(row[0].toString()),
+              (QStringList{"Farbe=clRed", "Standardmaske=1", "ReportDesigner=NEIN"}));
+    // Shown again as the sheet's yes.
+    EXPECT_EQ(rights->DG_GrpRechte->GetFieldValue(QStringLiteral("Standardmaske")), QStringLiteral("JA"));
+}
+
+TEST_F(RechteForm, CancelDiscardsTheGroupsChanges)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Buchen"));
+    rights->DeleteEntry();
+    EXPECT_EQ(node("Buchen"), nullptr);
+    rights->NB_Menues->Click(QStringLiteral("CANCEL"));
+    EXPECT_EQ(rights->TA_Menues->State(), dsBrowse);
+    EXPECT_NE(node("Buchen"), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("ADMIN")).entries.size(), 6);
 }
 
 TEST_F(RechteForm, KeysOfTheTreeAndTheRightsGrid)

@@ -119,3 +119,19 @@ TEST(RechteGroupMenu, SettingsSheetSetsItsKeysAndKeepsTheOthers)
                                      {QStringLiteral("ReportDesigner"), QStringLiteral("NEIN")}}),
               (QStringList{"Farbe=clRed", "standardmaske=JA", "ReportDesigner=NEIN"}));
 }
+
+TEST(RechteGroupMenu, StandardmaskeIsStoredAsTheMainWindowReadsIt)
+{
+    const QString yes = QStringLiteral("JA"), no = QStringLiteral("NEIN");
+    const struct {
+        const char* key;
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"Standardmaske", "1", "JA"},      {"Standardmaske", "0", "NEIN"}, {"standardmaske", "", ""},
+                 {"ReportDesigner", "NEIN", "NEIN"}, {"ReportDesigner", "1", "1"}};
+    for (const auto& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(settingShown(key, QString::fromLatin1(c.stored), yes, no), QString::fromLatin1(c.shown)) << c.key << c.stored;
+        EXPECT_EQ(settingStored(key, QString::fromLatin1(c.shown), yes, no), QString::fromLatin1(c.stored)) << c.key << c.shown;
+    }
+}
