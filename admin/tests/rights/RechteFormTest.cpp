@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTreeWidget>
 #include <memory>
 
@@ -282,6 +283,35 @@ TEST_F(RechteForm, KeysOfTheTreeAndTheRightsGrid)
     EXPECT_EQ(shape, (QStringList{"&Firma/0/0", "Kostenstellen/1/0", "Kostenstellen 2/1/0", "&Zusatz/0/0", "Ende/1/2",
                                   "Menü/1/0", "Untermenü/2/0"}));
     EXPECT_EQ(def.configuredLevel(QStringLiteral("Exit")), 2);
+}
+
+TEST_F(RechteForm, DroppedNodeGoesInFrontOfTheTargetOrWithCtrlBecomesItsFirstChild)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->resize(800, 540);
+    rights->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const auto drop = [this](const char* dragged, const char* target, Qt::KeyboardModifiers mods) {
+        rights->TV_Menu->setCurrentItem(node(dragged));
+        const QPoint at = rights->TV_Menu->visualItemRect(node(target)).center();
+        // A drop reaches the widget that accepted the drag's entry, as in a real drag.
+        QMimeData data;
+        data.setData(rights->TV_Menu->model()->mimeTypes().value(0), QByteArray());
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(rights->TV_Menu->viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(rights->TV_Menu->viewport(), &e);
+    };
+    drop("Kostenstellen 2", "&Zusatz", Qt::ControlModifier);
+    drop("Ende", "&Firma", Qt::NoModifier);
+    EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+    save(rights->NB_Menues);
+    QStringList shape;
+    for (const auto& e : stored(QStringLiteral("ADMIN")).entries)
+        shape << e.caption + u'/' + QString::number(e.level);
+    EXPECT_EQ(shape, (QStringList{"Ende/0", "&Firma/0", "Kostenstellen/1", "Buchen/1", "&Zusatz/0", "Kostenstellen 2/1"}));
 }
 
 TEST_F(RechteForm, RightsRowRaisesTheFirstEntryOfItsWordOnly)
