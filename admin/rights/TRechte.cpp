@@ -9,6 +9,7 @@
 #include "admin/menu/MenuTree.h"
 #include "admin/menu/RightsList.h"
 #include "admin/rights/GroupMenu.h"
+#include "admin/rights/RecordHelpers.h"
 #include "admin/rights/RightsNaming.h"
 #include "admin/rights/ShortcutTexts.h"
 #include "framework/controls/ControlClasses.h"
@@ -106,39 +107,7 @@ QIcon rechtIcon(int recht)
 QString yesText() { return sTranslate(QStringLiteral("JA"), QStringLiteral("sDataGrid_495")); }
 QString noText() { return sTranslate(QStringLiteral("NEIN"), QStringLiteral("sDataGrid_496")); }
 
-bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
-
 QString rightsName(const QString& line) { return line.section(u'=', 0, 0).trimmed(); }
-
-// Appends a row with the texts and writes it at once; a refused write leaves no row being inserted.
-void appendWritten(TDataSet& ds, const QList<std::pair<QString, QString>>& values)
-{
-    ds.Append();
-    try {
-        for (const auto& [name, value] : values)
-            ds.FieldByName(name).SetAsString(value);
-        ds.Post();
-    } catch (...) {
-        if (editing(&ds))
-            ds.Cancel();
-        throw;
-    }
-}
-
-// Runs the body on every record (until it answers false), then returns to the record that was current.
-void forEachRecord(TDataSet& ds, const std::function<bool()>& body)
-{
-    const TBookmark mark = ds.Bookmark();
-    ds.DisableControls();
-    auto restore = qScopeGuard([&ds, &mark] {
-        if (ds.BookmarkValid(mark))
-            ds.GotoBookmark(mark);
-        ds.EnableControls();
-    });
-    for (ds.First(); !ds.Eof(); ds.Next())
-        if (!body())
-            break;
-}
 
 } // namespace
 
@@ -164,7 +133,7 @@ TRechte::~TRechte()
     // No data event reacts any more; rows still being edited give their locks back.
     loading_ = 1000;
     for (TDataSet* ds : {static_cast<TDataSet*>(TA_Menues), static_cast<TDataSet*>(TA_Usertable)})
-        if (editing(ds))
+        if (isEditing(ds))
             controls::runGuarded([ds] { ds->Cancel(); });
     if (TA_Menues && TA_Menues->GetDatabase())
         controls::runGuarded([this] { refreshLoggedOnOperator(); });
@@ -358,7 +327,7 @@ void TRechte::wireSheets()
         if (chosen.isEmpty())
             return;
         text = QFileInfo(chosen).fileName();
-        if (!editing(TA_MenueOpt))
+        if (!isEditing(TA_MenueOpt))
             TA_MenueOpt->Edit();
         TA_MenueOpt->FieldByName(QStringLiteral("Para2")).SetAsString(text);
         DG_MenueOpt->ReadFromDataSet();
@@ -606,13 +575,13 @@ void TRechte::postPending()
 {
     for (TDataSet* ds : {static_cast<TDataSet*>(TA_Rechte), static_cast<TDataSet*>(TA_MenueOpt),
                          static_cast<TDataSet*>(TA_MenuEinstell)})
-        if (editing(ds))
+        if (isEditing(ds))
             ds->Post();
 }
 
 void TRechte::selectNode(QTreeWidgetItem* item)
 {
-    if (editing(TA_MenueOpt))
+    if (isEditing(TA_MenueOpt))
         TA_MenueOpt->Post();
     if (item)
         TA_MenueOpt->Locate(QStringLiteral("Nr"), item->data(0, kNrRole).toInt());
@@ -699,7 +668,7 @@ void TRechte::CycleRightsRow()
     if (!TA_Rechte->Active() || TA_Rechte->IsEmpty())
         return;
     const int recht = TA_Rechte->FieldByName(QStringLiteral("Recht")).AsInteger();
-    if (!editing(TA_Rechte))
+    if (!isEditing(TA_Rechte))
         TA_Rechte->Edit();
     TA_Rechte->FieldByName(QStringLiteral("Recht")).SetAsInteger((recht + 1) % 5);
     TA_Rechte->Post();
@@ -707,7 +676,7 @@ void TRechte::CycleRightsRow()
 
 QTreeWidgetItem* TRechte::AddEntry(bool asChild)
 {
-    if (editing(TA_MenueOpt))
+    if (isEditing(TA_MenueOpt))
         TA_MenueOpt->Post();
     int nr = 0;
     for (QTreeWidgetItemIterator it(TV_Menu); *it; ++it)
@@ -741,7 +710,7 @@ void TRechte::DeleteEntry()
     QTreeWidgetItem* item = TV_Menu->currentItem();
     if (!item)
         return;
-    if (editing(TA_MenueOpt))
+    if (isEditing(TA_MenueOpt))
         TA_MenueOpt->Cancel();
     ++loading_;
     const std::function<void(QTreeWidgetItem*)> drop = [&](QTreeWidgetItem* node) {
@@ -915,94 +884,13 @@ void TRechte::DeleteGroup()
                     QStringLiteral("srechte_782"), {group})
         != mrYes)
         return;
-    if (editing(TA_Menues)) {
+    if (isEditing(TA_Menues)) {
         ++loading_;
         TA_Menues->Cancel();
         --loading_;
     }
     TA_Menues->Delete();
     fillGroupCombo();
-}
-
-// --- Menu and language files -------------------------------------------------------------------------------------
-
-void TRechte::BT_OpenmenueClick()
-{
-    forms::FileDialogRequest request;
-    request.initialDir = exePath() + QStringLiteral("Design");
-    request.filter = QStringLiteral("Menü (*_Menue*.txt)|*_Menue*.txt");
-    const QString file = forms::ExecuteFileRequest(request, this);
-    if (file.isEmpty())
-        return;
-    if (sMessageDlg(QStringLiteral("?J_A"), windowTitle(), QStringLiteral("Möchten Sie das Menü \"%s\"\n\nübernehmen ?"),
-                    QStringLiteral("srechte_363"), {QFileInfo(file).fileName()})
-        != mrYes)
-        return;
-    const QStringList lines = menu::readTextFileLines(file);
-    const bool merge = sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Menüs mischen ?"),
-                                   QStringLiteral("srechte_364"), {})
-                       == mrYes;
-    postPending();
-    const std::optional<QList<MenuEntry>> entries = entriesFromMenuFile(TreeEntries(), lines, merge);
-    if (!entries) {
-        if (merge)
-            sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Kein gültiger Menüeintrag gefunden."),
-                        QStringLiteral("srechte_378"), {});
-        else
-            sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Kein gültiger Menüeintag gefunden."),
-                        QStringLiteral("srechte_369"), {});
-        return;
-    }
-    ParseMenu(*entries);
-    selectNode(TV_Menu->currentItem());
-    MarkChanged();
-}
-
-void TRechte::BT_SaveMenueClick()
-{
-    forms::FileDialogRequest request;
-    request.save = true;
-    request.initialDir = exePath() + QStringLiteral("Design");
-    request.filter = QStringLiteral("Menü (*_Menue.txt)|*_Menue.txt");
-    request.defaultExt = QStringLiteral("txt");
-    request.fileName = setting("ProgName") + QStringLiteral("_Menue.txt");
-    const QString file = forms::ExecuteFileRequest(request, this);
-    if (file.isEmpty())
-        return;
-    postPending();
-    // The toolbar section of the file being overwritten stays.
-    QStringList fileToolbar;
-    if (QFileInfo::exists(file))
-        fileToolbar = menu::sectionLines(menu::readTextFileLines(file), QStringLiteral("SYMBOLLEISTE"));
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    menu::writeTextFileLines(file, groupMenuText(TreeEntries(), BasisDefs().List(QStringLiteral("Rechte")), rightsRows(), fileToolbar));
-}
-
-void TRechte::SB_SpracheClick()
-{
-    const QString sprache = setting("Sprache");
-    forms::FileDialogRequest request;
-    request.save = true;
-    request.initialDir = exePath() + QStringLiteral("Sprachen");
-    request.filter = QStringLiteral("Sprache (*_Menue.???.txt)|*_Menue.???.txt");
-    request.fileName = menu::menuLanguageFileName(setting("ProgName"), sprache.isEmpty() ? logon::kDefaultSprache : sprache)
-                           .value_or(QString());
-    const QString file = forms::ExecuteFileRequest(request, this);
-    if (file.isEmpty())
-        return;
-    postPending();
-    // The captions in the order of their numbers.
-    QList<MenuEntry> entries;
-    forEachRecord(*TA_MenueOpt, [this, &entries] {
-        entries << entryOfRow();
-        return true;
-    });
-    const bool merge = QFileInfo::exists(file)
-                       && sMessageDlg(QStringLiteral("?_JN"), windowTitle(), QStringLiteral("Sprachdateien mischen ?"),
-                                      QStringLiteral("srechte_1208"), {})
-                              == mrYes;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    menu::writeMenuLanguageFile(file, menu::menuLanguageLines(entries), merge);
 }
 
 void TRechte::BT_SymbolClick()
@@ -1013,7 +901,7 @@ void TRechte::BT_SymbolClick()
     const std::optional<int> chosen = SymbolDialog(symbol.IsNull() ? -1 : symbol.AsInteger());
     if (!chosen)
         return;
-    if (!editing(TA_MenueOpt))
+    if (!isEditing(TA_MenueOpt))
         TA_MenueOpt->Edit();
     TA_MenueOpt->FieldByName(QStringLiteral("Symbol")).SetAsInteger(*chosen);
     TA_MenueOpt->Post();
@@ -1032,149 +920,13 @@ void TRechte::PC_MainChange()
         fillGroupCombo();
 }
 
-// --- Operators ---------------------------------------------------------------------------------------------------
-
-void TRechte::fillGroupCombo() { CB_Gruppe2->SetItems(groupNames()); }
-
-void TRechte::fillLanguageCombo()
-{
-    QStringList items{logon::kDefaultSprache};
-    try {
-        items = logon::LanguageItems(logon::LanguageCodes({exePath(), paths::shippedDir()}, setting("ProgName")));
-    } catch (const std::exception&) {
-        // An unreadable language folder leaves the default language alone in the list.
-    }
-    CB_Sprache2->SetItems(items);
-}
-
-void TRechte::UserChange()
-{
-    if (loading_ > 0 || !TA_Usertable->Active() || TA_Usertable->IsEmpty() || TA_Usertable->State() != dsBrowse)
-        return;
-    controls::runGuarded([this] { TA_Usertable->Edit(); });
-}
-
-void TRechte::TA_UsertableAfterScroll()
-{
-    if (loading_ > 0 && !insertingOperator_)
-        return;
-    ++loading_;
-    auto done = qScopeGuard([this] { --loading_; });
-    QStringList& file = BasisDefs().List(QStringLiteral("Bediener_"));
-    const QString number = TA_Usertable->IsEmpty() ? QString() : TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed();
-    file.clear();
-    if (!number.isEmpty()) {
-        try {
-            file = logon::LoadOperatorFile(exePath(), setting("ProgName"), number);
-        } catch (const std::exception&) {
-            // An operator file that cannot be read shows empty settings.
-        }
-    }
-    const QString sprache = logon::LineValue(file, QStringLiteral("Sprache"));
-    CB_Sprache2->SetText(sprache.isEmpty() ? logon::kDefaultSprache : sprache);
-    CB_Gruppe2->setEnabled(number.compare(kAdmin, Qt::CaseInsensitive) != 0);
-    // The stored password is a hash: it is never shown, a typed text replaces it.
-    ED_Passwort2->SetText(QString());
-    ED_Passwort2->setModified(false);
-}
-
-void TRechte::TA_UsertableBeforePost()
-{
-    if (insertingOperator_)
-        return;
-    if (TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed().isEmpty()) {
-        sMessageDlg(QStringLiteral("!"), QStringLiteral("Tabelle Bediener"), QStringLiteral("Bitte geben Sie eine Gruppe ein."),
-                    QStringLiteral("srechte_851"), {});
-        Abort();
-    }
-    TField& number = TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR"));
-    if (number.AsString().trimmed().isEmpty()) {
-        sMessageDlg(QStringLiteral("!"), QStringLiteral("Tabelle Bediener"), QStringLiteral("Bitte geben Sie Bediener ein."),
-                    QStringLiteral("srechte_856"), {});
-        Abort();
-    }
-    if (number.AsString() != number.AsString().toUpper())
-        number.SetAsString(number.AsString().toUpper());
-    if (ED_Passwort2->isModified())
-        TA_Usertable->FieldByName(QStringLiteral("PASSWORT")).SetAsString(logon::HashOperatorPassword(ED_Passwort2->text()));
-
-    QStringList& file = BasisDefs().List(QStringLiteral("Bediener_"));
-    QString sprache = CB_Sprache2->Text().section(u' ', 0, 0).trimmed();
-    logon::SetLineValue(file, QStringLiteral("Sprache"), sprache.isEmpty() ? logon::kDefaultSprache : sprache);
-    const QString operatorNr = number.AsString().trimmed();
-    if (!logon::SaveOperatorFile(exePath(), setting("ProgName"), operatorNr, file))
-        throw EFileError(QStringLiteral("Die Bedienerdatei für \"%1\" kann nicht geschrieben werden").arg(operatorNr));
-    ED_Passwort2->SetText(QString());
-    ED_Passwort2->setModified(false);
-}
-
-void TRechte::InsertOperator()
-{
-    if (!AskSaveChanges(*TA_Usertable))
-        return;
-    const std::optional<QString> answer =
-        InputQuery ? InputQuery(sTranslate(QStringLiteral("Neuen Bediener einfügen"), QStringLiteral("sRechte_750")),
-                                sTranslate(QStringLiteral("Bedienernr:\n(Max. 5 Zeichen)"), QStringLiteral("sRechte_751")), QString())
-                   : std::nullopt;
-    if (!answer)
-        return;
-    const QString number = operatorNumberFromAnswer(*answer);
-    if (number.trimmed().isEmpty()) {
-        sMessageDlg(QStringLiteral("!"), QStringLiteral("Tabelle Bediener"), QStringLiteral("Bitte geben Sie Bediener ein."),
-                    QStringLiteral("srechte_856"), {});
-        return;
-    }
-    const QVariantList exists = TA_Usertable->GetDatabase()->SelectRow(
-        QStringLiteral("select count(*) from Usertable where Programm = :Programm and Upper(BEDIENERNR) = :BED"),
-        {{QStringLiteral("Programm"), setting("ProgName")}, {QStringLiteral("BED"), number}});
-    if (!exists.isEmpty() && exists[0].toInt() > 0) {
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Bediener"), QStringLiteral("BedienerNr \"%s\" existiert bereits !"),
-                    QStringLiteral("srechte_754"), {number});
-        return;
-    }
-    const QString group = TA_Usertable->IsEmpty() ? QString() : TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).AsString();
-    insertingOperator_ = true;
-    auto done = qScopeGuard([this] { insertingOperator_ = false; });
-    appendWritten(*TA_Usertable, {{QStringLiteral("PROGRAMM"), setting("ProgName")},
-                                  {QStringLiteral("BEDIENERNR"), number},
-                                  {QStringLiteral("BEDIENERNAME"), answer->left(50)},
-                                  {QStringLiteral("GRUPPE"), group}});
-    TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), number);
-    BasisDefs().List(QStringLiteral("Bediener_")).clear();
-    ED_Bedienername2->setFocus();
-}
-
-void TRechte::DeleteOperator()
-{
-    if (TA_Usertable->IsEmpty())
-        return;
-    const QString number = TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed();
-    if (number.compare(kAdmin, Qt::CaseInsensitive) == 0) {
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Löschen"), QStringLiteral("Der Administrator \"ADMIN\" darf nicht gelöscht werden!"),
-                    QStringLiteral("srechte_1028"), {});
-        return;
-    }
-    if (number.compare(setting("Bedname").trimmed(), Qt::CaseInsensitive) == 0) {
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Löschen"), QStringLiteral("Sie können nicht sich selbst löschen !"),
-                    QStringLiteral("srechte_1032"), {});
-        return;
-    }
-    if (sMessageDlg(QStringLiteral("_JN?"), QStringLiteral("LÖSCHEN"), QStringLiteral("Bediener \"%s\" löschen ?"),
-                    QStringLiteral("srechte_1035"), {number})
-        != mrYes)
-        return;
-    if (editing(TA_Usertable))
-        TA_Usertable->Cancel();
-    TA_Usertable->Delete();
-}
-
 // --- Closing -----------------------------------------------------------------------------------------------------
 
 bool TRechte::FormCloseQuery()
 {
     bool mayClose = false;
     controls::runGuarded([this, &mayClose] {
-        if (editing(TA_Menues))
+        if (isEditing(TA_Menues))
             postPending();
         mayClose = AskSaveChanges(*TA_Menues) && AskSaveChanges(*TA_Usertable);
     });
@@ -1188,38 +940,6 @@ void TRechte::closeEvent(QCloseEvent* e)
         return;
     }
     TsForm::closeEvent(e);
-}
-
-void TRechte::refreshLoggedOnOperator()
-{
-    TsDatabase* db = TA_Menues->GetDatabase();
-    TBasisDefs& defs = BasisDefs();
-    const QString prog = setting("ProgName");
-    const QString bedname = setting("Bedname");
-    const QVariantList user = db->SelectRow(QStringLiteral("Select Gruppe from Usertable where Programm=:Prog and Upper(BEDIENERNR)=:BED"),
-                                            {{QStringLiteral("Prog"), prog}, {QStringLiteral("BED"), bedname.toUpper()}});
-    const QString group = user.isEmpty() ? QString() : user[0].toString().trimmed();
-    defs.SetValue(QStringLiteral("Gruppe"), group);
-    const QVariantList row = db->SelectRow(QStringLiteral("Select MENUEMEMO, EINSTELLUNG from Menues where Programm=:Prog and Gruppe=:Gruppe"),
-                                           {{QStringLiteral("Prog"), prog}, {QStringLiteral("Gruppe"), group}});
-    const QString memo = row.isEmpty() ? QString() : row[0].toString();
-    // A group without a menu text keeps the menu the logon gave it (the menu file's).
-    if (!memo.trimmed().isEmpty())
-        defs.List(QStringLiteral("Menue")) = menu::splitLines(memo);
-    defs.List(QStringLiteral("GruppeEinstellung")) = menu::splitLines(row.size() > 1 ? row[1].toString() : QString());
-
-    QStringList& file = defs.List(QStringLiteral("Bediener"));
-    const QString symbolleiste = logon::LineValue(file, QStringLiteral("SYMBOLLEISTE"));
-    file = logon::LoadOperatorFile(exePath(), prog, bedname);
-    if (!symbolleiste.isEmpty())
-        logon::SetLineValue(file, QStringLiteral("SYMBOLLEISTE"), symbolleiste);
-    QString sprache = logon::LineValue(file, QStringLiteral("Sprache"));
-    if (sprache.trimmed().isEmpty()) {
-        sprache = logon::kDefaultSprache;
-        logon::SetLineValue(file, QStringLiteral("Sprache"), sprache);
-    }
-    defs.SetValue(QStringLiteral("Sprache"), sprache);
-    defs.ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("Sprache"), 1);
 }
 
 void registerRightsForm()
