@@ -1,11 +1,7 @@
 #include "admin/rights/TRechte.h"
 
 #include "admin/logon/NameValueFile.h"
-#include "admin/logon/OperatorFile.h"
-#include "admin/logon/OperatorSettings.h"
-#include "admin/logon/PasswordHash.h"
 #include "admin/menu/MenuFields.h"
-#include "admin/menu/MenuLanguage.h"
 #include "admin/menu/MenuTree.h"
 #include "admin/menu/RightsList.h"
 #include "admin/rights/GroupMenu.h"
@@ -17,13 +13,10 @@
 #include "framework/controls/TsText.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
-#include "framework/core/Errors.h"
-#include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
 #include "framework/data/DataSource.h"
-#include "framework/data/DataTypes.h"
 #include "framework/data/Field.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/FileDialogs.h"
@@ -36,10 +29,8 @@
 #include "framework/table/TsTable.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QPainter>
