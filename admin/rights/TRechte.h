@@ -152,7 +152,6 @@ private:
     int loading_ = 0;
     bool insertingGroup_ = false;
     bool insertingOperator_ = false;
-    QStringList menuLines_;    // the [MENUE] lines of the group being edited (as loaded)
     QStringList toolbarLines_; // the [SYMBOLLEISTE] lines of the group being edited, kept unchanged
     QStringList settingsKeys_; // the keys of the group settings sheet
 };
