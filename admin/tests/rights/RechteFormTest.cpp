@@ -113,6 +113,15 @@ protected:
         return MenuDefinition::parseText(row.isEmpty() ? QString() : row[0].toString());
     }
 
+    // "caption/level" of the group's stored entries.
+    QStringList storedShape(const QString& group)
+    {
+        QStringList shape;
+        for (const auto& e : stored(group).entries)
+            shape << e.caption + u'/' + QString::number(e.level);
+        return shape;
+    }
+
     int rechtOf(const MenuDefinition& def, const char* caption)
     {
         for (const auto& e : def.entries)
@@ -308,10 +317,7 @@ TEST_F(RechteForm, DroppedNodeGoesInFrontOfTheTargetOrWithCtrlBecomesItsFirstChi
     drop("Ende", "&Firma", Qt::NoModifier);
     EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
     save(rights->NB_Menues);
-    QStringList shape;
-    for (const auto& e : stored(QStringLiteral("ADMIN")).entries)
-        shape << e.caption + u'/' + QString::number(e.level);
-    EXPECT_EQ(shape, (QStringList{"Ende/0", "&Firma/0", "Kostenstellen/1", "Buchen/1", "&Zusatz/0", "Kostenstellen 2/1"}));
+    EXPECT_EQ(storedShape(QStringLiteral("ADMIN")), (QStringList{"Ende/0", "&Firma/0", "Kostenstellen/1", "Buchen/1", "&Zusatz/0", "Kostenstellen 2/1"}));
 }
 
 TEST_F(RechteForm, RightsRowRaisesTheFirstEntryOfItsWordOnly)
@@ -348,10 +354,7 @@ TEST_F(RechteForm, TreeEditsAreStoredInTreeOrder)
     rights->MoveNode(node("&Zusatz"), node("&Firma"), false);
     save(rights->NB_Menues);
 
-    QStringList shape;
-    for (const auto& e : stored(QStringLiteral("ADMIN")).entries)
-        shape << e.caption + u'/' + QString::number(e.level);
-    EXPECT_EQ(shape, (QStringList{"&Zusatz/0", "Kostenstellen 2/1", "Ende/1", "Untermenü/2", "&Firma/0", "Kostenstellen/1"}));
+    EXPECT_EQ(storedShape(QStringLiteral("ADMIN")), (QStringList{"&Zusatz/0", "Kostenstellen 2/1", "Ende/1", "Untermenü/2", "&Firma/0", "Kostenstellen/1"}));
 }
 
 TEST_F(RechteForm, NewGroupIsACopyOfTheCurrentOneAndAdminStays)
