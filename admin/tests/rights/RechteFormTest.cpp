@@ -5,7 +5,10 @@
 #include "admin/logon/NameValueFile.h"
 #include "admin/logon/OperatorFile.h"
 #include "admin/logon/PasswordHash.h"
+#include "admin/logon/OperatorTable.h"
+#include "admin/menu/MenuBuild.h"
 #include "admin/menu/MenuText.h"
+#include "admin/menu/RightsList.h"
 #include "admin/rights/TRechte.h"
 #include "admin/tests/logon/TBedienerFixture.h"
 #include "framework/controls/ControlClasses.h"
@@ -384,6 +387,39 @@ TEST_F(RechteForm, NewGroupIsACopyOfTheCurrentOneAndAdminStays)
     rights->DeleteGroup();
     EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_782"));
     EXPECT_TRUE(session->SelectRow(QStringLiteral("select GRUPPE from MENUES where GRUPPE = 'GRUPPE1'")).isEmpty());
+}
+
+TEST_F(RechteForm, OperatorOfACopiedGroupGetsItsChangedLevelAtLogon)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    inputs = {QStringLiteral("GRUPPE1")};
+    rights->InsertGroup();
+    rights->TV_Menu->setCurrentItem(node("Kostenstellen 2"));
+    for (int i = 0; i < 3; ++i)
+        rights->CycleRecht();
+    save(rights->NB_Menues);
+    inputs = {QStringLiteral("kurz")};
+    rights->InsertOperator();
+    rights->TA_Usertable->Edit();
+    rights->TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).SetAsString(QStringLiteral("GRUPPE1"));
+    save(rights->NB_Usertable);
+
+    // What the logon reads for the operator and the main window builds from it.
+    const auto row = vamo::logon::ReadOperatorRow(*session, QStringLiteral("VAMO"), QStringLiteral("KURZ"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Gruppe.trimmed(), QStringLiteral("GRUPPE1"));
+    const QStringList lines = vamo::menu::splitLines(row->MenueMemo);
+    const auto rightsList = vamo::menu::RightsList::build(MenuDefinition::parse(lines).rights, {});
+    const auto items = vamo::menu::buildMenuItems(
+        vamo::menu::effectiveMenuLines(vamo::menu::sectionLines(lines, QStringLiteral("MENUE")), false), rightsList.lines, false, {});
+    ASSERT_FALSE(items.isEmpty());
+    ASSERT_EQ(items[0].children.size(), 3);
+    EXPECT_EQ(items[0].children[0].tag, 0);
+    EXPECT_EQ(items[0].children[1].tag, 3);
+    EXPECT_TRUE(items[0].children[1].enabled);
+    EXPECT_EQ(items[0].children[2].tag, 4);
+    EXPECT_FALSE(items[0].children[2].enabled);
 }
 
 TEST_F(RechteForm, GroupWithoutMenuShowsAndStoresTheLoggedOnMenu)
