@@ -2,6 +2,7 @@
 
 #include "admin/logon/TBediener.h"
 #include "admin/reorg/ReorgForm.h"
+#include "admin/rights/TRechte.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "shell/company/TVamoMandantendaten.h"
 #include "shell/design/TFDesign.h"
@@ -13,6 +14,7 @@ void registerProgramForms(FormRegistry& registry)
 {
     reorg::registerReorgForm();
     logon::registerOperatorForm();
+    rights::registerRightsForm();
     company::registerCompanyForm();
     symbols::registerSymbolDesignerForm();
     design::registerDesignForm();

@@ -16,6 +16,7 @@ TEST(ProgramForms, AdministrationAndLanguageFormsOpenWithTheirStandardFlags)
         QString name, flags;
     } cases[] = {{QStringLiteral("TReorg"), QStringLiteral("0,1,1")},
                  {QStringLiteral("TBediener"), QStringLiteral("0,1,1")},
+                 {QStringLiteral("TRechte"), QStringLiteral("0,1,1")},
                  {QStringLiteral("TFAddSprachen"), QStringLiteral("0,0,1")}};
     for (const auto& c : cases) {
         const FormClass* fc = registry.find(c.name);

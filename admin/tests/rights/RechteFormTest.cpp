@@ -1,0 +1,574 @@
+// The rights administration on a client database, offscreen: a group's menu, rights and settings edited in the
+// form and saved land in MENUES; groups are copied and ADMIN kept; operators get their number from the typed
+// answer and their password only as a hash; menu files keep their toolbar; closing the form refreshes the
+// logged-on operator.
+#include "admin/logon/NameValueFile.h"
+#include "admin/logon/OperatorFile.h"
+#include "admin/logon/PasswordHash.h"
+#include "admin/logon/OperatorTable.h"
+#include "admin/menu/MenuBuild.h"
+#include "admin/menu/MenuText.h"
+#include "admin/menu/RightsList.h"
+#include "admin/rights/TRechte.h"
+#include "admin/tests/logon/TBedienerFixture.h"
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataTypes.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/TsDatagrid.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/forms/FileDialogs.h"
+#include "framework/forms/StreamReader.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TableClasses.h"
+#include "framework/table/TsTable.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace vamo::rights;
+using vamo::menu::MenuDefinition;
+
+namespace {
+
+const char* kAdminMenu = "[MENUE]\r\n"
+                         "1=0,\"&Firma\",\"||||\",,0,\"\",-1\r\n"
+                         "2=1,\"Kostenstellen\",\"TKKostenstellen||||\",,0,\"\",4\r\n"
+                         "3=1,\"Kostenstellen 2\",\"TKKostenstellen||||\",,0,\"\",-1\r\n"
+                         "4=1,\"Buchen\",\"TFKBuchen||||\",,4,\"\",0\r\n"
+                         "5=0,\"&Zusatz\",\"||||\",,0,\"\",-1\r\n"
+                         "6=1,\"Ende\",\"Exit||||\",,0,\"\",-1\r\n"
+                         "\r\n"
+                         "[RECHTE]\r\n"
+                         "TKKostenstellen=0\r\n"
+                         "[SYMBOLLEISTE]\r\n"
+                         "1=0,\"Kostenstellen\",\"TKKostenstellen||||\",4\r\n";
+
+class RechteForm : public vamo::logon::test::TBedienerFixture {
+protected:
+    void SetUp() override
+    {
+        TBedienerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addOperator(QStringLiteral("VAMO"), QStringLiteral("ADMIN"), QString());
+        addOperator(QStringLiteral("VAMO"), QStringLiteral("MAI"), QStringLiteral("alt"));
+        session->SelectRow(QStringLiteral("update USERTABLE set GRUPPE = 'ADMIN' where BEDIENERNR in ('MAI', 'ADMIN')"));
+        addGroup(QStringLiteral("ADMIN"), QString::fromUtf8(kAdminMenu), QStringLiteral("Farbe=clRed"));
+        addGroup(QStringLiteral("CHEF"), QString(), QString());
+        TBasisDefs& defs = BasisDefs();
+        defs.SetValue(QStringLiteral("Gruppe"), QStringLiteral("ADMIN"));
+        defs.List(QStringLiteral("Rechte")) = {QStringLiteral("Exit=0"), QStringLiteral("TFKBuchen=0"),
+                                               QStringLiteral("TKKostenstellen=0"), QStringLiteral("_Intern=0")};
+        defs.List(QStringLiteral("Menue")) = vamo::menu::splitLines(QString::fromUtf8(kAdminMenu));
+        vamo::forms::setFileDialogSeam([this](const vamo::forms::FileDialogRequest& r) {
+            requests.append(r);
+            return fileAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        rights.reset();
+        vamo::forms::setFileDialogSeam({});
+        BasisDefs().List(QStringLiteral("Rechte")).clear();
+        BasisDefs().List(QStringLiteral("Menue")).clear();
+        TBedienerFixture::TearDown();
+    }
+
+    void addGroup(const QString& group, const QString& memo, const QString& settings)
+    {
+        session->SelectRow(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO, EINSTELLUNG) values ('VAMO', :G, :M, :E)"),
+                           {{QStringLiteral("G"), group}, {QStringLiteral("M"), memo}, {QStringLiteral("E"), settings}});
+    }
+
+    void open()
+    {
+        registerRightsForm();
+        const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TRechte"));
+        ASSERT_TRUE(factory);
+        rights.reset(qobject_cast<TRechte*>(factory(nullptr, {})));
+        ASSERT_NE(rights, nullptr);
+        rights->InputQuery = [this](const QString&, const QString& prompt, const QString& value) -> std::optional<QString> {
+            prompts.append(prompt);
+            proposals.append(value);
+            if (inputs.isEmpty())
+                return std::nullopt;
+            return inputs.takeFirst();
+        };
+        rights->FormInit();
+    }
+
+    // The group's stored text.
+    MenuDefinition stored(const QString& group)
+    {
+        const QVariantList row = session->SelectRow(QStringLiteral("select MENUEMEMO from MENUES where PROGRAMM = 'VAMO' and GRUPPE = :G"),
+                                                    {{QStringLiteral("G"), group}});
+        return MenuDefinition::parseText(row.isEmpty() ? QString() : row[0].toString());
+    }
+
+    // "caption/level" of the group's stored entries.
+    QStringList storedShape(const QString& group)
+    {
+        QStringList shape;
+        for (const auto& e : stored(group).entries)
+            shape << e.caption + u'/' + QString::number(e.level);
+        return shape;
+    }
+
+    int rechtOf(const MenuDefinition& def, const char* caption)
+    {
+        for (const auto& e : def.entries)
+            if (e.caption == QLatin1String(caption))
+                return e.recht;
+        return -1;
+    }
+
+    QTreeWidgetItem* node(const char* caption)
+    {
+        const auto found = rights->TV_Menu->findItems(QString::fromUtf8(caption), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // Sets a value on the menu-entry sheet as an edit of its value cell does.
+    void sheetValue(const char* field, const QString& value, vamo::grid::TsDatagrid* grid = nullptr)
+    {
+        TMemTable& sheet = *(grid ? grid : rights->DG_MenueOpt)->Sheet();
+        ASSERT_TRUE(sheet.Locate(QStringLiteral("Feldname"), QString::fromLatin1(field)));
+        sheet.Edit();
+        sheet.FieldByName(QStringLiteral("Wert")).SetAsString(value);
+        sheet.Post();
+    }
+
+    static void key(QWidget* w, int k, Qt::KeyboardModifiers mods = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QCoreApplication::sendEvent(w, &press);
+    }
+
+    void save(vamo::grid::TsNavBar* bar)
+    {
+        ASSERT_TRUE(bar->ButtonEnabled(QStringLiteral("SAVE")));
+        bar->Click(QStringLiteral("SAVE"));
+    }
+
+    std::unique_ptr<TRechte> rights;
+    QStringList inputs;
+    QStringList prompts;
+    QStringList proposals;
+    QString fileAnswer;
+    QList<vamo::forms::FileDialogRequest> requests;
+};
+
+TEST(RechteDesign, ReadsWithoutReaderIssues)
+{
+    registerRightsForm();
+    vamo::controls::ensureControlClasses();
+    vamo::grid::ensureGridClasses();
+    vamo::table::ensureTableClasses();
+    QFile f(QStringLiteral(":/designs/TRechte.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<vamo::forms::ReaderIssue> issues;
+    vamo::forms::TsForm plain;
+    vamo::forms::ComponentBuilder builder(vamo::forms::componentClasses(), [&](const vamo::forms::ReaderIssue& i) {
+        issues.push_back(i);
+        return true;
+    });
+    ASSERT_NO_THROW(builder.build(vamo::forms::readStreamBytes(f.readAll()), &plain,
+                                  *vamo::forms::componentClasses().find(QStringLiteral("TsForm"))));
+    for (const auto& i : issues)
+        ADD_FAILURE() << i.message.toStdString();
+}
+
+TEST_F(RechteForm, OpensOnTheLoggedOnGroupWithItsTreeAndRights)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(rights->TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed(), QStringLiteral("ADMIN"));
+    ASSERT_EQ(rights->TV_Menu->topLevelItemCount(), 2);
+    EXPECT_EQ(rights->TV_Menu->topLevelItem(0)->childCount(), 3);
+    // One row per rights-list entry without "_", sorted.
+    EXPECT_EQ(rights->TA_Rechte->RecordCount(), 3);
+    EXPECT_EQ(rights->TA_Menues->State(), dsBrowse);
+}
+
+TEST_F(RechteForm, RechtChangedInTheTreeAndSavedLandsInMenuememo)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Kostenstellen"));
+    for (int i = 0; i < 3; ++i)
+        rights->CycleRecht();
+    EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+    save(rights->NB_Menues);
+    EXPECT_EQ(rights->TA_Menues->State(), dsBrowse);
+
+    const MenuDefinition def = stored(QStringLiteral("ADMIN"));
+    EXPECT_EQ(rechtOf(def, "Kostenstellen"), 3);
+    EXPECT_EQ(rechtOf(def, "Kostenstellen 2"), 0);
+    EXPECT_EQ(def.entries.size(), 6);
+    EXPECT_EQ(def.entries[1].symbol, 4);
+    EXPECT_EQ(def.toolbarLines, QStringList{QStringLiteral("1=0,\"Kostenstellen\",\"TKKostenstellen||||\",4")});
+    EXPECT_EQ(def.configuredLevel(QStringLiteral("TKKostenstellen")), 0);
+    // The settings text keeps its keys.
+    const QVariantList row = session->SelectRow(QStringLiteral("select EINSTELLUNG from MENUES where GRUPPE = 'ADMIN'"));
+    EXPECT_TRUE(row[0].toString().contains(QStringLiteral("Farbe=clRed")));
+}
+
+TEST_F(RechteForm, SheetEditsRenameTheNodeAndSetItsRecht)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Kostenstellen 2"));
+    sheetValue("Recht", QStringLiteral("2 - Ändern"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(node("Kostenstellen 2")->data(0, Qt::UserRole + 1).toInt(), 2);
+    EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+    sheetValue("Caption", QStringLiteral("Kst zwei"));
+    ASSERT_NE(node("Kst zwei"), nullptr);
+    rights->TV_Menu->setCurrentItem(node("Ende"));
+    rights->TV_Menu->setCurrentItem(node("Kst zwei"));
+    EXPECT_EQ(rights->DG_MenueOpt->GetFieldValue(QStringLiteral("Recht")), QStringLiteral("2 - Ändern"));
+    save(rights->NB_Menues);
+    EXPECT_EQ(rechtOf(stored(QStringLiteral("ADMIN")), "Kst zwei"), 2);
+}
+
+TEST_F(RechteForm, GroupSettingsSheetWritesItsKeysAndKeepsTheOthers)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    sheetValue("Standardmaske", QStringLiteral("JA"), rights->DG_GrpRechte);
+    sheetValue("ReportDesigner", QStringLiteral("NEIN"), rights->DG_GrpRechte);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+    save(rights->NB_Menues);
+    const QVariantList row = session->SelectRow(QStringLiteral("select EINSTELLUNG from MENUES where GRUPPE = 'ADMIN'"));
+    EXPECT_EQ(vamo::menu::splitLines(row[0].toString()),
+              (QStringList{"Farbe=clRed", "Standardmaske=1", "ReportDesigner=NEIN"}));
+    // Shown again as the sheet's yes.
+    EXPECT_EQ(rights->DG_GrpRechte->GetFieldValue(QStringLiteral("Standardmaske")), QStringLiteral("JA"));
+}
+
+TEST_F(RechteForm, CancelDiscardsTheGroupsChanges)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Buchen"));
+    rights->DeleteEntry();
+    EXPECT_EQ(node("Buchen"), nullptr);
+    rights->NB_Menues->Click(QStringLiteral("CANCEL"));
+    EXPECT_EQ(rights->TA_Menues->State(), dsBrowse);
+    EXPECT_NE(node("Buchen"), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("ADMIN")).entries.size(), 6);
+}
+
+TEST_F(RechteForm, KeysOfTheTreeAndTheRightsGrid)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Ende"));
+    key(rights->TV_Menu, Qt::Key_Space);
+    EXPECT_EQ(node("Ende")->data(0, Qt::UserRole + 1).toInt(), 1);
+    key(rights->TV_Menu, Qt::Key_Insert);
+    key(rights->TV_Menu, Qt::Key_Insert, Qt::ControlModifier);
+    rights->TV_Menu->setCurrentItem(node("Buchen"));
+    key(rights->TV_Menu, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_TRUE(rights->TA_Rechte->Locate(QStringLiteral("Name"), QStringLiteral("Exit")));
+    rights->GR_Rechte->SetSelectedIndex(0);
+    key(rights->GR_Rechte, Qt::Key_Space);
+    key(rights->GR_Rechte, Qt::Key_Space);
+    save(rights->NB_Menues);
+
+    const MenuDefinition def = stored(QStringLiteral("ADMIN"));
+    QStringList shape;
+    for (const auto& e : def.entries)
+        shape << e.caption + u'/' + QString::number(e.level) + u'/' + QString::number(e.recht);
+    EXPECT_EQ(shape, (QStringList{"&Firma/0/0", "Kostenstellen/1/0", "Kostenstellen 2/1/0", "&Zusatz/0/0", "Ende/1/2",
+                                  "Menü/1/0", "Untermenü/2/0"}));
+    EXPECT_EQ(def.configuredLevel(QStringLiteral("Exit")), 2);
+}
+
+TEST_F(RechteForm, DroppedNodeGoesInFrontOfTheTargetOrWithCtrlBecomesItsFirstChild)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->resize(800, 540);
+    rights->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const auto drop = [this](const char* dragged, const char* target, Qt::KeyboardModifiers mods) {
+        rights->TV_Menu->setCurrentItem(node(dragged));
+        const QPoint at = rights->TV_Menu->visualItemRect(node(target)).center();
+        // A drop reaches the widget that accepted the drag's entry, as in a real drag.
+        QMimeData data;
+        data.setData(rights->TV_Menu->model()->mimeTypes().value(0), QByteArray());
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(rights->TV_Menu->viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(rights->TV_Menu->viewport(), &e);
+    };
+    drop("Kostenstellen 2", "&Zusatz", Qt::ControlModifier);
+    drop("Ende", "&Firma", Qt::NoModifier);
+    EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+    save(rights->NB_Menues);
+    EXPECT_EQ(storedShape(QStringLiteral("ADMIN")), (QStringList{"Ende/0", "&Firma/0", "Kostenstellen/1", "Buchen/1", "&Zusatz/0", "Kostenstellen 2/1"}));
+}
+
+TEST_F(RechteForm, RightsRowRaisesTheFirstEntryOfItsWordOnly)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(rights->TA_Rechte->Locate(QStringLiteral("Name"), QStringLiteral("TKKostenstellen")));
+    for (int i = 0; i < 3; ++i)
+        rights->CycleRightsRow();
+    ASSERT_TRUE(rights->TA_Rechte->Locate(QStringLiteral("Name"), QStringLiteral("TFKBuchen")));
+    for (int i = 0; i < 3; ++i)
+        rights->CycleRightsRow();
+    save(rights->NB_Menues);
+
+    const MenuDefinition def = stored(QStringLiteral("ADMIN"));
+    EXPECT_EQ(rechtOf(def, "Kostenstellen"), 3);
+    EXPECT_EQ(rechtOf(def, "Kostenstellen 2"), 0);
+    EXPECT_EQ(rechtOf(def, "Buchen"), 4); // 4 stays 4
+    EXPECT_EQ(def.configuredLevel(QStringLiteral("TKKostenstellen")), 3);
+    EXPECT_EQ(def.configuredLevel(QStringLiteral("TFKBuchen")), 3);
+    EXPECT_FALSE(def.configuredLevel(QStringLiteral("_Intern")));
+}
+
+TEST_F(RechteForm, TreeEditsAreStoredInTreeOrder)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Ende"));
+    rights->AddEntry(true);
+    rights->TV_Menu->setCurrentItem(node("Buchen"));
+    rights->DeleteEntry();
+    // Dragged with Ctrl: the first child of the target; without: in front of it.
+    rights->MoveNode(node("Kostenstellen 2"), node("&Zusatz"), true);
+    rights->MoveNode(node("&Zusatz"), node("&Firma"), false);
+    save(rights->NB_Menues);
+
+    EXPECT_EQ(storedShape(QStringLiteral("ADMIN")), (QStringList{"&Zusatz/0", "Kostenstellen 2/1", "Ende/1", "Untermenü/2", "&Firma/0", "Kostenstellen/1"}));
+}
+
+TEST_F(RechteForm, NewGroupIsACopyOfTheCurrentOneAndAdminStays)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    // The last group in order is CHEF: its successor is proposed.
+    inputs = {QStringLiteral("gruppe1")};
+    rights->InsertGroup();
+    ASSERT_EQ(proposals.size(), 1);
+    EXPECT_EQ(proposals[0], QStringLiteral("CHEG"));
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("ADMIN")));
+    EXPECT_EQ(stored(QStringLiteral("GRUPPE1")), stored(QStringLiteral("ADMIN")));
+    EXPECT_EQ(rights->TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed(), QStringLiteral("GRUPPE1"));
+
+    inputs = {QStringLiteral("Admin")};
+    rights->InsertGroup();
+    EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_840"));
+
+    ASSERT_TRUE(rights->TA_Menues->Locate(QStringLiteral("GRUPPE"), QStringLiteral("ADMIN")));
+    rights->DeleteGroup();
+    EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_778"));
+    EXPECT_FALSE(session->SelectRow(QStringLiteral("select GRUPPE from MENUES where GRUPPE = 'ADMIN'")).isEmpty());
+
+    ASSERT_TRUE(rights->TA_Menues->Locate(QStringLiteral("GRUPPE"), QStringLiteral("GRUPPE1")));
+    answers = {mrYes};
+    rights->DeleteGroup();
+    EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_782"));
+    EXPECT_TRUE(session->SelectRow(QStringLiteral("select GRUPPE from MENUES where GRUPPE = 'GRUPPE1'")).isEmpty());
+}
+
+TEST_F(RechteForm, OperatorOfACopiedGroupGetsItsChangedLevelAtLogon)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    inputs = {QStringLiteral("GRUPPE1")};
+    rights->InsertGroup();
+    rights->TV_Menu->setCurrentItem(node("Kostenstellen 2"));
+    for (int i = 0; i < 3; ++i)
+        rights->CycleRecht();
+    save(rights->NB_Menues);
+    inputs = {QStringLiteral("kurz")};
+    rights->InsertOperator();
+    rights->TA_Usertable->Edit();
+    rights->TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).SetAsString(QStringLiteral("GRUPPE1"));
+    save(rights->NB_Usertable);
+
+    // What the logon reads for the operator and the main window builds from it.
+    const auto row = vamo::logon::ReadOperatorRow(*session, QStringLiteral("VAMO"), QStringLiteral("KURZ"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Gruppe.trimmed(), QStringLiteral("GRUPPE1"));
+    const QStringList lines = vamo::menu::splitLines(row->MenueMemo);
+    const auto rightsList = vamo::menu::RightsList::build(MenuDefinition::parse(lines).rights, {});
+    const auto items = vamo::menu::buildMenuItems(
+        vamo::menu::effectiveMenuLines(vamo::menu::sectionLines(lines, QStringLiteral("MENUE")), false), rightsList.lines, false, {});
+    ASSERT_FALSE(items.isEmpty());
+    ASSERT_EQ(items[0].children.size(), 3);
+    EXPECT_EQ(items[0].children[0].tag, 0);
+    EXPECT_EQ(items[0].children[1].tag, 3);
+    EXPECT_TRUE(items[0].children[1].enabled);
+    EXPECT_EQ(items[0].children[2].tag, 4);
+    EXPECT_FALSE(items[0].children[2].enabled);
+}
+
+TEST_F(RechteForm, GroupWithoutMenuShowsAndStoresTheLoggedOnMenu)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(rights->TA_Menues->Locate(QStringLiteral("GRUPPE"), QStringLiteral("CHEF")));
+    EXPECT_EQ(rights->TV_Menu->topLevelItemCount(), 2);
+    rights->TV_Menu->setCurrentItem(node("Ende"));
+    rights->CycleRecht();
+    save(rights->NB_Menues);
+    const MenuDefinition def = stored(QStringLiteral("CHEF"));
+    EXPECT_EQ(def.entries.size(), 6);
+    EXPECT_EQ(rechtOf(def, "Ende"), 1);
+}
+
+TEST_F(RechteForm, NewOperatorTakesItsNumberFromTheAnswerAndItsPasswordAsHash)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    inputs = {QStringLiteral("Abteilung Nord")};
+    rights->InsertOperator();
+    QVariantList row = session->SelectRow(QStringLiteral("select BEDIENERNAME, GRUPPE, PASSWORT from USERTABLE where BEDIENERNR = 'ABTEI'"));
+    ASSERT_EQ(row.size(), 3);
+    EXPECT_EQ(row[0].toString().trimmed(), QStringLiteral("Abteilung Nord"));
+    EXPECT_EQ(row[1].toString().trimmed(), QStringLiteral("ADMIN"));
+
+    // The stored hash is never shown; a typed password is stored as its hash.
+    ASSERT_TRUE(rights->TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), QStringLiteral("MAI")));
+    EXPECT_EQ(rights->ED_Passwort2->Text(), QString());
+    ASSERT_TRUE(rights->TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), QStringLiteral("ABTEI")));
+    type(rights->ED_Passwort2, QStringLiteral("geheim"));
+    EXPECT_EQ(rights->TA_Usertable->State(), dsEdit);
+    save(rights->NB_Usertable);
+    row = session->SelectRow(QStringLiteral("select PASSWORT from USERTABLE where BEDIENERNR = 'ABTEI'"));
+    EXPECT_TRUE(vamo::logon::IsOperatorPasswordHash(row[0].toString()));
+    EXPECT_TRUE(vamo::logon::VerifyOperatorPassword(QStringLiteral("geheim"), row[0].toString()));
+    EXPECT_EQ(rights->ED_Passwort2->Text(), QString());
+    EXPECT_EQ(vamo::logon::LineValue(vamo::logon::LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("ABTEI")),
+                                     QStringLiteral("Sprache")),
+              QStringLiteral("DEU"));
+
+    // The language combo marks the row changed and goes into the operator file.
+    rights->CB_Sprache2->SetText(QStringLiteral("ENG"));
+    EXPECT_EQ(rights->TA_Usertable->State(), dsEdit);
+    save(rights->NB_Usertable);
+    EXPECT_EQ(vamo::logon::LineValue(vamo::logon::LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("ABTEI")),
+                                     QStringLiteral("Sprache")),
+              QStringLiteral("ENG"));
+
+    // A row without group is refused and stays in edit.
+    rights->TA_Usertable->Edit();
+    rights->TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).SetAsString(QString());
+    EXPECT_THROW(rights->NB_Usertable->Click(QStringLiteral("SAVE")), EAbort);
+    EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_851"));
+    EXPECT_EQ(rights->TA_Usertable->State(), dsEdit);
+    rights->TA_Usertable->Cancel();
+
+    inputs = {QStringLiteral("abtei")};
+    rights->InsertOperator();
+    EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_754"));
+}
+
+TEST_F(RechteForm, AdminAndTheLoggedOnOperatorAreNotDeleted)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& [number, key] : {std::pair{"ADMIN", "SRECHTE_1028"}, std::pair{"MAI", "SRECHTE_1032"}}) {
+        ASSERT_TRUE(rights->TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), QString::fromLatin1(number)));
+        rights->DeleteOperator();
+        EXPECT_EQ(shownKeys.last(), QLatin1String(key));
+    }
+    EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from USERTABLE"))[0].toInt(), 2);
+}
+
+TEST_F(RechteForm, SavedMenuFileKeepsTheToolbarOfTheFileItReplaces)
+{
+    root.write(QStringLiteral("Design/VAMO_Menue.txt"), "[MENUE]\r\n1=0,\"Alt\",\"\"\r\n[SYMBOLLEISTE]\r\n1=0,\"Datei\",\"Exit\",7\r\n");
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    fileAnswer = dataRoot + QStringLiteral("Design/VAMO_Menue.txt");
+    rights->BT_SaveMenueClick();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].fileName, QStringLiteral("VAMO_Menue.txt"));
+    const MenuDefinition file = vamo::menu::readMenuFile(fileAnswer);
+    EXPECT_EQ(file.entries.size(), 6);
+    EXPECT_EQ(file.toolbarLines, QStringList{QStringLiteral("1=0,\"Datei\",\"Exit\",7")});
+    // The menu of the group is not changed by it.
+    EXPECT_EQ(rights->TA_Menues->State(), dsBrowse);
+}
+
+TEST_F(RechteForm, LoadedMenuFileIsMergedAndMarksTheGroupChanged)
+{
+    root.write(QStringLiteral("Design/NEU_Menue.txt"),
+               "[MENUE]\r\n1=0,\"&FIRMA\",\"\"\r\n2=1,\"Neu\",\"TNeu\"\r\n3=0,\"Hilfe\",\"\"\r\n");
+    root.write(QStringLiteral("Design/LEER_Menue.txt"), "[RECHTE]\r\nA=1\r\n");
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    fileAnswer = dataRoot + QStringLiteral("Design/LEER_Menue.txt");
+    answers = {mrYes, mrYes};
+    rights->BT_OpenmenueClick();
+    EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_378"));
+    EXPECT_EQ(rights->TA_Menues->State(), dsBrowse);
+
+    fileAnswer = dataRoot + QStringLiteral("Design/NEU_Menue.txt");
+    answers = {mrYes, mrYes};
+    rights->BT_OpenmenueClick();
+    EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+    save(rights->NB_Menues);
+    QStringList shape;
+    for (const auto& e : stored(QStringLiteral("ADMIN")).entries)
+        shape << e.caption;
+    EXPECT_EQ(shape, (QStringList{"&Firma", "Kostenstellen", "Kostenstellen 2", "Buchen", "Neu", "&Zusatz", "Ende", "Hilfe"}));
+}
+
+TEST_F(RechteForm, MenuLanguageFileLeavesOutSeparatorsAndMergesWithoutDuplicates)
+{
+    root.write(QStringLiteral("Sprachen/VAMO_MENUE.DEU.TXT"), "Ende\xA6" "Ende\xA6" "End\xFF\r\n");
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    fileAnswer = dataRoot + QStringLiteral("Sprachen/VAMO_MENUE.DEU.TXT");
+    answers = {mrYes};
+    rights->SB_SpracheClick();
+    EXPECT_EQ(requests.last().fileName, QStringLiteral("VAMO_MENUE.DEU.TXT"));
+    const QStringList lines = vamo::menu::readTextFileLines(fileAnswer);
+    EXPECT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.first(), QString::fromUtf8("Ende\u00A6Ende\u00A6End\u00FF"));
+}
+
+TEST_F(RechteForm, ClosingRefreshesTheLoggedOnOperatorAndReloadsTheMenu)
+{
+    writeOperatorFile("Sprache=\r\nSYMBOLLEISTE=klein\r\n");
+    BasisDefs().List(QStringLiteral("Bediener")) = {QStringLiteral("SYMBOLLEISTE=gross")};
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->TV_Menu->setCurrentItem(node("Ende"));
+    rights->CycleRecht();
+    save(rights->NB_Menues);
+    commands.clear();
+    rights.reset();
+
+    TBasisDefs& defs = BasisDefs();
+    EXPECT_EQ(defs.GetValue(QStringLiteral("Gruppe")), QStringLiteral("ADMIN"));
+    EXPECT_EQ(rechtOf(MenuDefinition::parse(defs.List(QStringLiteral("Menue"))), "Ende"), 1);
+    EXPECT_EQ(defs.GetValue(QStringLiteral("Sprache")), QStringLiteral("DEU"));
+    EXPECT_EQ(vamo::logon::LineValue(defs.List(QStringLiteral("Bediener")), QStringLiteral("SYMBOLLEISTE")), QStringLiteral("gross"));
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0].Name, QStringLiteral("Sprache"));
+    EXPECT_EQ(commands[0].Modal, 1);
+}
+
+} // namespace
