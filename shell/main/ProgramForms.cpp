@@ -2,11 +2,11 @@
 
 #include "admin/logon/TBediener.h"
 #include "admin/reorg/ReorgForm.h"
-#include "admin/rights/TRechte.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "shell/company/TVamoMandantendaten.h"
 #include "shell/design/TFDesign.h"
 #include "shell/symbols/TSymbolDesigner.h"
+#include "shell/symbols/TsImageDlg.h"
 
 namespace vamo::shell {
 
@@ -14,7 +14,7 @@ void registerProgramForms(FormRegistry& registry)
 {
     reorg::registerReorgForm();
     logon::registerOperatorForm();
-    rights::registerRightsForm();
+    symbols::registerRightsFormWithImageDialog();
     company::registerCompanyForm();
     symbols::registerSymbolDesignerForm();
     design::registerDesignForm();

@@ -1,5 +1,6 @@
 #include "shell/symbols/TsImageDlg.h"
 
+#include "admin/rights/TRechte.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <algorithm>
+#include <memory>
 
 // Outside any namespace, as the resource initialiser requires.
 static void initImageDialogDesign() { Q_INIT_RESOURCE(symbol_designs); }
@@ -168,6 +170,22 @@ void TsImageDlg::closeEvent(QCloseEvent* e)
 {
     Shown = false;
     TsForm::closeEvent(e);
+}
+
+void registerRightsFormWithImageDialog()
+{
+    rights::registerRightsForm();
+    forms::registerFormClass(QStringLiteral("TRechte"), [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+        auto* form = forms::TsForm::create<rights::TRechte>(owner, maskName);
+        form->SymbolDialog = [form](int preselected) -> std::optional<int> {
+            std::unique_ptr<TsImageDlg> dialog(forms::TsForm::create<TsImageDlg>(form));
+            dialog->SelectedIndex = preselected;
+            dialog->FormInit();
+            dialog->ShowModal();
+            return dialog->ModalResult() == 1 ? std::optional<int>(dialog->SelectedIndex) : std::nullopt;
+        };
+        return form;
+    });
 }
 
 } // namespace vamo::shell::symbols

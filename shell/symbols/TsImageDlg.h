@@ -56,4 +56,7 @@ private:
     void writeStrip();
 };
 
+// Registers the rights administration so that its symbol button opens this dialog.
+void registerRightsFormWithImageDialog();
+
 } // namespace vamo::shell::symbols
