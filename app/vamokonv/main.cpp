@@ -1,5 +1,6 @@
 // vamokonv: the converter of the previous generation's data files into a client database.
 #include "converter/data/TDataModule1.h"
+#include "converter/steps/StepContext.h"
 #include "converter/wizard/TKKonverter.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Paths.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     setup.startFolder = vamo::paths::executableDir();
     setup.dataRoot = vamo::paths::dataRoot();
     setup.commandLine = commandLine;
+    setup.stepOperations = vamo::converter::makeStepOperations;
     vamo::converter::TKKonverter wizard(std::move(setup));
     wizard.show();
     return app.exec();

@@ -3,6 +3,12 @@
 #include "converter/data/TDataModule1.h"
 #include "framework/core/Errors.h"
 
+#include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
+
+#include "framework/core/BasisDefs.h"
+
+#include <optional>
+
 namespace vamo::converter {
 
 namespace {
@@ -16,6 +22,20 @@ QString messageOf(const std::exception& e)
         return v->text();
     return QString::fromLocal8Bit(e.what());
 }
+
+// While a real run works, its database is the one of the settings object, so that every piece of shared code the
+// steps call (tables, lookups, reorganisation checks) works on the client being converted. The connection that was
+// there before comes back when the run ends.
+class DatabaseHandover {
+public:
+    explicit DatabaseHandover(TsDatabase& db) : previous_(BasisDefs().Database) { BasisDefs().Database = &db; }
+    ~DatabaseHandover() { BasisDefs().Database = previous_; }
+    DatabaseHandover(const DatabaseHandover&) = delete;
+    DatabaseHandover& operator=(const DatabaseHandover&) = delete;
+
+private:
+    TsDatabase* previous_;
+};
 
 } // namespace
 
@@ -149,6 +169,7 @@ void ConversionRun::runPreviousYears(const RunInput& input, const FiscalYearRow&
 ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
 {
     Outcome outcome = Outcome::Failed;
+    std::optional<DatabaseHandover> handover;
     ownErrors_ = 0;
     dm_.ResetErrorCount();
     try {
@@ -183,6 +204,7 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
             OpenConnections();
         else
             dm_.Connect();
+        handover.emplace(dm_.IBDB);
         RunState = 0;
         CancelRequested = false;
         dm_.ResetActivityTables();
@@ -236,6 +258,7 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
         outcome = Outcome::Failed;
     }
     RunState = 2;
+    handover.reset();
     dm_.ForceClose();
     return outcome;
 }

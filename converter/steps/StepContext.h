@@ -4,6 +4,9 @@
 // master records and import tables in one file, the allocation definitions, values and postings in another.
 #include "converter/run/ConversionSteps.h"
 
+#include <QString>
+#include <functional>
+
 namespace vamo::converter {
 
 class ConversionRun;
@@ -12,6 +15,23 @@ class TDataModule1;
 struct StepContext {
     TDataModule1& dm;
     ConversionRun& run;
+
+    // What the wizard sets before the real run.
+    QString operatorName{};   // ED_Bediener: AENDBED, ANLBED and the managers' persons
+    bool flexPlan = false;    // CB_FlexPlan: the cost types keep their fixed and variable parts
+    bool newDatabase = false; // the run created the target database, so its base rows are default data
+    // The record bar of a step (count from 0, total); the wizard processes pending window messages in it.
+    std::function<void(int count, int total)> recordProgress{};
+    // The action text of the run page.
+    std::function<void(const QString& text)> actionText{};
+    // The reassignment page of the activity types: shows the staging tables, calls `apply` when the user confirms
+    // ("&Zuordnen") and returns when the page is left or the run is cancelled. Without it the proposals are applied
+    // at once.
+    std::function<void(const std::function<bool()>& apply)> reassignActivities{};
+    // Set by the posting steps, read by the import-table step (its fixed definitions).
+    bool invoicePostingsFound = false;
+    bool invoiceIdentPostingsFound = false;
+    bool externalPostingsFound = false;
 };
 
 // Base data, master records, BAB lines, idents, seasonal keys, activity types, import tables, cost-centre managers.

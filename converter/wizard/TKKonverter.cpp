@@ -8,6 +8,8 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
+#include "framework/data/DataSource.h"
+#include "framework/grid/TsGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +33,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -115,7 +116,10 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
     run_.StepProgress = [this](int position, int maximum) { SetStepProgress(position, maximum); };
     run_.AbortCaption = [this](const QString& caption) { BT_Abbruch->setText(caption); };
     run_.RecordBarFull = [this] { PB_2->setValue(PB_2->maximum()); };
-    run_.Steps = standardStepTable(setup_.operations);
+    run_.Steps = standardStepTable(setup_.stepOperations ? setup_.stepOperations(context_) : setup_.operations);
+    context_.recordProgress = [this](int count, int total) { UpdateProgress(PB_2, count, 1, total); };
+    context_.actionText = [this](const QString& text) { SetActionText(text); };
+    context_.reassignActivities = [this](const std::function<bool()>& apply) { ShowActivityReassignment(apply); };
     target_.DataRoot = setup_.dataRoot;
     target_.Environment = setup_.environment;
     target_.Caption = Caption();
@@ -131,6 +135,10 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
         if (!target_.Prepare(dryRun, targetFields()))
             return false;
         run_.ClientFolder = target_.ClientFolder;
+        context_.operatorName = ED_Bediener->text();
+        context_.flexPlan = CB_FlexPlan->isChecked();
+        context_.newDatabase = !dryRun && target_.NewDatabase;
+        context_.invoicePostingsFound = context_.invoiceIdentPostingsFound = context_.externalPostingsFound = false;
         if (!commandLineGiven()) {
             dm_.DatabaseName = target_.TargetDatabase;
             dm_.ConnectParams.user = target_.DbUser;
@@ -282,12 +290,27 @@ void TKKonverter::buildAssignmentPage()
                                       "Leistungsart beibehalten und die alte Bezeichnung ggf. weitere Einstellungen gehen "
                                       "verloren."),
                        TS_LeistungZuord));
-    GR_NeuStd = new QTableWidget(0, 3, TS_LeistungZuord);
-    GR_NeuStd->setHorizontalHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Bezeichnung"), QStringLiteral("Einheit")});
-    GR_NeuStd->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GR_Zuord = new QTableWidget(0, 4, TS_LeistungZuord);
-    GR_Zuord->setHorizontalHeaderLabels({QStringLiteral("Urspr."), QStringLiteral("Zuordnung Nr."),
-                                         QStringLiteral("Bezeichnung"), QStringLiteral("Einheit")});
+    // The activity types this run inserted (read only) and the old ones to reassign: "Zuordnung Nr." is NRNEU.
+    const auto column = [](const char* field, const char* caption, int width, bool readOnly) {
+        grid::TColumnEh c;
+        c.FieldName = QString::fromUtf8(field);
+        c.Title.Caption = QString::fromUtf8(caption);
+        c.Width = width;
+        c.ReadOnly = readOnly;
+        return c;
+    };
+    DS_Leistung = new TDataSource(TS_LeistungZuord);
+    DS_Leistung->SetDataSet(&dm_.TA_Leistung);
+    GR_NeuStd = new grid::TsGrid(TS_LeistungZuord);
+    GR_NeuStd->SetColumns({column("LEISTNR", "Nr.", 50, true), column("BEZEICH", "Bezeichnung", 150, true),
+                           column("EINHEIT", "Einheit", 60, true)});
+    GR_NeuStd->SetDataSource(DS_Leistung);
+    DS_Zuord = new TDataSource(TS_LeistungZuord);
+    DS_Zuord->SetDataSet(&dm_.TA_Zuord);
+    GR_Zuord = new grid::TsGrid(TS_LeistungZuord);
+    GR_Zuord->SetColumns({column("NRAKT", "Urspr.", 50, true), column("NRNEU", "Zuordnung Nr.", 80, false),
+                          column("BEZEICH", "Bezeichnung", 150, true), column("EINHEIT", "Einheit", 60, true)});
+    GR_Zuord->SetDataSource(DS_Zuord);
     auto* grids = new QHBoxLayout;
     grids->addWidget(GR_NeuStd);
     grids->addWidget(GR_Zuord);
@@ -528,6 +551,35 @@ void TKKonverter::BT_StartClick()
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             file.write(RE_1->toPlainText().toUtf8() + '\n');
     }
+}
+
+void TKKonverter::ShowActivityReassignment(const std::function<bool()>& apply)
+{
+    QWidget* previous = NO_Gesamt->currentWidget();
+    dm_.TA_Leistung.First();
+    dm_.TA_Zuord.First();
+    BT_Zurueck->setEnabled(false);
+    BT_Zuordnen->setEnabled(true);
+    NO_Gesamt->setCurrentWidget(TS_LeistungZuord);
+    ReassignConfirmed = false;
+    while (NO_Gesamt->currentWidget() == TS_LeistungZuord && !run_.CancelRequested) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!ReassignConfirmed)
+            continue;
+        BT_Weiter->setEnabled(true);
+        BT_Zuordnen->setEnabled(false);
+        // A number still being typed counts as entered.
+        if (dm_.TA_Zuord.State() == dsEdit || dm_.TA_Zuord.State() == dsInsert)
+            dm_.TA_Zuord.Post();
+        const bool done = apply();
+        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Zuordnung Abschreibungsarten"),
+                    done ? QStringLiteral("Zuordnung durchgeführt.") : QStringLiteral("Zuordnung fehlgeschlagen."), {},
+                    {});
+        ReassignConfirmed = false;
+    }
+    if (NO_Gesamt->currentWidget() == TS_LeistungZuord)
+        NO_Gesamt->setCurrentWidget(previous);
+    BT_Weiter->setEnabled(false);
 }
 
 void TKKonverter::BT_DruckClick()

@@ -4,6 +4,7 @@
 // ConversionRun; this window feeds it and shows what it reports.
 #include "converter/run/ConversionRun.h"
 #include "converter/run/TargetPreparation.h"
+#include "converter/steps/StepContext.h"
 #include "converter/wizard/ConverterRules.h"
 
 #include <QDateTime>
@@ -20,8 +21,12 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
 class QTimer;
+class TDataSource;
+
+namespace vamo::grid {
+class TsGrid;
+}
 
 namespace vamo::converter {
 
@@ -36,6 +41,9 @@ public:
         QString dataRoot;    // holds Mandanten and MetaDaten (the program's folder)
         QString commandLine; // the one argument; fewer than five fields: none
         StepOperations operations;
+        // The conversion steps on the wizard's step context (the program: makeStepOperations); when set it
+        // replaces `operations`.
+        std::function<StepOperations(StepContext&)> stepOperations;
         ConnectEnvironment environment = ConnectEnvironment::fromSettings();
     };
     explicit TKKonverter(Setup setup, QWidget* parent = nullptr);
@@ -52,6 +60,9 @@ public:
     void SetSourceFolder(const QString& folder);
     bool ReadOldClientYearsOf(const QString& folder);
     ConversionRun& run() { return run_; }
+    StepContext& stepContext() { return context_; }
+    // The reassignment page of the activity types while the run waits on it (see StepContext).
+    void ShowActivityReassignment(const std::function<bool()>& apply);
     const std::vector<FiscalYearRow>& years() const { return years_; }
     const TargetPreparation& target() const { return target_; }
 
@@ -77,7 +88,8 @@ public:
     QLabel* LA_Action = nullptr;
     QPushButton *BT_Druck = nullptr, *BT_Start = nullptr;
     QProgressBar *PB_1 = nullptr, *PB_2 = nullptr;
-    QTableWidget *GR_NeuStd = nullptr, *GR_Zuord = nullptr;
+    grid::TsGrid *GR_NeuStd = nullptr, *GR_Zuord = nullptr;
+    TDataSource *DS_Leistung = nullptr, *DS_Zuord = nullptr;
     QPushButton* BT_Zuordnen = nullptr;
     QPushButton *BT_PDF = nullptr, *BT_Zurueck = nullptr, *BT_Weiter = nullptr, *BT_Abbruch = nullptr;
     QTimer *TI_1 = nullptr, *TI_2 = nullptr;
@@ -113,6 +125,7 @@ private:
     Setup setup_;
     TDataModule1& dm_;
     ConversionRun run_;
+    StepContext context_{dm_, run_};
     TargetPreparation target_;
     std::vector<FiscalYearRow> years_;
     QString sourceFolder_;

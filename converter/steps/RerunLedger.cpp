@@ -1,0 +1,94 @@
+#include "converter/steps/RerunLedger.h"
+
+#include "converter/data/TDataModule1.h"
+#include "converter/steps/StepSupport.h"
+#include "framework/core/Errors.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace vamo::converter {
+
+namespace {
+
+const QString kind = QStringLiteral("KKV");
+
+void checkName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (!plain.match(name).hasMatch())
+        throw EVamo(QStringLiteral("Ungültiger Name \"%1\"").arg(name));
+}
+
+} // namespace
+
+QString ledgerBlockKey(const QString& series, int index)
+{
+    const QString key = series + QLatin1Char(':') + QString::number(index);
+    if (key.size() > 20)
+        throw EVamo(QStringLiteral("Ungültiger Nummernkreis \"%1\"").arg(series));
+    return key;
+}
+
+RerunLedger::RerunLedger(StepContext& context, int fiscalYear) : context_(context), year_(QString::number(fiscalYear)) {}
+
+std::vector<LedgerBlock> RerunLedger::Blocks(const QString& step) const
+{
+    std::vector<std::pair<int, LedgerBlock>> found;
+    TsStatement st(context_.dm.IBDB, QStringLiteral("select IND3, W0, W1 from BRQDEF "
+                                                    "where SATZART = :K and IND1 = :Y and IND2 = :S"));
+    st.SetParam(QStringLiteral("K"), kind);
+    st.SetParam(QStringLiteral("Y"), year_);
+    st.SetParam(QStringLiteral("S"), step);
+    st.Execute(context_.dm.Transaction());
+    while (st.Next()) {
+        const QString key = st.Value(0).toString().trimmed();
+        const int colon = key.lastIndexOf(QLatin1Char(':'));
+        found.push_back({key.mid(colon + 1).toInt(),
+                         {key.left(colon), st.Value(1).toString().toLongLong(), st.Value(2).toString().toLongLong()}});
+    }
+    st.Close();
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<LedgerBlock> blocks;
+    for (auto& f : found)
+        blocks.push_back(f.second);
+    return blocks;
+}
+
+void RerunLedger::Record(const QString& step, const LedgerBlock& block)
+{
+    const int index = int(Blocks(step).size()) + 1;
+    execSql(context_,
+            QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0, W1, AENDBED, AENDDATUM) "
+                           "values (:K, :Y, :S, :I, :F, :L, :B, :D)"),
+            {{QStringLiteral("K"), kind},
+             {QStringLiteral("Y"), year_},
+             {QStringLiteral("S"), step},
+             {QStringLiteral("I"), ledgerBlockKey(block.series, index)},
+             {QStringLiteral("F"), QString::number(block.first)},
+             {QStringLiteral("L"), QString::number(block.last)},
+             {QStringLiteral("B"), context_.operatorName},
+             {QStringLiteral("D"), QDateTime::currentDateTime()}});
+}
+
+qint64 RerunLedger::DeleteRecorded(const QString& step, const QString& series, const QString& table,
+                                   const QString& column)
+{
+    checkName(table);
+    checkName(column);
+    qint64 deleted = 0;
+    for (const LedgerBlock& b : Blocks(step))
+        if (b.series == series)
+            deleted += execSql(context_, QStringLiteral("delete from %1 where %2 between :F and :L").arg(table, column),
+                               {{QStringLiteral("F"), b.first}, {QStringLiteral("L"), b.last}});
+    return deleted;
+}
+
+void RerunLedger::Forget(const QString& step)
+{
+    execSql(context_, QStringLiteral("delete from BRQDEF where SATZART = :K and IND1 = :Y and IND2 = :S"),
+            {{QStringLiteral("K"), kind}, {QStringLiteral("Y"), year_}, {QStringLiteral("S"), step}});
+}
+
+} // namespace vamo::converter

@@ -1,0 +1,44 @@
+#pragma once
+// What a conversion step wrote, kept per fiscal year in rows "KKV" of BRQDEF, so that a later run of the same
+// step removes exactly those rows before it writes them again (two runs leave what one leaves). A step records
+// blocks of a numbering series: the journal numbers it drew, or the definition, distribution or calculation-row
+// numbers it used. Rows: IND1 the fiscal year, IND2 the step, IND3 the series and the block's index ("JOURNALNR:1"),
+// W0 the first and W1 the last number of the block.
+#include "converter/steps/StepContext.h"
+
+#include <QString>
+#include <vector>
+
+namespace vamo::converter {
+
+struct LedgerBlock {
+    QString series; // what the numbers are, e.g. "JOURNALNR", "VERRECHNR", "VERTEILNR"
+    qint64 first = 0;
+    qint64 last = 0;
+    bool operator==(const LedgerBlock&) const = default;
+};
+
+// IND3 of a block row: "<series>:<index>" (at most 20 characters; a longer series is refused with EVamo).
+QString ledgerBlockKey(const QString& series, int index);
+
+class RerunLedger {
+public:
+    // Works on the step's transaction of the context's data module.
+    RerunLedger(StepContext& context, int fiscalYear);
+
+    // The blocks the step recorded for the fiscal year, in the order recorded.
+    std::vector<LedgerBlock> Blocks(const QString& step) const;
+    // Records one more block of the step.
+    void Record(const QString& step, const LedgerBlock& block);
+    // Deletes the rows of `table` whose `column` lies in a recorded block of the series (names are checked as
+    // plain identifiers); the number of rows deleted.
+    qint64 DeleteRecorded(const QString& step, const QString& series, const QString& table, const QString& column);
+    // Removes the step's rows of the fiscal year (after its rows were deleted, before it records anew).
+    void Forget(const QString& step);
+
+private:
+    StepContext& context_;
+    QString year_;
+};
+
+} // namespace vamo::converter
