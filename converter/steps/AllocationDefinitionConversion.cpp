@@ -202,12 +202,6 @@ void finishNumbers(StepContext& c)
     }
 }
 
-void logCount(StepContext& c, int n)
-{
-    if (n > 0)
-        c.dm.Log(QString::number(n) + QStringLiteral(" importiert"));
-}
-
 // The new number of the definition's activity type (mapped through the reassignment with its sender account).
 int mappedActivity(const ActivityMapping& activities, const OldFields& f, const Definition& d)
 {
@@ -372,7 +366,7 @@ bool importDefinitions(StepContext& c, const QString& folder, Step step)
         ++written;
     }
     finishNumbers(c);
-    logCount(c, written);
+    logConverted(c, written);
     return true;
 }
 
@@ -428,7 +422,7 @@ bool ImportAccountAssignmentKeys(StepContext& c, const QString& folder)
         c.dm.Log(QStringLiteral("importiert: ") + QString::number(d.keyNo) + QLatin1Char(' ') + name);
     }
     finishNumbers(c);
-    logCount(c, int(keys.size()));
+    logConverted(c, int(keys.size()));
     return true;
 }
 
@@ -491,7 +485,7 @@ bool ImportSurcharges(StepContext& c, const QString& folder)
         ++n.nextCalcRowNo;
     }
     finishNumbers(c);
-    logCount(c, int(defs.size()));
+    logConverted(c, int(defs.size()));
     return true;
 }
 

@@ -10,12 +10,6 @@ namespace {
 
 const QString L(const char* s) { return QString::fromLatin1(s); }
 
-void logCount(StepContext& c, int n)
-{
-    if (n > 0)
-        c.dm.Log(QString::number(n) + QStringLiteral(" importiert"));
-}
-
 } // namespace
 
 bool ImportQuantities(StepContext& c, const QString& folder)
@@ -84,7 +78,7 @@ bool ImportQuantities(StepContext& c, const QString& folder)
         insert.exec();
     });
     writeSummedLines(c, L("K_LEISTVOR"), presets);
-    logCount(c, converted);
+    logConverted(c, converted);
     return true;
 }
 
@@ -150,7 +144,7 @@ bool ImportCosts(StepContext& c, const QString& folder)
     file.Close();
     writeSummedLines(c, L("K_AUTOBUCH"), values);
     writeSummedLines(c, L("K_PLANVOR"), presets);
-    logCount(c, converted);
+    logConverted(c, converted);
     return true;
 }
 

@@ -1,11 +1,11 @@
 #include "converter/steps/PostingConversion.h"
 
+#include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
+
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/OldFields.h"
 #include "converter/steps/ValueStepSupport.h"
 #include "exchange/formats/XmlDataWriter.h"
-#include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
-
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
@@ -19,13 +19,6 @@ namespace {
 QString L(const char* s) { return QString::fromLatin1(s); }
 
 QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-QString messageOf(const std::exception& e)
-{
-    if (const auto* v = dynamic_cast<const EVamo*>(&e))
-        return v->text();
-    return QString::fromLocal8Bit(e.what());
-}
 
 QString dateText(const QDate& d) { return QString::asprintf("%.2d.%.2d.%.4d", d.day(), d.month(), d.year()); }
 
@@ -131,8 +124,7 @@ bool ImportPostings(StepContext& c, const QString& folder)
     }
     file.Close();
     recordBlock(c, L("K_BUCH"), folder, before, generatorValue(c, generator));
-    if (converted > 0)
-        c.dm.Log(QString::number(converted) + QStringLiteral(" importiert"));
+    logConverted(c, converted);
     return true;
 }
 
@@ -247,15 +239,14 @@ bool ImportIdentPostings(StepContext& c, const QString& folder)
             insert.exec();
         } catch (const std::exception& e) {
             // A refused ident posting is logged; the others are still converted.
-            c.dm.LogError(QStringLiteral("SQL Insertfehler: ") + messageOf(e));
+            c.dm.LogError(QStringLiteral("SQL Insertfehler: ") + errorText(e));
             continue;
         }
         ++converted;
     }
     file.Close();
     recordBlock(c, L("K_IDENTBUCH"), folder, before, generatorValue(c, generator));
-    if (converted > 0)
-        c.dm.Log(QString::number(converted) + QStringLiteral(" importiert"));
+    logConverted(c, converted);
     return true;
 }
 

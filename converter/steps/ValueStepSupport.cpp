@@ -30,6 +30,19 @@ void checkCancel(StepContext& c)
     c.run.CheckCancel();
 }
 
+void logConverted(StepContext& c, int n)
+{
+    if (n > 0)
+        c.dm.Log(QString::number(n) + QStringLiteral(" importiert"));
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* v = dynamic_cast<const EVamo*>(&e))
+        return v->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
 FiscalEnd fiscalEndOf(const StepContext& c)
 {
     FiscalEnd end;

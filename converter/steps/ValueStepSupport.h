@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,10 @@ bool openOldFile(StepContext& c, exchange::BT& file, const QString& folder, cons
 void logTableFailure(StepContext& c, const QString& table);
 // The cancel test and the pending events before each record.
 void checkCancel(StepContext& c);
+// The protocol line "<n> importiert" when n rows were converted.
+void logConverted(StepContext& c, int n);
+// The text of a failure (the system's message of an EVamo).
+QString errorText(const std::exception& e);
 
 // The current fiscal year's end (from the run's year dates).
 FiscalEnd fiscalEndOf(const StepContext& c);

@@ -3,7 +3,7 @@
 #include "converter/steps/CostConversion.h"
 #include "converter/steps/PostingConversion.h"
 #include "converter/steps/StepContext.h"
-#include "framework/core/Errors.h"
+#include "converter/steps/ValueStepSupport.h"
 
 namespace vamo::converter {
 
@@ -18,10 +18,8 @@ StepOperation guarded(StepContext& c, StepFunction step)
     return [&c, step](const QString& folder) {
         try {
             return step(c, folder);
-        } catch (const EVamo& e) {
-            c.dm.LogError(e.text());
         } catch (const std::exception& e) {
-            c.dm.LogError(QString::fromLocal8Bit(e.what()));
+            c.dm.LogError(errorText(e));
         }
         return false;
     };
