@@ -227,3 +227,17 @@ TEST(stepsPostings, DemoOldClientPostingsOfThreeYears)
     EXPECT_EQ(t.c.values.journalBlocks.size(), 3u);
     EXPECT_EQ(QDir(t.client.path()).entryList({"ILV Buchungen *.xml"}, QDir::Files).size(), 3);
 }
+
+TEST(stepsPostings, CancellingFailsTheStepAndKeepsNothing)
+{
+    test::StepClient t;
+    t.write("KBUCH020.DAT", 110, {posting("K1000", 4000, QDate(2004, 9, 15), 3, 100)});
+    StepOperations ops;
+    wireValueSteps(ops, t.c);
+    t.run.CancelRequested = true;
+    t.db.dm.BeginStep();
+    EXPECT_FALSE(ops.importPostings(t.folder()));
+    t.db.dm.EndStep(false);
+    EXPECT_TRUE(t.logged("Konvertierung abgebrochen!"));
+    EXPECT_EQ(t.value("select count(*) from K_BUCH").toInt(), 0);
+}
