@@ -54,11 +54,11 @@ bool ImportImportTables(StepContext& context, const QString& folder)
         addDefinitions(rows, iniDefinitionValues(ini, QStringLiteral("dialoggrid.")), QStringLiteral("K"), costs);
         addDefinitions(rows, iniDefinitionValues(ini, QStringLiteral("identgrid.")), QStringLiteral("I"), idents);
         const QString lomira = QStringLiteral("BRQLine-Lomira");
-        if (context.invoicePostingsFound)
+        if (context.values.invoicePostingsFound)
             rows.push_back({QStringLiteral("K"), 21, lomira, costs, QString(), true});
-        if (context.invoiceIdentPostingsFound)
+        if (context.values.invoiceIdentPostingsFound)
             rows.push_back({QStringLiteral("I"), 21, lomira, idents, QString(), true});
-        if (context.externalPostingsFound)
+        if (context.values.externalPostingsFound)
             rows.push_back({QStringLiteral("K"), 22, QStringLiteral("BRQLine-Extern"), costs, QString(), true});
 
         ChannelStatement& insert = dm.InsertStatement(1);

@@ -2,14 +2,15 @@
 // What every conversion step works with: the data module (target database, channels, protocol) and the run (its
 // fiscal year, the client folder, cancelling). The step operations are wired per group of steps: the base data,
 // master records and import tables in one file, the allocation definitions, values and postings in another.
+#include "converter/run/ConversionRun.h"
 #include "converter/run/ConversionSteps.h"
+#include "converter/steps/ValueStepState.h"
 
 #include <QString>
 #include <functional>
 
 namespace vamo::converter {
 
-class ConversionRun;
 class TDataModule1;
 
 struct StepContext {
@@ -28,10 +29,12 @@ struct StepContext {
     // ("&Zuordnen") and returns when the page is left or the run is cancelled. Without it the proposals are applied
     // at once.
     std::function<void(const std::function<bool()>& apply)> reassignActivities{};
-    // Set by the posting steps, read by the import-table step (its fixed definitions).
-    bool invoicePostingsFound = false;
-    bool invoiceIdentPostingsFound = false;
-    bool externalPostingsFound = false;
+    // The wizard's input of the run (operator, fiscal years and their boxes, imported postings of the current
+    // year): set by whoever starts the run, before it starts.
+    RunInput input{};
+    // Numbering and bookkeeping of the value and definition steps, and the flags the posting steps raise for the
+    // import-table step (its fixed definitions).
+    ValueStepState values{};
 };
 
 // Base data, master records, BAB lines, idents, seasonal keys, activity types, import tables, cost-centre managers.

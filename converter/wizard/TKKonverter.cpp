@@ -138,7 +138,9 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
         context_.operatorName = ED_Bediener->text();
         context_.flexPlan = CB_FlexPlan->isChecked();
         context_.newDatabase = !dryRun && target_.NewDatabase;
-        context_.invoicePostingsFound = context_.invoiceIdentPostingsFound = context_.externalPostingsFound = false;
+        // The value steps read the same input as the run; their numbering and flags start afresh.
+        context_.input = runInput();
+        context_.values = {};
         if (!commandLineGiven()) {
             dm_.DatabaseName = target_.TargetDatabase;
             dm_.ConnectParams.user = target_.DbUser;

@@ -32,8 +32,8 @@ TEST(stepsImportTables, DefinitionsOfBasisIniAndTheFixedOnes)
                                            QStringLiteral("identgrid.0=04 Zeiten")});
     f.exec("insert into K_IMPORT (SATZART, IMPORTNR, BEZEICHNUNG, TABELLE) values ('S', 1, 'Stamm', 'KST')");
     f.exec("insert into K_IMPORT (SATZART, IMPORTNR, BEZEICHNUNG, TABELLE) values ('K', 3, 'Alt', 'K_BUCH')");
-    f.c.invoicePostingsFound = true;
-    f.c.externalPostingsFound = true;
+    f.c.values.invoicePostingsFound = true;
+    f.c.values.externalPostingsFound = true;
     ASSERT_TRUE(f.step([&] { return ImportImportTables(f.c, f.folder()); }));
     EXPECT_EQ(importRows(f), (QStringList{"I|4|Zeiten|K_IDENTBUCH|", "K|3|Lohn5     |K_BUCH|/import/lohn.dat",
                                           "K|21|Alte Importbuchungen Vers. 2.x|K_BUCH|/import/rechnung.std",
@@ -52,7 +52,7 @@ TEST(stepsImportTables, DefinitionsOfBasisIniAndTheFixedOnes)
 TEST(stepsImportTables, WithoutBasisIniOnlyTheFixedDefinitions)
 {
     test::StepFixture f;
-    f.c.invoiceIdentPostingsFound = true;
+    f.c.values.invoiceIdentPostingsFound = true;
     ASSERT_TRUE(f.step([&] { return ImportImportTables(f.c, f.folder()); }));
     EXPECT_EQ(importRows(f), QStringList{"I|21|BRQLine-Lomira|K_IDENTBUCH|"});
     EXPECT_EQ(f.protocol, QStringList{"1 importiert"});

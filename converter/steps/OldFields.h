@@ -1,0 +1,35 @@
+#pragma once
+// The fields of one layout section read straight from old records by name: text (old code page, trimmed),
+// tolerant numbers, integers, account keys and raw blocks. The value steps read their records through it instead
+// of staging every record first.
+#include "exchange/formats/OldFileLayout.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace vamo::converter {
+
+class OldFields {
+public:
+    explicit OldFields(const QString& section);
+
+    // Trimmed text.
+    QString text(const QByteArray& record, const QString& name) const;
+    // The bytes as text, untrimmed (period blocks).
+    QString block(const QByteArray& record, const QString& name) const;
+    // A tolerant number (thousands separators ignored); blank gives 0.
+    double number(const QByteArray& record, const QString& name) const;
+    int integer(const QByteArray& record, const QString& name) const;
+    // An account key: kind letter and trimmed number ("K1000", "TAUFTRAG1"); blank gives "".
+    QString account(const QByteArray& record, const QString& name) const;
+
+private:
+    const exchange::LayoutEntry& entry(const QString& name) const;
+    exchange::LayoutSection section_;
+    QString name_;
+};
+
+// Characters from..to (1-based, inclusive) of a record as text of the old code page.
+QString recordText(const QByteArray& record, int from, int to);
+
+} // namespace vamo::converter

@@ -1,0 +1,253 @@
+#include "converter/steps/PostingConversion.h"
+
+#include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
+
+#include "converter/data/TDataModule1.h"
+#include "converter/steps/OldFields.h"
+#include "converter/steps/ValueStepSupport.h"
+#include "exchange/formats/XmlDataWriter.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+
+#include <QSaveFile>
+
+namespace vamo::converter {
+
+namespace {
+
+QString L(const char* s) { return QString::fromLatin1(s); }
+
+QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+QString dateText(const QDate& d) { return QString::asprintf("%.2d.%.2d.%.4d", d.day(), d.month(), d.year()); }
+
+// The fiscal year of a folder as "first day - last day" and its two dates as text.
+std::pair<QString, QString> yearTexts(const StepContext& c, const QString& folder)
+{
+    if (const FiscalYearRow* row = yearOfFolder(c, folder))
+        return {row->VonGJhr, row->BisGJhr};
+    return {dateText(c.run.YearStart), dateText(c.run.YearEnd)};
+}
+
+// Postings are records whose booking kind (character 90) is not "A" or whose origin (character 2) is "F"; the
+// others are the internal-activity postings.
+bool isIlvPosting(const QByteArray& r) { return r.size() >= 90 && r[89] == 'A' && r[1] != 'F'; }
+
+// Records the journal numbers a step drew from its generator.
+void recordBlock(StepContext& c, const QString& table, const QString& folder, qint64 before, qint64 after)
+{
+    const auto [from, to] = yearTexts(c, folder);
+    c.values.journalBlocks.push_back({table, from + QStringLiteral(" - ") + to, before + 1, after});
+}
+
+} // namespace
+
+QString ilvFileName(const QString& firstDay, const QString& lastDay)
+{
+    return QStringLiteral("ILV Buchungen ") + firstDay + QLatin1Char('-') + lastDay + QStringLiteral(".xml");
+}
+
+PostingOrigin postingOriginOf(const QString& documentKind, const QString& importLetter, const QString& oldOrigin,
+                              const QString& bookingKind, const QString& statistics)
+{
+    PostingOrigin o{L("M"), ImportNumberOf(importLetter), false};
+    if (!documentKind.isEmpty() || !importLetter.trimmed().isEmpty())
+        o.herkunft = L("E");
+    else if (oldOrigin == QLatin1String("F") && bookingKind == QLatin1String("A"))
+        o = {L("E"), 22, true};
+    else if (oldOrigin == QLatin1String("U"))
+        o.herkunft = L("MU");
+    else if (statistics == QLatin1String("T"))
+        o.herkunft = L("MS");
+    return o;
+}
+
+bool ImportPostings(StepContext& c, const QString& folder)
+{
+    exchange::BT file;
+    if (!openOldFile(c, file, folder, QStringLiteral("KBUCH020.DAT"), 110))
+        return true;
+    const OldFields f(QStringLiteral("ALT_BUCH"));
+    const FiscalEnd end = fiscalEndOf(c);
+    const QString op = operatorOf(c);
+    StepStatement insert(c, QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, GKTNR, HERKUNFT, BUDATUM, MONAT, BUTEXT, "
+                                           "KZSH, BTRFIXVAR, BETRAG, BELEGNR, BELEGART, GEGENKTO, IMPORTNR, "
+                                           "MORVAPERIODE, AENDBED, AENDDATUM) values (:KTNR, :KOARTNR, :GKTNR, "
+                                           ":HERKUNFT, :BUDATUM, :MONAT, :BUTEXT, :KZSH, :BTRFIXVAR, :BETRAG, "
+                                           ":BELEGNR, :BELEGART, :GEGENKTO, :IMPORTNR, :MORVAPERIODE, :AENDBED, "
+                                           ":AENDDATUM)"));
+    const QString generator = QStringLiteral("BRQ_VAMO_BUCH_JOURNALNR");
+    const qint64 before = generatorValue(c, generator);
+    int converted = 0;
+    for (; !file.Eof(); file.Next()) {
+        checkCancel(c);
+        const QByteArray& r = file.Buffer();
+        if (file.IsBlank(0, 111) || isIlvPosting(r))
+            continue;
+        const QString account = f.account(r, L("KTNR"));
+        const double costType = f.number(r, L("KOARTNR"));
+        if (account.isEmpty() || costType < 0.01)
+            continue;
+        const QDate date = OldPostingDate(f.text(r, L("BUCHDATUM")));
+        const QString lomira = f.text(r, L("KZLOMIRA"));
+        const QString documentKind = lomira == QLatin1String("R") ? L("RE") : lomira == QLatin1String("M") ? L("MA") : QString();
+        const QString importLetter = f.text(r, L("KZIMPORT"));
+        const PostingOrigin origin = postingOriginOf(documentKind, importLetter, f.text(r, L("HERKUNFT")),
+                                                     f.text(r, L("BUCHART")), f.text(r, L("STATIST")));
+        if (origin.importNr == 21)
+            c.values.invoicePostingsFound = true;
+        if (origin.external)
+            c.values.externalPostingsFound = true;
+        if (!c.input.importImportedPostings && origin.herkunft == QLatin1String("E") && date >= c.run.YearStart
+            && date <= c.run.YearEnd)
+            continue;
+        insert.set(L("KTNR"), account);
+        insert.set(L("KOARTNR"), costType);
+        insert.set(L("GKTNR"), textOrNull(f.account(r, L("GKTNR"))));
+        insert.set(L("HERKUNFT"), origin.herkunft);
+        insert.set(L("BUDATUM"), date);
+        insert.set(L("MONAT"), PostingMonth(end, date, f.integer(r, L("PERIODE"))));
+        insert.set(L("BUTEXT"), f.text(r, L("BUTEXT")));
+        insert.set(L("KZSH"), f.text(r, L("KZSH")));
+        insert.set(L("BTRFIXVAR"), textOrNull(f.text(r, L("KZFIXVAR"))));
+        insert.set(L("BETRAG"), f.number(r, L("BETRAG")));
+        insert.set(L("BELEGNR"), f.text(r, L("BELEGNR")));
+        insert.set(L("BELEGART"), textOrNull(documentKind));
+        insert.set(L("GEGENKTO"), f.number(r, L("GKONTO")));
+        insert.set(L("IMPORTNR"), origin.importNr);
+        insert.set(L("MORVAPERIODE"), f.integer(r, L("PERMORVA")));
+        insert.set(L("AENDBED"), op);
+        insert.set(L("AENDDATUM"), QDateTime::currentDateTime());
+        insert.exec();
+        ++converted;
+    }
+    file.Close();
+    recordBlock(c, L("K_BUCH"), folder, before, generatorValue(c, generator));
+    logCounts(c, 0, converted);
+    return true;
+}
+
+bool ExportIlvPostings(StepContext& c, const QString& folder)
+{
+    exchange::BT file;
+    if (!openOldFile(c, file, folder, QStringLiteral("KBUCH020.DAT"), 110))
+        return true;
+    const auto [firstDay, lastDay] = yearTexts(c, folder);
+    c.dm.Log(QStringLiteral("Importiere Buchungen aus Geschäftsjahr ") + firstDay + QStringLiteral(" - ") + lastDay);
+    const FiscalEnd end = fiscalEndOf(c);
+    const exchange::LayoutSection section = exchange::LayoutSection::load(QStringLiteral("ALT_BUCH"));
+    const OldFields f(QStringLiteral("ALT_BUCH"));
+    std::vector<exchange::XmlField> fields;
+    std::vector<const exchange::LayoutEntry*> entries;
+    for (const exchange::LayoutEntry& e : section.entries()) {
+        int size = 0;
+        const TFieldType type = stagingFieldType(exchange::oldFieldType(e.type), &size);
+        exchange::FieldType xmlType = exchange::FieldType::String;
+        if (type == ftInteger)
+            xmlType = exchange::FieldType::Integer;
+        else if (type == ftFloat)
+            xmlType = exchange::FieldType::Float;
+        else if (type == ftDate)
+            xmlType = exchange::FieldType::Date;
+        else if (type != ftString)
+            continue;
+        fields.push_back({e.name, xmlType, xmlType == exchange::FieldType::String ? size : 0});
+        entries.push_back(&e);
+    }
+    // The file is written next to its final name and replaces it only when complete.
+    QSaveFile out(sAddPath(c.run.ClientFolder, ilvFileName(firstDay, lastDay)));
+    if (!out.open(QIODevice::WriteOnly))
+        throw EFileError(out.fileName() + QStringLiteral(": ") + out.errorString());
+    exchange::XmlDataWriter writer(out, BasisDefs().formats());
+    writer.writeTableDef(QStringLiteral("ILV"), fields);
+    writer.beginTable(QStringLiteral("ILV"));
+    for (; !file.Eof(); file.Next()) {
+        checkCancel(c);
+        const QByteArray& r = file.Buffer();
+        if (file.IsBlank(0, 111) || !isIlvPosting(r))
+            continue;
+        const QDate date = OldPostingDate(f.text(r, L("BUCHDATUM")));
+        QVariantList values;
+        for (const exchange::LayoutEntry* e : entries) {
+            if (e->name == QLatin1String("HERKUNFT"))
+                values << L("MU");
+            else if (e->name == QLatin1String("BUCHDATUM"))
+                values << dateText(date);
+            else if (e->name == QLatin1String("MONAT"))
+                values << PostingMonth(end, date, f.integer(r, L("PERIODE")));
+            else if (e->positioned())
+                values << exchange::oldFieldStagingValue(r, *e);
+            else
+                values << QVariant();
+        }
+        writer.writeRow(fields, values);
+    }
+    writer.endTable();
+    writer.finish();
+    file.Close();
+    if (!out.commit())
+        throw EFileError(out.fileName() + QStringLiteral(": ") + out.errorString());
+    return true;
+}
+
+bool ImportIdentPostings(StepContext& c, const QString& folder)
+{
+    exchange::BT file;
+    if (!openOldFile(c, file, folder, QStringLiteral("KLABU020.DAT"), 110))
+        return true;
+    const OldFields f(QStringLiteral("K_IDENTBUCH"));
+    const ActivityMapping activities(c.dm);
+    const FiscalEnd end = fiscalEndOf(c);
+    const int decimals = quantityDecimals(c);
+    const QString op = operatorOf(c);
+    StepStatement insert(c, QStringLiteral("insert into K_IDENTBUCH (IDENTNR, KTNR, LEISTNR, EMPFKTNR, HERKUNFT, "
+                                           "BUCHDATUM, MONAT, BUCHTEXT, BUCHMENGE, IMPORTNR, AENDBED, AENDDATUM) "
+                                           "values (:IDENTNR, :KTNR, :LEISTNR, :EMPFKTNR, :HERKUNFT, :BUCHDATUM, "
+                                           ":MONAT, :BUCHTEXT, :BUCHMENGE, :IMPORTNR, :AENDBED, :AENDDATUM)"));
+    const QString generator = QStringLiteral("BRQ_VAMO_IDENTBUCH_JOURNALNR");
+    const qint64 before = generatorValue(c, generator);
+    int converted = 0;
+    for (; !file.Eof(); file.Next()) {
+        checkCancel(c);
+        const QByteArray& r = file.Buffer();
+        if (file.IsBlank(0, 111))
+            continue;
+        const QString account = f.account(r, L("KTNR"));
+        const QDate date = OldPostingDate(recordText(r, 23, 28));
+        QString origin = r[1] == 'U' ? L("MU") : L("M");
+        int importNr = 0;
+        if (r.size() >= 90 && r[89] != 'M') {
+            origin = L("E");
+            importNr = ImportNumberOf(recordText(r, 89, 89));
+            if (importNr == 21)
+                c.values.invoiceIdentPostingsFound = true;
+        }
+        insert.set(L("IDENTNR"), f.text(r, L("IDENTNR")));
+        insert.set(L("KTNR"), account);
+        insert.set(L("LEISTNR"), activities.map(account, f.integer(r, L("LEISTNR"))));
+        insert.set(L("EMPFKTNR"), f.account(r, L("EMPFKTNR")));
+        insert.set(L("HERKUNFT"), origin);
+        insert.set(L("BUCHDATUM"), date);
+        insert.set(L("MONAT"), PostingMonth(end, date, sStrToInt(recordText(r, 109, 110).trimmed())));
+        insert.set(L("BUCHTEXT"), f.text(r, L("BUCHTEXT")));
+        insert.set(L("BUCHMENGE"), RoundQuantity(f.number(r, L("BUCHMENGE")), decimals));
+        insert.set(L("IMPORTNR"), importNr);
+        insert.set(L("AENDBED"), op);
+        insert.set(L("AENDDATUM"), QDateTime::currentDateTime());
+        try {
+            insert.exec();
+        } catch (const std::exception& e) {
+            // A refused ident posting is logged; the others are still converted.
+            c.dm.LogError(QStringLiteral("SQL Insertfehler: ") + stepMessage(e));
+            continue;
+        }
+        ++converted;
+    }
+    file.Close();
+    recordBlock(c, L("K_IDENTBUCH"), folder, before, generatorValue(c, generator));
+    logCounts(c, 0, converted);
+    return true;
+}
+
+} // namespace vamo::converter

@@ -1,0 +1,202 @@
+#include "converter/steps/ValueStepSupport.h"
+
+#include "converter/data/TDataModule1.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/data/Field.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+
+namespace vamo::converter {
+
+void checkCancel(StepContext& c)
+{
+    QCoreApplication::processEvents();
+    c.run.CheckCancel();
+}
+
+FiscalEnd fiscalEndOf(const StepContext& c)
+{
+    FiscalEnd end;
+    if (c.run.YearEnd.isValid()) {
+        end.year = c.run.YearEnd.year();
+        end.month = c.run.YearEnd.month();
+    }
+    return end;
+}
+
+namespace {
+
+const FiscalYearRow* currentYear(const StepContext& c)
+{
+    for (const FiscalYearRow& row : c.input.years)
+        if (row.Index == c.input.currentIndex)
+            return &row;
+    return nullptr;
+}
+
+bool checkedRow(const StepContext& c, const FiscalYearRow& row)
+{
+    return row.Index >= 0 && row.Index < int(c.input.checked.size()) && c.input.checked[row.Index];
+}
+
+} // namespace
+
+const FiscalYearRow* yearOfFolder(const StepContext& c, const QString& folder)
+{
+    const QString wanted = QDir::cleanPath(folder);
+    for (const FiscalYearRow& row : c.input.years)
+        if (!row.Datenpfad.isEmpty() && QDir::cleanPath(row.Datenpfad) == wanted)
+            return &row;
+    return currentYear(c);
+}
+
+bool postingsConverted(const StepContext& c, int yearsBack)
+{
+    if (yearsBack <= 0)
+        return true;
+    const FiscalYearRow* current = currentYear(c);
+    if (!current)
+        return false;
+    for (const FiscalYearRow& row : c.input.years)
+        if (row.Jahr == current->Jahr - yearsBack)
+            return checkedRow(c, row);
+    return false;
+}
+
+QString operatorOf(const StepContext& c) { return c.input.operatorName; }
+
+int quantityDecimals(StepContext& c)
+{
+    TsStatement st(c.dm.IBDB, QStringLiteral("select NKOMMAMENGEN from K_BASIS where LFDNR = 1"));
+    st.Execute(c.dm.Transaction());
+    int decimals = 2;
+    if (st.Next()) {
+        const QString t = st.Value(0).toString().trimmed();
+        bool ok = false;
+        const int d = t.toInt(&ok);
+        if (ok && d >= 0 && d <= 5)
+            decimals = d;
+    }
+    st.Close();
+    return decimals;
+}
+
+// --- activity mapping
+
+QString ActivityMapping::key(const QString& account, int oldNumber)
+{
+    const QString kind = account.left(1).toUpper();
+    const QString number = account.mid(1).trimmed();
+    if (kind == QLatin1String("K"))
+        return QStringLiteral("%1|K|%2|").arg(oldNumber).arg(sStrToFloatEx(number));
+    return QStringLiteral("%1|%2|0|%3").arg(oldNumber).arg(kind, number);
+}
+
+ActivityMapping::ActivityMapping(TDataModule1& dm)
+{
+    TMemTable& zuord = dm.TA_Zuord;
+    if (zuord.Active()) {
+        for (zuord.First(); !zuord.Eof(); zuord.Next()) {
+            const QString kind = zuord.FieldByName(QStringLiteral("KZKT")).AsString().trimmed().toUpper();
+            const int oldNo = zuord.FieldByName(QStringLiteral("NRAKT")).AsInteger();
+            QString k;
+            if (kind == QLatin1String("K"))
+                k = QStringLiteral("%1|K|%2|").arg(oldNo).arg(zuord.FieldByName(QStringLiteral("KST")).AsFloat());
+            else
+                k = QStringLiteral("%1|%2|0|%3").arg(oldNo).arg(kind, zuord.FieldByName(QStringLiteral("KTR")).AsString().trimmed());
+            if (!newNumbers_.contains(k)) {
+                newNumbers_.insert(k, zuord.FieldByName(QStringLiteral("NRNEU")).AsInteger());
+                reassignedKinds_.insert(k, zuord.FieldByName(QStringLiteral("ERFASSART")).AsString().trimmed());
+            }
+        }
+    }
+    TMemTable& inserted = dm.TA_Leistung;
+    if (inserted.Active())
+        for (inserted.First(); !inserted.Eof(); inserted.Next())
+            insertedKinds_.insert(inserted.FieldByName(QStringLiteral("LEISTNR")).AsInteger(),
+                                  inserted.FieldByName(QStringLiteral("ERFASSART")).AsString().trimmed());
+}
+
+int ActivityMapping::map(const QString& account, int oldNumber) const
+{
+    return newNumbers_.value(key(account, oldNumber), oldNumber);
+}
+
+QString ActivityMapping::captureKind(const QString& account, int oldNumber) const
+{
+    const QString k = key(account, oldNumber);
+    if (reassignedKinds_.contains(k))
+        return reassignedKinds_.value(k);
+    return insertedKinds_.value(oldNumber);
+}
+
+// --- statements
+
+StepStatement::StepStatement(StepContext& c, const QString& sql) : c_(c), statement_((c.dm.Connect(), c.dm.IBDB), sql) {}
+
+void StepStatement::exec() { statement_.Execute(c_.dm.Transaction()); }
+
+QString upsertSql(const QString& table, const QStringList& keys, const QStringList& values)
+{
+    QStringList params;
+    for (const QString& v : values)
+        params << QLatin1Char(':') + v;
+    return QStringLiteral("update or insert into %1 (%2) values (%3) matching (%4)")
+        .arg(table, values.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")));
+}
+
+SummedLines::SummedLines(QStringList keys, QStringList sums, QStringList others)
+    : keys_(std::move(keys)), sums_(std::move(sums)), others_(std::move(others))
+{
+}
+
+void SummedLines::add(const QVariantList& key, const std::vector<double>& amounts, const QVariantList& others)
+{
+    QStringList parts;
+    for (const QVariant& v : key)
+        parts << v.toString();
+    const QString k = parts.join(QChar(0x1f));
+    auto it = index_.find(k);
+    if (it == index_.end()) {
+        index_.insert(k, lines_.size());
+        lines_.push_back({key, amounts, others});
+        return;
+    }
+    Line& l = lines_[*it];
+    for (std::size_t i = 0; i < amounts.size() && i < l.sums.size(); ++i)
+        l.sums[i] += amounts[i];
+    if (!others.isEmpty())
+        l.others = others;
+}
+
+int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines)
+{
+    const QStringList columns = lines.columns() + QStringList{QStringLiteral("AENDBED"), QStringLiteral("AENDDATUM")};
+    StepStatement st(c, upsertSql(table, lines.keys(), columns));
+    const QString op = operatorOf(c);
+    const QDateTime now = QDateTime::currentDateTime();
+    int written = 0;
+    lines.forEach([&](QVariantList values) {
+        values << op << now;
+        for (int i = 0; i < columns.size(); ++i)
+            st.set(columns[i], values[i]);
+        st.exec();
+        ++written;
+    });
+    return written;
+}
+
+qint64 generatorValue(StepContext& c, const QString& generator)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]{0,62}$"));
+    if (!plain.match(generator).hasMatch())
+        throw EVamo(QStringLiteral("Ungültiger Name \"%1\"").arg(generator));
+    StepStatement st(c, QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(generator));
+    st.exec();
+    return st.next() ? st.value(0).toLongLong() : 0;
+}
+
+} // namespace vamo::converter

@@ -1,0 +1,110 @@
+#pragma once
+// What the value and definition steps share: opening an old file with the protocol line of a failure, the
+// fiscal-year facts of the run, the activity-number mapping of the reassignment, prepared statements in the
+// step's transaction, and lines summed on their key before they are written by update or insert.
+#include "converter/steps/PeriodMapping.h"
+#include "converter/steps/StepContext.h"
+#include "converter/steps/StepSupport.h"
+#include "exchange/formats/FixedRecordFile.h"
+#include "framework/db/TsDatabase.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace vamo::converter {
+
+// The cancel test and the pending events before each record.
+void checkCancel(StepContext& c);
+
+// The current fiscal year's end (from the run's year dates).
+FiscalEnd fiscalEndOf(const StepContext& c);
+// The fiscal-year row of a folder (the current year's when no row names it), nullptr when the input has none.
+const FiscalYearRow* yearOfFolder(const StepContext& c, const QString& folder);
+// Whether the postings of the fiscal year `yearsBack` years before the current one are converted: the current
+// year's always, an earlier one's when its box is checked.
+bool postingsConverted(const StepContext& c, int yearsBack);
+// The operator for AENDBED.
+QString operatorOf(const StepContext& c);
+// The client's quantity decimals (K_BASIS NKOMMAMENGEN of row 1).
+int quantityDecimals(StepContext& c);
+
+// Old activity numbers of an account mapped to their new numbers through TA_Zuord, with the capture kind of
+// the activity type (TA_Zuord when reassigned, else TA_Leistung).
+class ActivityMapping {
+public:
+    explicit ActivityMapping(TDataModule1& dm);
+    // The account's first character is its kind; the rest is the cost-centre number (kind "K") or the
+    // cost-object number.
+    int map(const QString& account, int oldNumber) const;
+    QString captureKind(const QString& account, int oldNumber) const;
+
+private:
+    static QString key(const QString& account, int oldNumber);
+    QHash<QString, int> newNumbers_;
+    QHash<QString, QString> reassignedKinds_;
+    QHash<int, QString> insertedKinds_;
+};
+
+// A statement prepared once for a step and executed in its transaction with named values.
+class StepStatement {
+public:
+    StepStatement(StepContext& c, const QString& sql);
+    void set(const QString& name, const QVariant& value) { statement_.SetParam(name, value); }
+    void exec();
+    // The next row of a select (its cursor is closed at the end).
+    bool next() { return statement_.Next(); }
+    QVariant value(int column) const { return statement_.Value(column); }
+
+private:
+    StepContext& c_;
+    TsStatement statement_;
+};
+
+// "update or insert into <table> (<columns>) values (...) matching (<keys>)".
+QString upsertSql(const QString& table, const QStringList& keys, const QStringList& values);
+
+// Lines of one table that meet on a key are summed before they are written: two old records (or two activity
+// types mapped to one) give one row with the sum, and a second run writes the same rows again.
+class SummedLines {
+public:
+    SummedLines(QStringList keys, QStringList sums, QStringList others = {});
+    // Adds a line: key values, amounts to sum, other values (the last line's are kept).
+    void add(const QVariantList& key, const std::vector<double>& amounts, const QVariantList& others = {});
+    std::size_t size() const { return lines_.size(); }
+    // Writes every line through `writeLine` (names and values in the order keys, sums, others).
+    template <typename F> void forEach(F&& writeLine) const
+    {
+        for (const Line& l : lines_) {
+            QVariantList values = l.key;
+            for (double s : l.sums)
+                values << s;
+            values << l.others;
+            writeLine(values);
+        }
+    }
+    QStringList columns() const { return keys_ + sums_ + others_; }
+    const QStringList& keys() const { return keys_; }
+
+private:
+    struct Line {
+        QVariantList key;
+        std::vector<double> sums;
+        QVariantList others;
+    };
+    QStringList keys_, sums_, others_;
+    std::vector<Line> lines_;
+    QHash<QString, std::size_t> index_;
+};
+
+// Writes summed lines into a table by update or insert with AENDBED and AENDDATUM; gives the number written.
+int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines);
+
+// The value of a generator without drawing from it.
+qint64 generatorValue(StepContext& c, const QString& generator);
+
+} // namespace vamo::converter
