@@ -2,6 +2,7 @@
 
 #include "admin/logon/TBediener.h"
 #include "admin/reorg/ReorgForm.h"
+#include "admin/systemdata/TSystemdaten.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "shell/company/TVamoMandantendaten.h"
 
@@ -11,6 +12,7 @@ void registerProgramForms(FormRegistry& registry)
 {
     reorg::registerReorgForm();
     logon::registerOperatorForm();
+    systemdata::registerSystemdatenForm();
     company::registerCompanyForm();
     for (const QString& name : forms::registeredFormClasses()) {
         if (forms::FormFactory factory = forms::formClassFactory(name))
