@@ -1,6 +1,7 @@
 #include "shell/main/ProgramForms.h"
 
 #include "admin/logon/TBediener.h"
+#include "admin/numberranges/TNummernkreise.h"
 #include "admin/reorg/ReorgForm.h"
 #include "admin/systemdata/TSystemdaten.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
@@ -13,6 +14,7 @@ void registerProgramForms(FormRegistry& registry)
     reorg::registerReorgForm();
     logon::registerOperatorForm();
     systemdata::registerSystemdatenForm();
+    numberranges::registerNummernkreiseForm();
     company::registerCompanyForm();
     for (const QString& name : forms::registeredFormClasses()) {
         if (forms::FormFactory factory = forms::formClassFactory(name))
