@@ -22,7 +22,7 @@
 namespace vamo::systemdata {
 namespace {
 
-class TSystemdatenTest : public ::testing::Test {
+class SystemdatenForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -115,7 +115,7 @@ private:
 const QString kImport = QStringLiteral("KzImportGesperrteKTAnichtLöschen");
 const QString kIlv = QStringLiteral("KzILVAbgrenzungKomplett");
 
-TEST_F(TSystemdatenTest, YesNoSettingsWriteJaOrNeinAndADefaultRemovesItsLine)
+TEST_F(SystemdatenForm, YesNoSettingsWriteJaOrNeinAndADefaultRemovesItsLine)
 {
     storeM1(QStringLiteral("Fremd=1\r\nKzILVAbgrenzungKomplett=nein"));
     openForm();
@@ -142,7 +142,7 @@ TEST_F(TSystemdatenTest, YesNoSettingsWriteJaOrNeinAndADefaultRemovesItsLine)
     EXPECT_EQ(m1(), QStringLiteral("Fremd=1"));
 }
 
-TEST_F(TSystemdatenTest, AStoredJaShowsCheckedAndTheSaveSetsFa2FromKalkEkInTheSameSave)
+TEST_F(SystemdatenForm, AStoredJaShowsCheckedAndTheSaveSetsFa2FromKalkEkInTheSameSave)
 {
     storeM1(QStringLiteral("KzImportGesperrteKTAnichtLöschen=Ja"));
     openForm();
@@ -158,7 +158,7 @@ TEST_F(TSystemdatenTest, AStoredJaShowsCheckedAndTheSaveSetsFa2FromKalkEkInTheSa
               QStringLiteral("MAI"));
 }
 
-TEST_F(TSystemdatenTest, TheTextViewAndTheTreeShowEachOthersValues)
+TEST_F(SystemdatenForm, TheTextViewAndTheTreeShowEachOthersValues)
 {
     storeM1(QString());
     openForm();
@@ -176,7 +176,7 @@ TEST_F(TSystemdatenTest, TheTextViewAndTheTreeShowEachOthersValues)
     EXPECT_EQ(select(QStringLiteral("BisDebitor"))->value, QStringLiteral("50000"));
 }
 
-TEST_F(TSystemdatenTest, TextTypedInTheTextViewIsWhatASaveFromThereStores)
+TEST_F(SystemdatenForm, TextTypedInTheTextViewIsWhatASaveFromThereStores)
 {
     storeM1(QString());
     openForm();
@@ -186,7 +186,7 @@ TEST_F(TSystemdatenTest, TextTypedInTheTextViewIsWhatASaveFromThereStores)
     EXPECT_EQ(m1(), QStringLiteral("KzImportGesperrteKTAnichtLöschen=JA\r\nFremd=x"));
 }
 
-TEST_F(TSystemdatenTest, CancelReturnsTheTreeToTheStoredValues)
+TEST_F(SystemdatenForm, CancelReturnsTheTreeToTheStoredValues)
 {
     storeM1(QStringLiteral("VonKreditor=70000"));
     openForm();
@@ -197,7 +197,7 @@ TEST_F(TSystemdatenTest, CancelReturnsTheTreeToTheStoredValues)
     EXPECT_EQ(m1(), QStringLiteral("VonKreditor=70000"));
 }
 
-TEST_F(TSystemdatenTest, WithoutDocumentRangesThereAreNoPriceRowsAndSerialKindsOfferOnlyTheStar)
+TEST_F(SystemdatenForm, WithoutDocumentRangesThereAreNoPriceRowsAndSerialKindsOfferOnlyTheStar)
 {
     storeM1(QString());
     openForm();
@@ -207,7 +207,7 @@ TEST_F(TSystemdatenTest, WithoutDocumentRangesThereAreNoPriceRowsAndSerialKindsO
     EXPECT_EQ(form->currentRow()->listValues, QStringLiteral("*"));
 }
 
-TEST_F(TSystemdatenTest, DocumentRangesAddOnePriceRowPerPurchaseKind)
+TEST_F(SystemdatenForm, DocumentRangesAddOnePriceRowPerPurchaseKind)
 {
     client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F4) values ('TI', 'BELEG', 'E', 'BE', 'Bestellung')"));
     client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F4) values ('TI', 'BELEG', 'V', 'RE', 'Rechnung')"));
@@ -220,7 +220,7 @@ TEST_F(TSystemdatenTest, DocumentRangesAddOnePriceRowPerPurchaseKind)
     EXPECT_EQ(select(QStringLiteral("Serien.Belegarten"))->listValues, QStringLiteral("*,E.BE,V.RE"));
 }
 
-TEST_F(TSystemdatenTest, AMissingTreeFileIsReportedAndDisablesThePages)
+TEST_F(SystemdatenForm, AMissingTreeFileIsReportedAndDisablesThePages)
 {
     BasisDefs().SetValue(QStringLiteral("Sprache"), QStringLiteral("XYZ"));
     storeM1(QString());
@@ -230,7 +230,7 @@ TEST_F(TSystemdatenTest, AMissingTreeFileIsReportedAndDisablesThePages)
     EXPECT_EQ(form->TV_System->topLevelItemCount(), 0);
 }
 
-TEST_F(TSystemdatenTest, TheDefaultButtonAsksAndResetsTheValue)
+TEST_F(SystemdatenForm, TheDefaultButtonAsksAndResetsTheValue)
 {
     storeM1(QStringLiteral("VonDebitor=5"));
     openForm();

@@ -19,7 +19,7 @@
 namespace vamo::numberranges {
 namespace {
 
-class TNummernkreiseTest : public ::testing::Test {
+class NummernkreiseForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -79,7 +79,7 @@ private:
     QStringList saved_;
 };
 
-TEST_F(TNummernkreiseTest, TheTreeGroupsMasterDataAndDocumentsAndTheGroupNodeDisablesTheDetails)
+TEST_F(NummernkreiseForm, TheTreeGroupsMasterDataAndDocumentsAndTheGroupNodeDisablesTheDetails)
 {
     openForm();
     ASSERT_EQ(form->TV_NumK->topLevelItemCount(), 2);
@@ -98,7 +98,7 @@ TEST_F(TNummernkreiseTest, TheTreeGroupsMasterDataAndDocumentsAndTheGroupNodeDis
     EXPECT_EQ(form->NO_1->isTabVisible(form->NO_1->indexOf(form->TS_Email)), true);
 }
 
-TEST_F(TNummernkreiseTest, AnAdditionalFieldSavedWithYesReachesTheTableWithItsDomain)
+TEST_F(NummernkreiseForm, AnAdditionalFieldSavedWithYesReachesTheTableWithItsDomain)
 {
     openForm();
     ASSERT_TRUE(form->selectRange(QStringLiteral("KST")));
@@ -119,7 +119,7 @@ TEST_F(TNummernkreiseTest, AnAdditionalFieldSavedWithYesReachesTheTableWithItsDo
     EXPECT_FALSE(form->changed());
 }
 
-TEST_F(TNummernkreiseTest, ATypeBeforeTheNameAndADuplicateNameAreRefused)
+TEST_F(NummernkreiseForm, ATypeBeforeTheNameAndADuplicateNameAreRefused)
 {
     openForm();
     ASSERT_TRUE(form->selectRange(QStringLiteral("KST")));
@@ -136,7 +136,7 @@ TEST_F(TNummernkreiseTest, ATypeBeforeTheNameAndADuplicateNameAreRefused)
     EXPECT_EQ(value(QStringLiteral("select M1 from BRQDEF where SATZART = 'TI' and IND1 = 'KST'")), QString());
 }
 
-TEST_F(TNummernkreiseTest, ACustomerRangeOutsideTheCompanyBoundsIsNotSaved)
+TEST_F(NummernkreiseForm, ACustomerRangeOutsideTheCompanyBoundsIsNotSaved)
 {
     client.db().ExecuteImmediate(QStringLiteral("create table KUNDEN (KDNR integer)"));
     client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, W1, W2, W3, W4) "
@@ -152,7 +152,7 @@ TEST_F(TNummernkreiseTest, ACustomerRangeOutsideTheCompanyBoundsIsNotSaved)
     EXPECT_EQ(value(QStringLiteral("select W2 from BRQDEF where SATZART = 'TI' and IND1 = 'KUNDEN'")), QStringLiteral("50000"));
 }
 
-TEST_F(TNummernkreiseTest, ANumberDrawnWhileTheFormIsOpenSurvivesTheSave)
+TEST_F(NummernkreiseForm, ANumberDrawnWhileTheFormIsOpenSurvivesTheSave)
 {
     openForm();
     ASSERT_TRUE(form->selectRange(QStringLiteral("KST")));
@@ -164,7 +164,7 @@ TEST_F(TNummernkreiseTest, ANumberDrawnWhileTheFormIsOpenSurvivesTheSave)
               QStringLiteral("Kostenstellen neu/6"));
 }
 
-TEST_F(TNummernkreiseTest, RemovingADocumentRangeDeletesItsTemplateAndAttachmentsAreStoredByName)
+TEST_F(NummernkreiseForm, RemovingADocumentRangeDeletesItsTemplateAndAttachmentsAreStoredByName)
 {
     client.db().ExecuteImmediate(QStringLiteral("create table BELEG (BELEGNR integer)"));
     openForm();
