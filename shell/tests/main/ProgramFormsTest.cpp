@@ -16,7 +16,9 @@ TEST(ProgramForms, AdministrationAndLanguageFormsOpenWithTheirStandardFlags)
         QString name, flags;
     } cases[] = {{QStringLiteral("TReorg"), QStringLiteral("0,1,1")},
                  {QStringLiteral("TBediener"), QStringLiteral("0,1,1")},
-                 {QStringLiteral("TFAddSprachen"), QStringLiteral("0,0,1")}};
+                 {QStringLiteral("TFAddSprachen"), QStringLiteral("0,0,1")},
+                 {QStringLiteral("TSystemdaten"), QStringLiteral("0,0,1")},
+                 {QStringLiteral("TNummernkreise"), QStringLiteral("0,0,1")}};
     for (const auto& c : cases) {
         const FormClass* fc = registry.find(c.name);
         ASSERT_NE(fc, nullptr) << c.name.toStdString();
