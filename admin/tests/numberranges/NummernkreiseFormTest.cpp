@@ -182,5 +182,23 @@ TEST_F(NummernkreiseForm, RemovingADocumentRangeDeletesItsTemplateAndAttachments
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART in ('TI', 'EML') and IND1 = 'BELEG'")).toInt(), 0);
 }
 
+TEST_F(NummernkreiseForm, ClosingAsksAboutChangesAndCancelKeepsTheFormOpen)
+{
+    openForm();
+    EXPECT_TRUE(form->FormCloseQuery()) << "nothing changed, nothing asked";
+    EXPECT_FALSE(shownKeys.contains(QStringLiteral("sNummernkreise_99"), Qt::CaseInsensitive));
+    ASSERT_TRUE(form->selectRange(QStringLiteral("KST")));
+    form->ED_Beschreibung->setText(QStringLiteral("geändert"));
+    answers = {int(mrCancel)};
+    EXPECT_FALSE(form->FormCloseQuery());
+    EXPECT_TRUE(shownKeys.contains(QStringLiteral("sNummernkreise_99"), Qt::CaseInsensitive));
+    answers = {int(mrNo)};
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'TI' and IND1 = 'KST'")), QStringLiteral("Kostenstellen"));
+    answers = {int(mrYes)};
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'TI' and IND1 = 'KST'")), QStringLiteral("geändert"));
+}
+
 } // namespace
 } // namespace vamo::numberranges
