@@ -1,7 +1,9 @@
 #include "shell/main/ProgramForms.h"
 
 #include "admin/logon/TBediener.h"
+#include "admin/numberranges/TNummernkreise.h"
 #include "admin/reorg/ReorgForm.h"
+#include "admin/systemdata/TSystemdaten.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "shell/company/TVamoMandantendaten.h"
 #include "shell/design/TFDesign.h"
@@ -15,6 +17,8 @@ void registerProgramForms(FormRegistry& registry)
     reorg::registerReorgForm();
     logon::registerOperatorForm();
     symbols::registerRightsFormWithImageDialog();
+    systemdata::registerSystemdatenForm();
+    numberranges::registerNummernkreiseForm();
     company::registerCompanyForm();
     symbols::registerSymbolDesignerForm();
     design::registerDesignForm();

@@ -17,7 +17,9 @@ TEST(ProgramForms, AdministrationAndLanguageFormsOpenWithTheirStandardFlags)
     } cases[] = {{QStringLiteral("TReorg"), QStringLiteral("0,1,1")},
                  {QStringLiteral("TBediener"), QStringLiteral("0,1,1")},
                  {QStringLiteral("TRechte"), QStringLiteral("0,1,1")},
-                 {QStringLiteral("TFAddSprachen"), QStringLiteral("0,0,1")}};
+                 {QStringLiteral("TFAddSprachen"), QStringLiteral("0,0,1")},
+                 {QStringLiteral("TSystemdaten"), QStringLiteral("0,0,1")},
+                 {QStringLiteral("TNummernkreise"), QStringLiteral("0,0,1")}};
     for (const auto& c : cases) {
         const FormClass* fc = registry.find(c.name);
         ASSERT_NE(fc, nullptr) << c.name.toStdString();
