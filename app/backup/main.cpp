@@ -1,10 +1,13 @@
 // The backup program beside vamo: backup and restore of the client database (shell/backup).
 #include "shell/backup/BackupProgram.h"
+#include "shell/info/FileVersion.h"
 
 #include <QApplication>
 #include <QFile>
 
 #include <unistd.h>
+
+VAMO_VERSION_BLOCK("Backup", "Datensicherung BRQ-Kostenrechnung")
 
 int main(int argc, char** argv)
 {

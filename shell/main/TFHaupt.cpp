@@ -24,6 +24,7 @@
 #include "shell/dispatch/Rights.h"
 #include "shell/dispatch/SystemServices.h"
 #include "shell/lookup/GridLookupService.h"
+#include "shell/info/ProgInfo.h"
 #include "shell/main/BackupStart.h"
 #include "shell/main/FormRegistry.h"
 #include "shell/main/HelpLookup.h"
@@ -434,6 +435,9 @@ void TFHaupt::runKeyword(const KeywordCall& call)
     case Keyword::Restore:
         RueckSicherung();
         return;
+    case Keyword::ProgInfo:
+        info::ShowProgramInfo(BasisDefs(), setup_.database);
+        return;
     case Keyword::LoadDefOpenDlg:
         LoadDefOpenDialog(call.owner);
         return;
@@ -441,8 +445,8 @@ void TFHaupt::runKeyword(const KeywordCall& call)
         LoadDefSaveDialog(call.owner);
         return;
     default:
-        // The skin words (no skins here), the program information report, the grid's column designer and the
-        // live update come with their own parts of the program.
+        // The skin words (no skins here), the grid's column designer and the live update come with their own
+        // parts of the program.
         return;
     }
 }
