@@ -27,33 +27,20 @@ std::optional<BackupRequest> parseBackupRequest(const QStringList& arguments, co
             if (++i >= arguments.size() || arguments[i].isEmpty())
                 return std::nullopt;
             r.archive = arguments[i];
-        } else if (a.startsWith(QLatin1String("Sprache="))) {
-            r.sprache = a.mid(8);
         }
     }
-    const QStringList lines = codec::fromWin1252(parameterBlock).split(QStringLiteral("\r\n"));
-    for (const QString& line : lines) {
+    const std::pair<const char*, QString BackupRequest::*> names[] = {
+        {"Bedname", &BackupRequest::bedname},           {"ProgTitle", &BackupRequest::progTitle},
+        {"ProgName", &BackupRequest::progName},         {"Backup_Name", &BackupRequest::backupName},
+        {"DatabaseName", &BackupRequest::databaseName}, {"DBUserName", &BackupRequest::dbUserName},
+        {"DBPassword", &BackupRequest::dbPassword},     {"DBUNCPfad", &BackupRequest::dbUncPath}};
+    for (const QString& line : codec::fromWin1252(parameterBlock).split(QStringLiteral("\r\n"))) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             continue;
-        const QString name = line.left(eq);
-        const QString value = line.mid(eq + 1);
-        if (name == QLatin1String("Bedname"))
-            r.bedname = value;
-        else if (name == QLatin1String("ProgTitle"))
-            r.progTitle = value;
-        else if (name == QLatin1String("ProgName"))
-            r.progName = value;
-        else if (name == QLatin1String("Backup_Name"))
-            r.backupName = value;
-        else if (name == QLatin1String("DatabaseName"))
-            r.databaseName = value;
-        else if (name == QLatin1String("DBUserName"))
-            r.dbUserName = value;
-        else if (name == QLatin1String("DBPassword"))
-            r.dbPassword = value;
-        else if (name == QLatin1String("DBUNCPfad"))
-            r.dbUncPath = value;
+        for (const auto& [name, member] : names)
+            if (line.left(eq) == QLatin1String(name))
+                r.*member = line.mid(eq + 1);
     }
     return r;
 }

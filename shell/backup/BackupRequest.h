@@ -21,12 +21,12 @@ struct BackupRequest {
     QString dbUserName;
     QString dbPassword;
     QString dbUncPath;
-    QString sprache;
     QString archive;       // --archive FILE: the archive without asking
     bool noDialog = false; // --no-dialog: run at once, without a window
 };
 
-// Nothing when the first argument is neither START_BACKUP nor START_RESTORE, or --archive lacks its file.
+// Nothing when the first argument is neither START_BACKUP nor START_RESTORE, or --archive lacks its file. The
+// arguments Sprache, Zoom and Design are accepted and not used (the window has no translations or skins).
 std::optional<BackupRequest> parseBackupRequest(const QStringList& arguments, const QByteArray& parameterBlock);
 
 // "<Backup_Name>_<yyyymmdd_hhmm>.fbk"; a Backup_Name that is no plain file name gives "VAARCHIV".

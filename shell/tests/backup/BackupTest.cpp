@@ -32,7 +32,6 @@ TEST(BackupRequest, CommandLineAndBlock)
     EXPECT_EQ(r->kind, BackupKind::Restore);
     EXPECT_EQ(r->archive, "/a/b.fbk");
     EXPECT_TRUE(r->noDialog);
-    EXPECT_EQ(r->sprache, "DEU");
     EXPECT_EQ(r->databaseName, "srv/3051:/daten/x.fdb");
     EXPECT_EQ(r->dbPassword, "g=eheim");
     EXPECT_EQ(r->backupName, "VAARCHIV");

@@ -1,6 +1,8 @@
 #include "shell/info/ProgInfo.h"
 
+#include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
+#include "tests/client/ClientDb.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -232,6 +234,31 @@ TEST(ProgInfo, UnresolvedServerAndLocalName)
         return key == QLatin1String("sProgInfo_389") ? QStringLiteral("    Keine Angaben zu \"%s\"") : t;
     });
     EXPECT_TRUE(sMaskSpecial(text, false).contains(QStringLiteral("    Keine Angaben zu \"srv\"\r\n")));
+}
+
+TEST(ProgInfo, LiveFactsOfAClientDatabaseAndTheReportCall)
+{
+    vamo::test::ClientDb client;
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Muster GmbH')"));
+    TBasisDefs defs;
+    LiveProgInfoFacts facts(defs, &client.db());
+    ASSERT_TRUE(facts.connected());
+    EXPECT_EQ(facts.client(), std::make_pair(QStringLiteral("7"), QStringLiteral("Muster GmbH")));
+    EXPECT_TRUE(facts.serverVersion().startsWith(QLatin1String("3."))) << facts.serverVersion().toStdString();
+    const auto [version, date] = facts.udfVersion();
+    // With the server-function library both come from it, without it both are "???"; never one of each.
+    EXPECT_EQ(version == QLatin1String("???"), date == QLatin1String("???"));
+    if (version != QLatin1String("???"))
+        EXPECT_GT(sStrToFloat(facts.databaseDiskFree()), 0);
+    EXPECT_FALSE(facts.clientLibrary().fileName.isEmpty());
+
+    CommandRequest seen;
+    defs.OnExecuteCommand = [&](const CommandRequest& r, QString&) { seen = r; };
+    defs.SetValue(QStringLiteral("ProgTitle"), QStringLiteral("BRQ"));
+    ShowProgramInfo(defs, nullptr);
+    EXPECT_EQ(seen.Name, "zqReporter4.dll");
+    EXPECT_EQ(seen.Modal, 0);
+    EXPECT_TRUE(seen.Start.startsWith(QLatin1String("VAR_ProgTitle=BRQ\r\nReportName=ProgInfo.fr4\r\nAusgabe=Preview\r\n")));
 }
 
 } // namespace
