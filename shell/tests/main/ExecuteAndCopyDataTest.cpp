@@ -23,6 +23,16 @@ TEST(ExecuteAndCopyData, ReplyIsTheChildsLastText)
     EXPECT_EQ(reply, QByteArray("zwei:Start=Backup\r\n"));
 }
 
+TEST(ExecuteAndCopyData, WithoutWaitingOnlyTheStartCounts)
+{
+    vamo::ipc::TAppCopyData exchange;
+    QByteArray reply = "alt";
+    bool started = false;
+    EXPECT_EQ(ExecuteAndCopyData(exchange, childProgram(), {}, {}, "x", false, reply, &started), 0);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(reply.isEmpty()); // nothing has arrived yet
+}
+
 TEST(ExecuteAndCopyData, StartFailureLeavesTheReply)
 {
     vamo::ipc::TAppCopyData exchange;
