@@ -101,3 +101,62 @@ QStringList TsService::AttachedDatabases()
     }
     return out;
 }
+
+void TsService::runAction(const unsigned char* spb, unsigned length, const char* finished,
+                          const ProgressLine& progress)
+{
+    if (!svc_)
+        throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
+    call([&](Status& st) { svc_->start(&st, length, spb); });
+    // The verbose output, line by line, until the server reports no more. A failure may come back as the error of
+    // a query, as an "ERROR:" line, or only as a missing last line (a cut archive ends a restore early without
+    // either): the action has worked only when its closing line came.
+    const unsigned char item = isc_info_svc_line;
+    QByteArray buf(8192, '\0');
+    QString lastError;
+    QString lastLine;
+    bool done = false;
+    for (;;) {
+        call([&](Status& st) {
+            svc_->query(&st, 0, nullptr, 1, &item, unsigned(buf.size()), reinterpret_cast<unsigned char*>(buf.data()));
+        });
+        if (quint8(buf[0]) != isc_info_svc_line)
+            break;
+        const int len = word(buf, 1);
+        if (len == 0)
+            break;
+        const QString line = vamo::codec::fromWin1252(QByteArrayView(buf.constData() + 3, len));
+        if (line.contains(QLatin1String("ERROR:")))
+            lastError = line;
+        if (line.contains(QLatin1String(finished)))
+            done = true;
+        lastLine = line.trimmed();
+        if (progress)
+            progress(line);
+    }
+    if (!lastError.isEmpty())
+        throw EDatabaseError(lastError.trimmed());
+    if (!done)
+        throw EDatabaseError(QStringLiteral("Vorzeitig beendet nach: %1").arg(lastLine));
+}
+
+void TsService::Backup(const QString& database, const QString& archive, const ProgressLine& progress)
+{
+    vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_backup);
+    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.string(isc_spb_bkp_file, vamo::codec::toWin1252(archive));
+    spb.tag(isc_spb_verbose);
+    runAction(spb.buffer(), spb.length(), "closing file, committing, and finishing", progress);
+}
+
+void TsService::Restore(const QString& archive, const QString& database, const ProgressLine& progress)
+{
+    vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_restore);
+    spb.string(isc_spb_bkp_file, vamo::codec::toWin1252(archive));
+    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.integer(isc_spb_options, isc_spb_res_replace);
+    spb.tag(isc_spb_verbose);
+    runAction(spb.buffer(), spb.length(), "finishing, closing, and going home", progress);
+}

@@ -1,10 +1,11 @@
 #pragma once
-// The server's service manager: reachability of a server, the location of its security database, its version and
-// the databases attached to it.
+// The server's service manager: reachability of a server, the location of its security database, its version,
+// the databases attached to it, and backup and restore of a database.
 #include "framework/db/DatabaseError.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Firebird {
 class IService;
@@ -28,7 +29,18 @@ public:
     // The databases attached to the server right now.
     QStringList AttachedDatabases();
 
+    // A progress line of a backup or restore.
+    using ProgressLine = std::function<void(const QString&)>;
+    // Backs the database (a path as the server sees it) up into the archive file (likewise on the server's
+    // computer); raises EDatabaseError when the server reports a failure.
+    void Backup(const QString& database, const QString& archive, const ProgressLine& progress = {});
+    // Restores the archive into the database, replacing an existing file; raises EDatabaseError on failure (the
+    // database may then be missing or incomplete: the caller puts a safety copy back).
+    void Restore(const QString& archive, const QString& database, const ProgressLine& progress = {});
+
 private:
     QByteArray query(unsigned char item);
+    // Starts an action and reads its verbose output; `finished` is the text of the line that ends a complete run.
+    void runAction(const unsigned char* spb, unsigned length, const char* finished, const ProgressLine& progress);
     Firebird::IService* svc_ = nullptr;
 };

@@ -3,11 +3,10 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Paths.h"
-#include "shell/dispatch/SystemServices.h"
+#include "framework/ipc/AppCopyData.h"
+#include "shell/main/ExecuteAndCopyData.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace vamo::shell {
 
@@ -53,26 +52,11 @@ QByteArray backupParameterBlock(BackupKind kind, TBasisDefs& defs, const Connect
 bool WaitingProcessRunner::runAndWait(const QString& program, const QStringList& arguments,
                                       const QString& workingFolder, const QByteArray& standardInput)
 {
-    QProcess process;
-    SetUpProcess(process, program, arguments, workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    QEventLoop loop;
-    bool failed = false;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) {
-            failed = true;
-            loop.quit();
-        }
-    });
-    process.start();
-    if (!process.waitForStarted())
-        return false;
-    process.write(standardInput);
-    process.closeWriteChannel();
-    if (process.state() != QProcess::NotRunning && !failed)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return !failed;
+    // The exchange point lives while the program runs: it takes the program's result text.
+    vamo::ipc::TAppCopyData exchange;
+    bool started = false;
+    ExecuteAndCopyData(exchange, program, arguments, workingFolder, standardInput, true, reply_, &started);
+    return started;
 }
 
 } // namespace vamo::shell

@@ -36,12 +36,16 @@ public:
                             const QByteArray& standardInput) = 0;
 };
 
-// Runs it through QProcess; the program's windows keep painting while it waits (a local event loop), the
-// caller disables its own input meanwhile.
+// Runs it through ExecuteAndCopyData; the program's windows keep painting while it waits, the caller disables
+// its own input meanwhile. The last text the program sent back is kept as its reply.
 class WaitingProcessRunner : public ProgramRunner {
 public:
     bool runAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
                     const QByteArray& standardInput) override;
+    const QByteArray& reply() const { return reply_; }
+
+private:
+    QByteArray reply_;
 };
 
 } // namespace vamo::shell

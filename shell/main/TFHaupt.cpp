@@ -27,6 +27,7 @@
 #include "shell/dispatch/Rights.h"
 #include "shell/dispatch/SystemServices.h"
 #include "shell/lookup/GridLookupService.h"
+#include "shell/info/ProgInfo.h"
 #include "shell/main/BackupStart.h"
 #include "shell/main/FormRegistry.h"
 #include "shell/main/HelpLookup.h"
@@ -495,6 +496,9 @@ void TFHaupt::runKeyword(const KeywordCall& call)
     case Keyword::Restore:
         RueckSicherung();
         return;
+    case Keyword::ProgInfo:
+        info::ShowProgramInfo(BasisDefs(), setup_.database);
+        return;
     case Keyword::LoadDefOpenDlg:
         LoadDefOpenDialog(call.owner);
         return;
@@ -509,7 +513,7 @@ void TFHaupt::runKeyword(const KeywordCall& call)
         design_->setSkinOn(call.flag);
         return;
     default:
-        // The program information report, the grid's column designer and the live update come with their own
+        // The grid's column designer and the live update come with their own
         // parts of the program.
         return;
     }

@@ -1,0 +1,23 @@
+// The backup program beside vamo: backup and restore of the client database (shell/backup).
+#include "shell/backup/BackupProgram.h"
+#include "shell/info/FileVersion.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <unistd.h>
+
+VAMO_VERSION_BLOCK("Backup", "Datensicherung BRQ-Kostenrechnung")
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The parameter block (with the database password) comes on standard input; a terminal gives none.
+    QByteArray block;
+    if (!::isatty(STDIN_FILENO)) {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            block = in.read(64 * 1024);
+    }
+    return vamo::shell::backup::runBackupProgram(app.arguments().mid(1), block);
+}

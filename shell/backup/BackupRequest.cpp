@@ -1,0 +1,83 @@
+#include "shell/backup/BackupRequest.h"
+
+#include "framework/core/Codec.h"
+#include "framework/core/Paths.h"
+#include "framework/db/ConnectionName.h"
+
+#include <QFileInfo>
+
+namespace vamo::shell::backup {
+
+std::optional<BackupRequest> parseBackupRequest(const QStringList& arguments, const QByteArray& parameterBlock)
+{
+    if (arguments.isEmpty())
+        return std::nullopt;
+    BackupRequest r;
+    if (arguments[0] == QLatin1String("START_BACKUP"))
+        r.kind = BackupKind::Backup;
+    else if (arguments[0] == QLatin1String("START_RESTORE"))
+        r.kind = BackupKind::Restore;
+    else
+        return std::nullopt;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--no-dialog")) {
+            r.noDialog = true;
+        } else if (a == QLatin1String("--archive")) {
+            if (++i >= arguments.size() || arguments[i].isEmpty())
+                return std::nullopt;
+            r.archive = arguments[i];
+        }
+    }
+    const std::pair<const char*, QString BackupRequest::*> names[] = {
+        {"Bedname", &BackupRequest::bedname},           {"ProgTitle", &BackupRequest::progTitle},
+        {"ProgName", &BackupRequest::progName},         {"Backup_Name", &BackupRequest::backupName},
+        {"DatabaseName", &BackupRequest::databaseName}, {"DBUserName", &BackupRequest::dbUserName},
+        {"DBPassword", &BackupRequest::dbPassword},     {"DBUNCPfad", &BackupRequest::dbUncPath}};
+    for (const QString& line : codec::fromWin1252(parameterBlock).split(QStringLiteral("\r\n"))) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        for (const auto& [name, member] : names)
+            if (line.left(eq) == QLatin1String(name))
+                r.*member = line.mid(eq + 1);
+    }
+    return r;
+}
+
+QString proposedArchiveName(const QString& backupName, const QDateTime& when)
+{
+    const QString base = vamo::paths::isSafeFileName(backupName) ? backupName : QStringLiteral("VAARCHIV");
+    return base + u'_' + when.toString(QStringLiteral("yyyyMMdd_HHmm")) + QStringLiteral(".fbk");
+}
+
+DatabaseLocation locateDatabase(const QString& databaseName)
+{
+    const vamo::db::SplitName split = vamo::db::SplitDatabaseName(databaseName);
+    DatabaseLocation location;
+    if (!split.host.isEmpty())
+        location.server = split.port.isEmpty() ? split.host : split.host + u'/' + split.port;
+    location.path = split.filePath;
+    return location;
+}
+
+QString proposedArchive(const BackupRequest& request, const QString& lastArchive, const QDateTime& now)
+{
+    if (request.kind == BackupKind::Restore)
+        return lastArchive;
+    const DatabaseLocation location = locateDatabase(request.databaseName);
+    QString folder;
+    if (location.server.isEmpty() && !location.path.isEmpty())
+        folder = QFileInfo(location.path).absolutePath();
+    else if (!lastArchive.isEmpty())
+        folder = QFileInfo(lastArchive).absolutePath();
+    const QString name = proposedArchiveName(request.backupName, now);
+    return folder.isEmpty() ? name : vamo::paths::join(folder, name);
+}
+
+QString safetyArchive(const QString& databasePath)
+{
+    return databasePath + QStringLiteral(".vor_ruecksicherung.fbk");
+}
+
+} // namespace vamo::shell::backup

@@ -1,0 +1,49 @@
+#pragma once
+// What the backup program is asked to do: its command line and the parameter block the main program writes to its
+// standard input (shell/main/BackupStart), and the archive name it proposes.
+#include "shell/main/BackupStart.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vamo::shell::backup {
+
+struct BackupRequest {
+    BackupKind kind = BackupKind::Backup;
+    QString bedname;
+    QString progTitle;
+    QString progName;
+    QString backupName;
+    QString databaseName; // as the main program connects: a path, or "host[/port]:path"
+    QString dbUserName;
+    QString dbPassword;
+    QString dbUncPath;
+    QString archive;       // --archive FILE: the archive without asking
+    bool noDialog = false; // --no-dialog: run at once, without a window
+};
+
+// Nothing when the first argument is neither START_BACKUP nor START_RESTORE, or --archive lacks its file. The
+// arguments Sprache, Zoom and Design are accepted and not used (the window has no translations or skins).
+std::optional<BackupRequest> parseBackupRequest(const QStringList& arguments, const QByteArray& parameterBlock);
+
+// "<Backup_Name>_<yyyymmdd_hhmm>.fbk"; a Backup_Name that is no plain file name gives "VAARCHIV".
+QString proposedArchiveName(const QString& backupName, const QDateTime& when);
+
+// The server ("host[/port]", empty for this computer's embedded engine) and the database path as that server sees it.
+struct DatabaseLocation {
+    QString server;
+    QString path;
+};
+DatabaseLocation locateDatabase(const QString& databaseName);
+
+// The archive the window proposes: a backup gets a new name in the database's folder (on this computer) or in the
+// folder of the last archive; a restore proposes the last archive used.
+QString proposedArchive(const BackupRequest& request, const QString& lastArchive, const QDateTime& now);
+
+// The safety copy that a restore takes first, beside the database (a path on the database's server).
+QString safetyArchive(const QString& databasePath);
+
+} // namespace vamo::shell::backup

@@ -1,0 +1,99 @@
+#include "shell/backup/BackupRun.h"
+
+#include "framework/core/ErrorText.h"
+#include "framework/db/TsDatabase.h"
+
+#include <QFile>
+#include <exception>
+
+namespace vamo::shell::backup {
+
+BackupRun::BackupRun(const BackupRequest& request, TsService::ProgressLine progress)
+    : request_(request), location_(locateDatabase(request.databaseName)), progress_(std::move(progress))
+{
+}
+
+void BackupRun::attach(TsService& service) const
+{
+    service.Attach(location_.server, request_.dbUserName, request_.dbPassword);
+}
+
+QStringList BackupRun::loggedOnOperators() const
+{
+    TsDatabase db;
+    TsConnectParams params;
+    params.user = request_.dbUserName;
+    params.password = request_.dbPassword;
+    db.Open(request_.databaseName, params);
+    QStringList out;
+    TsTransaction tr(db);
+    TsStatement st(db, QStringLiteral("select BEDIENER, RECHNER from LOCKING where DATEI = :DATEI order by BEDIENER"));
+    st.SetParam(QStringLiteral("DATEI"), QStringLiteral("$BEDIENER$"));
+    st.Execute(tr);
+    while (st.Next())
+        out << QStringLiteral("%1 an Rechner %2").arg(st.Value(0).toString().trimmed(), st.Value(1).toString().trimmed());
+    return out;
+}
+
+BackupOutcome BackupRun::backup(const QString& archive)
+{
+    try {
+        TsService service;
+        attach(service);
+        service.Backup(location_.path, archive, progress_);
+        return {true, QStringLiteral("Die Datensicherung nach %1 ist abgeschlossen.").arg(archive)};
+    } catch (const std::exception& e) {
+        return {false, QStringLiteral("Die Datensicherung ist fehlgeschlagen:\n%1").arg(errorText(e))};
+    }
+}
+
+BackupOutcome BackupRun::restore(const QString& archive)
+{
+    QStringList operators;
+    try {
+        operators = loggedOnOperators();
+    } catch (const std::exception& e) {
+        return {false, QStringLiteral("Die angemeldeten Bediener können nicht gelesen werden:\n%1").arg(errorText(e))};
+    }
+    if (!operators.isEmpty())
+        return {false, QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein Bediener angemeldet ist.\n\n"
+                                      "Angemeldete Bediener:\n%1")
+                           .arg(operators.join(u'\n'))};
+    if (location_.server.isEmpty() && !QFile::exists(archive))
+        return {false, QStringLiteral("Die Archivdatei %1 wurde nicht gefunden.").arg(archive)};
+
+    const QString safety = safetyArchive(location_.path);
+    TsService service;
+    try {
+        attach(service);
+        service.Backup(location_.path, safety, progress_);
+    } catch (const std::exception& e) {
+        return {false, QStringLiteral("Die Sicherheitskopie vor der Rücksicherung ist fehlgeschlagen; die Datenbank "
+                                      "bleibt unverändert:\n%1")
+                           .arg(errorText(e))};
+    }
+    try {
+        service.Restore(archive, location_.path, progress_);
+    } catch (const std::exception& e) {
+        const QString failure = errorText(e);
+        try {
+            TsService again;
+            attach(again);
+            again.Restore(safety, location_.path, progress_);
+        } catch (const std::exception& e2) {
+            return {false, QStringLiteral("Die Rücksicherung ist fehlgeschlagen:\n%1\n\nDie Sicherheitskopie %2 "
+                                          "konnte nicht zurückgespielt werden:\n%3")
+                               .arg(failure, safety, errorText(e2))};
+        }
+        if (location_.server.isEmpty())
+            QFile::remove(safety);
+        return {false, QStringLiteral("Die Rücksicherung ist fehlgeschlagen; der vorherige Stand der Datenbank wurde "
+                                      "wiederhergestellt:\n%1")
+                           .arg(failure)};
+    }
+    if (location_.server.isEmpty())
+        QFile::remove(safety);
+    return {true, QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen.").arg(archive)};
+}
+
+} // namespace vamo::shell::backup

@@ -1,0 +1,38 @@
+#pragma once
+// Backup and restore of a client database through the server's service manager. A restore is refused while
+// operators are logged on (session rows "$BEDIENER$" in LOCKING), takes a safety backup first and puts it back
+// when the restore fails, so that a damaged archive leaves the database as it was.
+#include "framework/db/TsService.h"
+#include "shell/backup/BackupRequest.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vamo::shell::backup {
+
+struct BackupOutcome {
+    bool ok = false;
+    QString message;
+};
+
+class BackupRun {
+public:
+    // The connection values of the request (database name, user, password).
+    BackupRun(const BackupRequest& request, TsService::ProgressLine progress = {});
+
+    BackupOutcome backup(const QString& archive);
+    BackupOutcome restore(const QString& archive);
+
+    // The operators with a session row ("<operator> an Rechner <computer>"); raises EDatabaseError when the
+    // database cannot be read.
+    QStringList loggedOnOperators() const;
+
+private:
+    void attach(TsService& service) const;
+
+    BackupRequest request_;
+    DatabaseLocation location_;
+    TsService::ProgressLine progress_;
+};
+
+} // namespace vamo::shell::backup

@@ -1,0 +1,183 @@
+#include "shell/backup/BackupProgram.h"
+#include "shell/backup/BackupRequest.h"
+#include "shell/backup/BackupRun.h"
+#include "shell/main/ExecuteAndCopyData.h"
+
+#include "framework/ipc/AppCopyData.h"
+#include "tests/DbFixture.h"
+#include "tests/client/ClientDb.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vamo::shell;
+using namespace vamo::shell::backup;
+
+namespace {
+
+QByteArray block(const QString& start, const QString& database, const QString& user = QStringLiteral("SYSDBA"),
+                 const QString& password = QStringLiteral("masterkey"))
+{
+    return (QStringLiteral("Start=%1\r\nBedname=ANNA\r\nProgTitle=BRQ\r\nProgName=VAMO\r\nBackup_Name=VAARCHIV\r\n"
+                           "DatabaseName=%2\r\nDBUserName=%3\r\nDBPassword=%4\r\nDBUNCPfad=\r\n")
+                .arg(start, database, user, password))
+        .toLatin1();
+}
+
+TEST(BackupRequest, CommandLineAndBlock)
+{
+    const auto r = parseBackupRequest({"START_RESTORE", "Sprache=DEU", "Zoom=100", "--archive", "/a/b.fbk", "--no-dialog"},
+                                      block("Restore", "srv/3051:/daten/x.fdb", "SYSDBA", "g=eheim"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->kind, BackupKind::Restore);
+    EXPECT_EQ(r->archive, "/a/b.fbk");
+    EXPECT_TRUE(r->noDialog);
+    EXPECT_EQ(r->databaseName, "srv/3051:/daten/x.fdb");
+    EXPECT_EQ(r->dbPassword, "g=eheim");
+    EXPECT_EQ(r->backupName, "VAARCHIV");
+    EXPECT_FALSE(parseBackupRequest({}, {}));
+    EXPECT_FALSE(parseBackupRequest({"BACKUP"}, {}));
+    EXPECT_FALSE(parseBackupRequest({"START_BACKUP", "--archive"}, {}));
+
+    const DatabaseLocation remote = locateDatabase("srv/3051:/daten/x.fdb");
+    EXPECT_EQ(remote.server, "srv/3051");
+    EXPECT_EQ(remote.path, "/daten/x.fdb");
+    EXPECT_TRUE(locateDatabase("/daten/x.fdb").server.isEmpty());
+}
+
+TEST(BackupRequest, ProposedArchive)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(7, 5));
+    const struct {
+        const char* backupName;
+        const char* expected;
+    } names[] = {{"VAARCHIV", "VAARCHIV_20260304_0705.fbk"}, {"../etc/x", "VAARCHIV_20260304_0705.fbk"},
+                 {"", "VAARCHIV_20260304_0705.fbk"}, {"Firma", "Firma_20260304_0705.fbk"}};
+    for (const auto& n : names)
+        EXPECT_EQ(proposedArchiveName(QString::fromLatin1(n.backupName), when), QLatin1String(n.expected)) << n.backupName;
+
+    BackupRequest r;
+    r.backupName = QStringLiteral("VAARCHIV");
+    r.databaseName = QStringLiteral("/daten/m1/x.fdb");
+    EXPECT_EQ(proposedArchive(r, "/alt/a.fbk", when), "/daten/m1/VAARCHIV_20260304_0705.fbk");
+    r.databaseName = QStringLiteral("srv:/daten/m1/x.fdb");
+    EXPECT_EQ(proposedArchive(r, "/alt/a.fbk", when), "/alt/VAARCHIV_20260304_0705.fbk");
+    EXPECT_EQ(proposedArchive(r, {}, when), "VAARCHIV_20260304_0705.fbk");
+    r.kind = BackupKind::Restore;
+    EXPECT_EQ(proposedArchive(r, "/alt/a.fbk", when), "/alt/a.fbk");
+}
+
+// Backup and restore of one database: the connection of `db` is closed while the backup program works.
+class BackupRoundTrip {
+public:
+    BackupRoundTrip(TsDatabase& db, QString name, TsConnectParams params)
+        : db_(db), name_(std::move(name)), params_(std::move(params))
+    {
+        request_.databaseName = name_;
+        request_.dbUserName = params_.user;
+        request_.dbPassword = params_.password;
+        request_.backupName = QStringLiteral("VAARCHIV");
+    }
+    int count(const QString& table)
+    {
+        return db_.SelectRow(QStringLiteral("select count(*) from ") + table).value(0).toInt();
+    }
+    BackupOutcome run(BackupKind kind, const QString& archive)
+    {
+        db_.Close();
+        request_.kind = kind;
+        BackupRun run(request_);
+        const BackupOutcome outcome = kind == BackupKind::Backup ? run.backup(archive) : run.restore(archive);
+        db_.Open(name_, params_);
+        return outcome;
+    }
+    const BackupRequest& request() const { return request_; }
+
+private:
+    TsDatabase& db_;
+    QString name_;
+    TsConnectParams params_;
+    BackupRequest request_;
+};
+
+void roundTrip(TsDatabase& db, const QString& name, const TsConnectParams& params, const QString& folder)
+{
+    BackupRoundTrip trip(db, name, params);
+    db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Vorher GmbH')"));
+    const QString archive = folder + QStringLiteral("/VAARCHIV_test.fbk");
+    const BackupOutcome saved = trip.run(BackupKind::Backup, archive);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    ASSERT_GT(QFile(archive).size(), 0);
+
+    db.ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'Nachher' where SATZART = 'FA1'"));
+    db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1) values ('XX', '1')"));
+    const BackupOutcome restored = trip.run(BackupKind::Restore, archive);
+    ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+    EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
+              "Vorher GmbH");
+    EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 0);
+    EXPECT_FALSE(QFile::exists(safetyArchive(name))) << "safety copy removed after success";
+
+    // Another operator logged on: refused, nothing changed.
+    db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1) values ('XX', '2')"));
+    db.ExecuteImmediate(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER) values "
+                                       "('$BEDIENER$', 'MAX_VAMO', 'MAX', 'pc2')"));
+    const BackupOutcome refused = trip.run(BackupKind::Restore, archive);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.contains(QLatin1String("MAX an Rechner pc2"))) << refused.message.toStdString();
+    EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
+    db.ExecuteImmediate(QStringLiteral("delete from LOCKING"));
+
+    // A damaged archive: the restore fails and the database is as it was.
+    QFile good(archive);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QString damaged = folder + QStringLiteral("/kaputt.fbk");
+    QFile bad(damaged);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(good.read(good.size() / 2));
+    bad.close();
+    const BackupOutcome failed = trip.run(BackupKind::Restore, damaged);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.message.contains(QLatin1String("wiederhergestellt"))) << failed.message.toStdString();
+    EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
+    EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
+              "Vorher GmbH");
+}
+
+TEST(BackupProgram, ClientDatabaseBackupRestoreRefusalAndDamagedArchive)
+{
+    vamo::test::ClientDb client;
+    roundTrip(client.db(), client.path(), vamo::test::embeddedParams(), client.folder());
+}
+
+TEST(BackupProgram, OnTheTestServer)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    vamo::test::ServerDatabase database(*server);
+    TsDatabase& db = database.db();
+    db.ExecuteImmediate(QStringLiteral("create table BRQDEF (SATZART varchar(4), W1 varchar(20), F1 varchar(40))"));
+    db.ExecuteImmediate(QStringLiteral("create table LOCKING (DATEI varchar(40), REFERENZ varchar(40), "
+                                       "BEDIENER varchar(20), RECHNER varchar(40))"));
+    roundTrip(db, database.name(), server->params(), database.folder());
+}
+
+TEST(BackupProgram, RunsWithoutDialogAndReportsToItsParent)
+{
+    vamo::test::ClientDb client;
+    client.db().Close();
+    const QString archive = client.folder() + QStringLiteral("/VAARCHIV_prog.fbk");
+    vamo::ipc::TAppCopyData exchange;
+    QByteArray reply;
+    const int code = ExecuteAndCopyData(
+        exchange, qEnvironmentVariable("VAMO_BUILD_DIR") + QStringLiteral("/app/Backup"),
+        {"START_BACKUP", "Sprache=DEU", "Zoom=100", "--archive", archive, "--no-dialog"}, client.folder(),
+        block("Backup", client.path(), vamo::test::embeddedParams().user, vamo::test::embeddedParams().password), true,
+        reply);
+    EXPECT_EQ(code, 0) << reply.toStdString();
+    EXPECT_TRUE(reply.startsWith("Ergebnis=OK\r\nArchiv=" + QFile::encodeName(archive) + "\r\n")) << reply.toStdString();
+    EXPECT_GT(QFile(archive).size(), 0);
+}
+
+} // namespace
