@@ -415,6 +415,7 @@ void TVamoMandantendaten::SaveData()
         logon::MandantFile(defs.List(mandantList)).Save(file);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<shell::TFHaupt*>(w)) {
+                main->LoadDesignTxt();
                 main->LoadMandantColor();
                 main->raise();
                 main->update();
