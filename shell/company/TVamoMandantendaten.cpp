@@ -22,6 +22,7 @@
 #include "shell/company/CompanyRules.h"
 #include "shell/company/CompanyStore.h"
 #include "shell/datamodule/SqlRows.h"
+#include "shell/design/ColorChoice.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/GridButton.h"
 #include "shell/ktools/MasterLookups.h"
@@ -31,7 +32,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -415,6 +415,7 @@ void TVamoMandantendaten::SaveData()
         logon::MandantFile(defs.List(mandantList)).Save(file);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<shell::TFHaupt*>(w)) {
+                main->LoadDesignTxt();
                 main->LoadMandantColor();
                 main->raise();
                 main->update();
@@ -473,15 +474,11 @@ void TVamoMandantendaten::ED_ILVSteuerungChange(TsEdit* sender)
 
 void TVamoMandantendaten::ED_DesktopColorButtonClick()
 {
-    const QColor start = sStrToColor(ED_DesktopColor->Text(), QApplication::palette().color(QPalette::Base));
-    const std::optional<QColor> chosen = chooseColor ? chooseColor(start) : [&]() -> std::optional<QColor> {
-        const QColor c = QColorDialog::getColor(start, this);
-        return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
-    }();
+    const std::optional<QString> chosen = design::chooseColorText(ED_DesktopColor->Text(), this, chooseColor);
     if (!chosen)
         return;
     editRecord();
-    TA_Firma->FieldByName(QStringLiteral("DESKTOPColor")).SetValue(sColorToStr(*chosen));
+    TA_Firma->FieldByName(QStringLiteral("DESKTOPColor")).SetValue(*chosen);
 }
 
 void TVamoMandantendaten::ED_DesktoplogoButtonClick()

@@ -6,7 +6,6 @@
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
-#include "framework/core/Helpers.h"
 #include "framework/core/Paths.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
@@ -18,12 +17,12 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
+#include "shell/design/ColorChoice.h"
 #include "shell/design/DesignFile.h"
 #include "shell/main/TFHaupt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 
 static void initDesignDesigns() { Q_INIT_RESOURCE(design_designs); }
 
@@ -118,16 +117,12 @@ void TFDesign::TA_1AfterPost()
 
 void TFDesign::ED_DesktopColorButtonClick()
 {
-    const QColor start = sStrToColor(ED_DesktopColor->Text(), QApplication::palette().color(QPalette::Base));
-    const std::optional<QColor> chosen = chooseColor ? chooseColor(start) : [&]() -> std::optional<QColor> {
-        const QColor c = QColorDialog::getColor(start, this);
-        return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
-    }();
+    const std::optional<QString> chosen = chooseColorText(ED_DesktopColor->Text(), this, chooseColor);
     if (!chosen)
         return;
     if (!editing(TA_1))
         TA_1->Edit();
-    TA_1->FieldByName(QStringLiteral("DesktopColor")).SetValue(sColorToStr(*chosen));
+    TA_1->FieldByName(QStringLiteral("DesktopColor")).SetValue(*chosen);
 }
 
 void TFDesign::sEdit2ButtonClick(TsEdit* edit)

@@ -3,10 +3,8 @@
 // switch of the design file. Its one row is loaded from the list "Design" when it is shown; posting the row writes
 // those four keys into the design file (re-read, only these keys set) and lets the main window apply it.
 #include "framework/forms/TsForm.h"
+#include "shell/design/ColorChoice.h"
 
-#include <QColor>
-#include <functional>
-#include <optional>
 
 class TDataSource;
 class TMemTable;
@@ -33,7 +31,7 @@ public:
     void sEdit2ButtonClick(TsEdit* edit);
 
     // Seam: the colour dialog (nothing: cancelled).
-    std::function<std::optional<QColor>(const QColor& start)> chooseColor;
+    ColorSeam chooseColor;
 
     grid::TsNavBar* NB_1 = nullptr;
     TsEdit* ED_DesktopColor = nullptr;

@@ -1,0 +1,25 @@
+#include "shell/design/ColorChoice.h"
+
+#include "framework/core/Helpers.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QPalette>
+
+namespace vamo::design {
+
+std::optional<QString> chooseColorText(const QString& text, QWidget* parent, const ColorSeam& seam)
+{
+    const QColor start = sStrToColor(text, QApplication::palette().color(QPalette::Base));
+    std::optional<QColor> chosen;
+    if (seam) {
+        chosen = seam(start);
+    } else if (const QColor c = QColorDialog::getColor(start, parent); c.isValid()) {
+        chosen = c;
+    }
+    if (!chosen)
+        return std::nullopt;
+    return sColorToStr(*chosen);
+}
+
+} // namespace vamo::design
