@@ -14,6 +14,7 @@ const QStringList& defaultMenuLines()
         QStringLiteral("133=2,Nummernkreise,TNummernkreise"),
         QStringLiteral("134=2,Gridbutton-Designer,TFGridBtnDesigner"),
         QStringLiteral("135=2,Symbolleiste-Designer,TSymbolDesigner"),
+        QStringLiteral("138=2,Design-Einstellungen,TFDesign"),
         QStringLiteral("136=2,Fremdsprache hinzufügen,TFAddSprachen"),
         QStringLiteral("137=2,Übersetzungstool,shellexecute|open|BRQSprache.exe"),
         QStringLiteral("140=1,Bediener-Einstellungen,TBediener,0,0,"),
