@@ -33,6 +33,7 @@
 #include "shell/main/StartupSettings.h"
 #include "shell/main/ToolbarImages.h"
 #include "shell/plugin/PluginLibraries.h"
+#include "shell/update/UpdateCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,6 +142,7 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     RegisterForms();
     LoadDesignList(defs, {setup_.dataRoot, vamo::paths::shippedDir()});
     defs.SetValue(QStringLiteral("Bedname"), ReadRegistryValue(*settings_, progName(), QStringLiteral("Bedname")));
+    createLiveUpdate();
     SetCaption();
 }
 
@@ -245,6 +247,8 @@ void TFHaupt::WMLogon(const LogonEvent& e)
         return;
     }
     QCoreApplication::processEvents();
+    if (firstLogon_)
+        LeseLiveUpdate();
     firstLogon_ = false;
     if (setup_.client && !OpenClientOrLogOnAgain())
         return;
@@ -276,6 +280,9 @@ void TFHaupt::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A running update check is cancelled; the window goes on without it after 1000 ms.
+    if (updateCheck_)
+        updateCheck_->stop(1000);
     const ConnectionInfo c = connection();
     Logout();
     if (setup_.logon)
@@ -434,6 +441,9 @@ void TFHaupt::runKeyword(const KeywordCall& call)
     case Keyword::Restore:
         RueckSicherung();
         return;
+    case Keyword::LiveUpdate:
+        LiveUpdate();
+        return;
     case Keyword::LoadDefOpenDlg:
         LoadDefOpenDialog(call.owner);
         return;
@@ -441,8 +451,8 @@ void TFHaupt::runKeyword(const KeywordCall& call)
         LoadDefSaveDialog(call.owner);
         return;
     default:
-        // The skin words (no skins here), the program information report, the grid's column designer and the
-        // live update come with their own parts of the program.
+        // The skin words (no skins here), the program information report and the grid's column designer come
+        // with their own parts of the program.
         return;
     }
 }

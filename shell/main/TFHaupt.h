@@ -12,11 +12,16 @@
 #include <QStringList>
 #include <memory>
 
+class QLabel;
 class QMdiArea;
 class TsDatabase;
 class QSettings;
 class QTimer;
 class QToolBar;
+
+namespace vamo::update {
+class UpdateCheck;
+}
 
 namespace vamo::shell {
 
@@ -76,6 +81,16 @@ public:
     // Data backup and restore through the backup program; the logon follows.
     void Datensicherung();
     void RueckSicherung();
+    // The live update: download of the signed update program, close, start.
+    void LiveUpdate();
+    // The update check at the first logon, its end and the desktop's link and text from the version file.
+    void LeseLiveUpdate();
+    void BRQLive_Prog();
+    void AnzeigeLiveText();
+    void LA_LinkMouseDown(Qt::MouseButton button);
+    update::UpdateCheck* updateCheck() const { return updateCheck_; }
+    QLabel* liveLink() const { return LA_Link; }
+    QLabel* liveText() const { return LA_LiveText; }
     // The layout dialogs of a grid.
     void LoadDefOpenDialog(QObject* grid);
     void LoadDefSaveDialog(QObject* grid);
@@ -106,6 +121,7 @@ private:
     void buildMenu();
     void terminate(const QString& folder);
     void startBackupProgram(bool restore);
+    void createLiveUpdate();
 
     // DispatchHost
     void runKeyword(const KeywordCall& call) override;
@@ -128,6 +144,9 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QToolBar* TB_Haupt = nullptr;
     QTimer* TI_Autostart = nullptr;
+    QLabel* LA_Link = nullptr;
+    QLabel* LA_LiveText = nullptr;
+    update::UpdateCheck* updateCheck_ = nullptr;
     QStringList menuLines_;
     bool firstLogon_ = true;
     bool terminated_ = false;
