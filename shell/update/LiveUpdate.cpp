@@ -83,13 +83,7 @@ QString downloadSignedUpdate(const LiveUpdateContext& c, QString& error, bool& d
         downloadFailed = true;
         return {};
     }
-    HttpRequest sigRequest;
-    sigRequest.url = QUrl(url.toString() + QStringLiteral(".sig"));
-    sigRequest.proxy = download.SetupProxy();
-    sigRequest.requestTwice = download.RequestTwice;
-    sigRequest.caFile = c.settings.caFile;
-    sigRequest.maxSize = MaxSignatureSize;
-    const HttpResult sig = httpGet(sigRequest);
+    const HttpResult sig = httpGet(download.NewRequest(QUrl(url.toString() + QStringLiteral(".sig")), MaxSignatureSize));
     QFile keyFile(c.settings.keyFile);
     const QByteArray key = !c.settings.keyFile.isEmpty() && keyFile.open(QIODevice::ReadOnly)
         ? publicKeyBytes(keyFile.read(4096))

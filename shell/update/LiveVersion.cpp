@@ -1,22 +1,12 @@
 #include "shell/update/LiveVersion.h"
 
+#include "admin/logon/CompareDottedVersion.h"
 #include "admin/logon/NameValueFile.h"
 #include "framework/core/Helpers.h"
-
-#include <array>
 
 namespace vamo::update {
 
 namespace {
-
-std::array<int, 4> versionParts(const QString& version)
-{
-    std::array<int, 4> parts{};
-    const QStringList fields = version.split(QLatin1Char('.'));
-    for (int i = 0; i < 4 && i < fields.size(); ++i)
-        parts[i] = sStrToInt(fields[i]);
-    return parts;
-}
 
 const QString liveDatum = QStringLiteral("LiveDatum");
 
@@ -24,13 +14,7 @@ const QString liveDatum = QStringLiteral("LiveDatum");
 
 int CompareVersion(const QString& a, const QString& b)
 {
-    const auto pa = versionParts(a);
-    const auto pb = versionParts(b);
-    for (int i = 0; i < 4; ++i) {
-        if (pa[i] != pb[i])
-            return pa[i] > pb[i] ? 1 : -1;
-    }
-    return 0;
+    return CompareDottedVersion(a, b);
 }
 
 int checkIntervalDays(const QString& liveTage)

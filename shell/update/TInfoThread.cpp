@@ -26,17 +26,23 @@ ProxyConfig TInfoThread::SetupProxy()
     return proxy;
 }
 
+HttpRequest TInfoThread::NewRequest(const QUrl& url, qint64 maxSize)
+{
+    HttpRequest request;
+    request.proxy = SetupProxy();
+    request.url = url;
+    request.caFile = caFile_;
+    request.maxSize = maxSize;
+    request.requestTwice = RequestTwice;
+    return request;
+}
+
 void TInfoThread::Execute()
 {
     ResultText.clear();
     Success = false;
-    HttpRequest request;
-    request.proxy = SetupProxy();
-    request.url = URL;
-    request.caFile = caFile_;
-    request.maxSize = MaxAnswerSize;
-    request.requestTwice = RequestTwice;
-    const HttpResult answer = httpGet(request, nullptr, [this] { return isInterruptionRequested(); });
+    const HttpResult answer =
+        httpGet(NewRequest(URL, MaxAnswerSize), nullptr, [this] { return isInterruptionRequested(); });
     if (!answer.transferred) {
         ResultText = answer.error;
         return;
@@ -44,13 +50,7 @@ void TInfoThread::Execute()
     // Another status or a blank body: no news, no error text.
     if (answer.status != 200 || answer.body.trimmed().isEmpty())
         return;
-    QString text;
-    if (ExtractText(answer.body, text)) {
-        ResultText = text;
-        Success = true;
-    } else {
-        ResultText = text;
-    }
+    Success = ExtractText(answer.body, ResultText);
 }
 
 bool TInfoThread::ExtractText(const QByteArray& archive, QString& text)
@@ -67,13 +67,7 @@ bool TInfoThread::ExtractText(const QByteArray& archive, QString& text)
 bool TInfoThread::DownloadUpdate(const QUrl& url, QIODevice& file)
 {
     ResultText.clear();
-    HttpRequest request;
-    request.proxy = SetupProxy();
-    request.url = url;
-    request.caFile = caFile_;
-    request.maxSize = MaxUpdateSize;
-    request.requestTwice = RequestTwice;
-    const HttpResult answer = httpGet(request, &file);
+    const HttpResult answer = httpGet(NewRequest(url, MaxUpdateSize), &file);
     if (answer.ok())
         return true;
     ResultText = answer.transferred ? QStringLiteral("HTTP %1").arg(answer.status) : answer.error;

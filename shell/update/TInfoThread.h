@@ -26,6 +26,8 @@ public:
 
     // The proxy of the requests; sets RequestTwice.
     ProxyConfig SetupProxy();
+    // A request through the proxy, trusting the CA file, at most maxSize bytes of answer.
+    HttpRequest NewRequest(const QUrl& url, qint64 maxSize);
     // The thread body: the update-information request.
     void Execute();
     // Downloads url into the device on the caller's thread (at most MaxUpdateSize bytes). False after a failure,
