@@ -462,9 +462,11 @@ void TFSChart::printChart(QPrinter& printer)
     chartView(activePage())->render(&painter);
 }
 
+void TFSChart::preparePrint() { chart(activePage())->setMargins(QMargins(5, 5, 5, 5)); }
+
 void TFSChart::BT_DruckClick()
 {
-    chart(activePage())->setMargins(QMargins(5, 5, 5, 5));
+    preparePrint();
     QPrintPreviewDialog preview(this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { printChart(*printer); });
     preview.exec();

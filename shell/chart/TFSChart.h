@@ -69,6 +69,8 @@ public:
     // True while the chart shows its depth effect, and the depth in percent.
     bool view3D(int page) const { return charts_[size_t(page)].view3D; }
     int depth(int page) const { return charts_[size_t(page)].depth; }
+    // The active chart's four margins become 5 (before its print preview).
+    void preparePrint();
     // Draws the active chart onto a printer's page.
     void printChart(QPrinter& printer);
 

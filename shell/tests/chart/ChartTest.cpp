@@ -15,7 +15,9 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QFileInfo>
 #include <QPercentBarSeries>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedBarSeries>
@@ -249,6 +251,15 @@ TEST_F(Chart, EveryKindDrawsItsSeriesAndCopiesAsPicture)
     }
     form->BitBtn3->click();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), form->chartView(FastLinePage)->grab().size());
+
+    // Printing: margins 5, the chart drawn onto the page.
+    form->preparePrint();
+    EXPECT_EQ(form->chart(FastLinePage)->margins(), QMargins(5, 5, 5, 5));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.file(QStringLiteral("chart.pdf")));
+    form->printChart(printer);
+    EXPECT_GT(QFileInfo(dir.file(QStringLiteral("chart.pdf"))).size(), 1000);
 }
 
 } // namespace
