@@ -13,6 +13,16 @@ namespace {
 
 const QString defaultUser = QStringLiteral("lczrq");
 
+// A stored password that cannot be unscrambled (too long) counts as none.
+QString unscrambled(const QString& stored)
+{
+    try {
+        return sUnscramble(stored);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // "ProxyServer" of the settings file: "host:port", or per-protocol entries of which the http one counts.
 void readProxyServer(const QString& value, ProxyConfig& p)
 {
@@ -45,7 +55,7 @@ ProxyConfig SetupProxy(const ProxySources& sources)
         p.server = logon::LineValue(f, QStringLiteral("Server")).trimmed();
         p.port = sStrToInt(logon::LineValue(f, QStringLiteral("Port")));
         p.user = logon::LineValue(f, QStringLiteral("User"));
-        p.password = sUnscramble(logon::LineValue(f, QStringLiteral("Password")));
+        p.password = unscrambled(logon::LineValue(f, QStringLiteral("Password")));
     }
     if (p.server.isEmpty() && sources.proxyEnable == 1)
         readProxyServer(sources.proxyServer, p);
@@ -75,7 +85,7 @@ ProxySources readProxySources(const QString& dataRoot, const QString& progName, 
         s.proxyFile = logon::ReadLinesFile(*file);
     s.proxyEnable = settings.value(QStringLiteral("Internet Settings/ProxyEnable")).toInt();
     s.proxyServer = settings.value(QStringLiteral("Internet Settings/ProxyServer")).toString();
-    s.defaultPassword = sUnscramble(settings.value(QStringLiteral("Internet Settings/DefaultProxyPassword")).toString());
+    s.defaultPassword = unscrambled(settings.value(QStringLiteral("Internet Settings/DefaultProxyPassword")).toString());
     for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) {
         const QString value = qEnvironmentVariable(name).trimmed();
         if (!value.isEmpty()) {

@@ -41,8 +41,14 @@ void TInfoThread::Execute()
 {
     ResultText.clear();
     Success = false;
-    const HttpResult answer =
-        httpGet(NewRequest(URL, MaxAnswerSize), nullptr, [this] { return isInterruptionRequested(); });
+    HttpResult answer;
+    try {
+        answer = httpGet(NewRequest(URL, MaxAnswerSize), nullptr, [this] { return isInterruptionRequested(); });
+    } catch (const std::exception& e) {
+        // Nothing may leave the thread body.
+        ResultText = QString::fromStdString(e.what());
+        return;
+    }
     if (!answer.transferred) {
         ResultText = answer.error;
         return;

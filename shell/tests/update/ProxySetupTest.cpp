@@ -40,6 +40,10 @@ TEST(InfoThreadProxy, SetupProxyTakesFileThenSettingsThenEnvironment)
         {"DefaultPasswordOnlyWhenConfigured",
          {std::nullopt, 1, QStringLiteral("proxy:8080"), QString(), QStringLiteral("vorgabe")},
          {QStringLiteral("proxy"), 8080, user, QStringLiteral("vorgabe"), false, true}},
+        {"PasswordThatCannotBeUnscrambledIsNone",
+         {QStringList{QStringLiteral("Server=p"), QStringLiteral("Port=81"), QStringLiteral("Password=") + QString(300, u'x')},
+          0, QString(), QString(), QString()},
+         {QStringLiteral("p"), 81, user, QString(), false, false}},
         {"NoneGoesDirect", {std::nullopt, 0, QString(), QString(), QString()}, {QString(), 0, user, QString(), false, false}},
     };
     for (const auto& c : cases) {
