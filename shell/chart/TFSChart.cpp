@@ -1,6 +1,5 @@
 #include "shell/chart/TFSChart.h"
 
-#include "framework/core/Helpers.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -37,8 +36,6 @@ const char* const chartNames[] = {"Chart1", "Chart2", "Chart4", "Chart7"};
 
 // The bar arrangements of ComboBox1.
 enum BarArrangement { BarsNone = 0, BarsSideBySide = 1, BarsStacked = 2, BarsStacked100 = 3 };
-
-QColor colorOf(const char* name) { return sStrToColor(QString::fromLatin1(name), Qt::white); }
 
 } // namespace
 
