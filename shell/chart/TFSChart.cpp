@@ -1,6 +1,5 @@
 #include "shell/chart/TFSChart.h"
 
-
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
