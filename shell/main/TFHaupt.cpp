@@ -37,6 +37,7 @@
 #include "shell/main/StartupSettings.h"
 #include "shell/main/ToolbarImages.h"
 #include "shell/plugin/PluginLibraries.h"
+#include "shell/update/UpdateCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,6 +151,7 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     LoadDesignTxt();
     design_->PM_ONClick(nullptr);
     defs.SetValue(QStringLiteral("Bedname"), ReadRegistryValue(*settings_, progName(), QStringLiteral("Bedname")));
+    createLiveUpdate();
     SetCaption();
     ShowInfoLabel();
     // Every base form: its bounds restored on the first show and saved when it goes; its mask stored for the group.
@@ -280,6 +282,8 @@ void TFHaupt::WMLogon(const LogonEvent& e)
     }
     QCoreApplication::processEvents();
     const bool first = firstLogon_;
+    if (first)
+        LeseLiveUpdate();
     firstLogon_ = false;
     if (setup_.client && !OpenClientOrLogOnAgain())
         return;
@@ -315,6 +319,9 @@ void TFHaupt::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A running update check is cancelled; the window goes on without it after 1000 ms.
+    if (updateCheck_)
+        updateCheck_->stop(1000);
     const ConnectionInfo c = connection();
     Logout();
     if (setup_.logon)
@@ -499,6 +506,9 @@ void TFHaupt::runKeyword(const KeywordCall& call)
     case Keyword::ProgInfo:
         info::ShowProgramInfo(BasisDefs(), setup_.database);
         return;
+    case Keyword::LiveUpdate:
+        LiveUpdate();
+        return;
     case Keyword::LoadDefOpenDlg:
         LoadDefOpenDialog(call.owner);
         return;
@@ -513,8 +523,7 @@ void TFHaupt::runKeyword(const KeywordCall& call)
         design_->setSkinOn(call.flag);
         return;
     default:
-        // The grid's column designer and the live update come with their own
-        // parts of the program.
+        // The grid's column designer comes with its own part of the program.
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <memory>
 
+class QLabel;
 class QMdiArea;
 class TsDatabase;
 class QSettings;
@@ -21,6 +22,10 @@ class QToolBar;
 
 namespace vamo::design {
 class MainDesign;
+}
+
+namespace vamo::update {
+class UpdateCheck;
 }
 
 namespace vamo::shell {
@@ -95,6 +100,16 @@ public:
     // Data backup and restore through the backup program; the logon follows.
     void Datensicherung();
     void RueckSicherung();
+    // The live update: download of the signed update program, close, start.
+    void LiveUpdate();
+    // The update check at the first logon, its end and the desktop's link and text from the version file.
+    void LeseLiveUpdate();
+    void BRQLive_Prog();
+    void AnzeigeLiveText();
+    void LA_LinkMouseDown(Qt::MouseButton button);
+    update::UpdateCheck* updateCheck() const { return updateCheck_; }
+    QLabel* liveLink() const { return LA_Link; }
+    QLabel* liveText() const { return LA_LiveText; }
     // The layout dialogs of a grid.
     void LoadDefOpenDialog(QObject* grid);
     void LoadDefSaveDialog(QObject* grid);
@@ -131,6 +146,7 @@ private:
     void terminate(const QString& folder);
     void startBackupProgram(bool restore);
     QString toolbarStripName() const;
+    void createLiveUpdate();
 
     // DispatchHost
     void runKeyword(const KeywordCall& call) override;
@@ -154,6 +170,9 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QToolBar* TB_Haupt = nullptr;
     QTimer* TI_Autostart = nullptr;
+    QLabel* LA_Link = nullptr;
+    QLabel* LA_LiveText = nullptr;
+    update::UpdateCheck* updateCheck_ = nullptr;
     QStringList menuLines_;
     bool firstLogon_ = true;
     bool terminated_ = false;

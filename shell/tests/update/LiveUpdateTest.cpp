@@ -1,0 +1,186 @@
+#include "shell/update/LiveUpdate.h"
+#include "shell/update/HttpGet.h"
+
+#include "TestHttpServer.h"
+#include "framework/core/MessageDialog.h"
+#include "tests/TestSupport.h"
+#include "tests/client/ClientDb.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+using namespace vamo::update;
+using vamo::test::HttpAnswer;
+using vamo::test::TestHttpServer;
+using vamo::test::waitUntil;
+
+namespace {
+
+const QString programPath = QStringLiteral("/liveupd/vamo/vamoK1/update.exe");
+// The update program of the tests: it leaves a marker in its working folder.
+const QByteArray program = "#!/bin/sh\necho gelaufen > marker.txt\n";
+
+struct KeyPair {
+    QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, 0);
+    QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, 0);
+    KeyPair()
+    {
+        if (sodium_init() < 0)
+            throw std::runtime_error("sodium_init");
+        crypto_sign_keypair(reinterpret_cast<uchar*>(publicKey.data()), reinterpret_cast<uchar*>(secretKey.data()));
+    }
+    QByteArray sign(const QByteArray& data) const
+    {
+        QByteArray sig(crypto_sign_BYTES, 0);
+        crypto_sign_detached(reinterpret_cast<uchar*>(sig.data()), nullptr, reinterpret_cast<const uchar*>(data.constData()),
+                             quint64(data.size()), reinterpret_cast<const uchar*>(secretKey.constData()));
+        return sig;
+    }
+};
+
+class LiveUpdate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setMessageSeam([this](const MessageRequest& r) {
+            keys.append(r.key);
+            texts.append(r.text);
+            return int(mrYes);
+        });
+        shipped.write(QStringLiteral("Design/VAMO_Update.txt"),
+                      "Host=" + server.host().toLatin1() + "\r\nScheme=http\r\nCode=XYK1\r\nProdukt=VA\r\n");
+        shipped.write(QStringLiteral("Design/VAMO_Update.pub"), key.publicKey.toBase64());
+    }
+    void TearDown() override { setMessageSeam({}); }
+
+    LiveUpdateContext context()
+    {
+        LiveUpdateContext c;
+        c.programFolder = programFolder.path();
+        c.settings = readUpdateSettings(shipped.path(), QStringLiteral("VAMO"));
+        c.progName = QStringLiteral("VAMO");
+        c.ownSession = QStringLiteral("ANNA_VAMO");
+        return c;
+    }
+    LiveUpdateResult run(const LiveUpdateContext& c)
+    {
+        return vamo::update::LiveUpdate(c, [this] {
+            ++closed;
+            return true;
+        });
+    }
+    // Every file of the program folder (hidden ones too).
+    QStringList programFiles() const
+    {
+        QStringList files = QDir(programFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        files.sort();
+        return files;
+    }
+
+    TestHttpServer server;
+    KeyPair key;
+    vamo::test::TempDir programFolder;
+    vamo::test::TempDir shipped;
+    QStringList keys;
+    QStringList texts;
+    int closed = 0;
+};
+
+TEST_F(LiveUpdate, SignedProgramIsInstalledAndStartedAfterTheClose)
+{
+    server.route(programPath, {200, program});
+    server.route(programPath + QStringLiteral(".sig"), {200, key.sign(program)});
+    EXPECT_EQ(run(context()), LiveUpdateResult::Started);
+    EXPECT_EQ(keys.join(QLatin1Char(' ')).toStdString(), "HAUPT_1217") << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(closed, 1);
+    const QString marker = programFolder.file(QStringLiteral("marker.txt"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(marker).size() > 0; }, 5000));
+    EXPECT_EQ(vamo::test::readAll(marker), QByteArray("gelaufen\n"));
+    EXPECT_EQ(programFiles().join(QLatin1Char(' ')).toStdString(), "Update marker.txt");
+    EXPECT_TRUE(QFileInfo(programFolder.file(QStringLiteral("Update"))).isExecutable());
+}
+
+struct RefusedCase {
+    const char* name;
+    HttpAnswer programAnswer;
+    HttpAnswer signatureAnswer;
+    LiveUpdateResult result;
+    QStringList keys;
+};
+
+TEST_F(LiveUpdate, NothingRunsAndNoFileStaysWithoutAValidSignature)
+{
+    const KeyPair other;
+    const QStringList refused{QStringLiteral("HAUPT_1217"), QStringLiteral("HAUPT_1233")};
+    const QStringList failed{QStringLiteral("HAUPT_1217"), QStringLiteral("SINFOTHREAD_80"), QStringLiteral("HAUPT_1232")};
+    const RefusedCase cases[] = {
+        {"SignedByAnotherKey", {200, program}, {200, other.sign(program)}, LiveUpdateResult::Refused, refused},
+        {"SignatureOfAnotherProgram", {200, program}, {200, key.sign(program + "x")}, LiveUpdateResult::Refused, refused},
+        {"NoSignature", {200, program}, {404, "nicht da"}, LiveUpdateResult::Refused, refused},
+        {"GarbageSignature", {200, program}, {200, "abc"}, LiveUpdateResult::Refused, refused},
+        {"NoProgram", {404, "nicht da"}, {200, key.sign(program)}, LiveUpdateResult::DownloadFailed, failed},
+        {"OversizeProgram", {200, "#", true, false, MaxUpdateSize + 1}, {200, key.sign(program)},
+         LiveUpdateResult::DownloadFailed, failed},
+    };
+    for (const auto& c : cases) {
+        keys.clear();
+        server.route(programPath, c.programAnswer);
+        server.route(programPath + QStringLiteral(".sig"), c.signatureAnswer);
+        EXPECT_EQ(run(context()), c.result) << c.name;
+        EXPECT_EQ(keys.join(QLatin1Char(' ')).toStdString(), c.keys.join(QLatin1Char(' ')).toStdString()) << c.name;
+        EXPECT_TRUE(programFiles().isEmpty()) << c.name << ": " << programFiles().join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(QFile::exists(programFolder.file(QStringLiteral("marker.txt"))));
+}
+
+TEST_F(LiveUpdate, RefusedWithoutHostOrWithoutAWritableProgramFolder)
+{
+    LiveUpdateContext c = context();
+    c.settings.host.clear();
+    EXPECT_EQ(run(c), LiveUpdateResult::NoHost);
+    c = context();
+    c.programFolder = programFolder.file(QStringLiteral("fehlt"));
+    EXPECT_EQ(run(c), LiveUpdateResult::NotWritable);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("HAUPT_1180"), QStringLiteral("HAUPT_1185")}));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(LiveUpdate, AnotherOperatorsSessionRefusesTheUpdate)
+{
+    vamo::test::ClientDb client;
+    const QString insert = QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) values "
+                                          "('$BEDIENER$', ?, ?, ?, ?)");
+    client.exec(insert, {QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA_VAMO"), QStringLiteral("pc1"),
+                         QDateTime(QDate(2026, 3, 2), QTime(8, 15))});
+    LiveUpdateContext c = context();
+    c.database = &client.db();
+    // Alone: the question comes (and is declined here).
+    setMessageSeam([this](const MessageRequest& r) {
+        keys.append(r.key);
+        return int(mrNo);
+    });
+    EXPECT_EQ(run(c), LiveUpdateResult::Declined);
+    EXPECT_EQ(keys, QStringList{QStringLiteral("HAUPT_1217")});
+
+    client.exec(insert, {QStringLiteral("BERND_FIBU"), QStringLiteral("BERND_FIBU"), QStringLiteral("pc2"),
+                         QDateTime(QDate(2026, 3, 2), QTime(9, 0))});
+    EXPECT_EQ(otherOperatorSessions(client.db(), QStringLiteral("ANNA_VAMO")),
+              QStringList{QStringLiteral("\"BERND_FIBU\"\t seit 02.03.2026 09:00:00 an Rechner \"pc2\"\r\n")});
+    keys.clear();
+    setMessageSeam([this](const MessageRequest& r) {
+        keys.append(r.key);
+        texts.append(r.text);
+        return int(mrYes);
+    });
+    EXPECT_EQ(run(c), LiveUpdateResult::OtherOperators);
+    EXPECT_EQ(keys, QStringList{QStringLiteral("HAUPT_1213")});
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("BERND_FIBU"))) << texts.last().toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(programFiles().isEmpty());
+}
+
+} // namespace

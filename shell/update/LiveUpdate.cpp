@@ -1,0 +1,160 @@
+#include "shell/update/LiveUpdate.h"
+
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/core/Paths.h"
+#include "framework/core/Translation.h"
+#include "framework/core/WaitCursor.h"
+#include "shell/datamodule/SqlRows.h"
+#include "shell/update/HttpGet.h"
+#include "shell/update/TInfoThread.h"
+#include "shell/update/UpdateSignature.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <filesystem>
+
+namespace vamo::update {
+
+namespace {
+
+QString progTitle() { return BasisDefs().GetValue(QStringLiteral("ProgTitle")); }
+
+void message(const QString& text, const QString& key, const QVariantList& args)
+{
+    sMessageDlg(QStringLiteral("!O"), progTitle(), text, key, args);
+}
+
+const QString updateName = QStringLiteral("Update");
+
+// Step 1: the executable's folder must take a file (never the data root: the program lives beside it).
+bool writeTest(const QString& folder)
+{
+    const QString path = vamo::paths::join(folder, updateName);
+    QFile file(path);
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("Schreibtest\r\n") < 0 || !file.flush())
+        failure = file.errorString();
+    file.close();
+    if (failure.isEmpty() && !file.remove())
+        failure = file.errorString();
+    if (failure.isEmpty())
+        return true;
+    message(QStringLiteral("Sie haben keine Schreibrechte im BRQ-EXE-Verzeichnis!\\n\\nTest mit Datei: %s\\n%s"),
+            QStringLiteral("haupt_1185"), {path, failure});
+    return false;
+}
+
+} // namespace
+
+QStringList otherOperatorSessions(TsDatabase& db, const QString& ownSession)
+{
+    QStringList lines;
+    const auto rows = datamodule::selectRows(
+        db, QStringLiteral("select Bediener, Datum, Rechner from Locking  where Datei = '$BEDIENER$' and Referenz <> :Referenz"),
+        {{QStringLiteral("Referenz"), ownSession}});
+    for (const auto& row : rows) {
+        const QVariant datum = row.value(QStringLiteral("DATUM"));
+        const QString when = datum.canConvert<QDateTime>() && datum.toDateTime().isValid()
+            ? datum.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+            : row.text(QStringLiteral("DATUM"));
+        lines << sTranslateFmt(QStringLiteral("\"%s\"%s seit %s an Rechner \"%s\"\\n"), QStringLiteral("Haupt_1201"),
+                               {row.text(QStringLiteral("BEDIENER")).trimmed(), QStringLiteral("\t"), when,
+                                row.text(QStringLiteral("RECHNER")).trimmed()});
+    }
+    return lines;
+}
+
+QString downloadSignedUpdate(const LiveUpdateContext& c, QString& error, bool& downloadFailed)
+{
+    downloadFailed = false;
+    const QUrl url = downloadUrl(c.settings, c.progName, c.alternativeHost);
+    TInfoThread download(url, c.proxy, c.settings.caFile);
+    // The program lands in a temporary file beside the executable (same file system: the rename is atomic).
+    QTemporaryFile file(vamo::paths::join(c.programFolder, QStringLiteral(".Update-XXXXXX")));
+    if (!file.open()) {
+        error = file.errorString();
+        downloadFailed = true;
+        return {};
+    }
+    if (!download.DownloadUpdate(url, file) || !file.flush()) {
+        error = download.ResultText.isEmpty() ? file.errorString() : download.ResultText;
+        downloadFailed = true;
+        return {};
+    }
+    const HttpResult sig = httpGet(download.NewRequest(QUrl(url.toString() + QStringLiteral(".sig")), MaxSignatureSize));
+    QFile keyFile(c.settings.keyFile);
+    const QByteArray key = !c.settings.keyFile.isEmpty() && keyFile.open(QIODevice::ReadOnly)
+        ? publicKeyBytes(keyFile.read(4096))
+        : QByteArray();
+    if (!sig.ok() || file.size() == 0 || key.isEmpty()
+        || !verifyFileSignature(file.fileName(), signatureBytes(sig.body), key)) {
+        error = sig.ok() ? QStringLiteral("Die Signatur des Update-Programms ist ungültig.")
+                         : QStringLiteral("Die Signatur des Update-Programms fehlt.");
+        return {};
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString target = vamo::paths::join(c.programFolder, updateName);
+    std::error_code ec;
+    std::filesystem::rename(file.fileName().toStdString(), target.toStdString(), ec);
+    if (ec) {
+        error = QString::fromStdString(ec.message());
+        return {};
+    }
+    file.setAutoRemove(false);
+    return target;
+}
+
+LiveUpdateResult LiveUpdate(const LiveUpdateContext& c, const std::function<bool()>& closeMainWindow)
+{
+    if (!c.settings.hasHost()) {
+        message(QStringLiteral("Für das Live Update ist kein Update-Server eingerichtet."), QStringLiteral("haupt_1180"), {});
+        return LiveUpdateResult::NoHost;
+    }
+    if (!writeTest(c.programFolder))
+        return LiveUpdateResult::NotWritable;
+    if (c.database) {
+        const QStringList others = otherOperatorSessions(*c.database, c.ownSession);
+        if (!others.isEmpty()) {
+            message(QStringLiteral("Das Liveupdate kann nur durchgeführt werden, wenn Sie der einzige\\nangemeldete "
+                                   "Bediener in %s sind.\\n\\nAngemeldete Bediener :\\n\\n%s"),
+                    QStringLiteral("haupt_1213"), {progTitle(), others.join(QString())});
+            return LiveUpdateResult::OtherOperators;
+        }
+    }
+    if (sMessageDlg(QStringLiteral("?JN"), progTitle(),
+                    QStringLiteral("Wollen Sie das Live Update starten?\\n\\nDas Programm wird dazu beendet und dann die "
+                                   "Übertragung gestartet!"),
+                    QStringLiteral("haupt_1217"), {})
+        != mrYes)
+        return LiveUpdateResult::Declined;
+    QString program;
+    QString error;
+    bool downloadFailed = false;
+    {
+        WaitCursor wait;
+        program = downloadSignedUpdate(c, error, downloadFailed);
+    }
+    if (program.isEmpty()) {
+        if (downloadFailed) {
+            message(QStringLiteral("Fehler beim download von Update.exe aufgetreten.\\nSystemfehler: %s"),
+                    QStringLiteral("haupt_1232"), {error});
+            return LiveUpdateResult::DownloadFailed;
+        }
+        message(QStringLiteral("Das Update-Programm wurde nicht gestartet:\\n%s"), QStringLiteral("haupt_1233"), {error});
+        return LiveUpdateResult::Refused;
+    }
+    if (!closeMainWindow()) {
+        QFile::remove(program);
+        return LiveUpdateResult::NotClosed;
+    }
+    if (!QProcess::startDetached(program, {}, c.programFolder)) {
+        QFile::remove(program);
+        return LiveUpdateResult::StartFailed;
+    }
+    return LiveUpdateResult::Started;
+}
+
+} // namespace vamo::update

@@ -1,0 +1,42 @@
+#pragma once
+// The live update ("LiveUpdate"): write test in the executable's folder, sole-operator check, question,
+// download of the update program into a temporary file beside the executable, its signature check with the
+// shipped key, then it becomes the executable "Update"; the main window closes and the program starts. Any
+// failure is shown and leaves no file behind.
+#include "shell/update/ProxySetup.h"
+#include "shell/update/UpdateSettings.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TsDatabase;
+
+namespace vamo::update {
+
+struct LiveUpdateContext {
+    QString programFolder;       // the executable's folder: the write test and "Update" go there
+    UpdateSettings settings;     // from the shipped folder
+    ProxySources proxy;
+    TsDatabase* database = nullptr;
+    QString ownSession;          // the reference of this operator's session lock (setting "BED_PROG")
+    QString progName;            // setting "ProgName"
+    bool alternativeHost = false; // Ctrl and Shift held
+};
+
+enum class LiveUpdateResult { NoHost, NotWritable, OtherOperators, Declined, DownloadFailed, Refused, NotClosed, Started, StartFailed };
+
+// The lines of the other operators' session locks ("\"<Bediener>\"<tab> seit <Datum> an Rechner \"<Rechner>\""),
+// session locks of every program using the client database; empty when this operator is alone.
+QStringList otherOperatorSessions(TsDatabase& db, const QString& ownSession);
+
+// Downloads the update program and its signature (url + ".sig") and installs it as <folder>/Update when the
+// shipped key confirms the signature. Gives the installed path, or an empty text after a failure (shown;
+// ResultText-like reason in `error`), leaving no file behind.
+QString downloadSignedUpdate(const LiveUpdateContext& c, QString& error, bool& downloadFailed);
+
+// The whole live update; closeMainWindow is asked after a successful download and answers whether the window
+// closed (the program starts only then; otherwise the update program is removed again).
+LiveUpdateResult LiveUpdate(const LiveUpdateContext& c, const std::function<bool()>& closeMainWindow);
+
+} // namespace vamo::update
