@@ -90,7 +90,7 @@ TEST(MenuBuild, DefaultMenuBuildsThreeMenus)
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0].caption, "&Firma");
     EXPECT_EQ(items[0].children.size(), 10);
-    EXPECT_EQ(items[0].children[1].children.size(), 7);
+    EXPECT_EQ(items[0].children[1].children.size(), 8);
     EXPECT_FALSE(items[0].children[1].children[0].enabled); // TRechte, not an administrator
     EXPECT_EQ(items[1].children[0].hint, "shellexecute|open|zqmanager.exe|%DBUncPfad|%ExePATH");
 }

@@ -138,7 +138,7 @@ TEST(MenuText, ParseWriteParseRoundTrip)
     EXPECT_EQ(MenuDefinition::parseText(second.text()), second);
 
     const MenuDefinition builtIn = MenuDefinition::parse(defaultMenuLines());
-    EXPECT_EQ(builtIn.entries.size(), 29);
+    EXPECT_EQ(builtIn.entries.size(), 30);
     const MenuDefinition again = MenuDefinition::parseText(builtIn.text());
     EXPECT_EQ(again.lines(), builtIn.lines());
     for (int i = 0; i < builtIn.entries.size(); ++i) {
