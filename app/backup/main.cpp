@@ -1,6 +1,6 @@
 // The backup program beside vamo: backup and restore of the client database (shell/backup).
 #include "shell/backup/BackupProgram.h"
-#include "shell/info/FileVersion.h"
+#include "framework/core/FileVersion.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
 // The version data of the program, read by the program information page.
-#include "shell/info/FileVersion.h"
+#include "framework/core/FileVersion.h"
 
 VAMO_VERSION_BLOCK("vamo", "BRQ-Kostenrechnung")

@@ -2,7 +2,7 @@
 // The program information page: what a hotline needs to know about an installation, as caption/value pairs in
 // 13 steps, built from facts behind an interface (so the page is built and tested without a database or a
 // network), and the report call that shows it.
-#include "shell/info/FileVersion.h"
+#include "framework/core/FileVersion.h"
 #include "shell/info/SysInfo.h"
 
 #include <QString>

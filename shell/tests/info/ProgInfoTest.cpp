@@ -24,9 +24,9 @@ public:
     QMap<QString, DnsAnswer> names;
     QMap<QString, DnsAnswer> addresses;
 
-    TFile_info programFile() override
+    vamo::TFile_info programFile() override
     {
-        TFile_info f;
+        vamo::TFile_info f;
         f.fileName = QStringLiteral("/opt/vamo/vamo");
         f.fileVersion = QStringLiteral("1.0.0");
         f.companyName = QStringLiteral("BRQ");
@@ -40,9 +40,9 @@ public:
     QString databaseName() override { return dbName; }
     bool remote() override { return isRemote; }
     QString serverVersion() override { return QStringLiteral("3.0.11"); }
-    TFile_info clientLibrary() override
+    vamo::TFile_info clientLibrary() override
     {
-        TFile_info f;
+        vamo::TFile_info f;
         f.fileName = QStringLiteral("/usr/lib/libfbclient.so.3.0.11");
         f.fileVersion = QStringLiteral("3.0.11");
         return f;

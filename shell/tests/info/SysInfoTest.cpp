@@ -1,4 +1,4 @@
-#include "shell/info/FileVersion.h"
+#include "framework/core/FileVersion.h"
 #include "shell/info/SysInfo.h"
 
 #include "tests/TestSupport.h"
@@ -66,25 +66,25 @@ TEST(SysInfo, ProcSources)
 TEST(SysInfo, FileVersionData)
 {
     vamo::test::TempDir dir;
-    TFile_info info;
-    GetFileVersionData(dir.file(QStringLiteral("fehlt")), info);
+    vamo::TFile_info info;
+    vamo::GetFileVersionData(dir.file(QStringLiteral("fehlt")), info);
     EXPECT_EQ(info.fileSize, -1);
     EXPECT_TRUE(info.fileName.isEmpty());
     EXPECT_FALSE(info.fileDate.isValid());
 
     const QString plain = dir.write(QStringLiteral("plain"), QByteArray(300, 'a'));
-    GetFileVersionData(plain, info);
+    vamo::GetFileVersionData(plain, info);
     EXPECT_EQ(info.fileName, plain);
     EXPECT_EQ(info.fileSize, 300);
     EXPECT_TRUE(info.fileDate.isValid());
     EXPECT_TRUE(info.fileVersion.isEmpty());
 
     const QString marked = dir.write(QStringLiteral("prog"), QByteArray(50, '\0')
-                                         + VersionBlock(QStringLiteral("040704E4"),
+                                         + vamo::VersionBlock(QStringLiteral("040704E4"),
                                                         {{QStringLiteral("FileVersion"), QStringLiteral("3.1.0")},
                                                          {QStringLiteral("CompanyName"), QStringLiteral("BRQ Müller")}})
                                          + QByteArray(50, '\0'));
-    GetFileVersionData(marked, info);
+    vamo::GetFileVersionData(marked, info);
     EXPECT_EQ(info.fileVersion, "3.1.0");
     EXPECT_EQ(info.companyName, "BRQ Müller");
     EXPECT_TRUE(info.productName.isEmpty());

@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-namespace vamo::shell::info {
+namespace vamo {
 
 struct TFile_info {
     QString fileName; // the path, when the file exists
+    QString language; // the language block the strings were read from ("040704E4")
     QString companyName;
     QString fileDescription;
     QString fileVersion;
@@ -31,7 +32,7 @@ void GetFileVersionData(const QString& path, TFile_info& info);
 // A block as a program carries it (for tests).
 QByteArray VersionBlock(const QString& language, const std::vector<std::pair<QString, QString>>& strings);
 
-} // namespace vamo::shell::info
+} // namespace vamo
 
 // Defines a program's version block: VAMO_VERSION_BLOCK(name, description) in one source file of the executable.
 #define VAMO_FILEINFO_STRING(name, value) name "\x03" value "\x02"

@@ -1,11 +1,11 @@
-#include "shell/info/FileVersion.h"
+#include "framework/core/FileVersion.h"
 
 #include "framework/core/Codec.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-namespace vamo::shell::info {
+namespace vamo {
 
 namespace {
 
@@ -56,6 +56,7 @@ void GetFileVersionData(const QString& path, TFile_info& info)
         {"LegalTrademarks", &TFile_info::legalTrademarks}, {"ProductName", &TFile_info::productName},
         {"ProductVersion", &TFile_info::productVersion},   {"Comments", &TFile_info::comments}};
     // parts[0] is the language block; the first one the program carries is read.
+    info.language = QString::fromLatin1(parts.value(0));
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const qsizetype sep = parts[i].indexOf('\x03');
         if (sep < 0)
@@ -67,4 +68,4 @@ void GetFileVersionData(const QString& path, TFile_info& info)
     }
 }
 
-} // namespace vamo::shell::info
+} // namespace vamo
