@@ -95,26 +95,26 @@ void numberReassignments(StepContext& context, int highestInserted)
 
 } // namespace
 
-bool ImportActivityTypes(StepContext& context, const QString& folder, const MasterRecordSpec& spec)
+bool ImportActivityTypes(StepContext& context, const QString& folder, const MasterRecordSource& recordSource)
 {
     TDataModule1& dm = context.dm;
     exchange::BT file;
-    if (!openOldFile(context, file, folder, spec.file, spec.length))
+    if (!openOldFile(context, file, folder, recordSource.file, recordSource.length))
         return true;
     try {
-        if (!dm.PrepareTable(spec.table, 1)) {
-            logTableFailure(context, spec.table);
+        if (!dm.PrepareTable(recordSource.table, 1)) {
+            logTableFailure(context, recordSource.table);
             return true;
         }
         // Reading order while the table is filled.
         dm.TA_Zuord.SetIndexFieldNames(QStringLiteral("LFDNR"));
         dm.TA_Leistung.SetIndexFieldNames(QString());
         const int total = file.RecordCount();
-        const QString keyNames = spec.keyField + QLatin1Char(' ') + spec.textField;
+        const QString keyNames = recordSource.keyField + QLatin1Char(' ') + recordSource.textField;
         int recordNo = 0, found = 0, inserted = 0, highest = 0;
         for (; !file.Eof(); file.Next()) {
             const QByteArray record = file.Buffer();
-            if (record.isEmpty() || record.at(0) != spec.kind)
+            if (record.isEmpty() || record.at(0) != recordSource.kind)
                 continue;
             context.run.CheckCancel();
             const QString description = oldChars(record, 22, 51).trimmed();

@@ -9,7 +9,7 @@
 
 namespace vamo::converter {
 
-bool ImportActivityTypes(StepContext& context, const QString& folder, const MasterRecordSpec& spec);
+bool ImportActivityTypes(StepContext& context, const QString& folder, const MasterRecordSource& recordSource);
 
 // Writes the old activity types of TA_Zuord under their new numbers (NRNEU) in the table's order: 0 or less is
 // not taken over, a number the client already has maps the old one to it, any other is inserted. The protocol

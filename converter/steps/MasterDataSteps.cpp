@@ -16,8 +16,8 @@ const QString masterFile = QStringLiteral("KSTAM020.DAT");
 
 void wireMasterDataSteps(StepOperations& ops, StepContext& c)
 {
-    const auto master = [&c](MasterRecordSpec spec) {
-        return [&c, spec](const QString& folder) { return ImportMasterRecords(c, folder, spec); };
+    const auto master = [&c](MasterRecordSource recordSource) {
+        return [&c, recordSource](const QString& folder) { return ImportMasterRecords(c, folder, recordSource); };
     };
     ops.importDefinitions = [&c](const QString& folder) { return ImportDefinitions(c, folder); };
     ops.importBaseData = [&c](const QString& folder) { return ImportBaseData(c, folder); };

@@ -14,24 +14,24 @@
 
 namespace vamo::converter {
 
-bool ImportMasterRecords(StepContext& context, const QString& folder, const MasterRecordSpec& spec,
+bool ImportMasterRecords(StepContext& context, const QString& folder, const MasterRecordSource& recordSource,
                          const RecordAdjust& adjust, const QString& openPrefix)
 {
     TDataModule1& dm = context.dm;
     exchange::BT file;
-    if (!openOldFile(context, file, folder, spec.file, spec.length, openPrefix))
+    if (!openOldFile(context, file, folder, recordSource.file, recordSource.length, openPrefix))
         return true;
     try {
-        if (!dm.PrepareTable(spec.table, 1)) {
-            logTableFailure(context, spec.table);
+        if (!dm.PrepareTable(recordSource.table, 1)) {
+            logTableFailure(context, recordSource.table);
             return true;
         }
         const int total = file.RecordCount();
-        const QString keyNames = spec.keyField + QLatin1Char(' ') + spec.textField;
+        const QString keyNames = recordSource.keyField + QLatin1Char(' ') + recordSource.textField;
         int recordNo = 0, found = 0, inserted = 0;
         for (; !file.Eof(); file.Next()) {
             const QByteArray& record = file.Buffer();
-            if (record.isEmpty() || record.at(0) != spec.kind || blankRecord(record))
+            if (record.isEmpty() || record.at(0) != recordSource.kind || blankRecord(record))
                 continue;
             context.run.CheckCancel();
             if (dm.RecordExists(record, 1)) {
@@ -45,7 +45,7 @@ bool ImportMasterRecords(StepContext& context, const QString& folder, const Mast
                 const auto value = [&](const QString& name) {
                     return insert.HasParam(name) ? insert.Param(name).toString() : QString();
                 };
-                dm.Log(QStringLiteral("importiert: ") + value(spec.keyField) + QLatin1Char(' ') + value(spec.textField));
+                dm.Log(QStringLiteral("importiert: ") + value(recordSource.keyField) + QLatin1Char(' ') + value(recordSource.textField));
                 dm.ExecInsert(1, true);
                 ++inserted;
             }
@@ -81,12 +81,12 @@ QHash<int, BabSurchargeLine> readBabSurchargeLines(const std::vector<QByteArray>
     return lines;
 }
 
-bool ImportBabLines(StepContext& context, const QString& folder, const MasterRecordSpec& spec)
+bool ImportBabLines(StepContext& context, const QString& folder, const MasterRecordSource& recordSource)
 {
     const QString stamm = QStringLiteral("Stamm ");
     {
         exchange::BT probe;
-        if (!openOldFile(context, probe, folder, spec.file, spec.length, stamm))
+        if (!openOldFile(context, probe, folder, recordSource.file, recordSource.length, stamm))
             return true;
     }
     QHash<int, BabSurchargeLine> surcharges;
@@ -100,7 +100,7 @@ bool ImportBabLines(StepContext& context, const QString& folder, const MasterRec
         surcharges = readBabSurchargeLines(records);
     }
     return ImportMasterRecords(
-        context, folder, spec,
+        context, folder, recordSource,
         [&](ChannelStatement& s, const QByteArray& record) {
             const auto it = surcharges.constFind(sStrToInt(oldChars(record, 2, 8).trimmed()));
             if (it == surcharges.cend())
@@ -114,10 +114,10 @@ bool ImportBabLines(StepContext& context, const QString& folder, const MasterRec
         stamm);
 }
 
-bool ImportSeasons(StepContext& context, const QString& folder, const MasterRecordSpec& spec)
+bool ImportSeasons(StepContext& context, const QString& folder, const MasterRecordSource& recordSource)
 {
     const int start = context.run.YearStart.isValid() ? context.run.YearStart.month() : 1;
-    return ImportMasterRecords(context, folder, spec, [start](ChannelStatement& s, const QByteArray&) {
+    return ImportMasterRecords(context, folder, recordSource, [start](ChannelStatement& s, const QByteArray&) {
         QVariant factor[12];
         for (int m = 1; m <= 12; ++m)
             factor[m - 1] = s.Param(QStringLiteral("PERIODE%1").arg(m));

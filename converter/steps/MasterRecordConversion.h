@@ -13,7 +13,7 @@ namespace vamo::converter {
 
 class ChannelStatement;
 
-struct MasterRecordSpec {
+struct MasterRecordSource {
     QString table;
     QString file;
     char kind = ' '; // the first character of the records the step converts
@@ -25,15 +25,15 @@ struct MasterRecordSpec {
 // Completes the insert parameters of a record before the insert runs.
 using RecordAdjust = std::function<void(ChannelStatement& insert, const QByteArray& record)>;
 
-bool ImportMasterRecords(StepContext& context, const QString& folder, const MasterRecordSpec& spec,
+bool ImportMasterRecords(StepContext& context, const QString& folder, const MasterRecordSource& recordSource,
                          const RecordAdjust& adjust = {}, const QString& openPrefix = QStringLiteral("Datei "));
 
 // K_BAB from the records of kind "G", each with the plan and actual surcharges of its "ZG" line in KTABL020.DAT.
-bool ImportBabLines(StepContext& context, const QString& folder, const MasterRecordSpec& spec);
+bool ImportBabLines(StepContext& context, const QString& folder, const MasterRecordSource& recordSource);
 
 // K_SAISON: the old factor of calendar month m goes to the fiscal period of that month (the fiscal year of the run
 // starts in `startMonth`); GESAMT as read.
-bool ImportSeasons(StepContext& context, const QString& folder, const MasterRecordSpec& spec);
+bool ImportSeasons(StepContext& context, const QString& folder, const MasterRecordSource& recordSource);
 
 // The surcharge columns of a "ZG" line of KTABL020.DAT.
 struct BabSurchargeLine {

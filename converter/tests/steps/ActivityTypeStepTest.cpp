@@ -22,7 +22,7 @@ OldRecord activity(int no, const QString& name, const QString& unit)
     return r;
 }
 
-const MasterRecordSpec activities{QStringLiteral("K_LEISTUNG"), QStringLiteral("KTABL020.DAT"), 'L',
+const MasterRecordSource activities{QStringLiteral("K_LEISTUNG"), QStringLiteral("KTABL020.DAT"), 'L',
                                   QStringLiteral("LEISTNR"), QStringLiteral("BEZEICH"), 256};
 
 struct ActivityFixture : test::StepFixture {

@@ -49,7 +49,7 @@ OldRecord baseRecord(const QString& w3Rest, const QString& w4)
     return r;
 }
 
-MasterRecordSpec spec(const char* table, char kind, const char* key, const char* text, const QString& file = stamm,
+MasterRecordSource recordSource(const char* table, char kind, const char* key, const char* text, const QString& file = stamm,
                       int length = 256)
 {
     return {QString::fromLatin1(table), file, kind, QString::fromLatin1(key), QString::fromLatin1(text), length};
@@ -61,7 +61,7 @@ TEST(stepsMasterRecords, EachStepTakesItsKindAndASecondRunFindsTheRows)
 {
     test::StepFixture f;
     f.write(stamm, 256, {costCentre(1000, "Verwaltung"), costObject("AUFTRAG1", "Auftrag 1"), costCentre(2000, "Fertigung")});
-    const MasterRecordSpec centres = spec("KST", 'K', "KSTNR", "BEZEICH1");
+    const MasterRecordSource centres = recordSource("KST", 'K', "KSTNR", "BEZEICH1");
     ASSERT_TRUE(f.step([&] { return ImportMasterRecords(f.c, f.folder(), centres); }));
     EXPECT_TRUE(f.protocol.contains(QStringLiteral("importiert: 1000 Verwaltung"))) << f.protocol.join('\n').toStdString();
     EXPECT_EQ(f.protocol.last(), QStringLiteral("2 importiert"));
@@ -69,7 +69,7 @@ TEST(stepsMasterRecords, EachStepTakesItsKindAndASecondRunFindsTheRows)
     EXPECT_EQ(f.value("select count(*) from KTR").toInt(), 0);
     EXPECT_EQ(f.value("select AENDBED from KST where KSTNR = 2000").toString().trimmed(), QStringLiteral("KONV"));
 
-    ASSERT_TRUE(f.step([&] { return ImportMasterRecords(f.c, f.folder(), spec("KTR", 'T', "KTRNR", "BEZEICH1")); }));
+    ASSERT_TRUE(f.step([&] { return ImportMasterRecords(f.c, f.folder(), recordSource("KTR", 'T', "KTRNR", "BEZEICH1")); }));
     EXPECT_EQ(f.value("select count(*) from KTR where KTRNR = 'AUFTRAG1'").toInt(), 1);
 
     ASSERT_TRUE(f.step([&] { return ImportMasterRecords(f.c, f.folder(), centres); }));
@@ -82,7 +82,7 @@ TEST(stepsMasterRecords, AMissingFileIsLoggedAndTheStepIsDone)
 {
     test::StepFixture f;
     EXPECT_TRUE(f.step([&] {
-        return ImportMasterRecords(f.c, f.folder(), spec("K_BABZUSCH", 'Z', "KTNR", "BABNR", QStringLiteral("KPOSI020.DAT"), 128));
+        return ImportMasterRecords(f.c, f.folder(), recordSource("K_BABZUSCH", 'Z', "KTNR", "BABNR", QStringLiteral("KPOSI020.DAT"), 128));
     }));
     ASSERT_FALSE(f.protocol.isEmpty());
     EXPECT_TRUE(f.protocol.first().startsWith(QStringLiteral("Datei KPOSI020.DAT konnte nicht geöffnet werden!\n")));
@@ -93,7 +93,7 @@ TEST(stepsMasterRecords, ACancelEndsTheStepWithFalse)
     test::StepFixture f;
     f.write(stamm, 256, {costCentre(1000, "Verwaltung")});
     f.run.CancelRequested = true;
-    EXPECT_FALSE(f.step([&] { return ImportMasterRecords(f.c, f.folder(), spec("KST", 'K', "KSTNR", "BEZEICH1")); }));
+    EXPECT_FALSE(f.step([&] { return ImportMasterRecords(f.c, f.folder(), recordSource("KST", 'K', "KSTNR", "BEZEICH1")); }));
     EXPECT_TRUE(f.protocol.contains(QStringLiteral("Konvertierung abgebrochen!")));
     EXPECT_EQ(f.value("select count(*) from KST").toInt(), 0);
 }
@@ -179,7 +179,7 @@ TEST(stepsBabLines, SurchargeLinesJoinTheirBabLine)
     OldRecord zg(256);
     zg.raw(1, "ZG").raw(3, "     10").raw(83, "      7").raw(90, "   1,5").raw(96, "   2,5").raw(102, "   3,5").raw(108, "   4,5");
     f.write(QStringLiteral("KTABL020.DAT"), 256, {zg});
-    ASSERT_TRUE(f.step([&] { return ImportBabLines(f.c, f.folder(), spec("K_BAB", 'G', "BABNR", "BEZEICH")); }));
+    ASSERT_TRUE(f.step([&] { return ImportBabLines(f.c, f.folder(), recordSource("K_BAB", 'G', "BABNR", "BEZEICH")); }));
     const auto rows = f.rows("select BABNR, BABZUSCHL, PLANFIX, ISTFIX, PLANVAR, ISTVAR from K_BAB order by BABNR");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1].toInt(), 7);
@@ -193,7 +193,7 @@ TEST(stepsBabLines, SurchargeLinesJoinTheirBabLine)
     // Without KTABL020.DAT the step logs it and converts nothing.
     QFile::remove(QDir(f.folder()).filePath("KTABL020.DAT"));
     f.exec("delete from K_BAB");
-    ASSERT_TRUE(f.step([&] { return ImportBabLines(f.c, f.folder(), spec("K_BAB", 'G', "BABNR", "BEZEICH")); }));
+    ASSERT_TRUE(f.step([&] { return ImportBabLines(f.c, f.folder(), recordSource("K_BAB", 'G', "BABNR", "BEZEICH")); }));
     EXPECT_TRUE(f.protocol.first().startsWith(QStringLiteral("Stamm KTABL020.DAT konnte nicht geöffnet werden!")));
     EXPECT_EQ(f.value("select count(*) from K_BAB").toInt(), 0);
 }
@@ -212,7 +212,7 @@ TEST(stepsSeasons, FactorsGoToTheFiscalPeriodOfTheirMonth)
         season.number(QStringLiteral("K_SAISON"), QStringLiteral("GESAMT"), 78, 0);
         f.write(QStringLiteral("KSAIS020.DAT"), 100, {season});
         ASSERT_TRUE(f.step([&] {
-            return ImportSeasons(f.c, f.folder(), spec("K_SAISON", ' ', "SAISONNR", "BEZEICH", QStringLiteral("KSAIS020.DAT"), 100));
+            return ImportSeasons(f.c, f.folder(), recordSource("K_SAISON", ' ', "SAISONNR", "BEZEICH", QStringLiteral("KSAIS020.DAT"), 100));
         }));
         const auto row = f.rows("select PERIODE1, PERIODE6, PERIODE7, PERIODE12, GESAMT from K_SAISON where SAISONNR = 3");
         ASSERT_EQ(row.size(), 1u) << start;
