@@ -3,6 +3,8 @@
 #include "framework/core/Codec.h"
 #include "framework/db/FbClient.h"
 
+#include <QIODevice>
+
 using namespace Firebird;
 using vamo::db::fb::call;
 using vamo::db::fb::Status;
@@ -159,4 +161,173 @@ void TsService::Restore(const QString& archive, const QString& database, const P
     spb.integer(isc_spb_options, isc_spb_res_replace);
     spb.tag(isc_spb_verbose);
     runAction(spb.buffer(), spb.length(), "finishing, closing, and going home", progress);
+}
+
+namespace {
+
+// What one answer of a streaming query held: data of the archive, a verbose line, and how many bytes of the
+// archive the server asks for next.
+struct StreamAnswer {
+    QByteArray data;
+    QString line;
+    bool gotLine = false;
+    qint64 stdinRequest = 0;
+    bool notReady = false;
+    bool truncated = false;
+};
+
+qint64 int32At(const QByteArray& b, int at)
+{
+    return qint64(quint32(quint8(b[at])) | (quint32(quint8(b[at + 1])) << 8) | (quint32(quint8(b[at + 2])) << 16) |
+                  (quint32(quint8(b[at + 3])) << 24));
+}
+
+StreamAnswer parseStreamAnswer(const QByteArray& b)
+{
+    StreamAnswer a;
+    int i = 0;
+    while (i < b.size()) {
+        const quint8 tag = quint8(b[i++]);
+        switch (tag) {
+        case isc_info_svc_to_eof:
+        case isc_info_svc_line: {
+            if (i + 2 > b.size())
+                return a;
+            const int len = word(b, i);
+            i += 2;
+            if (i + len > b.size())
+                return a;
+            if (tag == isc_info_svc_to_eof) {
+                a.data.append(b.constData() + i, len);
+            } else {
+                a.gotLine = true;
+                a.line = vamo::codec::fromWin1252(QByteArrayView(b.constData() + i, len));
+            }
+            i += len;
+            break;
+        }
+        case isc_info_svc_stdin:
+            if (i + 4 > b.size())
+                return a;
+            a.stdinRequest = int32At(b, i);
+            i += 4;
+            break;
+        case isc_info_data_not_ready:
+            a.notReady = true;
+            break;
+        case isc_info_truncated:
+            a.truncated = true;
+            break;
+        case isc_info_end:
+        default:
+            return a;
+        }
+    }
+    return a;
+}
+
+} // namespace
+
+void TsService::BackupToDevice(const QString& database, QIODevice& archive, const ProgressLine& progress)
+{
+    if (!svc_)
+        throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
+    vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_backup);
+    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    // "stdout": the archive comes back through the service connection instead of into a file on the server. Verbose
+    // lines would travel in the same stream, so there are none.
+    spb.string(isc_spb_bkp_file, QByteArrayLiteral("stdout"));
+    call([&](Status& st) { svc_->start(&st, spb.length(), spb.buffer()); });
+
+    const unsigned char item = isc_info_svc_to_eof;
+    QByteArray buf(32000, '\0'); // the length of an answer travels as a 16-bit number
+    qint64 received = 0;
+    qint64 reported = 0;
+    for (;;) {
+        call([&](Status& st) {
+            svc_->query(&st, 0, nullptr, 1, &item, unsigned(buf.size()), reinterpret_cast<unsigned char*>(buf.data()));
+        });
+        const StreamAnswer a = parseStreamAnswer(buf);
+        if (!a.data.isEmpty()) {
+            if (archive.write(a.data) != a.data.size())
+                throw EDatabaseError(QStringLiteral("Die Archivdatei kann nicht geschrieben werden: %1")
+                                         .arg(archive.errorString()));
+            received += a.data.size();
+            if (progress && received - reported >= 4 * 1024 * 1024) {
+                reported = received;
+                progress(QStringLiteral("%1 MB empfangen").arg(received / (1024 * 1024)));
+            }
+            continue;
+        }
+        if (a.notReady || a.truncated)
+            continue;
+        break;
+    }
+    // A backup of a readable database is never empty; nothing at all means the server gave up.
+    if (received == 0)
+        throw EDatabaseError(QStringLiteral("Der Server hat kein Archiv gesendet."));
+    if (progress)
+        progress(QStringLiteral("%1 Bytes empfangen").arg(received));
+}
+
+void TsService::RestoreFromDevice(QIODevice& archive, const QString& database, const ProgressLine& progress)
+{
+    if (!svc_)
+        throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
+    vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_restore);
+    // "stdin": the server asks for the archive through the service connection, piece by piece.
+    spb.string(isc_spb_bkp_file, QByteArrayLiteral("stdin"));
+    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.integer(isc_spb_options, isc_spb_res_replace);
+    spb.tag(isc_spb_verbose);
+    call([&](Status& st) { svc_->start(&st, spb.length(), spb.buffer()); });
+
+    const unsigned char items[] = {isc_info_svc_stdin, isc_info_svc_line};
+    QByteArray buf(32000, '\0');
+    QByteArray send;
+    qint64 request = 0;
+    QString lastError;
+    QString lastLine;
+    bool done = false;
+    int emptyPieces = 0;
+    for (;;) {
+        send.clear();
+        if (request > 0) {
+            // An archive that ends early is sent as an empty piece; a server that keeps asking after that is not
+            // waited for.
+            if (archive.atEnd() && ++emptyPieces > 3)
+                break;
+            // The piece goes as a line item: tag, 16-bit length, bytes.
+            const QByteArray piece = archive.read(qMin<qint64>(request, 30000));
+            send.append(char(isc_info_svc_line));
+            send.append(char(piece.size() & 0xFF));
+            send.append(char((piece.size() >> 8) & 0xFF));
+            send.append(piece);
+        }
+        call([&](Status& st) {
+            svc_->query(&st, unsigned(send.size()), reinterpret_cast<const unsigned char*>(send.constData()),
+                        unsigned(sizeof items), items, unsigned(buf.size()), reinterpret_cast<unsigned char*>(buf.data()));
+        });
+        const StreamAnswer a = parseStreamAnswer(buf);
+        request = a.stdinRequest;
+        if (a.gotLine && !a.line.isEmpty()) {
+            if (a.line.contains(QLatin1String("ERROR:")))
+                lastError = a.line;
+            if (a.line.contains(QLatin1String("finishing, closing, and going home")))
+                done = true;
+            lastLine = a.line.trimmed();
+            if (progress)
+                progress(a.line);
+            continue;
+        }
+        if (request > 0 || a.notReady || a.truncated)
+            continue;
+        break;
+    }
+    if (!lastError.isEmpty())
+        throw EDatabaseError(lastError.trimmed());
+    if (!done)
+        throw EDatabaseError(QStringLiteral("Vorzeitig beendet nach: %1").arg(lastLine));
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class QIODevice;
+
 namespace Firebird {
 class IService;
 }
@@ -37,6 +39,12 @@ public:
     // Restores the archive into the database, replacing an existing file; raises EDatabaseError on failure (the
     // database may then be missing or incomplete: the caller puts a safety copy back).
     void Restore(const QString& archive, const QString& database, const ProgressLine& progress = {});
+
+    // The same with the archive on this computer: the server sends the archive through the service connection
+    // into `archive` (a backup), or reads it from there (a restore), so that a database on another computer is
+    // saved to and restored from the workstation. A backup reports the bytes received as its progress lines.
+    void BackupToDevice(const QString& database, QIODevice& archive, const ProgressLine& progress = {});
+    void RestoreFromDevice(QIODevice& archive, const QString& database, const ProgressLine& progress = {});
 
 private:
     QByteArray query(unsigned char item);

@@ -4,6 +4,7 @@
 #include "framework/db/TsDatabase.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <exception>
 
 namespace vamo::shell::backup {
@@ -40,11 +41,38 @@ BackupOutcome BackupRun::backup(const QString& archive)
     try {
         TsService service;
         attach(service);
-        service.Backup(location_.path, archive, progress_);
+        if (location_.server.isEmpty()) {
+            service.Backup(location_.path, archive, progress_);
+        } else {
+            // The database lies on another computer: its server sends the archive here, and the file appears
+            // only once it is complete.
+            QSaveFile file(archive);
+            if (!file.open(QIODevice::WriteOnly))
+                return {false, QStringLiteral("Die Archivdatei %1 kann nicht angelegt werden:\n%2")
+                                   .arg(archive, file.errorString())};
+            service.BackupToDevice(location_.path, file, progress_);
+            if (!file.commit())
+                return {false, QStringLiteral("Die Archivdatei %1 kann nicht geschrieben werden:\n%2")
+                                   .arg(archive, file.errorString())};
+        }
         return {true, QStringLiteral("Die Datensicherung nach %1 ist abgeschlossen.").arg(archive)};
     } catch (const std::exception& e) {
         return {false, QStringLiteral("Die Datensicherung ist fehlgeschlagen:\n%1").arg(errorText(e))};
     }
+}
+
+void BackupRun::restoreArchive(TsService& service, const QString& archive) const
+{
+    if (location_.server.isEmpty()) {
+        service.Restore(archive, location_.path, progress_);
+        return;
+    }
+    // The archive lies on this computer; the database's server reads it through the service connection.
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Die Archivdatei %1 kann nicht gelesen werden: %2")
+                                 .arg(archive, file.errorString()));
+    service.RestoreFromDevice(file, location_.path, progress_);
 }
 
 BackupOutcome BackupRun::restore(const QString& archive)
@@ -59,7 +87,7 @@ BackupOutcome BackupRun::restore(const QString& archive)
         return {false, QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein Bediener angemeldet ist.\n\n"
                                       "Angemeldete Bediener:\n%1")
                            .arg(operators.join(u'\n'))};
-    if (location_.server.isEmpty() && !QFile::exists(archive))
+    if (!QFile::exists(archive))
         return {false, QStringLiteral("Die Archivdatei %1 wurde nicht gefunden.").arg(archive)};
 
     const QString safety = safetyArchive(location_.path);
@@ -73,7 +101,7 @@ BackupOutcome BackupRun::restore(const QString& archive)
                            .arg(errorText(e))};
     }
     try {
-        service.Restore(archive, location_.path, progress_);
+        restoreArchive(service, archive);
     } catch (const std::exception& e) {
         const QString failure = errorText(e);
         try {

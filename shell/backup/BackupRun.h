@@ -1,7 +1,9 @@
 #pragma once
 // Backup and restore of a client database through the server's service manager. A restore is refused while
 // operators are logged on (session rows "$BEDIENER$" in LOCKING), takes a safety backup first and puts it back
-// when the restore fails, so that a damaged archive leaves the database as it was.
+// when the restore fails, so that a damaged archive leaves the database as it was. For a database on another
+// computer the archive is a file on this computer: the server streams it here and reads it back from here; the
+// safety copy stays beside the database on the server.
 #include "framework/db/TsService.h"
 #include "shell/backup/BackupRequest.h"
 
@@ -29,6 +31,9 @@ public:
 
 private:
     void attach(TsService& service) const;
+    // The archive is a file on the database's server (embedded: this computer) or, for a database on another
+    // computer, a file here that the server reads through the service connection.
+    void restoreArchive(TsService& service, const QString& archive) const;
 
     BackupRequest request_;
     DatabaseLocation location_;

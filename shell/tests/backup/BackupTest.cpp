@@ -7,6 +7,7 @@
 #include "tests/DbFixture.h"
 #include "tests/client/ClientDb.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,51 @@ TEST(BackupProgram, OnTheTestServer)
     db.ExecuteImmediate(QStringLiteral("create table LOCKING (DATEI varchar(40), REFERENZ varchar(40), "
                                        "BEDIENER varchar(20), RECHNER varchar(40))"));
     roundTrip(db, database.name(), server->params(), database.folder());
+}
+
+// The archive through the service connection (as for a database on another computer), here on the embedded
+// engine: back up into memory, change, restore from memory; a cut stream leaves a failure, never a success.
+TEST(BackupProgram, ArchiveStreamsThroughTheServiceConnection)
+{
+    vamo::test::ClientDb client;
+    TsDatabase& db = client.db();
+    db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Vorher GmbH')"));
+    db.Close();
+    const auto params = vamo::test::embeddedParams();
+    QBuffer archive;
+    archive.open(QIODevice::WriteOnly);
+    QStringList lines;
+    {
+        TsService service;
+        service.Attach({}, params.user, params.password);
+        service.BackupToDevice(client.path(), archive, [&](const QString& l) { lines << l; });
+    }
+    archive.close();
+    ASSERT_GT(archive.data().size(), 10000);
+    EXPECT_TRUE(lines.last().contains(QString::number(archive.data().size()))) << lines.join(u'|').toStdString();
+
+    db.Open(client.path(), params);
+    db.ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'Nachher' where SATZART = 'FA1'"));
+    db.Close();
+    {
+        QBuffer in(&archive.buffer());
+        in.open(QIODevice::ReadOnly);
+        TsService service;
+        service.Attach({}, params.user, params.password);
+        service.RestoreFromDevice(in, client.path());
+    }
+    db.Open(client.path(), params);
+    EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
+              "Vorher GmbH");
+    db.Close();
+
+    QByteArray cut = archive.data().left(archive.data().size() / 2);
+    QBuffer half(&cut);
+    half.open(QIODevice::ReadOnly);
+    TsService service;
+    service.Attach({}, params.user, params.password);
+    const QString other = client.folder() + QStringLiteral("/halb.fdb");
+    EXPECT_THROW(service.RestoreFromDevice(half, other), EDatabaseError);
 }
 
 TEST(BackupProgram, RunsWithoutDialogAndReportsToItsParent)
