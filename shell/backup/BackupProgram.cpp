@@ -1,11 +1,15 @@
 #include "shell/backup/BackupProgram.h"
 
+#include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
+#include "framework/core/Paths.h"
 #include "framework/ipc/AppCopyData.h"
 #include "shell/backup/BackupWindow.h"
+#include "shell/design/SkinFile.h"
 
 #include <QDateTime>
 #include <QSettings>
+#include <QWidget>
 #include <cstdio>
 
 namespace vamo::shell::backup {
@@ -24,6 +28,36 @@ QByteArray outcomeText(bool ok, const QString& archive, const QString& message)
                                 .arg(ok ? QStringLiteral("OK") : QStringLiteral("Fehler"), archive, text));
 }
 
+void loadBackupLanguage(const BackupRequest& request, const QString& dataRoot)
+{
+    if (request.language.isEmpty())
+        return;
+    const QString progName = request.progName.isEmpty() ? QStringLiteral("VAMO") : request.progName;
+    const QString name = progName + QLatin1Char('.') + request.language + QStringLiteral(".TXT");
+    if (!vamo::paths::isSafeFileName(name))
+        return;
+    BasisDefs().SetValue(QStringLiteral("Sprache"), request.language);
+    BasisDefs().SetLanguageFile(vamo::paths::join(vamo::paths::join(dataRoot, QStringLiteral("Sprachen")), name));
+}
+
+void applyBackupLook(QWidget& window, const BackupRequest& request, const QString& dataRoot)
+{
+    if (request.zoom != 100) {
+        QFont font = window.font();
+        font.setPointSizeF(font.pointSizeF() * request.zoom / 100.0);
+        window.setFont(font);
+    }
+    const QString skinPath = resolveSkinFile(request.skinFile, dataRoot);
+    if (skinPath.isEmpty())
+        return;
+    const auto skin = vamo::design::readSkinFile(skinPath);
+    if (!skin)
+        return;
+    window.setStyleSheet(vamo::design::effectiveStyleSheet(*skin));
+    for (QWidget* child : window.findChildren<QWidget*>())
+        vamo::design::SK_DesignSkinControl(child, *skin);
+}
+
 int runBackupProgram(const QStringList& arguments, const QByteArray& parameterBlock)
 {
     const auto request = parseBackupRequest(arguments, parameterBlock);
@@ -31,6 +65,8 @@ int runBackupProgram(const QStringList& arguments, const QByteArray& parameterBl
         std::fputs("Backup START_BACKUP|START_RESTORE [--archive FILE] [--no-dialog] < Parameterblock\n", stderr);
         return 64;
     }
+    const QString dataRoot = vamo::paths::dataRoot();
+    loadBackupLanguage(*request, dataRoot);
     vamo::ipc::TAppCopyData exchange;
     QString archive;
     BackupOutcome outcome;
@@ -46,6 +82,7 @@ int runBackupProgram(const QStringList& arguments, const QByteArray& parameterBl
             ? proposedArchive(*request, settings.value(lastArchiveKey()).toString(), QDateTime::currentDateTime())
             : request->archive;
         BackupWindow window(*request, proposal);
+        applyBackupLook(window, *request, dataRoot);
         window.exec();
         if (!window.started()) {
             exchange.SendToParent(outcomeText(false, {}, QStringLiteral("Abgebrochen")));

@@ -4,7 +4,16 @@
 #include <QByteArray>
 #include <QStringList>
 
+class QWidget;
+
 namespace vamo::shell::backup {
+
+struct BackupRequest;
+
+// The main program's language for the texts (its language file <ProgName>.<Sprache>.TXT in <data root>/Sprachen).
+void loadBackupLanguage(const BackupRequest& request, const QString& dataRoot);
+// The main program's zoom and, while it has one active, its skin on the window.
+void applyBackupLook(QWidget& window, const BackupRequest& request, const QString& dataRoot);
 
 // The outcome text sent to the parent: "Ergebnis=OK" or "Ergebnis=Fehler", "Archiv=<file>", "Text=<message>"
 // (line breaks of the message masked), lines ended by CR LF, windows-1252.

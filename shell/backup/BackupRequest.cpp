@@ -27,6 +27,16 @@ std::optional<BackupRequest> parseBackupRequest(const QStringList& arguments, co
             if (++i >= arguments.size() || arguments[i].isEmpty())
                 return std::nullopt;
             r.archive = arguments[i];
+        } else if (a.startsWith(QLatin1String("Sprache="))) {
+            r.language = a.mid(8).trimmed();
+        } else if (a.startsWith(QLatin1String("Zoom="))) {
+            const int zoom = a.mid(5).trimmed().toInt();
+            r.zoom = zoom >= 50 && zoom <= 400 ? zoom : 100;
+        } else if (a.startsWith(QLatin1String("Design="))) {
+            QString file = a.mid(7).trimmed();
+            if (file.size() >= 2 && file.startsWith(u'"') && file.endsWith(u'"'))
+                file = file.mid(1, file.size() - 2);
+            r.skinFile = file;
         }
     }
     const std::pair<const char*, QString BackupRequest::*> names[] = {
@@ -43,6 +53,21 @@ std::optional<BackupRequest> parseBackupRequest(const QStringList& arguments, co
                 r.*member = line.mid(eq + 1);
     }
     return r;
+}
+
+QString resolveSkinFile(const QString& skinFile, const QString& dataRoot)
+{
+    if (skinFile.isEmpty())
+        return {};
+    const QString stored = vamo::paths::fromStored(skinFile);
+    if (QFileInfo(stored).isAbsolute())
+        return stored;
+    if (!vamo::paths::isSafeFileName(stored))
+        return {};
+    const auto folder = vamo::paths::findNoCase(dataRoot, QStringLiteral("Design/Skin"));
+    if (!folder)
+        return {};
+    return vamo::paths::findNoCase(*folder, stored).value_or(QString());
 }
 
 QString proposedArchiveName(const QString& backupName, const QDateTime& when)

@@ -23,10 +23,12 @@ struct BackupRequest {
     QString dbUncPath;
     QString archive;       // --archive FILE: the archive without asking
     bool noDialog = false; // --no-dialog: run at once, without a window
+    QString language;      // Sprache=: the language of the window's texts (empty: German)
+    int zoom = 100;        // Zoom=: the window's zoom in percent (missing, 0 or beyond 50..400: 100)
+    QString skinFile;      // Design=: the active skin file of the main program (quotes removed)
 };
 
-// Nothing when the first argument is neither START_BACKUP nor START_RESTORE, or --archive lacks its file. The
-// arguments Sprache, Zoom and Design are accepted and not used (the window has no translations or skins).
+// Nothing when the first argument is neither START_BACKUP nor START_RESTORE, or --archive lacks its file.
 std::optional<BackupRequest> parseBackupRequest(const QStringList& arguments, const QByteArray& parameterBlock);
 
 // "<Backup_Name>_<yyyymmdd_hhmm>.fbk"; a Backup_Name that is no plain file name gives "VAARCHIV".
@@ -42,6 +44,10 @@ DatabaseLocation locateDatabase(const QString& databaseName);
 // The archive the window proposes: a backup gets a new name in the database's folder (on this computer) or in the
 // folder of the last archive; a restore proposes the last archive used.
 QString proposedArchive(const BackupRequest& request, const QString& lastArchive, const QDateTime& now);
+
+// The skin file a Design= argument names: a plain file name lies in <data root>/Design/Skin, a path is taken as it
+// stands; empty when none is named.
+QString resolveSkinFile(const QString& skinFile, const QString& dataRoot);
 
 // The safety copy that a restore takes first, beside the database (a path on the database's server).
 QString safetyArchive(const QString& databasePath);

@@ -1,6 +1,7 @@
 #include "shell/backup/BackupRun.h"
 
 #include "framework/core/ErrorText.h"
+#include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 
 #include <QFile>
@@ -48,16 +49,16 @@ BackupOutcome BackupRun::backup(const QString& archive)
             // only once it is complete.
             QSaveFile file(archive);
             if (!file.open(QIODevice::WriteOnly))
-                return {false, QStringLiteral("Die Archivdatei %1 kann nicht angelegt werden:\n%2")
+                return {false, sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht angelegt werden:\n%2"), QStringLiteral("backup_110"))
                                    .arg(archive, file.errorString())};
             service.BackupToDevice(location_.path, file, progress_);
             if (!file.commit())
-                return {false, QStringLiteral("Die Archivdatei %1 kann nicht geschrieben werden:\n%2")
+                return {false, sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht geschrieben werden:\n%2"), QStringLiteral("backup_111"))
                                    .arg(archive, file.errorString())};
         }
-        return {true, QStringLiteral("Die Datensicherung nach %1 ist abgeschlossen.").arg(archive)};
+        return {true, sTranslate(QStringLiteral("Die Datensicherung nach %1 ist abgeschlossen."), QStringLiteral("backup_112")).arg(archive)};
     } catch (const std::exception& e) {
-        return {false, QStringLiteral("Die Datensicherung ist fehlgeschlagen:\n%1").arg(errorText(e))};
+        return {false, sTranslate(QStringLiteral("Die Datensicherung ist fehlgeschlagen:\n%1"), QStringLiteral("backup_113")).arg(errorText(e))};
     }
 }
 
@@ -70,7 +71,7 @@ void BackupRun::restoreArchive(TsService& service, const QString& archive) const
     // The archive lies on this computer; the database's server reads it through the service connection.
     QFile file(archive);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Die Archivdatei %1 kann nicht gelesen werden: %2")
+        throw EDatabaseError(sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht gelesen werden: %2"), QStringLiteral("backup_114"))
                                  .arg(archive, file.errorString()));
     service.RestoreFromDevice(file, location_.path, progress_);
 }
@@ -81,14 +82,14 @@ BackupOutcome BackupRun::restore(const QString& archive)
     try {
         operators = loggedOnOperators();
     } catch (const std::exception& e) {
-        return {false, QStringLiteral("Die angemeldeten Bediener können nicht gelesen werden:\n%1").arg(errorText(e))};
+        return {false, sTranslate(QStringLiteral("Die angemeldeten Bediener können nicht gelesen werden:\n%1"), QStringLiteral("backup_115")).arg(errorText(e))};
     }
     if (!operators.isEmpty())
-        return {false, QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein Bediener angemeldet ist.\n\n"
-                                      "Angemeldete Bediener:\n%1")
+        return {false, sTranslate(QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein Bediener angemeldet ist.\n\n"
+                                      "Angemeldete Bediener:\n%1"), QStringLiteral("backup_116"))
                            .arg(operators.join(u'\n'))};
     if (!QFile::exists(archive))
-        return {false, QStringLiteral("Die Archivdatei %1 wurde nicht gefunden.").arg(archive)};
+        return {false, sTranslate(QStringLiteral("Die Archivdatei %1 wurde nicht gefunden."), QStringLiteral("backup_117")).arg(archive)};
 
     const QString safety = safetyArchive(location_.path);
     TsService service;
@@ -96,8 +97,8 @@ BackupOutcome BackupRun::restore(const QString& archive)
         attach(service);
         service.Backup(location_.path, safety, progress_);
     } catch (const std::exception& e) {
-        return {false, QStringLiteral("Die Sicherheitskopie vor der Rücksicherung ist fehlgeschlagen; die Datenbank "
-                                      "bleibt unverändert:\n%1")
+        return {false, sTranslate(QStringLiteral("Die Sicherheitskopie vor der Rücksicherung ist fehlgeschlagen; die Datenbank "
+                                      "bleibt unverändert:\n%1"), QStringLiteral("backup_118"))
                            .arg(errorText(e))};
     }
     try {
@@ -109,19 +110,19 @@ BackupOutcome BackupRun::restore(const QString& archive)
             attach(again);
             again.Restore(safety, location_.path, progress_);
         } catch (const std::exception& e2) {
-            return {false, QStringLiteral("Die Rücksicherung ist fehlgeschlagen:\n%1\n\nDie Sicherheitskopie %2 "
-                                          "konnte nicht zurückgespielt werden:\n%3")
+            return {false, sTranslate(QStringLiteral("Die Rücksicherung ist fehlgeschlagen:\n%1\n\nDie Sicherheitskopie %2 "
+                                          "konnte nicht zurückgespielt werden:\n%3"), QStringLiteral("backup_119"))
                                .arg(failure, safety, errorText(e2))};
         }
         if (location_.server.isEmpty())
             QFile::remove(safety);
-        return {false, QStringLiteral("Die Rücksicherung ist fehlgeschlagen; der vorherige Stand der Datenbank wurde "
-                                      "wiederhergestellt:\n%1")
+        return {false, sTranslate(QStringLiteral("Die Rücksicherung ist fehlgeschlagen; der vorherige Stand der Datenbank wurde "
+                                      "wiederhergestellt:\n%1"), QStringLiteral("backup_120"))
                            .arg(failure)};
     }
     if (location_.server.isEmpty())
         QFile::remove(safety);
-    return {true, QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen.").arg(archive)};
+    return {true, sTranslate(QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen."), QStringLiteral("backup_121")).arg(archive)};
 }
 
 } // namespace vamo::shell::backup

@@ -1,5 +1,7 @@
 #include "shell/backup/BackupWindow.h"
 
+#include "framework/core/Translation.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,11 +24,12 @@ BackupWindow::BackupWindow(const BackupRequest& request, const QString& proposed
     : QDialog(parent), request_(request)
 {
     setObjectName(QStringLiteral("FBackup"));
-    setWindowTitle(isRestore(request) ? QStringLiteral("Datenrücksicherung") : QStringLiteral("Datensicherung"));
+    setWindowTitle(isRestore(request) ? sTranslate(QStringLiteral("Datenrücksicherung"), QStringLiteral("backup_101"))
+                                      : sTranslate(QStringLiteral("Datensicherung"), QStringLiteral("backup_100")));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Datenbank: %1").arg(request.databaseName), this));
+    layout->addWidget(new QLabel(sTranslate(QStringLiteral("Datenbank: %1"), QStringLiteral("backup_102")).arg(request.databaseName), this));
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Archivdatei:"), this));
+    row->addWidget(new QLabel(sTranslate(QStringLiteral("Archivdatei:"), QStringLiteral("backup_103")), this));
     file_ = new QLineEdit(proposedArchive, this);
     file_->setObjectName(QStringLiteral("ED_Archiv"));
     file_->setMinimumWidth(360);
@@ -40,10 +43,10 @@ BackupWindow::BackupWindow(const BackupRequest& request, const QString& proposed
     layout->addWidget(log_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    startButton_ = new QPushButton(QStringLiteral("Starten"), this);
+    startButton_ = new QPushButton(sTranslate(QStringLiteral("Starten"), QStringLiteral("backup_104")), this);
     startButton_->setObjectName(QStringLiteral("BT_Start"));
     startButton_->setDefault(true);
-    closeButton_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    closeButton_ = new QPushButton(sTranslate(QStringLiteral("Abbrechen"), QStringLiteral("backup_105")), this);
     closeButton_->setObjectName(QStringLiteral("BT_Close"));
     buttons->addWidget(startButton_);
     buttons->addWidget(closeButton_);
@@ -55,7 +58,7 @@ BackupWindow::BackupWindow(const BackupRequest& request, const QString& proposed
 
 void BackupWindow::chooseFile()
 {
-    const QString filter = QStringLiteral("Archivdateien (*.fbk);;Alle Dateien (*)");
+    const QString filter = sTranslate(QStringLiteral("Archivdateien (*.fbk);;Alle Dateien (*)"), QStringLiteral("backup_107"));
     const QString chosen = isRestore(request_)
         ? QFileDialog::getOpenFileName(this, windowTitle(), file_->text(), filter)
         : QFileDialog::getSaveFileName(this, windowTitle(), file_->text(), filter);
@@ -84,7 +87,7 @@ void BackupWindow::start()
     outcome_ = isRestore(request_) ? run.restore(archive_) : run.backup(archive_);
     log_->appendPlainText(QString());
     log_->appendPlainText(outcome_.message);
-    closeButton_->setText(QStringLiteral("Schließen"));
+    closeButton_->setText(sTranslate(QStringLiteral("Schließen"), QStringLiteral("backup_106")));
     closeButton_->setEnabled(true);
 }
 

@@ -1,6 +1,9 @@
 #include "shell/backup/BackupProgram.h"
 #include "shell/backup/BackupRequest.h"
 #include "shell/backup/BackupRun.h"
+#include "shell/backup/BackupWindow.h"
+
+#include "framework/core/BasisDefs.h"
 #include "shell/main/ExecuteAndCopyData.h"
 
 #include "framework/ipc/AppCopyData.h"
@@ -8,7 +11,10 @@
 #include "tests/client/ClientDb.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vamo::shell;
@@ -39,6 +45,23 @@ TEST(BackupRequest, CommandLineAndBlock)
     EXPECT_FALSE(parseBackupRequest({}, {}));
     EXPECT_FALSE(parseBackupRequest({"BACKUP"}, {}));
     EXPECT_FALSE(parseBackupRequest({"START_BACKUP", "--archive"}, {}));
+    EXPECT_EQ(r->language, "DEU");
+    EXPECT_EQ(r->zoom, 100);
+    EXPECT_TRUE(r->skinFile.isEmpty());
+
+    // Zoom and skin as the main program passes them; a zoom out of range counts as 100.
+    const struct {
+        const char* argument;
+        int zoom;
+        const char* skin;
+    } cases[] = {{"Zoom=125", 125, ""}, {"Zoom=0", 100, ""}, {"Zoom=9999", 100, ""}, {"Zoom=abc", 100, ""},
+                 {"Design=\"Blau.skn\"", 100, "Blau.skn"}, {"Design=/x/Grau.skn", 100, "/x/Grau.skn"}};
+    for (const auto& c : cases) {
+        const auto q = parseBackupRequest({"START_BACKUP", QString::fromUtf8(c.argument)}, {});
+        ASSERT_TRUE(q) << c.argument;
+        EXPECT_EQ(q->zoom, c.zoom) << c.argument;
+        EXPECT_EQ(q->skinFile, QString::fromUtf8(c.skin)) << c.argument;
+    }
 
     const DatabaseLocation remote = locateDatabase("srv/3051:/daten/x.fdb");
     EXPECT_EQ(remote.server, "srv/3051");
@@ -66,6 +89,40 @@ TEST(BackupRequest, ProposedArchive)
     EXPECT_EQ(proposedArchive(r, {}, when), "VAARCHIV_20260304_0705.fbk");
     r.kind = BackupKind::Restore;
     EXPECT_EQ(proposedArchive(r, "/alt/a.fbk", when), "/alt/a.fbk");
+}
+
+// The window in the main program's language, zoom and skin: texts from the language file, the font scaled, the
+// skin's sheet on the window. A skin name with a folder part of its own is not looked for in the skin folder.
+TEST(BackupWindow, TakesLanguageZoomAndSkinOfTheMainProgram)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("Sprachen"));
+    QDir(root.path()).mkpath(QStringLiteral("Design/Skin"));
+    QFile lang(root.filePath(QStringLiteral("Sprachen/VAMO.ENG.TXT")));
+    ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+    lang.write("backup_100\xA6" "Datensicherung\xA6" "Data backup\xFF\r\nbackup_104\xA6Starten\xA6Start\xFF\r\n");
+    lang.close();
+    QFile skin(root.filePath(QStringLiteral("Design/Skin/Blau.skn")));
+    ASSERT_TRUE(skin.open(QIODevice::WriteOnly));
+    skin.write("Name=Blau\r\n[StyleSheet]\r\nQDialog { background: #123456; }\r\n");
+    skin.close();
+
+    auto request = parseBackupRequest({"START_BACKUP", "Sprache=ENG", "Zoom=150", "Design=\"blau.SKN\""},
+                                      block("Backup", "/daten/x.fdb"));
+    ASSERT_TRUE(request);
+    loadBackupLanguage(*request, root.path());
+    BackupWindow window(*request, QStringLiteral("/daten/VAARCHIV_1.fbk"));
+    const qreal before = window.font().pointSizeF();
+    applyBackupLook(window, *request, root.path());
+    EXPECT_EQ(window.windowTitle(), "Data backup");
+    EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("BT_Start"))->text(), "Start");
+    EXPECT_DOUBLE_EQ(window.font().pointSizeF(), before * 1.5);
+    EXPECT_TRUE(window.styleSheet().contains(QLatin1String("#123456")));
+
+    EXPECT_TRUE(resolveSkinFile(QStringLiteral("../Blau.skn"), root.path()).isEmpty());
+    EXPECT_TRUE(resolveSkinFile(QStringLiteral("Fehlt.skn"), root.path()).isEmpty());
+    BasisDefs().SetValue(QStringLiteral("Sprache"), QString());
+    BasisDefs().SetLanguageFile(QString());
 }
 
 // Backup and restore of one database: the connection of `db` is closed while the backup program works.
