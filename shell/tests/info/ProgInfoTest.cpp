@@ -2,7 +2,14 @@
 
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
+#include "plugins/reporter/tests/ReportTestSupport.h"
+#include "shell/plugin/PluginLibraries.h"
+#include "shell/plugin/PluginParameters.h"
+#include "tests/DbFixture.h"
+#include "tests/TestSupport.h"
 #include "tests/client/ClientDb.h"
+
+#include <QCoreApplication>
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -259,6 +266,45 @@ TEST(ProgInfo, LiveFactsOfAClientDatabaseAndTheReportCall)
     EXPECT_EQ(seen.Name, "zqReporter4.dll");
     EXPECT_EQ(seen.Modal, 0);
     EXPECT_TRUE(seen.Start.startsWith(QLatin1String("VAR_ProgTitle=BRQ\r\nReportName=ProgInfo.fr4\r\nAusgabe=Preview\r\n")));
+}
+
+// The page through the real report plug-in, as "Info" runs it, exported to PDF instead of previewed: the client,
+// the Firebird and server-function versions and this computer's name are on it.
+TEST(ProgInfo, PageThroughTheReportPluginToPdf)
+{
+    vamo::test::ClientDb client;
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Muster GmbH')"));
+    TBasisDefs defs;
+    defs.SetValue(QStringLiteral("ProgTitle"), QStringLiteral("BRQ"));
+    QString start;
+    defs.OnExecuteCommand = [&](const CommandRequest& r, QString&) { start = r.Start; };
+    ShowProgramInfo(defs, &client.db());
+    ASSERT_FALSE(start.isEmpty());
+
+    vamo::test::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("info.pdf"));
+    auto lines = vamo::shell::ParameterLines::fromText(start);
+    vamo::shell::ReportValues values;
+    values.connection = {client.path(), vamo::test::embeddedParams().user, vamo::test::embeddedParams().password};
+    values.reportPfad = QString::fromUtf8(qgetenv("VAMO_SOURCE_DIR")) + QStringLiteral("/plugins/reporter/Reports");
+    vamo::shell::addReportParameters(lines, values);
+    lines.set(QStringLiteral("Ausgabe"), QStringLiteral("Export|") + pdf);
+
+    QString build = qEnvironmentVariable("VAMO_BUILD_DIR");
+    if (build.isEmpty())
+        build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+    vamo::shell::PluginLibraries libs(build + QStringLiteral("/app/plugins"));
+    const auto out = libs.call(QStringLiteral("zqReporter4.dll"), lines.bytes(), nullptr);
+    ASSERT_EQ(out.status, vamo::shell::PluginStatus::Replied) << out.error.toStdString();
+
+    const QString text = vamo::report::test::foldedLines(vamo::report::test::pdfText(pdf)).join(u'\n');
+    LiveProgInfoFacts facts(defs, &client.db());
+    const auto [udfVersion, udfDate] = facts.udfVersion();
+    for (const QString& expected : {QStringLiteral("BRQ - Programm-Informationen"), QStringLiteral("7 - Muster GmbH"),
+                                    QStringLiteral("Firebird-Version: ") + facts.serverVersion(),
+                                    QStringLiteral("BRQ_UDF-Version: ") + udfVersion + QStringLiteral(" vom ") + udfDate,
+                                    facts.computerName()})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
 } // namespace
