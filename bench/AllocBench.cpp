@@ -1,6 +1,8 @@
 // The allocation run on a generated client: 200 assignment rows of every kind and sub-kind, booked for IST over the
 // twelve months of a fiscal year, one transaction per row as the allocation form calls them, on the embedded
-// engine. Reports the seconds and the rows per second against the target of 20 seconds (exit code 1 above it).
+// engine. Reports the seconds and the rows per second against the target of 20 seconds (exit code 1 above it), the
+// part of them spent in the commits (the database writes its changed pages synchronously, so that part follows the
+// disk's latency rather than the procedures) and the processor time of the run.
 //   alloc_bench [rows]
 #include <QWidget> // the settings object holds widget pointers
 
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <map>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -95,6 +98,21 @@ void generate(vamo::test::ClientDb& c, int rows)
     tr.Commit();
 }
 
+// Processor time of this process (the embedded engine runs in it): user and system seconds.
+std::pair<double, double> processorSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto sec = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {sec(u.ru_utime), sec(u.ru_stime)};
+}
+
+struct KindTime {
+    double seconds = 0;
+    double commit = 0;
+    int rows = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,11 +125,13 @@ int main(int argc, char** argv)
         "select t.kzverrech, t.verrechnr, t.ktnr, t.koartnr, v.kzverteil from k_verrtab t join k_verrech v on "
         "v.kzverrech = t.kzverrech and v.verrechnr = t.verrechnr order by "
         "position(t.kzverrech in 'AZRVU'), t.verrtabnr"));
+    const auto cpuStart = processorSeconds();
     QElapsedTimer timer;
     timer.start();
     int lines = 0;
+    double commits = 0;
     // Seconds per kind and sub-kind ("V/B"), to show which procedure dominates.
-    std::map<QString, std::pair<double, int>> perKind;
+    std::map<QString, KindTime> perKind;
     for (const QVariantList& a : assignments) {
         const qint64 rowStart = timer.nsecsElapsed();
         const QString kz = a[0].toString().trimmed();
@@ -133,17 +153,23 @@ int main(int argc, char** argv)
         while (st.Next())
             ++lines;
         st.Close();
+        const qint64 commitStart = timer.nsecsElapsed();
         tr.Commit();
         auto& k = perKind[a[0].toString().trimmed() + QLatin1Char('/') + a[4].toString().trimmed()];
-        k.first += double(timer.nsecsElapsed() - rowStart) / 1e9;
-        ++k.second;
+        k.seconds += double(timer.nsecsElapsed() - rowStart) / 1e9;
+        k.commit += double(timer.nsecsElapsed() - commitStart) / 1e9;
+        commits += double(timer.nsecsElapsed() - commitStart) / 1e9;
+        ++k.rows;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const auto cpuEnd = processorSeconds();
     const int postings = client.value(QStringLiteral("select count(*) from k_buch where herkunft starting with 'I'")).toInt();
     std::printf("allocation run: %d rows x 12 months IST, %d postings, %d protocol lines in %.2f s (%.1f rows/s); "
                 "target 20 s: %s\n",
                 int(assignments.size()), postings, lines, seconds, assignments.size() / seconds,
                 seconds <= 20 ? "met" : "MISSED");
+    std::printf("  of it in commits %.2f s; processor time user %.2f s, system %.2f s\n", commits,
+                cpuEnd.first - cpuStart.first, cpuEnd.second - cpuStart.second);
     // What was booked, to compare runs of different versions of the procedures.
     const QVariantList sums = client.rows(QStringLiteral(
         "select count(*), sum(fixkost), sum(varkost), sum(abs(fixkost) + abs(varkost)), sum(posnr * (fixkost + varkost)) "
@@ -151,6 +177,7 @@ int main(int argc, char** argv)
     std::printf("  lines %d, fixed %.2f, variable %.2f, absolute %.2f, weighted %.2f\n", sums[0].toInt(),
                 sums[1].toDouble(), sums[2].toDouble(), sums[3].toDouble(), sums[4].toDouble());
     for (const auto& [kind, time] : perKind)
-        std::printf("  %-4s %3d rows %8.2f s\n", qPrintable(kind), time.second, time.first);
+        std::printf("  %-4s %3d rows %8.2f s (commits %6.2f s)\n", qPrintable(kind), time.rows, time.seconds,
+                    time.commit);
     return seconds <= 20 ? 0 : 1;
 }
