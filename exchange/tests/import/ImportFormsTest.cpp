@@ -33,6 +33,15 @@ using vamo::exchange::test::InterfaceRecord;
 
 namespace {
 
+// The grid column with the title, -1 when there is none.
+int columnTitled(const QAbstractItemModel& model, const QString& title)
+{
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title)
+            return c;
+    return -1;
+}
+
 class ImportForms : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,10 +143,7 @@ TEST_F(ImportForms, LastRunCellShowsTheDateWithItsOperator)
     form->FormShow();
     form->PC_2->setCurrentWidget(form->TS_Dialogbuchungen);
     QAbstractItemModel* model = form->GR_KBUCH->model();
-    int column = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("letzte Buchung"))
-            column = c;
+    const int column = columnTitled(*model, QStringLiteral("letzte Buchung"));
     ASSERT_GE(column, 0);
     ASSERT_GE(model->rowCount(), 1);
     const auto cell = [&] { return model->data(model->index(0, column), Qt::DisplayRole).toString(); };
@@ -224,10 +230,7 @@ TEST_F(ImportForms, EditorChangingTheMasterTableEmptiesTargetsItLacks)
     EXPECT_EQ(rows[1].ziel, QStringLiteral("BEZEICH1"));
     // A row without a type shows that of its target column; nothing is stored.
     QAbstractItemModel* model = editor->GR_Felder->model();
-    int typ = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("typ"))
-            typ = c;
+    const int typ = columnTitled(*model, QStringLiteral("typ"));
     ASSERT_GE(typ, 0);
     EXPECT_EQ(model->data(model->index(0, typ), Qt::DisplayRole).toString(), QString());
     EXPECT_EQ(model->data(model->index(1, typ), Qt::DisplayRole).toString(), QStringLiteral("VARCHAR"));
