@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
         }();
         QElapsedTimer raw;
         raw.start();
+        const std::clock_t rawCpu = std::clock();
         {
             TsTransaction tr(*db);
             QStringList marks;
@@ -126,6 +128,7 @@ int main(int argc, char** argv)
             tr.Commit();
         }
         const double rawSeconds = vamo::bench::seconds(raw);
+        const double rawCpuSeconds = double(std::clock() - rawCpu) / CLOCKS_PER_SEC;
         rawDb.Close();
         open(importDb, importFile);
         db = &importDb;
@@ -133,6 +136,7 @@ int main(int argc, char** argv)
         // The import path: ReadSource and the batched insert.
         QElapsedTimer imp;
         imp.start();
+        const std::clock_t importCpu = std::clock();
         qint64 inserted = 0;
         int blockRows = 1;
         double readSeconds = 0;
@@ -158,6 +162,7 @@ int main(int argc, char** argv)
                              qPrintable(batch.Failures().front().message));
         }
         const double importSeconds = vamo::bench::seconds(imp);
+        const double importCpuSeconds = double(std::clock() - importCpu) / CLOCKS_PER_SEC;
         if (inserted != rows) {
             std::fprintf(stderr, "expected %d rows, inserted %lld\n", rows, inserted);
             return 1;
@@ -171,6 +176,9 @@ int main(int argc, char** argv)
         std::printf("%-8s CSV read + batched insert (%3d/blk): %8d rows in %7.2f s = %9.0f rows/s\n",
                     qPrintable(mode), blockRows, rows, importSeconds, importRate);
         std::printf("%-8s   of which CSV read:                          %7.2f s\n", qPrintable(mode), readSeconds);
+        // The rest of each pass is the engine's (and, embedded, in this process too) and the wait for it.
+        std::printf("%-8s CPU of this process: single-row %.2f s, import %.2f s\n", qPrintable(mode), rawCpuSeconds,
+                    importCpuSeconds);
         std::printf("%-8s ratio import / single-row: %.2f (target >= %.1f)\n", qPrintable(mode), ratio, target);
         return ratio >= target ? 0 : 1;
     } catch (const EVamo& e) {
