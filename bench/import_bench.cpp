@@ -10,11 +10,13 @@
 #include "bench/BenchSupport.h"
 #include "exchange/import/TDM_ImpExp.h"
 #include "framework/db/BatchInsert.h"
+#include "tests/DbFixture.h"
 #include "tests/client/ClientDb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -82,25 +84,35 @@ int main(int argc, char** argv)
         const QString csv = dir.filePath(QStringLiteral("buchungen.csv"));
         writeCsv(csv, rows);
 
-        TsDatabase remote;
-        TsDatabase* db = &client.db();
-        if (tcp) {
-            // The client database over the server: the embedded connection lets go of the file first.
-            const QString copy = dir.filePath(QStringLiteral("client.fdb"));
-            client.db().Close();
-            QFile::copy(client.path(), copy);
-            remote.Open(server + QLatin1Char(':') + copy, params);
-            db = &remote;
-        }
+        // Both passes start from the same database: each gets its own copy of the fresh client (the embedded
+        // connection lets go of the file first), so neither inserts beside the other's rows or their garbage.
+        client.db().Close();
+        const QString rawFile = dir.filePath(QStringLiteral("raw.fdb"));
+        const QString importFile = dir.filePath(QStringLiteral("import.fdb"));
+        QFile::copy(client.path(), rawFile);
+        QFile::copy(client.path(), importFile);
+        const auto open = [&](TsDatabase& d, const QString& file) {
+            if (tcp)
+                d.Open(server + QLatin1Char(':') + file, params);
+            else
+                d.Open(file, vamo::test::embeddedParams());
+        };
+        TsDatabase rawDb, importDb;
+        open(rawDb, rawFile);
+        TsDatabase* db = &rawDb;
 
         // Prepared single-row inserts of the parsed rows.
-        vamo::exchange::import::TDM_ImpExp parsedModule(db);
-        parsedModule.LogMode = true;
-        parsedModule.ReadSource(QStringLiteral("CSV"), csv, QString(), parsedModule.TA_W1, 0, 0);
-        const std::vector<QVariantList> parsed = rowsOf(parsedModule.TA_W1);
-        parsedModule.TA_W1.Close();
+        const std::vector<QVariantList> parsed = [&] {
+            vamo::exchange::import::TDM_ImpExp parsedModule(db);
+            parsedModule.LogMode = true;
+            parsedModule.ReadSource(QStringLiteral("CSV"), csv, QString(), parsedModule.TA_W1, 0, 0);
+            std::vector<QVariantList> r = rowsOf(parsedModule.TA_W1);
+            parsedModule.TA_W1.Close();
+            return r;
+        }();
         QElapsedTimer raw;
         raw.start();
+        const std::clock_t rawCpu = std::clock();
         {
             TsTransaction tr(*db);
             QStringList marks;
@@ -116,13 +128,18 @@ int main(int argc, char** argv)
             tr.Commit();
         }
         const double rawSeconds = vamo::bench::seconds(raw);
-        db->ExecuteImmediate(QStringLiteral("delete from k_buch"));
+        const double rawCpuSeconds = double(std::clock() - rawCpu) / CLOCKS_PER_SEC;
+        rawDb.Close();
+        open(importDb, importFile);
+        db = &importDb;
 
         // The import path: ReadSource and the batched insert.
         QElapsedTimer imp;
         imp.start();
+        const std::clock_t importCpu = std::clock();
         qint64 inserted = 0;
         int blockRows = 1;
+        double readSeconds = 0;
         {
             vamo::exchange::import::TDM_ImpExp module(db);
             module.LogMode = true;
@@ -130,10 +147,12 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the CSV file could not be read\n");
                 return 1;
             }
+            const std::vector<QVariantList> read = rowsOf(module.TA_W1);
+            readSeconds = vamo::bench::seconds(imp);
             TsTransaction tr(*db);
             vamo::db::TsBatchInsert batch(tr, QStringLiteral("K_BUCH"), kColumns);
             blockRows = batch.BlockRows();
-            for (const QVariantList& row : rowsOf(module.TA_W1))
+            for (const QVariantList& row : read)
                 batch.Add(row);
             batch.Flush();
             tr.Commit();
@@ -143,6 +162,7 @@ int main(int argc, char** argv)
                              qPrintable(batch.Failures().front().message));
         }
         const double importSeconds = vamo::bench::seconds(imp);
+        const double importCpuSeconds = double(std::clock() - importCpu) / CLOCKS_PER_SEC;
         if (inserted != rows) {
             std::fprintf(stderr, "expected %d rows, inserted %lld\n", rows, inserted);
             return 1;
@@ -155,6 +175,10 @@ int main(int argc, char** argv)
                     rows, rawSeconds, rawRate);
         std::printf("%-8s CSV read + batched insert (%3d/blk): %8d rows in %7.2f s = %9.0f rows/s\n",
                     qPrintable(mode), blockRows, rows, importSeconds, importRate);
+        std::printf("%-8s   of which CSV read:                          %7.2f s\n", qPrintable(mode), readSeconds);
+        // The rest of each pass is the engine's (and, embedded, in this process too) and the wait for it.
+        std::printf("%-8s CPU of this process: single-row %.2f s, import %.2f s\n", qPrintable(mode), rawCpuSeconds,
+                    importCpuSeconds);
         std::printf("%-8s ratio import / single-row: %.2f (target >= %.1f)\n", qPrintable(mode), ratio, target);
         return ratio >= target ? 0 : 1;
     } catch (const EVamo& e) {

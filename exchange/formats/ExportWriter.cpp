@@ -2,6 +2,7 @@
 
 #include "exchange/formats/CsvFiles.h"
 #include "exchange/formats/XmlDataWriter.h"
+#include "exchange/formats/XmlFieldTypes.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
@@ -15,37 +16,6 @@ namespace vamo::exchange {
 namespace {
 
 constexpr qsizetype kFlushSize = 64 * 1024;
-
-FieldType xmlFieldType(TFieldType type)
-{
-    switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString: return FieldType::String;
-    case ftSmallint: return FieldType::SmallInt;
-    case ftWord: return FieldType::Word;
-    case ftInteger: return FieldType::Integer;
-    case ftBoolean: return FieldType::Boolean;
-    case ftFloat: return FieldType::Float;
-    case ftCurrency: return FieldType::Currency;
-    case ftBCD:
-    case ftFMTBcd: return FieldType::BCD;
-    case ftLargeint: return FieldType::LargeInt;
-    case ftDate: return FieldType::Date;
-    case ftTime: return FieldType::Time;
-    case ftDateTime:
-    case ftTimeStamp: return FieldType::DateTime;
-    case ftAutoInc: return FieldType::AutoInc;
-    case ftBlob:
-    case ftGraphic: return FieldType::Blob;
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo: return FieldType::Memo;
-    case ftBytes:
-    case ftVarBytes: return FieldType::Bytes;
-    default: return FieldType::Unknown;
-    }
-}
 
 void writeAll(QIODevice& device, QByteArray& buffer, bool force)
 {

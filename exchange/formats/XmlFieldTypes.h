@@ -1,5 +1,7 @@
 #pragma once
 // The field-type names of the XML data file (attribute TYPE of FIELD) and of the CSV reader.
+#include "framework/data/DataTypes.h"
+
 #include <QString>
 
 namespace vamo::exchange {
@@ -30,5 +32,8 @@ QString xmlTypeName(FieldType type);
 
 // The reverse lookup, without regard to case; an unknown or empty name gives FieldType::Unknown.
 FieldType fieldTypeFromXmlName(const QString& name);
+
+// The exchange type of a data set's field type (Unknown for those the formats do not carry).
+FieldType xmlFieldType(TFieldType type);
 
 } // namespace vamo::exchange

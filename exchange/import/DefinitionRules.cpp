@@ -80,4 +80,12 @@ void clearUnknownTargets(std::vector<MappingRow>& rows, const QStringList& choic
             r.ziel.clear();
 }
 
+QString lastRunText(const QString& shownDate, const QDate& date, const QString& operatorName)
+{
+    if (!date.isValid() || date == QDate(1899, 12, 30))
+        return {};
+    const QString name = operatorName.trimmed();
+    return name.isEmpty() ? shownDate : shownDate + QLatin1Char('(') + name + QLatin1Char(')');
+}
+
 } // namespace vamo::exchange::import

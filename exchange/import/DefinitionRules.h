@@ -3,6 +3,7 @@
 // target columns the mapping may name, and the check of a stored target table before it is opened or written.
 #include "exchange/import/Mapping.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +27,9 @@ bool targetAllowed(const QString& satzart, const QString& target, const QStringL
 QStringList targetChoices(const QString& target, const QStringList& tableColumns);
 // Empties every Ziel that is not one of the choices (compared without regard to case).
 void clearUnknownTargets(std::vector<MappingRow>& rows, const QStringList& choices);
+
+// The "letzte Buchung" cell of the run form's grids: empty for a definition never run (no date, or the zero date
+// 30.12.1899); otherwise the date as shown, followed by "(" operator ")" when the run's operator is known.
+QString lastRunText(const QString& shownDate, const QDate& date, const QString& operatorName);
 
 } // namespace vamo::exchange::import

@@ -1,5 +1,6 @@
 #include "exchange/import/TKDatenImport.h"
 
+#include "exchange/import/DefinitionRules.h"
 #include "exchange/import/ImportKinds.h"
 #include "exchange/import/TDM_ImpExp.h"
 #include "exchange/import/SelectionSettings.h"
@@ -205,6 +206,13 @@ void TKDatenImport::FormCreate()
                 guarded([this] { GR_ImportColumns1EditButtonClick(); });
         };
         g->installEventFilter(this);
+        g->gridModel()->OnCellText = [](const grid::TColumnEh& column, QString& text, QColor&) {
+            if (column.FieldName.compare(QLatin1String("buchdatum"), Qt::CaseInsensitive) != 0)
+                return;
+            TDataSet& defs = DM_ImpExp().TA_ImpFiles;
+            text = lastRunText(text, defs.FieldByName(QStringLiteral("BUCHDATUM")).AsDateTime().date(),
+                               defs.FieldByName(QStringLiteral("BUCHBED")).AsString());
+        };
     }
 
     TDM_ImpExp& dm = DM_ImpExp();

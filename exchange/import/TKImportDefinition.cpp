@@ -6,6 +6,7 @@
 #include "exchange/import/TDM_ImpExp.h"
 #include "exchange/odbc/AdoConnectionDialog.h"
 #include "exchange/odbc/AdoSource.h"
+#include "exchange/formats/XmlFieldTypes.h"
 #include "exchange/odbc/ConnectionText.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
@@ -15,6 +16,10 @@
 #include "framework/db/TsDatabase.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/ColumnFieldType.h"
+#include "framework/table/SelectText.h"
+#include "masterdata/copy/MasterCopy.h"
+#include "masterdata/pattern/TMasterForm.h"
 #include "shell/datamodule/SqlRows.h"
 
 #include <QCloseEvent>
@@ -34,6 +39,19 @@ QStringList tableColumns(TsDatabase& db, const QString& table)
              {{QStringLiteral("t"), table}}))
         columns << row.text(QStringLiteral("N"));
     return columns;
+}
+
+// The type names of a table's columns by upper-cased column name, as the XML data file names them.
+QHash<QString, QString> columnTypeNames(TsDatabase& db, const QString& tableName)
+{
+    QHash<QString, QString> names;
+    if (!table::isSqlIdentifier(tableName))
+        return names;
+    TsStatement st(db, QStringLiteral("select * from ") + tableName + QStringLiteral(" where 1 = 0"));
+    for (int c = 0; c < st.ColumnCount(); ++c)
+        names.insert(st.ColumnName(c).trimmed().toUpper(),
+                     xmlTypeName(xmlFieldType(table::fieldTypeOf(st.ColumnTypeOf(c)).first)));
+    return names;
 }
 
 } // namespace
@@ -96,6 +114,11 @@ void TKImportDefinition::FormCreate()
         if (c.FieldName.compare(QLatin1String("typ"), Qt::CaseInsensitive) == 0)
             c.PickList = targetDomains();
     GR_Felder->ColumnsChanged();
+    // A row without a type of its own shows the type of its target column (nothing is stored).
+    GR_Felder->gridModel()->OnCellText = [this](const grid::TColumnEh& column, QString& text, QColor&) {
+        if (column.FieldName.compare(QLatin1String("typ"), Qt::CaseInsensitive) == 0 && text.trimmed().isEmpty())
+            text = targetTypes_.value(DM_ImpExp().TA_Zuord.FieldByName(QStringLiteral("Ziel")).AsString().trimmed().toUpper());
+    };
     ED_Art->SetItems(importKindsFor(QString()));
     ED_Art->OnComboChange = [this](TsCustomEdit*) { guarded([this] { ED_ArtChange(); }); };
     ED_Tabelle->OnComboChange = [this](TsCustomEdit*) { guarded([this] { ED_TabelleExit(); }); };
@@ -124,11 +147,38 @@ void TKImportDefinition::FormCreate()
             });
         } else if (word == QLatin1String("COPY")) {
             ok = false;
-            sMessageDlg(QStringLiteral("!o"), windowTitle(),
-                        QStringLiteral("Das Kopieren von Import-Definitionen ist in dieser Version noch nicht verfügbar."),
-                        QStringLiteral("kimpdef_900"), {});
+            guarded([this] { CopyDefinition(); });
         }
     };
+}
+
+void TKImportDefinition::CopyDefinition()
+{
+    TsTable& defs = DM_ImpExp().TA_ImpFiles;
+    if (!defs.Active() || defs.IsEmpty() || defs.FieldByName(QStringLiteral("BEZEICHNUNG")).AsString().trimmed().isEmpty())
+        return;
+    // The copy reads the stored row: what is being edited is saved first.
+    if (defs.State() == dsEdit || defs.State() == dsInsert)
+        defs.Post();
+    const QString source = defs.FieldByName(QStringLiteral("IMPORTNR")).AsString();
+    if (source.trimmed().isEmpty())
+        return;
+    // Keyed by the number within the definition's record kind: an empty number takes the next one of the kind's
+    // number range, so the copy always has its own number (a copy keyed by the name alone would have none). Every
+    // other column comes along: name, source, mapping (DEFINITION) and settings.
+    masterdata::CopyRequest c;
+    c.table = QStringLiteral("K_IMPORT");
+    c.keyColumn = QStringLiteral("IMPORTNR");
+    c.captionWord = QStringLiteral("Importdefinition");
+    c.leftOut = QStringLiteral("IMPORTNR");
+    c.mask = ED_Nummer->EditMask();
+    c.satzarten = masterdata::recordTypesText(defs.Satzarten());
+    c.dialogClass = QStringLiteral("TStammKopieren");
+    const QString number = masterdata::runCopyDialog(this, pNavBar1->Button(QStringLiteral("COPY")), c, source);
+    if (number.isEmpty())
+        return;
+    defs.Refresh();
+    defs.Locate(QStringLiteral("IMPORTNR"), number.toInt());
 }
 
 void TKImportDefinition::SetRecordKind(const QString& satzart)
@@ -220,6 +270,7 @@ void TKImportDefinition::ED_TabelleExit()
         return;
     shownTable_ = shown;
     zielChoices_.clear();
+    targetTypes_.clear();
     if (shown.isEmpty() || !dm.database() || !dm.database()->Connected()) {
         setZielPickList();
         return;
@@ -227,6 +278,7 @@ void TKImportDefinition::ED_TabelleExit()
     if (!targetAllowed(satzart_, shown, databaseTables()))
         throw EVamo(QStringLiteral("Die Tabelle \"%1\" kann hier nicht gewählt werden.").arg(shown));
     const QStringList columns = tableColumns(*dm.database(), targetTableName(shown));
+    targetTypes_ = columnTypeNames(*dm.database(), targetTableName(shown));
     zielChoices_ = satzart_ == QLatin1String("S") || shown.compare(QLatin1String("K_BUCH direkt"), Qt::CaseInsensitive) == 0
                        ? columns
                        : targetChoices(shown, columns);

@@ -7,6 +7,8 @@
 #include "exchange/import/Mapping.h"
 #include "framework/forms/TsForm.h"
 
+#include <QHash>
+
 class QPushButton;
 class QWidget;
 class TDataSource;
@@ -38,6 +40,8 @@ public:
     void ED_ImportdateiChange();
     void BT_OpenClick();
     void FormCloseQuery();
+    // COPY: the current definition under a new number of its record kind (the copy dialog), then located.
+    void CopyDefinition();
 
     // The Ziel choices in force (target columns of the table shown).
     const QStringList& zielChoices() const { return zielChoices_; }
@@ -75,6 +79,7 @@ private:
     QString satzart_ = QStringLiteral("S");
     QString shownTable_;
     QStringList zielChoices_;
+    QHash<QString, QString> targetTypes_; // type names of the target table's columns
     bool mappingEvents_ = false;
 };
 

@@ -87,7 +87,10 @@ QString importNameSelect()
     return QStringLiteral("Select bezeichnung from k_import where  importnr = :importnr and satzart = \"K\" ");
 }
 
-QString importInfoSelect() { return QStringLiteral("select bezeichnung from k_import  where importnr = :importnr"); }
+QString importInfoSelect()
+{
+    return QStringLiteral("select bezeichnung from k_import where satzart = :satzart and importnr = :importnr");
+}
 
 QString withOrderBy(const QString& select, const QString& field)
 {

@@ -47,7 +47,9 @@ std::optional<NameLookup> nameLookup(const QString& fieldName, const QString& fi
 
 // The import definition's name.
 QString importNameSelect();
-// The import definition's name in the info lines (without the record-kind condition).
+// The import definition's name in the info lines: parameters satzart (the record kind of the posting's
+// definition: "K" for a cost posting) and importnr; the number alone is not unique (the same number exists under
+// several record kinds).
 QString importInfoSelect();
 
 // The statement with its ORDER BY replaced by (or extended with) the field.

@@ -594,8 +594,10 @@ void TFKBuchen::BuildInfo()
             p.butext = TA_Buchen->FieldByName(QStringLiteral("butext")).AsString();
             p.importnr = TA_Buchen->FieldByName(QStringLiteral("importnr")).AsInteger();
             if (p.importnr > 0 && p.herkunft.startsWith(u'E')) {
+                // A cost posting comes from a definition of the record kind "K".
                 const auto row = datamodule::selectFirst(DM_Vamo().database(), importInfoSelect(),
-                                                         {{QStringLiteral("importnr"), p.importnr}});
+                                                         {{QStringLiteral("satzart"), QStringLiteral("K")},
+                                                          {QStringLiteral("importnr"), p.importnr}});
                 p.importName = row ? row->text(QStringLiteral("BEZEICHNUNG")) : QString();
                 if (!row)
                     p.importName = QString(); // null: no name part

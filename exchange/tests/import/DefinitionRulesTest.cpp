@@ -49,4 +49,23 @@ TEST(DefinitionRules, ChangingTheTargetEmptiesTargetsItLacks)
     EXPECT_EQ(targetTableName(QStringLiteral("k_buch DIREKT")), QStringLiteral("K_BUCH"));
 }
 
+TEST(DefinitionRules, LastRunCellShowsDateAndOperatorOfARunOnly)
+{
+    struct Case {
+        QDate date;
+        const char* operatorName;
+        const char* shown;
+    } cases[] = {
+        {QDate(2025, 3, 4), "MAI", "04.03.2025(MAI)"},
+        {QDate(2025, 3, 4), "", "04.03.2025"},
+        {QDate(2025, 3, 4), "  ", "04.03.2025"},
+        {QDate(1899, 12, 30), "MAI", ""}, // the zero date: never run
+        {QDate(), "MAI", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lastRunText(QStringLiteral("04.03.2025"), c.date, QString::fromLatin1(c.operatorName)),
+                  QString::fromLatin1(c.shown))
+            << c.operatorName;
+}
+
 } // namespace

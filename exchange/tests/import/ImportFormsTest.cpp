@@ -13,10 +13,14 @@
 #include "framework/data/MemTable.h"
 #include "framework/forms/FileDialogs.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "masterdata/copy/TStammKopieren.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "tests/client/ClientDb.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +32,15 @@ using namespace vamo::exchange::import;
 using vamo::exchange::test::InterfaceRecord;
 
 namespace {
+
+// The grid column with the title, -1 when there is none.
+int columnTitled(const QAbstractItemModel& model, const QString& title)
+{
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title)
+            return c;
+    return -1;
+}
 
 class ImportForms : public ::testing::Test {
 protected:
@@ -121,6 +134,28 @@ TEST_F(ImportForms, RunFormListsTheKindsDefinitionsAndRunsThemIntoProtocolAndHis
     EXPECT_TRUE(form->LA_Importnr->text().isEmpty());
 }
 
+TEST_F(ImportForms, LastRunCellShowsTheDateWithItsOperator)
+{
+    definition("K", 4, "Gelaufen", "K_BUCH", "CSV", QString(), QString());
+    client.exec(QStringLiteral("update K_IMPORT set BUCHDATUM = '04.03.2025', BUCHBED = 'MAI' where IMPORTNR = 4"));
+    std::unique_ptr<TKDatenImport> form(
+        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    form->FormShow();
+    form->PC_2->setCurrentWidget(form->TS_Dialogbuchungen);
+    QAbstractItemModel* model = form->GR_KBUCH->model();
+    const int column = columnTitled(*model, QStringLiteral("letzte Buchung"));
+    ASSERT_GE(column, 0);
+    ASSERT_GE(model->rowCount(), 1);
+    const auto cell = [&] { return model->data(model->index(0, column), Qt::DisplayRole).toString(); };
+    EXPECT_TRUE(cell().startsWith(QStringLiteral("04.03.2025"))) << cell().toStdString();
+    EXPECT_TRUE(cell().endsWith(QStringLiteral("(MAI)"))) << cell().toStdString();
+
+    // The zero date of a definition never run shows nothing.
+    client.exec(QStringLiteral("update K_IMPORT set BUCHDATUM = '30.12.1899' where IMPORTNR = 4"));
+    impExp.TA_ImpFiles.Refresh();
+    EXPECT_EQ(cell(), QString());
+}
+
 TEST_F(ImportForms, NoDefinitionOfTheKindShowsTheMessage)
 {
     std::unique_ptr<TKDatenImport> form(
@@ -193,8 +228,64 @@ TEST_F(ImportForms, EditorChangingTheMasterTableEmptiesTargetsItLacks)
     const auto rows = mappingRows(impExp.TA_Zuord);
     EXPECT_EQ(rows[0].ziel, QString());
     EXPECT_EQ(rows[1].ziel, QStringLiteral("BEZEICH1"));
+    // A row without a type shows that of its target column; nothing is stored.
+    QAbstractItemModel* model = editor->GR_Felder->model();
+    const int typ = columnTitled(*model, QStringLiteral("typ"));
+    ASSERT_GE(typ, 0);
+    EXPECT_EQ(model->data(model->index(0, typ), Qt::DisplayRole).toString(), QString());
+    EXPECT_EQ(model->data(model->index(1, typ), Qt::DisplayRole).toString(), QStringLiteral("VARCHAR"));
+    EXPECT_EQ(mappingRows(impExp.TA_Zuord)[1].typ, QString());
     editor->ED_Tabelle->SetText(QStringLiteral("USERTABLE"));
     EXPECT_THROW(editor->ED_TabelleExit(), EVamo);
+}
+
+TEST_F(ImportForms, CopyTakesTheNextNumberOfItsKindWithMappingAndSettings)
+{
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F2, W1, W2, W3, W4) values "
+                               "('TI', 'K_IMPORT', 'K', '', 'IMPORTNR', '1', '9999', '1', '1')"));
+    const QString mapping = mappingText({{QStringLiteral("nr"), 5, QStringLiteral("KTNR"), {}}});
+    definition("K", 1, "Buchungen", "K_BUCH", "CSV", QStringLiteral("/daten/buchungen.csv"), mapping);
+    client.exec(QStringLiteral("update K_IMPORT set EINSTELLBEZ = 'Auswahl A', EINSTELLUNGEN = 'Selektion=a', "
+                               "AENDBED = 'ALT' where SATZART = 'K'"));
+    definition("K", 2, "Zweite", "K_BUCH", "CSV", QString(), QString());
+    definition("I", 3, "Mengen", "K_IDENTBUCH", "CSV", QString(), QString()); // 3 is free among the postings
+    impExp.OpenDefinitions(QStringLiteral("K"));
+    std::unique_ptr<TKImportDefinition> editor(vamo::forms::TsForm::create<TKImportDefinition>(nullptr));
+    editor->SetRecordKind(QStringLiteral("K"));
+    editor->FormShow();
+    ASSERT_TRUE(impExp.TA_ImpFiles.Locate(QStringLiteral("IMPORTNR"), 1));
+
+    // The copy dialog as the command handler opens it, confirmed with an empty number.
+    vamo::masterdata::registerMasterCopyForm();
+    QString start;
+    BasisDefs().OnExecuteCommand = [&](const CommandRequest& r, QString& reply) {
+        ASSERT_EQ(r.Name, QStringLiteral("TStammKopieren"));
+        start = r.Start;
+        std::unique_ptr<vamo::masterdata::TStammKopieren> dialog(
+            vamo::forms::TsForm::create<vamo::masterdata::TStammKopieren>(nullptr));
+        dialog->StartValue = r.Start;
+        dialog->show(); // the first show reads the start values
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->BT_OKClick());
+        reply = dialog->ReturnValue;
+    };
+    editor->pNavBar1->Click(QStringLiteral("COPY"));
+    EXPECT_TRUE(start.contains(QStringLiteral("Tabelle=K_IMPORT\r\nKeyfield=IMPORTNR\r\n"))) << start.toStdString();
+    EXPECT_TRUE(start.contains(QStringLiteral("Satzarten=Satzart=K"))) << start.toStdString();
+
+    const auto copy = client.rows(QStringLiteral("select BEZEICHNUNG, TABELLE, IMPORTART, IMPORTDATEI, DEFINITION, "
+                                                 "EINSTELLBEZ, EINSTELLUNGEN, AENDBED from K_IMPORT "
+                                                 "where SATZART = 'K' and IMPORTNR = 3"));
+    ASSERT_EQ(copy.size(), 1u);
+    QStringList values;
+    for (const QVariant& v : copy[0])
+        values << v.toString();
+    EXPECT_EQ(values, (QStringList{QStringLiteral("Buchungen"), QStringLiteral("K_BUCH"), QStringLiteral("CSV"),
+                                   QStringLiteral("/daten/buchungen.csv"), mapping, QStringLiteral("Auswahl A"),
+                                   QStringLiteral("Selektion=a"), QStringLiteral("MAI")}));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_IMPORT where IMPORTNR is null")).toInt(), 0);
+    EXPECT_EQ(impExp.TA_ImpFiles.FieldByName(QStringLiteral("IMPORTNR")).AsInteger(), 3) << "the copy is located";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -158,6 +158,8 @@ TEST_F(JournalForm, APostingTypedOnManualIsStoredAndShowsInTheBalances)
 TEST_F(JournalForm, ImportSummaryInfoBalancesAndSelection)
 {
     JournalMessages messages;
+    // The same number under the ident postings' record kind comes first: a cost posting names the "K" one.
+    client.exec("insert into K_IMPORT (SATZART, IMPORTNR, BEZEICHNUNG) values ('I', 7, 'Mengen')");
     client.exec("insert into K_IMPORT (SATZART, IMPORTNR, BEZEICHNUNG) values ('K', 7, 'Kosten')");
     client.exec("insert into KOART (KOARTNR, BEZEICH1) values (5000, 'Fremd')");
     post("E", "K100", "", 202405, "47er Lauf", 7);
