@@ -6,6 +6,8 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
+#include "framework/designer/inspector/DesignClasses.h"
+#include "framework/forms/SystemMenu.h"
 #include "framework/data/Field.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
@@ -141,8 +143,12 @@ void TFGridButton::bindFields(forms::ComponentBinder& b)
 void TFGridButton::FormInit()
 {
     TsForm::FormInit();
-    if (Design)
-        return; // the run-time designer edits the list instead
+    if (Design) {
+        // The run-time designer edits the list instead: the main window switches it on for this form.
+        if (QWidget* main = designer::designModeTarget())
+            QCoreApplication::postEvent(main, new forms::DesignModeEvent(0, this));
+        return;
+    }
     ED_Mask->setText(QString());
     appliedSearch_.clear();
     WaitCursor wait;

@@ -1,7 +1,10 @@
 #include "framework/designer/inspector/DesignClasses.h"
 
 #include "framework/forms/Component.h"
+#include "framework/forms/SystemMenu.h"
 
+#include <QApplication>
+#include <QMainWindow>
 #include <QHash>
 #include <QMetaObject>
 #include <QWidget>
@@ -68,6 +71,16 @@ QString referenceClass(const QString& propertyName)
         {QStringLiteral("ACTIVEPAGE"), QStringLiteral("TTabSheet")},
     };
     return classes.value(propertyName.section(QLatin1Char('.'), -1).toUpper());
+}
+
+QWidget* designModeTarget()
+{
+    if (const auto& seam = forms::systemMenuSeams().mainWindow)
+        return seam();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
 }
 
 QObject* createDesignComponent(const ClassInfo& cls, QWidget* form, QWidget* container, const QString& name)

@@ -24,6 +24,9 @@ bool isDesignContainer(const QWidget* control, const QWidget* form);
 // when any component fits.
 QString referenceClass(const QString& propertyName);
 
+// The window WM_DESIGNMODE goes to: the system menu's main-window seam, else the application's main window.
+QWidget* designModeTarget();
+
 // Creates a component of the class on the form as the mask reader would: a control inside the container, any
 // other component owned by the form; named, with its state attached. nullptr when the class cannot be created.
 QObject* createDesignComponent(const forms::ClassInfo& cls, QWidget* form, QWidget* container, const QString& name);

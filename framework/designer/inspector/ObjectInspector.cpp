@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -51,16 +50,6 @@ protected:
 };
 
 namespace {
-
-QWidget* designModeTarget()
-{
-    if (const auto& seam = forms::systemMenuSeams().mainWindow)
-        return seam();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w))
-            return w;
-    return nullptr;
-}
 
 void designerMessage(const QString& text, const QString& key, const QVariantList& args = {})
 {

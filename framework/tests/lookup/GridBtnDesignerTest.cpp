@@ -6,8 +6,12 @@
 #include "framework/forms/LanguageFile.h"
 #include "framework/lookup/GridBtnDesigner.h"
 #include "framework/lookup/GridBtnFiles.h"
+#include "framework/lookup/GridButton.h"
+#include "framework/controls/TsCheck.h"
+#include "framework/forms/SystemMenu.h"
 #include "tests/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,4 +146,71 @@ TEST_F(GridBtnDesignerTest, ListsCopiesCreatesAndDeletes)
     EXPECT_EQ(messages.back().key, "GBDESIGNER_115");
     d->Fill();
     EXPECT_EQ(rows(d->TA_Files).size(), 3);
+}
+
+TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
+{
+    using namespace vamo::forms;
+    {
+        std::unique_ptr<TFGridButton> fresh(TsForm::create<TFGridButton>(nullptr));
+        ASSERT_TRUE(fresh->SaveMask(dir.file("client/Grids/KST.GBTN")));
+    }
+    const QString file = dir.file("client/Grids/KST.GBTN");
+    // The main window's part, played here: on the switch-on the operator changes the list and closes it.
+    struct MainWindow : QWidget {
+        std::function<void(DesignModeEvent*)> onDesign;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != WM_DESIGNMODE)
+                return QWidget::event(e);
+            onDesign(static_cast<DesignModeEvent*>(e));
+            return true;
+        }
+    } main;
+    systemMenuSeams().mainWindow = [&main] { return &main; };
+    int sizeHooks = 0;
+    TsForm::hooks().FormShowHook = [&](TsForm*) { ++sizeHooks; };
+    QString canLoad;
+    int switchedOn = 0;
+    main.onDesign = [&](DesignModeEvent* e) {
+        ++switchedOn;
+        EXPECT_EQ(e->wParam, 0);
+        auto* list = qobject_cast<TFGridButton*>(e->form);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->Design);
+        EXPECT_EQ(storedInt(list, "Tag"), 99);
+        EXPECT_EQ(QApplication::activeModalWidget(), list);
+        canLoad = BasisDefs().GetValue("CanLoadSprache");
+        setComponentProperty(list, "Caption", StreamValue(QStringLiteral("Kostenstellen neu")));
+        list->close();
+    };
+
+    std::unique_ptr<TFGridBtnDesigner> designer(TsForm::create<TFGridBtnDesigner>(nullptr));
+    designer->Fill();
+    TkbmMemTable* t = designer->TA_Files;
+    for (t->First(); !t->Eof() && t->FieldByName("DATEI").AsString() != "KST-DB";)
+        t->Next();
+    ASSERT_EQ(t->FieldByName("DATEI").AsString(), "KST-DB");
+    designer->CH_SpracheLaden->setChecked(false);
+    designer->DesignList();
+    systemMenuSeams().mainWindow = nullptr;
+    EXPECT_EQ(switchedOn, 1);
+    EXPECT_EQ(canLoad, "0");
+    EXPECT_EQ(BasisDefs().GetValue("CanLoadSprache"), "");
+    EXPECT_EQ(sizeHooks, 0);                        // no window size for the designed list
+    EXPECT_TRUE(bool(TsForm::hooks().FormShowHook)); // and the hooks are back
+    TsForm::hooks().FormShowHook = nullptr;
+
+    // The design waits in the row until it is saved.
+    EXPECT_EQ(t->FieldByName("CAPTION").AsString(), "Kostenstellen neu");
+    EXPECT_FALSE(t->FieldByName("MEMO").AsString().isEmpty());
+    EXPECT_FALSE(vamo::test::readAll(file).contains("Kostenstellen neu"));
+    EXPECT_FALSE(QFile::exists(dir.file("client/Grids/KST.tmp")));
+    designer->Save();
+    EXPECT_TRUE(vamo::test::readAll(file).contains("Kostenstellen neu"));
+    EXPECT_TRUE(t->FieldByName("MEMO").AsString().isEmpty());
+
+    // Its next use shows the change.
+    std::unique_ptr<TFGridButton> again(TFGridButton::CreateFromFile(nullptr, file));
+    EXPECT_EQ(componentProperty(again.get(), "Caption")->toString(), "Kostenstellen neu");
 }
