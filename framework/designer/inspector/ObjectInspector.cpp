@@ -161,7 +161,7 @@ TObjectinspector::TObjectinspector(QWidget* parent)
     };
 }
 
-TObjectinspector::~TObjectinspector() = default;
+TObjectinspector::~TObjectinspector() { SetDesigner(nullptr); }
 
 void TObjectinspector::buildPalette()
 {
@@ -219,8 +219,18 @@ void TObjectinspector::buildPopup()
 
 void TObjectinspector::SetDesigner(Designer* designer)
 {
-    if (designer_)
+    if (designer_) {
+        // The old designer must not call into the inspector any more.
         disconnect(designer_, nullptr, this, nullptr);
+        designer_->setContextMenu(nullptr);
+        designer_->OnChangeSelection = nullptr;
+        designer_->OnControlHint = nullptr;
+        designer_->OnDesignFormClose = nullptr;
+        designer_->OnKeyDown = nullptr;
+        designer_->OnGetUniqueName = nullptr;
+        designer_->OnDragOver = nullptr;
+        designer_->OnDragDrop = nullptr;
+    }
     designer_ = designer;
     if (!designer)
         return;

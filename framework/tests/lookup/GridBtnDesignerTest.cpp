@@ -151,10 +151,6 @@ TEST_F(GridBtnDesignerTest, ListsCopiesCreatesAndDeletes)
 TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
 {
     using namespace vamo::forms;
-    {
-        std::unique_ptr<TFGridButton> fresh(TsForm::create<TFGridButton>(nullptr));
-        ASSERT_TRUE(fresh->SaveMask(dir.file("client/Grids/KST.GBTN")));
-    }
     const QString file = dir.file("client/Grids/KST.GBTN");
     // The main window's part, played here: on the switch-on the operator changes the list and closes it.
     struct MainWindow : QWidget {
@@ -168,8 +164,6 @@ TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
         }
     } main;
     systemMenuSeams().mainWindow = [&main] { return &main; };
-    int sizeHooks = 0;
-    TsForm::hooks().FormShowHook = [&](TsForm*) { ++sizeHooks; };
     QString canLoad;
     int switchedOn = 0;
     main.onDesign = [&](DesignModeEvent* e) {
@@ -185,32 +179,83 @@ TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
         list->close();
     };
 
-    std::unique_ptr<TFGridBtnDesigner> designer(TsForm::create<TFGridBtnDesigner>(nullptr));
+    struct Case {
+        const char* language;
+        bool loadLanguage;
+        const char* canLoadWhileDesigning;
+        bool captionInTheList; // else in the list's language file
+    };
+    for (const Case c : {Case{"", false, "0", true}, Case{"EN", true, "", false}}) {
+        SCOPED_TRACE(c.language);
+        BasisDefs().SetValue("Sprache", QString::fromLatin1(c.language));
+        const QString languageFile = dir.file("root/Sprachen/KST.EN.GBTN");
+        QFile::remove(languageFile);
+        {
+            std::unique_ptr<TFGridButton> fresh(TsForm::create<TFGridButton>(nullptr));
+            ASSERT_TRUE(fresh->SaveMask(file));
+        }
+        QFile::remove(languageFile);
+        int sizeHooks = 0;
+        TsForm::hooks().FormShowHook = [&](TsForm*) { ++sizeHooks; };
+        switchedOn = 0;
+
+        std::unique_ptr<TFGridBtnDesigner> designer(TsForm::create<TFGridBtnDesigner>(nullptr));
+        designer->Fill();
+        TkbmMemTable* t = designer->TA_Files;
+        for (t->First(); !t->Eof() && t->FieldByName("DATEI").AsString() != "KST-DB";)
+            t->Next();
+        ASSERT_EQ(t->FieldByName("DATEI").AsString(), "KST-DB");
+        designer->CH_SpracheLaden->setChecked(c.loadLanguage);
+        designer->DesignList();
+        EXPECT_EQ(switchedOn, 1);
+        EXPECT_EQ(canLoad, c.canLoadWhileDesigning);
+        EXPECT_EQ(BasisDefs().GetValue("CanLoadSprache"), "");
+        EXPECT_EQ(sizeHooks, 0);                        // no window size for the designed list
+        EXPECT_TRUE(bool(TsForm::hooks().FormShowHook)); // and the hooks are back
+        TsForm::hooks().FormShowHook = nullptr;
+
+        // The design waits in the row until it is saved.
+        EXPECT_EQ(t->FieldByName("CAPTION").AsString(), "Kostenstellen neu");
+        EXPECT_FALSE(t->FieldByName("MEMO").AsString().isEmpty());
+        EXPECT_FALSE(vamo::test::readAll(file).contains("Kostenstellen neu"));
+        EXPECT_FALSE(QFile::exists(dir.file("client/Grids/KST.tmp")));
+        designer->Save();
+        EXPECT_EQ(vamo::test::readAll(file).contains("Kostenstellen neu"), c.captionInTheList);
+        EXPECT_EQ(QFile::exists(languageFile) && vamo::test::readAll(languageFile).contains("Kostenstellen neu"),
+                  !c.captionInTheList);
+        EXPECT_FALSE(QFile::exists(dir.file("root/Sprachen/KST.EN.tmp")));
+        EXPECT_TRUE(t->FieldByName("MEMO").AsString().isEmpty());
+
+        // Its next use shows the change.
+        std::unique_ptr<TFGridButton> again(TFGridButton::CreateFromFile(nullptr, file));
+        EXPECT_EQ(again->windowTitle(), "Kostenstellen neu");
+    }
+    systemMenuSeams().mainWindow = nullptr;
+    BasisDefs().SetValue("Sprache", QString());
+}
+
+TEST_F(GridBtnDesignerTest, CancellingARowDropsItsDesignAndRestoresTheWriteProtection)
+{
+    BasisDefs().SetValue("Sprache", "EN");
+    const QString file = dir.file("client/Grids/KST.GBTN");
+    const QString temp = dir.write("client/Grids/KST.tmp", "object x: TFGridButton\r\nend\r\n");
+    const QString languageTemp = dir.write("root/Sprachen/KST.EN.tmp", "Caption\xA6x\xA6y\r\n");
+    std::unique_ptr<TFGridBtnDesigner> designer(vamo::forms::TsForm::create<TFGridBtnDesigner>(nullptr));
     designer->Fill();
     TkbmMemTable* t = designer->TA_Files;
     for (t->First(); !t->Eof() && t->FieldByName("DATEI").AsString() != "KST-DB";)
         t->Next();
-    ASSERT_EQ(t->FieldByName("DATEI").AsString(), "KST-DB");
-    designer->CH_SpracheLaden->setChecked(false);
-    designer->DesignList();
-    systemMenuSeams().mainWindow = nullptr;
-    EXPECT_EQ(switchedOn, 1);
-    EXPECT_EQ(canLoad, "0");
-    EXPECT_EQ(BasisDefs().GetValue("CanLoadSprache"), "");
-    EXPECT_EQ(sizeHooks, 0);                        // no window size for the designed list
-    EXPECT_TRUE(bool(TsForm::hooks().FormShowHook)); // and the hooks are back
-    TsForm::hooks().FormShowHook = nullptr;
-
-    // The design waits in the row until it is saved.
-    EXPECT_EQ(t->FieldByName("CAPTION").AsString(), "Kostenstellen neu");
-    EXPECT_FALSE(t->FieldByName("MEMO").AsString().isEmpty());
-    EXPECT_FALSE(vamo::test::readAll(file).contains("Kostenstellen neu"));
-    EXPECT_FALSE(QFile::exists(dir.file("client/Grids/KST.tmp")));
-    designer->Save();
-    EXPECT_TRUE(vamo::test::readAll(file).contains("Kostenstellen neu"));
-    EXPECT_TRUE(t->FieldByName("MEMO").AsString().isEmpty());
-
-    // Its next use shows the change.
-    std::unique_ptr<TFGridButton> again(TFGridButton::CreateFromFile(nullptr, file));
-    EXPECT_EQ(componentProperty(again.get(), "Caption")->toString(), "Kostenstellen neu");
+    // Checked by the permission bits: the tests may run as a user who may write anyway.
+    const auto writable = [&file] { return bool(QFile::permissions(file) & QFile::WriteOwner); };
+    ASSERT_TRUE(writable());
+    t->Edit();
+    t->FieldByName("READONLY").SetAsBoolean(true); // the check box protects the file at once
+    t->FieldByName("MEMO").SetAsString("object x: TFGridButton\r\nend\r\n");
+    EXPECT_FALSE(writable());
+    t->Cancel();
+    EXPECT_TRUE(writable());
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_FALSE(QFile::exists(languageTemp));
+    EXPECT_EQ(vamo::test::readAll(file), listFile("'Eigene'"));
+    BasisDefs().SetValue("Sprache", QString());
 }

@@ -593,6 +593,12 @@ TEST_F(InspectorPopup, EventsOfTheDesigner)
     EXPECT_TRUE(close);
     QCoreApplication::processEvents();
     EXPECT_EQ(designModes, QList<int>{1});
+
+    // A freed inspector is no longer called.
+    inspector.reset();
+    EXPECT_FALSE(designer.OnChangeSelection);
+    EXPECT_FALSE(designer.OnDragDrop);
+    EXPECT_EQ(designer.menu, nullptr);
 }
 
 TEST_F(InspectorPopup, ClosingTheWindowEndsDesigningAndKeepsIt)
