@@ -2,6 +2,7 @@
 
 #include "framework/core/MessageDialog.h"
 #include "framework/designer/inspector/StringPropEditor.h"
+#include "framework/forms/PropertyPath.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -34,20 +35,6 @@ bool isIdentifier(const QString& text, bool dotted)
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     static const QRegularExpression withModule(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
     return (dotted ? withModule : plain).match(text).hasMatch();
-}
-
-QStringList setElementsOf(const QString& text)
-{
-    QString inner = text.trimmed();
-    if (inner.startsWith(QLatin1Char('[')))
-        inner.remove(0, 1);
-    if (inner.endsWith(QLatin1Char(']')))
-        inner.chop(1);
-    QStringList elements;
-    for (const QString& e : inner.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!e.trimmed().isEmpty())
-            elements << e.trimmed();
-    return elements;
 }
 
 QByteArray bitmapBytes(const QImage& image)
@@ -216,7 +203,7 @@ std::optional<StreamValue> PropertyGrid::parseText(const PropertyInfo& p, const 
             v = StreamValue::ident(text);
         break;
     case PropertyKind::Set:
-        v = StreamValue::set(setElementsOf(text));
+        v = StreamValue::set(forms::setTextElements(text));
         break;
     case PropertyKind::String:
         v = StreamValue(input);
