@@ -30,6 +30,9 @@ using forms::PropertyInfo;
 using forms::PropertyKind;
 using forms::StreamValue;
 
+// The drag of a palette entry carries the class name (UTF-8) under this type, which the designer accepts.
+constexpr const char* kPaletteDragType = "application/x-vamo-designer-class";
+
 // The palette: categories with the class names under them; dragging an entry carries its class name.
 class PaletteTree : public QTreeWidget {
 public:
@@ -37,13 +40,18 @@ public:
     QString dragged;
 
 protected:
-    QStringList mimeTypes() const override { return {QString::fromLatin1(kPaletteMimeType)}; }
+    void startDrag(Qt::DropActions actions) override
+    {
+        QTreeWidget::startDrag(actions); // runs the drag to its end
+        dragged.clear();
+    }
+    QStringList mimeTypes() const override { return {QString::fromLatin1(kPaletteDragType)}; }
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
     {
         if (items.isEmpty() || items.front()->childCount() > 0 || !items.front()->parent())
             return nullptr;
         auto* data = new QMimeData;
-        data->setData(QString::fromLatin1(kPaletteMimeType), items.front()->text(0).toUtf8());
+        data->setData(QString::fromLatin1(kPaletteDragType), items.front()->text(0).toUtf8());
         const_cast<PaletteTree*>(this)->dragged = items.front()->text(0);
         return data;
     }

@@ -27,9 +27,6 @@ namespace vamo::designer {
 class PropertyGrid;
 class PaletteTree;
 
-// The drag of a palette entry carries the class name (UTF-8) under this type.
-inline constexpr const char* kPaletteMimeType = "application/x-vamo-designer-class";
-
 class TObjectinspector : public QWidget {
     Q_OBJECT
 public:
