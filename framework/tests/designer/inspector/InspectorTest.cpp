@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace vamo::designer;
@@ -642,6 +643,40 @@ TEST_F(InspectorPopup, AModalFormKeepsTheInspectorUsable)
     EXPECT_EQ(inspector->parentWidget(), nullptr);
     modalForm.reset();
     EXPECT_TRUE(inspector->isWindow()); // still alive after the form was freed
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorBinary, PicturesAreStoredAsTheReaderExpectsThem)
+{
+    vamo::test::TempDir dir;
+    QImage image(5, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString png = dir.file(QStringLiteral("b.png"));
+    ASSERT_TRUE(image.save(png));
+    const QString text = dir.write(QStringLiteral("t.txt"), "kein Bild");
+    const QByteArray pngBytes = vamo::test::readAll(png);
+
+    const auto bitmapAt = [](const QByteArray& data, int offset) {
+        const quint32 size = qFromLittleEndian<quint32>(data.constData() + offset);
+        QImage back;
+        return size == quint32(data.size() - offset - 4) && data.mid(offset + 4, 2) == "BM"
+                    && back.loadFromData(data.mid(offset + 4))
+                ? back.size()
+                : QSize();
+    };
+    const auto picture = binaryFromFile(QStringLiteral("Picture.Data"), png);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->startsWith(QByteArray("\x07TBitmap", 8)));
+    EXPECT_EQ(bitmapAt(*picture, 8), QSize(5, 2));
+    const auto glyph = binaryFromFile(QStringLiteral("Glyph.Data"), png);
+    ASSERT_TRUE(glyph);
+    EXPECT_EQ(bitmapAt(*glyph, 0), QSize(5, 2));
+    EXPECT_EQ(binaryFromFile(QStringLiteral("Icon.Data"), png), pngBytes); // other data is taken as it is
+    EXPECT_FALSE(binaryFromFile(QStringLiteral("Picture.Data"), text));
+    EXPECT_FALSE(binaryFromFile(QStringLiteral("Picture.Data"), dir.file(QStringLiteral("fehlt.png"))));
 }
 
 } // namespace
