@@ -254,6 +254,7 @@ void TObjectinspector::SetDesigner(Designer* designer)
     };
     designer->OnKeyDown = [this](QKeyEvent* key) {
         if (key && key->key() == Qt::Key_F11) {
+            placeForModal();
             show();
             raise();
             activateWindow();
