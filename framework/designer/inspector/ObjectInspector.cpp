@@ -402,15 +402,15 @@ void TObjectinspector::ChangeSelection()
 
 void TObjectinspector::Inspect(const QList<QObject*>& components)
 {
-    for (QObject* o : std::as_const(inspected_))
-        disconnect(o, &QObject::destroyed, this, nullptr);
+    for (const QMetaObject::Connection& c : std::as_const(watches_))
+        disconnect(c);
+    watches_.clear();
     inspected_ = components;
     inspected_.removeAll(nullptr);
     for (QObject* o : std::as_const(inspected_))
-        connect(o, &QObject::destroyed, this, [this] {
+        watches_ << connect(o, &QObject::destroyed, this, [this] {
             // A component shown went away (deleted in the designer, or its form closed).
-            inspected_.clear();
-            Inspector->clearSource();
+            Inspect({});
         });
     showComponents(inspected_);
 }

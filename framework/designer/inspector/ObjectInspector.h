@@ -107,6 +107,7 @@ private:
     QPointer<Designer> designer_;
     QPointer<QWidget> form_;
     QList<QObject*> inspected_;
+    QList<QMetaObject::Connection> watches_; // the inspected components' destruction
     bool filling_ = false;
 };
 

@@ -396,6 +396,14 @@ TEST_F(InspectorComponents, ADeletedComponentLeavesTheInspectorEmpty)
     delete control("BT_1");
     EXPECT_EQ(inspector->Inspector->rowCount(), 0);
     EXPECT_TRUE(inspector->inspected().isEmpty());
+
+    // Of several shown, one going away empties the inspector; the others no longer touch what it shows next.
+    select({"LA_1", "PN_1"});
+    delete control("LA_1");
+    EXPECT_TRUE(inspector->inspected().isEmpty());
+    select({"sEdit1"});
+    delete control("PN_1");
+    EXPECT_EQ(inspector->inspected(), QList<QObject*>{component("sEdit1")});
 }
 
 // --- Creating dropped components.
