@@ -10,11 +10,13 @@
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/core/Codec.h"
+#include "framework/core/Errors.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/LanguageFile.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/lookup/DoubleClickHook.h"
 #include "framework/lookup/GridBtnFiles.h"
 #include "framework/lookup/GridButton.h"
 #include "framework/table/TsTable.h"
@@ -127,7 +129,7 @@ void TFGridBtnDesigner::registerHandlers(forms::HandlerTable& h)
         const QHeaderView* titles = GR_1->horizontalHeader();
         if (titles->isVisible() && titles->rect().contains(titles->mapFromGlobal(QCursor::pos())))
             return;
-        DesignList();
+        designReported();
     });
 }
 
@@ -138,6 +140,9 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
         .bind(GR_1, QStringLiteral("GR_1"))
         .bind(TA_Files, QStringLiteral("TA_Files"))
         .bind(DS_Files, QStringLiteral("DS_Files"));
+    // A double click into the rows designs the list (the grid's own double click does not see the rows).
+    if (GR_1)
+        new DoubleClickHook(GR_1->viewport(), [this] { designReported(); });
     if (!TA_Files)
         return; // the binder reports the missing table
     if (!TA_Files->Active())
@@ -354,6 +359,17 @@ void TFGridBtnDesigner::Save()
 {
     if (TA_Files->State() == dsEdit || TA_Files->State() == dsInsert)
         TA_Files->Post();
+}
+
+void TFGridBtnDesigner::designReported()
+{
+    // Called from a mouse event: a failure is shown, never passed on into the event loop.
+    try {
+        DesignList();
+    } catch (const EAbort&) {
+    } catch (const EVamo& e) {
+        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
+    }
 }
 
 void TFGridBtnDesigner::DesignList()

@@ -75,6 +75,7 @@ private:
     std::optional<QString> targetFor(const NameAnswer& answer) const;
     QString clientFolder() const;
     QString dataFolder() const;
+    void designReported();
     bool ready_ = false;
 };
 

@@ -7,12 +7,14 @@
 #include "framework/lookup/GridBtnDesigner.h"
 #include "framework/lookup/GridBtnFiles.h"
 #include "framework/lookup/GridButton.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/forms/SystemMenu.h"
 #include "tests/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <deque>
@@ -206,7 +208,14 @@ TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
             t->Next();
         ASSERT_EQ(t->FieldByName("DATEI").AsString(), "KST-DB");
         designer->CH_SpracheLaden->setChecked(c.loadLanguage);
-        designer->DesignList();
+        if (c.loadLanguage) {
+            // A double click into the rows.
+            QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(designer->GR_1->viewport(), &click);
+        } else {
+            designer->DesignList();
+        }
         EXPECT_EQ(switchedOn, 1);
         EXPECT_EQ(canLoad, c.canLoadWhileDesigning);
         EXPECT_EQ(BasisDefs().GetValue("CanLoadSprache"), "");
