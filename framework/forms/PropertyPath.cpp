@@ -130,15 +130,10 @@ std::optional<StreamValue> fromText(const PropertyInfo& p, const QString& text, 
     case PropertyKind::Boolean:
     case PropertyKind::Enumeration: return p.normalize(StreamValue::ident(t));
     case PropertyKind::Set: {
-        QString inner = t;
-        if (inner.startsWith(QLatin1Char('[')))
-            inner.remove(0, 1);
-        if (inner.endsWith(QLatin1Char(']')))
-            inner.chop(1);
         QStringList elements;
-        for (const QString& e : inner.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QString& e : setTextElements(t))
             for (const QString& id : p.identifiers)
-                if (id.compare(e.trimmed(), Qt::CaseInsensitive) == 0 && elements.size() < 32)
+                if (id.compare(e, Qt::CaseInsensitive) == 0 && elements.size() < 32)
                     elements << id;
         return StreamValue::set(elements);
     }
@@ -360,6 +355,20 @@ QObject* setPropertyPath(QObject* root, const QString& path, const QString& valu
     const QString text = unescapeLanguageText(value);
     Walk w{root, text, set, handlers, std::nullopt};
     return walk(w, root, QStringView(path).trimmed());
+}
+
+QStringList setTextElements(const QString& text)
+{
+    QString inner = text.trimmed();
+    if (inner.startsWith(QLatin1Char('[')))
+        inner.remove(0, 1);
+    if (inner.endsWith(QLatin1Char(']')))
+        inner.chop(1);
+    QStringList elements;
+    for (const QString& e : inner.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!e.trimmed().isEmpty())
+            elements << e.trimmed();
+    return elements;
 }
 
 std::vector<PropertyPathEntry> textProperties(const QObject* component, const QString& prefix)

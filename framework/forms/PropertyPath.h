@@ -20,6 +20,9 @@ std::optional<QString> propertyPathText(QObject* root, const QString& path);
 QObject* setPropertyPath(QObject* root, const QString& path, const QString& value, bool set = true,
                          const HandlerTable* handlers = nullptr);
 
+// The elements of a set written as text ("[a, b]", brackets optional), trimmed, empty ones skipped.
+QStringList setTextElements(const QString& text);
+
 // Every text-like property of a component in declaration order, with its path below `prefix`: strings,
 // string lists (as "<name>.Text") and the string properties of collection items ("<name>[<key>].<property>").
 struct PropertyPathEntry {

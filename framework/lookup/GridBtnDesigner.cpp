@@ -10,20 +10,26 @@
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/core/Codec.h"
+#include "framework/core/Errors.h"
 #include "framework/data/MemTable.h"
+#include "framework/forms/LanguageFile.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/lookup/DoubleClickHook.h"
 #include "framework/lookup/GridBtnFiles.h"
 #include "framework/lookup/GridButton.h"
 #include "framework/table/TsTable.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace vamo::lookup {
@@ -39,6 +45,23 @@ void setReadOnly(const QString& file, bool readOnly)
     QFile::Permissions p = QFile::permissions(file);
     const QFile::Permissions write = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup;
     QFile::setPermissions(file, readOnly ? (p & ~write) : (p | QFile::WriteOwner | QFile::WriteUser));
+}
+
+// The temporary file a designed list is written to before its text goes into the row.
+QString designTempFile(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".tmp"));
+}
+
+// <data root>Sprachen/<name>.<Sprache><suffix>: the list's language file (suffix .GBTN) or the one written with a
+// design (.tmp); empty without a language.
+QString designLanguageFile(const QString& file, const QString& suffix)
+{
+    const QString language = BasisDefs().GetValue(QStringLiteral("Sprache"));
+    if (language.isEmpty())
+        return {};
+    return forms::languageFolder() + QFileInfo(file).completeBaseName() + QLatin1Char('.') + language + suffix;
 }
 
 } // namespace
@@ -101,8 +124,13 @@ void TFGridBtnDesigner::registerHandlers(forms::HandlerTable& h)
                   return;
               ok = false;
           })));
-    // Designing a list in the run-time designer is not part of this program yet.
-    h.addNotify(QStringLiteral("BT_DesignerClick"), [](QObject*) {});
+    h.addNotify(QStringLiteral("BT_DesignerClick"), [this](QObject*) {
+        // A double click on the title row designs nothing.
+        const QHeaderView* titles = GR_1->horizontalHeader();
+        if (titles->isVisible() && titles->rect().contains(titles->mapFromGlobal(QCursor::pos())))
+            return;
+        designReported();
+    });
 }
 
 void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
@@ -112,6 +140,9 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
         .bind(GR_1, QStringLiteral("GR_1"))
         .bind(TA_Files, QStringLiteral("TA_Files"))
         .bind(DS_Files, QStringLiteral("DS_Files"));
+    // A double click into the rows designs the list (the grid's own double click does not see the rows).
+    if (GR_1)
+        new DoubleClickHook(GR_1->viewport(), [this] { designReported(); });
     if (!TA_Files)
         return; // the binder reports the missing table
     if (!TA_Files->Active())
@@ -133,8 +164,29 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
                         QStringLiteral("GBDesigner_186"), {file});
             throw EAbort();
         }
-        if (writeFileAtomically(file, codec::toWin1252(memo)))
+        if (writeFileAtomically(file, codec::toWin1252(memo))) {
             TA_Files->FieldByName(QStringLiteral("MEMO")).Clear();
+            // The language file written with the design goes with it.
+            const QString language = designLanguageFile(file, QStringLiteral(".tmp"));
+            if (!language.isEmpty() && QFile::exists(language)) {
+                const QString target = designLanguageFile(file, QStringLiteral(".GBTN"));
+                QFile::remove(target);
+                QFile::rename(language, target);
+            }
+        }
+    };
+    TA_Files->AfterCancel = [this](TDataSet&) {
+        if (!ready_)
+            return;
+        // Discarding a designed row: the write protection shown in the row holds again, the design is dropped.
+        const QString file = TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString();
+        if (file.isEmpty())
+            return;
+        if (QFile::exists(file))
+            setReadOnly(file, TA_Files->FieldByName(QStringLiteral("READONLY")).AsBoolean());
+        QFile::remove(designTempFile(file));
+        if (const QString language = designLanguageFile(file, QStringLiteral(".tmp")); !language.isEmpty())
+            QFile::remove(language);
     };
 }
 
@@ -307,6 +359,66 @@ void TFGridBtnDesigner::Save()
 {
     if (TA_Files->State() == dsEdit || TA_Files->State() == dsInsert)
         TA_Files->Post();
+}
+
+void TFGridBtnDesigner::designReported()
+{
+    // Called from a mouse event: a failure is shown, never passed on into the event loop.
+    try {
+        DesignList();
+    } catch (const EAbort&) {
+    } catch (const EVamo& e) {
+        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
+    }
+}
+
+void TFGridBtnDesigner::DesignList()
+{
+    if (!TA_Files || !TA_Files->Active() || TA_Files->IsEmpty())
+        return;
+    const QString file = TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString();
+    if (file.isEmpty())
+        return;
+    // Without "Sprachdatei laden" the list is designed untranslated and saved without a language file.
+    const bool withoutLanguage = CH_SpracheLaden && !CH_SpracheLaden->isChecked();
+    if (withoutLanguage)
+        BasisDefs().SetValue(QStringLiteral("CanLoadSprache"), QStringLiteral("0"));
+    // No window size is restored or saved for the designed list.
+    forms::FormHooks& hooks = TsForm::hooks();
+    const auto showHook = hooks.FormShowHook;
+    const auto destroyHook = hooks.FormDestroyHook;
+    hooks.FormShowHook = nullptr;
+    hooks.FormDestroyHook = nullptr;
+    std::unique_ptr<TFGridButton> list;
+    const auto restore = qScopeGuard([&] {
+        list.reset();
+        hooks.FormShowHook = showHook;
+        hooks.FormDestroyHook = destroyHook;
+        if (withoutLanguage)
+            BasisDefs().SetValue(QStringLiteral("CanLoadSprache"), QString());
+    });
+    list.reset(TFGridButton::CreateFromFile(nullptr, file));
+    forms::setComponentProperty(list.get(), QStringLiteral("Tag"), forms::StreamValue(qint64(99))); // no skin
+    list->Design = true; // its FormInit switches the run-time designer on for it
+    const QModelIndex cell = GR_1->model() ? GR_1->model()->index(std::max(0, GR_1->currentIndex().row()), 0) : QModelIndex();
+    const QPoint below = GR_1->viewport()->mapToGlobal(GR_1->visualRect(cell).bottomLeft());
+    list->PopupAt(below.x(), below.y());
+    list->ShowModal();
+
+    forms::setComponentProperty(list.get(), QStringLiteral("Tag"), forms::StreamValue(qint64(0)));
+    const QString temp = designTempFile(file);
+    list->SaveMask(temp);
+    QFile written(temp);
+    const QByteArray text = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    written.close();
+    QFile::remove(temp);
+    TA_Files->Edit();
+    if (TA_Files->State() == dsEdit || TA_Files->State() == dsInsert) {
+        const auto caption = forms::componentProperty(list.get(), QStringLiteral("Caption"));
+        TA_Files->FieldByName(QStringLiteral("CAPTION"))
+            .SetAsString(caption && caption->is(forms::StreamValue::String) ? caption->toString() : QString());
+        TA_Files->FieldByName(QStringLiteral("MEMO")).SetAsString(codec::fromWin1252(text));
+    }
 }
 
 void TFGridBtnDesigner::closeEvent(QCloseEvent* e)

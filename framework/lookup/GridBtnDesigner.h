@@ -55,6 +55,9 @@ public:
     void Insert();
     void Delete();
     void Save();
+    // Opens the current row's list in the run-time designer, shown modally; the edited form text then waits in
+    // the row (MEMO) until the row is saved.
+    void DesignList();
 
     grid::TsNavBar* NB_1 = nullptr;
     TsCheck* CH_SpracheLaden = nullptr;
@@ -72,6 +75,7 @@ private:
     std::optional<QString> targetFor(const NameAnswer& answer) const;
     QString clientFolder() const;
     QString dataFolder() const;
+    void designReported();
     bool ready_ = false;
 };
 

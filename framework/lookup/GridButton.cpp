@@ -7,9 +7,12 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/designer/inspector/DesignClasses.h"
+#include "framework/forms/SystemMenu.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/lookup/DoubleClickHook.h"
 #include "framework/lookup/LookupList.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
@@ -39,27 +42,6 @@ std::optional<ListField> fieldDefOf(TsTable* table, const QString& name)
         return ListField{d->Name, d->DataType};
     return std::nullopt;
 }
-
-// A double click into the grid's cells (the rows below the titles).
-class DoubleClickHook : public QObject {
-public:
-    DoubleClickHook(QObject* viewport, std::function<void()> onDoubleClick)
-        : QObject(viewport), onDoubleClick_(std::move(onDoubleClick))
-    {
-        viewport->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            onDoubleClick_();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> onDoubleClick_;
-};
 
 // Runs a handler's action; an error of the table layer goes to the message display and the list stays open.
 void guarded(const std::function<void()>& action)
@@ -141,8 +123,12 @@ void TFGridButton::bindFields(forms::ComponentBinder& b)
 void TFGridButton::FormInit()
 {
     TsForm::FormInit();
-    if (Design)
-        return; // the run-time designer edits the list instead
+    if (Design) {
+        // The run-time designer edits the list instead: the main window switches it on for this form.
+        if (QWidget* main = designer::designModeTarget())
+            QCoreApplication::postEvent(main, new forms::DesignModeEvent(0, this));
+        return;
+    }
     ED_Mask->setText(QString());
     appliedSearch_.clear();
     WaitCursor wait;

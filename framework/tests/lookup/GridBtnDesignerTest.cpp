@@ -6,9 +6,15 @@
 #include "framework/forms/LanguageFile.h"
 #include "framework/lookup/GridBtnDesigner.h"
 #include "framework/lookup/GridBtnFiles.h"
+#include "framework/lookup/GridButton.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/controls/TsCheck.h"
+#include "framework/forms/SystemMenu.h"
 #include "tests/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <deque>
@@ -142,4 +148,123 @@ TEST_F(GridBtnDesignerTest, ListsCopiesCreatesAndDeletes)
     EXPECT_EQ(messages.back().key, "GBDESIGNER_115");
     d->Fill();
     EXPECT_EQ(rows(d->TA_Files).size(), 3);
+}
+
+TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
+{
+    using namespace vamo::forms;
+    const QString file = dir.file("client/Grids/KST.GBTN");
+    // The main window's part, played here: on the switch-on the operator changes the list and closes it.
+    struct MainWindow : QWidget {
+        std::function<void(DesignModeEvent*)> onDesign;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != WM_DESIGNMODE)
+                return QWidget::event(e);
+            onDesign(static_cast<DesignModeEvent*>(e));
+            return true;
+        }
+    } main;
+    systemMenuSeams().mainWindow = [&main] { return &main; };
+    QString canLoad;
+    int switchedOn = 0;
+    main.onDesign = [&](DesignModeEvent* e) {
+        ++switchedOn;
+        EXPECT_EQ(e->wParam, 0);
+        auto* list = qobject_cast<TFGridButton*>(e->form);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->Design);
+        EXPECT_EQ(storedInt(list, "Tag"), 99);
+        EXPECT_EQ(QApplication::activeModalWidget(), list);
+        canLoad = BasisDefs().GetValue("CanLoadSprache");
+        setComponentProperty(list, "Caption", StreamValue(QStringLiteral("Kostenstellen neu")));
+        list->close();
+    };
+
+    struct Case {
+        const char* language;
+        bool loadLanguage;
+        const char* canLoadWhileDesigning;
+        bool captionInTheList; // else in the list's language file
+    };
+    for (const Case c : {Case{"", false, "0", true}, Case{"EN", true, "", false}}) {
+        SCOPED_TRACE(c.language);
+        BasisDefs().SetValue("Sprache", QString::fromLatin1(c.language));
+        const QString languageFile = dir.file("root/Sprachen/KST.EN.GBTN");
+        QFile::remove(languageFile);
+        {
+            std::unique_ptr<TFGridButton> fresh(TsForm::create<TFGridButton>(nullptr));
+            ASSERT_TRUE(fresh->SaveMask(file));
+        }
+        QFile::remove(languageFile);
+        int sizeHooks = 0;
+        TsForm::hooks().FormShowHook = [&](TsForm*) { ++sizeHooks; };
+        switchedOn = 0;
+
+        std::unique_ptr<TFGridBtnDesigner> designer(TsForm::create<TFGridBtnDesigner>(nullptr));
+        designer->Fill();
+        TkbmMemTable* t = designer->TA_Files;
+        for (t->First(); !t->Eof() && t->FieldByName("DATEI").AsString() != "KST-DB";)
+            t->Next();
+        ASSERT_EQ(t->FieldByName("DATEI").AsString(), "KST-DB");
+        designer->CH_SpracheLaden->setChecked(c.loadLanguage);
+        if (c.loadLanguage) {
+            // A double click into the rows.
+            QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(designer->GR_1->viewport(), &click);
+        } else {
+            designer->DesignList();
+        }
+        EXPECT_EQ(switchedOn, 1);
+        EXPECT_EQ(canLoad, c.canLoadWhileDesigning);
+        EXPECT_EQ(BasisDefs().GetValue("CanLoadSprache"), "");
+        EXPECT_EQ(sizeHooks, 0);                        // no window size for the designed list
+        EXPECT_TRUE(bool(TsForm::hooks().FormShowHook)); // and the hooks are back
+        TsForm::hooks().FormShowHook = nullptr;
+
+        // The design waits in the row until it is saved.
+        EXPECT_EQ(t->FieldByName("CAPTION").AsString(), "Kostenstellen neu");
+        EXPECT_FALSE(t->FieldByName("MEMO").AsString().isEmpty());
+        EXPECT_FALSE(vamo::test::readAll(file).contains("Kostenstellen neu"));
+        EXPECT_FALSE(QFile::exists(dir.file("client/Grids/KST.tmp")));
+        designer->Save();
+        EXPECT_EQ(vamo::test::readAll(file).contains("Kostenstellen neu"), c.captionInTheList);
+        EXPECT_EQ(QFile::exists(languageFile) && vamo::test::readAll(languageFile).contains("Kostenstellen neu"),
+                  !c.captionInTheList);
+        EXPECT_FALSE(QFile::exists(dir.file("root/Sprachen/KST.EN.tmp")));
+        EXPECT_TRUE(t->FieldByName("MEMO").AsString().isEmpty());
+
+        // Its next use shows the change.
+        std::unique_ptr<TFGridButton> again(TFGridButton::CreateFromFile(nullptr, file));
+        EXPECT_EQ(again->windowTitle(), "Kostenstellen neu");
+    }
+    systemMenuSeams().mainWindow = nullptr;
+    BasisDefs().SetValue("Sprache", QString());
+}
+
+TEST_F(GridBtnDesignerTest, CancellingARowDropsItsDesignAndRestoresTheWriteProtection)
+{
+    BasisDefs().SetValue("Sprache", "EN");
+    const QString file = dir.file("client/Grids/KST.GBTN");
+    const QString temp = dir.write("client/Grids/KST.tmp", "object x: TFGridButton\r\nend\r\n");
+    const QString languageTemp = dir.write("root/Sprachen/KST.EN.tmp", "Caption\xA6x\xA6y\r\n");
+    std::unique_ptr<TFGridBtnDesigner> designer(vamo::forms::TsForm::create<TFGridBtnDesigner>(nullptr));
+    designer->Fill();
+    TkbmMemTable* t = designer->TA_Files;
+    for (t->First(); !t->Eof() && t->FieldByName("DATEI").AsString() != "KST-DB";)
+        t->Next();
+    // Checked by the permission bits: the tests may run as a user who may write anyway.
+    const auto writable = [&file] { return bool(QFile::permissions(file) & QFile::WriteOwner); };
+    ASSERT_TRUE(writable());
+    t->Edit();
+    t->FieldByName("READONLY").SetAsBoolean(true); // the check box protects the file at once
+    t->FieldByName("MEMO").SetAsString("object x: TFGridButton\r\nend\r\n");
+    EXPECT_FALSE(writable());
+    t->Cancel();
+    EXPECT_TRUE(writable());
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_FALSE(QFile::exists(languageTemp));
+    EXPECT_EQ(vamo::test::readAll(file), listFile("'Eigene'"));
+    BasisDefs().SetValue("Sprache", QString());
 }
