@@ -132,6 +132,11 @@ TEST(stepsRerun, TheDemoOldClientConvertedTwiceEqualsOnce)
         EXPECT_FALSE(once.filter(QString(table) + "=").value(0).startsWith(QString(table) + "=0.0000"))
             << table << " is empty: " << once.join(' ').toStdString();
     EXPECT_EQ(postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 3}}));
+    // Every definition step wrote: the calculation scheme, an accrual, charging, an apportionment, the key and a
+    // distribution, a surcharge.
+    const auto kinds = [&] { return t.rows("select KZVERRECH, count(*) from K_VERRECH group by 1 order by 1"); };
+    const std::vector<QVariantList> definitionKinds = {{"0", 1}, {"A", 1}, {"R", 1}, {"U", 1}, {"V", 2}, {"Z", 1}};
+    EXPECT_EQ(kinds(), definitionKinds);
 
     // A posting and a definition typed in between.
     t.db.client.exec("insert into K_BUCH (KTNR, KOARTNR, HERKUNFT, BUDATUM, MONAT, KZSH, BETRAG) "
@@ -145,6 +150,9 @@ TEST(stepsRerun, TheDemoOldClientConvertedTwiceEqualsOnce)
     EXPECT_EQ(postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 4}}));
     EXPECT_EQ(t.value("select count(*) from K_BUCH where BETRAG = 55").toInt(), 1);
     EXPECT_EQ(t.value("select count(*) from K_VERRECH where VERRECHNR = 500 and KZVERRECH = 'R'").toInt(), 1);
+    std::vector<QVariantList> withTyped = definitionKinds;
+    withTyped[2] = {"R", 2};
+    EXPECT_EQ(kinds(), withTyped);
     // One journal block per posting step and fiscal year.
     EXPECT_EQ(t.rows("select trim(IND1), trim(IND2), trim(IND3) from BRQDEF where SATZART = 'KKV' and IND2 like '%BUCHUNGEN' "
                      "order by 1, 2"),
