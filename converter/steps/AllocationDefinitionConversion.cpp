@@ -2,6 +2,7 @@
 
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/OldFields.h"
+#include "converter/steps/RerunLedger.h"
 #include "converter/steps/ValueStepSupport.h"
 #include "converter/wizard/ConverterRules.h"
 #include "framework/core/Helpers.h"
@@ -11,6 +12,8 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace vamo::converter {
 
@@ -168,6 +171,77 @@ private:
     QDateTime now_;
 };
 
+// The six definition steps in the re-run ledger, in their order, with the kind (KZVERRECH) of their definitions.
+enum class DefinitionStep { Keys, Accruals, Surcharges, Charging, Distributions, Apportionments };
+struct LedgerStep {
+    const char* name;
+    const char* kind;
+};
+constexpr LedgerStep ledgerSteps[] = {{"KONTIERSCHLUESSEL", "V"}, {"ABGRENZUNGEN", "A"}, {"ZUSCHLAEGE", "Z"},
+                                      {"VERRECHNUNGEN", "R"},     {"VERTEILUNGEN", "V"}, {"UMLAGEN", "U"}};
+
+// The re-run bookkeeping of a definition step. The numbering runs on across the six steps from the same start in
+// every run, so a step first deletes the rows that it and the steps after it wrote for this fiscal year in an
+// earlier run (their calculation rows, their definitions of their kind, their distribution rows; accruals also the
+// calculation scheme's row): its own numbers are free again even when the old files changed in between. Rows
+// typed since then carry other numbers and stay. `finish` records the numbers the step used now. All of it runs
+// in the step's transaction.
+class DefinitionLedger {
+public:
+    DefinitionLedger(StepContext& c, const QString& folder, DefinitionStep step)
+        : c_(c), ledger_(c, fiscalYearOfFolder(c, folder)), step_(step), before_(c.values.counters)
+    {
+        for (std::size_t i = std::size_t(step); i < std::size(ledgerSteps); ++i) {
+            const QString name = L(ledgerSteps[i].name);
+            ledger_.DeleteRecorded(name, L("VERRTABNR"), L("K_VERRTAB"), L("VERRTABNR"));
+            ledger_.DeleteRecorded(name, L("VERRECHNR"), L("K_VERRECH"), L("VERRECHNR"), L("KZVERRECH"),
+                                   L(ledgerSteps[i].kind));
+            ledger_.DeleteRecorded(name, L("KALKULATION"), L("K_VERRECH"), L("VERRECHNR"), L("KZVERRECH"), L("0"));
+            ledger_.DeleteRecorded(name, L("VERTEILNR"), L("K_VERTEIL"), L("VERTEILNR"));
+            ledger_.Forget(name);
+        }
+    }
+    // Records the numbers drawn from the counters since the step began; the definition numbers as `definitions`
+    // when the step does not draw them from the counter (keys keep their old numbers).
+    void finish(std::optional<std::vector<LedgerBlock>> definitions = std::nullopt)
+    {
+        const AllocationCounters& after = c_.values.counters;
+        if (!definitions)
+            definitions = std::vector<LedgerBlock>{{L("VERRECHNR"), before_.lastDefinitionNo + 1, after.lastDefinitionNo}};
+        record({L("VERRTABNR"), before_.nextCalcRowNo, after.nextCalcRowNo - 1});
+        for (const LedgerBlock& b : *definitions)
+            record(b);
+        record({L("VERTEILNR"), before_.lastDistributionNo + 1, after.lastDistributionNo});
+        if (step_ == DefinitionStep::Accruals)
+            record({L("KALKULATION"), 1, 1});
+    }
+
+private:
+    void record(const LedgerBlock& block)
+    {
+        if (block.last >= block.first)
+            ledger_.Record(L(ledgerSteps[std::size_t(step_)].name), block);
+    }
+
+    StepContext& c_;
+    RerunLedger ledger_;
+    DefinitionStep step_;
+    AllocationCounters before_;
+};
+
+// Ascending numbers as blocks of consecutive numbers of a series.
+std::vector<LedgerBlock> numberBlocks(const QString& series, const std::vector<int>& sorted)
+{
+    std::vector<LedgerBlock> blocks;
+    for (const int n : sorted) {
+        if (!blocks.empty() && blocks.back().last + 1 >= n)
+            blocks.back().last = std::max<qint64>(blocks.back().last, n);
+        else
+            blocks.push_back({series, n, n});
+    }
+    return blocks;
+}
+
 // The first "," of a number text as "." (the shorter rule).
 QString commaToPoint(QString text)
 {
@@ -311,6 +385,10 @@ QHash<int, int> apportionmentOrder(StepContext& c, const QString& folder, const 
 // Steps 16 to 18: charging, distributions, apportionments.
 bool importDefinitions(StepContext& c, const QString& folder, Step step)
 {
+    DefinitionLedger ledger(c, folder,
+                            step == Step::Charging       ? DefinitionStep::Charging
+                            : step == Step::Distribution ? DefinitionStep::Distributions
+                                                         : DefinitionStep::Apportionments);
     const char kind = step == Step::Charging ? 'R' : step == Step::Distribution ? 'V' : 'M';
     const QString section = step == Step::Charging ? L("VERR_VERRECHNUNG") : step == Step::Distribution ? L("VERR_VERTEILUNG") : L("VERR_UMLAGE");
     const QString kz = step == Step::Charging ? L("R") : step == Step::Distribution ? L("V") : L("U");
@@ -366,6 +444,7 @@ bool importDefinitions(StepContext& c, const QString& folder, Step step)
         ++written;
     }
     finishNumbers(c);
+    ledger.finish();
     logCounts(c, 0, written);
     return true;
 }
@@ -405,6 +484,7 @@ std::vector<QByteArray> readPositionChain(exchange::BT& positions, int first,
 
 bool ImportAccountAssignmentKeys(StepContext& c, const QString& folder)
 {
+    DefinitionLedger ledger(c, folder, DefinitionStep::Keys);
     const OldFields f(QStringLiteral("VERR_KONTIER"));
     std::vector<Definition> keys;
     if (!readDefinitions(c, folder, 'K', f, true, true, keys))
@@ -422,12 +502,17 @@ bool ImportAccountAssignmentKeys(StepContext& c, const QString& folder)
         c.dm.Log(QStringLiteral("importiert: ") + QString::number(d.keyNo) + QLatin1Char(' ') + name);
     }
     finishNumbers(c);
+    std::vector<int> keyNumbers;
+    for (const Definition& d : keys)
+        keyNumbers.push_back(d.keyNo);
+    ledger.finish(numberBlocks(QStringLiteral("VERRECHNR"), keyNumbers));
     logCounts(c, 0, int(keys.size()));
     return true;
 }
 
-bool ImportAccruals(StepContext& c, const QString&)
+bool ImportAccruals(StepContext& c, const QString& folder)
 {
+    DefinitionLedger ledger(c, folder, DefinitionStep::Accruals);
     DefinitionWriter w(c);
     QVariantMap scheme = emptyReferences();
     scheme.insert(L("VERRECHNR"), 1);
@@ -460,11 +545,13 @@ bool ImportAccruals(StepContext& c, const QString&)
         ++n.nextCalcRowNo;
     }
     finishNumbers(c);
+    ledger.finish();
     return true;
 }
 
 bool ImportSurcharges(StepContext& c, const QString& folder)
 {
+    DefinitionLedger ledger(c, folder, DefinitionStep::Surcharges);
     const OldFields f(QStringLiteral("VERR_ZUSCHLAG"));
     std::vector<Definition> defs;
     if (!readDefinitions(c, folder, 'P', f, false, false, defs))
@@ -485,6 +572,7 @@ bool ImportSurcharges(StepContext& c, const QString& folder)
         ++n.nextCalcRowNo;
     }
     finishNumbers(c);
+    ledger.finish();
     logCounts(c, 0, int(defs.size()));
     return true;
 }

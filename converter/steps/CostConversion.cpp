@@ -142,7 +142,8 @@ bool ImportCosts(StepContext& c, const QString& folder)
         ++converted;
     }
     file.Close();
-    writeSummedLines(c, L("K_AUTOBUCH"), values);
+    // The cost values are the rows without posting (JOURNALNR and POSNR 0); the postings' own rows never meet them.
+    writeSummedLines(c, L("K_AUTOBUCH"), values, QStringLiteral("JOURNALNR = 0 and POSNR = 0"));
     writeSummedLines(c, L("K_PLANVOR"), presets);
     logCounts(c, 0, converted);
     return true;

@@ -4,6 +4,7 @@
 
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/OldFields.h"
+#include "converter/steps/RerunLedger.h"
 #include "converter/steps/ValueStepSupport.h"
 #include "exchange/formats/XmlDataWriter.h"
 #include "framework/core/BasisDefs.h"
@@ -34,12 +35,38 @@ std::pair<QString, QString> yearTexts(const StepContext& c, const QString& folde
 // others are the internal-activity postings.
 bool isIlvPosting(const QByteArray& r) { return r.size() >= 90 && r[89] == 'A' && r[1] != 'F'; }
 
-// Records the journal numbers a step drew from its generator.
-void recordBlock(StepContext& c, const QString& table, const QString& folder, qint64 before, qint64 after)
-{
-    const auto [from, to] = yearTexts(c, folder);
-    c.values.journalBlocks.push_back({table, from + QStringLiteral(" - ") + to, before + 1, after});
-}
+// The re-run bookkeeping of a posting step: what the step converted from the folder's fiscal year in an earlier
+// run (the journal numbers it drew then) is deleted before it converts again, so that two runs leave what one
+// leaves; postings typed since then have journal numbers outside those blocks and stay. The journal numbers the
+// step draws now are recorded by `finish`, in the step's transaction: a step that fails or is cancelled keeps
+// neither its rows nor a changed ledger.
+class JournalLedger {
+public:
+    JournalLedger(StepContext& c, const QString& folder, QString step, QString table, QString generator)
+        : c_(c), folder_(folder), ledger_(c, fiscalYearOfFolder(c, folder)), step_(std::move(step)),
+          table_(std::move(table)), generator_(std::move(generator))
+    {
+        ledger_.DeleteRecorded(step_, series, table_, QStringLiteral("JOURNALNR"));
+        ledger_.Forget(step_);
+        before_ = generatorValue(c_, generator_);
+    }
+    void finish()
+    {
+        const qint64 after = generatorValue(c_, generator_);
+        if (after > before_)
+            ledger_.Record(step_, {series, before_ + 1, after});
+        const auto [from, to] = yearTexts(c_, folder_);
+        c_.values.journalBlocks.push_back({table_, from + QStringLiteral(" - ") + to, before_ + 1, after});
+    }
+
+private:
+    static inline const QString series = QStringLiteral("JOURNALNR");
+    StepContext& c_;
+    QString folder_;
+    RerunLedger ledger_;
+    QString step_, table_, generator_;
+    qint64 before_ = 0;
+};
 
 } // namespace
 
@@ -65,6 +92,7 @@ PostingOrigin postingOriginOf(const QString& documentKind, const QString& import
 
 bool ImportPostings(StepContext& c, const QString& folder)
 {
+    JournalLedger ledger(c, folder, L("BUCHUNGEN"), L("K_BUCH"), QStringLiteral("BRQ_VAMO_BUCH_JOURNALNR"));
     exchange::BT file;
     if (!openOldFile(c, file, folder, QStringLiteral("KBUCH020.DAT"), 110))
         return true;
@@ -77,8 +105,6 @@ bool ImportPostings(StepContext& c, const QString& folder)
                                            ":HERKUNFT, :BUDATUM, :MONAT, :BUTEXT, :KZSH, :BTRFIXVAR, :BETRAG, "
                                            ":BELEGNR, :BELEGART, :GEGENKTO, :IMPORTNR, :MORVAPERIODE, :AENDBED, "
                                            ":AENDDATUM)"));
-    const QString generator = QStringLiteral("BRQ_VAMO_BUCH_JOURNALNR");
-    const qint64 before = generatorValue(c, generator);
     int converted = 0;
     for (; !file.Eof(); file.Next()) {
         checkCancel(c);
@@ -123,7 +149,7 @@ bool ImportPostings(StepContext& c, const QString& folder)
         ++converted;
     }
     file.Close();
-    recordBlock(c, L("K_BUCH"), folder, before, generatorValue(c, generator));
+    ledger.finish();
     logCounts(c, 0, converted);
     return true;
 }
@@ -193,6 +219,7 @@ bool ExportIlvPostings(StepContext& c, const QString& folder)
 
 bool ImportIdentPostings(StepContext& c, const QString& folder)
 {
+    JournalLedger ledger(c, folder, L("IDENTBUCHUNGEN"), L("K_IDENTBUCH"), QStringLiteral("BRQ_VAMO_IDENTBUCH_JOURNALNR"));
     exchange::BT file;
     if (!openOldFile(c, file, folder, QStringLiteral("KLABU020.DAT"), 110))
         return true;
@@ -205,8 +232,6 @@ bool ImportIdentPostings(StepContext& c, const QString& folder)
                                            "BUCHDATUM, MONAT, BUCHTEXT, BUCHMENGE, IMPORTNR, AENDBED, AENDDATUM) "
                                            "values (:IDENTNR, :KTNR, :LEISTNR, :EMPFKTNR, :HERKUNFT, :BUCHDATUM, "
                                            ":MONAT, :BUCHTEXT, :BUCHMENGE, :IMPORTNR, :AENDBED, :AENDDATUM)"));
-    const QString generator = QStringLiteral("BRQ_VAMO_IDENTBUCH_JOURNALNR");
-    const qint64 before = generatorValue(c, generator);
     int converted = 0;
     for (; !file.Eof(); file.Next()) {
         checkCancel(c);
@@ -245,7 +270,7 @@ bool ImportIdentPostings(StepContext& c, const QString& folder)
         ++converted;
     }
     file.Close();
-    recordBlock(c, L("K_IDENTBUCH"), folder, before, generatorValue(c, generator));
+    ledger.finish();
     logCounts(c, 0, converted);
     return true;
 }

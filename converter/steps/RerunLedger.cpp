@@ -73,15 +73,24 @@ void RerunLedger::Record(const QString& step, const LedgerBlock& block)
 }
 
 qint64 RerunLedger::DeleteRecorded(const QString& step, const QString& series, const QString& table,
-                                   const QString& column)
+                                   const QString& column, const QString& kindColumn, const QString& kind)
 {
     checkName(table);
     checkName(column);
+    QString sql = QStringLiteral("delete from %1 where %2 between :F and :L").arg(table, column);
+    if (!kindColumn.isEmpty()) {
+        checkName(kindColumn);
+        sql += QStringLiteral(" and %1 = :KIND").arg(kindColumn);
+    }
     qint64 deleted = 0;
-    for (const LedgerBlock& b : Blocks(step))
-        if (b.series == series)
-            deleted += execSql(context_, QStringLiteral("delete from %1 where %2 between :F and :L").arg(table, column),
-                               {{QStringLiteral("F"), b.first}, {QStringLiteral("L"), b.last}});
+    for (const LedgerBlock& b : Blocks(step)) {
+        if (b.series != series)
+            continue;
+        QVariantMap params{{QStringLiteral("F"), b.first}, {QStringLiteral("L"), b.last}};
+        if (!kindColumn.isEmpty())
+            params.insert(QStringLiteral("KIND"), kind);
+        deleted += execSql(context_, sql, params);
+    }
     return deleted;
 }
 

@@ -30,9 +30,10 @@ public:
     std::vector<LedgerBlock> Blocks(const QString& step) const;
     // Records one more block of the step.
     void Record(const QString& step, const LedgerBlock& block);
-    // Deletes the rows of `table` whose `column` lies in a recorded block of the series (names are checked as
-    // plain identifiers); the number of rows deleted.
-    qint64 DeleteRecorded(const QString& step, const QString& series, const QString& table, const QString& column);
+    // Deletes the rows of `table` whose `column` lies in a recorded block of the series, and, when `kindColumn` is
+    // given, whose `kindColumn` equals `kind` (names are checked as plain identifiers); the number of rows deleted.
+    qint64 DeleteRecorded(const QString& step, const QString& series, const QString& table, const QString& column,
+                          const QString& kindColumn = {}, const QString& kind = {});
     // Removes the step's rows of the fiscal year (after its rows were deleted, before it records anew).
     void Forget(const QString& step);
 

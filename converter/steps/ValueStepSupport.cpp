@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace vamo::converter {
@@ -42,15 +43,41 @@ bool checkedRow(const StepContext& c, const FiscalYearRow& row)
     return row.Index >= 0 && row.Index < int(c.input.checked.size()) && c.input.checked[row.Index];
 }
 
+// Two names of one folder: equal once cleaned, or (for links and relative names) equal as canonical paths.
+bool sameFolder(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (QDir::cleanPath(a) == QDir::cleanPath(b))
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+const FiscalYearRow* namedYear(const StepContext& c, const QString& folder)
+{
+    for (const FiscalYearRow& row : c.input.years)
+        if (sameFolder(row.Datenpfad, folder))
+            return &row;
+    return nullptr;
+}
+
 } // namespace
 
 const FiscalYearRow* yearOfFolder(const StepContext& c, const QString& folder)
 {
-    const QString wanted = QDir::cleanPath(folder);
-    for (const FiscalYearRow& row : c.input.years)
-        if (!row.Datenpfad.isEmpty() && QDir::cleanPath(row.Datenpfad) == wanted)
-            return &row;
+    if (const FiscalYearRow* row = namedYear(c, folder))
+        return row;
     return currentYear(c);
+}
+
+int fiscalYearOfFolder(const StepContext& c, const QString& folder)
+{
+    if (const FiscalYearRow* row = namedYear(c, folder))
+        return row->Jahr;
+    if (c.input.years.empty() && c.run.YearStart.isValid())
+        return c.run.YearStart.year();
+    throw EVamo(QStringLiteral("Geschäftsjahr zum Ordner \"%1\" nicht gefunden").arg(folder));
 }
 
 bool postingsConverted(const StepContext& c, int yearsBack)
@@ -139,13 +166,19 @@ StepStatement::StepStatement(StepContext& c, const QString& sql) : c_(c), statem
 
 void StepStatement::exec() { statement_.Execute(c_.dm.Transaction()); }
 
-QString upsertSql(const QString& table, const QStringList& keys, const QStringList& values)
+QString insertSql(const QString& table, const QStringList& values)
 {
     QStringList params;
     for (const QString& v : values)
         params << QLatin1Char(':') + v;
-    return QStringLiteral("update or insert into %1 (%2) values (%3) matching (%4)")
-        .arg(table, values.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")));
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(table, values.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+}
+
+QString upsertSql(const QString& table, const QStringList& keys, const QStringList& values)
+{
+    return QStringLiteral("update or ") + insertSql(table, values)
+        + QStringLiteral(" matching (%1)").arg(keys.join(QStringLiteral(", ")));
 }
 
 SummedLines::SummedLines(QStringList keys, QStringList sums, QStringList others)
@@ -172,10 +205,16 @@ void SummedLines::add(const QVariantList& key, const std::vector<double>& amount
         l.others = others;
 }
 
-int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines)
+int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates)
 {
+    if (lines.size() == 0)
+        return 0;
     const QStringList columns = lines.columns() + QStringList{QStringLiteral("AENDBED"), QStringLiteral("AENDDATUM")};
-    StepStatement st(c, upsertSql(table, lines.keys(), columns));
+    QString probe = QStringLiteral("select first 1 1 from %1").arg(table);
+    if (!candidates.isEmpty())
+        probe += QStringLiteral(" where ") + candidates;
+    const bool meets = !selectValue(c, probe).isNull();
+    StepStatement st(c, meets ? upsertSql(table, lines.keys(), columns) : insertSql(table, columns));
     const QString op = operatorOf(c);
     const QDateTime now = QDateTime::currentDateTime();
     int written = 0;

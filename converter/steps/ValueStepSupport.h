@@ -25,6 +25,11 @@ void checkCancel(StepContext& c);
 FiscalEnd fiscalEndOf(const StepContext& c);
 // The fiscal-year row of a folder (the current year's when no row names it), nullptr when the input has none.
 const FiscalYearRow* yearOfFolder(const StepContext& c, const QString& folder);
+// The fiscal year (its first year, `Jahr`) whose data a step converts from `folder`: the year of the input row
+// whose data folder it is; without year rows in the input, the first year of the run's current fiscal year. A
+// folder no row names is refused ("Geschäftsjahr zum Ordner ... nicht gefunden"): what a step writes is filed
+// under this year for a later run, so it must never fall back to another year.
+int fiscalYearOfFolder(const StepContext& c, const QString& folder);
 // Whether the postings of the fiscal year `yearsBack` years before the current one are converted: the current
 // year's always, an earlier one's when its box is checked.
 bool postingsConverted(const StepContext& c, int yearsBack);
@@ -67,6 +72,8 @@ private:
 
 // "update or insert into <table> (<columns>) values (...) matching (<keys>)".
 QString upsertSql(const QString& table, const QStringList& keys, const QStringList& values);
+// "insert into <table> (<columns>) values (...)".
+QString insertSql(const QString& table, const QStringList& values);
 
 // Lines of one table that meet on a key are summed before they are written: two old records (or two activity
 // types mapped to one) give one row with the sum, and a second run writes the same rows again.
@@ -101,8 +108,11 @@ private:
     QHash<QString, std::size_t> index_;
 };
 
-// Writes summed lines into a table by update or insert with AENDBED and AENDDATUM; gives the number written.
-int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines);
+// Writes summed lines into a table with AENDBED and AENDDATUM; gives the number written. The lines go in by update
+// or insert on their key; when the table holds no row a line could meet (no row at all, or none that meets
+// `candidates`, a fixed condition on the table's own columns) they go in by plain insert, which spares the engine
+// the key lookup of every line (a first conversion into a new client).
+int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates = {});
 
 // The value of a generator without drawing from it.
 qint64 generatorValue(StepContext& c, const QString& generator);

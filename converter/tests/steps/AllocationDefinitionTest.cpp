@@ -2,6 +2,7 @@
 // apportionments with their numbering across the steps, position chains and filters.
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/AllocationDefinitionConversion.h"
+#include "converter/tests/steps/OldValueRecords.h"
 #include "converter/tests/steps/StepTestSupport.h"
 #include "framework/data/Field.h"
 
@@ -12,50 +13,7 @@ using vamo::test::OldRecord;
 
 namespace {
 
-// A definition of a kind with the record number (from 2) of its first position.
-OldRecord definition(const QString& section, char kind, const QString& account, double costType, const QString& base,
-                     int firstPosition = 0)
-{
-    OldRecord r(256);
-    r.raw(1, QString(QLatin1Char(kind)))
-        .set(section, "KTNR", account)
-        .number(section, "KOARTNR", costType, 2)
-        .set(section, "KZAUFTEIL", base);
-    if (firstPosition)
-        r.pointer(245, 6, firstPosition);
-    return r;
-}
-
-OldRecord key(int no, const QString& name, int firstPosition)
-{
-    OldRecord r(256);
-    r.raw(1, "K").set("VERR_KONTIER", "KONTIERNR", QString::number(no), OldRecord::Align::Right)
-        .set("VERR_KONTIER", "BEZEICH", name).set("VERR_KONTIER", "KZAUFTEIL", "P");
-    if (firstPosition)
-        r.pointer(245, 6, firstPosition);
-    return r;
-}
-
-OldRecord position(const QString& receiver, double plan, double actual, int next = 0)
-{
-    OldRecord r(128);
-    r.set("ALT_POSI", "EMPKTNR", receiver).number("ALT_POSI", "WERT1", plan).number("ALT_POSI", "WERT2", actual);
-    if (next)
-        r.pointer(117, 6, next);
-    return r;
-}
-
-OldRecord filter(char kind, const QString& account, double costType)
-{
-    OldRecord r(400);
-    r.raw(1, QString(QLatin1Char(kind)))
-        .set("VERR_FILTER", "KTNR", account)
-        .number("VERR_FILTER", "KOARTNR", costType, 2)
-        .set("VERR_FILTER", "KSTFILTER", "1000-1999")
-        .set("VERR_FILTER", "KZKST", "E");
-    return r;
-}
-
+using namespace test;
 using Rows = std::vector<QVariantList>;
 
 } // namespace

@@ -1,6 +1,7 @@
 // Cost values, plan presets and activity quantities of the old client on a small fixture.
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/CostConversion.h"
+#include "converter/tests/steps/OldValueRecords.h"
 #include "converter/tests/steps/StepTestSupport.h"
 #include "framework/data/Field.h"
 
@@ -14,30 +15,7 @@ namespace {
 const QString K = QStringLiteral("ALT_KOST");
 const QString M = QStringLiteral("ALT_MENGEN");
 
-QVector<double> periods(std::initializer_list<std::pair<int, double>> values)
-{
-    QVector<double> v(13, 0.0);
-    for (const auto& [p, x] : values)
-        v[p - 1] = x;
-    return v;
-}
-
-OldRecord cost(int year, const QString& origin, const QString& account, double costType)
-{
-    OldRecord r(1300);
-    r.set(K, "JAHR", QString::number(year)).set(K, "KTNR", account).number(K, "KOARTNR", costType, 2).set(K, "HERKUNFT", origin);
-    return r;
-}
-
-OldRecord quantity(int year, const QString& kind, const QString& sender, int activity, const QString& receiver)
-{
-    OldRecord r(512);
-    r.set(M, "JAHR", QString::number(year)).set(M, "SATZART", kind).set(M, "KTNR", sender)
-        .set(M, "LEISTNR", QString::number(activity), OldRecord::Align::Right);
-    if (!receiver.isEmpty())
-        r.set(M, "EMPFKTNR", receiver);
-    return r;
-}
+using namespace test;
 
 } // namespace
 

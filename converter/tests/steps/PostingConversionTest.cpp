@@ -205,27 +205,74 @@ TEST(stepsPostings, DemoOldClientPostingsOfThreeYears)
     t.c.input.checked = {true, true, true};
     t.c.input.currentIndex = 2;
     t.run.CheckedYears = 3;
-    for (const FiscalYearRow& year : t.c.input.years) {
-        t.db.dm.BeginStep();
-        ASSERT_TRUE(ImportPostings(t.c, year.Datenpfad));
-        ASSERT_TRUE(ExportIlvPostings(t.c, year.Datenpfad));
-        t.db.dm.EndStep(true);
-    }
-    // Per account and month the signed sum of the converted postings is that of the old postings of the month.
+    const auto convert = [&] {
+        for (const FiscalYearRow& year : t.c.input.years) {
+            t.db.dm.BeginStep();
+            ASSERT_TRUE(ImportPostings(t.c, year.Datenpfad));
+            ASSERT_TRUE(ExportIlvPostings(t.c, year.Datenpfad));
+            t.db.dm.EndStep(true);
+        }
+    };
+    // Per account and month the signed sum of the converted postings is that of the old postings of the month:
+    // each year's step keeps the years converted before it, also when the whole conversion runs a second time.
     Rows want;
     for (int i = 0; i < 3; ++i)
         for (int month = 1; month <= 3; ++month)
             want.push_back({"K1000", (1995 + i) * 100 + month, 1000.0 * month + i});
-    const auto got = t.rows("select KTNR, MONAT, sum(case when KZSH = 'H' then -BETRAG else BETRAG end) from K_BUCH "
-                            "group by KTNR, MONAT order by KTNR, MONAT");
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i][0].toString().trimmed(), want[i][0].toString());
-        EXPECT_EQ(got[i][1].toInt(), want[i][1].toInt());
-        EXPECT_DOUBLE_EQ(got[i][2].toDouble(), want[i][2].toDouble());
-    }
+    const auto check = [&](const char* pass) {
+        const auto got = t.rows("select KTNR, MONAT, sum(case when KZSH = 'H' then -BETRAG else BETRAG end) from K_BUCH "
+                                "group by KTNR, MONAT order by KTNR, MONAT");
+        ASSERT_EQ(got.size(), want.size()) << pass;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i][0].toString().trimmed(), want[i][0].toString()) << pass;
+            EXPECT_EQ(got[i][1].toInt(), want[i][1].toInt()) << pass;
+            EXPECT_DOUBLE_EQ(got[i][2].toDouble(), want[i][2].toDouble()) << pass;
+        }
+    };
+    convert();
+    check("once");
     EXPECT_EQ(t.c.values.journalBlocks.size(), 3u);
     EXPECT_EQ(QDir(t.client.path()).entryList({"ILV Buchungen *.xml"}, QDir::Files).size(), 3);
+    // Each year's journal block is filed under that year.
+    const auto ledger = [&] {
+        return t.rows("select trim(IND1), W0, W1 from BRQDEF where SATZART = 'KKV' and IND2 = 'BUCHUNGEN' order by 1");
+    };
+    const Rows first = ledger();
+    ASSERT_EQ(first.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const JournalBlock& b = t.c.values.journalBlocks[i];
+        EXPECT_EQ(first[i], (QVariantList{QString::number(1995 + i), QString::number(b.first), QString::number(b.last)}));
+    }
+    convert();
+    check("twice");
+    const Rows second = ledger();
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_NE(second, first); // the second run's journal numbers
+}
+
+TEST(stepsPostings, ACancelledSecondRunKeepsTheFirstRunsPostingsAndLedger)
+{
+    test::StepClient t;
+    t.write("KBUCH020.DAT", 110,
+            {posting("K1000", 4000, QDate(2004, 9, 15), 3, 100), posting("K1000", 4000, QDate(2004, 9, 16), 3, 200)});
+    StepOperations ops;
+    wireValueSteps(ops, t.c);
+    const auto postings = [&] { return t.rows("select JOURNALNR, BETRAG from K_BUCH order by JOURNALNR"); };
+    const auto ledger = [&] { return t.rows("select IND1, IND2, IND3, W0, W1 from BRQDEF where SATZART = 'KKV'"); };
+    t.db.dm.BeginStep();
+    ASSERT_TRUE(ops.importPostings(t.folder()));
+    t.db.dm.EndStep(true);
+    const Rows once = postings();
+    const Rows recorded = ledger();
+    ASSERT_EQ(once.size(), 2u);
+    ASSERT_EQ(recorded.size(), 1u);
+
+    t.run.CancelRequested = true;
+    t.db.dm.BeginStep();
+    EXPECT_FALSE(ops.importPostings(t.folder()));
+    t.db.dm.EndStep(false);
+    EXPECT_EQ(postings(), once);
+    EXPECT_EQ(ledger(), recorded);
 }
 
 TEST(stepsPostings, CancellingFailsTheStepAndKeepsNothing)
