@@ -15,6 +15,7 @@
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/ComponentClass.h"
 #include "framework/forms/LanguageFile.h"
+#include "framework/forms/SystemMenu.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
@@ -249,6 +250,11 @@ bool TFHaupt::event(QEvent* e)
     case grid::WM_SCALEFORM:
         WMScaleForm(static_cast<grid::TScaleFormEvent&>(*e).form);
         return true;
+    case forms::WM_DESIGNMODE: {
+        const auto& d = static_cast<forms::DesignModeEvent&>(*e);
+        SetDesignMode(d.form, d.wParam == 0);
+        return true;
+    }
     default:
         return QMainWindow::event(e);
     }
