@@ -2,6 +2,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/designer/DesignDialogs.h"
 #include "framework/designer/FormDesigner.h"
+#include "framework/designer/TsAlignmentForm.h"
 #include "framework/designer/TsGridSize.h"
 #include "framework/designer/TsTabOrderForm.h"
 #include "framework/forms/StreamReader.h"
@@ -14,6 +15,9 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -431,9 +435,6 @@ TEST_F(FormDesignerTest, DialogsApplyToTheDesignedForm)
     // Grid size: tolerant parse.
     applyGridSize(designer, QStringLiteral("12px"), QStringLiteral("abc"));
     EXPECT_EQ(designer.gridStep(), QPoint(12, 0));
-    TsGridSize grid;
-    EXPECT_EQ(grid.windowTitle(), QStringLiteral("Gittergröße"));
-    EXPECT_EQ(grid.size(), QSize(192, 172));
 
     // Tab order of the form: ED_Name 0, sEdit1 1, PN_Box 2; the last to the top gets 0.
     designer.clearSelection();
@@ -449,6 +450,68 @@ TEST_F(FormDesignerTest, DialogsApplyToTheDesignedForm)
     designer.addSelection(control("LA_Innen"));
     EXPECT_EQ(tabOrderContainer(designer), control("PN_Box"));
     EXPECT_TRUE(tabOrderEntries(designer).isEmpty());
+}
+
+TEST_F(FormDesignerTest, DialogsShownModallyApplyOnOk)
+{
+    EXPECT_FALSE(RunAlignmentDialog(designer)); // nothing selected: no dialog
+    designer.addSelection(control("ED_Name"));
+    designer.addSelection(control("sEdit1"));
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TsAlignmentForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->horizontal(), HAlign::None);
+        EXPECT_EQ(d->vertical(), VAlign::None);
+        d->setChoice(HAlign::None, VAlign::Top);
+        d->accept();
+    });
+    EXPECT_TRUE(RunAlignmentDialog(designer));
+    EXPECT_EQ(control("sEdit1")->y(), 32);
+
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TsGridSize*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->xEdit()->text(), QStringLiteral("8"));
+        d->xEdit()->setText(QStringLiteral("16"));
+        d->accept();
+    });
+    EXPECT_TRUE(RunGridSizeDialog(designer));
+    EXPECT_EQ(designer.gridStep(), QPoint(16, 8));
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_FALSE(RunGridSizeDialog(designer));
+    EXPECT_EQ(designer.gridStep(), QPoint(16, 8));
+
+    designer.clearSelection();
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TsTabOrderForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->moveEntry(0, 3); // below the last entry
+        d->accept();
+    });
+    EXPECT_TRUE(RunTabOrderDialog(designer));
+    EXPECT_EQ(tabOrderEntries(designer), (QStringList{"sEdit1: TsEdit", "PN_Box: TPanel", "ED_Name: TEdit"}));
+}
+
+TEST(DesignerDialogs, CaptionsAndSizes)
+{
+    TsAlignmentForm alignment;
+    TsGridSize grid;
+    TsTabOrderForm tabs;
+    const struct {
+        QDialog* dialog;
+        const char* caption;
+        QSize size;
+    } cases[] = {{&alignment, "Ausrichtung", {321, 220}}, {&grid, "Gittergröße", {192, 172}},
+                 {&tabs, "Tabulatorreihenfolge", {305, 310}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.dialog->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(c.dialog->size(), c.size) << c.caption;
+    }
+    EXPECT_EQ(tabs.list()->size(), QSize(270, 220));
+    QStringList buttons;
+    for (const QPushButton* b : alignment.findChildren<QPushButton*>())
+        buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{"&Ok", "&Abbruch"}));
 }
 
 #include "FormDesignerTest.moc"
