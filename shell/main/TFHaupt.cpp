@@ -195,7 +195,13 @@ void TFHaupt::ParseCommandLine(const QStringList& arguments)
     QCoreApplication::postEvent(this, new LogonEvent(p.wParam, p.lParam));
 }
 
-bool TFHaupt::CloseAllChildren() { return opener_->closeAllChildren(); }
+bool TFHaupt::CloseAllChildren()
+{
+    // Closing everything (logout, exit, zoom) ends designing first: only the operator's own close of the designed
+    // form is taken as "end designing".
+    SetDesignMode(nullptr, false);
+    return opener_->closeAllChildren();
+}
 
 void TFHaupt::Logout()
 {

@@ -168,6 +168,19 @@ TEST_F(DesignerMainWindow, ClosingTheDesignedFormEndsDesigningThenClosesIt)
     EXPECT_TRUE(!sub || !sub->isVisible());
 }
 
+TEST_F(DesignerMainWindow, ClosingAllChildrenIsNotHeldUpByTheDesigner)
+{
+    TsForm* form = open();
+    ASSERT_NE(form, nullptr);
+    DesignModeEvent on(0, form);
+    QCoreApplication::sendEvent(window.get(), &on);
+    ASSERT_TRUE(designer()->active());
+    EXPECT_TRUE(window->CloseAllChildren());
+    EXPECT_FALSE(designer()->active());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+}
+
 TEST_F(DesignerMainWindow, AFormClosedBeforeTheMessageArrivesIsNotDesigned)
 {
     TsForm* form = open();
