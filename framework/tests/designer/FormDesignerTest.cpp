@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -196,6 +198,15 @@ TEST_F(FormDesignerTest, DesignedControlsGetNoMouseOrKeys)
 TEST_F(FormDesignerTest, HintAndContextMenu)
 {
     EXPECT_EQ(designer.controlAt(at("LA_Innen")), control("LA_Innen"));
+    const auto hintAt = [this](QPoint pos) {
+        QHelpEvent help(QEvent::ToolTip, pos, designer.glass()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(designer.glass(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hintAt(at("LA_Innen")), QStringLiteral("LA_Innen:TLabel"));
+    designer.OnControlHint = [](QWidget* c) { return QStringLiteral("Hinweis ") + c->objectName(); };
+    EXPECT_EQ(hintAt(at("sEdit1")), QStringLiteral("Hinweis sEdit1"));
+    QToolTip::hideText();
     QMenu menu;
     int shown = 0;
     QObject::connect(&menu, &QMenu::aboutToShow, [&] { ++shown; });
