@@ -1,6 +1,7 @@
 #include "framework/designer/DesignDialogs.h"
 
 #include "framework/core/Helpers.h"
+#include "framework/designer/DesignControls.h"
 #include "framework/designer/Designer.h"
 #include "framework/designer/FormDesigner.h"
 #include "framework/designer/TsAlignmentForm.h"
@@ -18,23 +19,12 @@ using namespace vamo::forms;
 
 namespace {
 
-bool isControl(const QObject* o)
-{
-    const ComponentState* s = componentState(o);
-    return o && o->isWidgetType() && s && s->cls && s->cls->visual;
-}
-
-bool isWindowed(const QObject* o)
-{
-    return isControl(o) && componentState(o)->cls->inherits(QStringLiteral("TWinControl"));
-}
-
 // The selected controls the alignment moves: every selected control except the designed form.
 QList<QWidget*> alignedControls(const Designer& designer)
 {
     QList<QWidget*> out;
     for (QWidget* w : designer.selection())
-        if (w != designer.designedControl() && isControl(w))
+        if (w != designer.designedControl() && isDesignControl(w))
             out << w;
     return out;
 }
@@ -45,7 +35,7 @@ QList<QWidget*> tabControls(const Designer& designer, QWidget* container)
 {
     QList<QWidget*> out;
     for (QObject* o : streamChildren(designer.designedControl(), container))
-        if (isWindowed(o))
+        if (isWindowedControl(o))
             out << static_cast<QWidget*>(o);
     sortByTabOrder(out);
     return out;
@@ -89,7 +79,7 @@ QWidget* tabOrderContainer(const Designer& designer)
     if (selected.isEmpty())
         return designer.designedControl();
     QWidget* first = selected.constFirst();
-    if (first == designer.designedControl() || isWindowed(first))
+    if (first == designer.designedControl() || isWindowedControl(first))
         return first;
     return first->parentWidget();
 }

@@ -91,7 +91,7 @@ private:
 
     QPointer<QWidget> control_;
     QMetaObject::Connection destroyedConnection_;
-    QPointer<DesignGlass> glass_;
+    QPointer<QWidget> glass_;
     QPointer<QMenu> menu_;
     QList<QPointer<QWidget>> selection_;
     QPoint grid_{8, 8};
