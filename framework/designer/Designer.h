@@ -15,6 +15,11 @@ class QWidget;
 
 namespace vamo::designer {
 
+// A drag from the palette carries the class name to create (UTF-8) under this type.
+inline constexpr char kDesignerClassMime[] = "application/x-vamo-designer-class";
+// The designer's clipboard: the copied components as component-stream text (ASCII) under this type.
+inline constexpr char kComponentsMime[] = "application/x-vamo-components";
+
 class Designer : public QObject {
     Q_OBJECT
 public:

@@ -3,8 +3,11 @@
 // entries as the context menu of its window: print, design, save mask, save language and standard mask.
 // Designing, saving a mask and choosing the standard mask change the masks of a whole operator group, so all
 // three require the setting "Designer" not to be "0". Dialogs and printing go through seams tests replace.
+#include "framework/forms/TsForm.h"
+
 #include <QEvent>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -13,16 +16,15 @@ class QWidget;
 
 namespace vamo::forms {
 
-class TsForm;
-
 // Form to the main window: WParam 0 and the form: design this form; WParam 1: end the run-time designer.
 constexpr QEvent::Type WM_DESIGNMODE = QEvent::Type(QEvent::User + 0x400 + 17);
 
+// Posted, so the form is held weakly: it may be closed before the main window gets the event.
 class DesignModeEvent : public QEvent {
 public:
     DesignModeEvent(int wParam, TsForm* form) : QEvent(WM_DESIGNMODE), wParam(wParam), form(form) {}
     int wParam;
-    TsForm* form;
+    QPointer<TsForm> form;
 };
 
 // The command numbers of the entries.

@@ -228,20 +228,25 @@ void layoutTree(QWidget* root)
         layoutTree(child);
 }
 
+void sortByTabOrder(QList<QWidget*>& controls)
+{
+    const auto order = [](QWidget* w) {
+        const qint64 t = storedInt(w, QStringLiteral("TabOrder"), -1);
+        return t < 0 ? std::numeric_limits<qint64>::max() : t;
+    };
+    std::stable_sort(controls.begin(), controls.end(), [&](QWidget* a, QWidget* b) {
+        const qint64 ta = order(a), tb = order(b);
+        return ta != tb ? ta < tb : componentState(a)->sequence < componentState(b)->sequence;
+    });
+}
+
 namespace {
 
 void collectTabChain(QWidget* container, QList<QWidget*>& out)
 {
     QList<QWidget*> children;
     directControls(container, children);
-    const auto order = [](QWidget* w) {
-        const qint64 t = storedInt(w, QStringLiteral("TabOrder"), -1);
-        return t < 0 ? std::numeric_limits<qint64>::max() : t;
-    };
-    std::stable_sort(children.begin(), children.end(), [&](QWidget* a, QWidget* b) {
-        const qint64 ta = order(a), tb = order(b);
-        return ta != tb ? ta < tb : componentState(a)->sequence < componentState(b)->sequence;
-    });
+    sortByTabOrder(children);
     for (QWidget* c : children) {
         out << c;
         collectTabChain(c, out);

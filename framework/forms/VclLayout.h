@@ -1,6 +1,7 @@
 #pragma once
 // VCL-style layout of controls: absolute geometry plus Align (alTop, alBottom, alLeft, alRight, alClient) and
 // Anchors, and proportional scaling of a control tree by a zoom percentage.
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -29,6 +30,9 @@ void setReading(QObject* root, bool reading);
 // children aligned on later resizes.
 void layoutTree(QWidget* root);
 
+// Sorts component controls of one container as the focus chain orders them: by TabOrder (controls without one
+// after those with one), then by creation.
+void sortByTabOrder(QList<QWidget*>& controls);
 // Orders the focus chain of a window as the controls' TabOrder values say: within each container by TabOrder
 // (controls without one after those with one), each container's controls right after the container.
 void applyTabOrder(QWidget* window);

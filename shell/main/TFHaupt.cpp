@@ -15,6 +15,7 @@
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/ComponentClass.h"
 #include "framework/forms/LanguageFile.h"
+#include "framework/forms/SystemMenu.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
@@ -194,7 +195,13 @@ void TFHaupt::ParseCommandLine(const QStringList& arguments)
     QCoreApplication::postEvent(this, new LogonEvent(p.wParam, p.lParam));
 }
 
-bool TFHaupt::CloseAllChildren() { return opener_->closeAllChildren(); }
+bool TFHaupt::CloseAllChildren()
+{
+    // Closing everything (logout, exit, zoom) ends designing first: only the operator's own close of the designed
+    // form is taken as "end designing".
+    SetDesignMode(nullptr, false);
+    return opener_->closeAllChildren();
+}
 
 void TFHaupt::Logout()
 {
@@ -249,6 +256,11 @@ bool TFHaupt::event(QEvent* e)
     case grid::WM_SCALEFORM:
         WMScaleForm(static_cast<grid::TScaleFormEvent&>(*e).form);
         return true;
+    case forms::WM_DESIGNMODE: {
+        const auto& d = static_cast<forms::DesignModeEvent&>(*e);
+        SetDesignMode(d.form, d.wParam == 0);
+        return true;
+    }
     default:
         return QMainWindow::event(e);
     }

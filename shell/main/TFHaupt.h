@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -26,6 +27,10 @@ class MainDesign;
 
 namespace vamo::update {
 class UpdateCheck;
+}
+
+namespace vamo::designer {
+class FormDesigner;
 }
 
 namespace vamo::shell {
@@ -80,6 +85,10 @@ public:
     // The group's mask of a form (MENUES.MASKEN), and storing a form's mask after the designer saved it.
     QString GetMaske(const QString& name);
     void FormSaveGruppe(QWidget* form);
+    // The run-time designer (WM_DESIGNMODE): on designs the form (only while the setting "Designer" is not "0"),
+    // off ends designing. The designer is created on the first switch-on.
+    void SetDesignMode(QWidget* form, bool on);
+    designer::FormDesigner* formDesigner() const { return FDesigner; }
     // Look and feel: the desktop's context menu PM_Design, skin and zoom.
     design::MainDesign& lookAndFeel() { return *design_; }
     // Rebuilds the rights list and the menu (the default menu when the group's is empty), then the toolbar.
@@ -147,6 +156,10 @@ private:
     void startBackupProgram(bool restore);
     QString toolbarStripName() const;
     void createLiveUpdate();
+    // The property inspector beside the designer: attached on switch-on, hidden on switch-off.
+    void designInspector(bool on, QWidget* form);
+    // After designing ended (switch-off, or closing the designed form): the form's system menu comes back.
+    void designEnded();
 
     // DispatchHost
     void runKeyword(const KeywordCall& call) override;
@@ -173,6 +186,8 @@ private:
     QLabel* LA_Link = nullptr;
     QLabel* LA_LiveText = nullptr;
     update::UpdateCheck* updateCheck_ = nullptr;
+    designer::FormDesigner* FDesigner = nullptr;
+    QPointer<QWidget> designedForm_;
     QStringList menuLines_;
     bool firstLogon_ = true;
     bool terminated_ = false;

@@ -1,0 +1,20 @@
+#pragma once
+// What the designer asks of a designed component: whether it is a control, a windowed control, a container
+// that takes controls, and its class name.
+#include <QString>
+
+class QObject;
+class QWidget;
+
+namespace vamo::designer {
+
+// A component control (a visual class of the component model).
+bool isDesignControl(const QObject* o);
+// A control of a windowed class (one that can be a parent: TWinControl and below).
+bool isWindowedControl(const QObject* o);
+// A control that takes other controls as children (form, panels, group and scroll boxes, tab sheets).
+bool acceptsControls(const QWidget* w);
+// The component's class name ("TsEdit").
+QString designClassName(const QObject* o);
+
+} // namespace vamo::designer

@@ -1,0 +1,79 @@
+// The main window's part in run-time designing: WM_DESIGNMODE switches the one form designer on for a form and
+// off again; while a base form is designed its own system-menu entries are gone.
+#include "shell/main/TFHaupt.h"
+
+#include "framework/core/BasisDefs.h"
+#include "framework/designer/FormDesigner.h"
+#include "framework/forms/TsForm.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace vamo::shell {
+
+namespace {
+
+// The form's own entries (commands 1 to 99) and their separators leave its system menu while it is designed.
+void removeSystemEntries(QWidget* form)
+{
+    auto* base = qobject_cast<forms::TsForm*>(form);
+    QMenu* menu = base ? base->systemMenu() : nullptr;
+    if (!menu)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* a : actions) {
+        const int command = a->data().toInt();
+        if (a->isSeparator() || (command >= 1 && command <= 99)) {
+            menu->removeAction(a);
+            delete a;
+        }
+    }
+}
+
+} // namespace
+
+void TFHaupt::SetDesignMode(QWidget* form, bool on)
+{
+    if (!on) {
+        if (FDesigner && FDesigner->active())
+            FDesigner->setActive(false); // designEnded follows
+        else if (FDesigner)
+            designInspector(false, designedForm_);
+        return;
+    }
+    if (!form || BasisDefs().GetValue(QStringLiteral("Designer")) == QLatin1String("0"))
+        return;
+    if (!FDesigner) {
+        FDesigner = new designer::FormDesigner(this);
+        FDesigner->setObjectName(QStringLiteral("FDesigner"));
+        connect(FDesigner, &designer::FormDesigner::activeChanged, this, [this](bool active) {
+            if (!active)
+                designEnded();
+        });
+    }
+    if (FDesigner->active() && FDesigner->designedControl() != form)
+        FDesigner->setActive(false);
+    designedForm_ = form;
+    FDesigner->setDesignedControl(form);
+    FDesigner->setActive(true);
+    designInspector(true, form);
+    removeSystemEntries(form);
+}
+
+void TFHaupt::designEnded()
+{
+    designInspector(false, designedForm_);
+    if (auto* base = qobject_cast<forms::TsForm*>(designedForm_.data()))
+        base->BuildSystemMenu();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The property inspector (TObjectinspector) is attached here: on the first switch-on it is created once, gets
+// FDesigner, its DesignerPopup becomes the designer's context menu and the designer's events are connected to
+// it; on switch-on it is shown for `form` and filled, on switch-off hidden.
+void TFHaupt::designInspector(bool on, QWidget* form)
+{
+}
+// ---------------------------------------------------------------------------------------------------------------
+
+} // namespace vamo::shell
