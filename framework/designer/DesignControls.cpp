@@ -30,8 +30,13 @@ bool acceptsControls(const QWidget* w)
 
 QString designClassName(const QObject* o)
 {
-    const ComponentState* s = componentState(o);
-    return !s ? QString() : s->cls ? s->cls->name : s->streamClassName;
+    if (const ComponentState* s = componentState(o)) {
+        if (!s->streamClassName.isEmpty())
+            return s->streamClassName;
+        if (s->cls)
+            return s->cls->name;
+    }
+    return o ? QString::fromLatin1(o->metaObject()->className()).section(QLatin1String("::"), -1) : QString();
 }
 
 } // namespace vamo::designer

@@ -14,7 +14,7 @@ bool isDesignControl(const QObject* o);
 bool isWindowedControl(const QObject* o);
 // A control that takes other controls as children (form, panels, group and scroll boxes, tab sheets).
 bool acceptsControls(const QWidget* w);
-// The component's class name ("TsEdit").
+// The class name a component is written with ("TsEdit"; a form's own class name), else its Qt class name.
 QString designClassName(const QObject* o);
 
 } // namespace vamo::designer

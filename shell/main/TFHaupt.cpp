@@ -13,6 +13,8 @@
 #include "framework/controls/TsMemo.h"
 #include "framework/db/PrivateServer.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/designer/inspector/GridProperty.h"
+#include "framework/designer/inspector/ObjectInspector.h"
 #include "framework/forms/ComponentClass.h"
 #include "framework/forms/LanguageFile.h"
 #include "framework/forms/SystemMenu.h"
@@ -164,6 +166,7 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
 
 TFHaupt::~TFHaupt()
 {
+    delete FInspector.data(); // lets go of FDesigner while it still exists
     forms::FormHooks& hooks = forms::TsForm::hooks();
     hooks.FormShowHook = nullptr;
     hooks.FormDestroyHook = nullptr;
@@ -534,8 +537,10 @@ void TFHaupt::runKeyword(const KeywordCall& call)
     case Keyword::SkinDesign:
         design_->setSkinOn(call.flag);
         return;
+    case Keyword::GridDesigner:
+        designer::openGridDesigner(this, call.owner);
+        return;
     default:
-        // The grid's column designer comes with its own part of the program.
         return;
     }
 }

@@ -31,6 +31,7 @@ class UpdateCheck;
 
 namespace vamo::designer {
 class FormDesigner;
+class TObjectinspector;
 }
 
 namespace vamo::shell {
@@ -89,6 +90,7 @@ public:
     // off ends designing. The designer is created on the first switch-on.
     void SetDesignMode(QWidget* form, bool on);
     designer::FormDesigner* formDesigner() const { return FDesigner; }
+    designer::TObjectinspector* objectInspector() const;
     // Look and feel: the desktop's context menu PM_Design, skin and zoom.
     design::MainDesign& lookAndFeel() { return *design_; }
     // Rebuilds the rights list and the menu (the default menu when the group's is empty), then the toolbar.
@@ -187,6 +189,7 @@ private:
     QLabel* LA_LiveText = nullptr;
     update::UpdateCheck* updateCheck_ = nullptr;
     designer::FormDesigner* FDesigner = nullptr;
+    QPointer<designer::TObjectinspector> FInspector; // no owner: deleted with the main window
     QPointer<QWidget> designedForm_;
     QStringList menuLines_;
     bool firstLogon_ = true;

@@ -4,6 +4,7 @@
 
 #include "framework/core/BasisDefs.h"
 #include "framework/designer/FormDesigner.h"
+#include "framework/designer/inspector/ObjectInspector.h"
 #include "framework/forms/TsForm.h"
 
 #include <QAction>
@@ -67,13 +68,27 @@ void TFHaupt::designEnded()
         base->BuildSystemMenu();
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// The property inspector (TObjectinspector) is attached here: on the first switch-on it is created once, gets
-// FDesigner, its DesignerPopup becomes the designer's context menu and the designer's events are connected to
-// it; on switch-on it is shown for `form` and filled, on switch-off hidden.
+// The property inspector: created once (without owner) on the first switch-on, given FDesigner (its context menu
+// and events go to the inspector); shown and filled for the designed form on every switch-on, hidden on
+// switch-off. It lives until the main window goes.
+designer::TObjectinspector* TFHaupt::objectInspector() const { return FInspector.data(); }
+
 void TFHaupt::designInspector(bool on, QWidget* form)
 {
+    if (!on) {
+        if (FInspector) {
+            FInspector->SetDesignForm(nullptr);
+            FInspector->hide();
+        }
+        return;
+    }
+    if (!FInspector) {
+        FInspector = new designer::TObjectinspector;
+        FInspector->SetDesigner(FDesigner);
+    }
+    FInspector->SetDesignForm(form);
+    FInspector->show();
+    FInspector->FillComponents();
 }
-// ---------------------------------------------------------------------------------------------------------------
 
 } // namespace vamo::shell

@@ -1,5 +1,7 @@
 #include "framework/designer/inspector/DesignClasses.h"
 
+#include "framework/designer/DesignAlgorithms.h"
+
 #include "framework/forms/Component.h"
 #include "framework/forms/SystemMenu.h"
 
@@ -13,18 +15,6 @@ namespace vamo::designer {
 
 using forms::ClassInfo;
 using forms::componentState;
-
-QString designClassName(const QObject* component)
-{
-    if (const forms::ComponentState* s = componentState(component)) {
-        if (!s->streamClassName.isEmpty())
-            return s->streamClassName;
-        if (s->cls)
-            return s->cls->name;
-    }
-    return component ? QString::fromLatin1(component->metaObject()->className()).section(QLatin1String("::"), -1)
-                     : QString();
-}
 
 bool IsOfClass(const QObject* component, const QString& className)
 {
@@ -106,14 +96,9 @@ QObject* createDesignComponent(const ClassInfo& cls, QWidget* form, QWidget* con
     return obj;
 }
 
-QString simpleUniqueName(const QObject* form, const QString& baseName)
+QString formUniqueName(const QObject* form, const QString& baseName)
 {
-    const QString prefix = baseName.mid(1, 100);
-    for (int n = 1;; ++n) {
-        const QString name = prefix + QString::number(n);
-        if (!forms::findComponent(form, name))
-            return name;
-    }
+    return uniqueComponentName(baseName, [form](const QString& name) { return forms::findComponent(form, name) != nullptr; });
 }
 
 } // namespace vamo::designer

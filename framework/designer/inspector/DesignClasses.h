@@ -2,15 +2,13 @@
 // What the inspector knows about the classes of a designed form: class names by ancestry, which controls take
 // new controls, which class a component reference may name, and creating a component the way the mask reader
 // does.
+#include "framework/designer/DesignControls.h"
 #include "framework/forms/ComponentClass.h"
 
 class QObject;
 class QWidget;
 
 namespace vamo::designer {
-
-// The class name a component is written with (its stream class name), else its Qt class name.
-QString designClassName(const QObject* component);
 
 // True when the component's class or one of its ancestors is named className (without regard to case): the
 // registered classes' bases and the C++ classes behind them both count.
@@ -31,8 +29,8 @@ QWidget* designModeTarget();
 // other component owned by the form; named, with its state attached. nullptr when the class cannot be created.
 QObject* createDesignComponent(const forms::ClassInfo& cls, QWidget* form, QWidget* container, const QString& name);
 
-// A name for a new component while no better rule is connected: the base name without its first character
-// followed by the first number from 1 that no component of the form carries.
-QString simpleUniqueName(const QObject* form, const QString& baseName);
+// A name for a new component of the form from a base name (normally its class name) that no component of the
+// form carries (see uniqueComponentName).
+QString formUniqueName(const QObject* form, const QString& baseName);
 
 } // namespace vamo::designer

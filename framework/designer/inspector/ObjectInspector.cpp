@@ -1,6 +1,7 @@
 #include "framework/designer/inspector/ObjectInspector.h"
 
 #include "framework/core/MessageDialog.h"
+#include "framework/designer/DesignDialogs.h"
 #include "framework/designer/Designer.h"
 #include "framework/designer/inspector/DesignClasses.h"
 #include "framework/designer/inspector/GridProperty.h"
@@ -31,7 +32,6 @@ using forms::PropertyKind;
 using forms::StreamValue;
 
 // The drag of a palette entry carries the class name (UTF-8) under this type, which the designer accepts.
-constexpr const char* kPaletteDragType = "application/x-vamo-designer-class";
 
 // The palette: categories with the class names under them; dragging an entry carries its class name.
 class PaletteTree : public QTreeWidget {
@@ -45,13 +45,13 @@ protected:
         QTreeWidget::startDrag(actions); // runs the drag to its end
         dragged.clear();
     }
-    QStringList mimeTypes() const override { return {QString::fromLatin1(kPaletteDragType)}; }
+    QStringList mimeTypes() const override { return {QString::fromLatin1(kDesignerClassMime)}; }
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
     {
         if (items.isEmpty() || items.front()->childCount() > 0 || !items.front()->parent())
             return nullptr;
         auto* data = new QMimeData;
-        data->setData(QString::fromLatin1(kPaletteDragType), items.front()->text(0).toUtf8());
+        data->setData(QString::fromLatin1(kDesignerClassMime), items.front()->text(0).toUtf8());
         const_cast<PaletteTree*>(this)->dragged = items.front()->text(0);
         return data;
     }
@@ -157,7 +157,10 @@ TObjectinspector::TObjectinspector(QWidget* parent)
     Inspector->ComponentNames = [this](const PropertyInfo& p) {
         return InspectorGetComponentNames(referenceClass(p.name));
     };
-    uniqueName = [this](const QString& baseName) { return simpleUniqueName(form_, baseName); };
+    uniqueName = [this](const QString& baseName) { return formUniqueName(form_, baseName); };
+    OnAlignment = [](Designer& d) { RunAlignmentDialog(d); };
+    OnGridSize = [](Designer& d) { RunGridSizeDialog(d); };
+    OnTabOrder = [](Designer& d) { RunTabOrderDialog(d); };
     EditCollection = [this](QObject* component, const QString& propertyName) {
         TGridproperty dialog(nullptr, component, propertyName);
         dialog.OnChanged = [this] {
@@ -582,7 +585,7 @@ QString TObjectinspector::ControlHint(QWidget* control) const
 
 QString TObjectinspector::GetUniqueName(const QString& baseName) const
 {
-    return uniqueName ? uniqueName(baseName) : simpleUniqueName(form_, baseName);
+    return uniqueName ? uniqueName(baseName) : formUniqueName(form_, baseName);
 }
 
 void TObjectinspector::DesignerPopupPopup()

@@ -1,6 +1,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/designer/FormDesigner.h"
+#include "framework/designer/inspector/ObjectInspector.h"
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/SystemMenu.h"
 #include "framework/forms/TsForm.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QComboBox>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -134,6 +136,42 @@ TEST_F(DesignerMainWindow, TheFormsDesignEntrySwitchesTheDesignerOnAndOff)
     deliver();
     EXPECT_EQ(designer(), first);
     EXPECT_TRUE(designer()->active());
+}
+
+// The designer and the inspector together: switching on shows the inspector filled with the form's components and
+// makes its menu the designer's; a palette drop onto the panel creates a uniquely named control inside it;
+// closing the inspector ends designing.
+TEST_F(DesignerMainWindow, TheInspectorServesTheDesigner)
+{
+    TsForm* form = open();
+    ASSERT_NE(form, nullptr);
+    form->SystemCommand(scDesign);
+    deliver();
+    vamo::designer::TObjectinspector* inspector = window->objectInspector();
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_TRUE(inspector->isVisible());
+    EXPECT_EQ(inspector->designer(), designer());
+    EXPECT_EQ(inspector->DesignForm(), form);
+    QStringList entries;
+    for (int i = 0; i < inspector->ComboBox1->count(); ++i)
+        entries << inspector->ComboBox1->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"PN_Box: TPanel", "TFDesignMain: TFDesignMain"}));
+
+    auto* panel = form->findChild<QWidget*>(QStringLiteral("PN_Box"));
+    ASSERT_NE(panel, nullptr);
+    QObject* first = inspector->CreateComponentAt(QStringLiteral("TsEdit"), panel, 16, 24);
+    QObject* second = inspector->CreateComponentAt(QStringLiteral("TsEdit"), panel, 16, 56);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->objectName(), "sEdit1");
+    EXPECT_EQ(second->objectName(), "sEdit2");
+    EXPECT_EQ(qobject_cast<QWidget*>(second)->parentWidget(), panel);
+
+    inspector->close();
+    QApplication::processEvents();
+    deliver();
+    EXPECT_FALSE(designer()->active());
+    EXPECT_FALSE(inspector->isVisible());
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(DesignerMainWindow, NothingIsDesignedWhileTheSettingDesignerIsZero)

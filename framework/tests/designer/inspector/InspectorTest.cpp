@@ -415,7 +415,7 @@ TEST_F(InspectorCreate, DroppedEditsGetTheNextFreeNames)
     QStringList asked;
     inspector->uniqueName = [&](const QString& base) {
         asked << base;
-        return simpleUniqueName(form.get(), base);
+        return formUniqueName(form.get(), base);
     };
     QObject* second = inspector->CreateComponentAt(QStringLiteral("TsEdit"), form.get(), 50, 60);
     QObject* third = inspector->CreateComponentAt(QStringLiteral("tsedit"), form.get(), 50, 90);
