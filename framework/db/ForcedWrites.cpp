@@ -1,7 +1,7 @@
 #include "framework/db/ForcedWrites.h"
 
 #include "framework/core/Codec.h"
-#include "framework/db/FbClient.h"
+#include "framework/db/ConnectDpb.h"
 
 #include <memory>
 
@@ -16,12 +16,7 @@ std::unique_ptr<IAttachment, vamo::db::fb::Releaser<IAttachment>> attach(const Q
                                                                           int forcedWrites)
 {
     vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
-    if (!params.user.isEmpty())
-        dpb.string(isc_dpb_user_name, vamo::codec::toWin1252(params.user));
-    if (!params.password.isEmpty())
-        dpb.string(isc_dpb_password, vamo::codec::toWin1252(params.password));
-    if (!params.role.isEmpty())
-        dpb.string(isc_dpb_sql_role_name, vamo::codec::toWin1252(params.role));
+    vamo::db::fb::fillConnectDpb(dpb, params);
     if (forcedWrites >= 0)
         dpb.integer(isc_dpb_force_write, forcedWrites);
     const QByteArray file = vamo::codec::toWin1252(database);
