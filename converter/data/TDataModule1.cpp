@@ -101,8 +101,17 @@ void TDataModule1::ResetActivityTables()
 
 void TDataModule1::Connect()
 {
-    if (!IBDB.Connected())
+    if (!IBDB.Connected()) {
+        releaseStatements();
         IBDB.Open(DatabaseName, ConnectParams);
+    }
+}
+
+void TDataModule1::releaseStatements()
+{
+    for (Channel& c : channels_)
+        for (ChannelStatement* s : {&c.insert, &c.select, &c.modify})
+            s->Release();
 }
 
 void TDataModule1::ForceClose()
@@ -115,6 +124,7 @@ void TDataModule1::ForceClose()
     }
     IBTR.reset();
     inStep_ = false;
+    releaseStatements();
     IBDB.Close();
 }
 
@@ -189,6 +199,7 @@ void TDataModule1::LoadSection(const QString& section, int n)
     if (n >= 1 && n <= 3)
         sectionChannel_ = n - 1;
     channels_[sectionChannel_].section = LayoutSection::load(section, LayoutLines);
+    ++planGeneration_;
 }
 
 const LayoutSection& TDataModule1::CurrentSection() const { return channels_[sectionChannel_].section; }
@@ -216,6 +227,28 @@ ChannelStatement& TDataModule1::InsertStatement(int n) { return channel(n).inser
 ChannelStatement& TDataModule1::SelectStatement(int n) { return channel(n).select; }
 ChannelStatement& TDataModule1::ModifyStatement(int n) { return channel(n).modify; }
 QStringList TDataModule1::KeyColumns(int n) const { return channel(n).keys; }
+
+const std::vector<TDataModule1::ParamPlan>& TDataModule1::plan(Channel& c, const ChannelStatement& statement)
+{
+    std::erase_if(c.plans, [this](const StatementPlan& p) { return p.generation != planGeneration_; });
+    for (const StatementPlan& p : c.plans)
+        if (p.statement == &statement)
+            return p.params;
+    StatementPlan p{&statement, planGeneration_, {}};
+    const QStringList& names = statement.Params();
+    for (int i = 0; i < names.size(); ++i) {
+        ParamPlan param;
+        param.index = i;
+        param.entry = c.section.find(names[i]);
+        if (param.entry) {
+            param.type = exchange::oldFieldType(param.entry->type);
+            param.preset = exchange::oldFieldPreset(param.type);
+        }
+        p.params.push_back(std::move(param));
+    }
+    c.plans.push_back(std::move(p));
+    return c.plans.back().params;
+}
 
 ChannelStatement& TDataModule1::statementFor(Channel& c, int mode)
 {
@@ -256,6 +289,7 @@ bool TDataModule1::PrepareTable(const QString& table, int n, const QString& sect
         }
         if (columns.isEmpty())
             return false;
+        ++planGeneration_;
         c.table = table;
         c.keys = keys;
         c.insert.SetSql(QStringLiteral("insert into %1 (%2) values (%3)")
@@ -288,23 +322,20 @@ bool TDataModule1::RecordExists(const QByteArray& record, int n)
         Channel& c = channel(n);
         if (c.select.IsEmpty())
             return false;
-        for (const QString& name : c.select.Params()) {
-            const LayoutEntry* e = c.section.find(name);
-            if (e && e->length > 0) {
-                const exchange::OldParam p = exchange::oldFieldParam(record, *e);
-                c.select.SetParam(name, p.value);
+        for (const ParamPlan& p : plan(c, c.select)) {
+            const QString& name = c.select.Params()[p.index];
+            if (p.entry && p.entry->length > 0) {
+                c.select.SetParamAt(p.index, exchange::oldFieldParam(record, *p.entry, p.type).value);
             } else if (c.insert.IsAssigned(name)) {
                 // A key column that no record fills: the value the insert would write.
-                c.select.SetParam(name, c.insert.Param(name));
-            } else if (e) {
-                c.select.SetParam(name, exchange::oldFieldPreset(exchange::oldFieldType(e->type)));
+                c.select.SetParamAt(p.index, c.insert.Param(name));
             } else {
-                c.select.SetParam(name, QVariant());
+                c.select.SetParamAt(p.index, p.preset);
             }
         }
-        TsStatement select(IBDB, c.select.Sql());
-        c.select.Bind(select);
-        select.Execute(Transaction());
+        TsTransaction& tr = Transaction();
+        TsStatement& select = c.select.Prepared(IBDB);
+        select.Execute(tr);
         const bool found = select.Next();
         select.Close();
         return found;
@@ -314,27 +345,24 @@ bool TDataModule1::RecordExists(const QByteArray& record, int n)
     }
 }
 
-bool TDataModule1::fillParams(int n, int mode, bool fromRecord,
-                              const std::function<exchange::OldParam(const LayoutEntry&)>& value)
+bool TDataModule1::fillParams(int n, int mode, bool fromRecord, const ParamValue& value)
 {
     try {
         SelectChannel(n);
         Channel& c = channel(n);
         ChannelStatement& s = statementFor(c, mode);
-        for (const QString& name : s.Params()) {
-            const LayoutEntry* e = c.section.find(name);
-            if (!e)
+        for (const ParamPlan& p : plan(c, s)) {
+            if (!p.entry)
                 continue;
-            const QVariant preset = exchange::oldFieldPreset(exchange::oldFieldType(e->type));
-            if (preset.isValid())
-                s.SetParam(name, preset);
+            if (p.preset.isValid())
+                s.SetParamAt(p.index, p.preset);
             // A record fills entries with a position and a length; a staging row every entry with a start.
-            if (fromRecord ? !e->positioned() : !e->hasStart())
+            if (fromRecord ? !p.entry->positioned() : !p.entry->hasStart())
                 continue;
-            const exchange::OldParam p = value(*e);
-            s.SetParam(name, p.value);
-            if (!p.warning.isEmpty())
-                Log(p.warning);
+            const exchange::OldParam v = value(*p.entry, p.type);
+            s.SetParamAt(p.index, v.value);
+            if (!v.warning.isEmpty())
+                Log(v.warning);
         }
         return true;
     } catch (const std::exception& e) {
@@ -345,7 +373,9 @@ bool TDataModule1::fillParams(int n, int mode, bool fromRecord,
 
 bool TDataModule1::FillParamsFromRecord(const QByteArray& record, int n, int mode)
 {
-    return fillParams(n, mode, true, [&](const LayoutEntry& e) { return exchange::oldFieldParam(record, e); });
+    return fillParams(n, mode, true, [&](const LayoutEntry& e, const exchange::OldFieldType& type) {
+        return exchange::oldFieldParam(record, e, type);
+    });
 }
 
 bool TDataModule1::execute(int n, ChannelStatement& statement, bool commit, const QString& failure)
@@ -353,9 +383,8 @@ bool TDataModule1::execute(int n, ChannelStatement& statement, bool commit, cons
     try {
         SelectChannel(n);
         currentStatement_ = &statement;
-        TsStatement st(IBDB, statement.Sql());
-        statement.Bind(st);
-        st.Execute(Transaction());
+        TsTransaction& tr = Transaction();
+        statement.Execute(IBDB, tr);
         if (commit && !inStep_)
             Commit();
         return true;
@@ -410,8 +439,9 @@ void TDataModule1::RecordToMemTable(const QByteArray& record, TMemTable& table, 
 
 bool TDataModule1::MemTableToParams(TMemTable& table, int n, int mode)
 {
-    return fillParams(n, mode, false,
-                      [&](const LayoutEntry& e) { return exchange::stagingToParam(table.FieldByName(e.name).Value(), e); });
+    return fillParams(n, mode, false, [&](const LayoutEntry& e, const exchange::OldFieldType&) {
+        return exchange::stagingToParam(table.FieldByName(e.name).Value(), e);
+    });
 }
 
 QString TDataModule1::ParamAssignText() const

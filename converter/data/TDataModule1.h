@@ -97,19 +97,37 @@ public:
     void ResetActivityTables();
 
 private:
+    // A parameter of a statement with its layout entry (nullptr when the section has none of that name), the
+    // entry's type and preset: worked out once per statement and section instead of once per record.
+    struct ParamPlan {
+        int index = 0;
+        const exchange::LayoutEntry* entry = nullptr;
+        exchange::OldFieldType type;
+        QVariant preset;
+    };
+    struct StatementPlan {
+        const ChannelStatement* statement = nullptr;
+        unsigned generation = 0;
+        std::vector<ParamPlan> params;
+    };
     struct Channel {
         QString table;
         exchange::LayoutSection section;
         QStringList keys;
         ChannelStatement insert, select, modify;
+        std::vector<StatementPlan> plans;
     };
     Channel& channel(int n);
     const Channel& channel(int n) const;
     ChannelStatement& statementFor(Channel& c, int mode);
+    // The plan of a statement against the channel's section (sections and statements change with LoadSection and
+    // PrepareTable, which start a new generation of plans).
+    const std::vector<ParamPlan>& plan(Channel& c, const ChannelStatement& statement);
+    void releaseStatements();
     bool execute(int channel, ChannelStatement& statement, bool commit, const QString& failure);
+    using ParamValue = std::function<exchange::OldParam(const exchange::LayoutEntry&, const exchange::OldFieldType&)>;
     // Presets and fills the parameters of the chosen statement from the section's entries.
-    bool fillParams(int channel, int mode, bool fromRecord,
-                    const std::function<exchange::OldParam(const exchange::LayoutEntry&)>& value);
+    bool fillParams(int channel, int mode, bool fromRecord, const ParamValue& value);
     void buildActivityTable(TMemTable& table, bool assignment);
 
     std::array<Channel, 3> channels_;
@@ -119,6 +137,7 @@ private:
     std::unique_ptr<TsTransaction> IBTR;
     bool inStep_ = false;
     int errors_ = 0;
+    unsigned planGeneration_ = 1;
 };
 
 // The staging field type of a layout type code: ftUnknown for types without a field (MEMO, KSTNR, KTRNR, unknown).

@@ -2,6 +2,7 @@
 
 #include "converter/data/TDataModule1.h"
 #include "framework/core/Errors.h"
+#include "framework/db/ForcedWrites.h"
 
 #include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
 
@@ -133,6 +134,34 @@ void ConversionRun::step(const std::function<QString()>& body, const QString& ca
         throw EVamo(abortPrefix + abortText);
 }
 
+void ConversionRun::beginBulkWrites()
+{
+    if (!BulkWrites)
+        return;
+    dm_.ForceClose();
+    try {
+        SetForcedWrites(dm_.DatabaseName, dm_.ConnectParams, false);
+        bulkActive_ = true;
+    } catch (const std::exception& e) {
+        // A user who may not change the mode converts with forced writes, only slower.
+        log(QStringLiteral("Forced Writes bleiben eingeschaltet: ") + messageOf(e));
+    }
+}
+
+void ConversionRun::endBulkWrites()
+{
+    if (!bulkActive_)
+        return;
+    bulkActive_ = false;
+    dm_.ForceClose();
+    try {
+        SetForcedWrites(dm_.DatabaseName, dm_.ConnectParams, true);
+    } catch (const std::exception& e) {
+        ++ownErrors_;
+        log(QStringLiteral("Forced Writes nicht wieder eingeschaltet: ") + messageOf(e));
+    }
+}
+
 QString ConversionRun::runParts(const std::vector<StepPart>& parts, const QString& folder, const QString& action)
 {
     for (const StepPart& p : parts)
@@ -200,6 +229,7 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
             return Outcome::DryRun;
         }
 
+        beginBulkWrites();
         if (OpenConnections)
             OpenConnections();
         else
@@ -244,6 +274,8 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
             StepProgress(stepMaximum, stepMaximum);
         if (RecordBarFull)
             RecordBarFull();
+        handover.reset();
+        endBulkWrites();
         if (Errors() > 0) {
             log(QStringLiteral("Konvertierung mit Fehlern beendet (%1 Fehler).").arg(Errors()));
             outcome = Outcome::WithErrors;
@@ -259,6 +291,7 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
     }
     RunState = 2;
     handover.reset();
+    endBulkWrites();
     dm_.ForceClose();
     return outcome;
 }

@@ -57,6 +57,11 @@ public:
 
     ConversionStepTable Steps;
 
+    // The target was prepared by the run itself (the client folder's BRQ.GDB, not a database named on the command
+    // line): the steps then write it without forced writes, which are switched on again before the end text. A run
+    // that breaks off leaves nothing worth keeping in it; the next run into that folder prepares it again.
+    bool BulkWrites = false;
+
     Outcome Run(bool dryRun, const RunInput& input);
 
     // Raises "Konvertierung abgebrochen!" when cancelling was confirmed; the steps call it before each record.
@@ -85,9 +90,13 @@ private:
     // One step in a transaction of its own; a step that gives an abort text, or that was cancelled while it ran
     // (cancelAbortText), ends the run with it.
     void step(const std::function<QString()>& body, const QString& cancelAbortText);
+    void beginBulkWrites();
+    // Closes the connections and switches forced writes on again; a refusal is logged and counted.
+    void endBulkWrites();
 
     TDataModule1& dm_;
     int ownErrors_ = 0;
+    bool bulkActive_ = false;
 };
 
 } // namespace vamo::converter

@@ -141,6 +141,8 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
         // The value steps read the same input as the run; their numbering and flags start afresh.
         context_.input = runInput();
         context_.values = {};
+        // The client folder's own database is written without forced writes; a named one keeps its mode.
+        run_.BulkWrites = !dryRun && !commandLineGiven();
         if (!commandLineGiven()) {
             dm_.DatabaseName = target_.TargetDatabase;
             dm_.ConnectParams.user = target_.DbUser;

@@ -177,15 +177,19 @@ QStringList LayoutSection::names() const
     return list;
 }
 
-QByteArray entryBytes(const QByteArray& record, const LayoutEntry& entry)
+static QByteArray entryBytes(const QByteArray& record, const LayoutEntry& entry, const OldFieldType& type)
 {
     if (!entry.positioned())
         return {};
     int length = entry.length;
-    const OldFieldType type = oldFieldType(entry.type);
     if ((type.kind == OldFieldKind::Char || type.kind == OldFieldKind::Mfe) && type.width > 0 && length > type.width)
         length = type.width;
     return record.mid(entry.start - 1, length);
+}
+
+QByteArray entryBytes(const QByteArray& record, const LayoutEntry& entry)
+{
+    return entry.positioned() ? entryBytes(record, entry, oldFieldType(entry.type)) : QByteArray();
 }
 
 QString oemText(const QByteArray& bytes) { return codec::fromWin1252(codec::OemToAnsi(bytes)); }
@@ -206,8 +210,12 @@ QVariant oldFieldPreset(const OldFieldType& type)
 
 OldParam oldFieldParam(const QByteArray& record, const LayoutEntry& entry)
 {
-    const OldFieldType type = oldFieldType(entry.type);
-    const QByteArray bytes = entryBytes(record, entry);
+    return oldFieldParam(record, entry, oldFieldType(entry.type));
+}
+
+OldParam oldFieldParam(const QByteArray& record, const LayoutEntry& entry, const OldFieldType& type)
+{
+    const QByteArray bytes = entryBytes(record, entry, type);
     const QString text = oemText(bytes);
     OldParam p;
     switch (type.kind) {

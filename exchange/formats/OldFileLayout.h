@@ -96,6 +96,8 @@ QVariant oldFieldPreset(const OldFieldType& type);
 
 // Old record to statement parameter (FillParamsFromRecord). Raises EOldField for an unknown type.
 OldParam oldFieldParam(const QByteArray& record, const LayoutEntry& entry);
+// The same with the entry's type worked out before (a reader of many records parses the type code once).
+OldParam oldFieldParam(const QByteArray& record, const LayoutEntry& entry, const OldFieldType& type);
 // Old record to the key text of the protocol (RecordKeyText). Raises EOldField for an unknown type and MEMO.
 QString oldFieldKeyText(const QByteArray& record, const LayoutEntry& entry);
 // Old record to a staging value (RecordToMemTable). Raises EOldField for an unknown type and MEMO.

@@ -1,6 +1,7 @@
 #include "framework/db/TsDatabase.h"
 
 #include "framework/core/Codec.h"
+#include "framework/db/ConnectDpb.h"
 #include "framework/db/FbClient.h"
 #include "framework/db/LoginDialog.h"
 #include "framework/db/SqlParams.h"
@@ -196,8 +197,7 @@ TsDatabase::~TsDatabase()
     }
 }
 
-namespace {
-void fillDpb(vamo::db::fb::Xpb& dpb, const TsConnectParams& p)
+void vamo::db::fb::fillConnectDpb(Xpb& dpb, const TsConnectParams& p)
 {
     if (!p.user.isEmpty())
         dpb.string(isc_dpb_user_name, vamo::codec::toWin1252(p.user));
@@ -208,7 +208,6 @@ void fillDpb(vamo::db::fb::Xpb& dpb, const TsConnectParams& p)
     dpb.string(isc_dpb_lc_ctype, p.charset.toLatin1());
     dpb.integer(isc_dpb_sql_dialect, p.dialect);
 }
-} // namespace
 
 void TsDatabase::attached(IAttachment* att, const QString& name, const TsConnectParams& params)
 {
@@ -232,7 +231,7 @@ void TsDatabase::Open(const QString& name, const TsConnectParams& given)
     const QByteArray file = vamo::codec::toWin1252(name);
     for (;;) {
         vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
-        fillDpb(dpb, params);
+        vamo::db::fb::fillConnectDpb(dpb, params);
         try {
             IAttachment* att = call([&](Status& st) {
                 return vamo::db::fb::provider()->attachDatabase(&st, file.constData(), dpb.length(), dpb.buffer());
@@ -251,7 +250,7 @@ void TsDatabase::Create(const QString& name, const TsConnectParams& params, int 
 {
     Close();
     vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
-    fillDpb(dpb, params);
+    vamo::db::fb::fillConnectDpb(dpb, params);
     dpb.integer(isc_dpb_page_size, pageSize);
     dpb.integer(isc_dpb_set_db_sql_dialect, params.dialect);
     dpb.string(isc_dpb_set_db_charset, params.charset.toLatin1());

@@ -181,6 +181,11 @@ void writeYear(const QString& folder, const OldBaseRecord& base, int yearDigit)
         .periods(23, 15, actual);
     writeOldFile(dir.filePath(QStringLiteral("KKOST020.DAT")), 1300, {cost});
 
+    // Quantities of the activity types and filters of the distributions: the demo client has none, so these files
+    // hold their header record only, as they do in an old client without such records.
+    writeOldFile(dir.filePath(QStringLiteral("KLART020.DAT")), 512, {});
+    writeOldFile(dir.filePath(QStringLiteral("FILTER.DAT")), 400, {});
+
     writeBasisIni(folder, {QStringLiteral("dialoggrid.0=21 Rechnungen/rechnung.std")});
 }
 

@@ -77,6 +77,34 @@ TEST(ConverterDataModule, InsertFindAndRefuseASecondTime)
     EXPECT_EQ(t.client.value("select BEZEICH from K_SAISON where SAISONNR = 3").toString(), "Neu");
 }
 
+// A channel keeps its statements prepared between records: they follow a new connection and a new table.
+TEST(ConverterDataModule, PreparedChannelFollowsReconnectionAndANewTable)
+{
+    test::ConverterDb t;
+    ASSERT_TRUE(t.dm.PrepareTable("K_SAISON", 1));
+    for (int no : {4, 5}) {
+        const QByteArray rec = saisonRecord(no, QStringLiteral("Saison %1").arg(no));
+        ASSERT_TRUE(t.dm.FillParamsFromRecord(rec, 1, 0));
+        ASSERT_TRUE(t.dm.ExecInsert(1, true)) << t.dm.Lines.join('\n').toStdString();
+        EXPECT_TRUE(t.dm.RecordExists(rec, 1));
+        // The next record runs on a connection of its own.
+        t.dm.ForceClose();
+    }
+    EXPECT_EQ(t.client.value("select count(*) from K_SAISON where SAISONNR in (4, 5)").toInt(), 2);
+
+    // The same channel on another table: its parameters come from the new section.
+    t.client.exec("create table T_ZWEI (A integer not null primary key, B varchar(10))");
+    t.dm.LayoutLines << "[T_ZWEI.Beginn]" << "A=BRQ_LONG,1,5,5,Zahl" << "B=BRQ_CHAR10,6,15,10,Text" << "[T_ZWEI.Ende]";
+    ASSERT_TRUE(t.dm.PrepareTable("T_ZWEI", 1));
+    const QByteArray rec = "   42Zweite    ";
+    EXPECT_FALSE(t.dm.RecordExists(rec, 1));
+    ASSERT_TRUE(t.dm.FillParamsFromRecord(rec, 1, 0));
+    ASSERT_TRUE(t.dm.ExecInsert(1, true)) << t.dm.Lines.join('\n').toStdString();
+    EXPECT_EQ(t.client.value("select B from T_ZWEI where A = 42").toString(), "Zweite");
+    EXPECT_TRUE(t.dm.RecordExists(rec, 1));
+    EXPECT_EQ(t.dm.ErrorCount(), 0);
+}
+
 TEST(ConverterDataModule, KeyColumnsWithoutPositionMatchWhatTheInsertWrote)
 {
     test::ConverterDb t;

@@ -1,6 +1,9 @@
 // The conversion run on a test step table: order, step bar, abort texts, transactions, end texts, cancel.
 #include "converter/run/ConversionRun.h"
 #include "converter/tests/ConverterTestSupport.h"
+#include "framework/db/ForcedWrites.h"
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -236,4 +239,29 @@ TEST(ConverterRun, ACancelInsideAStepEndsItWithItsAbortText)
     EXPECT_EQ(f.run.Run(false, f.input()), ConversionRun::Outcome::Failed);
     EXPECT_EQ(f.protocol.last(), " => Konvertierung abgebrochen bei Saisonschlüssel!");
     EXPECT_EQ(f.protocol[f.protocol.size() - 3], "Konvertierung abgebrochen!");
+}
+
+// The run's own client database is written without forced writes; a database named on the command line keeps
+// them; either way they are on again when the run ends, also after a failed step.
+TEST(ConverterRun, ForcedWritesOffOnlyWhileTheRunWritesItsOwnDatabase)
+{
+    struct Case {
+        bool bulk;
+        bool stepFails;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+        RunFixture f;
+        f.run.BulkWrites = c.bulk;
+        std::optional<bool> during;
+        f.behaviour["Kostenstellen"] = [&](const QString&) {
+            during = ForcedWrites(f.db.dm.DatabaseName, f.db.dm.ConnectParams);
+            return !c.stepFails;
+        };
+        const auto outcome = f.run.Run(false, f.input());
+        EXPECT_EQ(outcome, c.stepFails ? ConversionRun::Outcome::Failed : ConversionRun::Outcome::Success)
+            << f.protocol.join('\n').toStdString();
+        ASSERT_TRUE(during.has_value());
+        EXPECT_EQ(*during, !c.bulk) << c.bulk << c.stepFails;
+        EXPECT_TRUE(ForcedWrites(f.db.dm.DatabaseName, f.db.dm.ConnectParams)) << c.bulk << c.stepFails;
+    }
 }

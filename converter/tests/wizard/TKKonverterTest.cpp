@@ -1,15 +1,21 @@
-// The wizard offscreen on the demo old client: pages and buttons, the dry run, the command line, closing mid-run.
+// The wizard offscreen on the demo old client: pages and buttons, the dry run, the command line, closing mid-run, and
+// a real run with every conversion step whose client then logs on as vamo logs on.
+#include "admin/logon/LogonProcess.h"
+#include "admin/logon/RecordSessionLock.h"
+#include "converter/steps/StepContext.h"
 #include "converter/tests/ConverterTestSupport.h"
 #include "converter/wizard/TKKonverter.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/db/ForcedWrites.h"
 #include "tests/oldclient/OldClientFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,6 +60,24 @@ struct WizardFixture {
         return s;
     }
     QStringList protocol(const TKKonverter& w) const { return w.RE_1->toPlainText().split('\n'); }
+    // The shipped structure for the target preparation; no server is looked for.
+    TKKonverter::Setup realRunSetup()
+    {
+        QFile::link(qEnvironmentVariable("VAMO_SOURCE_DIR") + "/db/MetaDaten", dir.path() + "/MetaDaten");
+        TKKonverter::Setup s = setup();
+        s.environment.fallbackPorts = {};
+        s.environment.allowPrivateServer = false;
+        return s;
+    }
+    // Through both pages with the ADMIN password "geheim", then "&Starten".
+    static void start(TKKonverter& w)
+    {
+        w.BT_Weiter->click();
+        w.ED_AdminPass->setText("geheim");
+        w.BT_Weiter->click();
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+        w.BT_Start->click();
+    }
 };
 
 } // namespace
@@ -172,16 +196,10 @@ TEST(ConverterWizard, CommandLineRunIntoTheNamedDatabaseAndClosingMidRun)
 TEST(ConverterWizard, StartCreatesTheClientWithItsDatabaseClientFileAndProtocol)
 {
     WizardFixture f;
-    QFile::link(qEnvironmentVariable("VAMO_SOURCE_DIR") + "/db/MetaDaten", f.dir.path() + "/MetaDaten");
-    TKKonverter::Setup s = f.setup();
-    s.environment.fallbackPorts = {};
-    s.environment.allowPrivateServer = false;
-    TKKonverter w(s);
-    w.BT_Weiter->click();
-    w.ED_AdminPass->setText("geheim");
-    w.BT_Weiter->click();
-    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
-    w.BT_Start->click();
+    TKKonverter w(f.realRunSetup());
+    WizardFixture::start(w);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const QString folder = f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH";
     EXPECT_TRUE(QFileInfo::exists(folder + "/BRQ.GDB"));
     EXPECT_TRUE(QFileInfo::exists(folder + "/Mandant.txt"));
@@ -193,4 +211,56 @@ TEST(ConverterWizard, StartCreatesTheClientWithItsDatabaseClientFileAndProtocol)
     EXPECT_TRUE(text.contains("Umsetzung nicht vorhanden: Importiere Basisdaten"));
     EXPECT_TRUE(f.protocol(w).last().startsWith("Konvertierung mit Fehlern beendet (")) << text.toStdString();
     EXPECT_FALSE(f.db.dm.IBDB.Connected());
+}
+
+// A real conversion with every step, as vamokonv runs it: the client folder with its database, client file and
+// protocol, the end text, forced writes on again, and ADMIN's logon through the logon the program uses.
+TEST(ConverterWizard, RealRunOnTheDemoClientEndsSuccessfullyAndTheClientLogsOn)
+{
+    WizardFixture f;
+    f.answer = mrOk;
+    TKKonverter::Setup s = f.realRunSetup();
+    s.stepOperations = makeStepOperations;
+    QString clientFolder;
+    QStringList lines;
+    {
+        TKKonverter w(s);
+        WizardFixture::start(w);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        lines = f.protocol(w);
+        clientFolder = w.run().ClientFolder;
+    }
+    EXPECT_EQ(clientFolder, f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH");
+    for (const char* file : {"BRQ.GDB", "Mandant.txt", "VamoKonvertProtokoll.txt"})
+        EXPECT_TRUE(QFileInfo::exists(clientFolder + "/" + file)) << file;
+    lines.removeAll(QString());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), "Konvertierung erfolgreich beendet.") << lines.join('\n').toStdString();
+    EXPECT_TRUE(f.asked.isEmpty()) << f.asked.join('\n').toStdString();
+    EXPECT_TRUE(ForcedWrites(clientFolder + "/BRQ.GDB", f.db.dm.ConnectParams));
+
+    // vamo's logon: the client list of the data root, ADMIN with the password given in the wizard.
+    TsDatabase session;
+    vamo::logon::RecordSessionLock lock;
+    vamo::logon::LogonProcess::Environment env;
+    env.dataRoot = f.dir.path() + "/";
+    env.connect.fallbackPorts = {};
+    env.connect.allowPrivateServer = false;
+    env.connect.rechnerName = "pc1";
+    env.db = &session;
+    env.lock = &lock;
+    vamo::logon::LogonProcess logon(env);
+    logon.LoadClientList();
+    const int row = logon.rowOfFolder("7_Demo Altmandant GmbH");
+    ASSERT_GE(row, 0);
+    logon.setCurrent(row);
+    EXPECT_EQ(logon.Logon("ADMIN", "geheim").next, vamo::logon::LogonProcess::Next::Accept)
+        << f.asked.join('\n').toStdString();
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(BasisDefs().GetValue("Bedname"), "ADMIN");
+    EXPECT_EQ(BasisDefs().GetValue("Mandname"), "Demo Altmandant GmbH");
+    session.Close();
+    for (const char* name : {"Bedname", "BedPass", "Mandname", "Gruppe"})
+        BasisDefs().SetValue(name, QString());
 }
