@@ -8,6 +8,7 @@
 #include "framework/core/Paths.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace vamo::converter {
@@ -32,11 +33,18 @@ QString stepMessage(const std::exception& e)
 bool openOldFile(StepContext& context, exchange::BT& file, const QString& folder, const QString& name, int length,
                  const QString& prefix, bool quoted)
 {
-    const QString path = paths::findNoCase(folder, name).value_or(paths::join(folder, name));
+    const std::optional<QString> found = paths::findNoCase(folder, name);
+    const QString path = found.value_or(paths::join(folder, name));
     if (file.OpenRead(path, length))
         return true;
+    // An old client without this file has nothing of its kind: the line is logged, the run has no error. A file
+    // that is there and cannot be read is one.
     const QString shown = quoted ? QLatin1Char('"') + name + QLatin1Char('"') : name;
-    context.dm.LogError(prefix + shown + QStringLiteral(" konnte nicht geöffnet werden!\n") + file.ErrorText());
+    const QString line = prefix + shown + QStringLiteral(" konnte nicht geöffnet werden!\n") + file.ErrorText();
+    if (found && QFileInfo::exists(*found))
+        context.dm.LogError(line);
+    else
+        context.dm.Log(line);
     return false;
 }
 

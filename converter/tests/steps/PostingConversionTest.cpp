@@ -4,6 +4,7 @@
 #include "exchange/formats/DataSetXml.h"
 #include "framework/data/MemTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -109,12 +110,19 @@ TEST(stepsPostings, ImportedPostingsOfTheCurrentYearCanBeLeftOut)
     EXPECT_DOUBLE_EQ(rows[1][0].toDouble(), 300);
 }
 
+// A missing old file ends the step as done and is no error of the run; a file that is there and cannot be read
+// (here a folder of that name) is one.
 TEST(stepsPostings, MissingFileEndsTheStepAsDone)
 {
     test::StepClient t;
     EXPECT_TRUE(t.step(ImportPostings));
     EXPECT_TRUE(t.logged("Datei KBUCH020.DAT konnte nicht geöffnet werden!"));
     EXPECT_EQ(t.value("select count(*) from K_BUCH").toInt(), 0);
+    EXPECT_EQ(t.db.dm.ErrorCount(), 0);
+
+    ASSERT_TRUE(QDir(t.folder()).mkpath(QStringLiteral("KBUCH020.DAT")));
+    EXPECT_TRUE(t.step(ImportPostings));
+    EXPECT_EQ(t.db.dm.ErrorCount(), 1);
 }
 
 TEST(stepsPostings, IlvPostingsGoToAFilePerFiscalYear)
