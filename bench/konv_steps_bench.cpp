@@ -1,7 +1,9 @@
 // The converter's value steps on a generated old client: postings (KBUCH020), ident postings (KLABU020) and cost
 // records (KKOST020) converted by ImportPostings, ImportIdentPostings and ImportCosts, each in one step
 // transaction, against raw prepared inserts of the same target rows (triggers on) into a second client in the same
-// run. Reports the rates and their ratios; exit code 1 when a step stays below 5,000 old records per second.
+// run. Both clients are written the way the converter writes the client database it prepared itself: without
+// forced writes. Reports the rates and their ratios; exit code 1 when a step stays below 5,000 old records per
+// second.
 //   konv_steps_bench [postings]   (ident postings: half of it, cost records: a tenth)
 #include <QWidget> // the settings object holds widget pointers
 
@@ -12,6 +14,7 @@
 #include "converter/steps/PeriodMapping.h"
 #include "converter/steps/PostingConversion.h"
 #include "converter/steps/StepContext.h"
+#include "framework/db/ForcedWrites.h"
 #include "tests/client/ClientDb.h"
 #include "tests/oldclient/OldClientFiles.h"
 
@@ -35,6 +38,15 @@ struct Measure {
     int rows = 0;
     double rawSeconds = 0;
 };
+
+// The client without forced writes, its session connection opened again.
+void withoutForcedWrites(vamo::test::ClientDb& client)
+{
+    const TsConnectParams params = client.db().params();
+    client.db().Close();
+    SetForcedWrites(client.path(), params, false);
+    client.db().Open(client.path(), params);
+}
 
 double timed(const std::function<void()>& f)
 {
@@ -104,6 +116,7 @@ int main(int argc, char** argv)
     records.clear();
 
     vamo::test::ClientDb client;
+    withoutForcedWrites(client);
     TDataModule1 dm;
     dm.DatabaseName = client.path();
     dm.ConnectParams = client.db().params();
@@ -142,6 +155,7 @@ int main(int argc, char** argv)
                                      "from K_AUTOBUCH where JOURNALNR = 0");
     const auto presetRows = targetRows("select KTNR, KOARTNR, KOSTENDEF, PLANFIX, PLANVAR, AENDBED from K_PLANVOR");
     vamo::test::ClientDb rawClient;
+    withoutForcedWrites(rawClient);
     auto& db = rawClient.db();
     const auto rawInsert = [&](const QString& sql, const std::vector<QVariantList>& rows) {
         return timed([&] {
