@@ -22,7 +22,8 @@ bool acceptsControls(const QWidget* w)
     const ComponentState* s = componentState(w);
     if (!s || !s->cls)
         return false;
-    for (const char* name : {"TForm", "TPanel", "TsPanel", "TGroupBox", "TScrollBox", "TTabSheet"})
+    for (const char* name : {"TForm", "TPanel", "TsPanel", "TGroupBox", "TRadioGroup", "TScrollBox", "TTabSheet",
+                             "TTabControl", "TToolBar", "TsNavBar"})
         if (s->cls->inherits(QLatin1String(name)))
             return true;
     return false;

@@ -35,16 +35,7 @@ bool IsOfClass(const QObject* component, const QString& className)
 
 bool isDesignContainer(const QWidget* control, const QWidget* form)
 {
-    if (!control)
-        return false;
-    if (control == form)
-        return true;
-    static const char* const containers[] = {"TForm",    "TPanel",      "TsPanel",  "TGroupBox", "TRadioGroup",
-                                             "TScrollBox", "TTabSheet", "TTabControl", "TToolBar", "TsNavBar"};
-    for (const char* c : containers)
-        if (IsOfClass(control, QString::fromLatin1(c)))
-            return true;
-    return false;
+    return control && (control == form || acceptsControls(control));
 }
 
 QString referenceClass(const QString& propertyName)
