@@ -274,6 +274,8 @@ QString writeFullDemoOldClient(const QString& root)
         .set(QStringLiteral("K_IDENTBUCH"), QStringLiteral("KTNR"), QStringLiteral("K2000"))
         .raw(89, QStringLiteral("b"));
     appendRecords(current.filePath(QStringLiteral("KLABU020.DAT")), {invoiced});
+    // The old import definitions leave number 21 to the postings from the invoicing.
+    writeBasisIni(latest, {QStringLiteral("dialoggrid.0=03 Rechnungen/rechnung.std")});
     return latest;
 }
 

@@ -146,9 +146,9 @@ TEST(stepsRerun, TheDemoOldClientConvertedTwiceEqualsOnce)
     EXPECT_EQ(t.rows("select cast(k.KSTNR as integer), trim(p.NAME1) from KST k join PERSONAL p "
                      "on p.PERSONALNR = k.PERSONALNR order by 1"),
               (std::vector<QVariantList>{{1000, "Müller"}, {2000, "Schmidt"}}));
-    EXPECT_EQ(t.rows("select b.BETRAG, trim(i.BEZEICHNUNG) from K_BUCH b join K_IMPORT i on i.IMPORTNR = b.IMPORTNR "
-                     "and i.SATZART = 'K' where b.IMPORTNR = 21"),
-              (std::vector<QVariantList>{{250.0, "BRQLine-Lomira"}}));
+    EXPECT_EQ(t.rows("select BETRAG from K_BUCH where IMPORTNR = 21"), (std::vector<QVariantList>{{250.0}}));
+    EXPECT_EQ(t.value("select count(*) from K_IMPORT where SATZART = 'K' and IMPORTNR = 21 "
+                      "and BEZEICHNUNG = 'BRQLine-Lomira'").toInt(), 1);
     EXPECT_EQ(t.value("select count(*) from K_IMPORT where SATZART = 'I' and IMPORTNR = 21").toInt(), 1);
     EXPECT_EQ(t.rows("select MONAT, FIXKOST from K_AUTOBUCH where KTNR = 'K1000' and KOARTNR = 4500 "
                      "and KOSTENDEF = 'PLAN' order by MONAT"),

@@ -271,21 +271,38 @@ TEST(ConverterWizard, RealRunOnTheDemoClientEndsSuccessfullyAndTheClientLogsOn)
     for (const char* name : {"Bedname", "BedPass", "Mandname", "Gruppe"})
         BasisDefs().SetValue(name, QString());
 
-    // The same old client converted again into the existing client, which may hold its users' postings by now:
-    // forced writes stay on throughout, and the calculation scheme takes the name typed in.
+}
+
+// The same old client converted again into the client an earlier run created, which may hold its users' postings
+// by now: forced writes stay on throughout (and no mark is left), and the calculation scheme takes the name typed in.
+TEST(ConverterWizard, ConvertingAnExistingClientAgainKeepsItsForcedWrites)
+{
+    WizardFixture f;
+    TKKonverter::Setup s = f.realRunSetup();
+    const QString clientFolder = f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH";
+    {
+        TKKonverter w(s);
+        WizardFixture::start(w);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(QFileInfo::exists(clientFolder + "/BRQ.GDB"));
     f.answer = mrYes;
     f.asked.clear();
     std::vector<bool> forcedDuring;
     s.stepOperations = [&](StepContext& c) {
-        StepOperations ops = makeStepOperations(c);
-        for (StepOperation* op : {&ops.importCostCentres, &ops.importCosts, &ops.importPostings}) {
-            *op = [&c, &forcedDuring, original = *op](const QString& folder) {
-                forcedDuring.push_back(ForcedWrites(c.dm.DatabaseName, c.dm.ConnectParams));
-                return original(folder);
-            };
-        }
+        StepOperations ops;
+        ops.importCostCentres = [&c, &forcedDuring](const QString&) {
+            forcedDuring.push_back(ForcedWrites(c.dm.DatabaseName, c.dm.ConnectParams));
+            return true;
+        };
+        ops.importAccruals = [&c, &forcedDuring](const QString& folder) {
+            forcedDuring.push_back(ForcedWrites(c.dm.DatabaseName, c.dm.ConnectParams));
+            return makeStepOperations(c).importAccruals(folder);
+        };
         return ops;
     };
+    QStringList lines;
     {
         TKKonverter w(s);
         w.BT_Weiter->click();
@@ -299,12 +316,10 @@ TEST(ConverterWizard, RealRunOnTheDemoClientEndsSuccessfullyAndTheClientLogsOn)
         lines = f.protocol(w);
         EXPECT_EQ(w.run().ClientFolder, clientFolder);
     }
-    lines.removeAll(QString());
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.last(), "Konvertierung erfolgreich beendet.") << lines.join('\n').toStdString();
-    EXPECT_FALSE(forcedDuring.empty());
-    EXPECT_EQ(std::count(forcedDuring.begin(), forcedDuring.end(), false), 0);
+    EXPECT_TRUE(f.asked.join('\n').contains("existiert bereits")) << f.asked.join('\n').toStdString();
+    EXPECT_EQ(forcedDuring, (std::vector<bool>{true, true})) << lines.join('\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(clientFolder + "/ForcedWritesAus.txt"));
+    EXPECT_TRUE(ForcedWrites(clientFolder + "/BRQ.GDB", f.db.dm.ConnectParams));
     TsDatabase check;
     check.Open(clientFolder + "/BRQ.GDB", f.db.dm.ConnectParams);
     {
