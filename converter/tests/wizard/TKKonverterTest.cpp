@@ -287,6 +287,8 @@ TEST(ConverterWizard, ConvertingAnExistingClientAgainKeepsItsForcedWrites)
             return;
     }
     ASSERT_TRUE(QFileInfo::exists(clientFolder + "/BRQ.GDB"));
+    // A new start of the converter: the settings of the first run's client are gone.
+    BasisDefs().List("Mandant").clear();
     f.answer = mrYes;
     f.asked.clear();
     std::vector<bool> forcedDuring;
