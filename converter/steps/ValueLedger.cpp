@@ -34,12 +34,15 @@ QString keyText(const QVariant& value)
 
 void WrittenKeys::add(const QVariantList& group, const QVariant& item)
 {
-    QStringList parts;
-    for (const QVariant& v : group)
-        parts << keyText(v);
-    QStringList& items = groups[parts.join(QLatin1Char('\t'))];
+    if (!lastItems_ || group != lastGroup_) {
+        QStringList parts;
+        for (const QVariant& v : group)
+            parts << keyText(v);
+        lastItems_ = &groups[parts.join(QLatin1Char('\t'))];
+        lastGroup_ = group;
+    }
     if (!itemColumn.isEmpty())
-        items << keyText(item);
+        *lastItems_ << keyText(item);
 }
 
 QStringList WrittenKeys::texts() const

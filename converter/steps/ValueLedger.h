@@ -27,6 +27,11 @@ struct WrittenKeys {
     QStringList texts() const;
 
     std::map<QString, QStringList> groups; // group text -> item texts
+
+private:
+    // The group of the last key added: consecutive keys of one group (the periods of a record) skip the lookup.
+    QVariantList lastGroup_;
+    QStringList* lastItems_ = nullptr;
 };
 
 // One key value as recorded (numbers without loss).
