@@ -197,5 +197,10 @@ int main(int argc, char** argv)
         met = met && stepRate >= 5000;
     }
     std::printf("konv steps target: every step >= 5000 old records/s: %s\n", met ? "met" : "missed");
+    // The cost step against raw prepared inserts of the rows it wrote (19 per old record): the share of the raw
+    // rate the step reaches.
+    const double costRatio = measures[2].rawSeconds / measures[2].stepSeconds;
+    std::printf("konv ImportCosts speed ratio raw/step %.2f (target >= 0.80): %s\n", costRatio,
+                costRatio >= 0.8 ? "met" : "missed");
     return met ? 0 : 1;
 }

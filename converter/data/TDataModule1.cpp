@@ -57,7 +57,33 @@ TFieldType stagingFieldType(const exchange::OldFieldType& type, int* size)
 
 QByteArray OemToAnsiText(const QByteArray& text) { return codec::OemToAnsi(text); }
 
-TDataModule1::TDataModule1() : LayoutLines(exchange::OldFileLayoutLines())
+namespace {
+
+// The base record's months after the fiscal year's end (characters 136-140): "settled up to" (W3) at 141-145 and
+// "postings deleted up to" (W4 of KO1, BUCHUNGENAB of K_BASIS) at 146-150, "MM.JJ" each. Entries of the layout
+// text that still place them one character earlier (overlapping the year's end) are read at these places.
+QStringList withBaseMonthPlaces(QStringList lines)
+{
+    const std::pair<const char*, const char*> moved[] = {{"W3=CHAR16,140,144,", "W3=CHAR16,141,145,"},
+                                                         {"W4=CHAR16,145,149,", "W4=CHAR16,146,150,"},
+                                                         {"BUCHUNGENAB=BRQ_DATE,145,149,", "BUCHUNGENAB=BRQ_DATE,146,150,"}};
+    QString section;
+    for (QString& line : lines) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QStringLiteral(".Beginn]"), Qt::CaseInsensitive))
+            section = t.mid(1, t.size() - 9).toUpper();
+        if (section != QLatin1String("KO1") && section != QLatin1String("K_BASIS"))
+            continue;
+        for (const auto& [from, to] : moved)
+            if (t.startsWith(QLatin1String(from), Qt::CaseInsensitive))
+                line = QLatin1String(to) + t.mid(int(qstrlen(from)));
+    }
+    return lines;
+}
+
+} // namespace
+
+TDataModule1::TDataModule1() : LayoutLines(withBaseMonthPlaces(exchange::OldFileLayoutLines()))
 {
     try {
         buildActivityTable(TA_Zuord, true);

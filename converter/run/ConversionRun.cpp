@@ -3,11 +3,13 @@
 #include "converter/data/TDataModule1.h"
 #include "framework/core/Errors.h"
 #include "framework/db/ForcedWrites.h"
+#include "converter/run/ForcedWritesRecovery.h"
 
 #include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
 
 #include "framework/core/BasisDefs.h"
 
+#include <QFileInfo>
 #include <optional>
 
 namespace vamo::converter {
@@ -140,6 +142,9 @@ void ConversionRun::beginBulkWrites()
         return;
     dm_.ForceClose();
     try {
+        // The mark first: should the run never reach its end, the next start of the converter finds the database.
+        if (QFileInfo(ClientFolder).isDir())
+            MarkWithoutForcedWrites(ClientFolder, dm_.DatabaseName);
         SetForcedWrites(dm_.DatabaseName, dm_.ConnectParams, false);
         bulkActive_ = true;
     } catch (const std::exception& e) {
@@ -156,6 +161,8 @@ void ConversionRun::endBulkWrites()
     dm_.ForceClose();
     try {
         SetForcedWrites(dm_.DatabaseName, dm_.ConnectParams, true);
+        if (QFileInfo(ClientFolder).isDir())
+            ClearWithoutForcedWritesMark(ClientFolder);
     } catch (const std::exception& e) {
         ++ownErrors_;
         log(QStringLiteral("Forced Writes nicht wieder eingeschaltet: ") + messageOf(e));

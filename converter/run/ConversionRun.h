@@ -57,9 +57,10 @@ public:
 
     ConversionStepTable Steps;
 
-    // The target was prepared by the run itself (the client folder's BRQ.GDB, not a database named on the command
-    // line): the steps then write it without forced writes, which are switched on again before the end text. A run
-    // that breaks off leaves nothing worth keeping in it; the next run into that folder prepares it again.
+    // The target database was created by the run itself (a new client folder's BRQ.GDB): the steps then write it
+    // without forced writes, which are switched on again before the end text. While they are off the client folder
+    // carries a mark (ForcedWritesRecovery.h), so that a database left without them by a crash is found at the
+    // converter's next start.
     bool BulkWrites = false;
 
     Outcome Run(bool dryRun, const RunInput& input);

@@ -62,13 +62,15 @@ bool activityExists(StepContext& context, int number)
         > 0;
 }
 
+// An activity type of the same description and unit in the client, compared as the number proposals compare
+// them: without surrounding blanks and without regard to case.
 bool sameInClient(StepContext& context, const QString& description, const QString& unit)
 {
-    return selectValue(context,
-                       QStringLiteral("select count(*) from K_LEISTUNG where trim(BEZEICH) = :B and trim(EINHEIT) = :E"),
-                       {{QStringLiteral("B"), description}, {QStringLiteral("E"), unit}})
-               .toInt()
-        > 0;
+    const auto same = [](const QString& text) { return text.trimmed().toCaseFolded(); };
+    for (const ActivityType& a : clientActivityTypes(context))
+        if (same(a.description) == same(description) && same(a.unit) == same(unit))
+            return true;
+    return false;
 }
 
 // NRAKT and the proposed NRNEU of every row of TA_Zuord; the table then lists by NRNEU and reading order.

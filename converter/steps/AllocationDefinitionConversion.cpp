@@ -180,67 +180,93 @@ struct LedgerStep {
 constexpr LedgerStep ledgerSteps[] = {{"KONTIERSCHLUESSEL", "V"}, {"ABGRENZUNGEN", "A"}, {"ZUSCHLAEGE", "Z"},
                                       {"VERRECHNUNGEN", "R"},     {"VERTEILUNGEN", "V"}, {"UMLAGEN", "U"}};
 
-// The re-run bookkeeping of a definition step. The numbering runs on across the six steps from the same start in
-// every run, so a step first deletes the rows that it and the steps after it wrote for this fiscal year in an
-// earlier run (their calculation rows, their definitions of their kind, their distribution rows; accruals also the
-// calculation scheme's row): its own numbers are free again even when the old files changed in between. Rows
-// typed since then carry other numbers and stay. `finish` records the numbers the step used now. All of it runs
-// in the step's transaction.
+// The re-run bookkeeping of a definition step. The step deletes the rows it wrote for this fiscal year in an
+// earlier run (its calculation rows, its definitions of its kind, its distribution rows; accruals also the
+// calculation scheme's row) once its old files are open and read, so that a file that cannot be read leaves them;
+// the rows of the other steps and rows typed since then stay. The numbering runs on across the six steps from the
+// same start in every run; a number still taken in the client (by a row typed in, or by a later step's row of the
+// earlier run when this step now writes more) is passed over. Only the numbers the step used are recorded. All of
+// it runs in the step's transaction.
 class DefinitionLedger {
 public:
     DefinitionLedger(StepContext& c, const QString& folder, DefinitionStep step)
-        : c_(c), ledger_(c, fiscalYearOfFolder(c, folder)), step_(step), before_(c.values.counters)
+        : c_(c), ledger_(c, fiscalYearOfFolder(c, folder)), step_(step)
     {
-        for (std::size_t i = std::size_t(step); i < std::size(ledgerSteps); ++i) {
-            const QString name = L(ledgerSteps[i].name);
-            ledger_.DeleteRecorded(name, L("VERRTABNR"), L("K_VERRTAB"), L("VERRTABNR"));
-            ledger_.DeleteRecorded(name, L("VERRECHNR"), L("K_VERRECH"), L("VERRECHNR"), L("KZVERRECH"),
-                                   L(ledgerSteps[i].kind));
-            ledger_.DeleteRecorded(name, L("KALKULATION"), L("K_VERRECH"), L("VERRECHNR"), L("KZVERRECH"), L("0"));
-            ledger_.DeleteRecorded(name, L("VERTEILNR"), L("K_VERTEIL"), L("VERTEILNR"));
-            ledger_.Forget(name);
-        }
     }
-    // Records the numbers drawn from the counters since the step began; the definition numbers as `definitions`
-    // when the step does not draw them from the counter (keys keep their old numbers).
-    void finish(std::optional<std::vector<LedgerBlock>> definitions = std::nullopt)
+    void replaceEarlier()
     {
-        const AllocationCounters& after = c_.values.counters;
-        if (!definitions)
-            definitions = std::vector<LedgerBlock>{{L("VERRECHNR"), before_.lastDefinitionNo + 1, after.lastDefinitionNo}};
-        record({L("VERRTABNR"), before_.nextCalcRowNo, after.nextCalcRowNo - 1});
-        for (const LedgerBlock& b : *definitions)
-            record(b);
-        record({L("VERTEILNR"), before_.lastDistributionNo + 1, after.lastDistributionNo});
+        const QString name = L(ledgerSteps[std::size_t(step_)].name);
+        const QString kind = L(ledgerSteps[std::size_t(step_)].kind);
+        ledger_.DeleteRecorded(name, L("VERRTABNR"), L("K_VERRTAB"), L("VERRTABNR"));
+        ledger_.DeleteRecorded(name, L("VERRECHNR"), L("K_VERRECH"), L("VERRECHNR"), L("KZVERRECH"), kind);
+        ledger_.DeleteRecorded(name, L("KALKULATION"), L("K_VERRECH"), L("VERRECHNR"), L("KZVERRECH"), L("0"));
+        ledger_.DeleteRecorded(name, L("VERTEILNR"), L("K_VERTEIL"), L("VERTEILNR"));
+        ledger_.Forget(name);
+        takenCalcRows_ = numbers(QStringLiteral("select VERRTABNR from K_VERRTAB"));
+        takenDefinitions_ = numbers(QStringLiteral("select VERRECHNR from K_VERRECH where KZVERRECH = :K"), kind);
+        takenDistributions_ = numbers(QStringLiteral("select VERTEILNR from K_VERRECH"));
+        takenDistributions_.unite(numbers(QStringLiteral("select VERTEILNR from K_VERTEIL")));
+    }
+    // The next free numbers of the run's counters, recorded as used by the step.
+    int definitionNo()
+    {
+        return draw(c_.values.counters.lastDefinitionNo, takenDefinitions_, definitions_);
+    }
+    int distributionNo()
+    {
+        return draw(c_.values.counters.lastDistributionNo, takenDistributions_, distributions_);
+    }
+    int calcRowNo()
+    {
+        int last = c_.values.counters.nextCalcRowNo - 1;
+        const int n = draw(last, takenCalcRows_, calcRows_);
+        c_.values.counters.nextCalcRowNo = n + 1;
+        return n;
+    }
+    // A definition number the step takes from the old file (account-assignment keys keep their numbers).
+    void ownDefinitionNo(int n) { definitions_.push_back(n); }
+    // Records the numbers the step used.
+    void finish()
+    {
+        record(L("VERRTABNR"), calcRows_);
+        record(L("VERRECHNR"), definitions_);
+        record(L("VERTEILNR"), distributions_);
         if (step_ == DefinitionStep::Accruals)
-            record({L("KALKULATION"), 1, 1});
+            record(L("KALKULATION"), {1});
     }
 
 private:
-    void record(const LedgerBlock& block)
+    QSet<int> numbers(const QString& sql, const QString& kind = {})
     {
-        if (block.last >= block.first)
-            ledger_.Record(L(ledgerSteps[std::size_t(step_)].name), block);
+        QSet<int> set;
+        StepStatement st(c_, sql);
+        if (!kind.isEmpty())
+            st.set(L("K"), kind);
+        st.exec();
+        while (st.next())
+            set.insert(st.value(0).toInt());
+        return set;
+    }
+    static int draw(int& last, const QSet<int>& taken, std::vector<qint64>& used)
+    {
+        do
+            ++last;
+        while (taken.contains(last));
+        used.push_back(last);
+        return last;
+    }
+    void record(const QString& series, std::vector<qint64> used)
+    {
+        std::sort(used.begin(), used.end());
+        ledger_.RecordAll(L(ledgerSteps[std::size_t(step_)].name), numberBlocks(series, used));
     }
 
     StepContext& c_;
     RerunLedger ledger_;
     DefinitionStep step_;
-    AllocationCounters before_;
+    QSet<int> takenCalcRows_, takenDefinitions_, takenDistributions_;
+    std::vector<qint64> calcRows_, definitions_, distributions_;
 };
-
-// Ascending numbers as blocks of consecutive numbers of a series.
-std::vector<LedgerBlock> numberBlocks(const QString& series, const std::vector<int>& sorted)
-{
-    std::vector<LedgerBlock> blocks;
-    for (const int n : sorted) {
-        if (!blocks.empty() && blocks.back().last + 1 >= n)
-            blocks.back().last = std::max<qint64>(blocks.back().last, n);
-        else
-            blocks.push_back({series, n, n});
-    }
-    return blocks;
-}
 
 // The first "," of a number text as "." (the shorter rule).
 QString commaToPoint(QString text)
@@ -306,6 +332,17 @@ QString chargedActivities(TDataModule1& dm, const Definition& d)
 
 enum class Step { Charging, Distribution, Apportionment };
 
+// The positions of a definition's chain that belong to it: those with its sender account and cost type.
+std::vector<QByteArray> ownPositions(const Definition& d)
+{
+    static const OldFields p(QStringLiteral("ALT_POSI"));
+    std::vector<QByteArray> own;
+    for (const QByteArray& r : d.positions)
+        if (p.account(r, L("KTNR")) == d.ktnr && std::abs(p.number(r, L("KOARTNR")) - d.koartnr) < 0.005)
+            own.push_back(r);
+    return own;
+}
+
 // The base columns (and K_VERTEIL rows) of a charging, distribution or apportionment definition; gives the text
 // of the apportionment protocol line.
 QString writeBase(StepContext& c, Step step, DefinitionWriter& w, const OldFields& f, const ActivityMapping& activities,
@@ -316,7 +353,7 @@ QString writeBase(StepContext& c, Step step, DefinitionWriter& w, const OldField
     const QChar base = letter.isEmpty() ? QChar() : letter.front();
     const bool sharesToo = step != Step::Charging;
     if (base == QLatin1Char('F') || (sharesToo && (base == QLatin1Char('P') || base == QLatin1Char('K')))) {
-        w.shares(distributionNo, d.positions, false);
+        w.shares(distributionNo, ownPositions(d), false);
         return (base == QLatin1Char('F') ? QStringLiteral(" Festwerte: ")
                 : base == QLatin1Char('P') ? QStringLiteral(" Prozent: ")
                                            : QStringLiteral(" Referenz-Tabelle: "))
@@ -355,7 +392,8 @@ QString writeBase(StepContext& c, Step step, DefinitionWriter& w, const OldField
 
 // The apportionment order: the first "U" record of KTABL020.DAT lists sender accounts in its position chain; the
 // apportionments of those senders take calculation rows in that order (reserved whether or not the order is on).
-QHash<int, int> apportionmentOrder(StepContext& c, const QString& folder, const std::vector<Definition>& defs, bool& on)
+QHash<int, int> apportionmentOrder(StepContext& c, const QString& folder, const std::vector<Definition>& defs, bool& on,
+                                   DefinitionLedger& ledger)
 {
     QHash<int, int> order; // index into defs -> VERRTABNR
     on = false;
@@ -375,7 +413,7 @@ QHash<int, int> apportionmentOrder(StepContext& c, const QString& folder, const 
             const QString account = recordText(p, 22, 22) + recordText(p, 23, 34).trimmed();
             for (std::size_t i = 0; i < defs.size(); ++i)
                 if (defs[i].ktnr == account && !order.contains(int(i)))
-                    order.insert(int(i), c.values.counters.nextCalcRowNo++);
+                    order.insert(int(i), ledger.calcRowNo());
         }
         break;
     }
@@ -399,27 +437,27 @@ bool importDefinitions(StepContext& c, const QString& folder, Step step)
     QHash<QString, Filter> filters;
     if (step != Step::Charging && !readFilters(c, folder, kind, filters))
         return true;
+    ledger.replaceEarlier();
     bool orderOn = false;
     QHash<int, int> order;
     if (step == Step::Apportionment)
-        order = apportionmentOrder(c, folder, defs, orderOn);
+        order = apportionmentOrder(c, folder, defs, orderOn, ledger);
     const ActivityMapping activities(c.dm);
     DefinitionWriter w(c);
-    AllocationCounters& n = c.values.counters;
     int written = 0;
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const Definition& d = defs[i];
-        ++n.lastDefinitionNo;
-        ++n.lastDistributionNo;
+        const int definitionNo = ledger.definitionNo();
+        const int distributionNo = ledger.distributionNo();
         const bool ordered = orderOn && order.contains(int(i));
-        const int calcRowNo = ordered ? order.value(int(i)) : n.nextCalcRowNo;
+        const int calcRowNo = ordered ? order.value(int(i)) : ledger.calcRowNo();
         const QString costTypeText = step == Step::Distribution ? NormalizeNumberText(f.text(d.record, L("KOARTNR")))
                                                                  : commaToPoint(f.text(d.record, L("KOARTNR")));
-        w.calcRow(calcRowNo, kz, n.lastDefinitionNo, sStrToFloat(costTypeText.isEmpty() ? L("0") : costTypeText), d.ktnr);
+        w.calcRow(calcRowNo, kz, definitionNo, sStrToFloat(costTypeText.isEmpty() ? L("0") : costTypeText), d.ktnr);
         QVariantMap columns = emptyReferences();
-        columns.insert(L("VERRECHNR"), n.lastDefinitionNo);
+        columns.insert(L("VERRECHNR"), definitionNo);
         columns.insert(L("KZVERRECH"), kz);
-        columns.insert(L("VERTEILNR"), n.lastDistributionNo);
+        columns.insert(L("VERTEILNR"), distributionNo);
         columns.insert(L("KZVERTEIL"), f.text(d.record, L("KZAUFTEIL")));
         if (step == Step::Charging) {
             columns.insert(L("KZPREISE"), f.text(d.record, L("KZPREISE")));
@@ -436,8 +474,6 @@ bool importDefinitions(StepContext& c, const QString& folder, Step step)
         }
         const QString baseText = writeBase(c, step, w, f, activities, filters, d, columns);
         w.definition(columns);
-        if (!ordered)
-            ++n.nextCalcRowNo;
         if (step == Step::Apportionment)
             c.dm.Log(QStringLiteral("importiert: Umlage ")
                      + KtnrCaption(d.ktnr + QStringLiteral(" Kostenart: ") + costTypeText) + baseText);
@@ -489,23 +525,22 @@ bool ImportAccountAssignmentKeys(StepContext& c, const QString& folder)
     std::vector<Definition> keys;
     if (!readDefinitions(c, folder, 'K', f, true, true, keys))
         return true;
+    ledger.replaceEarlier();
     DefinitionWriter w(c);
     AllocationCounters& n = c.values.counters;
     for (const Definition& d : keys) {
-        ++n.lastDistributionNo;
+        const int distributionNo = ledger.distributionNo();
+        ledger.ownDefinitionNo(d.keyNo);
         const QString name = f.text(d.record, L("BEZEICH"));
-        w.definition({{L("VERRECHNR"), d.keyNo}, {L("KZVERRECH"), L("V")}, {L("VERTEILNR"), n.lastDistributionNo},
+        w.definition({{L("VERRECHNR"), d.keyNo}, {L("KZVERRECH"), L("V")}, {L("VERTEILNR"), distributionNo},
                       {L("KZVERTEIL"), f.text(d.record, L("KZAUFTEIL"))}, {L("BEZEICH"), name}});
-        w.shares(n.lastDistributionNo, d.positions, true);
+        w.shares(distributionNo, d.positions, true);
         // The later steps number their definitions above the keys.
         n.lastDefinitionNo = std::max(n.lastDefinitionNo, d.keyNo);
         c.dm.Log(QStringLiteral("importiert: ") + QString::number(d.keyNo) + QLatin1Char(' ') + name);
     }
     finishNumbers(c);
-    std::vector<int> keyNumbers;
-    for (const Definition& d : keys)
-        keyNumbers.push_back(d.keyNo);
-    ledger.finish(numberBlocks(QStringLiteral("VERRECHNR"), keyNumbers));
+    ledger.finish();
     logCounts(c, 0, int(keys.size()));
     return true;
 }
@@ -513,12 +548,13 @@ bool ImportAccountAssignmentKeys(StepContext& c, const QString& folder)
 bool ImportAccruals(StepContext& c, const QString& folder)
 {
     DefinitionLedger ledger(c, folder, DefinitionStep::Accruals);
+    ledger.replaceEarlier();
     DefinitionWriter w(c);
     QVariantMap scheme = emptyReferences();
     scheme.insert(L("VERRECHNR"), 1);
     scheme.insert(L("KZVERRECH"), L("0"));
     scheme.insert(L("VERTEILNR"), 0);
-    scheme.insert(L("BEZEICH"), L("Bezeichnung Kalkulation"));
+    scheme.insert(L("BEZEICH"), c.calculationName);
     w.definition(scheme);
     // One accrual per account and cost type of the converted plan costs of cost types of account kind "3".
     StepStatement rows(c, QStringLiteral("select a.ktnr, a.koartnr, b.kontenart, b.bezeich1 from k_autobuch a "
@@ -530,19 +566,17 @@ bool ImportAccruals(StepContext& c, const QString& folder)
     std::vector<std::pair<QString, double>> accruals;
     while (rows.next())
         accruals.emplace_back(rows.value(0).toString().trimmed(), rows.value(1).toDouble());
-    AllocationCounters& n = c.values.counters;
     for (const auto& [account, costType] : accruals) {
         checkCancel(c);
-        ++n.lastDefinitionNo;
-        ++n.lastDistributionNo;
-        w.calcRow(n.nextCalcRowNo, L("A"), n.lastDefinitionNo, costType, account);
+        const int definitionNo = ledger.definitionNo();
+        const int distributionNo = ledger.distributionNo();
+        w.calcRow(ledger.calcRowNo(), L("A"), definitionNo, costType, account);
         QVariantMap columns = emptyReferences();
-        columns.insert(L("VERRECHNR"), n.lastDefinitionNo);
+        columns.insert(L("VERRECHNR"), definitionNo);
         columns.insert(L("KZVERRECH"), L("A"));
-        columns.insert(L("VERTEILNR"), n.lastDistributionNo);
+        columns.insert(L("VERTEILNR"), distributionNo);
         columns.insert(L("BEZEICH"), L("Abgrenzung"));
         w.definition(columns);
-        ++n.nextCalcRowNo;
     }
     finishNumbers(c);
     ledger.finish();
@@ -556,20 +590,19 @@ bool ImportSurcharges(StepContext& c, const QString& folder)
     std::vector<Definition> defs;
     if (!readDefinitions(c, folder, 'P', f, false, false, defs))
         return true;
+    ledger.replaceEarlier();
     DefinitionWriter w(c);
-    AllocationCounters& n = c.values.counters;
     for (const Definition& d : defs) {
-        ++n.lastDefinitionNo;
-        ++n.lastDistributionNo;
-        w.calcRow(n.nextCalcRowNo, L("Z"), n.lastDefinitionNo, d.koartnr, d.ktnr);
-        QVariantMap columns{{L("VERRECHNR"), n.lastDefinitionNo}, {L("KZVERRECH"), L("Z")},
-                            {L("VERTEILNR"), n.lastDistributionNo}, {L("KZVERTEIL"), L("P")},
+        const int definitionNo = ledger.definitionNo();
+        const int distributionNo = ledger.distributionNo();
+        w.calcRow(ledger.calcRowNo(), L("Z"), definitionNo, d.koartnr, d.ktnr);
+        QVariantMap columns{{L("VERRECHNR"), definitionNo}, {L("KZVERRECH"), L("Z")},
+                            {L("VERTEILNR"), distributionNo}, {L("KZVERTEIL"), L("P")},
                             {L("BEZEICH"), L("Zuschlag")},
                             {L("SENDEKOART"), NormalizeNumberText(f.text(d.record, L("SENDEKOART")))}};
         for (const char* name : {"PROZISTVAR", "PROZISTFIX", "PROZPLANVAR", "PROZPLANFIX", "PROZAPLANVAR", "PROZAPLANFIX"})
             columns.insert(L(name), f.number(d.record, L(name)));
         w.definition(columns);
-        ++n.nextCalcRowNo;
     }
     finishNumbers(c);
     ledger.finish();

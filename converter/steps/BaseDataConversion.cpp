@@ -80,6 +80,28 @@ void setKo1Dates(StepContext& context, ChannelStatement& s, const QByteArray& re
     monthEndParam(context, s, QStringLiteral("W4"));
 }
 
+// The base row of a kind is found whether its keys are empty texts or NULL (default data of older clients wrote
+// NULL): a row with NULL keys becomes the row with empty keys, as every BRQDEF key is kept; when both are there (a
+// second row an earlier conversion added beside the NULL-keyed one) the NULL-keyed one goes. So the step never
+// writes a second base row of its kind.
+void normaliseBaseRowKeys(StepContext& context, const QString& kind)
+{
+    const QVariantMap k{{QStringLiteral("K"), kind}};
+    const QString nullKeyed = QStringLiteral("SATZART = :K and coalesce(IND1, '') = '' and coalesce(IND2, '') = '' "
+                                             "and coalesce(IND3, '') = '' and (IND1 is null or IND2 is null or IND3 is null)");
+    const int nulls = selectValue(context, QStringLiteral("select count(*) from BRQDEF where ") + nullKeyed, k).toInt();
+    if (nulls == 0)
+        return;
+    const int empty = selectValue(context, QStringLiteral("select count(*) from BRQDEF where SATZART = :K and IND1 = '' "
+                                                          "and IND2 = '' and IND3 = ''"), k)
+                          .toInt();
+    if (empty > 0 || nulls > 1)
+        execSql(context, QStringLiteral("delete from BRQDEF where ") + nullKeyed, k);
+    else
+        execSql(context, QStringLiteral("update BRQDEF set IND1 = coalesce(IND1, ''), IND2 = coalesce(IND2, ''), "
+                                        "IND3 = coalesce(IND3, '') where ") + nullKeyed, k);
+}
+
 // One base record of kind FA1 or KO1: an existing one is overwritten.
 bool writeBaseRecord(StepContext& context, const QByteArray& record, const QString& kind, int& found, int& inserted)
 {
@@ -92,6 +114,7 @@ bool writeBaseRecord(StepContext& context, const QByteArray& record, const QStri
             for (const QString& ind : definitionIndexes)
                 st->SetParam(ind, QString());
         }
+        normaliseBaseRowKeys(context, kind);
         const bool exists = dm.RecordExists(record, 1);
         const int mode = exists ? 1 : 0;
         if (!dm.FillParamsFromRecord(record, 1, mode))

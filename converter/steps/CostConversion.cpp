@@ -2,6 +2,7 @@
 
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/OldFields.h"
+#include "converter/steps/ValueLedger.h"
 #include "converter/steps/ValueStepSupport.h"
 
 namespace vamo::converter {
@@ -10,6 +11,37 @@ namespace {
 
 const QString L(const char* s) { return QString::fromLatin1(s); }
 
+// The keys of the value steps' rows in the re-run ledger.
+WrittenKeys writtenKeys(const char* table, QStringList groupColumns, const char* itemColumn = "",
+                        const char* fixedCondition = "")
+{
+    WrittenKeys keys;
+    keys.table = L(table);
+    keys.groupColumns = std::move(groupColumns);
+    keys.itemColumn = L(itemColumn);
+    keys.fixedCondition = L(fixedCondition);
+    return keys;
+}
+WrittenKeys quantityKeys()
+{
+    return writtenKeys("K_MENGEN", {L("SATZART"), L("KTNR"), L("LEISTNR"), L("EMPFKTNR")}, "MONAT", "JOURNALNR = 0");
+}
+WrittenKeys quantityPresetKeys() { return writtenKeys("K_LEISTVOR", {L("SATZART"), L("KTNR"), L("LEISTNR"), L("EMPFKTNR")}); }
+WrittenKeys costKeys()
+{
+    return writtenKeys("K_AUTOBUCH", {L("KTNR"), L("KOARTNR"), L("KOSTENDEF")}, "MONAT", "JOURNALNR = 0 and POSNR = 0");
+}
+WrittenKeys costPresetKeys() { return writtenKeys("K_PLANVOR", {L("KTNR"), L("KOARTNR"), L("KOSTENDEF")}); }
+
+// The rows a value step wrote for the folder's fiscal year in an earlier run are removed before it writes again
+// (in the step's transaction, once its old file is open).
+void removeEarlier(ValueLedger& ledger, const std::vector<WrittenKeys>& tables)
+{
+    for (const WrittenKeys& keys : tables)
+        ledger.removeRecorded(keys);
+    ledger.forget();
+}
+
 } // namespace
 
 bool ImportQuantities(StepContext& c, const QString& folder)
@@ -17,6 +49,8 @@ bool ImportQuantities(StepContext& c, const QString& folder)
     exchange::BT file;
     if (!openOldFile(c, file, folder, QStringLiteral("KLART020.DAT"), 512))
         return true;
+    ValueLedger ledger(c, fiscalYearOfFolder(c, folder), L("MENGEN"));
+    removeEarlier(ledger, {quantityKeys(), quantityPresetKeys()});
     const OldFields f(QStringLiteral("ALT_MENGEN"));
     const ActivityMapping activities(c.dm);
     const FiscalEnd end = fiscalEndOf(c);
@@ -67,7 +101,11 @@ bool ImportQuantities(StepContext& c, const QString& folder)
     file.Close();
     StepStatement insert(c, QStringLiteral("execute procedure brq_vamo_insert_mengen  (:ktnr, :leistnr, :empfktnr, "
                                            ":monat, :istmenge, :planmenge, :satzart)"));
+    WrittenKeys written = quantityKeys();
+    WrittenKeys writtenPresets = quantityPresetKeys();
     quantities.forEach([&](const QVariantList& v) {
+        // The procedure writes a row of kind "L" for an empty kind.
+        written.add({v[0].toString().isEmpty() ? QVariant(L("L")) : v[0], v[1], v[2], v[3]}, v[4]);
         insert.set(L("SATZART"), v[0]);
         insert.set(L("KTNR"), v[1]);
         insert.set(L("LEISTNR"), v[2]);
@@ -78,6 +116,9 @@ bool ImportQuantities(StepContext& c, const QString& folder)
         insert.exec();
     });
     writeSummedLines(c, L("K_LEISTVOR"), presets);
+    presets.forEach([&](const QVariantList& v) { writtenPresets.add({v[0], v[1], v[2], v[3]}); });
+    ledger.record(written);
+    ledger.record(writtenPresets);
     logCounts(c, 0, converted);
     return true;
 }
@@ -87,6 +128,8 @@ bool ImportCosts(StepContext& c, const QString& folder)
     exchange::BT file;
     if (!openOldFile(c, file, folder, QStringLiteral("KKOST020.DAT"), 1300))
         return true;
+    ValueLedger ledger(c, fiscalYearOfFolder(c, folder), L("KOSTEN"));
+    removeEarlier(ledger, {costKeys(), costPresetKeys()});
     const OldFields f(QStringLiteral("ALT_KOST"));
     const FiscalEnd end = fiscalEndOf(c);
     SummedLines values({L("KTNR"), L("KOARTNR"), L("MONAT"), L("KOSTENDEF"), L("JOURNALNR"), L("POSNR")},
@@ -132,19 +175,33 @@ bool ImportCosts(StepContext& c, const QString& folder)
         }
         if (external && year == 0) {
             const double variator = f.number(r, L("VARIATOR"));
+            // SAISONNR holds 16 bits: a larger season number is not taken over, with its protocol line.
+            QString warning;
+            const int planSeason = f.shortInteger(r, L("PSAISON"), warning);
+            if (!warning.isEmpty())
+                c.dm.Log(warning);
+            const int alternativeSeason = f.shortInteger(r, L("ASAISON"), warning);
+            if (!warning.isEmpty())
+                c.dm.Log(warning);
             presets.add({account, costType, L("PLAN")}, {f.number(r, L("PFIX")), f.number(r, L("PVAR"))},
                         {f.integer(r, L("PVONPER")), f.integer(r, L("PBISPER")), f.text(r, L("PERFASSART")), variator,
-                         f.text(r, L("PKZMONJHR")), f.integer(r, L("PSAISON"))});
+                         f.text(r, L("PKZMONJHR")), planSeason});
             presets.add({account, costType, L("APLAN")}, {f.number(r, L("AFIX")), f.number(r, L("AVAR"))},
                         {f.integer(r, L("AVONPER")), f.integer(r, L("ABISPER")), f.text(r, L("AERFASSART")), variator,
-                         f.text(r, L("AKZMONJHR")), f.integer(r, L("ASAISON"))});
+                         f.text(r, L("AKZMONJHR")), alternativeSeason});
         }
         ++converted;
     }
     file.Close();
     // The cost values are the rows without posting (JOURNALNR and POSNR 0); the postings' own rows never meet them.
-    writeSummedLines(c, L("K_AUTOBUCH"), values, QStringLiteral("JOURNALNR = 0 and POSNR = 0"));
+    writeSummedLines(c, L("K_AUTOBUCH"), values, QStringLiteral("JOURNALNR = 0 and POSNR = 0"), true);
     writeSummedLines(c, L("K_PLANVOR"), presets);
+    WrittenKeys written = costKeys();
+    values.forEach([&](const QVariantList& v) { written.add({v[0], v[1], v[3]}, v[2]); });
+    WrittenKeys writtenPresets = costPresetKeys();
+    presets.forEach([&](const QVariantList& v) { writtenPresets.add({v[0], v[1], v[2]}); });
+    ledger.record(written);
+    ledger.record(writtenPresets);
     logCounts(c, 0, converted);
     return true;
 }

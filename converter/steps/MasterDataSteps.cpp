@@ -4,7 +4,10 @@
 #include "converter/steps/CostCentreManagerConversion.h"
 #include "converter/steps/ImportTableConversion.h"
 #include "converter/steps/MasterRecordConversion.h"
+#include "converter/steps/NumberRanges.h"
 #include "converter/steps/StepContext.h"
+#include "converter/steps/StepSupport.h"
+#include "converter/data/TDataModule1.h"
 
 namespace vamo::converter {
 
@@ -46,7 +49,18 @@ void wireMasterDataSteps(StepOperations& ops, StepContext& c)
         return ImportActivityTypes(c, folder, {QStringLiteral("K_LEISTUNG"), QStringLiteral("KTABL020.DAT"), 'L', QStringLiteral("LEISTNR"), QStringLiteral("BEZEICH"), 256});
     };
     ops.importImportTables = [&c](const QString& folder) { return ImportImportTables(c, folder); };
-    ops.convertCostCentreManagers = [&c] { return ConvertCostCentreManagers(c); };
+    // The last step; then the number ranges of the converted tables move past the converted numbers.
+    ops.convertCostCentreManagers = [&c] {
+        if (!ConvertCostCentreManagers(c))
+            return false;
+        try {
+            RaiseNumberRanges(c);
+        } catch (const std::exception& e) {
+            c.dm.LogError(stepMessage(e));
+            return false;
+        }
+        return true;
+    };
 }
 
 } // namespace vamo::converter

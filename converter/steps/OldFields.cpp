@@ -3,6 +3,8 @@
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 
+#include <limits>
+
 namespace vamo::converter {
 
 OldFields::OldFields(const QString& section) : section_(exchange::LayoutSection::load(section)), name_(section) {}
@@ -25,6 +27,18 @@ QString OldFields::block(const QByteArray& record, const QString& name) const
 double OldFields::number(const QByteArray& record, const QString& name) const { return sStrToFloatEx(text(record, name)); }
 
 int OldFields::integer(const QByteArray& record, const QString& name) const { return sStrToInt(text(record, name)); }
+
+int OldFields::shortInteger(const QByteArray& record, const QString& name, QString& warning) const
+{
+    warning.clear();
+    const QString t = text(record, name);
+    const int v = sStrToInt(t);
+    if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()) {
+        warning = QStringLiteral(" => Fehlerhafte Zahl nicht übernommen ") + name + QStringLiteral(" = ") + t;
+        return 0;
+    }
+    return v;
+}
 
 QString OldFields::account(const QByteArray& record, const QString& name) const
 {

@@ -20,6 +20,9 @@ public:
     // A tolerant number (thousands separators ignored); blank gives 0.
     double number(const QByteArray& record, const QString& name) const;
     int integer(const QByteArray& record, const QString& name) const;
+    // An integer for a 16-bit column, checked as the channel checks one: a value beyond 16 bits gives 0 and the
+    // protocol line " => Fehlerhafte Zahl nicht übernommen <name> = <text>" in `warning` (empty otherwise).
+    int shortInteger(const QByteArray& record, const QString& name, QString& warning) const;
     // An account key: kind letter and trimmed number ("K1000", "TAUFTRAG1"); blank gives "".
     QString account(const QByteArray& record, const QString& name) const;
 

@@ -51,7 +51,11 @@ int ImportNumberOf(const QString& letter)
 
 double PeriodAmount(const QString& block, int period, int width)
 {
-    const double v = sStrToFloatEx(block.mid(width * (period - 1), width).trimmed());
+    // Most periods of most blocks are blank: they are 0 without parsing.
+    const QStringView field = QStringView(block).mid(width * (period - 1), width).trimmed();
+    if (field.isEmpty())
+        return 0.0;
+    const double v = sStrToFloatEx(field.toString());
     return std::abs(v) <= 0.00001 ? 0.0 : v;
 }
 

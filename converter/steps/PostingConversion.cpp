@@ -12,6 +12,7 @@
 #include "framework/core/Helpers.h"
 
 #include <QSaveFile>
+#include <algorithm>
 
 namespace vamo::converter {
 
@@ -36,27 +37,38 @@ std::pair<QString, QString> yearTexts(const StepContext& c, const QString& folde
 bool isIlvPosting(const QByteArray& r) { return r.size() >= 90 && r[89] == 'A' && r[1] != 'F'; }
 
 // The re-run bookkeeping of a posting step: what the step converted from the folder's fiscal year in an earlier
-// run (the journal numbers it drew then) is deleted before it converts again, so that two runs leave what one
-// leaves; postings typed since then have journal numbers outside those blocks and stay. The journal numbers the
-// step draws now are recorded by `finish`, in the step's transaction: a step that fails or is cancelled keeps
-// neither its rows nor a changed ledger.
+// run (the journal numbers its inserts returned then) is deleted before it converts again, so that two runs leave
+// what one leaves. Only the numbers of rows the step inserted itself are recorded: a posting typed by another
+// operator meanwhile, even one whose journal number lies between two converted ones, is never deleted. The step
+// calls `replaceEarlier` once its old file is open and checked, so that a file that cannot be read leaves the
+// earlier rows; deleting, writing and recording run in the step's one transaction, so a step that fails or is
+// cancelled keeps neither its rows nor a changed ledger.
 class JournalLedger {
 public:
-    JournalLedger(StepContext& c, const QString& folder, QString step, QString table, QString generator)
+    JournalLedger(StepContext& c, const QString& folder, QString step, QString table)
         : c_(c), folder_(folder), ledger_(c, fiscalYearOfFolder(c, folder)), step_(std::move(step)),
-          table_(std::move(table)), generator_(std::move(generator))
+          table_(std::move(table))
+    {
+    }
+    void replaceEarlier()
     {
         ledger_.DeleteRecorded(step_, series, table_, QStringLiteral("JOURNALNR"));
         ledger_.Forget(step_);
-        before_ = generatorValue(c_, generator_);
     }
+    // The journal number of a row the step inserted.
+    void add(qint64 journalNr) { numbers_.push_back(journalNr); }
     void finish()
     {
-        const qint64 after = generatorValue(c_, generator_);
-        if (after > before_)
-            ledger_.Record(step_, {series, before_ + 1, after});
+        std::sort(numbers_.begin(), numbers_.end());
+        const std::vector<LedgerBlock> blocks = numberBlocks(series, numbers_);
+        ledger_.RecordAll(step_, blocks);
         const auto [from, to] = yearTexts(c_, folder_);
-        c_.values.journalBlocks.push_back({table_, from + QStringLiteral(" - ") + to, before_ + 1, after});
+        JournalBlock summary{table_, from + QStringLiteral(" - ") + to, 0, -1};
+        if (!numbers_.empty()) {
+            summary.first = numbers_.front();
+            summary.last = numbers_.back();
+        }
+        c_.values.journalBlocks.push_back(summary);
     }
 
 private:
@@ -64,8 +76,8 @@ private:
     StepContext& c_;
     QString folder_;
     RerunLedger ledger_;
-    QString step_, table_, generator_;
-    qint64 before_ = 0;
+    QString step_, table_;
+    std::vector<qint64> numbers_;
 };
 
 } // namespace
@@ -92,10 +104,11 @@ PostingOrigin postingOriginOf(const QString& documentKind, const QString& import
 
 bool ImportPostings(StepContext& c, const QString& folder)
 {
-    JournalLedger ledger(c, folder, L("BUCHUNGEN"), L("K_BUCH"), QStringLiteral("BRQ_VAMO_BUCH_JOURNALNR"));
+    JournalLedger ledger(c, folder, L("BUCHUNGEN"), L("K_BUCH"));
     exchange::BT file;
     if (!openOldFile(c, file, folder, QStringLiteral("KBUCH020.DAT"), 110))
         return true;
+    ledger.replaceEarlier();
     const OldFields f(QStringLiteral("ALT_BUCH"));
     const FiscalEnd end = fiscalEndOf(c);
     const QString op = operatorOf(c);
@@ -104,7 +117,7 @@ bool ImportPostings(StepContext& c, const QString& folder)
                                            "MORVAPERIODE, AENDBED, AENDDATUM) values (:KTNR, :KOARTNR, :GKTNR, "
                                            ":HERKUNFT, :BUDATUM, :MONAT, :BUTEXT, :KZSH, :BTRFIXVAR, :BETRAG, "
                                            ":BELEGNR, :BELEGART, :GEGENKTO, :IMPORTNR, :MORVAPERIODE, :AENDBED, "
-                                           ":AENDDATUM)"));
+                                           ":AENDDATUM) returning JOURNALNR"));
     int converted = 0;
     for (; !file.Eof(); file.Next()) {
         checkCancel(c);
@@ -146,6 +159,7 @@ bool ImportPostings(StepContext& c, const QString& folder)
         insert.set(L("AENDBED"), op);
         insert.set(L("AENDDATUM"), QDateTime::currentDateTime());
         insert.exec();
+        ledger.add(insert.value(0).toLongLong());
         ++converted;
     }
     file.Close();
@@ -219,10 +233,11 @@ bool ExportIlvPostings(StepContext& c, const QString& folder)
 
 bool ImportIdentPostings(StepContext& c, const QString& folder)
 {
-    JournalLedger ledger(c, folder, L("IDENTBUCHUNGEN"), L("K_IDENTBUCH"), QStringLiteral("BRQ_VAMO_IDENTBUCH_JOURNALNR"));
+    JournalLedger ledger(c, folder, L("IDENTBUCHUNGEN"), L("K_IDENTBUCH"));
     exchange::BT file;
     if (!openOldFile(c, file, folder, QStringLiteral("KLABU020.DAT"), 110))
         return true;
+    ledger.replaceEarlier();
     const OldFields f(QStringLiteral("K_IDENTBUCH"));
     const ActivityMapping activities(c.dm);
     const FiscalEnd end = fiscalEndOf(c);
@@ -231,7 +246,7 @@ bool ImportIdentPostings(StepContext& c, const QString& folder)
     StepStatement insert(c, QStringLiteral("insert into K_IDENTBUCH (IDENTNR, KTNR, LEISTNR, EMPFKTNR, HERKUNFT, "
                                            "BUCHDATUM, MONAT, BUCHTEXT, BUCHMENGE, IMPORTNR, AENDBED, AENDDATUM) "
                                            "values (:IDENTNR, :KTNR, :LEISTNR, :EMPFKTNR, :HERKUNFT, :BUCHDATUM, "
-                                           ":MONAT, :BUCHTEXT, :BUCHMENGE, :IMPORTNR, :AENDBED, :AENDDATUM)"));
+                                           ":MONAT, :BUCHTEXT, :BUCHMENGE, :IMPORTNR, :AENDBED, :AENDDATUM) returning JOURNALNR"));
     int converted = 0;
     for (; !file.Eof(); file.Next()) {
         checkCancel(c);
@@ -262,6 +277,7 @@ bool ImportIdentPostings(StepContext& c, const QString& folder)
         insert.set(L("AENDDATUM"), QDateTime::currentDateTime());
         try {
             insert.exec();
+            ledger.add(insert.value(0).toLongLong());
         } catch (const std::exception& e) {
             // A refused ident posting is logged; the others are still converted.
             c.dm.LogError(QStringLiteral("SQL Insertfehler: ") + stepMessage(e));

@@ -23,6 +23,18 @@ void checkName(const QString& name)
 
 } // namespace
 
+std::vector<LedgerBlock> numberBlocks(const QString& series, const std::vector<qint64>& sorted)
+{
+    std::vector<LedgerBlock> blocks;
+    for (const qint64 n : sorted) {
+        if (!blocks.empty() && blocks.back().last + 1 >= n)
+            blocks.back().last = std::max(blocks.back().last, n);
+        else
+            blocks.push_back({series, n, n});
+    }
+    return blocks;
+}
+
 QString ledgerBlockKey(const QString& series, int index)
 {
     const QString key = series + QLatin1Char(':') + QString::number(index);
@@ -56,20 +68,27 @@ std::vector<LedgerBlock> RerunLedger::Blocks(const QString& step) const
     return blocks;
 }
 
-void RerunLedger::Record(const QString& step, const LedgerBlock& block)
+void RerunLedger::Record(const QString& step, const LedgerBlock& block) { RecordAll(step, {block}); }
+
+void RerunLedger::RecordAll(const QString& step, const std::vector<LedgerBlock>& blocks)
 {
-    const int index = int(Blocks(step).size()) + 1;
-    execSql(context_,
-            QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0, W1, AENDBED, AENDDATUM) "
-                           "values (:K, :Y, :S, :I, :F, :L, :B, :D)"),
-            {{QStringLiteral("K"), kind},
-             {QStringLiteral("Y"), year_},
-             {QStringLiteral("S"), step},
-             {QStringLiteral("I"), ledgerBlockKey(block.series, index)},
-             {QStringLiteral("F"), QString::number(block.first)},
-             {QStringLiteral("L"), QString::number(block.last)},
-             {QStringLiteral("B"), context_.operatorName},
-             {QStringLiteral("D"), QDateTime::currentDateTime()}});
+    if (blocks.empty())
+        return;
+    int index = int(Blocks(step).size());
+    TsStatement st(context_.dm.IBDB, QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0, W1, AENDBED, "
+                                                    "AENDDATUM) values (:K, :Y, :S, :I, :F, :L, :B, :D)"));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const LedgerBlock& block : blocks) {
+        st.SetParam(QStringLiteral("K"), kind);
+        st.SetParam(QStringLiteral("Y"), year_);
+        st.SetParam(QStringLiteral("S"), step);
+        st.SetParam(QStringLiteral("I"), ledgerBlockKey(block.series, ++index));
+        st.SetParam(QStringLiteral("F"), QString::number(block.first));
+        st.SetParam(QStringLiteral("L"), QString::number(block.last));
+        st.SetParam(QStringLiteral("B"), context_.operatorName);
+        st.SetParam(QStringLiteral("D"), now);
+        st.Execute(context_.dm.Transaction());
+    }
 }
 
 qint64 RerunLedger::DeleteRecorded(const QString& step, const QString& series, const QString& table,

@@ -18,6 +18,9 @@ struct LedgerBlock {
     bool operator==(const LedgerBlock&) const = default;
 };
 
+// Ascending numbers as blocks of consecutive numbers of a series.
+std::vector<LedgerBlock> numberBlocks(const QString& series, const std::vector<qint64>& sorted);
+
 // IND3 of a block row: "<series>:<index>" (at most 20 characters; a longer series is refused with EVamo).
 QString ledgerBlockKey(const QString& series, int index);
 
@@ -30,6 +33,8 @@ public:
     std::vector<LedgerBlock> Blocks(const QString& step) const;
     // Records one more block of the step.
     void Record(const QString& step, const LedgerBlock& block);
+    // Records blocks of the step after those it recorded already, in one prepared statement.
+    void RecordAll(const QString& step, const std::vector<LedgerBlock>& blocks);
     // Deletes the rows of `table` whose `column` lies in a recorded block of the series, and, when `kindColumn` is
     // given, whose `kindColumn` equals `kind` (names are checked as plain identifiers); the number of rows deleted.
     qint64 DeleteRecorded(const QString& step, const QString& series, const QString& table, const QString& column,

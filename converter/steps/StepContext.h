@@ -19,6 +19,7 @@ struct StepContext {
 
     // What the wizard sets before the real run.
     QString operatorName{};   // ED_Bediener: AENDBED, ANLBED and the managers' persons
+    QString calculationName = QStringLiteral("Kalkulation 1"); // ED_Kalk: the name of calculation scheme 1
     bool flexPlan = false;    // CB_FlexPlan: the cost types keep their fixed and variable parts
     bool newDatabase = false; // the run created the target database, so its base rows are default data
     // The record bar of a step (count from 0, total); the wizard processes pending window messages in it.

@@ -2,6 +2,7 @@
 
 #include "converter/data/TDataModule1.h"
 #include "framework/core/Errors.h"
+#include "framework/db/BatchInsert.h"
 #include "framework/core/Helpers.h"
 #include "framework/data/Field.h"
 
@@ -205,7 +206,8 @@ void SummedLines::add(const QVariantList& key, const std::vector<double>& amount
         l.others = others;
 }
 
-int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates)
+int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates,
+                     bool batched)
 {
     if (lines.size() == 0)
         return 0;
@@ -214,15 +216,30 @@ int writeSummedLines(StepContext& c, const QString& table, const SummedLines& li
     if (!candidates.isEmpty())
         probe += QStringLiteral(" where ") + candidates;
     const bool meets = !selectValue(c, probe).isNull();
-    StepStatement st(c, meets ? upsertSql(table, lines.keys(), columns) : insertSql(table, columns));
     const QString op = operatorOf(c);
     const QDateTime now = QDateTime::currentDateTime();
     int written = 0;
+    if (!meets && batched) {
+        c.dm.Connect();
+        vamo::db::TsBatchInsert batch(c.dm.Transaction(), table, columns);
+        lines.forEach([&](QVariantList values) {
+            values << op << now;
+            batch.Add(values);
+            ++written;
+        });
+        batch.Flush();
+        if (!batch.Failures().empty())
+            throw EVamo(batch.Failures().front().message);
+        return written;
+    }
+    // Prepared once, bound by position.
+    c.dm.Connect();
+    TsStatement st(c.dm.IBDB, meets ? upsertSql(table, lines.keys(), columns) : insertSql(table, columns));
     lines.forEach([&](QVariantList values) {
         values << op << now;
         for (int i = 0; i < columns.size(); ++i)
-            st.set(columns[i], values[i]);
-        st.exec();
+            st.SetParam(i, values[i]);
+        st.Execute(c.dm.Transaction());
         ++written;
     });
     return written;

@@ -111,8 +111,11 @@ private:
 // Writes summed lines into a table with AENDBED and AENDDATUM; gives the number written. The lines go in by update
 // or insert on their key; when the table holds no row a line could meet (no row at all, or none that meets
 // `candidates`, a fixed condition on the table's own columns) they go in by plain insert, which spares the engine
-// the key lookup of every line (a first conversion into a new client).
-int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates = {});
+// the key lookup of every line (a first conversion into a new client). With `batched` those plain inserts go
+// through the batch insert (blocks of rows in one EXECUTE BLOCK over a network connection); its lines must hold no
+// empty text, which the batch writes as NULL. A refused line raises.
+int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates = {},
+                     bool batched = false);
 
 // The value of a generator without drawing from it.
 qint64 generatorValue(StepContext& c, const QString& generator);

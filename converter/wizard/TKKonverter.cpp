@@ -1,9 +1,11 @@
 #include "converter/wizard/TKKonverter.h"
 
 #include "converter/data/TDataModule1.h"
+#include "converter/run/ForcedWritesRecovery.h"
 #include "converter/version/FileVersionInfo.h"
 #include "converter/wizard/OldClientYears.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -137,12 +139,14 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
         run_.ClientFolder = target_.ClientFolder;
         context_.operatorName = ED_Bediener->text();
         context_.flexPlan = CB_FlexPlan->isChecked();
+        context_.calculationName = ED_Kalk->text();
         context_.newDatabase = !dryRun && target_.NewDatabase;
         // The value steps read the same input as the run; their numbering and flags start afresh.
         context_.input = runInput();
         context_.values = {};
-        // The client folder's own database is written without forced writes; a named one keeps its mode.
-        run_.BulkWrites = !dryRun && !commandLineGiven();
+        // Only a database this run created is written without forced writes; an existing client (converted again,
+        // with the postings of its users) and a named database keep theirs.
+        run_.BulkWrites = !dryRun && !commandLineGiven() && target_.NewDatabase;
         if (!commandLineGiven()) {
             dm_.DatabaseName = target_.TargetDatabase;
             dm_.ConnectParams.user = target_.DbUser;
@@ -150,6 +154,11 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
         }
         return true;
     };
+
+    // A client database an earlier run left without forced writes (the program or the computer failed while it
+    // converted) gets them back.
+    for (const QString& line : RestoreForcedWrites(paths::join(target_.DataRoot, QStringLiteral("Mandanten"))))
+        LogMessage(line, -1);
 
     // FormCreate, then FormShow: the start folder and the command line.
     NO_Gesamt->setCurrentWidget(TS_Pfad);
@@ -553,7 +562,7 @@ void TKKonverter::BT_StartClick()
     if (!run_.ClientFolder.isEmpty() && QFileInfo(run_.ClientFolder).isDir()) {
         QFile file(paths::join(run_.ClientFolder, protocolFile));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            file.write(RE_1->toPlainText().toUtf8() + '\n');
+            file.write(codec::toWin1252(RE_1->toPlainText() + QLatin1Char('\n')));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/oldclient/OldClientFiles.h"
 
+#include "converter/tests/steps/OldValueRecords.h"
 #include "framework/core/Errors.h"
 
 #include <QDir>
@@ -69,9 +70,11 @@ namespace {
 
 const QString stamm = QStringLiteral("KST");
 
-OldRecord costCentre(int no, const QString& name)
+OldRecord costCentre(int no, const QString& name, const QString& manager = {})
 {
     OldRecord r(256);
+    if (!manager.isEmpty())
+        r.set(stamm, QStringLiteral("KSTLEITER"), manager);
     r.raw(1, QStringLiteral("K"))
         .number(stamm, QStringLiteral("KSTNR"), no, 0)
         .set(stamm, QStringLiteral("SUCHNAME"), name.left(10).toUpper())
@@ -101,12 +104,13 @@ OldRecord costType(double no, const QString& name, int babLine)
     return r;
 }
 
-void writeYear(const QString& folder, const OldBaseRecord& base, int yearDigit)
+void writeYear(const QString& folder, const OldBaseRecord& base, int yearDigit, bool managers)
 {
     writeBaseFile(folder, base);
     const QDir dir(folder);
     std::vector<OldRecord> stammRecords = {
-        costCentre(1000, QStringLiteral("Verwaltung")), costCentre(2000, QStringLiteral("Fertigung")),
+        costCentre(1000, QStringLiteral("Verwaltung"), managers ? QStringLiteral("Müller") : QString()),
+        costCentre(2000, QStringLiteral("Fertigung"), managers ? QStringLiteral("Schmidt") : QString()),
         costObject(QStringLiteral("AUFTRAG1"), QStringLiteral("Auftrag 1")),
         costType(4000, QStringLiteral("Löhne"), 10), costType(4100, QStringLiteral("Gehälter"), 10)};
     OldRecord bab(256);
@@ -189,9 +193,95 @@ void writeYear(const QString& folder, const OldBaseRecord& base, int yearDigit)
     writeBasisIni(folder, {QStringLiteral("dialoggrid.0=21 Rechnungen/rechnung.std")});
 }
 
+// Appends records to an old file (its first record is the header).
+void appendRecords(const QString& path, const std::vector<OldRecord>& records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        throw EFileError(file.fileName() + QStringLiteral(": ") + file.errorString());
+    for (const OldRecord& r : records)
+        file.write(r.bytes());
+}
+
+OldRecord demoPosting(const QDate& date, double amount, const QString& importLetter)
+{
+    const QString B = QStringLiteral("ALT_BUCH");
+    OldRecord p(110);
+    p.set(B, QStringLiteral("JOURNALKZ"), QStringLiteral("J"))
+        .set(B, QStringLiteral("HERKUNFT"), QStringLiteral("M"))
+        .set(B, QStringLiteral("KTNR"), QStringLiteral("K2000"))
+        .number(B, QStringLiteral("KOARTNR"), 4100, 2)
+        .ddmmyy(23, date)
+        .set(B, QStringLiteral("BUTEXT"), QStringLiteral("Rechnung ") + importLetter)
+        .set(B, QStringLiteral("KZSH"), QStringLiteral("S"))
+        .number(B, QStringLiteral("BETRAG"), amount)
+        .set(B, QStringLiteral("BUCHART"), QStringLiteral("M"))
+        .set(B, QStringLiteral("KZIMPORT"), importLetter)
+        .set(B, QStringLiteral("PERIODE"), QString::number(date.month()), OldRecord::Align::Right);
+    return p;
+}
+
+QString writeDemo(const QString& root, bool full);
+
 } // namespace
 
-QString writeDemoOldClient(const QString& root)
+QString writeDemoOldClient(const QString& root) { return writeDemo(root, false); }
+
+QString writeFullDemoOldClient(const QString& root)
+{
+    const QString latest = writeDemo(root, true);
+    const QDir current(latest);
+    using namespace vamo::converter::test;
+    // A cost type of accruals; plan costs per period with the plan presets of the current year; actual costs of
+    // 1996, taken from the cost file only while the postings of 1996 are not converted.
+    appendRecords(current.filePath(QStringLiteral("KSTAM020.DAT")),
+                  {OldRecord(256).raw(1, QStringLiteral("A")).number(QStringLiteral("KOART"), QStringLiteral("KOARTNR"), 4500, 2)
+                       .set(QStringLiteral("KOART"), QStringLiteral("BEZEICH1"), QStringLiteral("Abgrenzung"))
+                       .set(QStringLiteral("KOART"), QStringLiteral("KONTENART"), QStringLiteral("3"))
+                       .set(QStringLiteral("KOART"), QStringLiteral("BABNR"), QStringLiteral("10"), OldRecord::Align::Right)});
+    OldRecord plan = cost(0, QStringLiteral("F"), QStringLiteral("K1000"), 4500);
+    plan.periods(218, 15, periods({{1, 100}, {2, 50}}));
+    OldRecord before = cost(1, QStringLiteral("M"), QStringLiteral("K2000"), 4100);
+    before.periods(23, 15, periods({{4, 700}, {5, 300}}));
+    appendRecords(current.filePath(QStringLiteral("KKOST020.DAT")), {plan, before});
+    // Quantities of the activity type: plan and actual, cost centre 2000 to 1000.
+    OldRecord q = quantity(0, QStringLiteral("L"), QStringLiteral("K2000"), 1, QStringLiteral("K1000"));
+    q.periods(41, 15, periods({{1, 4}})).periods(236, 15, periods({{1, 10}}));
+    writeOldFile(current.filePath(QStringLiteral("KLART020.DAT")), 512, {q});
+    // Allocation definitions: a key (positions 3 and 4), a surcharge, charging with fixed values (position 5), a
+    // distribution and an apportionment by reference range with their filters. Record 2 is the BAB surcharge.
+    appendRecords(current.filePath(QStringLiteral("KPOSI020.DAT")),
+                  {position(QStringLiteral("K2000"), 60, 0, 4), position(QStringLiteral("K1000"), 40, 0),
+                   position(QStringLiteral("K2000"), 1, 2, 0, QStringLiteral("K1000"), 4000)});
+    appendRecords(current.filePath(QStringLiteral("KTABL020.DAT")),
+                  {key(5, QStringLiteral("Fünf"), 3),
+                   definition(QStringLiteral("VERR_ZUSCHLAG"), 'P', QStringLiteral("K1000"), 4100, QStringLiteral("P")),
+                   definition(QStringLiteral("VERR_VERRECHNUNG"), 'R', QStringLiteral("K1000"), 4000, QStringLiteral("F"), 5),
+                   definition(QStringLiteral("VERR_VERTEILUNG"), 'V', QStringLiteral("K1000"), 4100, QStringLiteral("B")),
+                   definition(QStringLiteral("VERR_UMLAGE"), 'M', QStringLiteral("K2000"), 4000, QStringLiteral("B"))});
+    writeOldFile(current.filePath(QStringLiteral("FILTER.DAT")), 400,
+                 {filter('V', QStringLiteral("K1000"), 4100), filter('M', QStringLiteral("K2000"), 4000)});
+    // Postings taken over from the invoicing ("b") and from import 3 ("C"), and an ident posting from the invoicing.
+    appendRecords(current.filePath(QStringLiteral("KBUCH020.DAT")),
+                  {demoPosting(QDate(1997, 4, 10), 250, QStringLiteral("b")),
+                   demoPosting(QDate(1997, 5, 12), 80, QStringLiteral("C"))});
+    OldRecord invoiced(110);
+    invoiced.set(QStringLiteral("K_IDENTBUCH"), QStringLiteral("IDENTNR"), QStringLiteral("ID-1"))
+        .set(QStringLiteral("K_IDENTBUCH"), QStringLiteral("LEISTNR"), QStringLiteral("1"), OldRecord::Align::Right)
+        .set(QStringLiteral("K_IDENTBUCH"), QStringLiteral("BUCHTEXT"), QStringLiteral("Fakturiert"))
+        .number(QStringLiteral("K_IDENTBUCH"), QStringLiteral("BUCHMENGE"), 2)
+        .set(QStringLiteral("K_IDENTBUCH"), QStringLiteral("EMPFKTNR"), QStringLiteral("TAUFTRAG1"))
+        .set(QStringLiteral("K_IDENTBUCH"), QStringLiteral("KTNR"), QStringLiteral("K2000"))
+        .raw(89, QStringLiteral("b"));
+    appendRecords(current.filePath(QStringLiteral("KLABU020.DAT")), {invoiced});
+    // The old import definitions leave number 21 to the postings from the invoicing.
+    writeBasisIni(latest, {QStringLiteral("dialoggrid.0=03 Rechnungen/rechnung.std")});
+    return latest;
+}
+
+namespace {
+
+QString writeDemo(const QString& root, bool full)
 {
     const QDir dir(root);
     const QString data = dir.filePath(QStringLiteral("DATEN"));
@@ -210,9 +300,11 @@ QString writeDemoOldClient(const QString& root)
             base.previousLink = QStringLiteral("C:\\DATEN\\") + years[i - 1];
         if (i + 1 < years.size())
             base.nextLink = QStringLiteral("C:\\DATEN\\") + years[i + 1];
-        writeYear(QDir(data).filePath(years[i]), base, i);
+        writeYear(QDir(data).filePath(years[i]), base, i, full);
     }
     return QDir(data).filePath(years.last());
 }
+
+} // namespace
 
 } // namespace vamo::test

@@ -36,4 +36,11 @@ void writeBasisIni(const QString& folder, const QStringList& lines);
 // of the latest year, the one to choose in the converter.
 QString writeDemoOldClient(const QString& root);
 
+// The demo old client with all the converter takes over: besides the above, managers of the cost centres, postings
+// and an ident posting taken over from the invoicing ("b") and from an import ("C"), plan costs per period with
+// their presets, actual costs of the year before, quantities of the activity type, and allocation definitions (a
+// key, a surcharge, charging, a distribution and an apportionment) with their positions and filters. Returns the
+// folder of the latest year.
+QString writeFullDemoOldClient(const QString& root);
+
 } // namespace vamo::test

@@ -1,5 +1,5 @@
-// oldclient_gen: writes the demo old client (three linked fiscal years) below a folder and prints the folder of
-// the latest year, the one to choose in the converter.
+// oldclient_gen: writes the demo old client (three linked fiscal years, with all the converter takes over) below a
+// folder and prints the folder of the latest year, the one to choose in the converter.
 #include "tests/oldclient/OldClientFiles.h"
 
 #include "framework/core/Errors.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     }
     try {
         QDir().mkpath(args[1]);
-        const QString folder = vamo::test::writeDemoOldClient(QDir(args[1]).absolutePath());
+        const QString folder = vamo::test::writeFullDemoOldClient(QDir(args[1]).absolutePath());
         std::printf("%s\n", qPrintable(QDir::toNativeSeparators(folder)));
         return 0;
     } catch (const EVamo& e) {

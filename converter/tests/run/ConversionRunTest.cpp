@@ -1,8 +1,12 @@
 // The conversion run on a test step table: order, step bar, abort texts, transactions, end texts, cancel.
 #include "converter/run/ConversionRun.h"
+#include "converter/run/ForcedWritesRecovery.h"
 #include "converter/tests/ConverterTestSupport.h"
 #include "framework/db/ForcedWrites.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -251,10 +255,17 @@ TEST(ConverterRun, ForcedWritesOffOnlyWhileTheRunWritesItsOwnDatabase)
     };
     for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
         RunFixture f;
+        QTemporaryDir clientFolder;
+        f.run.PrepareTarget = [&](bool) {
+            f.run.ClientFolder = clientFolder.path();
+            return true;
+        };
         f.run.BulkWrites = c.bulk;
         std::optional<bool> during;
+        bool markedDuring = false;
         f.behaviour["Kostenstellen"] = [&](const QString&) {
             during = ForcedWrites(f.db.dm.DatabaseName, f.db.dm.ConnectParams);
+            markedDuring = QFileInfo::exists(clientFolder.filePath(ForcedWritesMarkName));
             return !c.stepFails;
         };
         const auto outcome = f.run.Run(false, f.input());
@@ -263,5 +274,33 @@ TEST(ConverterRun, ForcedWritesOffOnlyWhileTheRunWritesItsOwnDatabase)
         ASSERT_TRUE(during.has_value());
         EXPECT_EQ(*during, !c.bulk) << c.bulk << c.stepFails;
         EXPECT_TRUE(ForcedWrites(f.db.dm.DatabaseName, f.db.dm.ConnectParams)) << c.bulk << c.stepFails;
+        // While they are off the client folder carries the mark; it goes with them.
+        EXPECT_EQ(markedDuring, c.bulk);
+        EXPECT_FALSE(QFileInfo::exists(clientFolder.filePath(ForcedWritesMarkName)));
     }
+}
+
+// A database left without forced writes (the converter was killed while it converted) is found by its mark at the
+// next start and switched back; a mark whose database cannot be reached stays and is reported.
+TEST(ConverterRun, ForcedWritesLeftOffByACrashAreSwitchedBackAtTheNextStart)
+{
+    test::ConverterDb db;
+    db.client.db().Close();
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("Mandanten/7_Demo");
+    QDir(root.path()).mkpath("Mandanten/8_Weg");
+    const QString folder = root.filePath("Mandanten/7_Demo");
+    SetForcedWrites(db.client.path(), db.dm.ConnectParams, false);
+    MarkWithoutForcedWrites(folder, db.client.path());
+    MarkWithoutForcedWrites(root.filePath("Mandanten/8_Weg"), root.filePath("Mandanten/8_Weg/BRQ.GDB"));
+    ASSERT_FALSE(ForcedWrites(db.client.path(), db.dm.ConnectParams));
+
+    const QStringList lines = RestoreForcedWrites(root.filePath("Mandanten"), db.dm.ConnectParams);
+    EXPECT_TRUE(ForcedWrites(db.client.path(), db.dm.ConnectParams));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(ForcedWritesMarkName)));
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "Forced Writes wieder eingeschaltet: " + db.client.path());
+    EXPECT_TRUE(lines[1].startsWith("Forced Writes nicht wieder eingeschaltet: ")) << lines[1].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root.filePath("Mandanten/8_Weg/" + ForcedWritesMarkName)));
+    db.client.db().Open(db.client.path(), db.dm.ConnectParams);
 }

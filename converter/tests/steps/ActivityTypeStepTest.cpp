@@ -112,3 +112,14 @@ TEST(stepsActivityTypes, WithoutReassignmentsNoPageAndNoCountLines)
     EXPECT_FALSE(shown);
     EXPECT_EQ(f.protocol, QStringList{"importiert: 1 Maschinenstunden"});
 }
+
+// An old activity type whose description and unit the client holds in other case is the same one: it goes to the
+// reassignment with the client's number instead of being inserted a second time.
+TEST(stepsActivityTypes, TheSameInTheClientWithoutRegardToCase)
+{
+    ActivityFixture f;
+    f.write(QStringLiteral("KTABL020.DAT"), 256, {activity(7, "drehen", "STD")});
+    ASSERT_TRUE(f.convert());
+    EXPECT_EQ(f.shown, (QStringList{"7:40"}));
+    EXPECT_EQ(f.numbers(), (QStringList{"5 Schleifen", "40 Drehen"}));
+}

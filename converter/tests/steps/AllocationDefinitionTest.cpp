@@ -27,6 +27,7 @@ TEST(stepsDefinitions, KeysThenAccrualsNumberAboveTheKeys)
     t.db.client.exec("insert into KOART (KOARTNR, BEZEICH1, KONTENART) values (4500, 'Abgrenzung', '3')");
     t.db.client.exec("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST) "
                      "values ('K1000', 4500, 200407, 'PLAN', 0, 0, 10)");
+    t.c.calculationName = "Kostenkalkulation 2005";
     ASSERT_TRUE(t.step(ImportAccountAssignmentKeys));
     ASSERT_TRUE(t.step(ImportAccruals));
 
@@ -38,7 +39,7 @@ TEST(stepsDefinitions, KeysThenAccrualsNumberAboveTheKeys)
 
     // The calculation scheme's row keeps VERRECHNR 1 and VERTEILNR 0; the first accrual is numbered above the keys.
     EXPECT_EQ(t.rows("select VERRECHNR, VERTEILNR, BEZEICH from K_VERRECH where KZVERRECH = '0'"),
-              (Rows{{1, 0, "Bezeichnung Kalkulation"}}));
+              (Rows{{1, 0, "Kostenkalkulation 2005"}}));
     EXPECT_EQ(t.rows("select VERRECHNR, VERTEILNR, BEZEICH from K_VERRECH where KZVERRECH = 'A'"), (Rows{{10, 4, "Abgrenzung"}}));
     EXPECT_EQ(t.rows("select KALKNR, VERRTABNR, KZVERRECH, VERRECHNR, KTNR, KOARTNR from K_VERRTAB"),
               (Rows{{1, 1, "A", 10, "K1000", 4500.0}}));
@@ -84,7 +85,10 @@ TEST(stepsDefinitions, SurchargesChargingDistributionsAndApportionments)
     t.write("KTABL020.DAT", 256, {surcharge, byActivity, fixed, charged, unmatched, distribution, range, later, listed, order});
     OldRecord listedPosition(128);
     listedPosition.raw(22, "K").raw(23, "3000");
-    t.write("KPOSI020.DAT", 128, {position("K2000", 1, 2), position("K3000", 3, 4), listedPosition});
+    // A chain also holds a position of another definition (record 5): only the definition's own are written.
+    t.write("KPOSI020.DAT", 128,
+            {position("K2000", 1, 2, 5, "K1000", 4250), position("K3000", 3, 4, 0, "K1000", 4600), listedPosition,
+             position("K4000", 9, 9, 0, "K1000", 4251)});
 
     ASSERT_TRUE(t.step(ImportSurcharges));
     ASSERT_TRUE(t.step(ImportAllocations));

@@ -160,3 +160,17 @@ TEST(stepsQuantities, OperationalQuantitiesOfAConvertedYearComeFromItsIdentPosti
     EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), 0);
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), 9);
 }
+
+// Season numbers of the plan presets go into a 16-bit column: one beyond 16 bits is not taken over (0 and its
+// protocol line, as the channel does it) and the step goes on.
+TEST(stepsCosts, ASeasonNumberBeyondSixteenBitsIsLoggedAndLeftOut)
+{
+    test::StepClient t;
+    OldRecord preset = cost(0, "F", "K1000", 4000);
+    preset.set(K, "PSAISON", "70000", OldRecord::Align::Right).set(K, "ASAISON", "    7");
+    t.write("KKOST020.DAT", 1300, {preset});
+    ASSERT_TRUE(t.step(ImportCosts));
+    EXPECT_TRUE(t.logged(" => Fehlerhafte Zahl nicht übernommen PSAISON = 70000"));
+    EXPECT_EQ(t.rows("select trim(KOSTENDEF), SAISONNR from K_PLANVOR order by 1"),
+              (std::vector<QVariantList>{{"APLAN", 7}, {"PLAN", 0}}));
+}

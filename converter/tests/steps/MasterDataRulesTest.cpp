@@ -2,8 +2,11 @@
 #include "converter/steps/BasisIni.h"
 #include "converter/steps/MasterDataRules.h"
 #include "converter/steps/MasterRecordConversion.h"
+#include "converter/steps/NumberRanges.h"
 #include "converter/steps/RerunLedger.h"
 #include "framework/core/Errors.h"
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +141,23 @@ TEST(stepsRules, LedgerBlockKeysFitTheIndexColumn)
 {
     EXPECT_EQ(ledgerBlockKey(QStringLiteral("JOURNALNR"), 3), QStringLiteral("JOURNALNR:3"));
     EXPECT_THROW(ledgerBlockKey(QStringLiteral("EINSEHRLANGERNUMMERNKREIS"), 1), EVamo);
+}
+
+// The number drawn last of a range rises to the highest number within the range, never down.
+TEST(stepsRules, NumberRangeRaisedToTheHighestNumberWithinIt)
+{
+    const struct {
+        QStringList numbers;
+        const char *first, *last, *drawn;
+        std::optional<qint64> raised;
+    } cases[] = {
+        {{"1", "5", "3"}, "1", "9999", "0", 5},
+        {{"2", "12000"}, "1", "9999", "0", 2},   // beyond the range's end: not counted
+        {{"7"}, "1", "9999", "9", std::nullopt}, // below the number drawn last: stays
+        {{"x", "4.7"}, "1", "", "0", 4},         // no end; a text is no number; whole part
+        {{"3"}, "5", "9", "0", std::nullopt},    // below the range's start
+        {{}, "1", "9999", "0", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(raisedLastNumber(c.numbers, c.first, c.last, c.drawn), c.raised) << c.numbers.join(',').toStdString();
 }

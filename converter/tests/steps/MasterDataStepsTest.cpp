@@ -36,8 +36,8 @@ OldRecord babLine(int no, const QString& name)
     return r;
 }
 
-// The base record of a July-June year ending in June 2000; W3 (140-144) shares its first byte with the year's end.
-OldRecord baseRecord(const QString& w3Rest, const QString& w4)
+// The base record of a July-June year ending in June 2000 (characters 136-140), W3 at 141-145 and W4 at 146-150.
+OldRecord baseRecord(const QString& w3, const QString& w4)
 {
     vamo::test::OldBaseRecord base;
     base.name1 = QStringLiteral("Demo Altmandant GmbH");
@@ -45,7 +45,7 @@ OldRecord baseRecord(const QString& w3Rest, const QString& w4)
     base.yearStart = QDate(1999, 7, 1);
     base.yearEnd = QDate(2000, 6, 1);
     OldRecord r = base.record();
-    r.raw(141, w3Rest).raw(145, w4);
+    r.raw(141, w3).raw(146, w4);
     return r;
 }
 
@@ -101,7 +101,7 @@ TEST(stepsMasterRecords, ACancelEndsTheStepWithFalse)
 TEST(stepsBaseData, DefinitionsFa1AndKo1WithTheirDates)
 {
     test::StepFixture f;
-    const OldRecord base = baseRecord(QStringLiteral("3.00"), QStringLiteral("05.00"));
+    const OldRecord base = baseRecord(QStringLiteral("03.00"), QStringLiteral("05.00"));
     vamo::test::writeOldFile(QDir(f.folder()).filePath("KBASI020.DAT"), 1024, {}, &base);
     ASSERT_TRUE(f.step([&] { return ImportDefinitions(f.c, f.folder()); }));
     EXPECT_TRUE(f.protocol.contains(QStringLiteral("Mandant: Demo Altmandant GmbH")));
@@ -134,7 +134,7 @@ TEST(stepsBaseData, DefinitionsFa1AndKo1WithTheirDates)
 TEST(stepsBaseData, AnUnreadableMonthIsLoggedAndLeftEmpty)
 {
     test::StepFixture f;
-    const OldRecord base = baseRecord(QStringLiteral("3.00"), QStringLiteral("13.00"));
+    const OldRecord base = baseRecord(QStringLiteral("03.00"), QStringLiteral("13.00"));
     vamo::test::writeOldFile(QDir(f.folder()).filePath("KBASI020.DAT"), 1024, {}, &base);
     // The default data's row, with empty indexes, is the one found.
     f.exec("insert into BRQDEF (SATZART, IND1, IND2, IND3) values ('KO1', '', '', '')");
@@ -144,10 +144,34 @@ TEST(stepsBaseData, AnUnreadableMonthIsLoggedAndLeftEmpty)
     EXPECT_EQ(f.value("select coalesce(trim(W4), '') from BRQDEF where SATZART = 'KO1'").toString(), QString());
 }
 
+// The company row of the default data may carry NULL keys or empty ones: the step finds it either way and never
+// writes a second one; two rows an earlier run left become one.
+TEST(stepsBaseData, TheCompanyRowIsFoundWithNullOrEmptyKeys)
+{
+    const struct {
+        const char* rows;
+    } cases[] = {{"insert into BRQDEF (SATZART, F1) values ('FA1', 'Vorgabe')"},
+                 {"insert into BRQDEF (SATZART, IND1, IND2, IND3, F1) values ('FA1', '', '', '', 'Vorgabe')"},
+                 {"execute block as begin "
+                  "insert into BRQDEF (SATZART, F1) values ('FA1', 'Vorgabe'); "
+                  "insert into BRQDEF (SATZART, IND1, IND2, IND3, F1) values ('FA1', '', '', '', 'Vorher'); end"}};
+    for (const auto& c : cases) {
+        test::StepFixture f;
+        const OldRecord base = baseRecord(QStringLiteral("03.00"), QStringLiteral("05.00"));
+        vamo::test::writeOldFile(QDir(f.folder()).filePath("KBASI020.DAT"), 1024, {}, &base);
+        f.exec(QString::fromLatin1(c.rows));
+        ASSERT_TRUE(f.step([&] { return ImportDefinitions(f.c, f.folder()); })) << c.rows;
+        EXPECT_TRUE(f.protocol.contains(QStringLiteral("vorhanden: Basissatz: \"FA1\""))) << c.rows;
+        EXPECT_EQ(f.rows("select trim(F1), IND1, IND2, IND3 from BRQDEF where SATZART = 'FA1'"),
+                  (std::vector<QVariantList>{{"Demo Altmandant GmbH", "", "", ""}}))
+            << c.rows;
+    }
+}
+
 TEST(stepsBaseData, TheSettingsRowIsLfdnr1KeptInAnExistingClient)
 {
     test::StepFixture f;
-    const OldRecord base = baseRecord(QStringLiteral("3.00"), QStringLiteral("05.00"));
+    const OldRecord base = baseRecord(QStringLiteral("03.00"), QStringLiteral("05.00"));
     vamo::test::writeOldFile(QDir(f.folder()).filePath("KBASI020.DAT"), 1024, {}, &base);
     ASSERT_TRUE(f.step([&] { return ImportBaseData(f.c, f.folder()); }));
     EXPECT_EQ(f.protocol.last(), QStringLiteral("1 importiert"));

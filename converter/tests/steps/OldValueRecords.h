@@ -65,10 +65,13 @@ inline OldRecord key(int no, const QString& name, int firstPosition)
     return r;
 }
 
-inline OldRecord position(const QString& receiver, double plan, double actual, int next = 0)
+inline OldRecord position(const QString& receiver, double plan, double actual, int next = 0,
+                          const QString& sender = {}, double costType = 0)
 {
     OldRecord r(128);
     r.set("ALT_POSI", "EMPKTNR", receiver).number("ALT_POSI", "WERT1", plan).number("ALT_POSI", "WERT2", actual);
+    if (!sender.isEmpty())
+        r.set("ALT_POSI", "KTNR", sender).number("ALT_POSI", "KOARTNR", costType, 2);
     if (next)
         r.pointer(117, 6, next);
     return r;

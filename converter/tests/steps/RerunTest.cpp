@@ -1,12 +1,18 @@
-// Two runs equal one: the fiscal year a step files its rows under, and the whole conversion of the demo old client
-// run twice over the same client, with a posting and a definition typed in between.
+// Two runs equal one: the fiscal year a step files its rows under, the whole conversion of the demo old client run
+// twice over the same client with a posting and a definition typed in between, a re-run whose old file cannot be
+// read, an earlier year checked only in the second run, a posting typed while a step converts, and a run killed in
+// the middle of a step.
 #include "converter/steps/ValueStepSupport.h"
 #include "converter/tests/steps/OldValueRecords.h"
 #include "converter/tests/steps/StepTestSupport.h"
 #include "framework/core/Errors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vamo::converter;
@@ -14,14 +20,82 @@ using vamo::test::OldRecord;
 
 namespace {
 
-// Appends records to an old file (its first record is the header).
-void appendOldRecords(const QString& path, const std::vector<OldRecord>& records)
+// The full demo old client; the run input with its three years (all checked).
+RunInput prepareDemo(const QString& root)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    for (const OldRecord& r : records)
-        file.write(r.bytes());
+    const QString latest = vamo::test::writeFullDemoOldClient(root);
+    const QDir data = QFileInfo(latest).dir();
+    RunInput input;
+    for (int i = 0; i < 3; ++i)
+        input.years.push_back({1995 + i, i, QStringLiteral("01.01.%1").arg(1995 + i), QStringLiteral("31.12.%1").arg(1995 + i),
+                               data.filePath(QStringLiteral("KOST9%1").arg(5 + i))});
+    input.checked = {true, true, true};
+    input.currentIndex = 2;
+    input.oldClientName = "Demo Altmandant GmbH";
+    input.operatorName = "ADMIN";
+    return input;
 }
+
+// Counts and sums per table.
+const QStringList measures = {
+    "count(*), sum(case when KZSH = 'H' then -BETRAG else BETRAG end) from K_BUCH",
+    "count(*), sum(BUCHMENGE) from K_IDENTBUCH",
+    "count(*), sum(FIXKOST), sum(VARKOST) from K_AUTOBUCH",
+    "count(*), sum(ISTMENGE), sum(PLANMENGE) from K_MENGEN",
+    "count(*), sum(PLANMENGE) from K_LEISTVOR",
+    "count(*), sum(PLANFIX) from K_PLANVOR",
+    "count(*), sum(VERTEILNR) from K_VERRECH",
+    "count(*), sum(VERRECHNR) from K_VERRTAB",
+    "count(*), sum(PLANWERT), sum(ISTWERT) from K_VERTEIL",
+    "count(*) from K_BASIS", "count(*) from KST", "count(*) from KTR",
+    "count(*) from KOART", "count(*) from K_BAB", "count(*) from K_BABKOART", "count(*) from K_BABZUSCH",
+    "count(*) from IDENT", "count(*) from K_SAISON", "count(*) from K_LEISTUNG", "count(*) from K_IMPORT",
+    "count(*) from PERSONAL"};
+
+// A conversion of the demo old client into a test client, with the operations of the steps (changeable).
+struct DemoConversion {
+    test::StepClient t;
+    RunInput input;
+    QStringList protocol;
+    StepOperations ops;
+
+    DemoConversion()
+    {
+        input = prepareDemo(t.old.path());
+        t.c.operatorName = "ADMIN";
+        t.run.Log = [this](const QString& line) { protocol << line; };
+        ops = makeStepOperations(t.c);
+    }
+    QString yearFolder(int year) const { return input.years.at(std::size_t(year - 1995)).Datenpfad; }
+    ConversionRun::Outcome convert(std::vector<bool> checked = {true, true, true})
+    {
+        input.checked = std::move(checked);
+        t.c.input = input;
+        t.run.Steps = standardStepTable(ops);
+        protocol.clear();
+        return t.run.Run(false, input);
+    }
+    QStringList snapshot(bool withLedger = false)
+    {
+        QStringList list;
+        QStringList all = measures;
+        if (withLedger)
+            all << "count(*) from BRQDEF";
+        for (const QString& m : all) {
+            QStringList values;
+            const auto rows = t.rows("select " + m);
+            for (const QVariant& v : rows.at(0))
+                values << QString::number(v.toDouble(), 'f', 4);
+            list << m.mid(m.lastIndexOf(' ') + 1) + '=' + values.join('/');
+        }
+        return list;
+    }
+    std::vector<QVariantList> postingsPerYear()
+    {
+        return t.rows("select cast(MONAT / 100 as integer), count(*) from K_BUCH group by 1 order by 1");
+    }
+    std::string text() const { return protocol.join('\n').toStdString(); }
+};
 
 } // namespace
 
@@ -53,101 +127,52 @@ TEST(stepsRerun, FiscalYearOfTheFolderAStepConverts)
 
 TEST(stepsRerun, TheDemoOldClientConvertedTwiceEqualsOnce)
 {
-    test::StepClient t;
-    const QString latest = vamo::test::writeDemoOldClient(t.old.path());
-    const QDir data = QFileInfo(latest).dir();
-    const QDir current(latest);
-    // The current year also has allocation definitions, a cost type of accruals with plan costs and quantities.
-    appendOldRecords(current.filePath("KSTAM020.DAT"),
-                     {OldRecord(256).raw(1, "A").number("KOART", "KOARTNR", 4500, 2).set("KOART", "BEZEICH1", "Abgrenzung")
-                          .set("KOART", "KONTENART", "3").set("KOART", "BABNR", "10", OldRecord::Align::Right)});
-    OldRecord plan = test::cost(0, "F", "K1000", 4500);
-    plan.periods(218, 15, test::periods({{1, 100}, {2, 50}}));
-    appendOldRecords(current.filePath("KKOST020.DAT"), {plan});
-    OldRecord quantity = test::quantity(0, "L", "K2000", 1, "K1000");
-    quantity.periods(41, 15, test::periods({{1, 4}})).periods(236, 15, test::periods({{1, 10}}));
-    vamo::test::writeOldFile(current.filePath("KLART020.DAT"), 512, {quantity});
-    // Positions from record 3 on (record 2 is the BAB surcharge).
-    appendOldRecords(current.filePath("KPOSI020.DAT"),
-                     {test::position("K2000", 60, 0, 4), test::position("K1000", 40, 0), test::position("K2000", 1, 2)});
-    appendOldRecords(current.filePath("KTABL020.DAT"),
-                     {test::key(5, "Fünf", 3), test::definition("VERR_ZUSCHLAG", 'P', "K1000", 4100, "P"),
-                      test::definition("VERR_VERRECHNUNG", 'R', "K1000", 4000, "F", 5),
-                      test::definition("VERR_VERTEILUNG", 'V', "K1000", 4100, "B"),
-                      test::definition("VERR_UMLAGE", 'M', "K2000", 4000, "B")});
-    vamo::test::writeOldFile(current.filePath("FILTER.DAT"), 400,
-                             {test::filter('V', "K1000", 4100), test::filter('M', "K2000", 4000)});
-
-    RunInput input;
-    for (int i = 0; i < 3; ++i)
-        input.years.push_back({1995 + i, i, QStringLiteral("01.01.%1").arg(1995 + i), QStringLiteral("31.12.%1").arg(1995 + i),
-                               data.filePath(QStringLiteral("KOST9%1").arg(5 + i))});
-    input.checked = {true, true, true};
-    input.currentIndex = 2;
-    input.oldClientName = "Demo Altmandant GmbH";
-    input.operatorName = "ADMIN";
-    t.c.input = input;
-    t.c.operatorName = "ADMIN";
-    QStringList protocol;
-    t.run.Log = [&](const QString& line) { protocol << line; };
-    t.run.Steps = standardStepTable(makeStepOperations(t.c));
-    const auto convert = [&] {
-        protocol.clear();
-        EXPECT_EQ(t.run.Run(false, input), ConversionRun::Outcome::Success) << protocol.join('\n').toStdString();
-    };
-
-    // Counts and sums per table.
-    const QStringList measures = {
-        "count(*), sum(case when KZSH = 'H' then -BETRAG else BETRAG end) from K_BUCH",
-        "count(*), sum(BUCHMENGE) from K_IDENTBUCH",
-        "count(*), sum(FIXKOST), sum(VARKOST) from K_AUTOBUCH",
-        "count(*), sum(ISTMENGE), sum(PLANMENGE) from K_MENGEN",
-        "count(*), sum(PLANMENGE) from K_LEISTVOR",
-        "count(*), sum(PLANFIX) from K_PLANVOR",
-        "count(*), sum(VERTEILNR) from K_VERRECH",
-        "count(*), sum(VERRECHNR) from K_VERRTAB",
-        "count(*), sum(PLANWERT), sum(ISTWERT) from K_VERTEIL",
-        "count(*) from BRQDEF", "count(*) from K_BASIS", "count(*) from KST", "count(*) from KTR",
-        "count(*) from KOART", "count(*) from K_BAB", "count(*) from K_BABKOART", "count(*) from K_BABZUSCH",
-        "count(*) from IDENT", "count(*) from K_SAISON", "count(*) from K_LEISTUNG", "count(*) from K_IMPORT",
-        "count(*) from PERSONAL"};
-    const auto snapshot = [&] {
-        QStringList list;
-        for (const QString& m : measures) {
-            QStringList values;
-            const auto rows = t.rows("select " + m);
-            for (const QVariant& v : rows.at(0))
-                values << QString::number(v.toDouble(), 'f', 4);
-            list << m.mid(m.lastIndexOf(' ') + 1) + '=' + values.join('/');
-        }
-        return list;
-    };
-    const auto postingsPerYear = [&] {
-        return t.rows("select cast(MONAT / 100 as integer), count(*) from K_BUCH group by 1 order by 1");
-    };
-
-    convert();
-    const QStringList once = snapshot();
+    DemoConversion d;
+    test::StepClient& t = d.t;
+    // The number ranges of cost centres and charging definitions, as the default data holds them.
+    t.db.client.exec("update or insert into BRQDEF (SATZART, IND1, IND2, IND3, F2, W1, W2, W3, W4) "
+                     "values ('TI', 'KST', '', '', 'KSTNR', '1', '999999999999', '0', '1') matching (SATZART, IND1, IND2, IND3)");
+    t.db.client.exec("update or insert into BRQDEF (SATZART, IND1, IND2, IND3, F2, W1, W2, W3, W4) "
+                     "values ('TI', 'K_VERRECH', 'R', '', 'VERRECHNR', '1', '9999', '0', '1') "
+                     "matching (SATZART, IND1, IND2, IND3)");
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    const QStringList once = d.snapshot(true);
     for (const char* table : {"K_BUCH", "K_IDENTBUCH", "K_AUTOBUCH", "K_MENGEN", "K_VERRECH", "K_VERRTAB", "K_VERTEIL"})
         EXPECT_FALSE(once.filter(QString(table) + "=").value(0).startsWith(QString(table) + "=0.0000"))
             << table << " is empty: " << once.join(' ').toStdString();
-    EXPECT_EQ(postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 3}}));
+    EXPECT_EQ(d.postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 5}}));
+    // The cost-centre managers became persons; the postings from the invoicing carry its import definition; the
+    // plan costs are there per period.
+    EXPECT_EQ(t.rows("select cast(k.KSTNR as integer), trim(p.NAME1) from KST k join PERSONAL p "
+                     "on p.PERSONALNR = k.PERSONALNR order by 1"),
+              (std::vector<QVariantList>{{1000, "Müller"}, {2000, "Schmidt"}}));
+    EXPECT_EQ(t.rows("select BETRAG from K_BUCH where IMPORTNR = 21"), (std::vector<QVariantList>{{250.0}}));
+    EXPECT_EQ(t.value("select count(*) from K_IMPORT where SATZART = 'K' and IMPORTNR = 21 "
+                      "and BEZEICHNUNG = 'BRQLine-Lomira'").toInt(), 1);
+    EXPECT_EQ(t.value("select count(*) from K_IMPORT where SATZART = 'I' and IMPORTNR = 21").toInt(), 1);
+    EXPECT_EQ(t.rows("select MONAT, FIXKOST from K_AUTOBUCH where KTNR = 'K1000' and KOARTNR = 4500 "
+                     "and KOSTENDEF = 'PLAN' order by MONAT"),
+              (std::vector<QVariantList>{{199701, 100.0}, {199702, 50.0}}));
     // Every definition step wrote: the calculation scheme, an accrual, charging, an apportionment, the key and a
     // distribution, a surcharge.
     const auto kinds = [&] { return t.rows("select KZVERRECH, count(*) from K_VERRECH group by 1 order by 1"); };
     const std::vector<QVariantList> definitionKinds = {{"0", 1}, {"A", 1}, {"R", 1}, {"U", 1}, {"V", 2}, {"Z", 1}};
     EXPECT_EQ(kinds(), definitionKinds);
+    // The fixed values of the charging definition: its own position only.
+    EXPECT_EQ(t.rows("select KTNR, PLANWERT, ISTWERT from K_VERTEIL where VERTEILNR = "
+                     "(select VERTEILNR from K_VERRECH where KZVERRECH = 'R')"),
+              (std::vector<QVariantList>{{"K2000", 1.0, 2.0}}));
 
     // A posting and a definition typed in between.
     t.db.client.exec("insert into K_BUCH (KTNR, KOARTNR, HERKUNFT, BUDATUM, MONAT, KZSH, BETRAG) "
                      "values ('K1000', 4000, 'M', '1997-02-02', 199702, 'S', 55)");
     t.db.client.exec("insert into K_VERRECH (VERRECHNR, KZVERRECH, BEZEICH) values (500, 'R', 'Neu')");
-    const QStringList typed = snapshot();
+    const QStringList typed = d.snapshot(true);
     EXPECT_NE(typed, once);
 
-    convert();
-    EXPECT_EQ(snapshot(), typed);
-    EXPECT_EQ(postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 4}}));
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    EXPECT_EQ(d.snapshot(true), typed);
+    EXPECT_EQ(d.postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 6}}));
     EXPECT_EQ(t.value("select count(*) from K_BUCH where BETRAG = 55").toInt(), 1);
     EXPECT_EQ(t.value("select count(*) from K_VERRECH where VERRECHNR = 500 and KZVERRECH = 'R'").toInt(), 1);
     std::vector<QVariantList> withTyped = definitionKinds;
@@ -162,4 +187,165 @@ TEST(stepsRerun, TheDemoOldClientConvertedTwiceEqualsOnce)
                                          {"1996", "IDENTBUCHUNGEN", "JOURNALNR:1"},
                                          {"1997", "BUCHUNGEN", "JOURNALNR:1"},
                                          {"1997", "IDENTBUCHUNGEN", "JOURNALNR:1"}}));
+    // The number ranges of the definitions stand at the highest converted numbers.
+    EXPECT_EQ(t.value("select trim(W3) from BRQDEF where SATZART = 'TI' and IND1 = 'K_VERRECH' and IND2 = 'R'").toString(),
+              "500");
+    EXPECT_EQ(t.value("select trim(W3) from BRQDEF where SATZART = 'TI' and IND1 = 'KST'").toString(), "2000");
+}
+
+// (a) The postings file of 1996 is cut short before the second run: the run reports the error and the rows the
+// first run converted from it stay; once the file is whole again a run ends as one run.
+TEST(stepsRerun, AFileThatCannotBeReadOnTheRerunLeavesTheEarlierRows)
+{
+    DemoConversion d;
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    const QStringList once = d.snapshot(true);
+    const QString file = QDir(d.yearFolder(1996)).filePath("KBUCH020.DAT");
+    QFile::copy(file, file + ".ganz");
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() - 37));
+
+    EXPECT_EQ(d.convert(), ConversionRun::Outcome::WithErrors) << d.text();
+    EXPECT_GE(d.t.run.Errors(), 1);
+    EXPECT_EQ(d.postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 5}}));
+    EXPECT_EQ(d.snapshot(true), once);
+
+    QFile::remove(file);
+    QFile::copy(file + ".ganz", file);
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    EXPECT_EQ(d.snapshot(true), once);
+}
+
+// (b) 1996 unchecked in the first run (its actual costs come from the cost file), checked in the second (its
+// postings are converted instead): the client then holds what one run with 1996 checked gives.
+TEST(stepsRerun, AnEarlierYearCheckedOnlyInTheSecondRunCountsOnce)
+{
+    DemoConversion single;
+    ASSERT_EQ(single.convert(), ConversionRun::Outcome::Success) << single.text();
+    DemoConversion twice;
+    ASSERT_EQ(twice.convert({true, false, true}), ConversionRun::Outcome::Success) << twice.text();
+    EXPECT_DOUBLE_EQ(twice.t.value("select sum(FIXKOST) from K_AUTOBUCH where MONAT between 199601 and 199612 "
+                                   "and JOURNALNR = 0 and KOSTENDEF = 'IST'").toDouble(),
+                     1000.0);
+    EXPECT_NE(twice.snapshot(), single.snapshot());
+    ASSERT_EQ(twice.convert(), ConversionRun::Outcome::Success) << twice.text();
+    EXPECT_EQ(twice.snapshot(), single.snapshot());
+    EXPECT_EQ(twice.t.value("select count(*) from K_AUTOBUCH where JOURNALNR = 0 and KOSTENDEF = 'IST' "
+                            "and MONAT between 199601 and 199612").toInt(),
+              0);
+}
+
+// (c) A posting typed by another operator while the postings step converts gets a journal number among the
+// converted ones; the next run still keeps it.
+TEST(stepsRerun, APostingTypedWhileAStepConvertsSurvivesTheNextRun)
+{
+    DemoConversion d;
+    std::unique_ptr<TsDatabase> desk = d.t.db.client.connect();
+    bool typed = false;
+    const StepOperation postings = d.ops.importPostings;
+    d.ops.importPostings = [&, postings](const QString& folder) {
+        if (!typed && folder == d.yearFolder(1997)) {
+            typed = true;
+            // Another operator posts while the step reads its records.
+            QTimer::singleShot(0, [&] {
+                TsTransaction tr(*desk);
+                TsStatement st(*desk, "insert into K_BUCH (KTNR, KOARTNR, HERKUNFT, BUDATUM, MONAT, KZSH, BETRAG) "
+                                      "values ('K1000', 4000, 'M', '1997-02-03', 199702, 'S', 77)");
+                st.Execute(tr);
+                tr.Commit();
+            });
+        }
+        return postings(folder);
+    };
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    ASSERT_TRUE(typed);
+    const qint64 journal = d.t.value("select JOURNALNR from K_BUCH where BETRAG = 77").toLongLong();
+    EXPECT_GT(d.t.value("select count(*) from K_BUCH where JOURNALNR > ? and MONAT between 199701 and 199712",
+                        {journal}).toInt(), 0)
+        << "the typed posting's journal number lies within the numbers the step drew";
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    EXPECT_EQ(d.t.value("select count(*) from K_BUCH where BETRAG = 77").toInt(), 1);
+    EXPECT_EQ(d.postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 6}}));
+}
+
+namespace {
+
+const char* const childDatabase = "VAMO_KONV_CHILD_DATABASE";
+const char* const childOld = "VAMO_KONV_CHILD_OLD";
+const char* const childReady = "VAMO_KONV_CHILD_READY";
+
+} // namespace
+
+// The child of the kill test: converts the demo old client into the named database and, inside the postings step
+// of 1997 (its rows deleted and written again, not committed), says so and waits to be killed.
+TEST(stepsRerun, DISABLED_ChildConversionWaitingInsideAStep)
+{
+    if (qEnvironmentVariableIsEmpty(childDatabase))
+        GTEST_SKIP();
+    TDataModule1 dm;
+    dm.DatabaseName = qEnvironmentVariable(childDatabase);
+    dm.ConnectParams.user = QStringLiteral("SYSDBA");
+    ConversionRun run(dm);
+    StepContext c{dm, run};
+    c.operatorName = "ADMIN";
+    const QString root = qEnvironmentVariable(childOld);
+    const QString latest = QDir(root).filePath("DATEN/KOST97");
+    RunInput input;
+    for (int i = 0; i < 3; ++i)
+        input.years.push_back({1995 + i, i, QStringLiteral("01.01.%1").arg(1995 + i), QStringLiteral("31.12.%1").arg(1995 + i),
+                               QDir(root).filePath(QStringLiteral("DATEN/KOST9%1").arg(5 + i))});
+    input.checked = {true, true, true};
+    input.currentIndex = 2;
+    input.oldClientName = "Demo Altmandant GmbH";
+    input.operatorName = "ADMIN";
+    c.input = input;
+    StepOperations ops = makeStepOperations(c);
+    const StepOperation postings = ops.importPostings;
+    ops.importPostings = [&, postings](const QString& folder) {
+        const bool done = postings(folder);
+        if (folder == latest) {
+            QFile ready(qEnvironmentVariable(childReady));
+            ready.open(QIODevice::WriteOnly);
+            ready.close();
+            for (;;)
+                QThread::sleep(1);
+        }
+        return done;
+    };
+    run.Steps = standardStepTable(ops);
+    run.Run(false, input);
+    FAIL() << "the child was not killed";
+}
+
+// A run killed (SIGKILL) in the middle of a step: the next run ends with what one run gives.
+TEST(stepsRerun, ARunKilledInsideAStepThenRunAgainEqualsOneRun)
+{
+    DemoConversion d;
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    const QStringList once = d.snapshot(true);
+
+    // The child converts the same old client into the same database; this process lets go of it meanwhile.
+    d.t.db.dm.ForceClose();
+    const TsConnectParams params = d.t.db.client.db().params();
+    d.t.db.client.db().Close();
+    const QString ready = d.t.client.filePath("bereit");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(childDatabase, d.t.db.client.path());
+    env.insert(childOld, d.t.old.path());
+    env.insert(childReady, ready);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=stepsRerun.DISABLED_ChildConversionWaitingInsideAStep"});
+    ASSERT_TRUE(child.waitForStarted());
+    for (int i = 0; i < 1200 && !QFileInfo::exists(ready) && child.state() != QProcess::NotRunning; ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(ready)) << "the child did not reach the step";
+    child.kill(); // SIGKILL
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    d.t.db.client.db().Open(d.t.db.client.path(), params);
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    EXPECT_EQ(d.snapshot(true), once);
 }

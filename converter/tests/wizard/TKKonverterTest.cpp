@@ -6,12 +6,15 @@
 #include "converter/tests/ConverterTestSupport.h"
 #include "converter/wizard/TKKonverter.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Codec.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/db/ForcedWrites.h"
 #include "tests/oldclient/OldClientFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QComboBox>
 #include <QFile>
@@ -205,7 +208,11 @@ TEST(ConverterWizard, StartCreatesTheClientWithItsDatabaseClientFileAndProtocol)
     EXPECT_TRUE(QFileInfo::exists(folder + "/Mandant.txt"));
     QFile protocol(folder + "/VamoKonvertProtokoll.txt");
     ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(protocol.readAll());
+    // The protocol is a windows-1252 text like every text file the system writes.
+    const QByteArray bytes = protocol.readAll();
+    const QString text = vamo::codec::fromWin1252(bytes);
+    EXPECT_TRUE(bytes.contains("Zielpfad: ")) << text.toStdString();
+    EXPECT_FALSE(bytes.contains("\xC3\xBC")) << "UTF-8 for \"ü\"";
     EXPECT_TRUE(text.contains("Datenbank erfolgreich angelegt.")) << text.toStdString();
     // The conversions of the steps are not part of this build: the run says so and does not claim success.
     EXPECT_TRUE(text.contains("Umsetzung nicht vorhanden: Importiere Basisdaten"));
@@ -263,4 +270,68 @@ TEST(ConverterWizard, RealRunOnTheDemoClientEndsSuccessfullyAndTheClientLogsOn)
     session.Close();
     for (const char* name : {"Bedname", "BedPass", "Mandname", "Gruppe"})
         BasisDefs().SetValue(name, QString());
+
+}
+
+// The same old client converted again into the client an earlier run created, which may hold its users' postings
+// by now: forced writes stay on throughout (and no mark is left), and the calculation scheme takes the name typed in.
+TEST(ConverterWizard, ConvertingAnExistingClientAgainKeepsItsForcedWrites)
+{
+    WizardFixture f;
+    TKKonverter::Setup s = f.realRunSetup();
+    const QString clientFolder = f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH";
+    {
+        TKKonverter w(s);
+        WizardFixture::start(w);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(QFileInfo::exists(clientFolder + "/BRQ.GDB"));
+    // A new start of the converter: the settings of the first run's client are gone.
+    BasisDefs().List("Mandant").clear();
+    f.answer = mrYes;
+    f.asked.clear();
+    std::vector<bool> forcedDuring;
+    s.stepOperations = [&](StepContext& c) {
+        StepOperations ops;
+        ops.importCostCentres = [&c, &forcedDuring](const QString&) {
+            forcedDuring.push_back(ForcedWrites(c.dm.DatabaseName, c.dm.ConnectParams));
+            return true;
+        };
+        ops.importAccruals = [&c, &forcedDuring](const QString& folder) {
+            forcedDuring.push_back(ForcedWrites(c.dm.DatabaseName, c.dm.ConnectParams));
+            return makeStepOperations(c).importAccruals(folder);
+        };
+        return ops;
+    };
+    QStringList lines;
+    {
+        TKKonverter w(s);
+        w.BT_Weiter->click();
+        w.ED_Nr->setText("7");
+        w.ED_Ordner->setText("7_Demo Altmandant GmbH");
+        w.ED_Kalk->setText("Werkskalkulation");
+        w.ED_AdminPass->setText("geheim");
+        w.BT_Weiter->click();
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+        w.BT_Start->click();
+        lines = f.protocol(w);
+        EXPECT_EQ(w.run().ClientFolder, clientFolder);
+    }
+    EXPECT_TRUE(f.asked.join('\n').contains("existiert bereits")) << f.asked.join('\n').toStdString();
+    EXPECT_EQ(forcedDuring, (std::vector<bool>{true, true})) << lines.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(clientFolder + "/ForcedWritesAus.txt"));
+    EXPECT_TRUE(ForcedWrites(clientFolder + "/BRQ.GDB", f.db.dm.ConnectParams));
+    TsDatabase check;
+    check.Open(clientFolder + "/BRQ.GDB", f.db.dm.ConnectParams);
+    {
+        TsTransaction tr(check);
+        TsStatement st(check, "select trim(BEZEICH) from K_VERRECH where KZVERRECH = '0'");
+        st.Execute(tr);
+        ASSERT_TRUE(st.Next());
+        EXPECT_EQ(st.Value(0).toString(), "Werkskalkulation");
+        st.Close();
+        tr.Commit();
+    }
+    check.Close();
 }
