@@ -271,7 +271,9 @@ void LogonProcess::writeClientFile(const ResolvedDatabaseName& resolved, const Q
     if (resolved.keepsWritten) {
         file.setValue(mandant_key::DatabaseName, resolved.name);
     } else {
-        file.setValue(mandant_key::DatabaseName, FullDatabaseName);
+        // The stored name is the client's, not the route this connection took (the embedded engine, a server
+        // found on a fallback port, a private server left over from a crash): a written name stays as it is.
+        file.setValue(mandant_key::DatabaseName, resolved.name.trimmed().isEmpty() ? FullDatabaseName : resolved.name);
         if (!UncPath.isEmpty())
             file.setValue(mandant_key::DbUncPfad, UncPath);
     }

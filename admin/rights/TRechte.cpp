@@ -180,6 +180,13 @@ QString TRechte::exePath() const
     return paths::withSlash(paths::fromStored(exe.isEmpty() ? paths::dataRoot() : exe));
 }
 
+QStringList TRechte::designMenuLines() const
+{
+    const auto file = paths::lookup({exePath(), paths::shippedDir()},
+                                    QStringLiteral("Design/") + setting("ProgName") + QStringLiteral("_Menue.txt"));
+    return file ? logon::ReadLinesFile(*file).value_or(QStringList()) : QStringList();
+}
+
 void TRechte::FormCreate()
 {
     for (TMemTable* t : {static_cast<TMemTable*>(TA_MenueOpt), static_cast<TMemTable*>(TA_Rechte)}) {
@@ -307,6 +314,15 @@ void TRechte::wireSheets()
             list = placeholders;
         }
     };
+    DG_MenueOpt->OnsEditModify = [this](grid::TsDatagrid& grid, int, bool& allowed, const grid::TColumnEh&) {
+        // An entry without a command word (a submenu, a separator) runs nothing: it has no right to set.
+        const TMemTable& sheet = *grid.Sheet();
+        if (sheet.IsEmpty() || TA_MenueOpt->IsEmpty()
+            || sheet.FieldByName(QStringLiteral("Feldname")).AsString().compare(QLatin1String("Recht"), Qt::CaseInsensitive) != 0)
+            return;
+        if (TA_MenueOpt->FieldByName(QStringLiteral("Objekt")).AsString().trimmed().isEmpty())
+            allowed = false;
+    };
     DG_MenueOpt->OnsButtonClick = [this](QWidget*, TMemTable& sheet, QString& text) {
         // The file button of a program call: a file of the program folder, entered without its folder.
         if (sheet.FieldByName(QStringLiteral("Feldname")).AsString() != QLatin1String("Para2"))
@@ -403,7 +419,9 @@ void TRechte::LoadGroupMenu()
         });
         const bool hasRow = TA_Menues->Active() && !TA_Menues->IsEmpty();
         const QString memo = hasRow ? TA_Menues->FieldByName(QStringLiteral("MENUEMEMO")).AsString() : QString();
-        const menu::MenuDefinition def = groupDefinition(memo, BasisDefs().List(QStringLiteral("Menue")));
+        // A group without a text of its own is shown with the menu logon gives it (the Design file's), not with
+        // the menu of the administrator editing it.
+        const menu::MenuDefinition def = groupDefinition(memo, designMenuLines());
         toolbarLines_ = def.toolbarLines;
 
         TA_Rechte->EmptyTable();

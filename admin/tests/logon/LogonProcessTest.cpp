@@ -113,7 +113,9 @@ TEST_F(LogonOnDatabase, LoggedOnFillsSettingsListsClientFileAndLock)
     EXPECT_EQ(QFile::permissions(file) & 0x7077, ClientFilePermissions & 0x7077);
 }
 
-TEST_F(LogonOnDatabase, DatabaseNamesRelativeToMandantenStayAbsoluteOnesBecomeConnectionNames)
+// A client file's name is never rewritten with the route the connection took: relative names stay relative,
+// absolute ones stay as written (the session still knows the connection name).
+TEST_F(LogonOnDatabase, DatabaseNamesAreKeptAsWrittenWhateverTheRoute)
 {
     const QString path = createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), versioned("3.2.1"));
     const QString relative = writeClientFile(QStringLiteral("Zweit"), QStringLiteral("..\\Firma\\BRQ.FDB"));
@@ -125,12 +127,18 @@ TEST_F(LogonOnDatabase, DatabaseNamesRelativeToMandantenStayAbsoluteOnesBecomeCo
     const QString absolute = writeClientFile(QStringLiteral("Firma"), path);
     ASSERT_EQ(logon("MAI", "Mai-pw").next, Next::Accept);
     const auto m = MandantFile::Load(absolute);
-    EXPECT_EQ(m->value(mandant_key::DatabaseName), QStringLiteral("pc1/23050:") + path);
+    EXPECT_EQ(m->value(mandant_key::DatabaseName), path);
     EXPECT_EQ(m->value(mandant_key::DbUncPfad), path);
     EXPECT_EQ(process->FullDatabaseName, QStringLiteral("pc1/23050:") + path);
     session.Close();
-    // The connection name written opens the same database again.
+    // The name kept opens the same database again; a connection name written by hand stays too.
     ASSERT_EQ(logon("MAI", "Mai-pw").next, Next::Accept);
+    session.Close();
+    QFile::remove(absolute);
+    const QString named = writeClientFile(QStringLiteral("Firma"), QStringLiteral("pc1:") + path);
+    ASSERT_EQ(logon("MAI", "Mai-pw").next, Next::Accept);
+    EXPECT_EQ(MandantFile::Load(named)->value(mandant_key::DatabaseName), QStringLiteral("pc1:") + path);
+    EXPECT_EQ(process->FullDatabaseName, QStringLiteral("pc1/23050:") + path);
 }
 
 TEST_F(LogonOnDatabase, AReadErrorOnTheOperatorIsARefusalNotAFirstCall)
