@@ -223,6 +223,8 @@ void LogonProcess::readDatabase(LogonFacts& facts, bool wizard)
             BasisDefs().SetValue(QStringLiteral("Mandname"), company->Name1);
             BasisDefs().SetValue(QStringLiteral("MandNr"), company->MandNr);
         }
+        // The client's system settings hold from the logon on, not only after a save in the system data form.
+        BasisDefs().List(QStringLiteral("System")) = ReadSystemSettings(db);
         programLines = QStringList{sTranslate(QStringLiteral("Bestehende Programme:"), QStringLiteral("sAnmeldung_641"))};
         for (const ProgramVersion& v : ReadProgramVersions(db)) {
             programLines.append(v.program);

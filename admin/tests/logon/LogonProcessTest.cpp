@@ -90,6 +90,8 @@ TEST_F(LogonOnDatabase, LoggedOnFillsSettingsListsClientFileAndLock)
     EXPECT_EQ(s.List(QStringLiteral("Menue")), (QStringList{QStringLiteral("[MENUE]"), QStringLiteral("Datei")}));
     EXPECT_EQ(s.List(QStringLiteral("GruppeEinstellung")), QStringList{QStringLiteral("Farbe=1")});
     EXPECT_EQ(s.List(QStringLiteral("Temp")), QStringList{QStringLiteral("R1")});
+    // The client's system settings (FA1.M1).
+    EXPECT_EQ(s.List(QStringLiteral("System")), (QStringList{QStringLiteral("KALK.EK=J"), QStringLiteral("WAEHRUNG=EUR")}));
     EXPECT_EQ(LineValue(s.List(QStringLiteral("Bediener")), QStringLiteral("MandPfad")), QStringLiteral("Firma"));
     EXPECT_EQ(process->DbProgVersion, QStringLiteral("3.2.1"));
     EXPECT_EQ(process->TakeoverPassword, QStringLiteral("uebernahme"));
