@@ -104,7 +104,7 @@ std::optional<NumberRangeRow> lockNumberRange(TsDatabase& db, TsTransaction& tr,
             if (!numberrange::isConcurrencyConflict(e) || waited.elapsed() >= qint64(waitSeconds) * 1000)
                 throw;
         }
-        QThread::msleep(20);
+        QThread::msleep(5);
     }
 }
 
