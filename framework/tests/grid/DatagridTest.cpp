@@ -288,6 +288,8 @@ TEST(Datagrid, EventsNamedInAMaskAreConnectedAndDataChangeFires)
     EXPECT_EQ(dataChanges, 3);
     key(editor, Qt::Key_Return);
     QApplication::processEvents();
+    key(grid, Qt::Key_Down); // leaving the row stores it
+    QApplication::processEvents();
     EXPECT_EQ(fieldUpdates, 1);
     EXPECT_EQ(rec.table.FieldByName("ORT").AsString(), "ULM");
     QCoreApplication::postEvent(grid, new QEvent(WM_DATAGRIDBUTTON));
