@@ -115,9 +115,7 @@ std::vector<ProgInfoLine> buildProgInfoPage(ProgInfoFacts& f)
     // 5.-7. Firebird and the server-function library.
     const bool remote = connected && f.remote();
     const QString serverText = remote ? serverPart(f.databaseName()) + QStringLiteral(" -> TCP/IP-Connect")
-                                      : f.computerName() + (f.clientLibraryInProgramFolder()
-                                                                ? QStringLiteral(" -> Local-Embedded-Connect")
-                                                                : QStringLiteral(" -> Local-Connect"));
+                                      : f.computerName() + QStringLiteral(" -> Local-Embedded-Connect");
     const TFile_info library = f.clientLibrary();
     page.heading(QStringLiteral("<b>Firebird-Informationen:</b>"), QStringLiteral("sProgInfo_248"));
     page.add(QStringLiteral("    Server:"), QStringLiteral("sProgInfo_249"), serverText);
