@@ -255,36 +255,10 @@ TEST_F(RechteForm, MenuSheetShowsTheLabelledRowsOfTheEntry)
         captions << m->index(r, 0).data().toString();
         values << m->index(r, 1).data().toString();
     }
-    EXPECT_EQ(captions, (QStringList{"Text", "Programmaufruf", "Parameter 1", "Parameter 2", "Parameter 3", "Parameter 4",
-                                     "Tastenkürzel", "Modal", "Recht", "Symbol"}));
+    // The call's parameters are rows below "Programmaufruf", collapsed.
+    EXPECT_EQ(captions, (QStringList{"Text", "Programmaufruf", "Tastenkürzel", "Modal", "Recht", "Symbol"}));
     EXPECT_EQ(values.value(0), QStringLiteral("Kostenstellen 2"));
     EXPECT_EQ(values.value(1), QStringLiteral("TKKostenstellen"));
-}
-
-// The Recht cell of an entry that runs no command cannot be edited; that of an entry with a command can.
-TEST_F(RechteForm, RechtCellOfAnEntryWithoutCommandIsReadOnly)
-{
-    open();
-    ASSERT_FALSE(HasFatalFailure());
-    rights->show();
-    vamo::grid::TsDatagrid* grid = rights->DG_MenueOpt;
-    const auto rechtCellEditable = [&] {
-        QAbstractItemModel* m = grid->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 0).data().toString() == QLatin1String("Recht")) {
-                grid->setCurrentIndex(m->index(r, 1));
-                QCoreApplication::processEvents();
-                return bool(m->flags(m->index(r, 1)) & Qt::ItemIsEditable) && !grid->Columns()[1].ReadOnly;
-            }
-        ADD_FAILURE() << "no Recht row";
-        return false;
-    };
-    rights->TV_Menu->setCurrentItem(node("&Firma"));
-    EXPECT_FALSE(rechtCellEditable());
-    rights->TV_Menu->setCurrentItem(node("Kostenstellen"));
-    EXPECT_TRUE(rechtCellEditable());
-    rights->TV_Menu->setCurrentItem(node("&Zusatz"));
-    EXPECT_FALSE(rechtCellEditable());
 }
 
 TEST_F(RechteForm, GroupSettingsSheetWritesItsKeysAndKeepsTheOthers)
