@@ -223,6 +223,8 @@ void LogonProcess::readDatabase(LogonFacts& facts, bool wizard)
             BasisDefs().SetValue(QStringLiteral("Mandname"), company->Name1);
             BasisDefs().SetValue(QStringLiteral("MandNr"), company->MandNr);
         }
+        // The client's system settings hold from the logon on, not only after a save in the system data form.
+        BasisDefs().List(QStringLiteral("System")) = ReadSystemSettings(db);
         programLines = QStringList{sTranslate(QStringLiteral("Bestehende Programme:"), QStringLiteral("sAnmeldung_641"))};
         for (const ProgramVersion& v : ReadProgramVersions(db)) {
             programLines.append(v.program);
@@ -271,7 +273,9 @@ void LogonProcess::writeClientFile(const ResolvedDatabaseName& resolved, const Q
     if (resolved.keepsWritten) {
         file.setValue(mandant_key::DatabaseName, resolved.name);
     } else {
-        file.setValue(mandant_key::DatabaseName, FullDatabaseName);
+        // The stored name is the client's, not the route this connection took (the embedded engine, a server
+        // found on a fallback port, a private server left over from a crash): a written name stays as it is.
+        file.setValue(mandant_key::DatabaseName, resolved.name.trimmed().isEmpty() ? FullDatabaseName : resolved.name);
         if (!UncPath.isEmpty())
             file.setValue(mandant_key::DbUncPfad, UncPath);
     }

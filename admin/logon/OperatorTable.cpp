@@ -94,6 +94,28 @@ PasswordChange ChangeOperatorPassword(TsDatabase& db, const QString& progName, c
     return PasswordChange::Changed;
 }
 
+QStringList ReadSystemSettings(TsDatabase& db)
+{
+    QString m1;
+    try {
+        TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+        TsStatement st(db, QStringLiteral("select M1 from BRQDEF where Satzart = 'FA1'"));
+        st.Execute(tr);
+        if (st.Next())
+            m1 = st.Value(0).toString();
+        st.Close();
+    } catch (const EVamo&) {
+        return {};
+    }
+    QStringList lines = m1.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 std::optional<CompanyRow> ReadCompanyRow(TsDatabase& db)
 {
     TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());

@@ -48,6 +48,9 @@ struct CompanyRow {
 };
 std::optional<CompanyRow> ReadCompanyRow(TsDatabase& db);
 
+// The client's system settings: the lines of M1 of the FA1 row (none without the row or the column).
+QStringList ReadSystemSettings(TsDatabase& db);
+
 // The version rows (Satzart VI): Ind1 (program code) and F1 (its version), in the order of Ind1.
 struct ProgramVersion {
     QString program;

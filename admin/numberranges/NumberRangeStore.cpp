@@ -5,7 +5,9 @@
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/table/WriteSql.h"
 
 #include <QHash>
 #include <QSet>
@@ -44,12 +46,14 @@ void bindKey(TsStatement& st, int first, const QString& satzart, const QString& 
     st.SetParam(first + 3, ind3);
 }
 
-void run(TsDatabase& db, TsTransaction& tr, const QString& sql, const QVariantList& params)
+// Runs the statement and answers the rows it changed.
+qint64 run(TsDatabase& db, TsTransaction& tr, const QString& sql, const QVariantList& params)
 {
     TsStatement st(db, sql, false);
     for (int i = 0; i < params.size(); ++i)
         st.SetParam(i, params[i]);
     st.Execute(tr);
+    return st.RowsAffected();
 }
 
 const RangeRow* findByKey(const std::vector<RangeRow>& rows, const QString& key)
@@ -104,11 +108,20 @@ void updateRange(TsDatabase& db, TsTransaction& tr, const RangeRow& before, cons
     }
     if (sets.isEmpty())
         return;
-    run(db, tr,
+    const qint64 changed = run(
+        db, tr,
         QStringLiteral("update BRQDEF set %1, AENDBED = ?, AENDDATUM = CURRENT_TIMESTAMP where ").arg(sets.join(QStringLiteral(", ")))
             + kKeyCondition,
         values + QVariantList{bedname, QStringLiteral("TI"), keyPart(row, QStringLiteral("IND1")),
                               keyPart(row, QStringLiteral("IND2")), keyPart(row, QStringLiteral("IND3"))});
+    // The range was deleted meanwhile (by another administrator): the edit must not vanish without a word.
+    if (changed == 0)
+        throw table::ERowNotFound(sTranslate(QStringLiteral("Kein Ändern möglich"), QStringLiteral("sTable_1076")) +
+                                  QStringLiteral(": ") +
+                                  QStringList{keyPart(row, QStringLiteral("IND1")), keyPart(row, QStringLiteral("IND2")),
+                                              keyPart(row, QStringLiteral("IND3"))}
+                                      .join(u' ')
+                                      .trimmed());
 }
 
 void saveTemplate(TsDatabase& db, TsTransaction& tr, const EmailTemplate& t, const QString& bedname)

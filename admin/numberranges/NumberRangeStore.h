@@ -49,8 +49,8 @@ QHash<QString, QString> columnDomains(TsDatabase& db, const QString& table);
 // Writes the working copy in one transaction: ranges of `loaded` that `working` no longer has are deleted with
 // their templates; new ranges are inserted; for the others only the columns that differ from `loaded` are
 // updated. Templates that differ from the loaded ones are inserted or updated (not those of deleted ranges).
-// The audit columns take `bedname` and the server's time. Throws what the database throws; nothing is written
-// then.
+// The audit columns take `bedname` and the server's time. Throws what the database throws, and "Kein Ändern
+// möglich" (table::ERowNotFound) when a changed range is no longer in the database; nothing is written then.
 void saveRanges(TsDatabase& db, const std::vector<RangeRow>& loaded, const std::vector<RangeRow>& working,
                 const std::vector<EmailTemplate>& loadedTemplates, const std::vector<EmailTemplate>& workingTemplates,
                 const QString& bedname);

@@ -10,9 +10,9 @@
 
 namespace vamo::rights {
 
-// The text a group is edited from: its own MENUEMEMO, or the logged-on group's menu (list "Menue") when the
-// group's text has no non-blank line.
-menu::MenuDefinition groupDefinition(const QString& menueMemo, const QStringList& loggedOnMenu);
+// The text a group is edited from: its own MENUEMEMO, or the menu logon gives a group without one (the Design
+// file's menu) when the group's text has no non-blank line.
+menu::MenuDefinition groupDefinition(const QString& menueMemo, const QStringList& menuWithoutText);
 
 // The text stored for a group (MENUEMEMO, or a menu file): the entries in tree order with their tree levels,
 // the [RECHTE] lines of the rights list with the grid's levels, and the toolbar lines unchanged.

@@ -180,6 +180,13 @@ QString TRechte::exePath() const
     return paths::withSlash(paths::fromStored(exe.isEmpty() ? paths::dataRoot() : exe));
 }
 
+QStringList TRechte::designMenuLines() const
+{
+    const auto file = paths::lookup({exePath(), paths::shippedDir()},
+                                    QStringLiteral("Design/") + setting("ProgName") + QStringLiteral("_Menue.txt"));
+    return file ? logon::ReadLinesFile(*file).value_or(QStringList()) : QStringList();
+}
+
 void TRechte::FormCreate()
 {
     for (TMemTable* t : {static_cast<TMemTable*>(TA_MenueOpt), static_cast<TMemTable*>(TA_Rechte)}) {
@@ -403,7 +410,9 @@ void TRechte::LoadGroupMenu()
         });
         const bool hasRow = TA_Menues->Active() && !TA_Menues->IsEmpty();
         const QString memo = hasRow ? TA_Menues->FieldByName(QStringLiteral("MENUEMEMO")).AsString() : QString();
-        const menu::MenuDefinition def = groupDefinition(memo, BasisDefs().List(QStringLiteral("Menue")));
+        // A group without a text of its own is shown with the menu logon gives it (the Design file's), not with
+        // the menu of the administrator editing it.
+        const menu::MenuDefinition def = groupDefinition(memo, designMenuLines());
         toolbarLines_ = def.toolbarLines;
 
         TA_Rechte->EmptyTable();

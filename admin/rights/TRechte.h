@@ -147,6 +147,8 @@ private:
     void refreshLoggedOnOperator();
     QString setting(const char* name) const;
     QString exePath() const;
+    // The menu logon gives a group without a text of its own: Design/<ProgName>_Menue.txt (no lines without it).
+    QStringList designMenuLines() const;
     QStringList groupNames();
 
     int loading_ = 0;

@@ -152,6 +152,7 @@ struct TsDatabase::Prepared {
             try {
                 Status st;
                 cursor->close(&st);
+                cursor = nullptr; // a successful close released the interface
             } catch (const FbException&) {
             }
             if (cursor)

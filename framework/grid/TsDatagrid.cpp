@@ -106,6 +106,9 @@ public:
             }
             return false;
         }
+        // An editor is whole by the time it is polished: its text changes are watched from then on.
+        if (e->type() == QEvent::Polish && watched != grid_->viewport())
+            watchText(watched);
         if (e->type() != QEvent::KeyPress)
             return false;
         const QString text = static_cast<QKeyEvent*>(e)->text();
@@ -121,6 +124,25 @@ public:
     }
 
 private:
+    void watchText(QObject* editor)
+    {
+        if (editor->property("datagridTextWatched").toBool())
+            return;
+        editor->setProperty("datagridTextWatched", true);
+        const auto changed = [g = grid_] {
+            if (g->OnDataChange)
+                g->OnDataChange(g);
+        };
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            if (!qobject_cast<QComboBox*>(edit->parentWidget())) // a list's own line is watched through the list
+                connect(edit, &QLineEdit::textEdited, grid_, changed);
+        } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            connect(box, &QComboBox::activated, grid_, changed);
+            if (QLineEdit* line = box->lineEdit())
+                connect(line, &QLineEdit::textEdited, grid_, changed);
+        }
+    }
+
     TsDatagrid* grid_;
 };
 
@@ -356,6 +378,8 @@ void TsDatagrid::ReadFromDataSet()
         if (wert.AsString() != shown)
             store(shown);
     });
+    // The record may decide what the current row allows.
+    applyRowKind();
 }
 
 void TsDatagrid::forEachRow(const std::function<void()>& body)
@@ -473,7 +497,12 @@ void TsDatagrid::applyRowKind()
         OnsEditButtonstyle(value, kind, list);
     value.KeyList.clear();
     value.EditMask = s.IsEmpty() ? QString() : s.FieldByName(QStringLiteral("Format")).AsString();
-    value.ReadOnly = !s.IsEmpty() && s.FieldByName(QStringLiteral("readonly")).AsString().startsWith(QLatin1Char('J'), Qt::CaseInsensitive);
+    bool allowed = s.IsEmpty() || !s.FieldByName(QStringLiteral("readonly")).AsString().startsWith(QLatin1Char('J'), Qt::CaseInsensitive);
+    if (allowed && OnsEditModify)
+        OnsEditModify(*this, 1, allowed, value);
+    if (allowed && OnsEditShow)
+        OnsEditShow(*this, 1, allowed, value);
+    value.ReadOnly = !allowed;
     switch (sStrToInt(kind)) {
     case 1: value.ButtonStyle = QStringLiteral("cbsAuto"); value.PickList = yesNo(); break;
     case 2:
@@ -488,6 +517,8 @@ void TsDatagrid::currentChanged(const QModelIndex& current, const QModelIndex& p
 {
     TsGrid::currentChanged(current, previous);
     applyRowKind();
+    if (OnsSelectCell && current.isValid())
+        OnsSelectCell(*this, current.column(), current.row());
     // The caption column is no place to stay: the value beside it is selected.
     if (current.isValid() && current.column() == 0 && model()->columnCount() > 1)
         QMetaObject::invokeMethod(this, [this, row = current.row()] { setCurrentIndex(model()->index(row, 1)); },
@@ -617,6 +648,25 @@ void TsDatagrid::AddChild()
     s.Locate(QStringLiteral("ID"), child);
 }
 
+namespace {
+
+// Connects a form's handler named in a mask to the grid's event member; a handler of another type is refused (the
+// form builder reports it).
+template <class Handler>
+forms::PropertyInfo::EventBinder handlerBinder(Handler TsDatagrid::*member)
+{
+    return [member](QObject* component, const std::any& handler) {
+        auto* grid = qobject_cast<TsDatagrid*>(component);
+        const Handler* fn = std::any_cast<Handler>(&handler);
+        if (!grid || !fn)
+            return false;
+        grid->*member = *fn;
+        return true;
+    };
+}
+
+} // namespace
+
 void registerDatagridClass(forms::ComponentRegistry& r)
 {
     using namespace forms;
@@ -656,15 +706,15 @@ void registerDatagridClass(forms::ComponentRegistry& r)
             if (auto* g = grid(o))
                 g->Designer = v.toBool().value_or(true);
         }),
-        eventProperty(QStringLiteral("OnsPicklist")),
-        eventProperty(QStringLiteral("OnsButtonClick")),
-        eventProperty(QStringLiteral("OnsFieldUpdate")),
-        eventProperty(QStringLiteral("OnsDrawCell")),
-        eventProperty(QStringLiteral("OnsEditShow")),
-        eventProperty(QStringLiteral("OnsEditModify")),
-        eventProperty(QStringLiteral("OnsSelectCell")),
-        eventProperty(QStringLiteral("OnsEditButtonstyle")),
-        eventProperty(QStringLiteral("OnDataChange")),
+        eventProperty(QStringLiteral("OnsPicklist"), handlerBinder(&TsDatagrid::OnsPicklist)),
+        eventProperty(QStringLiteral("OnsButtonClick"), handlerBinder(&TsDatagrid::OnsButtonClick)),
+        eventProperty(QStringLiteral("OnsFieldUpdate"), handlerBinder(&TsDatagrid::OnsFieldUpdate)),
+        eventProperty(QStringLiteral("OnsDrawCell")), // stored, never fired
+        eventProperty(QStringLiteral("OnsEditShow"), handlerBinder(&TsDatagrid::OnsEditShow)),
+        eventProperty(QStringLiteral("OnsEditModify"), handlerBinder(&TsDatagrid::OnsEditModify)),
+        eventProperty(QStringLiteral("OnsSelectCell"), handlerBinder(&TsDatagrid::OnsSelectCell)),
+        eventProperty(QStringLiteral("OnsEditButtonstyle"), handlerBinder(&TsDatagrid::OnsEditButtonstyle)),
+        eventProperty(QStringLiteral("OnDataChange"), handlerBinder(&TsDatagrid::OnDataChange)),
     };
     c.defaults = {{QStringLiteral("TabStop"), StreamValue::boolean(true)}};
     c.loaded = [grid](QObject* o) {

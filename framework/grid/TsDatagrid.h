@@ -27,6 +27,10 @@ public:
     using ValueEvent = std::function<void(QWidget* editor, TMemTable& sheet, QString& text)>;
     using ButtonstyleEvent = std::function<void(const TColumnEh& column, QString& kind, QString& list)>;
     using NotifyEvent = std::function<void(QObject* sender)>;
+    // Whether the value cell of the current row may be edited (OnsEditModify) or shown with an editor
+    // (OnsEditShow): the handler may clear `allowed`.
+    using CellAllowedEvent = std::function<void(TsDatagrid& grid, int column, bool& allowed, const TColumnEh& col)>;
+    using SelectCellEvent = std::function<void(TsDatagrid& grid, int column, int row)>;
 
     explicit TsDatagrid(QWidget* parent = nullptr);
     ~TsDatagrid() override;
@@ -76,7 +80,15 @@ public:
     ValueEvent OnsFieldUpdate;
     ValueEvent OnsPicklist; // stored, not fired
     ButtonstyleEvent OnsEditButtonstyle;
+    CellAllowedEvent OnsEditModify;
+    CellAllowedEvent OnsEditShow;
+    SelectCellEvent OnsSelectCell;
+    // Every change the user makes to the text of an open value editor.
     NotifyEvent OnDataChange;
+
+    // Applies the current row's kind, edit mask and read-only state to the value column again (after a change
+    // of the bound record that a handler of OnsEditModify or OnsEditButtonstyle reads).
+    void RefreshRowKind() { applyRowKind(); }
 
 protected:
     bool event(QEvent* e) override;

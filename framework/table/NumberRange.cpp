@@ -6,6 +6,8 @@
 #include "framework/db/TsDatabase.h"
 #include "framework/table/WriteSql.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <cmath>
 #include <optional>
 
@@ -77,6 +79,33 @@ void writeLastNumber(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& ke
     bindRangeKey(st, key);
     st.SetParam(QStringLiteral("W3"), number);
     st.Execute(tr);
+}
+
+std::optional<NumberRangeRow> lockNumberRange(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& key,
+                                              int waitSeconds)
+{
+    TsStatement st(db, QStringLiteral("Select F2, W1, W2, W3, W4 from BRQDEF where ") + rangeCondition(key) +
+                           QStringLiteral(" with lock"));
+    bindRangeKey(st, key);
+    // A transaction that does not wait meets a lock at once: the lock is tried again until the time is up.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            st.Execute(tr);
+            if (!st.Next())
+                return std::nullopt;
+            NumberRangeRow r{st.Value(0).toString(), st.Value(1).toString(), st.Value(2).toString(),
+                             st.Value(3).toString(), st.Value(4).toString()};
+            st.Close();
+            return r;
+        } catch (const EDatabaseError& e) {
+            st.Close();
+            if (!numberrange::isConcurrencyConflict(e) || waited.elapsed() >= qint64(waitSeconds) * 1000)
+                throw;
+        }
+        QThread::msleep(5);
+    }
 }
 
 namespace numberrange {
@@ -164,7 +193,7 @@ QString NumberedInsert::insertSql(const Request& request)
 
 namespace {
 
-// One try of a numbered insert: in a transaction of its own, committed when kept, or, inside a caller's
+// A numbered insert: in a transaction of its own, committed when kept, or, inside a caller's
 // transaction, between a savepoint and its release, so that undoing it leaves the caller's earlier work alone and
 // only the caller commits.
 class InsertAttempt {
@@ -228,63 +257,56 @@ bool NumberedInsert::insert(const Request& req, QString& number, TsTransaction* 
     const bool given = numberGiven(number, req.keyType);
     const NumberRangeKey key{req.mainTable, req.satzartValues};
     const auto defaults = defaultPairs(req.defaultFields);
+    // The own transaction does not wait: a lock is tried again (lockNumberRange) instead of blocking for good.
     TsTransactionOptions options;
-    options.wait = false; // a concurrent caller's uncommitted row is a conflict at once, not a wait
+    options.wait = false;
     int tries = 0;
     auto giveUp = [&] { return ++tries >= req.maxAttempts; };
 
-    for (;;) {
-        InsertAttempt attempt(db_, outer, options);
-        TsTransaction& tr = attempt.tr();
-        const std::optional<NumberRangeRow> range = readNumberRange(db_, tr, key);
-        QString candidate = number;
-        if (!given) {
-            candidate = firstCandidate(range.value_or(NumberRangeRow{}), req.keyType);
-            if (!range || range->f2.compare(req.keyField, Qt::CaseInsensitive) != 0)
-                throw EVamo(sTranslate(QStringLiteral("KeyFields falsch"), QStringLiteral("sTable_2546")));
-        } else if (req.checkRange && !inRange(number, range.value_or(NumberRangeRow{}), req.keyType)) {
-            throw EVamo(sTranslate(QStringLiteral("Kein Einfügen möglich"), QStringLiteral("sTable_1078")));
-        }
-
-        TsStatement st(db_, sql);
-        const QDateTime now = QDateTime::currentDateTime();
-        for (const auto& [name, value] : defaults)
-            if (st.HasParam(name))
-                st.SetParam(name, defaultFieldValue(value, now));
-        for (qsizetype i = 0; i < req.satzarten.size(); ++i)
-            st.SetParam(req.satzarten[i], req.satzartValues.value(i));
-        for (;;) {
-            st.SetParam(req.keyField, keyValue(candidate, req.keyType));
-            try {
-                st.Execute(tr);
-                break;
-            } catch (const EDatabaseError& e) {
-                if (!isConcurrencyConflict(e))
-                    throw;
-                if (given) // the given number is taken
-                    return false;
-                if (giveUp())
-                    throw;
-                candidate = sNextKey(candidate);
-            }
-        }
-
-        if (!given && range) {
-            try {
-                writeLastNumber(db_, tr, key, candidate);
-            } catch (const EDatabaseError& e) {
-                if (!isConcurrencyConflict(e) || giveUp())
-                    throw;
-                // Another caller drew meanwhile: start over from the range it left.
-                continue;
-            }
-        }
-        if (afterInsert)
-            afterInsert();
-        attempt.keep();
-        number = candidate;
-        return true;
+    InsertAttempt attempt(db_, outer, options);
+    TsTransaction& tr = attempt.tr();
+    // The range row stays locked until the insert's transaction ends: concurrent draws from one range follow
+    // each other, each reading the number the one before wrote.
+    const std::optional<NumberRangeRow> range = lockNumberRange(db_, tr, key, lockWaitSeconds);
+    QString candidate = number;
+    if (!given) {
+        candidate = firstCandidate(range.value_or(NumberRangeRow{}), req.keyType);
+        if (!range || range->f2.compare(req.keyField, Qt::CaseInsensitive) != 0)
+            throw EVamo(sTranslate(QStringLiteral("KeyFields falsch"), QStringLiteral("sTable_2546")));
+    } else if (req.checkRange && !inRange(number, range.value_or(NumberRangeRow{}), req.keyType)) {
+        throw EVamo(sTranslate(QStringLiteral("Kein Einfügen möglich"), QStringLiteral("sTable_1078")));
     }
+
+    TsStatement st(db_, sql);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& [name, value] : defaults)
+        if (st.HasParam(name))
+            st.SetParam(name, defaultFieldValue(value, now));
+    for (qsizetype i = 0; i < req.satzarten.size(); ++i)
+        st.SetParam(req.satzarten[i], req.satzartValues.value(i));
+    for (;;) {
+        st.SetParam(req.keyField, keyValue(candidate, req.keyType));
+        try {
+            st.Execute(tr);
+            break;
+        } catch (const EDatabaseError& e) {
+            if (!isConcurrencyConflict(e))
+                throw;
+            if (given) // the given number is taken
+                return false;
+            if (giveUp())
+                throw;
+            candidate = sNextKey(candidate);
+        }
+    }
+
+    if (!given && range)
+        writeLastNumber(db_, tr, key, candidate);
+    if (afterInsert)
+        afterInsert();
+    attempt.keep();
+    number = candidate;
+    return true;
 }
 
 } // namespace vamo::table

@@ -29,6 +29,10 @@ struct NumberRangeKey {
 
 // The "TI" row of the key, read in the transaction; nothing when there is none.
 std::optional<NumberRangeRow> readNumberRange(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& key);
+// The "TI" row of the key, read and locked in the transaction until it ends; nothing when there is none. A lock
+// another transaction holds is waited for (a transaction that does not wait tries again for up to waitSeconds).
+std::optional<NumberRangeRow> lockNumberRange(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& key,
+                                              int waitSeconds);
 // Sets W3 of the key's "TI" row.
 void writeLastNumber(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& key, const QString& number);
 
@@ -76,16 +80,20 @@ public:
     // Answers whether a row was inserted; `number` holds the number used (the drawn one when it came empty).
     // A key field naming several fields is refused (false). Raises "KeyFields falsch" when the range names
     // another key field (or there is no range to draw from), "Kein Einfügen möglich" for a given number outside
-    // the range with checkRange. A taken drawn number, a lock or an update conflict of a concurrent caller move
-    // on to the next number; a taken given number answers false; any other database error rolls back and is
-    // raised, as is the last conflict when maxAttempts numbers were tried. Without `outer` everything happens in
-    // one transaction of its own (read committed, no wait), committed only when the row was inserted; with a
-    // caller's transaction the draw runs in it (each try behind a savepoint) and only the caller commits or rolls
-    // back. No user event is processed meanwhile.
+    // the range with checkRange. The range row is locked first and stays locked until the insert's transaction
+    // ends, so concurrent draws from one range follow each other and a draw only meets committed rows; a taken
+    // drawn number moves on to the next number, a taken given number answers false; any other database error
+    // rolls back and is raised, as is the last conflict when maxAttempts numbers were tried. Without `outer`
+    // everything happens in one transaction of its own (read committed; the range row's lock is tried again for
+    // up to lockWaitSeconds), committed only when the row was inserted; with a caller's transaction the draw runs in it
+    // (behind a savepoint) and only the caller commits or rolls back. No user event is processed meanwhile.
     bool insert(const Request& request, QString& number, TsTransaction* outer = nullptr);
 
     // Called after the insert, before the commit (the table's AfterInsert).
     std::function<void()> afterInsert;
+
+    // How long a draw waits for the range row or a key another caller holds.
+    static constexpr int lockWaitSeconds = 60;
 
     // The statement the request inserts with.
     static QString insertSql(const Request& request);

@@ -51,9 +51,10 @@ QString LogonFixture::createDatabase(const QString& folder, const QString& file,
     if (clientDb.brqdef) {
         db.ExecuteImmediate(QStringLiteral(
             "create table BRQDEF (SATZART varchar(3), IND1 varchar(40), IND2 varchar(20), IND3 varchar(20), "
-            "W1 varchar(100), W5 varchar(100), F1 varchar(100), F2 varchar(100), F3 varchar(100), F4 varchar(100))"));
-        db.SelectRow(QStringLiteral("insert into BRQDEF (SATZART, IND1, W1, F1, F2, W5) "
-                                    "values ('FA1', '', :W1, :F1, 'Zweig', :W5)"),
+            "W1 varchar(100), W5 varchar(100), F1 varchar(100), F2 varchar(100), F3 varchar(100), F4 varchar(100), "
+            "M1 blob sub_type 1)"));
+        db.SelectRow(QStringLiteral("insert into BRQDEF (SATZART, IND1, W1, F1, F2, W5, M1) "
+                                    "values ('FA1', '', :W1, :F1, 'Zweig', :W5, 'KALK.EK=J\r\nWAEHRUNG=EUR\r\n')"),
                      {{QStringLiteral("W1"), clientDb.mandNr},
                       {QStringLiteral("F1"), clientDb.name1},
                       {QStringLiteral("W5"), sScramble(QStringLiteral("uebernahme"))}});

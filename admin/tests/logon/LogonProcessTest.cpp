@@ -90,6 +90,8 @@ TEST_F(LogonOnDatabase, LoggedOnFillsSettingsListsClientFileAndLock)
     EXPECT_EQ(s.List(QStringLiteral("Menue")), (QStringList{QStringLiteral("[MENUE]"), QStringLiteral("Datei")}));
     EXPECT_EQ(s.List(QStringLiteral("GruppeEinstellung")), QStringList{QStringLiteral("Farbe=1")});
     EXPECT_EQ(s.List(QStringLiteral("Temp")), QStringList{QStringLiteral("R1")});
+    // The client's system settings (FA1.M1).
+    EXPECT_EQ(s.List(QStringLiteral("System")), (QStringList{QStringLiteral("KALK.EK=J"), QStringLiteral("WAEHRUNG=EUR")}));
     EXPECT_EQ(LineValue(s.List(QStringLiteral("Bediener")), QStringLiteral("MandPfad")), QStringLiteral("Firma"));
     EXPECT_EQ(process->DbProgVersion, QStringLiteral("3.2.1"));
     EXPECT_EQ(process->TakeoverPassword, QStringLiteral("uebernahme"));
@@ -113,7 +115,9 @@ TEST_F(LogonOnDatabase, LoggedOnFillsSettingsListsClientFileAndLock)
     EXPECT_EQ(QFile::permissions(file) & 0x7077, ClientFilePermissions & 0x7077);
 }
 
-TEST_F(LogonOnDatabase, DatabaseNamesRelativeToMandantenStayAbsoluteOnesBecomeConnectionNames)
+// A client file's name is never rewritten with the route the connection took: relative names stay relative,
+// absolute ones stay as written (the session still knows the connection name).
+TEST_F(LogonOnDatabase, DatabaseNamesAreKeptAsWrittenWhateverTheRoute)
 {
     const QString path = createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), versioned("3.2.1"));
     const QString relative = writeClientFile(QStringLiteral("Zweit"), QStringLiteral("..\\Firma\\BRQ.FDB"));
@@ -125,12 +129,18 @@ TEST_F(LogonOnDatabase, DatabaseNamesRelativeToMandantenStayAbsoluteOnesBecomeCo
     const QString absolute = writeClientFile(QStringLiteral("Firma"), path);
     ASSERT_EQ(logon("MAI", "Mai-pw").next, Next::Accept);
     const auto m = MandantFile::Load(absolute);
-    EXPECT_EQ(m->value(mandant_key::DatabaseName), QStringLiteral("pc1/23050:") + path);
+    EXPECT_EQ(m->value(mandant_key::DatabaseName), path);
     EXPECT_EQ(m->value(mandant_key::DbUncPfad), path);
     EXPECT_EQ(process->FullDatabaseName, QStringLiteral("pc1/23050:") + path);
     session.Close();
-    // The connection name written opens the same database again.
+    // The name kept opens the same database again; a connection name written by hand stays too.
     ASSERT_EQ(logon("MAI", "Mai-pw").next, Next::Accept);
+    session.Close();
+    QFile::remove(absolute);
+    const QString named = writeClientFile(QStringLiteral("Firma"), QStringLiteral("pc1:") + path);
+    ASSERT_EQ(logon("MAI", "Mai-pw").next, Next::Accept);
+    EXPECT_EQ(MandantFile::Load(named)->value(mandant_key::DatabaseName), QStringLiteral("pc1:") + path);
+    EXPECT_EQ(process->FullDatabaseName, QStringLiteral("pc1/23050:") + path);
 }
 
 TEST_F(LogonOnDatabase, AReadErrorOnTheOperatorIsARefusalNotAFirstCall)

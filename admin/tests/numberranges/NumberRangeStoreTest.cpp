@@ -2,6 +2,7 @@
 #include "admin/numberranges/NumberRangeStore.h"
 #include "admin/tests/metadaten/MetaDatenModel.h"
 #include "framework/core/Errors.h"
+#include "framework/table/WriteSql.h"
 #include "tests/client/ClientDb.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,24 @@ TEST_F(NummernkreiseStore, AFailingStatementLeavesEveryRowAsItWas)
     EXPECT_THROW(saveRanges(client.db(), loaded, working, loadTemplates(client.db()), {}, QStringLiteral("MAI")), EVamo);
     EXPECT_EQ(rows("TI"), before + QStringList{"KTR// x "});
     EXPECT_EQ(rows("EML").size(), 1);
+}
+
+// Another administrator deleted a range while it was edited here: the save says so and writes nothing.
+TEST_F(NummernkreiseStore, AnEditToARangeDeletedMeanwhileIsReported)
+{
+    const std::vector<RangeRow> loaded = loadRanges(client.db());
+    std::vector<RangeRow> working = loaded;
+    find(working, "KST").insert(QStringLiteral("F1"), QStringLiteral("Kostenstellen neu"));
+    find(working, "BELEG").insert(QStringLiteral("F1"), QStringLiteral("Rechnung neu"));
+    client.connect()->SelectRow(QStringLiteral("delete from BRQDEF where SATZART = 'TI' and IND1 = 'KST'"));
+    try {
+        saveRanges(client.db(), loaded, working, loadTemplates(client.db()), {}, QStringLiteral("MAI"));
+        FAIL() << "the lost edit was not reported";
+    } catch (const table::ERowNotFound& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Kein Ändern möglich"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("KST"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(rows("TI"), (QStringList{"BELEG/V/RE Rechnung 100"}));
 }
 
 TEST_F(NummernkreiseStore, FieldsAreAddedWithTheirDomainAndHostileOrShippedNamesAlterNothing)

@@ -242,6 +242,25 @@ TEST_F(RechteForm, SheetEditsRenameTheNodeAndSetItsRecht)
     EXPECT_EQ(rechtOf(stored(QStringLiteral("ADMIN")), "Kst zwei"), 2);
 }
 
+// What the menu-entry sheet shows: a labelled row per property with the entry's values.
+TEST_F(RechteForm, MenuSheetShowsTheLabelledRowsOfTheEntry)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->show();
+    rights->TV_Menu->setCurrentItem(node("Kostenstellen 2"));
+    QAbstractItemModel* m = rights->DG_MenueOpt->model();
+    QStringList captions, values;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        captions << m->index(r, 0).data().toString();
+        values << m->index(r, 1).data().toString();
+    }
+    // The call's parameters are rows below "Programmaufruf", collapsed.
+    EXPECT_EQ(captions, (QStringList{"Text", "Programmaufruf", "Tastenkürzel", "Modal", "Recht", "Symbol"}));
+    EXPECT_EQ(values.value(0), QStringLiteral("Kostenstellen 2"));
+    EXPECT_EQ(values.value(1), QStringLiteral("TKKostenstellen"));
+}
+
 TEST_F(RechteForm, GroupSettingsSheetWritesItsKeysAndKeepsTheOthers)
 {
     open();
@@ -422,18 +441,35 @@ TEST_F(RechteForm, OperatorOfACopiedGroupGetsItsChangedLevelAtLogon)
     EXPECT_FALSE(items[0].children[2].enabled);
 }
 
-TEST_F(RechteForm, GroupWithoutMenuShowsAndStoresTheLoggedOnMenu)
+// A group without a text of its own works with the Design file's menu at logon: it is edited from that menu, so a
+// save keeps the Design file's rights instead of giving the group the administrator's.
+TEST_F(RechteForm, GroupWithoutMenuShowsAndStoresTheDesignFilesMenu)
 {
+    root.write(QStringLiteral("Design/VAMO_Menue.txt"), "[MENUE]\r\n"
+                                                        "1=0,\"&Stamm\",\"||||\",,0,\"\",-1\r\n"
+                                                        "2=1,\"Kostenstellen\",\"TKKostenstellen||||\",,3,\"\",4\r\n"
+                                                        "3=1,\"Ende\",\"Exit||||\",,0,\"\",-1\r\n"
+                                                        "[RECHTE]\r\n"
+                                                        "TKKostenstellen=3\r\n"
+                                                        "[SYMBOLLEISTE]\r\n");
     open();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(rights->TA_Menues->Locate(QStringLiteral("GRUPPE"), QStringLiteral("CHEF")));
-    EXPECT_EQ(rights->TV_Menu->topLevelItemCount(), 2);
+    ASSERT_EQ(rights->TV_Menu->topLevelItemCount(), 1);
     rights->TV_Menu->setCurrentItem(node("Ende"));
     rights->CycleRecht();
     save(rights->NB_Menues);
     const MenuDefinition def = stored(QStringLiteral("CHEF"));
-    EXPECT_EQ(def.entries.size(), 6);
+    EXPECT_EQ(def.entries.size(), 3);
+    EXPECT_EQ(rechtOf(def, "Kostenstellen"), 3);
     EXPECT_EQ(rechtOf(def, "Ende"), 1);
+    int kostenstellenRecht = -1;
+    for (const auto& r : def.rights)
+        if (r.name() == QLatin1String("TKKostenstellen"))
+            kostenstellenRecht = r.level();
+    EXPECT_EQ(kostenstellenRecht, 3);
+    // ADMIN keeps its own.
+    EXPECT_EQ(rechtOf(stored(QStringLiteral("ADMIN")), "Kostenstellen"), 0);
 }
 
 TEST_F(RechteForm, NewOperatorTakesItsNumberFromTheAnswerAndItsPasswordAsHash)

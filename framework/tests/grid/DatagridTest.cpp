@@ -4,9 +4,15 @@
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/forms/FormBuilder.h"
+#include "framework/forms/StreamReader.h"
+#include "framework/forms/TsForm.h"
+#include "framework/grid/GridClasses.h"
 #include "framework/grid/TsDatagrid.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 using namespace vamo::grid;
@@ -212,4 +218,81 @@ TEST(Datagrid, FielddefsTextRoundTripAndTree)
     grid.AddSibling();
     EXPECT_EQ(s.FieldByName("ID").AsInteger(), 5);
     EXPECT_EQ(s.FieldByName("Parent").AsInteger(), 1);
+}
+
+// The events a mask names reach the form's handlers; OnDataChange fires on every change typed into the value editor.
+TEST(Datagrid, EventsNamedInAMaskAreConnectedAndDataChangeFires)
+{
+    vamo::grid::ensureGridClasses();
+    vamo::forms::TsForm root;
+    const char* mask = "object F: TsForm\n"
+                       "  object DG_1: TsDatagrid\n"
+                       "    Left = 0\n    Top = 0\n    Width = 300\n    Height = 200\n"
+                       "    Designer = False\n"
+                       "    OnsButtonClick = DG_1ButtonClick\n"
+                       "    OnsFieldUpdate = DG_1FieldUpdate\n"
+                       "    OnsEditButtonstyle = DG_1Buttonstyle\n"
+                       "    OnsEditModify = DG_1EditModify\n"
+                       "    OnDataChange = DG_1DataChange\n"
+                       "  end\n"
+                       "end\n";
+    std::vector<vamo::forms::ReaderIssue> issues;
+    vamo::forms::ComponentBuilder builder(vamo::forms::componentClasses(), [&](const vamo::forms::ReaderIssue& i) {
+        issues.push_back(i);
+        return true;
+    });
+    builder.build(vamo::forms::readStreamBytes(mask), &root,
+                  *vamo::forms::componentClasses().find(QStringLiteral("TsForm")));
+    ASSERT_TRUE(issues.empty()) << issues[0].message.toStdString();
+    int buttonClicks = 0, fieldUpdates = 0, buttonstyles = 0, modifyQuestions = 0, dataChanges = 0;
+    vamo::forms::HandlerTable handlers;
+    handlers.add(QStringLiteral("DG_1ButtonClick"),
+                 TsDatagrid::ValueEvent([&](QWidget*, TMemTable&, QString&) { ++buttonClicks; }));
+    handlers.add(QStringLiteral("DG_1FieldUpdate"), TsDatagrid::ValueEvent([&](QWidget*, TMemTable&, QString& text) {
+                     ++fieldUpdates;
+                     text = text.toUpper();
+                 }));
+    handlers.add(QStringLiteral("DG_1Buttonstyle"),
+                 TsDatagrid::ButtonstyleEvent([&](const TColumnEh&, QString&, QString&) { ++buttonstyles; }));
+    handlers.add(QStringLiteral("DG_1EditModify"), TsDatagrid::CellAllowedEvent([&](TsDatagrid& g, int, bool&, const TColumnEh&) {
+                     ++modifyQuestions;
+                 }));
+    handlers.addNotify(QStringLiteral("DG_1DataChange"), [&](QObject*) { ++dataChanges; });
+    const vamo::forms::BindResult bound = vamo::forms::bindComponents(&root, handlers);
+    ASSERT_TRUE(bound.ok()) << bound.text().toStdString();
+
+    auto* grid = root.findChild<TsDatagrid*>(QStringLiteral("DG_1"));
+    ASSERT_NE(grid, nullptr);
+    Record rec;
+    grid->SetFielddefs(sheetText({{"1", "0", "Ort", "ORT", "0", "V", ""}, {"2", "0", "PLZ", "PLZ", "0", "V", ""}}));
+    grid->SetBoundSource(&rec.source);
+    root.show();
+    EXPECT_GT(buttonstyles, 0);
+    EXPECT_GT(modifyQuestions, 0);
+
+    // Typing into the value cell of the first row.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    const auto key = [](QWidget* w, int k, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    key(grid, Qt::Key_F2);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    key(editor, Qt::Key_U, QStringLiteral("U"));
+    key(editor, Qt::Key_L, QStringLiteral("l"));
+    key(editor, Qt::Key_M, QStringLiteral("m"));
+    EXPECT_EQ(dataChanges, 3);
+    key(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    key(grid, Qt::Key_Down); // leaving the row stores it
+    QApplication::processEvents();
+    EXPECT_EQ(fieldUpdates, 1);
+    EXPECT_EQ(rec.table.FieldByName("ORT").AsString(), "ULM");
+    QCoreApplication::postEvent(grid, new QEvent(WM_DATAGRIDBUTTON));
+    QApplication::processEvents();
+    EXPECT_EQ(buttonClicks, 1);
 }
