@@ -38,7 +38,9 @@ namespace {
 
 QString folderOf(const QString& stored) { return stored.isEmpty() ? QString() : paths::withSlash(paths::fromStored(stored)); }
 
-bool readOnlyFile(const QString& file) { return !QFileInfo(file).isWritable(); }
+// The file's write protection as its permission bits say (a user who may write anyway, such as root, still sees
+// the protection).
+bool readOnlyFile(const QString& file) { return !(QFile::permissions(file) & QFile::WriteOwner); }
 
 void setReadOnly(const QString& file, bool readOnly)
 {
@@ -63,6 +65,18 @@ QString designLanguageFile(const QString& file, const QString& suffix)
         return {};
     return forms::languageFolder() + QFileInfo(file).completeBaseName() + QLatin1Char('.') + language + suffix;
 }
+
+// Keeps the mask hook off while a list file is written: a list is no mask of the operator group's forms.
+class DetachedMaskHook {
+public:
+    DetachedMaskHook() : saved_(forms::TsForm::hooks().MaskChangedHook) { forms::TsForm::hooks().MaskChangedHook = nullptr; }
+    ~DetachedMaskHook() { forms::TsForm::hooks().MaskChangedHook = saved_; }
+    DetachedMaskHook(const DetachedMaskHook&) = delete;
+    DetachedMaskHook& operator=(const DetachedMaskHook&) = delete;
+
+private:
+    std::function<void(forms::TsForm*)> saved_;
+};
 
 } // namespace
 
@@ -124,6 +138,8 @@ void TFGridBtnDesigner::registerHandlers(forms::HandlerTable& h)
                   return;
               ok = false;
           })));
+    h.add(QStringLiteral("GR_1TitleBtnClick"),
+          std::any(grid::TsGrid::TitleBtnClickEvent([this](grid::TsGrid&, int viewColumn, grid::TColumnEh&) { SortBy(viewColumn); })));
     h.addNotify(QStringLiteral("BT_DesignerClick"), [this](QObject*) {
         // A double click on the title row designs nothing.
         const QHeaderView* titles = GR_1->horizontalHeader();
@@ -141,15 +157,17 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
         .bind(TA_Files, QStringLiteral("TA_Files"))
         .bind(DS_Files, QStringLiteral("DS_Files"));
     // A double click into the rows designs the list (the grid's own double click does not see the rows).
-    if (GR_1)
+    if (GR_1) {
         new DoubleClickHook(GR_1->viewport(), [this] { designReported(); });
+        GR_1->OnTitleBtnClick = [this](grid::TsGrid&, int viewColumn, grid::TColumnEh&) { SortBy(viewColumn); };
+    }
     if (!TA_Files)
         return; // the binder reports the missing table
     if (!TA_Files->Active())
         TA_Files->Open();
     // The write protection follows the check box at once.
     TA_Files->FieldByName(QStringLiteral("READONLY")).OnChange = [this](TField& f) {
-        if (ready_)
+        if (ready_ && !shippedRow())
             setReadOnly(TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString(), f.AsBoolean());
     };
     TA_Files->BeforePost = [this](TDataSet&) {
@@ -159,20 +177,28 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
         const QString memo = TA_Files->FieldByName(QStringLiteral("MEMO")).AsString();
         if (memo.isEmpty())
             return;
-        if (readOnlyFile(file)) {
+        // A shipped list is never written (it is copied to be changed), whoever runs the program.
+        if (shippedRow() || readOnlyFile(file)) {
             sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Die Datei \"%s\" ist schreibgeschützt."),
                         QStringLiteral("GBDesigner_186"), {file});
             throw EAbort();
         }
-        if (writeFileAtomically(file, codec::toWin1252(memo))) {
-            TA_Files->FieldByName(QStringLiteral("MEMO")).Clear();
-            // The language file written with the design goes with it.
-            const QString language = designLanguageFile(file, QStringLiteral(".tmp"));
-            if (!language.isEmpty() && QFile::exists(language)) {
-                const QString target = designLanguageFile(file, QStringLiteral(".GBTN"));
-                QFile::remove(target);
-                QFile::rename(language, target);
-            }
+        if (!writeFileAtomically(file, codec::toWin1252(memo))) {
+            // The design stays in the row, which stays in edit.
+            sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Die Datei \"%s\" kann nicht geschrieben werden."),
+                        QStringLiteral("GBDesigner_190"), {file});
+            throw EAbort();
+        }
+        TA_Files->FieldByName(QStringLiteral("MEMO")).Clear();
+        // The language file written with the design goes with it.
+        const QString language = designLanguageFile(file, QStringLiteral(".tmp"));
+        if (!language.isEmpty() && QFile::exists(language)) {
+            const QString target = designLanguageFile(file, QStringLiteral(".GBTN"));
+            QFile::remove(target);
+            if (!QFile::rename(language, target))
+                sMessageDlg(QStringLiteral("!"), windowTitle(),
+                            QStringLiteral("Die Datei \"%s\" kann nicht geschrieben werden."),
+                            QStringLiteral("GBDesigner_190"), {target});
         }
     };
     TA_Files->AfterCancel = [this](TDataSet&) {
@@ -182,12 +208,27 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
         const QString file = TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString();
         if (file.isEmpty())
             return;
-        if (QFile::exists(file))
+        if (QFile::exists(file) && !shippedRow())
             setReadOnly(file, TA_Files->FieldByName(QStringLiteral("READONLY")).AsBoolean());
         QFile::remove(designTempFile(file));
         if (const QString language = designLanguageFile(file, QStringLiteral(".tmp")); !language.isEmpty())
             QFile::remove(language);
     };
+}
+
+bool TFGridBtnDesigner::shippedRow() const
+{
+    return TA_Files && TA_Files->Active() && !TA_Files->IsEmpty()
+        && shipped_.contains(TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString());
+}
+
+void TFGridBtnDesigner::SortBy(int viewColumn)
+{
+    const grid::TColumnEh* column = GR_1 ? GR_1->ShownColumn(viewColumn) : nullptr;
+    if (!column || !TA_Files || !TA_Files->FindField(column->FieldName.trimmed()) || !AskSaveChanges(*TA_Files))
+        return;
+    TA_Files->SetIndexFieldNames(column->FieldName.trimmed() + QStringLiteral(":C"));
+    GR_1->SetSortArrow(viewColumn);
 }
 
 QString TFGridBtnDesigner::clientFolder() const { return folderOf(BasisDefs().GetValue(QStringLiteral("MandPfad"))); }
@@ -220,6 +261,7 @@ void TFGridBtnDesigner::Fill()
     if (!TA_Files->Active())
         TA_Files->Open();
     TA_Files->EmptyTable();
+    shipped_.clear();
     const QString language = BasisDefs().GetValue(QStringLiteral("Sprache"));
     const QString sprachen = paths::join(dataFolder(), QStringLiteral("Sprachen"));
     // The client's lists, the data root's and, where the data root has none of that name, the shipped ones
@@ -238,6 +280,8 @@ void TFGridBtnDesigner::Fill()
             const QString languageFile = language.isEmpty()
                 ? QString()
                 : paths::join(sprachen, QFileInfo(name).completeBaseName() + QLatin1Char('.') + language + QStringLiteral(".GBTN"));
+            if (shipped)
+                shipped_ << file;
             addRow(file, shown, gridListCaption(file, languageFile), shipped || readOnlyFile(file));
         }
     };
@@ -310,6 +354,8 @@ void TFGridBtnDesigner::Insert()
                 != mrYes)
             continue;
         try {
+            // A list file is no mask of the operator group's forms.
+            const DetachedMaskHook detached;
             std::unique_ptr<TFGridButton> list(TsForm::create<TFGridButton>(nullptr));
             if (!list->SaveMask(*target))
                 throw std::runtime_error("SaveMask");
@@ -334,7 +380,7 @@ void TFGridBtnDesigner::Delete()
                     QStringLiteral("GBDesigner_115"), {shown})
         != mrYes)
         return;
-    if (file.startsWith(paths::shippedDir())) {
+    if (shippedRow()) {
         // The shipped lists are no operator's to delete.
         sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Datei \"%s\" kann nicht gelöscht werden."),
                     QStringLiteral("GBDesigner_121"), {shown});
@@ -357,8 +403,13 @@ void TFGridBtnDesigner::Delete()
 
 void TFGridBtnDesigner::Save()
 {
-    if (TA_Files->State() == dsEdit || TA_Files->State() == dsInsert)
+    if (TA_Files->State() != dsEdit && TA_Files->State() != dsInsert)
+        return;
+    try {
         TA_Files->Post();
+    } catch (const EAbort&) {
+        // Refused with its message shown; the row stays in edit.
+    }
 }
 
 void TFGridBtnDesigner::designReported()
@@ -384,16 +435,20 @@ void TFGridBtnDesigner::DesignList()
     if (withoutLanguage)
         BasisDefs().SetValue(QStringLiteral("CanLoadSprache"), QStringLiteral("0"));
     // No window size is restored or saved for the designed list.
+    // Nor is it stored as a mask of the operator group's forms (the designer's saves and the one below).
     forms::FormHooks& hooks = TsForm::hooks();
     const auto showHook = hooks.FormShowHook;
     const auto destroyHook = hooks.FormDestroyHook;
+    const auto maskHook = hooks.MaskChangedHook;
     hooks.FormShowHook = nullptr;
     hooks.FormDestroyHook = nullptr;
+    hooks.MaskChangedHook = nullptr;
     std::unique_ptr<TFGridButton> list;
     const auto restore = qScopeGuard([&] {
         list.reset();
         hooks.FormShowHook = showHook;
         hooks.FormDestroyHook = destroyHook;
+        hooks.MaskChangedHook = maskHook;
         if (withoutLanguage)
             BasisDefs().SetValue(QStringLiteral("CanLoadSprache"), QString());
     });

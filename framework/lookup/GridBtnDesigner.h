@@ -3,6 +3,7 @@
 // titles and write protection; new lists, copies and deletions. TFNewGrid asks for a list's name and place.
 #include "framework/forms/TsForm.h"
 
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -58,6 +59,8 @@ public:
     // Opens the current row's list in the run-time designer, shown modally; the edited form text then waits in
     // the row (MEMO) until the row is saved.
     void DesignList();
+    // A column title clicked: the rows sorted by its field (regardless of case), its title with the ascending arrow.
+    void SortBy(int viewColumn);
 
     grid::TsNavBar* NB_1 = nullptr;
     TsCheck* CH_SpracheLaden = nullptr;
@@ -76,7 +79,10 @@ private:
     QString clientFolder() const;
     QString dataFolder() const;
     void designReported();
+    // The current row is a shipped list: never written, deleted or unprotected (it is copied to be changed).
+    bool shippedRow() const;
     bool ready_ = false;
+    QStringList shipped_; // the FILENAME of every shipped row
 };
 
 } // namespace vamo::lookup

@@ -179,10 +179,12 @@ void TFGridButton::reopen()
             searchColumns.push_back(*f);
     const table::WordFilter search = listSearch(appliedSearch_, searchColumns);
     TA_1->DisableControls();
+    // Runs while an error unwinds too: it must not throw.
     auto enable = qScopeGuard([this] {
-        TA_1->EnableControls();
-        if (!TA_1->Active())
-            TA_1->Open();
+        try {
+            TA_1->EnableControls();
+        } catch (...) {
+        }
     });
     TA_1->Close();
     TA_1->SetSQL(listSelect(baseSelect_, search.where, orderBy_));
@@ -191,13 +193,32 @@ void TFGridButton::reopen()
     TA_1->Open();
 }
 
+void TFGridButton::apply(const QString& search, const QString& orderBy)
+{
+    const QString oldSearch = appliedSearch_;
+    const QString oldOrder = orderBy_;
+    appliedSearch_ = search;
+    orderBy_ = orderBy;
+    try {
+        reopen();
+    } catch (...) {
+        // The list goes back to what it showed before; the error goes on to the display.
+        appliedSearch_ = oldSearch;
+        orderBy_ = oldOrder;
+        try {
+            reopen();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 void TFGridButton::Search()
 {
     if (Design || !ED_Mask || ED_Mask->text() == appliedSearch_)
         return;
-    appliedSearch_ = ED_Mask->text();
     WaitCursor wait;
-    reopen();
+    apply(ED_Mask->text(), orderBy_);
 }
 
 void TFGridButton::SortBy(int viewColumn)
@@ -211,9 +232,18 @@ void TFGridButton::SortBy(int viewColumn)
     const auto field = fieldDefOf(TA_1, c->FieldName.trimmed());
     if (!field || !table::isSqlIdentifier(field->name))
         return;
-    orderBy_ = field->name;
+    // The header flips its own arrow on the click: the arrow follows the order the list really has.
+    int shownArrow = -1;
+    for (int v = 0; shownArrow < 0 && GR_1->ShownColumn(v); ++v)
+        if (GR_1->ShownColumn(v)->Title.SortMarker.compare(QLatin1String("smNoneEh"), Qt::CaseInsensitive) != 0)
+            shownArrow = v;
     WaitCursor wait;
-    reopen();
+    try {
+        apply(appliedSearch_, field->name);
+    } catch (...) {
+        GR_1->SetSortArrow(shownArrow);
+        throw;
+    }
     GR_1->SetSortArrow(viewColumn);
 }
 

@@ -56,6 +56,9 @@ protected:
 private:
     // Reads the table with the current search and order.
     void reopen();
+    // Makes the search and order current and reads the table; when that fails the list goes back to the search
+    // and order it had (read again) and the error goes on.
+    void apply(const QString& search, const QString& orderBy);
     bool mouseOnTitleRow() const;
 
     QString baseSelect_; // the definition's select (the order of the start keys applied)

@@ -145,12 +145,28 @@ WordFilter buildWordFilter(const QString& text, const std::vector<FilterColumn>&
 
 QString wordFilterText(const WordFilter& filter)
 {
-    QString text = filter.where;
-    // Longest names first, so that :W1 does not replace the start of :W10.
-    for (qsizetype i = filter.names.size() - 1; i >= 0; --i) {
-        QString literal = filter.patterns[i];
-        literal.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        text.replace(QLatin1Char(':') + filter.names[i], QLatin1Char('"') + literal + QLatin1Char('"'));
+    // One pass over the condition: a pattern written in is never read again, so a word holding ":W1" stays as typed.
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    const QString& where = filter.where;
+    QString text;
+    text.reserve(where.size());
+    for (qsizetype i = 0; i < where.size();) {
+        if (where[i] != u':') {
+            text += where[i++];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < where.size() && isNameChar(where[end]))
+            ++end;
+        const qsizetype index = filter.names.indexOf(where.mid(i + 1, end - i - 1));
+        if (index < 0 || index >= filter.patterns.size()) {
+            text += where.mid(i, end - i);
+        } else {
+            QString literal = filter.patterns[index];
+            literal.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            text += QLatin1Char('"') + literal + QLatin1Char('"');
+        }
+        i = end;
     }
     return text;
 }

@@ -50,17 +50,21 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
     exchange::TImportExport exporter(&db_);
     const QString folder = defs_.GetValue(QStringLiteral("MandPfad"));
     const auto log = [this](const QString& text) { line(text); };
+    // A failed step keeps the month open: the closing needs every chosen deletion done.
+    bool stepFailed = false;
     if (options.deletePostings) {
         line(QString());
         line(sTranslate(QStringLiteral("1. Buchungen löschen"), QStringLiteral("kmonatab_421")));
-        deletePostingsUpTo(db_, exporter, monthEndPostingsStep(), month.monat, month.lastDayText, options.exportFirst,
-                           folder, month.lastDayText, log);
+        stepFailed |= !deletePostingsUpTo(db_, exporter, monthEndPostingsStep(), month.monat, month.lastDayText,
+                                          options.exportFirst, folder, month.lastDayText, log)
+                           .ok;
     }
     if (options.deleteIdentPostings) {
         line(QString());
         line(sTranslate(QStringLiteral("2. Identbuchungen löschen"), QStringLiteral("kmonatab_427")));
-        deletePostingsUpTo(db_, exporter, monthEndIdentPostingsStep(), month.monat, month.lastDayText,
-                           options.exportFirst, folder, month.lastDayText, log);
+        stepFailed |= !deletePostingsUpTo(db_, exporter, monthEndIdentPostingsStep(), month.monat, month.lastDayText,
+                                          options.exportFirst, folder, month.lastDayText, log)
+                           .ok;
     }
 
     if (AbortRequested && AbortRequested()) {
@@ -68,8 +72,15 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
              QStringLiteral(" (") + nowText() + QStringLiteral(")."));
         return false;
     }
-    if (options.close && !month.fiscalYearClosed)
-        closeMonth(month);
+    if (options.close && !month.fiscalYearClosed) {
+        if (stepFailed) {
+            line(QString());
+            line(sTranslate(QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."),
+                            QStringLiteral("kmonatab_1001")));
+        } else {
+            closeMonth(month);
+        }
+    }
     return true;
 }
 

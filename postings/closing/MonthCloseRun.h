@@ -38,8 +38,9 @@ public:
     // The time the lines carry (tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
-    // Runs the steps; answers true when the run was not aborted. Database errors of the closing step reach the
-    // caller after the lines written so far.
+    // Runs the steps; answers true when the run was not aborted. When a chosen deletion fails the month stays
+    // open and the last line says so. Database errors of the closing step reach the caller after the lines
+    // written so far.
     bool Run(const ClosingMonth& month, const MonthCloseOptions& options);
 
     const QStringList& Lines() const { return lines_; }

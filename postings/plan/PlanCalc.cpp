@@ -14,6 +14,14 @@ bool isMethod(QChar m) { return m == u'A' || m == u'S' || m == u'V' || m == u'Z'
 
 } // namespace
 
+bool validPlanRange(QChar method, int von, int bis)
+{
+    const QChar m = method.toUpper();
+    if (m != u'V' && m != u'Z')
+        return true;
+    return von >= 1 && bis <= 12 && von <= bis;
+}
+
 double planRound(double x) { return sRound(QLatin1Char('+'), 2, x); }
 
 double floorCent(double x) { return std::floor(x * 100 + 0.5) / 100; }
@@ -27,6 +35,8 @@ PeriodRows calculatePlan(const PlanCalcInput& in, const PeriodRows& current)
     const bool wholeYear = m == u'A' || m == u'S';
     const int von = wholeYear ? 1 : in.von;
     const int bis = wholeYear ? 12 : in.bis;
+    if (!validPlanRange(m, von, bis))
+        return rows;
     const double fix = in.fix;
     const double var = in.var;
     const double total = fix + var;
@@ -86,7 +96,8 @@ PeriodRows calculatePlan(const PlanCalcInput& in, const PeriodRows& current)
             } else if (fixedMode == u'S') {
                 row.fix = in.yearly && i == lastFactor ? fix - sf : planRound(share(fix, i));
             } else if (fixedMode == u'V') {
-                row.fix = planRound(floorCent(fix / 12));
+                // Spread over the twelve periods; the last takes the remainder, so that they add up to the total.
+                row.fix = planRound(i == 12 ? fix - sf : floorCent(fix / 12));
             } else if (fixedMode == u'Z') {
                 row.fix = planRound(fix);
             } // M: the fixed amount typed in the grid stays

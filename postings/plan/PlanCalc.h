@@ -42,10 +42,14 @@ struct PlanCalcInput {
     QChar fixedSeasonalMode = QLatin1Char('M'); // the method of the fixed part under S
 };
 
+// The range of V and Z lies within 1..12 with von <= bis (the other methods take the whole year).
+bool validPlanRange(QChar method, int von, int bis);
+
 double planRound(double x);
 double floorCent(double x);
 
-// The period rows after the calculation; rows the calculation does not touch keep their amounts.
+// The period rows after the calculation; rows the calculation does not touch keep their amounts. A range that is
+// not valid calculates nothing.
 PeriodRows calculatePlan(const PlanCalcInput& in, const PeriodRows& current);
 
 } // namespace vamo::postings::plan

@@ -666,6 +666,12 @@ void TKPeriodenPlanung::SB_BerechnenClick()
         in.von = sStrToInt(ED_Von->Text());
         in.bis = sStrToInt(ED_Bis->Text());
     }
+    if (!validPlanRange(in.method, in.von, in.bis)) {
+        sMessageDlg(QStringLiteral("!"), windowTitle(),
+                    QStringLiteral("Die Von-Periode darf nicht nach der Bis-Periode liegen."),
+                    QStringLiteral("KPlanBearbeitung_130"), {});
+        return;
+    }
     if (in.von > 1 || in.bis < 12)
         in.clearOthers = sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Kosten der anderen Perioden löschen"),
                                      QStringLiteral("KPlanBearbeitung_101"), {})

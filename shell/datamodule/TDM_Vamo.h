@@ -115,8 +115,9 @@ public:
     // Refreshes K_JAHRE from the view BRQ_VA_JAHRESTABELLE and inserts the row of the year when it is missing.
     void EnsureYearRow(int year);
     // Writes every row of the select into the table: a row with equal key values is updated, any other appended.
-    // Key fields ";"-separated; empty: the table's primary key. Stops before the next row once the abort flag is
-    // set. The copy runs in one transaction.
+    // Key fields ";"-separated; empty: the table's primary key. The copy runs in one transaction and is all or
+    // nothing: once the abort flag is set it stops before the next row and takes back the rows copied so far
+    // (counts zero). The row lines reach the log after the commit.
     CopyCounts CopyQueryIntoTable(const QString& select, const QString& tableName, const QString& keyFields,
                                   const LogCallback& log = {});
     // Adds a record-kind parameter with a text value.

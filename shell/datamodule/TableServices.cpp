@@ -116,6 +116,8 @@ CopyCounts TDM_Vamo::CopyQueryIntoTable(const QString& select, const QString& ta
     if (targetColumns.isEmpty())
         throw EDatabaseError(QStringLiteral("Tabelle %1 nicht vorhanden").arg(table));
     const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    // The row lines wait for the commit: the protocol names only what was stored.
+    QStringList rowLines;
     for (const SqlRow& row : rows) {
         if (abort_)
             break;
@@ -171,11 +173,20 @@ CopyCounts TDM_Vamo::CopyQueryIntoTable(const QString& select, const QString& ta
             ++counts.added;
         }
         if (log)
-            log(text);
+            rowLines << text;
     }
-    tr.Commit();
+    if (abort_) {
+        // All or nothing: an abort requested before the commit takes back the rows copied so far.
+        tr.Rollback();
+        counts = {};
+        rowLines.clear();
+    } else {
+        tr.Commit();
+    }
 
     if (log) {
+        for (const QString& text : std::as_const(rowLines))
+            log(text);
         if (counts.added == 0)
             log(sTranslate(QStringLiteral("keine neuen Datensätze angelegt"), QStringLiteral("kjahrab_169")));
         else

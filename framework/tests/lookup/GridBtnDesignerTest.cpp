@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -267,4 +268,151 @@ TEST_F(GridBtnDesignerTest, CancellingARowDropsItsDesignAndRestoresTheWriteProte
     EXPECT_FALSE(QFile::exists(languageTemp));
     EXPECT_EQ(vamo::test::readAll(file), listFile("'Eigene'"));
     BasisDefs().SetValue("Sprache", QString());
+}
+
+namespace {
+
+void clickTitle(vamo::grid::TsGrid* grid, int column)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QPointF at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &e);
+    }
+    QApplication::processEvents();
+}
+
+QStringList column(TkbmMemTable* t, const char* field)
+{
+    QStringList out;
+    for (int i = 0; i < t->RecordCount(); ++i) {
+        TDataSet::RowScope row(*t, i);
+        out << t->FieldByName(field).AsString();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(GridBtnDesignerTest, AColumnTitleSortsTheListAndShowsTheAscendingArrow)
+{
+    dir.write("root/Grids/ABC.GBTN", listFile("'Zeiten'"));
+    dir.write("client/Grids/ZZ.GBTN", listFile("'anfang'"));
+    std::unique_ptr<TFGridBtnDesigner> d(vamo::forms::TsForm::create<TFGridBtnDesigner>(nullptr));
+    d->show();
+    QApplication::processEvents();
+    TkbmMemTable* t = d->TA_Files;
+    QHeaderView* header = d->GR_1->horizontalHeader();
+    EXPECT_EQ(column(t, "DATEI"), QStringList({"ABC", "KST", "KST-DB", "ZZ-DB"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // By the title, regardless of case; the arrow goes along and stays ascending.
+    clickTitle(d->GR_1, 1);
+    EXPECT_EQ(column(t, "CAPTION"), QStringList({"anfang", "Eigene", "Geschäftsjahr", "Zeiten"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // A second click on the same title keeps the order and the arrow.
+    clickTitle(d->GR_1, 1);
+    EXPECT_EQ(column(t, "CAPTION"), QStringList({"anfang", "Eigene", "Geschäftsjahr", "Zeiten"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickTitle(d->GR_1, 0);
+    EXPECT_EQ(column(t, "DATEI"), QStringList({"ABC", "KST", "KST-DB", "ZZ-DB"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(GridBtnDesignerTest, ShippedListsStayAsShippedAndAFailedWriteIsReported)
+{
+    const QString shipped = dir.file("share/Grids/KST.GBTN");
+    const QByteArray shippedText = vamo::test::readAll(shipped);
+    const QByteArray design = "object FGridButton: TFGridButton\r\n  Caption = 'Neu'\r\nend\r\n";
+    std::unique_ptr<TFGridBtnDesigner> d(vamo::forms::TsForm::create<TFGridBtnDesigner>(nullptr));
+    d->Fill();
+    TkbmMemTable* t = d->TA_Files;
+
+    // A shipped list is not written, though its file may be writable for the one who runs the program.
+    ASSERT_TRUE(t->Locate("DATEI", "KST"));
+    ASSERT_TRUE(QFile::permissions(shipped) & QFile::WriteOwner);
+    t->Edit();
+    t->FieldByName("MEMO").SetAsString(QString::fromLatin1(design));
+    d->Save();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().key, "GBDESIGNER_186");
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(vamo::test::readAll(shipped), shippedText);
+    t->Cancel();
+    // Nor is its write protection changed by the row's check box.
+    QFile::setPermissions(shipped, QFile::ReadOwner);
+    t->Edit();
+    t->FieldByName("READONLY").SetAsBoolean(false);
+    EXPECT_FALSE(QFile::permissions(shipped) & QFile::WriteOwner);
+    t->Cancel();
+    EXPECT_FALSE(QFile::permissions(shipped) & QFile::WriteOwner);
+    QFile::setPermissions(shipped, QFile::ReadOwner | QFile::WriteOwner);
+
+    // A client's list whose file cannot be written: the message, the design stays in the row.
+    const QString own = dir.file("client/Grids/KST.GBTN");
+    ASSERT_TRUE(t->Locate("DATEI", "KST-DB"));
+    ASSERT_TRUE(QFile::remove(own));
+    ASSERT_TRUE(QDir().mkpath(own)); // a folder where the file was
+    t->Edit();
+    t->FieldByName("MEMO").SetAsString(QString::fromLatin1(design));
+    const std::size_t before = messages.size();
+    d->Save();
+    ASSERT_EQ(messages.size(), before + 1);
+    EXPECT_EQ(messages.back().key, "GBDESIGNER_190");
+    EXPECT_TRUE(messages.back().text.contains(own)) << messages.back().text.toStdString();
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_FALSE(t->FieldByName("MEMO").AsString().isEmpty());
+    t->Cancel();
+}
+
+TEST_F(GridBtnDesignerTest, DesigningAndCreatingListsStoreNoFormMask)
+{
+    using namespace vamo::forms;
+    {
+        std::unique_ptr<TFGridButton> fresh(TsForm::create<TFGridButton>(nullptr));
+        ASSERT_TRUE(fresh->SaveMask(dir.file("client/Grids/KST.GBTN")));
+    }
+    int maskChanges = 0;
+    TsForm::hooks().MaskChangedHook = [&](TsForm*) { ++maskChanges; };
+    struct MainWindow : QWidget {
+        bool event(QEvent* e) override
+        {
+            if (e->type() != WM_DESIGNMODE)
+                return QWidget::event(e);
+            // The designer's own save of the designed form.
+            if (TsForm* form = static_cast<DesignModeEvent*>(e)->form.data()) {
+                EXPECT_TRUE(form->SaveMask(QDir(QDir::tempPath()).filePath("vamo-design-probe.tmp")));
+                QFile::remove(QDir(QDir::tempPath()).filePath("vamo-design-probe.tmp"));
+                form->close();
+            }
+            return true;
+        }
+    } main;
+    systemMenuSeams().mainWindow = [&main] { return &main; };
+
+    std::unique_ptr<TFGridBtnDesigner> d(TsForm::create<TFGridBtnDesigner>(nullptr));
+    d->AskName = [](const QString&, const QString&) -> std::optional<TFGridBtnDesigner::NameAnswer> {
+        return TFGridBtnDesigner::NameAnswer{"NEU", 1};
+    };
+    d->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(d->TA_Files->Locate("DATEI", "KST-DB"));
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(d->GR_1->viewport(), &click);
+    EXPECT_FALSE(d->TA_Files->FieldByName("MEMO").AsString().isEmpty());
+    d->Insert();
+    EXPECT_TRUE(QFileInfo::exists(dir.file("client/Grids/NEU.GBTN")));
+    EXPECT_EQ(maskChanges, 0);
+    // The hook is back for the program's forms.
+    ASSERT_TRUE(bool(TsForm::hooks().MaskChangedHook));
+    TsForm::hooks().MaskChangedHook = nullptr;
+    systemMenuSeams().mainWindow = nullptr;
+    d->TA_Files->Cancel();
 }

@@ -1,5 +1,9 @@
-// The word filter of lists and lookup lists: which columns a word reaches, the bound patterns, and the report text.
+// The word filter of lists and lookup lists: which columns a word reaches, the bound patterns, and the report text
+// (also run on a database).
+#include "framework/db/TsDatabase.h"
+#include "framework/db/UdfCatalog.h"
 #include "framework/table/WordFilter.h"
+#include "tests/DbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,52 @@ TEST(WordFilter, ReportTextWritesThePatternsInAsLiterals)
     EXPECT_TRUE(report.contains(QStringLiteral("like \"%W10%\")"))) << report.toStdString();
     EXPECT_TRUE(report.endsWith(QStringLiteral("like \"%A\"\"B%\")"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QLatin1Char(':'))) << report.toStdString();
+}
+
+TEST(WordFilter, ReportTextKeepsAWordThatLooksLikeAParameter)
+{
+    const std::vector<FilterColumn> columns = {{"NAME", ftString}};
+    struct Case {
+        const char* text;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"meier :W1", "(uppercase(NAME) like \"%MEIER%\") and (uppercase(NAME) like \"%:W1%\")"},
+        {":W2 :W1", "(uppercase(NAME) like \"%:W2%\") and (uppercase(NAME) like \"%:W1%\")"},
+        {"+:w10\"", "(uppercase(NAME) like \":W10\"\"%\")"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wordFilterText(buildWordFilter(QString::fromUtf8(c.text), columns)), QString::fromUtf8(c.report))
+            << c.text;
+}
+
+TEST(WordFilter, ReportTextFindsWhatTheWordsSay)
+{
+    vamo::test::TempDatabase t;
+    TsDatabase& db = t.db();
+    for (const auto& udf : vamo::db::udfCatalog())
+        db.ExecuteImmediate(vamo::db::declareUdfSql(udf));
+    db.ExecuteImmediate("create table T (NR integer not null primary key, NAME varchar(30))");
+    db.ExecuteImmediate("insert into T values (1, 'Meier :W1 GmbH')");
+    db.ExecuteImmediate("insert into T values (2, 'Meier AG')");
+    db.ExecuteImmediate("insert into T values (3, 'Huber :W2')");
+    const std::vector<FilterColumn> columns = {{"NAME", ftString}, {"NR", ftInteger}};
+    const auto found = [&](const char* words) {
+        const QString where = wordFilterText(buildWordFilter(QString::fromUtf8(words), columns));
+        TsTransaction tr(db);
+        TsStatement st(db, QStringLiteral("select NR from T where ") + where + QStringLiteral(" order by NR"));
+        st.Execute(tr);
+        QList<int> rows;
+        while (st.Next())
+            rows << st.Value(0).toInt();
+        st.Close();
+        tr.Commit();
+        return rows;
+    };
+    EXPECT_EQ(found("meier :W1"), QList<int>{1});
+    EXPECT_EQ(found(":W2"), QList<int>{3});
+    EXPECT_EQ(found("meier"), (QList<int>{1, 2}));
+    EXPECT_EQ(found("+3"), QList<int>{3});
 }
 
 TEST(WordFilter, ServerUpperCaseKeepsSharpS)

@@ -1,12 +1,22 @@
-// The postcode plug-in: the shipped lists, the start row, the reply and the window.
+// The postcode plug-in: the shipped lists, the start row, the reply, the list's filter and the window.
+#include "plugins/PluginApi.h"
 #include "plugins/brqplz/Lookup.h"
 #include "plugins/brqplz/LookupDialog.h"
+#include "plugins/brqplz/RowFilter.h"
 
 #include "framework/core/Codec.h"
 #include "tests/TestSupport.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLibrary>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vamo::lookup;
@@ -89,4 +99,115 @@ TEST(Window, StartRowIsPreselectedAndTheSearchNarrowsTheList)
     const int row = dlg.chosenRow();
     ASSERT_GE(row, 0);
     EXPECT_EQ(laender.rows[row][0], QStringLiteral("AT"));
+}
+
+namespace {
+
+const QByteArray kPostcodes = "PLZ;ORT;LAND\r\n01067;Dresden;DE\r\n10115;Berlin;DE\r\n10117;Berlin;DE\r\n"
+                              "1010;Wien;AT\r\n80331;M\xfcnchen;\r\n";
+
+LookupTable postcodes() { return parseLookupCsv(kPostcodes); }
+
+QStringList places(const LookupTable& t)
+{
+    QStringList out;
+    for (const QStringList& row : t.rows)
+        out << row[0];
+    return out;
+}
+
+} // namespace
+
+TEST(Filter, ConditionsOfTheListNarrowItsRows)
+{
+    struct Case {
+        const char* filter;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"", {"01067", "10115", "10117", "1010", "80331"}},
+        {"ORT = 'Berlin'", {"10115", "10117"}},
+        {"ort = \"Berlin\"", {"10115", "10117"}},
+        {"p.LAND <> 'DE'", {"1010"}},
+        {"LAND is null", {"80331"}},
+        {"not LAND is null and LAND = 'DE' and PLZ starting with '1'", {"10115", "10117"}},
+        {"PLZ like '10%7'", {"10117"}},
+        {"PLZ not like '1%'", {"01067", "80331"}},
+        {"ORT containing 'LIN'", {"10115", "10117"}},
+        {"PLZ > 20000", {"80331"}},
+        {"PLZ = 1067", {"01067"}},
+        {"PLZ = '1067'", {}},
+        {"LAND in ('AT', 'CH') or (ORT = 'Dresden')", {"01067", "1010"}},
+        {"upper(ORT) = 'WIEN'", {"1010"}},
+    };
+    const LookupTable t = postcodes();
+    for (const Case& c : cases) {
+        const auto f = RowFilter::parse(QString::fromUtf8(c.filter), t);
+        ASSERT_TRUE(f) << c.filter;
+        EXPECT_EQ(places(filteredTable(t, *f)), c.rows) << c.filter;
+    }
+    // What the list cannot take is refused as a whole.
+    for (const char* bad : {"STRASSE = 'X'", "ORT = ", "ORT = 'Berlin", "(ORT = 'Berlin'", "ORT = 'A'; delete",
+                            "ORT between 'A' and 'B'"})
+        EXPECT_FALSE(RowFilter::parse(QString::fromUtf8(bad), t)) << bad;
+}
+
+namespace {
+
+using ShowForm = const char* (*)(void*, const char*);
+
+ShowForm postcodeLibrary()
+{
+    static QLibrary lib(QStringLiteral(VAMO_PLUGIN_DIR "/libzqBRQPLZ.so"));
+    if (!lib.isLoaded() && !lib.load())
+        return nullptr;
+    return reinterpret_cast<ShowForm>(lib.resolve("showform"));
+}
+
+// Acts on the window the plug-in shows once it is up.
+void onWindow(const std::function<void(QDialog&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            act(*dlg);
+    });
+}
+
+} // namespace
+
+TEST(Library, TheListsFilterHoldsOnAFileList)
+{
+    ShowForm showform = postcodeLibrary();
+    ASSERT_NE(showform, nullptr);
+    vamo::test::TempDir client;
+    client.write(QStringLiteral("Lexikon/POSTLEITZAHLEN.csv"), kPostcodes);
+    const auto call = [&](const QString& filter) {
+        return vamo::codec::toWin1252(QStringLiteral("Dialog=Postleitzahlen\r\nMandPfad=%1\r\nStart=\r\n"
+                                                     "Return=%2\r\nFilter=%3\r\n")
+                                          .arg(client.path() + u'/', maskSpecial(QStringLiteral("PLZ=PLZ\r\nORT=ORT")),
+                                               maskSpecial(filter)));
+    };
+
+    int shown = -1;
+    onWindow([&](QDialog& dlg) {
+        auto* view = dlg.findChild<QTableView*>();
+        shown = view ? view->model()->rowCount() : -1;
+        dlg.accept(); // the first row is preselected
+    });
+    const QByteArray berlin = call(QStringLiteral("ORT = 'Berlin' and PLZ <> '10115'"));
+    const char* reply = showform(nullptr, berlin.constData());
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(QByteArray(reply), QByteArray("PLZ=10117\r\nORT=Berlin\r\n"));
+
+    // A filter the list cannot take shows no list, only the message.
+    QString message;
+    onWindow([&](QDialog& dlg) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dlg))
+            message = box->text();
+        dlg.reject();
+    });
+    const QByteArray unknown = call(QStringLiteral("STRASSE = 'Hauptstr.'"));
+    EXPECT_EQ(showform(nullptr, unknown.constData()), nullptr);
+    EXPECT_TRUE(message.contains(QStringLiteral("STRASSE"))) << message.toStdString();
 }

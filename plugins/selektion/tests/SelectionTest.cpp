@@ -5,6 +5,7 @@
 #include "plugins/selektion/SelectionDialog.h"
 
 #include "framework/core/Codec.h"
+#include "tests/DbFixture.h"
 #include "tests/TestSupport.h"
 #include "tests/client/ClientDb.h"
 
@@ -120,6 +121,24 @@ TEST(Fields, ColumnsOutsideTheTablesCatalogueAreRefused)
     SelectionFile file = parseSelectionFile(QString::fromUtf8(kKst));
     file.table = QStringLiteral("KST; drop table KST");
     EXPECT_THROW(evaluate(file, {}, {}, std::nullopt), SelectionError);
+}
+
+TEST(Fields, TheCatalogueIsReadOverTcpWithTheCallsCredentials)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    vamo::test::ServerDatabase database(*server);
+    database.db().ExecuteImmediate("create table KST (KSTNR integer, BEZEICH1 varchar(40))");
+    const vamo::plugin::Params withLogin({QStringLiteral("DatabaseName=") + database.name(),
+                                          QStringLiteral("DBUserName=") + server->user,
+                                          QStringLiteral("DBpassword=") + server->password});
+    const std::optional<QSet<QString>> columns = tableColumns(withLogin, QStringLiteral("kst"));
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(*columns, (QSet<QString>{QStringLiteral("KSTNR"), QStringLiteral("BEZEICH1")}));
+    // Without the login the server refuses: no catalogue, only plain names pass.
+    EXPECT_FALSE(tableColumns(vamo::plugin::Params({QStringLiteral("DatabaseName=") + database.name()}),
+                              QStringLiteral("kst")));
 }
 
 TEST(Files, ShippedSettingsFilesHoldTheReadersKeys)

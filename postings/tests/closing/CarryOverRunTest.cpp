@@ -1,10 +1,20 @@
 // The carry-over steps run through the data module on a client database: the lines they write, what they copy one
-// year on, a second run giving the same rows, and an abort leaving the remaining steps without a copy.
+// year on, a second run giving the same rows, an abort leaving the remaining steps without a copy and taking back
+// the copy it interrupts, and a run killed in its copy leaving the data as before or as after.
 #include "postings/closing/CarryOverRun.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "ClosingClient.h"
 
+#include "tests/DbFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace vamo::postings::closing;
@@ -117,4 +127,104 @@ TEST_F(CarryOverRun, AfterAnAbortNothingMoreIsCopied)
     run({0, 1, 2, 0});
     EXPECT_TRUE(nextYear().empty());
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_MENGEN where MONAT = 202502")).toInt(), 0);
+}
+
+TEST_F(CarryOverRun, AbortInACopyLeavesNoneOfTheStepsRows)
+{
+    // The cancel arrives while the plan step copies (the window's events run between its rows): the step's row
+    // is taken back with it, the quantities of the step before stay.
+    abortAt.clear();
+    QStringList lines;
+    runCarryOver(dm, {0, 1, 2, 0}, {202401, 202412}, QStringLiteral("kjahrab"), true, [&](const QString& line) {
+        lines << line;
+        if (line == QStringLiteral("Übernahme Istkosten in Plankosten:"))
+            QTimer::singleShot(0, [this] { dm.RequestAbort(); });
+    });
+    EXPECT_TRUE(dm.AbortRequested());
+    EXPECT_TRUE(nextYear().empty());
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_MENGEN where MONAT = 202502")).toInt(), 1);
+    // The protocol names no row of the taken-back copy.
+    const qsizetype plan = lines.indexOf(QStringLiteral("Übernahme Istkosten in Plankosten:"));
+    ASSERT_GE(plan, 0);
+    EXPECT_EQ(lines.value(plan + 1), QStringLiteral("keine neuen Datensätze angelegt"));
+    EXPECT_EQ(lines.value(plan + 2), QString());
+}
+
+namespace {
+
+const char* const kChildDatabase = "VAMO_CARRYOVER_CHILD_DB";
+constexpr int kManyAccounts = 4000;
+
+} // namespace
+
+// The child of the kill test below: runs the carry-over on the database it is given; on its own it does nothing.
+TEST(CarryOverKilled, Child)
+{
+    const QString path = qEnvironmentVariable(kChildDatabase);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of CarryOverKilled.MidCopyLeavesBeforeOrAfter";
+    TsDatabase db;
+    db.Open(path, vamo::test::embeddedParams());
+    TBasisDefs defs;
+    defs.Database = &db;
+    vamo::datamodule::TDM_Vamo dm{defs, &db};
+    // Tells the parent that the copy has begun (its first row lets the events run).
+    QTimer::singleShot(0, [] {
+        std::fputs("copying\n", stdout);
+        std::fflush(stdout);
+    });
+    runCarryOver(dm, {3, 1, 3, 1}, {202401, 202412}, QStringLiteral("kjahrab"), false, [](const QString&) {});
+    std::fputs("done\n", stdout);
+    std::fflush(stdout);
+}
+
+TEST(CarryOverKilled, MidCopyLeavesBeforeOrAfter)
+{
+    vamo::test::ClientDb client;
+    if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    client.exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                               "insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, "
+                               "FIXKOST, VARKOST) values ('K' || :i, 4711, 202403, 'IST', 1, 1, 'M', 10, 0); "
+                               "i = i + 1; end end")
+                    .arg(kManyAccounts));
+    const auto nextYear = [&client] {
+        return client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT > 202500")).toInt();
+    };
+    ASSERT_EQ(nextYear(), 0);
+
+    // The embedded engine holds the file for one process: the child gets it alone.
+    client.db().Close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildDatabase), client.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CarryOverKilled.Child")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("copying\n") && child.state() == QProcess::Running && waited.elapsed() < 120000) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("copying\n")) << out.toStdString();
+    QThread::msleep(200);
+    const bool killedMidRun = child.state() == QProcess::Running;
+    if (killedMidRun)
+        ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    out += child.readAllStandardOutput();
+    EXPECT_EQ(killedMidRun, !out.contains("done\n")) << out.toStdString();
+
+    client.db().Open(client.path(), vamo::test::embeddedParams());
+    const int rows = nextYear();
+    EXPECT_TRUE(rows == 0 || rows == kManyAccounts) << rows << " of " << kManyAccounts << " rows";
+    if (!killedMidRun) {
+        EXPECT_EQ(rows, kManyAccounts);
+    }
+    // The source year is as it was.
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT = 202403")).toInt(),
+              kManyAccounts);
 }

@@ -10,6 +10,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "ClosingClient.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,6 +37,18 @@ struct Archived {
     QString reference;
     QStringList lines;
 };
+
+// A left click into the middle of a widget, as the mouse gives it.
+void leftClick(QWidget* target)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
 
 class MonthCloseForm : public ::testing::Test {
 protected:
@@ -259,6 +273,36 @@ TEST_F(MonthCloseForm, DeletingWithoutClosingKeepsTheMonth)
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Buchungen_31.01.2025.XML"))));
     ASSERT_EQ(archived.size(), 1u);
     EXPECT_EQ(archived[0].subject, QStringLiteral("Buchungen Löschen 01.2025"));
+}
+
+TEST_F(MonthCloseForm, FailedDeletionKeepsTheMonthOpen)
+{
+    client.exec(QStringLiteral("create exception E_TEST_NO_DELETE 'Loeschen verweigert'"));
+    client.exec(QStringLiteral("create trigger T_TEST_NO_DELETE for K_BUCH before delete as "
+                               "begin exception E_TEST_NO_DELETE; end"));
+    open();
+    leftClick(form->CB_BuchLoeschen);
+    ASSERT_TRUE(form->CB_BuchLoeschen->isChecked());
+    ASSERT_TRUE(form->CB_Abschluss->isChecked());
+    leftClick(form->BT_Start);
+
+    const QStringList lines = form->ProtocolLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Löschen Fehlgeschlagen")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Monatsabschluss erfolgreich.")));
+    EXPECT_EQ(lines.last(), QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."));
+    EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2024, 12, 31));
+    EXPECT_EQ(value("select W3 from BRQDEF where SATZART = 'KO1'").toString(), QStringLiteral("31.12.2024"));
+    EXPECT_EQ(value("select AKTPER from K_BASIS").toInt(), 7);
+    EXPECT_EQ(value("select count(*) from K_BUCH").toInt(), 8);
+    EXPECT_EQ(dm.FirstOpenPeriod(), 7);
+    // The protocol of the failed run is archived as it stands.
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0].lines, lines);
+    EXPECT_FALSE(form->Running());
+
+    // The next opening offers the same month again.
+    open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Monatsabschluss: 07 (01.2025)"));
 }
 
 TEST_F(MonthCloseForm, AbortDuringTheRunChangesNoSetting)

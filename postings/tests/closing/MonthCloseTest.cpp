@@ -151,6 +151,49 @@ TEST_F(ClosingClient, FailedExportDeletesNothing)
                                             "from rdb$database")).isNull());
 }
 
+TEST_F(ClosingClient, FailedDeletionKeepsTheMonthOpen)
+{
+    // A step fails in its export (no client folder) or in its delete (the database refuses it).
+    struct Case {
+        const char* name;
+        bool missingFolder;
+        bool refuseDelete;
+        MonthCloseOptions options;
+    };
+    const Case cases[] = {{"export", true, false, {true, true, false, true}},
+                          {"delete", false, true, {true, true, false, false}},
+                          {"delete, ident postings after it", false, true, {true, true, true, false}}};
+    client.exec(QStringLiteral("create exception E_TEST_NO_DELETE 'Loeschen verweigert'"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defs.SetValue(QStringLiteral("MandPfad"), c.missingFolder ? folder.filePath(QStringLiteral("missing/"))
+                                                                  : folder.path() + QLatin1Char('/'));
+        client.exec(QStringLiteral("create or alter trigger T_TEST_NO_DELETE for K_BUCH %1 before delete as "
+                                   "begin exception E_TEST_NO_DELETE; end")
+                        .arg(c.refuseDelete ? QStringLiteral("active") : QStringLiteral("inactive")));
+        MonthCloseRun run = makeRun();
+        bool reloaded = false;
+        run.ReloadSettings = [&] { reloaded = true; };
+        EXPECT_TRUE(run.Run(january, c.options));
+        const QStringList lines = run.Lines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("  Löschen Fehlgeschlagen")));
+        EXPECT_FALSE(lines.contains(QStringLiteral("Monatsabschluss erfolgreich.")));
+        EXPECT_EQ(lines.last(), QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."));
+        EXPECT_EQ(count("select count(*) from K_BUCH"), 8);
+        EXPECT_EQ(client.value(QStringLiteral("select ABGERECHBIS from K_BASIS")).toDateTime().date(),
+                  QDate(2024, 12, 31));
+        EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 7);
+        EXPECT_EQ(client.value(QStringLiteral("select W3 from BRQDEF where SATZART = 'KO1'")).toString(),
+                  QStringLiteral("31.12.2024"));
+        EXPECT_TRUE(defs.GetValue(QStringLiteral("AbgerechBis")).isEmpty());
+        EXPECT_EQ(defs.GetValue(QStringLiteral("AKTPER")), QStringLiteral("7"));
+        EXPECT_FALSE(reloaded);
+        // The other chosen deletion still runs: it does not depend on the failed one.
+        if (c.options.deleteIdentPostings)
+            EXPECT_TRUE(lines.contains(QStringLiteral("  Alle Identbuchungen bis 31.01.2025 gelöscht. (Anzahl 1)")));
+    }
+}
+
 TEST_F(ClosingClient, ExistingFileGetsTheNextFreeName)
 {
     QFile old(folder.filePath(QStringLiteral("Buchungen_31.01.2025.XML")));

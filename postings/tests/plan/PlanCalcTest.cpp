@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -194,8 +195,51 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 12, 0.0, 10.0}}},
+        CalcCase{"SeasonalFixedDistributedRemainderInPeriod12",
+                 [](PlanCalcInput& in) {
+                     in = base('S');
+                     in.fix = 1000;
+                     in.fixedSeasonalMode = QLatin1Char('V');
+                 },
+                 false,
+                 {{1, 11, 0.0, 83.33}, {12, 12, 0.0, 83.37}}},
+        CalcCase{"DistributeRangeBackwardsCalculatesNothing",
+                 [](PlanCalcInput& in) {
+                     in = base('V');
+                     in.von = 5;
+                     in.bis = 3;
+                     in.fix = 100;
+                     in.clearOthers = true;
+                 },
+                 true,
+                 {{1, 12, 3.0, 7.0}}},
+        CalcCase{"AssignRangeBackwardsCalculatesNothing",
+                 [](PlanCalcInput& in) {
+                     in = base('Z');
+                     in.von = 12;
+                     in.bis = 1;
+                     in.var = 100;
+                     in.clearOthers = true;
+                 },
+                 true,
+                 {{1, 12, 3.0, 7.0}}},
         CalcCase{"ManualCalculatesNothing", [](PlanCalcInput& in) { in = base('M'); }, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlanCalcTotals, SeasonalFixedDistributedAddsUpToTheTotal)
+{
+    for (const bool yearly : {false, true}) {
+        PlanCalcInput in = base('S');
+        in.yearly = yearly;
+        in.fix = 1000;
+        in.fixedSeasonalMode = QLatin1Char('V');
+        const PeriodRows rows = calculatePlan(in, {});
+        long cents = 0;
+        for (const PeriodAmounts& row : rows)
+            cents += std::lround(row.fix.value_or(0) * 100);
+        EXPECT_EQ(cents, 100000) << yearly;
+    }
+}
 
 TEST(PlanRounding, RoundsHalfCentsAwayFromZeroAndFloorsCents)
 {

@@ -23,9 +23,11 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace vamo::postings::plan;
@@ -106,6 +108,17 @@ protected:
             QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(edit, &press);
         }
+    }
+    // A left click into the middle of a button, as the mouse gives it.
+    static void click(QWidget* button)
+    {
+        const QPointF at(button->width() / 2.0, button->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &release);
     }
     static void choose(TsEdit* combo, int item)
     {
@@ -480,6 +493,55 @@ TEST_F(PlanEditor, SeasonalFactorIBelongsToFiscalPeriodI)
     EXPECT_DOUBLE_EQ(std::get<1>(period(form, 3)).toDouble(), 0);
     save(form);
     EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202407, 0, 100}, {202408, 0, 300}}));
+}
+
+TEST_F(PlanEditor, SeasonalWithFixedDistributionAddsUpToTheTotal)
+{
+    client.exec(QStringLiteral("update K_BASIS set PFIXSAISON = 'V'"));
+    client.exec(QStringLiteral("insert into K_SAISON (SAISONNR, BEZEICH, PERIODE1, GESAMT) values (1, 'Jahr', 100, 100)"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    choose(form->ED_Einstell, 3); // S-Saisonfaktoren
+    ASSERT_TRUE(form->ED_FixBetr->isEnabled());
+    form->ED_Saison->SetText(QStringLiteral("1"));
+    form->ED_FixBetr->setFocus();
+    form->ED_FixBetr->selectAll();
+    type(form->ED_FixBetr, QStringLiteral("1000"));
+    click(form->SB_Berechnen);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    long cents = 0;
+    for (int p = 1; p <= 12; ++p)
+        cents += std::lround(std::get<0>(period(form, p)).toDouble() * 100);
+    EXPECT_EQ(cents, 100000);
+    EXPECT_DOUBLE_EQ(std::get<0>(period(form, 1)).toDouble(), 83.33);
+    EXPECT_DOUBLE_EQ(std::get<0>(period(form, 12)).toDouble(), 83.37);
+    save(form);
+    double stored = 0;
+    for (const Line& l : lines("K100", "PLAN"))
+        stored += l.fix;
+    EXPECT_NEAR(stored, 1000.0, 1e-6);
+}
+
+TEST_F(PlanEditor, ARangeEndingBeforeItStartsIsRefused)
+{
+    line("K100", 4711, 202409, "PLAN", 7, 3);
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    for (const int method : {1, 2}) { // Z-Zuweisen, V-Verteilen
+        shown.clear();
+        choose(form->ED_Einstell, method);
+        ASSERT_TRUE(form->ED_Von->isEnabled());
+        choose(form->ED_Von, 4); // 5
+        choose(form->ED_Bis, 2); // 3
+        form->ED_VarBetr->SetText(QStringLiteral("100"));
+        click(form->SB_Berechnen);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("KPLANBEARBEITUNG_130:"))) << shown[0].toStdString();
+        // Nothing calculated: the lines as they were, no question about the other periods.
+        const auto [fix3, var3, kost3] = period(form, 3);
+        EXPECT_DOUBLE_EQ(fix3.toDouble(), 7);
+        EXPECT_DOUBLE_EQ(var3.toDouble(), 3);
+        for (const int p : {1, 5})
+            EXPECT_TRUE(std::get<1>(period(form, p)).isNull()) << p;
+    }
 }
 
 TEST_F(PlanEditor, EmbeddedWithoutTheCalculationPanelTheGridIsReadOnly)

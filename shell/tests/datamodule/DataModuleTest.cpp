@@ -8,7 +8,9 @@
 #include "shell/ktools/ValueTexts.h"
 #include "tests/client/ClientDb.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vamo::datamodule;
@@ -330,6 +332,29 @@ TEST_F(DataModule, CopyQueryIntoTableUpdatesByKeyAndStopsOnAbort)
     EXPECT_EQ(client.value(QStringLiteral("select BEZEICH from K_LEISTUNG where LEISTNR = 1")).toString(),
               QStringLiteral("neu"));
     EXPECT_THROW(dm.CopyQueryIntoTable(select, QStringLiteral("K_LEISTUNG; drop"), {}), EVamo);
+}
+
+TEST_F(DataModule, CopyQueryIntoTableAbortedInTheCopyTakesBackItsRows)
+{
+    client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH) values (1, 'alt')"));
+    const QString one = QStringLiteral("select 1 LEISTNR, 'neu' BEZEICH from RDB$DATABASE");
+    const QString three = one + QStringLiteral(" union all select 2, 'zwei' from RDB$DATABASE "
+                                               "union all select 3, 'drei' from RDB$DATABASE");
+    // The cancel arrives while the copy lets pending events run before its first row: with more rows it stops
+    // before the second, with one row it has written them all.
+    for (const QString& select : {three, one}) {
+        SCOPED_TRACE(select.toStdString());
+        dm.StartRun();
+        QStringList log;
+        QTimer::singleShot(0, [this] { dm.RequestAbort(); });
+        EXPECT_EQ(dm.CopyQueryIntoTable(select, QStringLiteral("K_LEISTUNG"), {}, [&](const QString& l) { log << l; }),
+                  CopyCounts{});
+        EXPECT_TRUE(dm.AbortRequested());
+        EXPECT_EQ(log, QStringList{QStringLiteral("keine neuen Datensätze angelegt")});
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTUNG")).toInt(), 1);
+        EXPECT_EQ(client.value(QStringLiteral("select BEZEICH from K_LEISTUNG where LEISTNR = 1")).toString(),
+                  QStringLiteral("alt"));
+    }
 }
 
 namespace {
