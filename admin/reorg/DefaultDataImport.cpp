@@ -423,6 +423,41 @@ int count(TsDatabase& db, const QString& sql, const QVariantMap& params)
 
 } // namespace
 
+int countNullKeyRows(TsDatabase& db)
+{
+    if (!liveTableColumns(db, QStringLiteral("BRQDEF")))
+        return 0;
+    return count(db, QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE IND1 IS NULL OR IND2 IS NULL OR IND3 IS NULL"),
+                 {});
+}
+
+int clearNullKeys(TsDatabase& db, const ProtocolSink& protocol)
+{
+    if (!liveTableColumns(db, QStringLiteral("BRQDEF")))
+        return 0;
+    // Row by row, so that a row whose empty-key form is already there (also by an earlier row of this run) stays
+    // as it is and is reported instead of breaking the unique key.
+    db.ExecuteImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS "
+        "DECLARE VARIABLE K CHAR(8) CHARACTER SET OCTETS; DECLARE VARIABLE S VARCHAR(3); "
+        "DECLARE VARIABLE I1 VARCHAR(40); DECLARE VARIABLE I2 VARCHAR(20); DECLARE VARIABLE I3 VARCHAR(20); "
+        "BEGIN "
+        "  FOR SELECT RDB$DB_KEY, SATZART, COALESCE(IND1, ''), COALESCE(IND2, ''), COALESCE(IND3, '') "
+        "      FROM BRQDEF WHERE IND1 IS NULL OR IND2 IS NULL OR IND3 IS NULL "
+        "      INTO :K, :S, :I1, :I2, :I3 DO "
+        "    IF (NOT EXISTS (SELECT 1 FROM BRQDEF WHERE SATZART IS NOT DISTINCT FROM :S "
+        "        AND IND1 = :I1 AND IND2 = :I2 AND IND3 = :I3)) THEN "
+        "      UPDATE BRQDEF SET IND1 = :I1, IND2 = :I2, IND3 = :I3 WHERE RDB$DB_KEY = :K; "
+        "END"));
+    const int left = countNullKeyRows(db);
+    if (left > 0 && protocol)
+        protocol(sTranslateFmt(QStringLiteral("BRQDEF: %d Zeile(n) mit leerem Schlüssel (NULL) bleiben, da die Zeile "
+                                              "mit \"\" schon besteht."),
+                               QStringLiteral("sReorg_2560"), {left}),
+                 5);
+    return left;
+}
+
 bool writeBaseRecords(TsDatabase& db, const BaseRecords& r, const ProtocolSink& protocol)
 {
     auto fail = [&](const QString& caption, const QString& key, const QString& error) {
@@ -440,8 +475,8 @@ bool writeBaseRecords(TsDatabase& db, const BaseRecords& r, const ProtocolSink& 
                           {QStringLiteral("F2"), r.name2},     {QStringLiteral("F3"), r.street},
                           {QStringLiteral("F4"), r.town},      {QStringLiteral("W5"), r.takeoverPassword}};
     if (count(db, QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE SATZART = 'FA1'"), {}) == 0)
-        db.SelectRow(QStringLiteral("INSERT INTO BRQDEF (SATZART, W1, F1, F2, F3, F4, W5) "
-                                    "VALUES ('FA1', :W1, :F1, :F2, :F3, :F4, :W5)"),
+        db.SelectRow(QStringLiteral("INSERT INTO BRQDEF (SATZART, IND1, IND2, IND3, W1, F1, F2, F3, F4, W5) "
+                                    "VALUES ('FA1', '', '', '', :W1, :F1, :F2, :F3, :F4, :W5)"),
                      fa1);
     else
         db.SelectRow(QStringLiteral("UPDATE BRQDEF SET W1 = :W1, F1 = :F1, F2 = :F2, F3 = :F3, F4 = :F4, W5 = :W5 "
@@ -457,7 +492,8 @@ bool writeBaseRecords(TsDatabase& db, const BaseRecords& r, const ProtocolSink& 
                                 QStringLiteral("sReorg_2515")),
                      10);
     } else if (count(db, QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE SATZART = 'VI' AND IND1 = :IND1"), vi) == 0) {
-        db.SelectRow(QStringLiteral("INSERT INTO BRQDEF (SATZART, IND1, F1) VALUES ('VI', :IND1, :F1)"), vi);
+        db.SelectRow(QStringLiteral("INSERT INTO BRQDEF (SATZART, IND1, IND2, IND3, F1) VALUES ('VI', :IND1, '', '', :F1)"),
+                     vi);
     } else {
         db.SelectRow(QStringLiteral("UPDATE BRQDEF SET F1 = :F1 WHERE SATZART = 'VI' AND IND1 = :IND1"), vi);
     }
