@@ -435,20 +435,46 @@ int clearNullKeys(TsDatabase& db, const ProtocolSink& protocol)
 {
     if (!liveTableColumns(db, QStringLiteral("BRQDEF")))
         return 0;
-    // Row by row, so that a row whose empty-key form is already there (also by an earlier row of this run) stays
-    // as it is and is reported instead of breaking the unique key.
-    db.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS "
-        "DECLARE VARIABLE K CHAR(8) CHARACTER SET OCTETS; DECLARE VARIABLE S VARCHAR(3); "
-        "DECLARE VARIABLE I1 VARCHAR(40); DECLARE VARIABLE I2 VARCHAR(20); DECLARE VARIABLE I3 VARCHAR(20); "
-        "BEGIN "
-        "  FOR SELECT RDB$DB_KEY, SATZART, COALESCE(IND1, ''), COALESCE(IND2, ''), COALESCE(IND3, '') "
-        "      FROM BRQDEF WHERE IND1 IS NULL OR IND2 IS NULL OR IND3 IS NULL "
-        "      INTO :K, :S, :I1, :I2, :I3 DO "
-        "    IF (NOT EXISTS (SELECT 1 FROM BRQDEF WHERE SATZART IS NOT DISTINCT FROM :S "
-        "        AND IND1 = :I1 AND IND2 = :I2 AND IND3 = :I3)) THEN "
-        "      UPDATE BRQDEF SET IND1 = :I1, IND2 = :I2, IND3 = :I3 WHERE RDB$DB_KEY = :K; "
-        "END"));
+    // Key by key, so that a row whose empty-key form is already there (also by an earlier row of this run) stays
+    // as it is and is reported instead of breaking the unique key. One transaction.
+    TsTransaction tr(db);
+    std::vector<QVariantList> keys;
+    {
+        TsStatement st(db, QStringLiteral("SELECT SATZART, IND1, IND2, IND3, COUNT(*) FROM BRQDEF "
+                                          "WHERE IND1 IS NULL OR IND2 IS NULL OR IND3 IS NULL "
+                                          "GROUP BY SATZART, IND1, IND2, IND3"));
+        st.Execute(tr);
+        while (st.Next())
+            keys.push_back({st.Value(0), st.Value(1), st.Value(2), st.Value(3), st.Value(4)});
+    }
+    for (const QVariantList& k : keys) {
+        const QString ind[3] = {k[1].toString(), k[2].toString(), k[3].toString()};
+        {
+            TsStatement exists(db, QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE SATZART = :S AND IND1 = :I1 "
+                                                  "AND IND2 = :I2 AND IND3 = :I3"));
+            exists.SetParam(QStringLiteral("S"), k[0]);
+            exists.SetParam(QStringLiteral("I1"), ind[0]);
+            exists.SetParam(QStringLiteral("I2"), ind[1]);
+            exists.SetParam(QStringLiteral("I3"), ind[2]);
+            exists.Execute(tr);
+            const bool taken = exists.Next() && exists.Value(0).toInt() > 0;
+            exists.Close();
+            if (taken)
+                continue;
+        }
+        TsStatement update(db, QStringLiteral("UPDATE BRQDEF SET IND1 = :I1, IND2 = :I2, IND3 = :I3 WHERE SATZART = :S "
+                                              "AND IND1 IS NOT DISTINCT FROM :O1 AND IND2 IS NOT DISTINCT FROM :O2 "
+                                              "AND IND3 IS NOT DISTINCT FROM :O3 ROWS 1"));
+        update.SetParam(QStringLiteral("S"), k[0]);
+        update.SetParam(QStringLiteral("I1"), ind[0]);
+        update.SetParam(QStringLiteral("I2"), ind[1]);
+        update.SetParam(QStringLiteral("I3"), ind[2]);
+        update.SetParam(QStringLiteral("O1"), k[1]);
+        update.SetParam(QStringLiteral("O2"), k[2]);
+        update.SetParam(QStringLiteral("O3"), k[3]);
+        update.Execute(tr);
+    }
+    tr.Commit();
     const int left = countNullKeyRows(db);
     if (left > 0 && protocol)
         protocol(sTranslateFmt(QStringLiteral("BRQDEF: %d Zeile(n) mit leerem Schlüssel (NULL) bleiben, da die Zeile "

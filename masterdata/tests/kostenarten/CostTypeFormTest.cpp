@@ -5,6 +5,7 @@
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/kostenarten/TKKostenarten.h"

@@ -267,16 +267,17 @@ TEST_F(CostCentreForm, InsertThenCancelLeavesNoRow)
     clickBar(*f.pNavBar1, "CANCEL");
     EXPECT_EQ(client.value(created).toInt(), 0);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST")).toInt(), 6);
-    // A new record typed and saved stays.
+    // A new record typed and saved stays (the next number: a drawn number is not drawn again).
     clickBar(*f.pNavBar1, "INSERT");
-    ASSERT_EQ(f.TA_Kst->FieldByName(QStringLiteral("KSTNR")).AsFloat(), 4001.0);
+    const int next = int(f.TA_Kst->FieldByName(QStringLiteral("KSTNR")).AsFloat());
+    EXPECT_EQ(next, 4002);
     f.TA_Kst->Edit();
     f.TA_Kst->FieldByName(QStringLiteral("BEZEICH1")).SetAsString(QStringLiteral("Lager"));
     clickBar(*f.pNavBar1, "SAVE");
     f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(client.value(QStringLiteral("select BEZEICH1 from KST where KSTNR = 4001")).toString(), QStringLiteral("Lager"));
+    EXPECT_EQ(client.value(QStringLiteral("select BEZEICH1 from KST where KSTNR = ?"), {next}).toString(), QStringLiteral("Lager"));
 }
 
 TEST_F(CostCentreForm, InsertThenAnotherRecordLeavesNoEmptyRow)
@@ -291,9 +292,10 @@ TEST_F(CostCentreForm, InsertThenAnotherRecordLeavesNoEmptyRow)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 4001")).toInt(), 0);
     // Closing the form after an insert leaves nothing either.
     clickBar(*f.pNavBar1, "INSERT");
-    ASSERT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 4001")).toInt(), 1);
+    const int next = int(f.TA_Kst->FieldByName(QStringLiteral("KSTNR")).AsFloat());
+    ASSERT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = ?"), {next}).toInt(), 1);
     f.close();
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 4001")).toInt(), 0);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = ?"), {next}).toInt(), 0);
 }
 
 TEST_F(CostCentreForm, GrafikDrawsTheCostsChart)

@@ -4,6 +4,7 @@
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/kostenstellen/CostsQuery.h"
 
