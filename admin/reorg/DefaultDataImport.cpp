@@ -423,6 +423,67 @@ int count(TsDatabase& db, const QString& sql, const QVariantMap& params)
 
 } // namespace
 
+int countNullKeyRows(TsDatabase& db)
+{
+    if (!liveTableColumns(db, QStringLiteral("BRQDEF")))
+        return 0;
+    return count(db, QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE IND1 IS NULL OR IND2 IS NULL OR IND3 IS NULL"),
+                 {});
+}
+
+int clearNullKeys(TsDatabase& db, const ProtocolSink& protocol)
+{
+    if (!liveTableColumns(db, QStringLiteral("BRQDEF")))
+        return 0;
+    // Key by key, so that a row whose empty-key form is already there (also by an earlier row of this run) stays
+    // as it is and is reported instead of breaking the unique key. One transaction.
+    TsTransaction tr(db);
+    std::vector<QVariantList> keys;
+    {
+        TsStatement st(db, QStringLiteral("SELECT SATZART, IND1, IND2, IND3, COUNT(*) FROM BRQDEF "
+                                          "WHERE IND1 IS NULL OR IND2 IS NULL OR IND3 IS NULL "
+                                          "GROUP BY SATZART, IND1, IND2, IND3"));
+        st.Execute(tr);
+        while (st.Next())
+            keys.push_back({st.Value(0), st.Value(1), st.Value(2), st.Value(3), st.Value(4)});
+    }
+    for (const QVariantList& k : keys) {
+        const QString ind[3] = {k[1].toString(), k[2].toString(), k[3].toString()};
+        {
+            TsStatement exists(db, QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE SATZART = :S AND IND1 = :I1 "
+                                                  "AND IND2 = :I2 AND IND3 = :I3"));
+            exists.SetParam(QStringLiteral("S"), k[0]);
+            exists.SetParam(QStringLiteral("I1"), ind[0]);
+            exists.SetParam(QStringLiteral("I2"), ind[1]);
+            exists.SetParam(QStringLiteral("I3"), ind[2]);
+            exists.Execute(tr);
+            const bool taken = exists.Next() && exists.Value(0).toInt() > 0;
+            exists.Close();
+            if (taken)
+                continue;
+        }
+        TsStatement update(db, QStringLiteral("UPDATE BRQDEF SET IND1 = :I1, IND2 = :I2, IND3 = :I3 WHERE SATZART = :S "
+                                              "AND IND1 IS NOT DISTINCT FROM :O1 AND IND2 IS NOT DISTINCT FROM :O2 "
+                                              "AND IND3 IS NOT DISTINCT FROM :O3 ROWS 1"));
+        update.SetParam(QStringLiteral("S"), k[0]);
+        update.SetParam(QStringLiteral("I1"), ind[0]);
+        update.SetParam(QStringLiteral("I2"), ind[1]);
+        update.SetParam(QStringLiteral("I3"), ind[2]);
+        update.SetParam(QStringLiteral("O1"), k[1]);
+        update.SetParam(QStringLiteral("O2"), k[2]);
+        update.SetParam(QStringLiteral("O3"), k[3]);
+        update.Execute(tr);
+    }
+    tr.Commit();
+    const int left = countNullKeyRows(db);
+    if (left > 0 && protocol)
+        protocol(sTranslateFmt(QStringLiteral("BRQDEF: %d Zeile(n) mit leerem Schlüssel (NULL) bleiben, da die Zeile "
+                                              "mit \"\" schon besteht."),
+                               QStringLiteral("sReorg_2560"), {left}),
+                 5);
+    return left;
+}
+
 bool writeBaseRecords(TsDatabase& db, const BaseRecords& r, const ProtocolSink& protocol)
 {
     auto fail = [&](const QString& caption, const QString& key, const QString& error) {
@@ -440,8 +501,8 @@ bool writeBaseRecords(TsDatabase& db, const BaseRecords& r, const ProtocolSink& 
                           {QStringLiteral("F2"), r.name2},     {QStringLiteral("F3"), r.street},
                           {QStringLiteral("F4"), r.town},      {QStringLiteral("W5"), r.takeoverPassword}};
     if (count(db, QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE SATZART = 'FA1'"), {}) == 0)
-        db.SelectRow(QStringLiteral("INSERT INTO BRQDEF (SATZART, W1, F1, F2, F3, F4, W5) "
-                                    "VALUES ('FA1', :W1, :F1, :F2, :F3, :F4, :W5)"),
+        db.SelectRow(QStringLiteral("INSERT INTO BRQDEF (SATZART, IND1, IND2, IND3, W1, F1, F2, F3, F4, W5) "
+                                    "VALUES ('FA1', '', '', '', :W1, :F1, :F2, :F3, :F4, :W5)"),
                      fa1);
     else
         db.SelectRow(QStringLiteral("UPDATE BRQDEF SET W1 = :W1, F1 = :F1, F2 = :F2, F3 = :F3, F4 = :F4, W5 = :W5 "
@@ -457,7 +518,8 @@ bool writeBaseRecords(TsDatabase& db, const BaseRecords& r, const ProtocolSink& 
                                 QStringLiteral("sReorg_2515")),
                      10);
     } else if (count(db, QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE SATZART = 'VI' AND IND1 = :IND1"), vi) == 0) {
-        db.SelectRow(QStringLiteral("INSERT INTO BRQDEF (SATZART, IND1, F1) VALUES ('VI', :IND1, :F1)"), vi);
+        db.SelectRow(QStringLiteral("INSERT INTO BRQDEF (SATZART, IND1, IND2, IND3, F1) VALUES ('VI', :IND1, '', '', :F1)"),
+                     vi);
     } else {
         db.SelectRow(QStringLiteral("UPDATE BRQDEF SET F1 = :F1 WHERE SATZART = 'VI' AND IND1 = :IND1"), vi);
     }

@@ -57,6 +57,12 @@ private:
     ProtocolSink protocol_;
 };
 
+// The key columns IND1-IND3 of BRQDEF are never NULL: the rows holding NULL there and the number of them. The
+// clean-up turns NULL into "" in one transaction, except where the row with "" already exists (reported at
+// level 5); it returns the number of rows left with NULL.
+int countNullKeyRows(TsDatabase& db);
+int clearNullKeys(TsDatabase& db, const ProtocolSink& protocol);
+
 struct BaseRecords {
     QString clientNo, name1, name2, street, town;
     QString adminPassword;    // stored as given (the logon hands a hash)

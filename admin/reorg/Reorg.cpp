@@ -196,6 +196,12 @@ bool TReorg::Check()
     for (const QString& file : XmlFiles)
         if (ImportDefaultDataFile(QDir(ImportPfad).filePath(file), true))
             correction_ = defaultData_ = true;
+    if (const int nullKeys = countNullKeyRows(db_); nullKeys > 0) {
+        AddProtocol(sTranslateFmt(QStringLiteral(" Tabelle BRQDEF : %d Sätze mit Schlüssel NULL zum ändern gefunden"),
+                                  QStringLiteral("sReorg_2561"), {nullKeys}),
+                    1);
+        correction_ = defaultData_ = true;
+    }
 
     AddProtocol(QString(), 1);
     if (todo_.isEmpty() && !correction_) {
@@ -331,6 +337,11 @@ bool TReorg::ImportDefaultData()
 {
     AddProtocol(sTranslate(QStringLiteral("Import Vorgabedaten:"), QStringLiteral("sReorg_1147")), 5);
     bool any = false;
+    // The key columns of BRQDEF hold "" instead of NULL before the default rows are matched against them.
+    if (Connect() && countNullKeyRows(db_) > 0) {
+        clearNullKeys(db_, [this](const QString& t, int level) { AddProtocol(t, level); });
+        any = true;
+    }
     for (const QString& file : XmlFiles) {
         if (CancelRequested) {
             cancelled_ = true;

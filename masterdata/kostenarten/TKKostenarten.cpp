@@ -20,6 +20,7 @@
 #include "masterdata/kostenarten/CostTypeRules.h"
 #include "masterdata/pattern/QueryLoad.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/AccountKey.h"
 #include "shell/ktools/ControlEnabling.h"
 #include "shell/ktools/GridHelpers.h"
 #include "shell/ktools/PeriodCombos.h"
@@ -166,7 +167,7 @@ void TKKostenarten::FormCreate()
     connect(TI_LoadKosten, &QTimer::timeout, this, [this] { controls::runGuarded([this] { TI_LoadKostenTimer(); }); });
     TI_LoadKosten->start();
 
-    connect(CB_ChartKosten, &QAbstractButton::clicked, this, [this] { RefreshChart(); });
+    connect(CB_ChartKosten, &QAbstractButton::clicked, this, [this] { controls::runGuarded([this] { RefreshChart(); }); });
     connect(ED_Variator, &QLineEdit::textChanged, this, [this] { controls::runGuarded([this] { ED_VariatorChange(); }); });
     ED_KzKostauft->OnComboChange = [this](TsCustomEdit*) { ED_KzKostauftChange(); };
     ED_Kontenart->OnComboChange = [this](TsCustomEdit*) { ED_KontenartChange(); };
@@ -177,9 +178,14 @@ void TKKostenarten::FormCreate()
                        GR_Doku->viewport()})
         w->installEventFilter(this);
     NV_Anlagen->OnButtonClick = [this](QObject* sender, bool& ok) {
-        if (sender && sender->objectName().toUpper() == QLatin1String("INSERT")) {
+        const QString word = sender ? sender->objectName().toUpper() : QString();
+        if (word == QLatin1String("INSERT")) {
             ok = false;
             datamodule::DM_Vamo().AddAttachment(*TA_Archiv, this, *TA_Koart, QStringLiteral("KOART"), QStringLiteral("KOARTNR"));
+        } else if (word == QLatin1String("DELETE")) {
+            // The attachment list is stored with the record: a delete goes through the data module.
+            ok = false;
+            datamodule::DM_Vamo().DeleteAttachment(*TA_Archiv, *TA_Koart);
         }
     };
 }
@@ -311,8 +317,22 @@ QString TKKostenarten::AccountName(const QString& ktnr)
 
 void TKKostenarten::RefreshChart()
 {
-    // The chart form of the costs is not part of this program yet: the button shows the (empty) chart page.
-    PC_Kosten->setCurrentIndex(CB_ChartKosten->isChecked() ? 1 : 0);
+    const bool shown = CB_ChartKosten->isChecked();
+    PC_Kosten->setCurrentIndex(shown ? 1 : 0);
+    if (shown)
+        embeddedChart(chart_, qobject_cast<QWidget*>(forms::findComponent(this, QStringLiteral("PAN_Chart1"))),
+                      windowTitle());
+    if (!chart_)
+        return;
+    const auto text = [this](const char* name) {
+        const TField* f = TA_Koart->FindField(QLatin1String(name));
+        return f ? f->AsString().trimmed() : QString();
+    };
+    const QString title = QStringList{ktools::FloatText(LoadedKeyValue()), text("BEZEICH1"), text("BEZEICH2")}
+                              .join(u' ')
+                              .trimmed()
+                          + u'\n' + ED_Von->Text() + QStringLiteral(" - ") + ED_Bis->Text();
+    drawCostChart(*chart_, *TA_Kosten, *GR_Kosten, QStringLiteral("KTNR"), {title, ED_Kosten->Text()});
 }
 
 void TKKostenarten::GR_KostenDblClick()
@@ -421,6 +441,10 @@ bool TKKostenarten::eventFilter(QObject* watched, QEvent* e)
         }
         if (open && docs) {
             controls::runGuarded([this] { datamodule::DM_Vamo().ShowAttachment(*TA_Archiv, this, TA_Koart); });
+            return true;
+        }
+        if (docs && key == Qt::Key_Delete) {
+            controls::runGuarded([this] { datamodule::DM_Vamo().DeleteAttachment(*TA_Archiv, *TA_Koart); });
             return true;
         }
         if (docs && key == Qt::Key_Insert) {

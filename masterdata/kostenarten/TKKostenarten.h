@@ -3,6 +3,7 @@
 // costs of the cost type per cost centre and cost object over a period range (loaded once by a one-shot timer
 // 500 ms after the last record or selection change), the cost split with its variator, the two coupled
 // allocation-basis combos and the attached documents.
+#include "masterdata/pattern/CostChart.h"
 #include "masterdata/pattern/TMasterForm.h"
 
 #include <QHash>
@@ -77,6 +78,8 @@ public:
     // Costs per period of the current costs row.
     void GR_KostenDblClick();
     void RefreshChart();
+    // The embedded chart form of the costs (created when the chart page is first shown).
+    chart::TFSChart* CostChart() const { return chart_; }
 
 protected:
     void bindFields(forms::ComponentBinder& binder) override;
@@ -93,6 +96,8 @@ private:
     void showSplit(QChar split);
     void loadAttachments();
     QChar splitCode() const;
+
+    QPointer<chart::TFSChart> chart_;
 };
 
 // Registers the form class "TKKostenarten" and its built-in design.

@@ -12,6 +12,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/forms/Component.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -197,9 +198,18 @@ QStringList TKKostenstellen::CostFooter2Texts() const
 
 void TKKostenstellen::UpdateCostChart()
 {
-    // The chart form of the costs is not part of this program yet: the button shows the (empty) chart page and
-    // nothing is drawn.
-    PC_Kosten->setCurrentIndex(CB_ChartKosten->isChecked() ? 1 : 0);
+    const bool shown = CB_ChartKosten->isChecked();
+    PC_Kosten->setCurrentIndex(shown ? 1 : 0);
+    if (shown)
+        embeddedChart(chart_, qobject_cast<QWidget*>(forms::findComponent(this, QStringLiteral("PAN_Chart"))),
+                      windowTitle());
+    if (!chart_)
+        return;
+    const QString title = QStringList{ktools::FloatText(LoadedKeyValue()), field(*TA_Kst, "BEZEICH1"), field(*TA_Kst, "BEZEICH2")}
+                              .join(u' ')
+                              .trimmed()
+                          + u'\n' + ED_Von->Text() + QStringLiteral(" - ") + ED_Bis->Text();
+    drawCostChart(*chart_, *TA_Kosten, *GR_Kosten, QStringLiteral("KOARTNR"), {title, ED_Kosten->Text()});
 }
 
 void TKKostenstellen::OpenCosts()
@@ -540,9 +550,10 @@ void TKKostenstellen::DeleteAllocationNode(QChar kind)
     if (verrtabnr)
         TA_Kst->ExecSql(QStringLiteral("delete from k_verrtab where kalknr = :kalknr and verrtabnr = :verrtabnr"),
                         QStringLiteral("kalknr;verrtabnr"), QVariant(QVariantList{kalknr.toLongLong(), *verrtabnr}));
-    else
-        TA_Kst->ExecSql(QStringLiteral("delete from k_verrtab where kalknr = :kalknr"), QStringLiteral("kalknr"),
-                        QVariant(QVariantList{kalknr.toLongLong()}));
+    else // the calculation's node: the rows it shows, those of this account and kind
+        TA_Kst->ExecSql(QStringLiteral("delete from k_verrtab where kalknr = :kalknr and ktnr = :ktnr and kzverrech = :kz"),
+                        QStringLiteral("kalknr;ktnr;kz"),
+                        QVariant(QVariantList{kalknr.toLongLong(), LoadedKtnr(), QString(kind.toUpper())}));
     ReloadAllocations(kind);
 }
 

@@ -160,7 +160,9 @@ void TKKostenstellen::FormCreate()
               {},
               ED_KSTNR->EditMask(),
               {},
-              QStringLiteral("TStammKstKtrKopieren")};
+              // The copy of a cost centre with its allocation rows, when the program has it; else the plain copy.
+              forms::formClassFactory(QStringLiteral("TStammKstKtrKopieren")) ? QStringLiteral("TStammKstKtrKopieren")
+                                                                               : QStringLiteral("TStammKopieren")};
     setupPattern(p);
 
     PG_0->setCurrentIndex(0);
@@ -185,8 +187,8 @@ void TKKostenstellen::FormCreate()
         ShowTab(0);
     };
 
-    // The chart form is not part of this program yet: the chart button keeps the table page.
-    connect(CB_ChartKosten, &QAbstractButton::clicked, this, [this] { UpdateCostChart(); });
+    // The chart button shows the chart page with the chart of the costs, or the table again.
+    connect(CB_ChartKosten, &QAbstractButton::clicked, this, [this] { controls::runGuarded([this] { UpdateCostChart(); }); });
 
     wireGridKeys(GR_Kosten, [this] { OpenCosts(); }, {}, {});
     wireGridKeys(GR_Plaetze, [this] { OpenChild(); }, {}, {});

@@ -4,6 +4,7 @@
 // allocation rows and the attached documents. Each tab is loaded through the data module's shared query into its
 // memory table; the tabs load together on the edit page when the record changed, and a tab reloads itself when
 // one of its own selection fields changes.
+#include "masterdata/pattern/CostChart.h"
 #include "masterdata/pattern/TMasterForm.h"
 
 #include <QHash>
@@ -91,6 +92,9 @@ public:
     grid::TsGrid* GR_Doku = nullptr;
     grid::TsNavBar* NV_Anlagen = nullptr;
 
+    // The embedded chart form of the costs (created when the chart page is first shown).
+    chart::TFSChart* CostChart() const { return chart_; }
+
     bool hasPersonal() const { return hasPersonal_; }
     // The account key of the loaded cost centre ("K" and the number).
     QString LoadedKtnr() const;
@@ -146,6 +150,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     bool hasPersonal_ = false;
+    QPointer<chart::TFSChart> chart_;
     QHash<QString, QString> computed_;
     struct GridKeys {
         std::function<void()> open, insert, remove;

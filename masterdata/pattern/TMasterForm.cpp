@@ -28,6 +28,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace vamo::masterdata {
 
@@ -102,9 +103,19 @@ void TMasterForm::setupPattern(const MasterParts& parts)
         connect(p_.listGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 [this](int column) { controls::runGuarded([this, column] { SortByColumn(column); }); });
     }
-    for (TsEdit* edit : findChildren<TsEdit*>())
+    for (TsEdit* edit : findChildren<TsEdit*>()) {
         if (edit->ButtonStyle() == ebsComboList)
             edit->installEventFilter(this);
+        // A "..." button with a lookup list of the design opens that list; the chosen row's values go into the
+        // record (a form that handles the button itself replaces this).
+        if (edit->ButtonStyle() == ebsDialog && !edit->Dialog.Dialog.trimmed().isEmpty() && !edit->OnButtonClick)
+            edit->OnButtonClick = [this, edit](TsCustomEdit*, const QString&, bool& ok) {
+                ok = false;
+                QString result;
+                grid::TsNavBar::ExecuteDialog(this, edit, edit->DataSource(), edit->Dialog, edit->DataField(),
+                                              edit->Text(), result);
+            };
+    }
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     save->setContext(Qt::WidgetWithChildrenShortcut);
     connect(save, &QShortcut::activated, this, [this] {
@@ -171,6 +182,13 @@ void TMasterForm::RecordDisplay()
     if (p_.tabs)
         p_.tabs->bar->update();
     afterRecordDisplay();
+    if (!createdKey_.isEmpty() && recordKeyText() != createdKey_ && DropCreated(false))
+        QTimer::singleShot(0, this, [this] {
+            controls::runGuarded([this] {
+                if (p_.table && p_.table->State() == dsBrowse)
+                    p_.table->Refresh();
+            });
+        });
     const TField* key = p_.table->FindField(p_.keyField);
     const double value = key && !p_.table->IsEmpty() ? key->AsFloat() : 0;
     if (loaded_.take(EditPageShown(), value))
@@ -318,9 +336,60 @@ void TMasterForm::navBarClick(const QString& word, bool& ok)
         ShowTab(1);
         if (p_.keyEdit)
             p_.keyEdit->setFocus();
+        if (p_.table && p_.table->property("KeyFields").isValid() && p_.navBar) {
+            ok = false;
+            if (p_.navBar->ConfirmCancel())
+                InsertNumbered();
+        }
+    } else if (word == QLatin1String("CANCEL")) {
+        if (!createdKey_.isEmpty() && p_.table && p_.table->Active() && recordKeyText() == createdKey_) {
+            // Cancelling the new record removes what the insert created.
+            ok = false;
+            const TDataSetState st = p_.table->State();
+            if (st == dsEdit || st == dsInsert)
+                p_.table->Cancel();
+            if (DropCreated(true))
+                p_.table->Refresh();
+        }
     } else if (word == QLatin1String("REFRESH")) {
         ForceReload();
     }
+}
+
+void TMasterForm::InsertNumbered()
+{
+    DropCreated(true);
+    if (!p_.table->Lookup(p_.keyField, QVariant(QString()), QStringLiteral("zqFindEdit")).toBool())
+        return;
+    createdKey_ = p_.table->LastNumber().trimmed();
+    ShowTab(CurrentTab() > 0 ? CurrentTab() : 1);
+    if (p_.keyEdit)
+        p_.keyEdit->setFocus();
+}
+
+bool TMasterForm::DropCreated(bool evenIfShown)
+{
+    if (createdKey_.isEmpty() || !p_.table)
+        return false;
+    if (!evenIfShown && p_.table->Active() && !p_.table->IsEmpty() && recordKeyText() == createdKey_)
+        return false;
+    const QString key = createdKey_;
+    createdKey_.clear();
+    // Table and key column are the form's own names; the key is a bound value.
+    const QString sql = QStringLiteral("delete from ") + p_.tableName + QStringLiteral(" where ") + p_.keyField +
+                        QStringLiteral(" = :KEY and AENDDATUM is null");
+    bool removed = false;
+    controls::runGuarded([&] {
+        const QVariant before = p_.table->ExecSql(QStringLiteral("select count(*) as N from ") + p_.tableName +
+                                                      QStringLiteral(" where ") + p_.keyField + QStringLiteral(" = :KEY"),
+                                                  QStringLiteral("KEY"), QVariant(QVariantList{key}));
+        p_.table->ExecSql(sql, QStringLiteral("KEY"), QVariant(QVariantList{key}));
+        const QVariant after = p_.table->ExecSql(QStringLiteral("select count(*) as N from ") + p_.tableName +
+                                                     QStringLiteral(" where ") + p_.keyField + QStringLiteral(" = :KEY"),
+                                                 QStringLiteral("KEY"), QVariant(QVariantList{key}));
+        removed = before.toList().value(1).toInt() != after.toList().value(1).toInt();
+    });
+    return removed;
 }
 
 QString runCopyDialog(QWidget* owner, QObject* sender, const CopyRequest& c, const QString& sourceKey)
@@ -425,6 +494,7 @@ void TMasterForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    DropCreated(true);
     TsForm::closeEvent(e);
 }
 

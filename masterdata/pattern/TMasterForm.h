@@ -128,6 +128,11 @@ protected:
     // The navigation bar's click before its own action.
     virtual void navBarClick(const QString& word, bool& ok);
     void CopyRecord();
+    // The navigation bar's insert: the row with the next number of the number range, kept as "created".
+    void InsertNumbered();
+    // Removes the row the last insert created when it was never saved since (AENDDATUM still empty) and the
+    // record shown is another one or `evenIfShown`; true when a row was removed.
+    bool DropCreated(bool evenIfShown);
 
 private:
     void beforeDelete();
@@ -140,6 +145,7 @@ private:
     table::WordFilter lastFilter_;
     QString appliedFilter_;
     bool showingTab_ = false;
+    QString createdKey_; // the key of the row the last insert created, until it was saved or removed
 };
 
 // Opens the copy dialog of the request through the command handler (modal) for the row with sourceKey; the new

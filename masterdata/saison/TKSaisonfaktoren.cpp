@@ -19,6 +19,7 @@
 #include "masterdata/pattern/TMasterForm.h"
 #include "masterdata/saison/SeasonalSheet.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -86,6 +87,16 @@ void TKSaisonfaktoren::FormCreate()
     GR_Werte->ColumnsChanged();
     GR_Werte->OnsFieldUpdate = [this](QWidget*, TMemTable& sheet, QString&) { fieldUpdate(sheet); };
     GR_Werte->installEventFilter(this);
+    // A value confirmed in the cell editor (Return, Tab) is posted into the sheet at once: the record counts as
+    // changed and the total follows.
+    if (QAbstractItemDelegate* delegate = GR_Werte->itemDelegate())
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+                [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                    if (hint == QAbstractItemDelegate::RevertModelCache)
+                        return;
+                    QMetaObject::invokeMethod(
+                        this, [this] { controls::runGuarded([this] { PostSheet(); }); }, Qt::QueuedConnection);
+                });
 
     TA_Saison->AfterScroll = [this](TDataSet&) { RecordDisplay(); };
     TA_Saison->AfterCancel = [this](TDataSet&) { RecordDisplay(); };
@@ -170,6 +181,13 @@ void TKSaisonfaktoren::fieldUpdate(TMemTable& sheet)
     if (totalling_ || sheet.FieldByName(QStringLiteral("Feldname")).AsString().trimmed() == seasonalFieldName(SeasonalPeriods))
         return;
     QMetaObject::invokeMethod(this, [this] { controls::runGuarded([this] { RecomputeTotal(); }); }, Qt::QueuedConnection);
+}
+
+void TKSaisonfaktoren::PostSheet()
+{
+    TMemTable* sheet = GR_Werte->Sheet();
+    if (sheet && sheet->Active() && editing(*sheet))
+        sheet->Post();
 }
 
 void TKSaisonfaktoren::RecomputeTotal()
@@ -289,6 +307,9 @@ bool TKSaisonfaktoren::FormCloseQuery()
     if (!TA_Saison->Active())
         return true;
     bool mayClose = false;
+    // A value typed but not yet confirmed counts as a change too.
+    if (!controls::runGuarded([this] { PostSheet(); }))
+        return false;
     controls::runGuarded([this, &mayClose] { mayClose = AskSaveChanges(*TA_Saison); });
     if (mayClose)
         TA_Werte->Close();

@@ -36,6 +36,8 @@ public:
     void RecordDisplay();
     // The total row from the factor rows of the sheet.
     void RecomputeTotal();
+    // Posts a value of the sheet that is still being edited (its field update follows).
+    void PostSheet();
     // The text a sheet row shows.
     QString SheetValue(const QString& fieldName) const;
     // Delete with its own question; releases the row's lock.

@@ -182,7 +182,7 @@ std::vector<SurchargeRow> loadSurcharges(TsDatabase& db, int listennr)
 }
 
 void saveCompany(TsDatabase& db, const CompanyValues& v, const std::vector<SurchargeRow>& surcharges,
-                 const SaveStepHook& hook)
+                 const SaveStepHook& hook, const CompanyValues* asLoaded)
 {
     TsTransaction tr(db);
     const QString main = QStringLiteral(" and ") + mainRowCondition();
@@ -235,20 +235,31 @@ void saveCompany(TsDatabase& db, const CompanyValues& v, const std::vector<Surch
              }
          });
     step(5, hook, QStringLiteral("Fehler beim Speichern der Basis-Einstellungen!"), QStringLiteral("kfirma_420"), [&] {
-        QVariantMap params{{QStringLiteral("ABGERECHBIS"), dateParam(v, "ABGERECHBIS")}};
-        QStringList sets{QStringLiteral("ABGERECHBIS = :ABGERECHBIS")};
+        const auto changed = [&](const QString& column) {
+            const QByteArray name = column.toLatin1();
+            return !asLoaded || text(v, name.constData()) != text(*asLoaded, name.constData());
+        };
+        QVariantMap params;
+        QStringList sets;
+        if (changed(QStringLiteral("ABGERECHBIS"))) {
+            sets << QStringLiteral("ABGERECHBIS = :ABGERECHBIS");
+            params[QStringLiteral("ABGERECHBIS")] = dateParam(v, "ABGERECHBIS");
+        }
         for (const QString& column : basisTextColumns) {
+            if (!changed(column))
+                continue;
             sets << column + QStringLiteral(" = :") + column;
             const QString value = text(v, column.toLatin1().constData());
             params[column] = column == QLatin1String("AKTPER") ? QVariant(sStrToInt(value)) : QVariant(value);
         }
         // The one settings row; a database without it gets LFDNR 1 (the row of the default data).
-        const QString update = QStringLiteral("update K_BASIS set ") + sets.join(QStringLiteral(", ")) +
-                               QStringLiteral(" where LFDNR = (select first 1 LFDNR from K_BASIS)");
-        if (execIn(tr, update, params) == 0) {
+        if (selectRows(tr, QStringLiteral("select first 1 LFDNR from K_BASIS")).empty())
             execIn(tr, QStringLiteral("insert into K_BASIS (LFDNR) values (1)"));
-            execIn(tr, update, params);
-        }
+        if (sets.isEmpty())
+            return; // nothing of the settings row was changed
+        execIn(tr, QStringLiteral("update K_BASIS set ") + sets.join(QStringLiteral(", ")) +
+                       QStringLiteral(" where LFDNR = (select first 1 LFDNR from K_BASIS)"),
+               params);
     });
     step(8, hook, QStringLiteral("Fehler beim Speichern der Nummernkreiseinstellungen!"), QStringLiteral("kfirma_457"),
          [&] {

@@ -269,6 +269,7 @@ void TVamoMandantendaten::LoadData()
     TDM_Vamo& dm = datamodule::DM_Vamo();
     TBasisDefs& defs = BasisDefs();
     const LoadedCompany loaded = loadCompany(dm.database(), firstOpening_, today());
+    asLoaded_ = loaded.values;
     if (loaded.fiscalYearDefaulted) {
         defs.SetDate(QStringLiteral("VonGJahr"), loaded.values.value(QStringLiteral("GESCHJHRVON")).toDate());
         defs.SetDate(QStringLiteral("BisGJahr"), loaded.values.value(QStringLiteral("GESCHJHRBIS")).toDate());
@@ -378,6 +379,9 @@ void TVamoMandantendaten::SaveData()
     CompanyValues values;
     for (int i = 0; i < TA_Firma->FieldCount(); ++i)
         values[TA_Firma->Fields(i)->FieldName()] = fieldValue(*TA_Firma->Fields(i));
+    // The surcharges shown are those of the selected list: they are stored under it, and it becomes the list.
+    if (!ED_Listennr->Items().isEmpty())
+        values[QStringLiteral("BABLISTENNR")] = selectedList();
     std::vector<SurchargeRow> rows;
     if (editing(TA_Zusch))
         TA_Zusch->Post();
@@ -391,13 +395,14 @@ void TVamoMandantendaten::SaveData()
         TA_Zusch->Next();
     }
     try {
-        saveCompany(datamodule::DM_Vamo().database(), values, rows);
+        saveCompany(datamodule::DM_Vamo().database(), values, rows, {}, &asLoaded_);
     } catch (const SaveStepError& e) {
         unlockRecord();
         sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehlermeldung"), e.message(), e.key(), {});
         return;
     }
     unlockRecord();
+    asLoaded_ = values;
 
     // Settings, client file and main window follow the commit.
     defs.SetDate(QStringLiteral("VonGJahr"), values.value(QStringLiteral("GESCHJHRVON")).toDate());
@@ -526,6 +531,12 @@ void TVamoMandantendaten::SB_KalkClick()
 
 void TVamoMandantendaten::ED_ListennrChange()
 {
+    // The list is part of the record (KZU): choosing another one changes it, and its surcharges are shown.
+    if (TA_Firma->Active() && TA_Firma->FieldByName(QStringLiteral("BABLISTENNR")).AsInteger() != selectedList()) {
+        editRecord();
+        if (editing(TA_Firma))
+            TA_Firma->FieldByName(QStringLiteral("BABLISTENNR")).SetValue(selectedList());
+    }
     LoadSurcharges();
 }
 

@@ -119,6 +119,8 @@ private:
     QString clientListKey(const char* suffix) const;
 
     bool firstOpening_ = false;
+    // The database values as loaded or last saved: a save writes the settings row's columns the user changed.
+    QVariantMap asLoaded_;
     bool loadingSurcharges_ = false;
     std::unique_ptr<table::RecordLocker> locker_;
 };

@@ -249,4 +249,32 @@ TEST_F(DefaultData, BaseRecordsKeepThePasswordAndAdvanceTheVersionOnlyAfterAClea
               QStringLiteral("menu 1"));
 }
 
+TEST_F(DefaultData, BaseRecordsAndTheCleanUpLeaveNoNullKeysInBrqdef)
+{
+    BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("vamo"));
+    BaseRecords r{QStringLiteral("7"), QStringLiteral("Firma"), QString(), QString(), QString(), QStringLiteral("x"),
+                  QString(), QString(), true};
+    ASSERT_TRUE(writeBaseRecords(t.db(), r, {}));
+    EXPECT_EQ(countNullKeyRows(t.db()), 0);
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE SATZART = 'FA1' AND IND1 = '' "
+                                              "AND IND2 = '' AND IND3 = ''")).value(0).toInt(),
+              1);
+
+    // Rows of older writers: a NULL row alone becomes "", one whose "" form exists (or came first) stays.
+    for (const char* sql : {"INSERT INTO BRQDEF (SATZART, IND1, F1) VALUES ('TI', 'K_X', 'a')",
+                            "INSERT INTO BRQDEF (SATZART, IND1, IND2, IND3, F1) VALUES ('TI', 'K_Y', '', '', 'b')",
+                            "INSERT INTO BRQDEF (SATZART, IND1, F1) VALUES ('TI', 'K_Y', 'c')",
+                            "INSERT INTO BRQDEF (SATZART, F1) VALUES ('KZU', 'd')",
+                            "INSERT INTO BRQDEF (SATZART, F1) VALUES ('KZU', 'e')"})
+        t.db().SelectRow(QString::fromLatin1(sql));
+    EXPECT_EQ(countNullKeyRows(t.db()), 4);
+    QStringList lines;
+    EXPECT_EQ(clearNullKeys(t.db(), [&](const QString& text, int) { lines << text; }), 2);
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT IND2, IND3 FROM BRQDEF WHERE F1 = 'a'")),
+              (QVariantList{QString(), QString()}));
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE F1 = 'c' AND IND2 IS NULL")).value(0).toInt(), 1);
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT COUNT(*) FROM BRQDEF WHERE SATZART = 'KZU' AND IND1 = ''")).value(0).toInt(), 1);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // The system settings form on a client database of the shipped structure with the shipped tree file.
+#include "admin/reorg/DefaultDataImport.h"
 #include "admin/systemdata/TSystemdaten.h"
 #include "admin/tests/metadaten/MetaDatenModel.h"
 #include "framework/controls/TsCheck.h"
@@ -240,6 +241,27 @@ TEST_F(SystemdatenForm, TheDefaultButtonAsksAndResetsTheValue)
     EXPECT_EQ(form->currentRow()->value, QString());
     save();
     EXPECT_EQ(m1(), QString());
+}
+
+TEST_F(SystemdatenForm, SavesOnTheBaseRecordsAndDefaultDataOfANewClient)
+{
+    // The company record as a new client gets it, and the shipped default data.
+    reorg::BaseRecords base;
+    base.clientNo = QStringLiteral("1");
+    base.name1 = QStringLiteral("Demo GmbH");
+    ASSERT_TRUE(reorg::writeBaseRecords(client.db(), base, {}));
+    reorg::DefaultDataImport import(client.db(), {});
+    import.neuanlage = true;
+    import.importFile(QDir(metadaten::metaDatenFolder()).filePath(QStringLiteral("vorgabe_vamo.xml")), false);
+    EXPECT_EQ(reorg::countNullKeyRows(client.db()), 0);
+
+    openForm();
+    ASSERT_NE(select(kImport), nullptr);
+    form->CH_SystemBoolean->click();
+    save();
+    EXPECT_FALSE(shownKeys.contains(QStringLiteral("sTable_1076"), Qt::CaseInsensitive)) << shownKeys.join(u',').toStdString();
+    EXPECT_EQ(m1(), QStringLiteral("KzImportGesperrteKTAnichtLöschen=JA"));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'FA1'")).toInt(), 1);
 }
 
 } // namespace

@@ -5,13 +5,18 @@
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/kostenarten/TKKostenarten.h"
+#include "shell/chart/TFSChart.h"
+#include "shell/datamodule/TDM_Vamo.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace vamo::masterdata;
 
@@ -224,4 +229,47 @@ TEST_F(CostTypeForm, AnEmptyTableOpensTheMasterPage)
     EXPECT_EQ(f.CurrentTab(), 1);
     EXPECT_TRUE(f.EditPageShown());
     EXPECT_EQ(f.PG_1->currentIndex(), 0);
+}
+
+TEST_F(CostTypeForm, AttachmentDeleteIsStoredWithTheRecord)
+{
+    TKKostenarten& f = open();
+    ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4000));
+    // Two attachments stored with the cost type.
+    TMemTable& list = *f.TA_Archiv;
+    for (const auto& [nr, subject] : {std::pair{1, "Rechnung-Eins"}, std::pair{2, "Vertrag-Zwei"}}) {
+        list.Append();
+        list.FieldByName(QStringLiteral("Lfdnr")).SetAsInteger(nr);
+        list.FieldByName(QStringLiteral("Betreff")).SetAsString(QString::fromLatin1(subject));
+        list.Post();
+    }
+    dm->StoreAttachments(list, *f.TA_Koart);
+    const QString stored = QStringLiteral("select ANLAGE from KOART where KOARTNR = 4000");
+    ASSERT_TRUE(client.value(stored).toString().contains(QStringLiteral("Rechnung-Eins")));
+    f.ShowTab(f.PG_1->count()); // the attachments page
+    ASSERT_TRUE(list.Locate(QStringLiteral("Lfdnr"), 1));
+    answer = mrYes;
+    auto* del = qobject_cast<QToolButton*>(f.NV_Anlagen->Button(QStringLiteral("DELETE")));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_FALSE(client.value(stored).toString().contains(QStringLiteral("Rechnung-Eins")));
+    EXPECT_TRUE(client.value(stored).toString().contains(QStringLiteral("Vertrag-Zwei")));
+    // The Delete key in the list does the same.
+    ASSERT_TRUE(list.Locate(QStringLiteral("Lfdnr"), 2));
+    QTest::keyClick(f.GR_Doku, Qt::Key_Delete);
+    EXPECT_FALSE(client.value(stored).toString().contains(QStringLiteral("Vertrag-Zwei")));
+}
+
+TEST_F(CostTypeForm, GrafikDrawsTheCostsChart)
+{
+    TKKostenarten& f = open();
+    showCosts(f, 4000);
+    QTest::mouseClick(f.CB_ChartKosten, Qt::LeftButton);
+    EXPECT_EQ(f.PC_Kosten->currentIndex(), 1);
+    vamo::chart::TFSChart* chart = f.CostChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_GE(chart->seriesCount(), 2);
+    ASSERT_EQ(chart->series(0).points.size(), 3u);
+    EXPECT_EQ(chart->series(0).points[0].label, QStringLiteral("K3000"));
+    EXPECT_GT(chart->series(0).points[0].value, 0);
 }

@@ -9,6 +9,8 @@
 #include "framework/table/Locking.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/pattern/ReportVars.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "shell/chart/TFSChart.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -16,6 +18,8 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::CostCentreForm;
@@ -239,4 +243,108 @@ TEST_F(CostCentreForm, ComboKeysStepThroughTheItems)
     EXPECT_EQ(combo.ItemIndex(), 0);
     press(Qt::Key_PageUp);
     EXPECT_EQ(combo.ItemIndex(), 0);
+}
+
+namespace {
+
+void clickBar(vamo::grid::TsNavBar& bar, const char* word)
+{
+    auto* b = qobject_cast<QToolButton*>(bar.Button(QString::fromLatin1(word)));
+    ASSERT_NE(b, nullptr) << word;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(CostCentreForm, InsertThenCancelLeavesNoRow)
+{
+    TKKostenstellen& f = open();
+    const QString created = QStringLiteral("select count(*) from KST where KSTNR = 4001");
+    clickBar(*f.pNavBar1, "INSERT");
+    ASSERT_EQ(client.value(created).toInt(), 1);
+    f.TA_Kst->Edit();                                  // the user starts typing the name
+    f.TA_Kst->FieldByName(QStringLiteral("BEZEICH1")).SetAsString(QStringLiteral("x"));
+    clickBar(*f.pNavBar1, "CANCEL");
+    EXPECT_EQ(client.value(created).toInt(), 0);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST")).toInt(), 6);
+    // A new record typed and saved stays (the next number: a drawn number is not drawn again).
+    clickBar(*f.pNavBar1, "INSERT");
+    const int next = int(f.TA_Kst->FieldByName(QStringLiteral("KSTNR")).AsFloat());
+    EXPECT_EQ(next, 4002);
+    f.TA_Kst->Edit();
+    f.TA_Kst->FieldByName(QStringLiteral("BEZEICH1")).SetAsString(QStringLiteral("Lager"));
+    clickBar(*f.pNavBar1, "SAVE");
+    f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(client.value(QStringLiteral("select BEZEICH1 from KST where KSTNR = ?"), {next}).toString(), QStringLiteral("Lager"));
+}
+
+TEST_F(CostCentreForm, InsertThenAnotherRecordLeavesNoEmptyRow)
+{
+    TKKostenstellen& f = open();
+    clickBar(*f.pNavBar1, "INSERT");
+    ASSERT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 4001")).toInt(), 1);
+    // The user goes to another number instead.
+    ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 4001")).toInt(), 0);
+    // Closing the form after an insert leaves nothing either.
+    clickBar(*f.pNavBar1, "INSERT");
+    const int next = int(f.TA_Kst->FieldByName(QStringLiteral("KSTNR")).AsFloat());
+    ASSERT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = ?"), {next}).toInt(), 1);
+    f.close();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = ?"), {next}).toInt(), 0);
+}
+
+TEST_F(CostCentreForm, GrafikDrawsTheCostsChart)
+{
+    TKKostenstellen& f = open();
+    wholeYear();
+    ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
+    f.ShowTab(2);
+    QTest::mouseClick(f.CB_ChartKosten, Qt::LeftButton);
+    EXPECT_EQ(f.PC_Kosten->currentIndex(), 1);
+    vamo::chart::TFSChart* chart = f.CostChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisibleTo(&f));
+    ASSERT_GE(chart->seriesCount(), 2);
+    const auto& ist = chart->series(0);
+    EXPECT_TRUE(ist.active);
+    ASSERT_EQ(ist.points.size(), 3u);
+    EXPECT_EQ(ist.points[0].label, QStringLiteral("4000"));
+    EXPECT_DOUBLE_EQ(ist.points[0].value, 39600);
+    // Back to the table.
+    QTest::mouseClick(f.CB_ChartKosten, Qt::LeftButton);
+    EXPECT_EQ(f.PC_Kosten->currentIndex(), 0);
+}
+
+TEST_F(CostCentreForm, LeaderButtonOpensThePersonnelLookupAndTakesTheChoice)
+{
+    client.exec(QStringLiteral("insert into PERSONAL (PERSONALNR, NAME1, NAME2) values (7, 'Erika', 'Muster')"));
+    TKKostenstellen& f = open();
+    ASSERT_TRUE(f.hasPersonal());
+    ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
+    f.ShowTab(1);
+    replies.insert(QStringLiteral("zqGridButton.dll"), QStringLiteral("personalnr=7"));
+    f.ED_PERSONALNR->ButtonClick();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().name, QStringLiteral("zqGridButton.dll"));
+    EXPECT_EQ(f.TA_Kst->State(), dsEdit);
+    EXPECT_EQ(f.TA_Kst->FieldByName(QStringLiteral("PERSONALNR")).AsInteger(), 7);
+    clickBar(*f.pNavBar1, "SAVE");
+    EXPECT_EQ(client.value(QStringLiteral("select PERSONALNR from KST where KSTNR = 3000")).toInt(), 7);
+}
+
+TEST_F(CostCentreForm, CopyButtonOpensARegisteredCopyDialog)
+{
+    TKKostenstellen& f = open();
+    ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
+    clickBar(*f.pNavBar1, "COPY");
+    ASSERT_FALSE(commands.empty());
+    const QString dialog = commands.back().name;
+    EXPECT_TRUE(vamo::forms::formClassFactory(dialog)) << dialog.toStdString();
+    EXPECT_TRUE(commands.back().start.startsWith(QStringLiteral("Tabelle=kst\r\nKeyfield=kstnr\r\n")))
+        << commands.back().start.toStdString();
 }

@@ -4,10 +4,12 @@
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/kostenstellen/CostsQuery.h"
 
 #include <QMap>
+#include <QTest>
 #include <array>
 
 using namespace vamo::masterdata;
@@ -232,4 +234,23 @@ TEST_F(CostCentreTabs, CostsDrillDownLines)
     EXPECT_EQ(commands.back().name, QStringLiteral("TKKostenProPeriode"));
     EXPECT_EQ(commands.back().start, QStringLiteral("KostenNr=0\r\nSpalteNr=1\r\nKost1=1\r\nKost2=4\r\nKtnr=K3000\r\n"
                                                     "Koartnr=4200\r\nHerkunft=F\r\nVonMonat=202601\r\nBisMonat=202613"));
+}
+
+TEST_F(CostCentreTabs, CalculationNodeDeleteKeepsOtherAccountsAndKinds)
+{
+    // Calculation 1 also holds a surcharge row of another account and an allocation row of this account.
+    client.exec(QStringLiteral("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR) "
+                               "values (1, 2, 'J', 'Z', 1, 'K3100', 4000)"));
+    client.exec(QStringLiteral("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR) "
+                               "values (1, 3, 'J', 'R', 1, 'K3000', 4000)"));
+    TKKostenstellen& f = openOn(3000);
+    const auto* z = f.allocationTab(QLatin1Char('Z'));
+    ASSERT_NE(z, nullptr);
+    ASSERT_TRUE(z->table->Locate(QStringLiteral("OWNER"), QStringLiteral("ZK1")));
+    EXPECT_TRUE(z->table->FieldByName(QStringLiteral("FUNKTION")).AsString().startsWith(QStringLiteral("Kalkulation 1")));
+    answer = mrYes;
+    QTest::keyClick(z->grid, Qt::Key_Delete);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K3000' and KZVERRECH = 'Z'")).toInt(), 0);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K3100'")).toInt(), 1);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KZVERRECH = 'R'")).toInt(), 1);
 }

@@ -10,7 +10,10 @@
 #include "masterdata/saison/SeasonalSheet.h"
 #include "masterdata/saison/TKSaisonfaktoren.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace vamo::masterdata;
 
@@ -126,4 +129,42 @@ TEST_F(SeasonalForm, CopyLeavesTheNumberToTheRange)
     EXPECT_TRUE(commands.back().start.startsWith(
         QStringLiteral("Tabelle=K_SAISON\r\nKeyfield=saisonnr\r\nCaption=Saisonfaktor\r\nOhne=saisonnr\r\nQuelle=2\r\n")));
     EXPECT_EQ(f.TA_Saison->FieldByName(QStringLiteral("SAISONNR")).AsInteger(), 1);
+}
+
+TEST_F(SeasonalForm, AValueConfirmedWithReturnCountsAsAChangeAndIsStoredOnClose)
+{
+    TKSaisonfaktoren& f = open(1);
+    f.activateWindow();
+    auto& grid = *f.GR_Werte;
+    grid.setFocus();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    TMemTable& sheet = *grid.Sheet();
+    ASSERT_TRUE(sheet.Locate(QStringLiteral("Feldname"), QStringLiteral("Periode1")));
+    const int row = sheet.RecNo() - 1;
+    int valueColumn = -1;
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        if (grid.model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Wert"))
+            valueColumn = c;
+    ASSERT_GE(valueColumn, 0);
+    grid.setCurrentIndex(grid.model()->index(row, valueColumn));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, &grid);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("3"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(f.TA_Saison->State(), dsEdit);
+    EXPECT_EQ(f.SheetValue(QStringLiteral("Gesamt")), QStringLiteral("14"));
+    messages.clear();
+    answer = mrYes;
+    f.close();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().key, QStringLiteral("STABLE_2356"));
+    EXPECT_EQ(stored(1).value(0).toDouble(), 3.0);
+    EXPECT_EQ(stored(1).value(2).toDouble(), 14.0);
 }

@@ -205,3 +205,111 @@ TEST_F(MandantendatenForm, CalculationFillsTheRatesAndTheNextSaveStoresThem)
                      11);
     EXPECT_EQ(value(QStringLiteral("select AENDBED from BRQDEF where SATZART = 'KZU'")), QStringLiteral("ANNA"));
 }
+
+namespace {
+
+// Two BAB lists with a surcharge line each and their stored surcharges; the second list's line has costs to
+// calculate from.
+void twoSurchargeLists(ClientDb& client)
+{
+    for (int list : {1, 2}) {
+        client.exec(QStringLiteral("insert into K_BABLISTEN (LISTENNR, BEZEICH, KZLISTENART) values (?, ?, '')"),
+                    {list, QStringLiteral("BAB %1").arg(list)});
+        client.exec(QStringLiteral("insert into K_BAB (LISTENNR, BABNR, BEZEICH, KZSUMMEN, KZZUSCHL) "
+                                   "values (?, 10, 'Material', '1', 'N')"),
+                    {list});
+        client.exec(QStringLiteral("insert into K_BAB (LISTENNR, BABNR, BEZEICH, KZSUMMEN, KZZUSCHL, BABZUSCHL) "
+                                   "values (?, 20, 'Material-GK', '1', 'J', 10)"),
+                    {list});
+        client.exec(QStringLiteral("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (?, 10, 4000)"), {list});
+        client.exec(QStringLiteral("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (?, 20, 8000)"), {list});
+    }
+    client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST, "
+                               "VARKOST) values ('K100', 4000, 202601, 'IST', 1, 1, 800, 0)"));
+    client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST, "
+                               "VARKOST) values ('K100', 8000, 202601, 'ISTZ', 2, 1, 100, 0)"));
+    client.exec(QStringLiteral("insert into K_ZUSCHLAG (BABLISTENNR, BABNR, ISTKALK, ISTMAN) values (1, 20, 3, 11)"));
+    client.exec(QStringLiteral("insert into K_ZUSCHLAG (BABLISTENNR, BABNR, ISTKALK, ISTMAN) values (2, 20, 4, 22)"));
+    client.exec(QStringLiteral("update BRQDEF set W1 = '01.01.2026', W2 = '31.12.2026' where SATZART = 'KO1'"));
+}
+
+} // namespace
+
+TEST_F(MandantendatenForm, SurchargesAreSavedUnderTheSelectedList)
+{
+    twoSurchargeLists(client);
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0, F1) values ('KZU', '', '', '', '0', '1')"));
+    dm->LoadClientSettings();
+    open(false);
+    ASSERT_EQ(form->TA_Zusch->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(form->TA_Zusch->FieldByName(QStringLiteral("ISTMAN")).Value().toDouble(), 11);
+    // Switch to list 2 with the keyboard, calculate and save.
+    form->ED_Listennr->setFocus();
+    const int index = form->ED_Listennr->FindItem(QStringLiteral("2 "), -1);
+    ASSERT_GE(index, 0);
+    form->ED_Listennr->SelectItem(index);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(form->TA_Zusch->FieldByName(QStringLiteral("ISTMAN")).Value().toDouble(), 22);
+    form->SB_Kalk->click();
+    save();
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+    const auto row = [this](int list, const char* column) {
+        return client.value(QStringLiteral("select %1 from K_ZUSCHLAG where BABLISTENNR = %2 and BABNR = 20")
+                                .arg(QLatin1String(column))
+                                .arg(list))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(row(1, "ISTKALK"), 3);
+    EXPECT_DOUBLE_EQ(row(1, "ISTMAN"), 11);
+    EXPECT_DOUBLE_EQ(row(2, "ISTKALK"), 12.5);
+    EXPECT_DOUBLE_EQ(row(2, "ISTMAN"), 22);
+    EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'KZU'")), QStringLiteral("2"));
+}
+
+TEST_F(MandantendatenForm, SurchargesTypedAtTheFirstOpeningAreStored)
+{
+    twoSurchargeLists(client);
+    client.exec(QStringLiteral("delete from K_ZUSCHLAG"));
+    open(true);
+    ASSERT_EQ(form->TA_Firma->State(), dsEdit);
+    EXPECT_EQ(form->TA_Zusch->RecordCount(), 0);
+    form->TA_Zusch->Append();
+    form->TA_Zusch->FieldByName(QStringLiteral("BABNR")).SetValue(20);
+    form->TA_Zusch->FieldByName(QStringLiteral("ISTMAN")).SetValue(7.5);
+    form->TA_Zusch->Post();
+    save();
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+    EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select ISTMAN from K_ZUSCHLAG where BABLISTENNR = 1 and BABNR = 20"))
+                         .toDouble(),
+                     7.5);
+    EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'KZU'")), QStringLiteral("1"));
+}
+
+TEST_F(MandantendatenForm, ASaveKeepsWhatAnotherWorkstationWroteMeanwhile)
+{
+    client.exec(QStringLiteral("update K_BASIS set AKTBELEGNR = 'B-5', AKTPER = 2"));
+    dm->LoadClientSettings();
+    open(false);
+    EXPECT_EQ(field("AKTBELEGNR").AsString().trimmed(), QStringLiteral("B-5"));
+    // Another workstation claims the next document number and closes a month.
+    {
+        std::unique_ptr<TsDatabase> other = client.connect();
+        TsTransaction tr(*other);
+        TsStatement st(*other, QStringLiteral("update K_BASIS set AKTBELEGNR = 'B-6', ABGERECHBIS = '2026-01-31' "
+                                              "where coalesce(AKTBELEGNR, '') = 'B-5'"));
+        st.Execute(tr);
+        tr.Commit();
+    }
+    form->TA_Firma->Edit();
+    field("Name").SetValue(QStringLiteral("Neu AG"));
+    save();
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+    EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")), QStringLiteral("Neu AG"));
+    EXPECT_EQ(value(QStringLiteral("select AKTBELEGNR from K_BASIS")), QStringLiteral("B-6"));
+    EXPECT_EQ(client.value(QStringLiteral("select ABGERECHBIS from K_BASIS")).toDate(), QDate(2026, 1, 31));
+    // A number the user types is stored.
+    form->TA_Firma->Edit();
+    field("AKTBELEGNR").SetValue(QStringLiteral("C-1"));
+    save();
+    EXPECT_EQ(value(QStringLiteral("select AKTBELEGNR from K_BASIS")), QStringLiteral("C-1"));
+}
