@@ -124,10 +124,14 @@ private:
             unknown();
         QString objectKind;
         QString name;
-        if (statementKinds().contains(words[1].toUpper())) {
+        const QString verb = words[0].toUpper();
+        if (statementKinds().contains(words[1].toUpper()) &&
+            (verb == QLatin1String("CREATE") || verb == QLatin1String("ALTER") || verb == QLatin1String("RECREATE"))) {
             objectKind = words[1].toUpper();
             name = words[2];
-        } else if (words[2].compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0) {
+        } else if (words[2].compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0 &&
+                   verb == QLatin1String("DECLARE") &&
+                   words[1].compare(QLatin1String("EXTERNAL"), Qt::CaseInsensitive) == 0) {
             if (words.size() < 4)
                 fail(block.firstLine, QStringLiteral("FUNCTION ohne Namen"));
             objectKind = kind::Function;

@@ -190,6 +190,7 @@ TEST(MetaFile, BlocksThatNameNoObjectAreReportedWithTheirLine)
         {"CREATE DOMAIN D AS INTEGER;\n--\n[T.FELDER\nA=BRQ_LONG\n--\n", 3},
         {"[T.INDIZES\nIX=,+,A\n--\n", 1},
         {"\n\nDECLARE EXTERNL FUNCTION F\nRETURNS INTEGER\n--\n", 3},
+        {"CREAT PROCEDURE P AS BEGIN END\n--\n", 1},
     };
     for (const auto& c : cases) {
         MetaCatalog catalog;
