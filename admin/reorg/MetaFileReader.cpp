@@ -97,10 +97,14 @@ private:
         if (block.lines.isEmpty())
             return;
         const QString first = block.lines.front().trimmed();
-        if (first.startsWith(QLatin1Char('[')) && first.endsWith(QLatin1Char(']')))
+        if (first.startsWith(QLatin1Char('['))) {
+            if (!first.endsWith(QLatin1Char(']')))
+                fail(block.firstLine, QStringLiteral("Abschnittskopf ohne \"]\": %1").arg(first));
             parseSection(block, first.mid(1, first.size() - 2));
-        else
+        } else if (!first.startsWith(QLatin1String("/*"))) {
+            // A block that begins with a comment is an object the writer left out (an inactive trigger).
             parseStatement(block, first);
+        }
     }
 
     void parseStatement(const Block& block, QString first)
@@ -110,20 +114,30 @@ private:
             first[paren] = QLatin1Char(' ');
         first.remove(QLatin1Char(';'));
         const QStringList words = firstLineWords(first);
+        const auto unknown = [&] {
+            fail(block.firstLine, QStringLiteral("Anweisung nicht erkannt (erwartet \"CREATE GENERATOR|DOMAIN|EXCEPTION|"
+                                                 "PROCEDURE|TRIGGER|VIEW Name\" oder \"DECLARE EXTERNAL FUNCTION "
+                                                 "Name\"): %1")
+                                      .arg(block.lines.front().trimmed().left(60)));
+        };
         if (words.size() < 3)
-            return;
+            unknown();
         QString objectKind;
         QString name;
-        if (statementKinds().contains(words[1].toUpper())) {
+        const QString verb = words[0].toUpper();
+        if (statementKinds().contains(words[1].toUpper()) &&
+            (verb == QLatin1String("CREATE") || verb == QLatin1String("ALTER") || verb == QLatin1String("RECREATE"))) {
             objectKind = words[1].toUpper();
             name = words[2];
-        } else if (words[2].compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0) {
+        } else if (words[2].compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0 &&
+                   verb == QLatin1String("DECLARE") &&
+                   words[1].compare(QLatin1String("EXTERNAL"), Qt::CaseInsensitive) == 0) {
             if (words.size() < 4)
                 fail(block.firstLine, QStringLiteral("FUNCTION ohne Namen"));
             objectKind = kind::Function;
             name = words[3];
         } else {
-            return;
+            unknown();
         }
         checkName(name, block.firstLine);
         catalog_.addMetaObject(objectKind, name, origin(fileName_, block.firstLine), block.lines.join(QLatin1Char('\n')));

@@ -12,7 +12,8 @@
 namespace vamo::reorg {
 
 // Reads the text of one metadata file into the catalog. `fileName` (no folder) names the origin of each block.
-// Throws EMetaFileError for an invalid name or line.
+// Throws EMetaFileError (with the line) for an invalid name or line, a section header without "]" and a statement
+// block whose first line names no known kind of object; a block whose first line begins with "/*" is left out.
 void loadMetaText(MetaCatalog& catalog, const QString& fileName, const QString& text);
 
 // Reads one metadata file (windows-1252); protocols a blank and the file name at level 1 when a sink is given.

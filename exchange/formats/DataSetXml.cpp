@@ -3,6 +3,7 @@
 #include "exchange/formats/ExportWriter.h"
 #include "exchange/formats/XmlDataReader.h"
 #include "exchange/formats/XmlDataWriter.h"
+#include "exchange/formats/XmlNames.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/data/DataSet.h"
@@ -125,8 +126,15 @@ QSet<QString> xmlElementNames(QIODevice& document, const QString& sourceName)
     {
         QXmlStreamReader xml(&document);
         while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement)
+            if (xml.readNext() == QXmlStreamReader::StartElement) {
+                try {
+                    checkXmlNames(xml, sourceName);
+                } catch (...) {
+                    document.reset();
+                    throw;
+                }
                 names.insert(xml.name().toString().toUpper());
+            }
         if (xml.hasError()) {
             document.reset();
             raise(xml, sourceName);

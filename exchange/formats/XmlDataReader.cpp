@@ -1,5 +1,6 @@
 #include "exchange/formats/XmlDataReader.h"
 
+#include "exchange/formats/XmlNames.h"
 #include "framework/core/Errors.h"
 
 #include <QFile>
@@ -36,6 +37,41 @@ void checkError(const QXmlStreamReader& xml, const QString& source)
         raise(xml, source);
 }
 
+[[noreturn]] void refuse(const QXmlStreamReader& xml, const QString& source, const QString& what)
+{
+    throw EFileError(QStringLiteral("XML-Datei '%1': %2 (Zeile %3, Spalte %4)")
+                         .arg(source, what)
+                         .arg(xml.lineNumber())
+                         .arg(xml.columnNumber()));
+}
+
+void checkNames(const QXmlStreamReader& xml, const QString& source) { checkXmlNames(xml, source); }
+
+// readNextStartElement that checks the names of the element it stops on.
+bool nextStart(QXmlStreamReader& xml, const QString& source)
+{
+    if (!xml.readNextStartElement())
+        return false;
+    checkNames(xml, source);
+    return true;
+}
+
+// skipCurrentElement that checks the names of every element it passes.
+void skip(QXmlStreamReader& xml, const QString& source)
+{
+    qint64 depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            checkNames(xml, source);
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+}
+
 template <typename Reader>
 void withFile(const QString& path, Reader read)
 {
@@ -45,16 +81,36 @@ void withFile(const QString& path, Reader read)
     read(file);
 }
 
+// The text of a BRQSQL field; the reader stands on the field's start element and ends on its end element. A field
+// holds text only: an element inside it is refused (so no nesting depth can exhaust the reader).
+QString fieldText(QXmlStreamReader& xml, const QString& source)
+{
+    const QString field = xml.name().toString();
+    QString text;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference: text += xml.text(); break;
+        case QXmlStreamReader::StartElement:
+            refuse(xml, source, QStringLiteral("Das Feld \"%1\" enthält das Element \"%2\"; ein Feld enthält nur Text")
+                                    .arg(field, xml.qualifiedName()));
+        case QXmlStreamReader::EndElement: return text;
+        default: break;
+        }
+    }
+    return text;
+}
+
 // Reads the FIELDDEF of one METADATEN Table; the reader stands on the Table's start element.
-XmlTableDef readTableDef(QXmlStreamReader& xml)
+XmlTableDef readTableDef(QXmlStreamReader& xml, const QString& source)
 {
     XmlTableDef def;
     def.tableName = attribute(xml, QLatin1StringView("TableName"));
     bool haveFieldDef = false;
-    while (xml.readNextStartElement()) {
+    while (nextStart(xml, source)) {
         if (!haveFieldDef && named(xml, QLatin1StringView("FIELDDEF"))) {
             haveFieldDef = true;
-            while (xml.readNextStartElement()) {
+            while (nextStart(xml, source)) {
                 if (named(xml, QLatin1StringView("FIELD"))) {
                     XmlField f;
                     f.name = attribute(xml, QLatin1StringView("NAME"));
@@ -62,27 +118,27 @@ XmlTableDef readTableDef(QXmlStreamReader& xml)
                     f.size = attribute(xml, QLatin1StringView("SIZE")).trimmed().toInt();
                     def.fields.push_back(std::move(f));
                 }
-                xml.skipCurrentElement();
+                skip(xml, source);
             }
         } else {
-            xml.skipCurrentElement();
+            skip(xml, source);
         }
     }
     return def;
 }
 
 // Reads the rows of one DATEN Table; returns false when the handler asked to stop.
-bool readTableRows(QXmlStreamReader& xml, const XmlDataHandler& handler)
+bool readTableRows(QXmlStreamReader& xml, const XmlDataHandler& handler, const QString& source)
 {
     const QString tableName = attribute(xml, QLatin1StringView("TableName"));
     if (handler.tableBegin)
         handler.tableBegin(tableName);
     XmlRow row;
-    while (xml.readNextStartElement()) {
+    while (nextStart(xml, source)) {
         row.attributes.clear();
         for (const QXmlStreamAttribute& a : xml.attributes())
             row.attributes.emplace_back(a.name().toString(), a.value().toString());
-        xml.skipCurrentElement();
+        skip(xml, source);
         if (handler.row && !handler.row(row))
             return false;
     }
@@ -118,31 +174,32 @@ void readXmlData(QIODevice& device, const XmlDataHandler& handler, const QString
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        checkNames(xml, sourceName);
         if (!rootSeen) {
             rootSeen = true;
             continue;
         }
         if (!metaSeen && named(xml, QLatin1StringView("METADATEN"))) {
             metaSeen = true;
-            while (xml.readNextStartElement()) {
+            while (nextStart(xml, sourceName)) {
                 if (named(xml, QLatin1StringView("Table"))) {
-                    const XmlTableDef def = readTableDef(xml);
+                    const XmlTableDef def = readTableDef(xml, sourceName);
                     if (handler.tableDef)
                         handler.tableDef(def);
                 } else {
-                    xml.skipCurrentElement();
+                    skip(xml, sourceName);
                 }
             }
         } else if (!dataSeen && named(xml, QLatin1StringView("DATEN"))) {
             dataSeen = true;
-            while (xml.readNextStartElement()) {
+            while (nextStart(xml, sourceName)) {
                 if (named(xml, QLatin1StringView("Table"))) {
-                    if (!readTableRows(xml, handler)) {
+                    if (!readTableRows(xml, handler, sourceName)) {
                         checkError(xml, sourceName);
                         return;
                     }
                 } else {
-                    xml.skipCurrentElement();
+                    skip(xml, sourceName);
                 }
             }
         }
@@ -158,11 +215,11 @@ void readXmlDataFile(const QString& path, const XmlDataHandler& handler)
 void readXmlSql(QIODevice& device, const XmlSqlHandler& handler, const QString& sourceName)
 {
     QXmlStreamReader xml(&device);
-    if (xml.readNextStartElement() && named(xml, QLatin1StringView("BRQSQL"))) {
+    if (nextStart(xml, sourceName) && named(xml, QLatin1StringView("BRQSQL"))) {
         bool first = true;
         bool block = false;
         XmlSqlRow row;
-        while (xml.readNextStartElement()) {
+        while (nextStart(xml, sourceName)) {
             const bool isBrqDaten = named(xml, QLatin1StringView("BRQDATEN"));
             if (first) {
                 first = false;
@@ -171,15 +228,15 @@ void readXmlSql(QIODevice& device, const XmlSqlHandler& handler, const QString& 
                     handler.blockBegin();
             }
             if (!block) {
-                xml.skipCurrentElement();
+                skip(xml, sourceName);
                 continue;
             }
             row.elementName = xml.name().toString();
             row.isRecord = isBrqDaten;
             row.fields.clear();
-            while (xml.readNextStartElement()) {
+            while (nextStart(xml, sourceName)) {
                 QString name = xml.name().toString();
-                QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                QString text = fieldText(xml, sourceName);
                 row.fields.emplace_back(std::move(name), std::move(text));
             }
             if (handler.row && !handler.row(row)) {
@@ -201,7 +258,7 @@ QString xmlRootElementName(const QString& path)
     QString name;
     withFile(path, [&](QFile& file) {
         QXmlStreamReader xml(&file);
-        if (xml.readNextStartElement())
+        if (nextStart(xml, path))
             name = xml.name().toString();
         checkError(xml, path);
     });

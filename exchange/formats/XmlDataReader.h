@@ -43,7 +43,8 @@ struct XmlDataHandler {
 // Reads form BRQDATEN: every Table of the first METADATEN element and every Table of the first DATEN element
 // (each found at any depth below the root, element names compared without regard to case); every child element
 // of a DATEN Table is a row, whatever its name. Throws EFileError for a file that cannot be opened or is not
-// well-formed XML (rows before the fault have been delivered).
+// well-formed XML or holds an element or attribute name that is no XML name (rows before the fault have been
+// delivered).
 void readXmlData(QIODevice& device, const XmlDataHandler& handler, const QString& sourceName = {});
 void readXmlDataFile(const QString& path, const XmlDataHandler& handler);
 
@@ -62,6 +63,7 @@ struct XmlSqlHandler {
     std::function<bool(const XmlSqlRow&)> row;
 };
 
+// Throws EFileError as readXmlData does, and for a field that holds an element instead of text.
 void readXmlSql(QIODevice& device, const XmlSqlHandler& handler, const QString& sourceName = {});
 void readXmlSqlFile(const QString& path, const XmlSqlHandler& handler);
 

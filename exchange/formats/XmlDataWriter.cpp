@@ -1,5 +1,7 @@
 #include "exchange/formats/XmlDataWriter.h"
 
+#include "exchange/formats/XmlNames.h"
+
 #include "exchange/formats/XmlValues.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
@@ -10,23 +12,10 @@ namespace {
 
 constexpr qsizetype kFlushSize = 64 * 1024;
 
-bool isXmlNameStart(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':');
-}
-
-bool isXmlNameChar(QChar c)
-{
-    return isXmlNameStart(c) || c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.');
-}
-
 // Attribute and field names come from datasets; one that XML cannot hold would make the whole file unreadable.
 void checkXmlName(const QString& name)
 {
-    bool ok = !name.isEmpty() && isXmlNameStart(name.front());
-    for (qsizetype i = 1; ok && i < name.size(); ++i)
-        ok = isXmlNameChar(name[i]);
-    if (!ok)
+    if (!isXmlName(name))
         throw EConvertError(QStringLiteral("Der Feldname \"%1\" kann nicht als XML-Attribut geschrieben werden.")
                                 .arg(name));
 }

@@ -8,6 +8,8 @@
 #include "framework/data/MemTable.h"
 
 #include <QDate>
+#include <algorithm>
+#include <cmath>
 
 namespace vamo::exchange::import {
 
@@ -22,6 +24,74 @@ QString span(const QByteArray& record, int from, int to)
 QChar at(const QByteArray& record, int position)
 {
     return position <= record.size() ? QChar::fromLatin1(record[position - 1]) : QLatin1Char(' ');
+}
+
+// A value that does not fit its column or is no number: the record is not stored.
+[[noreturn]] void refuseField(const QString& column, const QString& text, const QString& why)
+{
+    throw EConvertError(QStringLiteral("Feld \"%1\": \"%2\" %3").arg(column, text, why));
+}
+
+int columnWidth(const std::vector<InterfaceColumn>& columns, const QString& name)
+{
+    for (const InterfaceColumn& c : columns)
+        if (c.name == name)
+            return c.width;
+    return 0;
+}
+
+// The text of an amount with its thousands separators removed and "." as its decimal point, so that the tolerant
+// parse reads the number the text writes. A text with one separator only (at most once) is handed on as it is; a
+// text whose separators do not group its integer digits by three is refused.
+QString amountText(const QString& column, const QString& text)
+{
+    const qsizetype dots = text.count(QLatin1Char('.'));
+    const qsizetype commas = text.count(QLatin1Char(','));
+    QChar group;
+    qsizetype decimal = -1;
+    if (dots > 0 && commas > 0) {
+        decimal = std::max(text.lastIndexOf(QLatin1Char('.')), text.lastIndexOf(QLatin1Char(',')));
+        group = text[decimal] == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+        if (text.count(text[decimal]) > 1)
+            refuseField(column, text, QStringLiteral("ist keine Zahl"));
+    } else if (dots > 1) {
+        group = QLatin1Char('.');
+    } else if (commas > 1) {
+        group = QLatin1Char(',');
+    } else {
+        return text;
+    }
+    QString integer = decimal < 0 ? text : text.left(decimal);
+    QString sign;
+    if (integer.startsWith(QLatin1Char('-')) || integer.startsWith(QLatin1Char('+'))) {
+        sign = integer.left(1);
+        integer.remove(0, 1);
+    }
+    const QStringList groups = integer.split(group);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString& g = groups[i];
+        const bool digits = std::all_of(g.begin(), g.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        if (!digits || (i == 0 ? (g.isEmpty() || g.size() > 3) : g.size() != 3))
+            refuseField(column, text, QStringLiteral("ist keine Zahl"));
+    }
+    return sign + groups.join(QString()) + (decimal < 0 ? QString() : QLatin1Char('.') + text.mid(decimal + 1));
+}
+
+// The number's text for a column: refused when the number is not finite or its text is wider than the column.
+QString fittingNumber(const QString& column, int width, const QString& source, double value)
+{
+    if (!std::isfinite(value))
+        refuseField(column, source, QStringLiteral("ist keine Zahl"));
+    const QString text = numberText(value);
+    if (text.size() > width)
+        refuseField(column, source, QStringLiteral("passt nicht in das Feld (%1 Stellen)").arg(width));
+    return text;
+}
+
+QString postingNumber(const QString& column, const QString& source)
+{
+    return fittingNumber(column, columnWidth(postingInterfaceColumns(), column), source,
+                         sStrToFloat(amountText(column, source)));
 }
 
 // Day, month and two-digit year as dd.mm.yyyy; two-digit years lie within fifty years of today.
@@ -56,7 +126,8 @@ QString counterCostType(const QByteArray& record)
         return field.trimmed();
     const QString number = field.left(separator).trimmed().left(4) + QLatin1Char('.')
                            + field.mid(separator + 1).trimmed().left(2);
-    return numberText(sStrToFloat(number));
+    const QString column = QStringLiteral("GegenKonto");
+    return fittingNumber(column, columnWidth(postingInterfaceColumns(), column), field.trimmed(), sStrToFloat(number));
 }
 
 void prepare(const std::vector<InterfaceColumn>& columns, TDataSet& target, TMemTable& mapping)
@@ -81,13 +152,17 @@ template <typename F> void readRecords(const QString& fileName, int recordLength
     BT file;
     if (!file.OpenFile(fileName, recordLength))
         throw EFileError(QStringLiteral("Datei konnte nicht geöffnet werden!"));
-    while (!file.Eof()) {
+    for (int record = 1; !file.Eof(); ++record) {
         if (!file.ReadRecord())
             throw EFileError(QStringLiteral("Datei konnte nicht gelesen werden!"));
         if (!file.IsBlank(0, recordLength)) {
             QVariantList row;
-            for (const QString& v : values(file.Buffer()))
-                row.append(v);
+            try {
+                for (const QString& v : values(file.Buffer()))
+                    row.append(v);
+            } catch (const EConvertError& e) {
+                throw EConvertError(QStringLiteral("Satz %1: %2").arg(record).arg(e.text()));
+            }
             target.AppendRecord(row);
         }
         file.Next();
@@ -145,13 +220,13 @@ QStringList postingRecordValues(const QByteArray& record)
     QStringList v;
     for (int i = 0; i < Count; ++i)
         v.append(QString());
-    v[Kostenart] = numberText(sStrToFloat(span(record, 2, 8)));
+    v[Kostenart] = postingNumber(QStringLiteral("Kostenart"), span(record, 2, 8));
     const QString longNumber = span(record, 321, 340);
     v[Belegnummer] = longNumber.isEmpty() ? span(record, 10, 17) : longNumber;
     v[Belegdatum] = documentDate(record);
     v[Buchungstext] = span(record, 24, 43);
     v[SollHaben] = span(record, 44, 44);
-    v[Betrag] = numberText(sStrToFloat(span(record, 45, 56)));
+    v[Betrag] = postingNumber(QStringLiteral("Betrag"), span(record, 45, 56));
     v[GegenKonto] = counterCostType(record);
     v[Buchungsperiode] = span(record, 159, 160);
     v[SuchnameKoart] = span(record, 201, 210);
@@ -198,6 +273,10 @@ QStringList identRecordValues(const QByteArray& record, int recordLength)
         v[EinheitLart] = span(record, 109, 118);
     }
     const auto& columns = identInterfaceColumns();
+    // Texts are cut to their columns; a quantity cut would be another number.
+    if (v[Menge].size() > columns[size_t(Menge)].width)
+        refuseField(columns[size_t(Menge)].name, v[Menge],
+                    QStringLiteral("passt nicht in das Feld (%1 Stellen)").arg(columns[size_t(Menge)].width));
     for (int i = 0; i < Count; ++i)
         v[i] = v[i].left(columns[size_t(i)].width);
     return v;

@@ -22,8 +22,10 @@ struct InterfaceColumn {
 const std::vector<InterfaceColumn>& postingInterfaceColumns();
 const std::vector<InterfaceColumn>& identInterfaceColumns();
 
-// The values of one record, one per column of the lists above. Raises EConvertError for a document date that is
-// no date.
+// The values of one record, one per column of the lists above. Raises EConvertError (naming the column) for a
+// document date that is no date and for a number that is none or whose text does not fit its column. Amounts may
+// carry thousands separators ("1.234,56" and "1,234.56" are 1234.56); separators that do not group by three are
+// refused.
 QStringList postingRecordValues(const QByteArray& record);
 QStringList identRecordValues(const QByteArray& record, int recordLength);
 
@@ -32,7 +34,8 @@ QString numberText(double value);
 
 // Reads the file into the target (redefined with the columns above) and fills the mapping table (one row per
 // column: Quelle and Ziel the name, autolen the width). Raises EVamo when the file cannot be opened or a record
-// cannot be read; the rows read before stay in the target.
+// cannot be read (the message names the record, counted from 1, and the column); the bad record is not stored, the
+// rows read before stay in the target.
 void readPostingInterfaceFile(const QString& fileName, TDataSet& target, TMemTable& mapping);
 void readIdentInterfaceFile(const QString& fileName, int recordLength, TDataSet& target, TMemTable& mapping);
 

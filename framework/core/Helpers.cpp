@@ -88,8 +88,10 @@ int sStrToInt(const QString& text)
                 break;
             value = value * 16 + quint32(d);
         }
-        const int result = static_cast<int>(value);
-        return negative ? -result : result;
+        // Negated as a wider integer; a result outside the int range keeps its low 32 bits ("-$FFFFFFFF" is 1,
+        // "-$80000000" the smallest int).
+        const qint64 result = negative ? -qint64(value) : qint64(value);
+        return static_cast<int>(static_cast<quint32>(result));
     }
     qint64 value = 0;
     const qint64 limit = negative ? qint64(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();

@@ -62,6 +62,9 @@ void setCell(TField& f, const QString& text)
         const TFieldType t = f.DataType();
         if (isStringType(t) || t == ftMemo || t == ftFmtMemo || t == ftWideMemo) {
             f.SetValue(text);
+        } else if (text.isEmpty() && (t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc ||
+                                      t == ftBoolean || t == ftFloat || t == ftCurrency)) {
+            f.SetValue(QVariant()); // an empty cell is a null value
         } else if (t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc) {
             f.SetValue(sStrToInt(text));
         } else if (t == ftBoolean) {
@@ -98,8 +101,10 @@ static QByteArray dataSetBytes(TDataSet& ds, bool fielddefs)
     while (!ds.Eof()) {
         for (int i = 0; i < n; ++i) {
             const TField& f = *ds.Fields(i);
-            if (f.DataType() == ftBoolean)
-                out += f.AsBoolean() ? '1' : '0';
+            if (f.DataType() == ftBoolean) {
+                if (!f.IsNull())
+                    out += f.AsBoolean() ? '1' : '0';
+            }
             else if (!typeLetter(f, fielddefs).isEmpty())
                 out += encodeCell(f.AsString(), ds, f, i == 0);
             out += kCellEnd;

@@ -4,7 +4,8 @@
 //   header line:  per field  Name=<letter>[size]  followed by 0xA6; then 0xFF CR LF
 //   record lines: per field  value text            followed by 0xA6; then 0xFF CR LF
 // Letters: C<size> string, S small integer / word, I integer, B boolean ("1"/"0"), F float / currency,
-// D date / time / date-time, M memo. Fields of other types give empty cells. Values are the fields' texts in
+// D date / time / date-time, M memo. Fields of other types give empty cells. A null value gives an empty cell, and
+// an empty cell of a number, boolean or date field reads as null. Values are the fields' texts in
 // the process formats (decimal comma, "dd.MM.yyyy[ hh:mm:ss]").
 //
 // The bytes 0xA6 and 0xFF never occur inside a value: writing a data set with such a value (or with a first

@@ -1,6 +1,7 @@
 #include "plugins/reporter/ReportDefinition.h"
 
 #include <QHash>
+#include <cmath>
 
 namespace vamo::report {
 
@@ -70,7 +71,7 @@ ReportColumn column(const QString& field, const QString& layout)
     if (p.size() > 1 && !p[1].trimmed().isEmpty()) {
         bool ok = false;
         c.widthMm = p[1].trimmed().replace(u',', u'.').toDouble(&ok);
-        if (!ok || c.widthMm <= 0 || c.widthMm > 1000)
+        if (!ok || !std::isfinite(c.widthMm) || c.widthMm <= 0 || c.widthMm > 1000)
             throw ReportError(QStringLiteral("Ungültige Spaltenbreite bei %1: %2").arg(field, p[1]));
     }
     const QString align = p.value(2).trimmed();

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPageSize>
@@ -360,8 +361,9 @@ int ReportLayout::print(RowSource& source, QPainter& painter, const PageHead& he
 
 qint64 ReportLayout::writeCsv(RowSource& source, const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the target and renamed over it at the end: a failed run leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, file.errorString()));
     const auto quoted = [](QString t) {
         if (t.contains(u';') || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r'))
@@ -383,7 +385,7 @@ qint64 ReportLayout::writeCsv(RowSource& source, const QString& path) const
         file.write(vamo::codec::toWin1252(line.join(u';')) + "\r\n");
         ++n;
     }
-    if (!file.flush())
+    if (!file.commit())
         throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, file.errorString()));
     return n;
 }
@@ -391,7 +393,11 @@ qint64 ReportLayout::writeCsv(RowSource& source, const QString& path) const
 int writePdf(const ReportLayout& layout, RowSource& source, const PageHead& head, const QString& path)
 {
     const int pages = layout.render(source, nullptr, head, 0);
-    QPdfWriter writer(path);
+    // Written beside the target and renamed over it at the end: a failed run leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+    QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(layout.pageWidthMm() > layout.pageHeightMm() ? QPageLayout::Landscape
                                                                            : QPageLayout::Portrait);
@@ -403,7 +409,7 @@ int writePdf(const ReportLayout& layout, RowSource& source, const PageHead& head
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden").arg(path));
     layout.render(source, &painter, head, pages);
-    if (!painter.end())
+    if (!painter.end() || !file.commit())
         throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden").arg(path));
     return pages;
 }

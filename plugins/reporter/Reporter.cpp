@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
@@ -141,11 +142,11 @@ public:
                 return;
             }
             const QString target = QDir(saveFolder).filePath(QFileInfo(path).fileName());
-            QFile f(target);
+            QSaveFile f(target); // the saved definition replaces the old one only when written whole
             bool lossless = true;
             const QByteArray bytes = vamo::codec::toWin1252(edit->toPlainText().replace(u'\n', QStringLiteral("\r\n")),
                                                             &lossless);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
                 showError(QStringLiteral("\"%1\" kann nicht gespeichert werden").arg(target));
                 return;
             }

@@ -4,6 +4,8 @@
 #include "tests/TestSupport.h"
 #include "admin/tests/reorg/QStringPrint.h"
 
+#include <QDir>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace vamo::reorg;
@@ -174,13 +176,81 @@ TEST(MetaFile, FilesAreReadInUpperCaseNameOrderAndMerged)
     EXPECT_EQ(ix->Tablename, QStringLiteral("T"));
 }
 
-TEST(MetaFile, BlocksThatNameNoObjectAreIgnored)
+TEST(MetaFile, BlocksThatNameNoObjectAreReportedWithTheirLine)
+{
+    struct Case {
+        const char* text;
+        int line;
+    } cases[] = {
+        {"SELECT * FROM T\n--\n", 1},
+        {"CREATE GENERATOR G;\n--\n\nCREATE PROCEDUR P AS BEGIN END\n--\n", 4},
+        {"CREATE OR ALTER PROCEDURE P AS BEGIN END\n--\n", 1},
+        {"CREATE MAIN X AS INTEGER\n--\n", 1},
+        {"CREATE DOMAIN\n--\n", 1},
+        {"CREATE DOMAIN D AS INTEGER;\n--\n[T.FELDER\nA=BRQ_LONG\n--\n", 3},
+        {"[T.INDIZES\nIX=,+,A\n--\n", 1},
+        {"\n\nDECLARE EXTERNL FUNCTION F\nRETURNS INTEGER\n--\n", 3},
+        {"CREAT PROCEDURE P AS BEGIN END\n--\n", 1},
+    };
+    for (const auto& c : cases) {
+        MetaCatalog catalog;
+        try {
+            loadMetaText(catalog, QStringLiteral("fehler.meta"), QString::fromLatin1(c.text));
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const EMetaFileError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Metadatendatei fehler.meta, Zeile %1:").arg(c.line)))
+                << e.text().toStdString();
+        }
+    }
+}
+
+TEST(MetaFile, CommentedOutBlocksAreLeftOut)
 {
     MetaCatalog catalog;
     loadMetaText(catalog, QStringLiteral("x.meta"),
-                 QStringLiteral("SELECT * FROM T\n--\nCREATE OR ALTER PROCEDURE P AS BEGIN END\n--\n"
-                                "CREATE MAIN X AS INTEGER\n--\nCREATE DOMAIN\n--\n"));
-    EXPECT_EQ(catalog.size(), 0u);
+                 QStringLiteral("/* \nCREATE TRIGGER T_BI FOR T\nINACTIVE BEFORE INSERT POSITION 0\nAS BEGIN END\n */\n--\n"
+                                "CREATE GENERATOR G;\n--\n"));
+    EXPECT_EQ(catalog.size(), 1u);
+    EXPECT_TRUE(catalog.find(QStringLiteral("GENERATOR"), QStringLiteral("G")));
+}
+
+// Every shipped metadata file reads without a complaint, and every block of it is an object of the catalog.
+TEST(MetaFile, ShippedFilesReadCompletely)
+{
+    const QString folder =
+        QDir(QString::fromLocal8Bit(qgetenv("VAMO_SOURCE_DIR"))).filePath(QStringLiteral("db/MetaDaten"));
+    const QStringList files = metaFileNames(folder);
+    ASSERT_GE(files.size(), 10);
+    MetaCatalog catalog;
+    int statements = 0;
+    QSet<QString> tables;
+    for (const QString& name : files) {
+        const QString text = vamo::codec::fromWin1252(vamo::test::readAll(QDir(folder).filePath(name)));
+        ASSERT_NO_THROW(loadMetaText(catalog, name, text)) << name.toStdString();
+        QStringList block;
+        const auto count = [&] {
+            if (block.isEmpty())
+                return;
+            if (block.front().startsWith(u'['))
+                tables.insert(block.front().mid(1).section(u'.', 0, 0).toUpper());
+            else
+                ++statements;
+            block.clear();
+        };
+        for (const QString& line : vamo::reorg::textLines(text)) {
+            if (line.trimmed() == QStringLiteral("--"))
+                count();
+            else if (!line.trimmed().isEmpty())
+                block << line.trimmed();
+        }
+        count();
+    }
+    size_t objects = 0;
+    for (const MetaObject* o : catalog.byKindAndName())
+        if (o->Typ != QStringLiteral("INDEX"))
+            ++objects;
+    EXPECT_GT(statements, 100);
+    EXPECT_EQ(objects, size_t(statements) + size_t(tables.size()));
 }
 
 TEST(MetaFile, InvalidNamesAreRefusedWithFileAndLine)

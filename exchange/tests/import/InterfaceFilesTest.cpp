@@ -170,4 +170,77 @@ TEST(InterfaceFiles, BadRecordKeepsTheRowsBeforeAndRaises)
     EXPECT_THROW(readPostingInterfaceFile(dir.filePath(QStringLiteral("fehlt.STD")), target, mapping), EVamo);
 }
 
+// A number that is none or does not fit its column refuses its record; the message names the record and the field,
+// the rows before stay and the bad record is not stored.
+TEST(InterfaceFiles, NumbersThatDoNotFitTheirFieldRefuseTheRecord)
+{
+    struct Case {
+        int position;
+        const char* text;
+        const char* field;
+        const char* reason;
+    } cases[] = {
+        {2, "1E30", "Kostenart", "passt nicht in das Feld (7 Stellen)"},
+        {2, "-1E7", "Kostenart", "passt nicht in das Feld (7 Stellen)"},
+        {45, "1E20", "Betrag", "passt nicht in das Feld (12 Stellen)"},
+        {45, "1e999", "Betrag", "ist keine Zahl"},
+        {57, "1e99,12", "GegenKonto", "passt nicht in das Feld (7 Stellen)"},
+        {45, "1.23,56", "Betrag", "ist keine Zahl"},
+        {45, "1.234.5", "Betrag", "ist keine Zahl"},
+        {45, "1.2,3.4", "Betrag", "ist keine Zahl"},
+        {45, "12.34,5", "Betrag", "ist keine Zahl"},
+        {2, "1,00.5", "Kostenart", "ist keine Zahl"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        QByteArray content = InterfaceRecord::posting().at(24, QStringLiteral("eins")).bytes();
+        content += InterfaceRecord::posting().at(c.position, QString::fromLatin1(c.text).leftJustified(7)).bytes();
+        content += InterfaceRecord::posting().at(24, QStringLiteral("drei")).bytes();
+        const QString path = writeFile(dir, content);
+        TMemTable target, mapping;
+        defineMappingTable(mapping);
+        try {
+            readPostingInterfaceFile(path, target, mapping);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Satz 2: Feld \"%1\": \"%2\" %3")
+                                    .arg(QString::fromLatin1(c.field), QString::fromLatin1(c.text),
+                                         QString::fromUtf8(c.reason)));
+        }
+        ASSERT_EQ(target.RecordCount(), 1) << c.text;
+        target.First();
+        EXPECT_EQ(target.FieldByName(QStringLiteral("Buchungstext")).AsString(), QStringLiteral("eins"));
+    }
+}
+
+TEST(InterfaceFiles, NumbersAreReadAsTheyAreWritten)
+{
+    struct Case {
+        int position;
+        const char* text;
+        const char* field;
+        const char* value;
+    } cases[] = {
+        {45, "1.234,56", "Betrag", "1234,56"},      {45, "1,234.56", "Betrag", "1234,56"},
+        {45, "-1.234.567", "Betrag", "-1234567"},   {45, "12.345.678,9", "Betrag", "12345678,9"},
+        {45, "999999999,99", "Betrag", "999999999,99"}, {45, "1.5", "Betrag", "1,5"},
+        {45, "", "Betrag", "0"},                    {2, "1E3", "Kostenart", "1000"},
+        {2, "9999999", "Kostenart", "9999999"},     {2, "4.400", "Kostenart", "4,4"},
+        {57, "4400,50", "GegenKonto", "4400,5"},
+    };
+    for (const Case& c : cases) {
+        const QStringList v = postingRecordValues(
+            InterfaceRecord::posting().at(c.position, QString::fromLatin1(c.text).leftJustified(7)).bytes());
+        EXPECT_EQ(valueOf(v, postingInterfaceColumns(), QString::fromLatin1(c.field)), QString::fromLatin1(c.value))
+            << c.text;
+    }
+    // A quantity of BRQLART.STD is refused when it is wider than its column; a text is cut.
+    InterfaceRecord r(110);
+    r.at(4, QStringLiteral("ID-1")).at(50, QStringLiteral("1234567890123"));
+    EXPECT_THROW(identRecordValues(r.bytes(), 110), EConvertError);
+    r.at(50, QStringLiteral("123456789012 "));
+    EXPECT_EQ(valueOf(identRecordValues(r.bytes(), 110), identInterfaceColumns(), QStringLiteral("Menge")),
+              QStringLiteral("123456789012"));
+}
+
 } // namespace

@@ -76,6 +76,46 @@ TEST(DataSetText, RoundTripIntoAClosedTable)
     EXPECT_EQ(DataSetToBytes(back), text);
 }
 
+// Null numbers, booleans and dates come back as nulls; values next to them as they were.
+TEST(DataSetText, NullsRoundTrip)
+{
+    auto t = table({{"KTNR", ftString, 13}, {"ANZ", ftSmallint, 0}, {"MONAT", ftInteger, 0}, {"BETRAG", ftFloat, 0},
+                    {"KZ", ftBoolean, 0}, {"DATUM", ftDateTime, 0}});
+    t->AppendRecord({"A", QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    t->AppendRecord({"B", 0, 0, 0.0, false, QDateTime(QDate(2024, 1, 31), QTime(0, 0))});
+    t->AppendRecord({"C", -1, 7, 2.5, true, QVariant()});
+    const QByteArray text = DataSetToBytes(*t);
+    EXPECT_TRUE(text.contains("A\xA6\xA6\xA6\xA6\xA6\xA6\xFF")) << text.toStdString();
+    EXPECT_TRUE(text.contains("B\xA6" "0\xA6" "0\xA6" "0\xA6" "0\xA6" "31.01.2024\xA6\xFF")) << text.toStdString();
+    TMemTable back;
+    BytesToMemTable(back, text);
+    ASSERT_EQ(back.RecordCount(), 3);
+    const char* const numbers[] = {"ANZ", "MONAT", "BETRAG", "KZ", "DATUM"};
+    back.First();
+    for (const char* f : numbers)
+        EXPECT_TRUE(back.FieldByName(f).IsNull()) << "A " << f;
+    back.Next();
+    for (const char* f : numbers)
+        EXPECT_FALSE(back.FieldByName(f).IsNull()) << "B " << f;
+    EXPECT_FALSE(back.FieldByName("KZ").AsBoolean());
+    back.Next();
+    EXPECT_EQ(back.FieldByName("ANZ").AsInteger(), -1);
+    EXPECT_EQ(back.FieldByName("MONAT").AsInteger(), 7);
+    EXPECT_EQ(back.FieldByName("BETRAG").AsFloat(), 2.5);
+    EXPECT_TRUE(back.FieldByName("KZ").AsBoolean());
+    EXPECT_TRUE(back.FieldByName("DATUM").IsNull());
+    EXPECT_EQ(DataSetToBytes(back), text);
+
+    // An older text without nulls reads as before: "0" is false and zero.
+    TMemTable old;
+    BytesToMemTable(old, bytes("KZ=B\xA6N=I\xA6\xFF\r\n0\xA6" "0\xA6\xFF\r\n"));
+    ASSERT_EQ(old.RecordCount(), 1);
+    EXPECT_FALSE(old.FieldByName("KZ").IsNull());
+    EXPECT_FALSE(old.FieldByName("KZ").AsBoolean());
+    EXPECT_EQ(old.FieldByName("N").AsInteger(), 0);
+    EXPECT_FALSE(old.FieldByName("N").IsNull());
+}
+
 TEST(DataSetText, ReadingIntoAnOpenTableKeepsItsFields)
 {
     auto t = table({{"B", ftInteger, 0}, {"X", ftString, 5}});

@@ -123,6 +123,10 @@ TEST(Choice, DefinitionFaultsAreNamed)
         {"[Bericht]\nDaten=Datei\n[Spalten]\nA=A\n", "Datenquelle"},
         {"[Bericht]\n[Spalten]\nA=A\n", "[SQL]"},
         {"[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A;breit\n", "Spaltenbreite"},
+        {"[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A;nan\n", "Spaltenbreite"},
+        {"[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A;-NaN;rechts\n", "Spaltenbreite"},
+        {"[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A;inf\n", "Spaltenbreite"},
+        {"[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A;0\n", "Spaltenbreite"},
         {"[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A;10;mitte\n", "Ausrichtung"},
         {"[Bericht]\nDaten=MEMSET_1\n[Gruppe1]\nKopf=x\n[Spalten]\nA=A\n", "kein Feld"},
     };

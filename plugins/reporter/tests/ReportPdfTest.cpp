@@ -183,3 +183,40 @@ TEST(Pdf, CsvExportHoldsTheDataRows)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(vamo::test::readAll(csv), QByteArray("Bezeichnung;Menge;Betrag\r\n\"x;y\";1;1.234,50\r\n"));
 }
+
+namespace {
+
+// Rows that fail after the first one, as a data source failing in the middle of a run.
+class FailingSource : public RowSource {
+public:
+    QStringList fields() const override { return {QStringLiteral("ART"), QStringLiteral("NAME"), QStringLiteral("MENGE"), QStringLiteral("BETRAG")}; }
+    void rewind() override { at_ = 0; }
+    bool next(QVariantList& row) override
+    {
+        if (at_++ > 0)
+            throw ReportError(QStringLiteral("Verbindung unterbrochen"));
+        row = {QStringLiteral("A"), QStringLiteral("x"), 1, 2.5};
+        return true;
+    }
+
+private:
+    int at_ = 0;
+};
+
+} // namespace
+
+TEST(Pdf, AFailedExportLeavesTheEarlierFileWhole)
+{
+    vamo::test::TempDir dir;
+    const ReportLayout layout(parseReportDefinition(QString::fromUtf8(kGrouped)), FailingSource().fields());
+    for (const char* name : {"alt.csv", "alt.pdf"}) {
+        const QString path = dir.write(QString::fromLatin1(name), "frueherer Inhalt");
+        FailingSource source;
+        if (QString::fromLatin1(name).endsWith(QStringLiteral(".csv")))
+            EXPECT_THROW(layout.writeCsv(source, path), ReportError);
+        else
+            EXPECT_THROW(writePdf(layout, source, PageHead{}, path), ReportError);
+        EXPECT_EQ(vamo::test::readAll(path), QByteArray("frueherer Inhalt")) << name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left behind";
+}

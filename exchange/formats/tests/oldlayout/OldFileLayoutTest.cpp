@@ -157,6 +157,27 @@ TEST(OldFileLayout, EverySectionInOrderAndEveryFieldInsideItsRecord)
     }
 }
 
+// Start, end and length of every positioned shipped entry agree: end = start + length - 1.
+TEST(OldFileLayout, EveryShippedEntryEndsWhereItsLengthSays)
+{
+    int checked = 0;
+    for (const QString& line : OldFileLayoutLines()) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || line.startsWith(QLatin1Char('[')))
+            continue;
+        const QStringList f = splitLayoutFields(line.mid(eq + 1));
+        bool okStart = false, okEnd = false, okLength = false;
+        const int start = f.value(1).toInt(&okStart);
+        const int end = f.value(2).toInt(&okEnd);
+        const int length = f.value(3).toInt(&okLength);
+        if (!okStart || !okEnd || !okLength || start <= 0 || length <= 0)
+            continue;
+        EXPECT_EQ(end, start + length - 1) << line.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 250);
+}
+
 TEST(OldFileLayout, ValueFieldsSplitLikeTheConverterAlwaysDid)
 {
     EXPECT_EQ(splitLayoutFields(QStringLiteral("BRQ_CHAR30   22,51,30,Bezeichnung")),

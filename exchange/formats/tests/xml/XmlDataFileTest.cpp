@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vamo::exchange;
@@ -274,4 +275,95 @@ TEST(XmlDataFile, BrqSqlWithoutLeadingBrqDatenIsSkipped)
     h.row = [&](const XmlSqlRow&) { return ++rows > 0; };
     readXmlSql(buf, h);
     EXPECT_EQ(rows, 0);
+}
+
+namespace {
+
+std::vector<XmlSqlRow> readSqlBytes(const QByteArray& bytes)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    std::vector<XmlSqlRow> rows;
+    XmlSqlHandler h;
+    h.row = [&](const XmlSqlRow& r) {
+        rows.push_back(r);
+        return true;
+    };
+    readXmlSql(buf, h, QStringLiteral("test.xml"));
+    return rows;
+}
+
+std::string messageOf(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const EFileError& e) {
+        return e.text().toStdString();
+    }
+    return "accepted";
+}
+
+} // namespace
+
+// Bad input is refused with the file, a reason and the place; nothing of it reaches the handler.
+TEST(XmlDataFile, BadInputIsRefusedWithItsPlace)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool sql;
+        const char* message;
+    };
+    const QByteArray deep = "<BRQSQL><BRQDATEN><A>" + QByteArray("<x>").repeated(60000) + "t" +
+                            QByteArray("</x>").repeated(60000) + "</A></BRQDATEN></BRQSQL>";
+    const std::vector<Case> cases = {
+        {"nested elements in a field", deep, true, "Das Feld \"A\" enthält das Element \"x\""},
+        {"one element in a field", "<BRQSQL><BRQDATEN><A>1<B>2</B></A></BRQDATEN></BRQSQL>", true, "Das Feld \"A\""},
+        {"dollar in a field name", "<BRQSQL><BRQDATEN><A$>1</A$></BRQDATEN></BRQSQL>", true, "test.xml"},
+        {"dollar in a row attribute", "<BRQDATEN><DATEN><Table><ROW A$=\"1\"/></Table></DATEN></BRQDATEN>", false,
+         "test.xml"},
+        {"control byte in a row attribute",
+         QByteArray("<BRQDATEN><DATEN><Table><ROW A\x01=\"1\"/></Table></DATEN></BRQDATEN>"), false,
+         "ist kein gültiger Attributname"},
+        {"NUL in an element name", QByteArray("<BRQDATEN><DATEN><Table><R\0W A=\"1\"/></Table></DATEN></BRQDATEN>", 64),
+         false, "test.xml"},
+        {"dollar in a skipped element", "<BRQDATEN><X><Y$/></X><DATEN><Table><ROW A=\"1\"/></Table></DATEN></BRQDATEN>",
+         false, "test.xml"},
+        {"control byte in a skipped attribute",
+         QByteArray("<BRQDATEN><X><Y B\x02=\"1\"/></X><DATEN><Table><ROW A=\"1\"/></Table></DATEN></BRQDATEN>"), false,
+         "\"B\x02\" ist kein gültiger Attributname"},
+        {"digit first in a name", "<BRQDATEN><DATEN><Table><ROW 1A=\"1\"/></Table></DATEN></BRQDATEN>", false,
+         "test.xml"},
+    };
+    for (const Case& c : cases) {
+        std::vector<XmlSqlRow> sqlRows;
+        ReadResult result;
+        const std::string message = messageOf([&] {
+            if (c.sql)
+                sqlRows = readSqlBytes(c.bytes);
+            else
+                result = readBytes(c.bytes);
+        });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find("Zeile"), std::string::npos) << c.name << ": " << message;
+        EXPECT_TRUE(sqlRows.empty()) << c.name;
+        EXPECT_TRUE(result.tables.empty() || result.tables.back().rows.empty()) << c.name;
+    }
+}
+
+TEST(XmlDataFile, GoodNamesAndFieldTextsAreRead)
+{
+    const auto rows = readSqlBytes("<BRQSQL><BRQDATEN><a.b-c_1>x &amp; y<!-- k --><![CDATA[<z>]]></a.b-c_1>"
+                                   "<\xC3\x84ND/><F>1</F></BRQDATEN></BRQSQL>");
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].fields.size(), 3u);
+    EXPECT_EQ(rows[0].fields[0], std::make_pair(QStringLiteral("a.b-c_1"), QStringLiteral("x & y<z>")));
+    EXPECT_EQ(rows[0].fields[1], std::make_pair(QStringLiteral("ÄND"), QString()));
+    EXPECT_EQ(rows[0].fields[2].second, QStringLiteral("1"));
+    const ReadResult r = readBytes("<BRQDATEN><DATEN><Table><ROW _A=\"1\" B\xC3\xB6=\"\"/></Table></DATEN></BRQDATEN>");
+    ASSERT_EQ(r.tables.size(), 1u);
+    ASSERT_EQ(r.tables[0].rows.size(), 1u);
+    EXPECT_EQ(r.tables[0].rows[0].value(u"_A"), QStringLiteral("1"));
+    EXPECT_TRUE(r.tables[0].rows[0].has(u"BÖ"));
 }
