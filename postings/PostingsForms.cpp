@@ -1,4 +1,5 @@
 #include "postings/PostingsForms.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
 #include "postings/closing/ClosingForms.h"
 #include "postings/journal/JournalForms.h"
 #include "postings/plan/PlanForms.h"
@@ -9,6 +10,9 @@ void registerPostingsForms()
 {
     static const bool done = [] {
         plan::registerPlanForms();
+        // The cost-centre and cost-type forms open the plan-cost editor by this word, modally with their start
+        // text (ktnr, koartnr, Kostendef).
+        forms::registerFormClass(QStringLiteral("ShowPeriodPlanning"), forms::formClassFactory(QStringLiteral("TKPeriodenPlanung")));
         registerJournalForms();
         closing::registerClosingForms();
         return true;

@@ -9,7 +9,7 @@ PACKAGES=(
   firebird3.0-server firebird-dev firebird3.0-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsodium-dev libzip-dev unixodbc-dev libsqliteodbc
-  xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+  xvfb xdotool xauth fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   poppler-utils
 )
 

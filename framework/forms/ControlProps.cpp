@@ -101,10 +101,13 @@ void applyFont(QWidget* control)
     control->setFont(font);
     const QColor color = vclColor(storedInt(control, QStringLiteral("Font.Color"), clWindowText));
     if (color.isValid()) {
+        // Only the enabled colours: a disabled control keeps the greyed text of the style.
         QPalette pal = control->palette();
-        pal.setColor(QPalette::WindowText, color);
-        pal.setColor(QPalette::Text, color);
-        pal.setColor(QPalette::ButtonText, color);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::WindowText, color);
+            pal.setColor(group, QPalette::Text, color);
+            pal.setColor(group, QPalette::ButtonText, color);
+        }
         control->setPalette(pal);
     }
 }

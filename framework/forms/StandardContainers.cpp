@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
@@ -77,7 +78,9 @@ protected:
     }
 };
 
-// TPageControl: knows the page area also before it is shown (Qt places its pages only when visible).
+// TPageControl: knows the page area also before it is shown (Qt places its pages only when visible). A page
+// whose tab is hidden is still shown while it is the active page (forms switch such pages themselves); Qt hides
+// the page together with its tab.
 class PageControlWidget : public QTabWidget {
 public:
     using QTabWidget::QTabWidget;
@@ -86,6 +89,18 @@ public:
         QStyleOptionTabWidgetFrame option;
         initStyleOption(&option);
         return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();
+    }
+    void showActivePage()
+    {
+        if (QWidget* page = currentWidget(); page && page->isHidden())
+            page->show();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        showActivePage();
+        QTabWidget::showEvent(e);
     }
 };
 
@@ -279,8 +294,11 @@ void registerContainers(ComponentRegistry& r)
     };
     pages.properties = {
         referenceProperty(QStringLiteral("ActivePage")).onReference([](QObject* o, QObject* target) {
-            if (auto* page = qobject_cast<QWidget*>(target); page && static_cast<QTabWidget*>(o)->indexOf(page) >= 0)
+            if (auto* page = qobject_cast<QWidget*>(target); page && static_cast<QTabWidget*>(o)->indexOf(page) >= 0) {
                 static_cast<QTabWidget*>(o)->setCurrentWidget(page);
+                if (auto* pages = dynamic_cast<PageControlWidget*>(o))
+                    pages->showActivePage();
+            }
         }),
         boolProperty(QStringLiteral("MultiLine"), false),
         enumProperty(QStringLiteral("Style"), ids({"tsTabs", "tsButtons", "tsFlatButtons"}), QStringLiteral("tsTabs")),
@@ -332,8 +350,11 @@ void registerContainers(ComponentRegistry& r)
         boolProperty(QStringLiteral("Visible"), true), // the page control shows one page at a time
         boolProperty(QStringLiteral("TabVisible"), true).setter([](QObject* o, const StreamValue& v) {
             auto* page = static_cast<QWidget*>(o);
-            if (QTabWidget* tabs = pageControlOf(page))
+            if (QTabWidget* tabs = pageControlOf(page)) {
                 tabs->setTabVisible(tabs->indexOf(page), truthy(v));
+                if (auto* pages = dynamic_cast<PageControlWidget*>(tabs))
+                    pages->showActivePage();
+            }
         }),
         eventProperty(QStringLiteral("OnShow")),
         eventProperty(QStringLiteral("OnHide")),

@@ -296,6 +296,9 @@ QString TsForm::ShowModal()
 {
     modal = true;
     modalResult_ = 0;
+    // A modal form is a window of its own, also when its owner is a control of another form.
+    if (!isWindow())
+        setWindowFlag(Qt::Window);
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     connect(this, &TsForm::closed, &loop, &QEventLoop::quit);

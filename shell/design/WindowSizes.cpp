@@ -81,7 +81,7 @@ RestorePlacement restorePlacement(const StoredBounds& stored, int zoom, const QR
     const int height = mulDiv(stored.height, zoom, 100);
     int left = stored.left;
     int top = stored.top;
-    if (top + nonClientHeight < 9 || frame.bottom() - frame.top() < 9)
+    if (top + nonClientHeight < 9 || frame.bottom() - top < 9)
         top = 0;
     if (left + 20 > frame.right() || left + width <= 20)
         left = 0;

@@ -25,7 +25,7 @@ std::optional<StoredBounds> parseBounds(const QString& value);
 
 // Where a stored line puts a form: maximised, or position and client size at the zoom (the width and height
 // scaled from 100). A top whose frame would be above the frame's top (top plus the non-client height below 9), or
-// a frame lower than 9 pixels, gives top 0; a left beyond the frame's right edge (left + 20) or a form ending left
+// that lies less than 9 pixels above the frame's bottom, gives top 0; a left beyond the frame's right edge (left + 20) or a form ending left
 // of it (left + width at most 20) gives left 0.
 struct RestorePlacement {
     bool maximise = false;

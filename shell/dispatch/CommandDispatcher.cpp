@@ -163,7 +163,8 @@ void CommandDispatcher::runKeyword(Keyword keyword, const CommandText& unexpande
             services_.desktop->openUrl(*url);
         return;
     case Keyword::Shellexecute:
-        shellExecute(unexpanded);
+        if (const int code = shellExecute(unexpanded); code != shellcode::Success)
+            reportShellFailure(unexpanded, code);
         return;
     default:
         break;
@@ -207,6 +208,19 @@ int CommandDispatcher::shellExecute(const CommandText& unexpanded)
         return services_.desktop->openUrl(plan.document) ? shellcode::Success : shellcode::NoAssociation;
     }
     return plan.code;
+}
+
+void CommandDispatcher::reportShellFailure(const CommandText& unexpanded, int code)
+{
+    const QString file = shellRequestOf(unexpanded, placeholderValues()).file;
+    if (code == shellcode::FileNotFound)
+        services_.host->showMessage(QStringLiteral("!O"), defs_.GetValue(QStringLiteral("ProgTitle")),
+                                    QStringLiteral("Das Programm \"%s\" wurde nicht gefunden."), QStringLiteral("haupt_2601"),
+                                    {file});
+    else
+        services_.host->showMessage(QStringLiteral("!O"), defs_.GetValue(QStringLiteral("ProgTitle")),
+                                    QStringLiteral("Das Programm \"%s\" konnte nicht gestartet werden."),
+                                    QStringLiteral("haupt_2602"), {file});
 }
 
 QString CommandDispatcher::ShellExecuteCommand(const QString& text)

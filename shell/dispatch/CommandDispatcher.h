@@ -36,7 +36,8 @@ public:
     PlaceholderValues placeholderValues();
     QString ReplacePlaceholders(const QString& text);
 
-    // Runs a Shellexecute command text (word, operation, file, parameters, folder); returns the code as text.
+    // Runs a Shellexecute command text (word, operation, file, parameters, folder); returns the code as text
+    // (no message: the caller decides).
     QString ShellExecuteCommand(const QString& text);
 
     // The rights level of the next rights lookup is raised to this menu item's Tag (when below 5); the
@@ -54,6 +55,8 @@ private:
     QByteArray callPlugin(const QString& word, ParameterLines lines, const QByteArray& tail, QObject* owner);
     void runKeyword(Keyword keyword, const CommandText& unexpanded, const CommandRequest& request);
     int shellExecute(const CommandText& unexpanded);
+    // A command's program that is missing or cannot be started is named in a message.
+    void reportShellFailure(const CommandText& unexpanded, int code);
 
     TBasisDefs& defs_;
     DispatchServices services_;

@@ -22,6 +22,12 @@ const QStringList& standardFormLines()
     return lines;
 }
 
+const QStringList& commandFormLines()
+{
+    static const QStringList lines{QStringLiteral("ShowPeriodPlanning=0,0,1")};
+    return lines;
+}
+
 FormFlags formFlagsOf(const QString& flags)
 {
     const QStringList f = flags.split(QLatin1Char(','));
@@ -33,8 +39,13 @@ FormFlags formFlagsOf(const QString& flags)
 
 void FormRegistry::add(const QString& name, FormFactory factory)
 {
-    const int i = indexOfName(standardFormLines(), name);
-    add(name, i < 0 ? QStringLiteral("0,0,0") : standardFormLines()[i].mid(name.size() + 1), std::move(factory));
+    QString flags = QStringLiteral("0,0,0");
+    for (const QStringList* table : {&standardFormLines(), &commandFormLines()})
+        if (const int i = indexOfName(*table, name); i >= 0) {
+            flags = (*table)[i].mid(name.size() + 1);
+            break;
+        }
+    add(name, flags, std::move(factory));
 }
 
 void FormRegistry::add(const QString& name, const QString& flags, FormFactory factory)

@@ -24,6 +24,9 @@ FormFactory formFactory()
 // The registry lines of the program's form classes, "Name=a,b,c", in registry order.
 const QStringList& standardFormLines();
 
+// The lines of the words forms send to open a form under a name of its own ("Name=a,b,c").
+const QStringList& commandFormLines();
+
 // The flags of a flags text "a,b,c".
 FormFlags formFlagsOf(const QString& flags);
 
@@ -35,7 +38,8 @@ struct FormClass {
 
 class FormRegistry {
 public:
-    // Registers (or replaces) a class with the flags of the standard table ("0,0,0" for a class not in it).
+    // Registers (or replaces) a class with the flags of the standard table or of the command words ("0,0,0" for a
+    // name in neither).
     void add(const QString& name, FormFactory factory);
     // Registers (or replaces) a class with its own flags.
     void add(const QString& name, const QString& flags, FormFactory factory);

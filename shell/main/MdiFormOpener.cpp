@@ -34,6 +34,24 @@ void setTexts(forms::TsForm* form, const FormOpenRequest& r, int recht)
     form->Recht = quint8(std::clamp(recht, 0, 4));
 }
 
+// A window that is neither maximised nor minimised lies whole in the area: smaller when it is larger than the
+// area, moved in where it reaches beyond it.
+void keepInsideArea(QMdiSubWindow* sub)
+{
+    QMdiArea* area = sub->mdiArea();
+    if (!area || !area->isVisible() || (sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        return;
+    const QRect inside = area->viewport()->rect();
+    if (inside.isEmpty())
+        return;
+    QRect r = sub->geometry();
+    r.setSize(r.size().boundedTo(inside.size()).expandedTo(sub->minimumSizeHint()));
+    r.moveLeft(std::clamp(r.left(), inside.left(), std::max(inside.left(), inside.right() + 1 - r.width())));
+    r.moveTop(std::clamp(r.top(), inside.top(), std::max(inside.top(), inside.bottom() + 1 - r.height())));
+    if (r != sub->geometry())
+        sub->setGeometry(r);
+}
+
 } // namespace
 
 MdiFormOpener::MdiFormOpener(QWidget* mainWindow, QMdiArea* area, const FormRegistry& registry,
@@ -92,12 +110,21 @@ QString MdiFormOpener::openForm(const FormOpenRequest& request)
         if (ActivateOpenForm(commandWordOf(request.className)))
             return {};
         forms::TsForm* form = c->create(owner, maskOf_ ? maskOf_(c->name) : QString());
+        const QSize designSize = form->size();
         setTexts(form, request, recht);
         form->setProperty(OwnedByMain, owner == mainWindow_);
         form->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow* sub = area_->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
+        // A form that closes itself (Esc, its own close button) is deleted: its frame goes with it.
+        QObject::connect(
+            form, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+        // The design size (the form was sized by its design) with the frame around it; the sub-window alone
+        // would take the size hint of a form without layout, its title bar.
+        const QMargins frame = sub->contentsMargins();
+        sub->resize(designSize + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+        sub->show();                  // restores the operator's size (the base form's first show)
+        keepInsideArea(sub);
         area_->setActiveSubWindow(sub);
         return {};
     }

@@ -599,6 +599,10 @@ void TFHaupt::ShowHelp(const QString& topic)
     request.topic = topic;
     if (const auto page = helpTarget(request, {setup_.dataRoot, vamo::paths::shippedDir()}))
         setup_.desktop->openUrl(QUrl::fromLocalFile(*page));
+    else if (topic.trimmed().isEmpty()) // the contents asked for ("Hilfethemen"): say that there are none
+        sMessageDlg(QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")),
+                    QStringLiteral("Die Hilfe \"%s\" wurde nicht gefunden."), QStringLiteral("haupt_2603"),
+                    {request.programHelpFile});
 }
 
 void TFHaupt::Datensicherung() { startBackupProgram(false); }

@@ -103,6 +103,9 @@ TEST(WindowSize, RestorePlacementTable)
         {{990, 20, 400, 300}, 100, 25, {false, {0, 20}, {400, 300}}},   // beyond the right edge
         {{-390, 20, 400, 300}, 100, 25, {false, {0, 20}, {400, 300}}},  // ends left of the frame
         {{0, 0, 0, 0}, 150, 25, {true, {}, {}}},                        // maximised
+        {{10, 1200, 400, 300}, 100, 25, {false, {10, 0}, {400, 300}}},  // saved below the frame (a bigger screen)
+        {{10, 795, 400, 300}, 100, 25, {false, {10, 0}, {400, 300}}},   // less than 9 pixels above its bottom
+        {{10, 700, 400, 300}, 100, 25, {false, {10, 700}, {400, 300}}}, // its title bar within the frame
     };
     for (const auto& c : cases)
         EXPECT_EQ(restorePlacement(c.stored, c.zoom, frame, c.nonClient), c.expected) << c.stored.left << "," << c.stored.top;

@@ -1,4 +1,5 @@
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Codec.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsGrid.h"
@@ -9,11 +10,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QTimer>
 #include <QToolBar>
@@ -34,6 +38,8 @@ public:
     inline static int created = 0;
     inline static bool refuseClose = false;
     inline static bool answerWhenShown = false;
+    inline static int designWidth = 200;
+    inline static int designHeight = 100;
 
     void FormInit() override
     {
@@ -48,7 +54,8 @@ protected:
     QByteArray builtInDesign() const override
     {
         return QByteArray("object ") + formKey().toLatin1() + ": " + formKey().toLatin1()
-            + "\n  ClientWidth = 200\n  ClientHeight = 100\n  Caption = 'Test'\nend\n";
+            + "\n  ClientWidth = " + QByteArray::number(designWidth) + "\n  ClientHeight = " + QByteArray::number(designHeight)
+            + "\n  Caption = 'Test'\nend\n";
     }
     void closeEvent(QCloseEvent* e) override
     {
@@ -145,6 +152,8 @@ struct MainWindowTest : ::testing::Test {
         TFTestMain::created = 0;
         TFTestMain::refuseClose = false;
         TFTestMain::answerWhenShown = false;
+        TFTestMain::designWidth = 200;
+        TFTestMain::designHeight = 100;
         TBasisDefs& defs = BasisDefs();
         for (const char* name : {"Bedname", "BedPass", "Jahr", "Mandname", "Gruppe", "Zoom"})
             defs.SetValue(QString::fromLatin1(name), QString());
@@ -498,3 +507,90 @@ TEST_F(MainWindowTest, CancelledLogonClosesTheWindow)
 } // namespace
 
 #include "MainWindowTest.moc"
+
+namespace {
+
+QMdiSubWindow* frameOf(QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); }
+
+} // namespace
+
+// A form opens at the size of its design (not collapsed to its title bar), whole in the main window's area; a
+// design larger than the area is made to fit.
+TEST_F(MainWindowTest, AFormOpensAtItsDesignSizeWholeInTheArea)
+{
+    start();
+    window->resize(900, 700);
+    QCoreApplication::processEvents();
+    const QRect area = window->mdiArea()->viewport()->rect();
+    run(QStringLiteral("TFTestMain"));
+    ASSERT_EQ(openForms().size(), 1);
+    TFTestMain* form = openForms().first();
+    EXPECT_EQ(form->size(), QSize(200, 100));
+    EXPECT_TRUE(area.contains(frameOf(form)->geometry())) << frameOf(form)->x() << "," << frameOf(form)->y();
+
+    TFTestMain::designWidth = 3000;
+    TFTestMain::designHeight = 2000;
+    run(QStringLiteral("TFTestCloseAll"));
+    ASSERT_EQ(openForms().size(), 1);
+    QMdiSubWindow* big = frameOf(openForms().first());
+    EXPECT_TRUE(area.contains(big->geometry())) << big->width() << "x" << big->height();
+    EXPECT_GT(big->width(), area.width() / 2);
+    EXPECT_GT(big->height(), area.height() / 2);
+}
+
+// A form that closes itself (Esc on a form without tab stops) takes its maximised frame along, and the main
+// window's title no longer names it.
+TEST_F(MainWindowTest, AFormClosingItselfTakesItsMaximisedFrameAlong)
+{
+    start();
+    const QString title = window->windowTitle();
+    run(QStringLiteral("TFTestMain"));
+    ASSERT_EQ(openForms().size(), 1);
+    TFTestMain* form = openForms().first();
+    QPointer<QMdiSubWindow> frame = frameOf(form);
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(form, &esc);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(frame.isNull() || frame->isHidden());
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(window->windowTitle(), title);
+}
+
+// The shipped menu's lines that start programs not installed here, and its help line without help pages, say
+// so instead of doing nothing.
+TEST_F(MainWindowTest, ShippedMenuLinesOfMissingProgramsSaySo)
+{
+    QFile file(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList menu = vamo::codec::fromWin1252(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : menu)
+        line = line.trimmed();
+    BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("ADMIN"));
+    start(&logon);
+    logOn(menu);
+    const struct {
+        const char* caption;
+        const char* named;
+    } cases[] = {{"Übersetzungstool", "BRQSprache.exe"}, {"Datenbankmanager", "zqmanager.exe"},
+                 {"Taschenrechner", "Calc.exe"},         {"WordPad", "Wordpad.exe"},
+                 {"Hilfethemen", ".chm"}};
+    for (const auto& c : cases) {
+        QAction* action = nullptr;
+        for (QAction* a : window->menuBar()->findChildren<QAction*>())
+            if (a->text().remove(QLatin1Char('&')) == QString::fromUtf8(c.caption))
+                action = a;
+        ASSERT_NE(action, nullptr) << c.caption;
+        messages.clear();
+        action->trigger();
+        deliver(WM_RUNMENUITEM);
+        ASSERT_EQ(messages.size(), 1u) << c.caption;
+        EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(c.named), Qt::CaseInsensitive))
+            << c.caption << ": " << messages[0].text.toStdString();
+    }
+}
+
