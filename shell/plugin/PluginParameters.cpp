@@ -87,7 +87,7 @@ StandardValues StandardValues::from(TBasisDefs& defs, const ConnectionInfo& conn
 
 bool pluginOpensOwnConnection(const QString& word)
 {
-    return isReportPlugin(word) || sameWord(word, "zqSQLSystem.dll");
+    return isReportPlugin(word) || sameWord(word, "zqSQLSystem.dll") || sameWord(word, "zqSelektion.dll");
 }
 
 void addStandardValues(ParameterLines& lines, const StandardValues& values, const QString& word)

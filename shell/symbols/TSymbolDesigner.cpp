@@ -2,6 +2,7 @@
 
 #include "admin/menu/MenuBuild.h"
 #include "admin/menu/MenuText.h"
+#include "admin/menu/ToolbarStore.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
@@ -66,16 +67,14 @@ void addMenuNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<QActio
     }
 }
 
-void storeInMenues(const QString& menuText)
+void storeInMenues(const QList<menu::ToolbarRow>& rows, const QStringList& menuAtLogon)
 {
-    TsDatabase& db = datamodule::DM_Vamo().database();
-    TsTransaction tr(db);
-    TsStatement st(db, QStringLiteral("update MENUES set MENUEMEMO = :MENUEMEMO where PROGRAMM = :PROGRAMM and GRUPPE = :GRUPPE"));
-    st.SetParam(QStringLiteral("MENUEMEMO"), menuText);
-    st.SetParam(QStringLiteral("PROGRAMM"), BasisDefs().GetValue(QStringLiteral("ProgName")));
-    st.SetParam(QStringLiteral("GRUPPE"), BasisDefs().GetValue(QStringLiteral("Gruppe")));
-    st.Execute(tr);
-    tr.Commit();
+    menu::ToolbarTarget target;
+    target.program = BasisDefs().GetValue(QStringLiteral("ProgName"));
+    target.group = BasisDefs().GetValue(QStringLiteral("Gruppe"));
+    target.bedname = BasisDefs().GetValue(QStringLiteral("Bedname"));
+    target.menuWithoutStoredText = menuAtLogon;
+    menu::storeGroupToolbar(datamodule::DM_Vamo().database(), target, rows);
 }
 
 } // namespace
@@ -88,7 +87,7 @@ ToolbarHost mainWindowHost()
     return {};
 }
 
-TSymbolDesigner::TSymbolDesigner(QWidget* owner) : TsForm(owner), StoreMenuText(storeInMenues)
+TSymbolDesigner::TSymbolDesigner(QWidget* owner) : TsForm(owner), StoreToolbar(storeInMenues)
 {
     controls::ensureControlClasses();
     table::ensureTableClasses();
@@ -350,9 +349,10 @@ void TSymbolDesigner::BT_AddTrennerClick()
 void TSymbolDesigner::SaveToolbar()
 {
     QStringList& menue = BasisDefs().List(QStringLiteral("Menue"));
-    menue = menu::replaceToolbarSection(menue, design_.toolbarRows());
-    if (StoreMenuText)
-        StoreMenuText(menu::joinLines(menue));
+    const QList<menu::ToolbarRow> rows = design_.toolbarRows();
+    if (StoreToolbar)
+        StoreToolbar(rows, menue);
+    menue = menu::replaceToolbarSection(menue, rows);
     if (Host.mainWindow)
         QCoreApplication::postEvent(Host.mainWindow, new QEvent(WM_UPDATESYMBOLLEISTE));
 }

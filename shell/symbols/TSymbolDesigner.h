@@ -51,9 +51,10 @@ public:
 
     // The main window by default; tests give their own before the form is initialised.
     ToolbarHost Host;
-    // Stores the whole menu text as the group's MENUEMEMO (default: the client database's MENUES row of the
-    // settings ProgName and Gruppe).
-    std::function<void(const QString& menuText)> StoreMenuText;
+    // Stores the toolbar rows into the group's MENUEMEMO, changing only its toolbar section (default: the client
+    // database's MENUES row of the settings ProgName and Gruppe; a group without stored text starts from the menu
+    // it logged on with).
+    std::function<void(const QList<menu::ToolbarRow>& rows, const QStringList& menuAtLogon)> StoreToolbar;
 
     void FormInit() override;
     void SaveToolbar();

@@ -56,7 +56,7 @@ TEST(PluginParameters, StandardValuesInOrder)
 
 TEST(PluginParameters, CredentialsOnlyForPluginsWithTheirOwnConnection)
 {
-    for (const char* word : {"zqReporter.dll", "ZQREPORTER4.DLL", "zqSQLSystem.dll"}) {
+    for (const char* word : {"zqReporter.dll", "ZQREPORTER4.DLL", "zqSQLSystem.dll", "zqSelektion.dll"}) {
         ParameterLines l;
         addStandardValues(l, standard(), QString::fromLatin1(word));
         EXPECT_EQ(l.value(QStringLiteral("DBUserName")), QStringLiteral("SYSDBA")) << word;

@@ -1,4 +1,5 @@
 #include "admin/menu/MenuBuild.h"
+#include "admin/menu/MenuText.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
@@ -45,7 +46,9 @@ struct Designer {
                                                     + QStringList{"[EXTRA]", "A=1"};
         form.reset(forms::TsForm::create<TSymbolDesigner>(nullptr));
         form->Host = ToolbarHost{&bar, &toolBar, {}, nullptr};
-        form->StoreMenuText = [this](const QString& text) { stored << text; };
+        form->StoreToolbar = [this](const QList<menu::ToolbarRow>& rows, const QStringList& menuAtLogon) {
+            stored << menu::joinLines(menu::replaceToolbarSection(menuAtLogon, rows));
+        };
         form->FormInit();
     }
 
