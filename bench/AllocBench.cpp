@@ -2,14 +2,19 @@
 // twelve months of a fiscal year, one transaction per row as the allocation form calls them, on the embedded
 // engine. Reports the seconds and the rows per second against the target of 20 seconds (exit code 1 above it), the
 // part of them spent in the commits (the database writes its changed pages synchronously, so that part follows the
-// disk's latency rather than the procedures) and the processor time of the run.
+// disk's latency rather than the procedures) and the processor time of the run. The same rows are then run on a
+// second client with the earlier bodies of the allocation procedures (bench/AllocBenchReference.sql), so that both
+// figures come from the same machine at the same time: the run must stay within 1.2 times the earlier figure.
 //   alloc_bench [rows]
 #include <QWidget> // the settings object holds widget pointers
 
 #include "bench/BenchSupport.h"
 #include "tests/client/ClientDb.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <map>
 #include <cstdio>
 #include <sys/resource.h>
@@ -113,25 +118,51 @@ struct KindTime {
     int rows = 0;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// The earlier bodies of the procedures: bench/AllocBenchReference.sql of the source tree.
+QStringList referenceProcedures()
 {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 200;
+    QString folder = qEnvironmentVariable("VAMO_SOURCE_DIR");
+    if (folder.isEmpty()) {
+        QDir d(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath());
+        for (int i = 0; i < 6 && !d.exists(QStringLiteral("bench/AllocBenchReference.sql")); ++i)
+            d.cdUp();
+        folder = d.path();
+    }
+    QFile f(QDir(folder).filePath(QStringLiteral("bench/AllocBenchReference.sql")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QString& block : QString::fromLatin1(f.readAll()).split(QStringLiteral("\n--\n"))) {
+        const qsizetype start = block.indexOf(QStringLiteral("ALTER PROCEDURE"));
+        if (start >= 0)
+            out << block.mid(start);
+    }
+    return out;
+}
+
+struct Figures {
+    double seconds = 0, commits = 0, user = 0, system = 0;
+    int rows = 0, postings = 0, lines = 0;
+    QVariantList sums;
+    std::map<QString, KindTime> perKind;
+};
+
+Figures runAllocation(int rows, const QStringList& procedures)
+{
     vamo::test::ClientDb client;
     generate(client, rows);
     auto& db = client.db();
+    for (const QString& sql : procedures)
+        db.ExecuteImmediate(sql, false);
     std::vector<QVariantList> assignments = client.rows(QStringLiteral(
         "select t.kzverrech, t.verrechnr, t.ktnr, t.koartnr, v.kzverteil from k_verrtab t join k_verrech v on "
         "v.kzverrech = t.kzverrech and v.verrechnr = t.verrechnr order by "
         "position(t.kzverrech in 'AZRVU'), t.verrtabnr"));
+    Figures f;
+    f.rows = int(assignments.size());
     const auto cpuStart = processorSeconds();
     QElapsedTimer timer;
     timer.start();
-    int lines = 0;
-    double commits = 0;
-    // Seconds per kind and sub-kind ("V/B"), to show which procedure dominates.
-    std::map<QString, KindTime> perKind;
     for (const QVariantList& a : assignments) {
         const qint64 rowStart = timer.nsecsElapsed();
         const QString kz = a[0].toString().trimmed();
@@ -150,34 +181,59 @@ int main(int argc, char** argv)
         st.SetParam(1, a[2]);
         st.SetParam(2, a[3]);
         st.Execute(tr);
-        while (st.Next())
-            ++lines;
+        while (st.Next()) // every row: the procedure books month by month while its rows are fetched
+            ++f.lines;
         st.Close();
         const qint64 commitStart = timer.nsecsElapsed();
         tr.Commit();
-        auto& k = perKind[a[0].toString().trimmed() + QLatin1Char('/') + a[4].toString().trimmed()];
+        auto& k = f.perKind[a[0].toString().trimmed() + QLatin1Char('/') + a[4].toString().trimmed()];
         k.seconds += double(timer.nsecsElapsed() - rowStart) / 1e9;
         k.commit += double(timer.nsecsElapsed() - commitStart) / 1e9;
-        commits += double(timer.nsecsElapsed() - commitStart) / 1e9;
+        f.commits += double(timer.nsecsElapsed() - commitStart) / 1e9;
         ++k.rows;
     }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    f.seconds = double(timer.nsecsElapsed()) / 1e9;
     const auto cpuEnd = processorSeconds();
-    const int postings = client.value(QStringLiteral("select count(*) from k_buch where herkunft starting with 'I'")).toInt();
-    std::printf("allocation run: %d rows x 12 months IST, %d postings, %d protocol lines in %.2f s (%.1f rows/s); "
-                "target 20 s: %s\n",
-                int(assignments.size()), postings, lines, seconds, assignments.size() / seconds,
-                seconds <= 20 ? "met" : "MISSED");
-    std::printf("  of it in commits %.2f s; processor time user %.2f s, system %.2f s\n", commits,
-                cpuEnd.first - cpuStart.first, cpuEnd.second - cpuStart.second);
+    f.user = cpuEnd.first - cpuStart.first;
+    f.system = cpuEnd.second - cpuStart.second;
+    f.postings = client.value(QStringLiteral("select count(*) from k_buch where herkunft starting with 'I'")).toInt();
     // What was booked, to compare runs of different versions of the procedures.
-    const QVariantList sums = client.rows(QStringLiteral(
+    f.sums = client.rows(QStringLiteral(
         "select count(*), sum(fixkost), sum(varkost), sum(abs(fixkost) + abs(varkost)), sum(posnr * (fixkost + varkost)) "
         "from k_autobuch where herkunft starting with 'I'")).front();
-    std::printf("  lines %d, fixed %.2f, variable %.2f, absolute %.2f, weighted %.2f\n", sums[0].toInt(),
-                sums[1].toDouble(), sums[2].toDouble(), sums[3].toDouble(), sums[4].toDouble());
-    for (const auto& [kind, time] : perKind)
+    return f;
+}
+
+void print(const char* title, const Figures& f)
+{
+    std::printf("%s: %d rows x 12 months IST, %d postings, %d protocol lines in %.2f s (%.1f rows/s)\n", title, f.rows,
+                f.postings, f.lines, f.seconds, f.rows / f.seconds);
+    std::printf("  of it in commits %.2f s; processor time user %.2f s, system %.2f s\n", f.commits, f.user, f.system);
+    std::printf("  lines %d, fixed %.2f, variable %.2f, absolute %.2f, weighted %.2f\n", f.sums[0].toInt(),
+                f.sums[1].toDouble(), f.sums[2].toDouble(), f.sums[3].toDouble(), f.sums[4].toDouble());
+    for (const auto& [kind, time] : f.perKind)
         std::printf("  %-4s %3d rows %8.2f s (commits %6.2f s)\n", qPrintable(kind), time.rows, time.seconds,
                     time.commit);
-    return seconds <= 20 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 200;
+    const Figures now = runAllocation(rows, {});
+    print("allocation run", now);
+    const QStringList earlier = referenceProcedures();
+    bool withinEarlier = true;
+    if (earlier.isEmpty()) {
+        std::printf("earlier procedures: bench/AllocBenchReference.sql not found\n");
+    } else {
+        const Figures before = runAllocation(rows, earlier);
+        print("with the earlier procedures", before);
+        withinEarlier = now.seconds <= 1.2 * before.seconds;
+        std::printf("allocation run %.2f s, with the earlier procedures %.2f s: %.2f times (at most 1.2: %s)\n",
+                    now.seconds, before.seconds, now.seconds / before.seconds, withinEarlier ? "met" : "MISSED");
+    }
+    std::printf("allocation run %.2f s; target 20 s: %s\n", now.seconds, now.seconds <= 20 ? "met" : "MISSED");
+    return now.seconds <= 20 && withinEarlier ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/ValueTexts.h"
 
 namespace vamo::allocation {
@@ -120,6 +121,22 @@ bool IlvRun::runKind(const QString& kostendef)
             const QString word = ilvKindWord(kind);
             if (word.isEmpty())
                 continue;
+            // The run's range narrowed to the row's validity, keys compared in time order (a closing key right
+            // after its fiscal year's last month). A row valid wholly outside the range is passed over.
+            const auto order = [this](int monat) { return ktools::monthOrder(monat, range_.fiscalStartMonth); };
+            int von = range_.vonMonat;
+            int bis = range_.bisMonat;
+            const int ab = services_.validityMonat(a->abperiode);
+            const int validTo = services_.validityMonat(a->bisperiode);
+            if (ab > 0 && order(ab) > order(von))
+                von = ab;
+            if (validTo > 0 && order(validTo) < order(bis))
+                bis = validTo;
+            if (order(von) > order(bis)) {
+                protocol << QStringLiteral("Gültigkeit %1 - %2 außerhalb des Zeitraums: übergangen")
+                                .arg(a->abperiode.trimmed(), a->bisperiode.trimmed());
+                continue;
+            }
             IlvRowCall call;
             call.procedure = QStringLiteral("brq_vamo_ilv_") + word;
             call.thirteen = kind == QLatin1String("U") || kind == QLatin1String("V");
@@ -128,14 +145,8 @@ bool IlvRun::runKind(const QString& kostendef)
             call.ktnr = a->ktnr;
             call.koartnr = a->koartnr;
             call.kostendef = kostendef;
-            call.vonmonat = range_.vonMonat;
-            call.bismonat = range_.bisMonat;
-            const int ab = services_.validityMonat(a->abperiode);
-            const int bis = services_.validityMonat(a->bisperiode);
-            if (ab > 0 && ab > call.vonmonat)
-                call.vonmonat = ab;
-            if (bis > 0 && bis < call.bismonat)
-                call.bismonat = bis;
+            call.vonmonat = von;
+            call.bismonat = bis;
             call.kzverarbeit = booking_ ? QStringLiteral("D") : QStringLiteral("R");
             call.bedienernr = operator_;
             for (QString line : services_.callRow(call))

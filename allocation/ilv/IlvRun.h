@@ -54,6 +54,7 @@ public:
 struct IlvRunRange {
     int vonMonat = 0, bisMonat = 0;  // the run's period keys
     QString vonDate, bisDate;        // first day of the from-period, last day of the to-period
+    int fiscalStartMonth = 1;        // the fiscal year's start month: where a closing key lies among the months
 };
 
 // The kind word of an allocation kind ("V" -> "verteilung"); empty for none.

@@ -350,7 +350,7 @@ IlvRunRange TFILVerrechnung::runRange() const
     const int von = periodOfLabel(ED_VonPeriode->Text());
     const int bis = periodOfLabel(ED_BisPeriode->Text());
     return {ktools::FiscalPeriodToMonat(fy, von), ktools::FiscalPeriodToMonat(fy, bis),
-            ktools::FiscalPeriodDate(fy, von, false), ktools::FiscalPeriodDate(fy, bis, true)};
+            ktools::FiscalPeriodDate(fy, von, false), ktools::FiscalPeriodDate(fy, bis, true), fy.startMonth()};
 }
 
 void TFILVerrechnung::showProtocol(const QStringList& lines)

@@ -156,3 +156,42 @@ TEST(IlvRun, CancelStopsBeforeTheNextRow)
     EXPECT_FALSE(run.runKind(QStringLiteral("IST")));
     EXPECT_EQ(1, services.calls.size());
 }
+
+TEST(IlvRun, ARowValidWhollyOutsideTheRangeIsPassedOverWithALineAndTheRunGoesOn)
+{
+    FakeServices services;
+    services.assignments[2] = assignmentOf("V", "K100");
+    services.assignments[2].abperiode = QStringLiteral("01.2025");
+    services.assignments[2].bisperiode = QStringLiteral("03.2025");
+    services.assignments[3] = assignmentOf("V", "K200");
+    services.assignments[3].bisperiode = QStringLiteral("13.2025"); // the closing period lies after the range's end
+    const IlvRunRange aprilToDecember{202504, 202512, QStringLiteral("01.04.2025"), QStringLiteral("31.12.2025")};
+    IlvRun run(services, rows(true), aprilToDecember, true, QStringLiteral("ADMIN"));
+    EXPECT_TRUE(run.runKind(QStringLiteral("IST")));
+    EXPECT_TRUE(run.runKind(QStringLiteral("PLAN"))); // the later cost kinds run as well
+    ASSERT_EQ(2, services.calls.size());
+    for (const IlvRowCall& call : services.calls) {
+        EXPECT_EQ("K200", call.ktnr.toStdString());
+        EXPECT_EQ(202504, call.vonmonat);
+        EXPECT_EQ(202512, call.bismonat);
+    }
+    EXPECT_EQ(2, run.protocol.filter(QStringLiteral("Gültigkeit 01.2025 - 03.2025 außerhalb des Zeitraums")).size());
+}
+
+TEST(IlvRun, AClosingKeyLiesAfterItsFiscalYearsLastMonthWhenTheRangeIsNarrowed)
+{
+    FakeServices services;
+    services.assignments[2] = assignmentOf("V", "K100");
+    services.assignments[2].abperiode = QStringLiteral("07.2025"); // from July 2025: the next fiscal year
+    services.assignments[3] = assignmentOf("V", "K200");
+    services.assignments[3].bisperiode = QStringLiteral("12.2025"); // up to December 2025, past the closing period
+    // a July fiscal year 2024/25 with its closing period: 202407 .. 202513, where 202513 follows June 2025
+    const IlvRunRange julyYear{202407, 202513, QStringLiteral("01.07.2024"), QStringLiteral("30.06.2025"), 7};
+    IlvRun run(services, rows(true), julyYear, true, QStringLiteral("ADMIN"));
+    EXPECT_TRUE(run.runKind(QStringLiteral("IST")));
+    ASSERT_EQ(1, services.calls.size());
+    EXPECT_EQ("K200", services.calls[0].ktnr.toStdString());
+    EXPECT_EQ(202407, services.calls[0].vonmonat);
+    EXPECT_EQ(202513, services.calls[0].bismonat);
+    EXPECT_EQ(1, run.protocol.filter(QStringLiteral("außerhalb des Zeitraums")).size());
+}

@@ -2,8 +2,17 @@
 #include "db/tests/AllocSupport.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/TsDatabase.h"
+#include "tests/DbFixture.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -213,4 +222,91 @@ TEST_F(AllocExample, TwoOperatorsBookingOneRowBookItOnce)
     EXPECT_EQ(12, db.value(QStringLiteral("select count(*) from k_autobuch where herkunft = 'IV'")).toInt());
     EXPECT_NEAR(0, db.value(QStringLiteral("select sum(fixkost + varkost) from k_autobuch where herkunft = 'IV'")).toDouble(),
                 1e-9);
+}
+
+namespace {
+
+const char* const kFaultDbVariable = "VAMO_ALLOC_FAULT_DB";
+
+// The months each allocation scope (origin, definition, account, cost type, cost kind) is booked in.
+QMap<QString, QString> scopeMonths(ClientDatabase& db)
+{
+    QMap<QString, QString> out;
+    for (const QVariantList& r : db.rows(QStringLiteral(
+             "select herkunft, verrechnr, ktnr, koartnr, kostendef, monat from k_buch "
+             "where herkunft starting with 'I' order by 1, 2, 3, 4, 5, 6"))) {
+        const QString scope = QStringList{r[0].toString().trimmed(), r[1].toString(), r[2].toString().trimmed(),
+                                          QString::number(r[3].toDouble(), 'f', 2), r[4].toString().trimmed()}
+                                  .join(QLatin1Char('|'));
+        out[scope] += r[5].toString() + QLatin1Char(' ');
+    }
+    return out;
+}
+
+} // namespace
+
+// The child of the fault test below: books the example's IST rows over twelve months, each row committed, and in
+// the middle of the charging row 6 (a line in every month) reports its progress and waits to be killed.
+TEST(AllocFaultChild, BooksUntilKilled)
+{
+    const QString path = qEnvironmentVariable(kFaultDbVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the child of AllocFault only";
+    TsDatabase db;
+    db.Open(path, vamo::test::embeddedParams());
+    for (const AssignmentRow& row : assignmentRowsIn(db)) {
+        TsTransaction tr(db);
+        runRowIn(db, tr, row, QStringLiteral("IST"), 202501, 202512, QStringLiteral("D"), [&](const QString& line) {
+            if (row.verrtabnr == 6 && line.startsWith(QStringLiteral("202504"))) {
+                std::fputs("ALLOCATION-MIDWAY\n", stdout);
+                std::fflush(stdout);
+                std::this_thread::sleep_for(std::chrono::minutes(5));
+            }
+        });
+        tr.Commit();
+    }
+}
+
+TEST(AllocFault, AKilledRunLeavesEveryRowWhollyBookedForItsRangeOrNotAtAll)
+{
+    ClientDatabase reference;
+    loadAllocExample(reference);
+    for (const AssignmentRow& row : assignmentRows(reference))
+        runRow(reference, row, QStringLiteral("IST"), 202501, 202512);
+    const QMap<QString, QString> whole = scopeMonths(reference);
+
+    ClientDatabase db;
+    loadAllocExample(db);
+    db.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kFaultDbVariable), db.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                {QStringLiteral("--gtest_filter=AllocFaultChild.BooksUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains("ALLOCATION-MIDWAY") && timer.elapsed() < 240000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1000);
+        output += child.readAll();
+    }
+    ASSERT_TRUE(output.contains("ALLOCATION-MIDWAY")) << output.toStdString();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+    db.reopen();
+
+    const QMap<QString, QString> booked = scopeMonths(db);
+    // the rows before the killed one are booked, the killed one and the rows after it are not
+    EXPECT_GT(booked.size(), 0);
+    EXPECT_LT(booked.size(), whole.size());
+    for (auto it = booked.cbegin(); it != booked.cend(); ++it)
+        EXPECT_EQ(str(whole.value(it.key())), str(it.value())) << str(it.key());
+    EXPECT_EQ(0, db.value(QStringLiteral("select count(*) from k_buch where herkunft = 'IR' and ktnr = 'K200' "
+                                         "and koartnr = 7000")).toInt());
+    // lines only of the booked postings
+    EXPECT_EQ(0, db.value(QStringLiteral("select count(*) from k_autobuch a where a.herkunft starting with 'I' and "
+                                         "not exists (select 1 from k_buch b where b.journalnr = a.journalnr)")).toInt());
 }

@@ -111,7 +111,7 @@ QStringList runRow(ClientDatabase& db, const AssignmentRow& row, const QString& 
 }
 
 QStringList runRowIn(TsDatabase& db, TsTransaction& tr, const AssignmentRow& row, const QString& kostendef, int von,
-                     int bis, const QString& mode)
+                     int bis, const QString& mode, const std::function<void(const QString&)>& onLine)
 {
     TsStatement st(db, callText(row), false);
     const QVariantList params = callParams(row, kostendef, von, bis, mode);
@@ -119,9 +119,35 @@ QStringList runRowIn(TsDatabase& db, TsTransaction& tr, const AssignmentRow& row
         st.SetParam(int(i), params[i]);
     st.Execute(tr);
     QStringList out;
-    while (st.Next())
+    while (st.Next()) {
         out << st.Row().value(0).toString();
+        if (onLine)
+            onLine(out.last());
+    }
     st.Close();
+    return out;
+}
+
+std::vector<AssignmentRow> assignmentRowsIn(TsDatabase& db, int kalknr)
+{
+    std::vector<AssignmentRow> out;
+    TsTransaction tr(db);
+    for (const QChar kind : QStringLiteral("AZRVU")) {
+        TsStatement st(db,
+                       QStringLiteral("select verrtabnr, kzverrech, verrechnr, ktnr, koartnr from k_verrtab "
+                                      "where kalknr = ? and kzverrech = ? order by verrtabnr"),
+                       false);
+        st.SetParam(0, kalknr);
+        st.SetParam(1, QString(kind));
+        st.Execute(tr);
+        while (st.Next()) {
+            const QVariantList r = st.Row();
+            out.push_back({r[0].toInt(), r[1].toString().trimmed(), r[2].toInt(), r[3].toString().trimmed(),
+                           r[4].toDouble()});
+        }
+        st.Close();
+    }
+    tr.Commit();
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TsDatabase;
@@ -31,9 +32,13 @@ std::vector<AssignmentRow> assignmentRows(ClientDatabase& db, int kalknr = 1);
 // One call of the row's procedure (BRQ_VAMO_ILV_<kind word>), all rows fetched, then committed: the RNOTIZ lines.
 QStringList runRow(ClientDatabase& db, const AssignmentRow& row, const QString& kostendef, int von, int bis,
                    const QString& mode = QStringLiteral("D"));
-// The same on a connection of its own, in a transaction that the caller commits.
+// The same on a connection of its own, in a transaction that the caller commits; `onLine` sees each result row as
+// it is fetched (the procedure books month by month while its rows are fetched).
 QStringList runRowIn(TsDatabase& db, TsTransaction& tr, const AssignmentRow& row, const QString& kostendef, int von,
-                     int bis, const QString& mode = QStringLiteral("D"));
+                     int bis, const QString& mode = QStringLiteral("D"),
+                     const std::function<void(const QString&)>& onLine = {});
+// The assignment rows of a calculation in run order, read on any connection.
+std::vector<AssignmentRow> assignmentRowsIn(TsDatabase& db, int kalknr = 1);
 
 // Every row of the calculation for IST, then PLAN, over periods 1 to 12 of 2025 (as the allocation form runs them).
 void bookExample(ClientDatabase& db, const QString& mode = QStringLiteral("D"));

@@ -127,6 +127,21 @@ std::unique_ptr<TsDatabase> ClientDatabase::connect() const
     return db;
 }
 
+const QString& ClientDatabase::path() const
+{
+    return impl_->path;
+}
+
+void ClientDatabase::close()
+{
+    impl_->db.Close();
+}
+
+void ClientDatabase::reopen()
+{
+    impl_->db.Open(impl_->path, test::embeddedParams());
+}
+
 QVariant ClientDatabase::value(const QString& sql, const QVariantList& params)
 {
     const auto r = rows(sql, params);

@@ -29,6 +29,10 @@ public:
     QVariant value(const QString& sql, const QVariantList& params = {});
     // A second connection to the same database (another operator's desktop).
     std::unique_ptr<TsDatabase> connect() const;
+    // The database file; closing the connection lets another process open it with the embedded engine.
+    const QString& path() const;
+    void close();
+    void reopen();
 
 private:
     struct Impl;

@@ -313,7 +313,17 @@ char side(std::string_view s)
     size_t i = 0;
     while (i < s.size() && s[i] == ' ')
         ++i;
-    return i < s.size() ? char(std::toupper(static_cast<unsigned char>(s[i]))) : '\0';
+    if (i >= s.size())
+        return '\0';
+    // "+" and "-" are the sides as shown with the +/- display and written in imported files.
+    switch (s[i]) {
+    case '+':
+        return 'S';
+    case '-':
+        return 'H';
+    default:
+        return char(std::toupper(static_cast<unsigned char>(s[i])));
+    }
 }
 } // namespace
 

@@ -1,0 +1,33 @@
+// The statements of the journal against the journal client: the balances of the import summary over a fiscal year
+// that does not start in January.
+#include "postings/journal/JournalSql.h"
+#include "JournalClient.h"
+
+#include <gtest/gtest.h>
+
+using namespace vamo::postings::journal;
+using namespace vamo::test;
+
+TEST(JournalSql, BalancesOfAJulyYearAreItsMonthsAndItsOwnClosingPeriod)
+{
+    ClientDb client;
+    fillJournalClient(client, true);
+    // The fiscal year July 2024 to June 2025 as "Nur akt. Jahr" gives it: 202407 .. 202513.
+    const struct {
+        int monat;
+        const char* kzsh;
+        int betrag;
+    } postings[] = {{202413, "S", 1}, {202407, "S", 10}, {202506, "H", 100}, {202513, "S", 1000}, {202507, "S", 10000}};
+    for (const auto& p : postings)
+        client.exec(QStringLiteral("insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, "
+                                   "KZSH, BETRAG, IMPORTNR) values (0, 0, 'E', '15.05.2024', ?, 'K100', 4711, ?, ?, 1)"),
+                    {p.monat, QString::fromLatin1(p.kzsh), p.betrag});
+    const auto rows = client.rows(summarySelect(YearRange{202407, 202513}));
+    ASSERT_EQ(1u, rows.size());
+    // debit 10 + 1000, credit 100; the previous year's 202413 and the next year's 202507 are left out
+    EXPECT_DOUBLE_EQ(1010.0, rows[0][0].toDouble());
+    EXPECT_DOUBLE_EQ(100.0, rows[0][1].toDouble());
+    EXPECT_DOUBLE_EQ(910.0, rows[0][2].toDouble());
+    // without the year: everything
+    EXPECT_DOUBLE_EQ(11011.0, client.rows(summarySelect(std::nullopt))[0][0].toDouble());
+}

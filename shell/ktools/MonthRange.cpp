@@ -1,0 +1,76 @@
+#include "shell/ktools/MonthRange.h"
+
+#include <algorithm>
+
+namespace vamo::ktools {
+
+namespace {
+
+int addMonths(int monat, int months)
+{
+    const int index = (monat / 100) * 12 + (monat % 100 - 1) + months;
+    return (index / 12) * 100 + index % 12 + 1;
+}
+
+} // namespace
+
+bool isClosingMonat(int monat)
+{
+    return monat % 100 == 13;
+}
+
+int fiscalEndMonatOf(int closingMonat, int fiscalStartMonth)
+{
+    const int year = closingMonat / 100;
+    return fiscalStartMonth <= 1 || fiscalStartMonth > 12 ? year * 100 + 12 : year * 100 + fiscalStartMonth - 1;
+}
+
+MonthRange monthRange(int vonMonat, int bisMonat, int fiscalStartMonth)
+{
+    MonthRange r{vonMonat, bisMonat, 0};
+    if (isClosingMonat(bisMonat)) {
+        r.closingMonat = bisMonat;
+        r.toMonat = fiscalEndMonatOf(bisMonat, fiscalStartMonth);
+    }
+    if (isClosingMonat(vonMonat)) {
+        if (r.closingMonat == 0)
+            r.closingMonat = vonMonat;
+        r.fromMonat = addMonths(fiscalEndMonatOf(vonMonat, fiscalStartMonth), 1);
+    }
+    return r;
+}
+
+MonthRange fiscalYearRange(int startMonat)
+{
+    const int end = addMonths(startMonat, 11);
+    return MonthRange{startMonat, end, (end / 100) * 100 + 13};
+}
+
+bool MonthRange::contains(int monat) const
+{
+    return (!isClosingMonat(monat) && monat >= fromMonat && monat <= toMonat)
+           || (closingMonat != 0 && monat == closingMonat);
+}
+
+QString MonthRange::sqlCondition(const QString& column) const
+{
+    const int lo = closingMonat != 0 ? std::min(fromMonat, closingMonat) : fromMonat;
+    const int hi = std::max(toMonat, closingMonat);
+    const QString c = column;
+    return QStringLiteral("(%1 >= %2 and %1 <= %3 and ((%1 >= %4 and %1 <= %5 and %1 - floor((%1) / 100) * 100 <> 13) "
+                          "or %1 = %6))")
+        .arg(c)
+        .arg(lo)
+        .arg(hi)
+        .arg(fromMonat)
+        .arg(toMonat)
+        .arg(closingMonat);
+}
+
+int monthOrder(int monat, int fiscalStartMonth)
+{
+    const int m = isClosingMonat(monat) ? fiscalEndMonatOf(monat, fiscalStartMonth) : monat;
+    return ((m / 100) * 12 + m % 100 - 1) * 2 + (isClosingMonat(monat) ? 1 : 0);
+}
+
+} // namespace vamo::ktools

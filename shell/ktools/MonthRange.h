@@ -1,0 +1,35 @@
+#pragma once
+// The months of a range of `monat` keys, one rule for every sum over a range (db/README.md, "Accounts and
+// periods"): the calendar months from..to, where closing keys (year * 100 + 13) never count, plus the one closing
+// key asked for. A fiscal year's range is its twelve calendar months and its own closing key: for a July year
+// 2024/25 that is 202407..202506 and 202513, never 202413 (the previous year's) nor 202507..202512.
+#include <QString>
+
+namespace vamo::ktools {
+
+struct MonthRange {
+    int fromMonat = 0;    // first calendar month
+    int toMonat = 0;      // last calendar month
+    int closingMonat = 0; // the closing key taken in, 0 for none
+
+    bool contains(int monat) const;
+    // The same test as SQL on an integer column (or expression) written by the code, e.g. "monat" or "monat + 0":
+    // "(col >= lo and col <= hi and ((col >= from and col <= to and col - floor((col) / 100) * 100 <> 13) or
+    // col = closing))", lo and hi bounding the whole range for an index.
+    QString sqlCondition(const QString& column) const;
+    bool operator==(const MonthRange&) const = default;
+};
+
+bool isClosingMonat(int monat);
+// The last calendar month of the fiscal year that the closing key `closingMonat` closes (start month 1..12).
+int fiscalEndMonatOf(int closingMonat, int fiscalStartMonth);
+// The range of the keys vonMonat..bisMonat: ending in a closing key, the calendar months end with that fiscal year's
+// last month and the key is taken in; beginning with one, they begin with the next fiscal year's first month and
+// the key is taken in unless the range ends in another one.
+MonthRange monthRange(int vonMonat, int bisMonat, int fiscalStartMonth);
+// The range of the fiscal year starting in `startMonat` (YYYYMM): its twelve months and its closing key.
+MonthRange fiscalYearRange(int startMonat);
+// A key's place in time: a closing key comes right after its fiscal year's last month. Keys compare by it.
+int monthOrder(int monat, int fiscalStartMonth);
+
+} // namespace vamo::ktools
