@@ -21,6 +21,7 @@
 #include "shell/datamodule/ValueKinds.h"
 #include "shell/ktools/AccountKey.h"
 #include "shell/ktools/GridHelpers.h"
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/PeriodCombos.h"
 #include "shell/ktools/ValueTexts.h"
 
@@ -398,12 +399,15 @@ void TKKostenstellen::DeletePlanYear()
                                    QStringLiteral("kostenstellen_001"), {koartnr, dm.FiscalYearStartYear()});
     if (answer != mrYes) // No, or the question closed
         return;
-    TA_Kst->ExecSql(QStringLiteral("delete from k_autobuch where  ktnr = :ktnr and koartnr = :koartnr and kostendef = "
-                                   ":kostendef and monat >= :vonmonat and monat <= :bismonat "),
-                    QStringLiteral("ktnr;koartnr;kostendef;vonmonat;bismonat"),
+    // The fiscal year's twelve months; its closing period stays. A plain key range would take in the previous
+    // year's closing key for a year that does not start in January.
+    TA_Kst->ExecSql(QStringLiteral("delete from k_autobuch where ktnr = :ktnr and koartnr = :koartnr and kostendef = "
+                                   ":kostendef and ")
+                        + ktools::MonthRange{dm.FiscalYearStartMonat(), dm.FiscalYearEndMonat(), 0}.sqlCondition(
+                              QStringLiteral("monat")),
+                    QStringLiteral("ktnr;koartnr;kostendef"),
                     QVariant(QVariantList{LoadedKtnr(), ktools::FloatToSqlText(koartnr),
-                                          planCostKind(ktools::ComboCode(*ED_Plan).toInt()), dm.FiscalYearStartMonat(),
-                                          dm.FiscalYearEndMonat()}));
+                                          planCostKind(ktools::ComboCode(*ED_Plan).toInt())}));
     ReloadPlan();
 }
 

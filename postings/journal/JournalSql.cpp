@@ -17,8 +17,10 @@ QString yearRangeText(const std::optional<YearRange>& range, const QString& colu
 {
     if (!range)
         return {};
-    return QStringLiteral(" and ") + column + QStringLiteral(" >= ") + QString::number(range->fromMonat)
-           + QStringLiteral(" and ") + column + QStringLiteral(" <= ") + QString::number(range->toMonat);
+    // The fiscal year's calendar months and its own closing key (the range starts with the fiscal year's first
+    // month): for a year not starting in January, not the previous year's closing key nor the next year's months.
+    return QStringLiteral(" and ")
+           + ktools::monthRange(range->fromMonat, range->toMonat, range->fromMonat % 100).sqlCondition(column);
 }
 
 QString journalSelect(const std::optional<YearRange>& range, const QString& filterWhere, const QString& orderBy)
@@ -37,12 +39,7 @@ QString summarySelect(const std::optional<YearRange>& range, const QString& filt
     QString sql = QStringLiteral(
         "select sum(shsoll(kzsh, betrag)) soll, sum(shhaben(kzsh, betrag)) haben, sum(shbetrag(kzsh, betrag)) saldo, "
         "importnr, max(budatum) letztBuch from k_buch where herkunft starting with 'E' and importnr > 0");
-    // The fiscal year's calendar months and its own closing key (the range starts with the fiscal year's first
-    // month): for a year not starting in January, not the previous year's closing key nor the next year's months.
-    if (range)
-        sql += QStringLiteral(" and ")
-               + ktools::monthRange(range->fromMonat, range->toMonat, range->fromMonat % 100)
-                     .sqlCondition(QStringLiteral("monat"));
+    sql += yearRangeText(range, QStringLiteral("monat"));
     if (!filterWhere.trimmed().isEmpty())
         sql += QStringLiteral(" and ") + filterWhere;
     return sql + QStringLiteral(" group by importnr");

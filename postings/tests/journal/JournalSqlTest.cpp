@@ -30,4 +30,10 @@ TEST(JournalSql, BalancesOfAJulyYearAreItsMonthsAndItsOwnClosingPeriod)
     EXPECT_DOUBLE_EQ(910.0, rows[0][2].toDouble());
     // without the year: everything
     EXPECT_DOUBLE_EQ(11011.0, client.rows(summarySelect(std::nullopt))[0][0].toDouble());
+    // "Nur akt. Jahr" lists the same postings
+    const QString list = journalSelect(YearRange{202407, 202513}, {}, QStringLiteral("monat"))
+                             .replace(QStringLiteral(":ueberjrnr"), QStringLiteral("0"))
+                             .replace(QStringLiteral(":herkunft"), QStringLiteral("'E'"));
+    const auto listed = client.rows(list);
+    ASSERT_EQ(3u, listed.size());
 }
