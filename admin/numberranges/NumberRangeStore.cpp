@@ -81,12 +81,19 @@ void insertRange(TsDatabase& db, TsTransaction& tr, const RangeRow& row, const Q
             continue;
         if (kKeyColumns.contains(it.key())) {
             columns << it.key();
-            values << it.value().toString();
+            const QString key = it.value().toString();
+            values << (key.isNull() ? QStringLiteral("") : key);
         } else if (!it.value().isNull()) {
             columns << it.key();
             values << it.value();
         }
     }
+    // Key columns are never NULL: one the row leaves out is written as "".
+    for (const QString& key : kKeyColumns)
+        if (!columns.contains(key)) {
+            columns << key;
+            values << QStringLiteral("");
+        }
     QStringList marks(columns.size(), QStringLiteral("?"));
     run(db, tr,
         QStringLiteral("insert into BRQDEF (%1, AENDBED, AENDDATUM) values (%2, ?, CURRENT_TIMESTAMP)")

@@ -17,8 +17,8 @@ void writeIlvHistory(TsDatabase& db, const QString& text)
 {
     // One statement, so that two operators finishing a run at once never create the row twice.
     TsTransaction tr(db);
-    TsStatement st(db, QStringLiteral("update or insert into brqdef (satzart, ind1, m1) values (:satzart, :ind1, :m1) "
-                                      "matching (satzart, ind1)"));
+    TsStatement st(db, QStringLiteral("update or insert into brqdef (satzart, ind1, ind2, ind3, m1) values (:satzart, :ind1, '', "
+                                      "'', :m1) matching (satzart, ind1)"));
     st.SetParam(QStringLiteral("satzart"), kHistory.satzart);
     st.SetParam(QStringLiteral("ind1"), kHistory.ind1);
     st.SetParam(QStringLiteral("m1"), text);

@@ -73,8 +73,8 @@ public:
         DM_Vamo().ArchiveText(&form_, *form_.TA_Archiv, reference, subject, keyword, lines);
         // One statement whether the history row exists or not.
         datamodule::execCommitted(DM_Vamo().database(),
-                                  QStringLiteral("update or insert into brqdef (satzart, ind1, m1) "
-                                                 "values ('KIM', 'Datenimport', :m1) matching (satzart, ind1)"),
+                                  QStringLiteral("update or insert into brqdef (satzart, ind1, ind2, ind3, m1) "
+                                                 "values ('KIM', 'Datenimport', '', '', :m1) matching (satzart, ind1)"),
                                   {{QStringLiteral("m1"), DataSetToText(*form_.TA_Archiv)}});
     }
     void definitionStarts() override

@@ -39,7 +39,7 @@ void writeWizardMemo(TsDatabase& db, const WizardRecord& record, const QString& 
     count.Close();
     TsStatement write(db, exists ? QStringLiteral("update brqdef set %1 = :%1 where satzart = :satzart and ind1 = :ind1")
                                        .arg(c)
-                                 : QStringLiteral("insert into brqdef (satzart,ind1,%1) values (:satzart,:ind1,:%1)")
+                                 : QStringLiteral("insert into brqdef (satzart,ind1,ind2,ind3,%1) values (:satzart,:ind1,'','',:%1)")
                                        .arg(c));
     for (auto it = keys.begin(); it != keys.end(); ++it)
         write.SetParam(it.key(), it.value());
