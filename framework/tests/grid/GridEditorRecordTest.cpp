@@ -91,14 +91,15 @@ struct EditorGrid : ::testing::Test {
 
     QModelIndex cell(int row, int col) const { return grid.model()->index(row, col); }
     QPoint at(int row, int col) const { return grid.visualRect(cell(row, col)).center(); }
+    // The stored name of a record, read without moving the cursor (a move would ask the open editor first).
     QString name(int nr)
     {
-        const TBookmark keep = table.Bookmark();
         QString text;
-        for (table.First(); !table.Eof(); table.Next())
+        for (int pos = 0; pos < table.RecordCount(); ++pos) {
+            TDataSet::RowScope row(table, pos);
             if (table.FieldByName("NR").AsInteger() == nr)
                 text = table.FieldByName("NAME").AsString();
-        table.GotoBookmark(keep);
+        }
         return text;
     }
     QLineEdit* editorAt(int row, int col) const { return qobject_cast<QLineEdit*>(grid.indexWidget(cell(row, col))); }

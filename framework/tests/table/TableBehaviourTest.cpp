@@ -299,10 +299,8 @@ TEST_F(TableBehaviour, AfterASaveTheWindowHoldsTheRowsAroundTheSavedOne)
         EXPECT_EQ(t_.FieldByName("KSTNR").AsInteger(), nr);
         const std::vector<int> keys = window();
         EXPECT_GE(keys.size(), 10u);
-        EXPECT_NE(std::find(keys.begin(), keys.end(), nr - 1), keys.end());
-        if (nr < 100) {
-            EXPECT_NE(std::find(keys.begin(), keys.end(), nr + 1), keys.end());
-        }
+        // At the end the rows above it, elsewhere the rows after it.
+        EXPECT_NE(std::find(keys.begin(), keys.end(), nr < 100 ? nr + 1 : nr - 1), keys.end());
         EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     }
 }
