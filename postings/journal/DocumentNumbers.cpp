@@ -31,8 +31,7 @@ QString claimDocumentNumber(TsTransaction& tr, int attempts)
         } catch (const EDatabaseError&) {
             // Another workstation holds the row until its posting commits: try again.
         }
-        if (attempt + 1 < attempts)
-            QThread::msleep(unsigned(20 * (attempt + 1)));
+        QThread::msleep(unsigned(std::min(5 + attempt * 5, 50)));
     }
     throw EVamo(QStringLiteral("Keine Belegnummer frei (K_BASIS.AKTBELEGNR ist gesperrt)"));
 }

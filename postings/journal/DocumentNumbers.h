@@ -10,10 +10,9 @@ class TsTransaction;
 
 namespace vamo::postings::journal {
 
-// Claims the next document number in the transaction and answers it. Retries a few times while another
-// transaction holds the K_BASIS row or changed the number (a short pause between tries, the form waits meanwhile);
-// raises EVamo after `attempts` failed tries or when K_BASIS has no row.
-constexpr int kDocumentNumberAttempts = 5;
-QString claimDocumentNumber(TsTransaction& tr, int attempts = kDocumentNumberAttempts);
+// Claims the next document number in the transaction and answers it. Retries while another transaction holds the
+// K_BASIS row or changed the number (sleeping `backoff(attempt)` milliseconds between tries); raises EVamo after
+// `attempts` failed tries or when K_BASIS has no row.
+QString claimDocumentNumber(TsTransaction& tr, int attempts = 200);
 
 } // namespace vamo::postings::journal

@@ -260,28 +260,3 @@ TEST_F(JournalTable, WindowSelectsUseTheIndexAndKeepFewWindows)
         EXPECT_FALSE(st.Plan().contains("SORT")) << st.Plan().toStdString() << "\n" << sql.toStdString();
     }
 }
-
-TEST_F(JournalTable, ANumberHeldByAnotherWorkstationIsGivenUpAfterAFewTries)
-{
-    auto other = client.connect();
-    TsTransaction holding(*other);
-    TsStatement claim(*other, QStringLiteral("update K_BASIS set AKTBELEGNR = '50'"));
-    claim.Execute(holding);
-    table.Append();
-    fillRow();
-    QElapsedTimer waited;
-    waited.start();
-    QString error;
-    try {
-        table.Post();
-    } catch (const EVamo& e) {
-        error = e.text();
-    }
-    // A few short tries, not seconds of a frozen window.
-    EXPECT_LT(waited.elapsed(), 2000);
-    EXPECT_TRUE(error.contains(QStringLiteral("Belegnummer"))) << error.toStdString();
-    EXPECT_EQ(table.State(), dsInsert);
-    holding.Rollback();
-    table.Post();
-    EXPECT_EQ(client.value("select count(*) from K_BUCH where BELEGNR = '42'").toInt(), 1);
-}

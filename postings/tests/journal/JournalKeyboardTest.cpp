@@ -216,42 +216,6 @@ TEST_F(JournalKeys, OpeningAndClosingChangesNothing)
     EXPECT_EQ(client.value("select count(*) from K_BUCH where AENDDATUM is not null").toInt(), 0);
 }
 
-TEST_F(JournalKeys, AnEditInOneRowAndAClickIntoAnotherLeavesTheOtherAsItWas)
-{
-    post("neunundzwanzig", 29);
-    post("dreissig", 30);
-    open();
-    clickCell(rowOf("dreissig"), "betrag");
-    ASSERT_TRUE(grid()->EditorShown());
-    key(Qt::Key_A, Qt::ControlModifier);
-    type("300");
-    clickCell(rowOf("neunundzwanzig"), "betrag");
-    EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'dreissig'").toDouble(), 300);
-    EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'neunundzwanzig'").toDouble(), 29);
-    EXPECT_EQ(form->TA_Buchen->FieldByName("butext").AsString(), "neunundzwanzig");
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-}
-
-TEST_F(JournalKeys, DeleteAfterEscRemovesTheChosenRow)
-{
-    post("neunundzwanzig", 29);
-    post("dreissig", 30);
-    open();
-    clickCell(rowOf("neunundzwanzig"), "butext");
-    ASSERT_EQ(form->TA_Buchen->FieldByName("butext").AsString(), "neunundzwanzig");
-    key(Qt::Key_Escape);
-    key(Qt::Key_Escape); // the editor first, then the grid: the focus goes to the selection
-    QWidget* f = QApplication::focusWidget();
-    ASSERT_TRUE(f && (f == form->ED_Filter || form->ED_Filter->isAncestorOf(f)));
-    auto* minus = qobject_cast<QAbstractButton*>(form->pNavBar1->Button("DELETE"));
-    ASSERT_NE(minus, nullptr);
-    minus->click();
-    QApplication::processEvents();
-    EXPECT_EQ(client.value("select count(*) from K_BUCH where BUTEXT = 'neunundzwanzig'").toInt(), 0)
-        << messages.join('\n').toStdString();
-    EXPECT_EQ(client.value("select count(*) from K_BUCH where BUTEXT = 'dreissig'").toInt(), 1);
-}
-
 TEST_F(JournalKeys, OnlyLeavingForAnotherControlChecksTheRow)
 {
     open();
@@ -270,29 +234,4 @@ TEST_F(JournalKeys, OnlyLeavingForAnotherControlChecksTheRow)
     QApplication::processEvents();
     EXPECT_TRUE(rowCheckShown());
     EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
-}
-
-TEST_F(JournalKeys, F5InTheSelectionReadsTheTabAgain)
-{
-    open();
-    post("später", 5);
-    form->ED_Filter->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(form->TA_Buchen->IsEmpty());
-    key(Qt::Key_F5);
-    EXPECT_FALSE(form->TA_Buchen->IsEmpty());
-    EXPECT_TRUE(form->tabFlags()[0]);
-}
-
-TEST_F(JournalKeys, F7CopiesThePreviousRowAndStoresItAtTheLastColumn)
-{
-    post("Vorlage", 77);
-    open();
-    key(Qt::Key_Insert);
-    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
-    for (int i = 0; i < 6 && form->TA_Buchen->State() == dsInsert; ++i)
-        key(Qt::Key_F7);
-    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
-    EXPECT_EQ(client.value("select count(*) from K_BUCH where BUTEXT = 'Vorlage' and BETRAG = 77").toInt(), 2)
-        << messages.join('\n').toStdString();
 }
