@@ -27,7 +27,7 @@ using vamo::grid::TColumnEh;
 
 namespace {
 
-class JournalKeys : public ::testing::Test {
+class JournalTyping : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -163,7 +163,7 @@ protected:
 
 } // namespace
 
-TEST_F(JournalKeys, APostingTypedWithTheKeyboardAloneIsStored)
+TEST_F(JournalTyping, APostingTypedWithTheKeyboardAloneIsStored)
 {
     open();
     key(Qt::Key_Insert);
@@ -195,7 +195,7 @@ TEST_F(JournalKeys, APostingTypedWithTheKeyboardAloneIsStored)
     EXPECT_EQ(form->TA_Buchen->State(), dsInsert);
 }
 
-TEST_F(JournalKeys, OpeningAndClosingChangesNothing)
+TEST_F(JournalTyping, OpeningAndClosingChangesNothing)
 {
     post("erste", 10);
     post("zweite", 20);
@@ -216,7 +216,7 @@ TEST_F(JournalKeys, OpeningAndClosingChangesNothing)
     EXPECT_EQ(client.value("select count(*) from K_BUCH where AENDDATUM is not null").toInt(), 0);
 }
 
-TEST_F(JournalKeys, OnlyLeavingForAnotherControlChecksTheRow)
+TEST_F(JournalTyping, OnlyLeavingForAnotherControlChecksTheRow)
 {
     open();
     key(Qt::Key_Insert);
