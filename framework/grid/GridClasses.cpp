@@ -200,7 +200,11 @@ void registerGrid(ComponentRegistry& r)
                           return TsGrid::NotifyEvent([c, n](TsGrid&) { n(c); });
                       })),
         eventProperty(QStringLiteral("OnsSelectCell"), functionBinder<TsGrid, TsGrid::SelectCellEvent>(&TsGrid::OnsSelectCell)),
-        eventProperty(QStringLiteral("OnDblClick"), qtEventBinder("OnDblClick", QEvent::MouseButtonDblClick)),
+        // Double clicks into the rows arrive at the grid's viewport, which passes them on through OnDblClick.
+        eventProperty(QStringLiteral("OnDblClick"),
+                      functionBinder<TsGrid, TsGrid::NotifyEvent>(&TsGrid::OnDblClick, [](QObject* c, TNotifyEvent n) {
+                          return TsGrid::NotifyEvent([c, n](TsGrid&) { n(c); });
+                      })),
         eventProperty(QStringLiteral("OnKeyDown"), functionBinder<TsGrid, TsGrid::KeyDownEvent>(&TsGrid::OnKeyDown)),
         eventProperty(QStringLiteral("OnTitleBtnClick"),
                       functionBinder<TsGrid, TsGrid::TitleBtnClickEvent>(&TsGrid::OnTitleBtnClick)),

@@ -8,6 +8,8 @@
 #include "framework/grid/TsGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +29,18 @@ controls::VclEditMask columnMask(const TColumnEh* c)
     return controls::VclEditMask(c->EditMask, f.DateSeparator, f.TimeSeparator);
 }
 
+// What an editor holds, to tell whether the user changed it since it was loaded.
+const char* const kLoaded = "vamoGridLoaded";
+
+QVariant editorState(QWidget* editor)
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        return QString::number(box->currentIndex()) + QChar(0x1f) + box->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        return edit->displayText();
+    return {};
+}
+
 } // namespace
 
 TsGridDelegate::TsGridDelegate(TsGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -44,6 +58,8 @@ QWidget* TsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         box->addItems(c->PickList);
         box->setEditable(c->KeyList.isEmpty());
         box->setMaxVisibleItems(std::max(1, c->DropDownRows));
+        open_ = box;
+        openIndex_ = index;
         return box;
     }
     auto* edit = new QLineEdit(parent);
@@ -57,7 +73,34 @@ QWidget* TsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         button->setText(QStringLiteral("…"));
         connect(button, &QAction::triggered, grid_, [g = grid_] { g->EditButtonClick(); });
     }
+    open_ = edit;
+    openIndex_ = index;
     return edit;
+}
+
+void TsGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (open_ == editor) {
+        open_ = nullptr;
+        openIndex_ = QPersistentModelIndex();
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool TsGridDelegate::modified(QWidget* editor) const
+{
+    if (!editor)
+        return false;
+    const QVariant loaded = editor->property(kLoaded);
+    const QVariant now = editorState(editor);
+    // An editor of another kind cannot tell: it is written as before.
+    return !now.isValid() || !loaded.isValid() || loaded != now;
+}
+
+void TsGridDelegate::reload(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor && index.isValid())
+        setEditorData(editor, index);
 }
 
 void TsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -70,13 +113,12 @@ void TsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
             box->setCurrentIndex(i);
         else if (box->isEditable())
             box->setEditText(value);
-        return;
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(value);
-        return;
+    } else {
+        QStyledItemDelegate::setEditorData(editor, index);
     }
-    QStyledItemDelegate::setEditorData(editor, index);
+    editor->setProperty(kLoaded, editorState(editor));
 }
 
 void TsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -87,6 +129,13 @@ void TsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
 bool TsGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::FocusOut) {
+        // The editor stays while its own check asks something, and while a lookup or a message of another window
+        // has the focus; it is written and closed when the focus goes to another control of the grid's window.
+        const QWidget* to = QApplication::focusWidget();
+        if (committing_ || !to || to->window() != grid_->window())
+            return false;
+    }
     if (editor && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         EndEditHint hint = NoHint;
@@ -98,10 +147,17 @@ bool TsGridDelegate::eventFilter(QObject* object, QEvent* event)
             hint = EditPreviousItem;
         const QModelIndex index = grid_->currentIndex();
         if (hint != NoHint && index.isValid() && grid_->indexWidget(index) == editor) {
-            if (commit(editor, grid_->model(), index))
-                emit closeEditor(editor, hint);
-            else if (auto* line = qobject_cast<QLineEdit*>(editor))
-                line->selectAll();
+            if (!commit(editor, grid_->model(), index)) {
+                if (auto* line = qobject_cast<QLineEdit*>(editor))
+                    line->selectAll();
+                return true;
+            }
+            emit closeEditor(editor, hint);
+            // Enter as Tab: the grid goes on with the key (its own handlers and the move to the next cell).
+            if (hint == SubmitModelCache && grid_->EnterAsTab) {
+                QKeyEvent forwarded(QEvent::KeyPress, key, static_cast<QKeyEvent*>(event)->modifiers());
+                QCoreApplication::sendEvent(grid_, &forwarded);
+            }
             return true;
         }
     }
@@ -109,6 +165,27 @@ bool TsGridDelegate::eventFilter(QObject* object, QEvent* event)
 }
 
 bool TsGridDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    // Nothing typed: nothing is written (the cell's text may be a decorated one that the field would not take).
+    // A commit in progress (its check moved or edited the record) is not repeated; and the editor writes only into
+    // the record it was opened on, which is the current one.
+    if (committing_ || !modified(editor) || index.row() != grid_->gridModel()->CurrentRow())
+        return true;
+    committing_ = true;
+    bool ok = false;
+    try {
+        ok = write(editor, model, index);
+    } catch (...) {
+        committing_ = false;
+        throw;
+    }
+    committing_ = false;
+    if (ok)
+        editor->setProperty(kLoaded, editorState(editor));
+    return ok;
+}
+
+bool TsGridDelegate::write(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     const TColumnEh* c = grid_->ShownColumn(index.column());
     QString text, value;

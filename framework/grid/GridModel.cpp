@@ -1,5 +1,6 @@
 #include "framework/grid/GridModel.h"
 
+#include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
@@ -21,6 +22,9 @@ protected:
     void RecordChanged(TField* field) override { model_.OnRecordChanged(field); }
     void LayoutChanged() override { model_.OnActiveChanged(); }
     void EditingChanged() override { model_.OnEditingChanged(); }
+    // A move or insert in browse state; leaving edit state announces itself by UpdateData.
+    void CheckBrowseMode() override { model_.OnUpdateData(true); }
+    void UpdateData() override { model_.OnUpdateData(false); }
 
 private:
     TsGridModel& model_;
@@ -216,12 +220,22 @@ void TsGridModel::OnRecordChanged(TField*)
     if (!shown_.empty())
         emit dataChanged(index(row, 0), index(row, int(shown_.size()) - 1));
     emit contentChanged();
+    emit recordChanged(row);
 }
 
 void TsGridModel::OnEditingChanged()
 {
     OnDataSetChanged();
     emit dataSetStateChanged();
+}
+
+void TsGridModel::OnUpdateData(bool browseOnly)
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !OnUpdateEditor || (browseOnly && ds->State() != dsBrowse))
+        return;
+    if (!OnUpdateEditor())
+        Abort();
 }
 
 int TsGridModel::CurrentRow() const
@@ -329,6 +343,21 @@ const TsGridModel::RowTexts& TsGridModel::rowTexts(int row) const
     return *cache_.insert(row, std::move(t));
 }
 
+QString TsGridModel::fieldText(int row, int col) const
+{
+    TField* f = fields_[size_t(col)];
+    TDataSet* ds = DataSet();
+    if (!f || !ds)
+        return {};
+    if (row == CurrentRow())
+        return f->Text();
+    const int pos = PositionOfRow(row);
+    if (pos < 0)
+        return {};
+    TDataSet::RowScope scope(*ds, pos);
+    return scope.valid() ? f->Text() : QString();
+}
+
 QVariant TsGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rows_ || index.column() >= int(shown_.size()))
@@ -339,9 +368,8 @@ QVariant TsGridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return rowTexts(index.row()).display.value(index.column());
     case Qt::EditRole:
-        if (f && index.row() == CurrentRow())
-            return f->Text();
-        return rowTexts(index.row()).display.value(index.column());
+        // The field's own text, never the decorated one a cell may show (a key with its name).
+        return fieldText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(c.Alignment, f ? f->Alignment() : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::BackgroundRole:

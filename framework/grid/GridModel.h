@@ -79,6 +79,10 @@ public:
     using CellBackgroundEvent = std::function<void(const TColumnEh& column, QColor& background)>;
     CellBackgroundEvent OnCellBackground;
 
+    // Writes the grid's open cell editor into the current record before the data set leaves it (moves, posts,
+    // inserts); false when the cell's check refused the value, which stops the data set's operation.
+    std::function<bool()> OnUpdateEditor;
+
     // True while rows are being added or removed (the view may move its current cell meanwhile).
     bool Changing() const { return changing_; }
 
@@ -89,6 +93,7 @@ public:
     void OnDataSetScrolled();
     void OnRecordChanged(TField* field);
     void OnEditingChanged();
+    void OnUpdateData(bool browseOnly);
 
 signals:
     // The current row after any change; `rowsChanged` when the rows may hold other records than before (a window
@@ -97,6 +102,8 @@ signals:
     void dataSetStateChanged();
     // The records of the view or their values may have changed (not sent for a mere cursor move).
     void contentChanged();
+    // A field of the current record (its row) changed.
+    void recordChanged(int row);
 
 private:
     struct RowTexts {
@@ -105,6 +112,7 @@ private:
         QList<QColor> background;
     };
     const RowTexts& rowTexts(int row) const;
+    QString fieldText(int row, int col) const;
     void rebuildColumns();
     void resetAll();
     int viewRows() const;

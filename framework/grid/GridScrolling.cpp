@@ -66,6 +66,9 @@ void TsGrid::updateWindowMode()
 void TsGrid::resizeEvent(QResizeEvent* e)
 {
     QTableView::resizeEvent(e);
+    if (VisibleRowCount() > shownRows_)
+        grown_ = true;
+    shownRows_ = VisibleRowCount();
     model_->SetBufferCount(VisibleRowCount());
     // Also called while the view lays itself out (the viewport changes size): the rows are placed afterwards.
     if (Windowed())
@@ -96,6 +99,19 @@ void TsGrid::placeWindow(int line, bool fetch)
             } else {
                 schedulePlacement();
             }
+        }
+        // A screen that grew shows the records above the window too (read by moving the cursor up and back).
+        if (grown_ && fetch && row >= 0 && ds->State() == dsBrowse) {
+            grown_ = false;
+            const int need = std::max(line, page - (model_->rowCount() - row));
+            if (need > row) {
+                FlagScope move(moving_);
+                const int up = ds->MoveBy(-need);
+                if (up < 0)
+                    ds->MoveBy(-up);
+            }
+            executeDelayedItemsLayout();
+            row = model_->CurrentRow();
         }
         if (row >= 0 && row < model_->rowCount()) {
             const int top = std::clamp(row - line, 0, std::max(0, model_->rowCount() - page));
@@ -137,15 +153,16 @@ void TsGrid::schedulePlacement()
         Qt::QueuedConnection);
 }
 
-// Writes an open cell editor into the record before the cursor moves (the move posts it).
+// Writes an open cell editor into the record before the cursor moves (the move posts it); a value its check
+// refuses stops the move.
 void TsGrid::commitEditor()
 {
     if (!EditorShown())
         return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
+    if (!commitOpenEditor())
+        Abort();
+    if (QWidget* editor = indexWidget(currentIndex()))
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
 }
 
 void TsGrid::moveWindow(WindowMove how, int distance)

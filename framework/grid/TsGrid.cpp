@@ -84,6 +84,10 @@ TsGrid::TsGrid(QWidget* parent)
     horizontalHeader()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(model_, &TsGridModel::currentRowChanged, this, &TsGrid::followCursor);
+    // The data set asks for the open editor before it leaves the record; a record changed from elsewhere (a
+    // lookup) shows in the editor.
+    model_->OnUpdateEditor = [this] { return commitOpenEditor(); };
+    connect(model_, &TsGridModel::recordChanged, this, [this] { refreshEditor(); });
     // The header takes the columns' widths again after a reset; until then its sizes are no user's choice.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applyingView_ = true; });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnView(); });
@@ -215,6 +219,8 @@ void TsGrid::columnResized(int viewColumn, int, int newSize)
 
 void TsGrid::followCursor(int row, bool rowsChanged)
 {
+    if (rowsChanged && !moving_)
+        refreshEditor();
     if (syncing_ || moving_)
         return;
     if (Windowed()) {
@@ -250,6 +256,16 @@ void TsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         bool can = true;
         if (OnsSelectCell)
             OnsSelectCell(*this, current.column(), current.row(), can);
+        // The open editor writes into its own record before the cursor leaves it; a value its check refuses
+        // keeps the cell.
+        if (can && current != previous) {
+            try {
+                can = commitOpenEditor();
+            } catch (const std::exception& e) {
+                reportError(e);
+                can = false;
+            }
+        }
         if (!can && previous.isValid()) {
             syncing_ = true;
             setCurrentIndex(previous);
@@ -293,6 +309,14 @@ void TsGrid::showEvent(QShowEvent* e)
 bool TsGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (trigger != QAbstractItemView::NoEditTriggers && index.isValid() && state() != EditingState) {
+        // An editor shows the current record only, and is not opened from inside the data set's notifications
+        // (the cursor followed the data set): the event loop opens it once they are over.
+        if (index.row() != model_->CurrentRow())
+            return false;
+        if (trigger == QAbstractItemView::CurrentChanged && (syncing_ || moving_ || model_->Changing())) {
+            scheduleEditor();
+            return false;
+        }
         updateRecht();
         if (!(model_->flags(index) & Qt::ItemIsEditable))
             return false;
@@ -353,6 +377,11 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
     }
     if (e->key() == Qt::Key_F && mods == Qt::ControlModifier) {
         ShowFindDialog();
+        return;
+    }
+    if (EnterAsTab && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier
+        && !EditorShown()) {
+        NextCell();
         return;
     }
     // Incremental search in a column that cannot be edited.
@@ -486,6 +515,91 @@ void TsGrid::mousePressEvent(QMouseEvent* e)
     if (model_->rowCount() == 0)
         SetSelectedIndex(columnAt(int(e->position().x())));
     QTableView::mousePressEvent(e);
+}
+
+void TsGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTableView::mouseDoubleClickEvent(e);
+    if (!OnDblClick || e->button() != Qt::LeftButton)
+        return;
+    try {
+        OnDblClick(*this);
+    } catch (const std::exception& ex) {
+        reportError(ex);
+    }
+}
+
+TsGridDelegate* TsGrid::gridDelegate() const { return qobject_cast<TsGridDelegate*>(itemDelegate()); }
+
+bool TsGrid::commitOpenEditor()
+{
+    TsGridDelegate* d = gridDelegate();
+    QWidget* editor = d ? d->openEditor() : nullptr;
+    if (!editor || !EditorShown() || d->committing())
+        return true;
+    return d->commit(editor, model_, d->openIndex());
+}
+
+void TsGrid::refreshEditor()
+{
+    TsGridDelegate* d = gridDelegate();
+    QWidget* editor = d ? d->openEditor() : nullptr;
+    if (!editor || !EditorShown() || d->committing())
+        return;
+    const QModelIndex index = d->openIndex();
+    if (index.isValid() && index.row() == model_->CurrentRow() && !d->modified(editor))
+        d->reload(editor, index);
+    else if (!index.isValid() || index.row() != model_->CurrentRow())
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+// The editor of the current cell (edit trigger CurrentChanged), opened from the event loop while the grid has
+// the focus.
+void TsGrid::scheduleEditor()
+{
+    if (editorPending_)
+        return;
+    editorPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            editorPending_ = false;
+            const QModelIndex cur = currentIndex();
+            if (!isVisible() || EditorShown() || !cur.isValid() || !(editTriggers() & QAbstractItemView::CurrentChanged)
+                || syncing_ || moving_ || model_->Changing())
+                return;
+            QWidget* focus = QApplication::focusWidget();
+            if (focus != this && !isAncestorOf(focus))
+                return;
+            edit(cur, QAbstractItemView::CurrentChanged, nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void TsGrid::NextCell()
+{
+    const int n = model_->ColumnCountShown();
+    const int col = SelectedIndex();
+    if (n == 0 || col < 0)
+        return;
+    if (col + 1 < n) {
+        SetSelectedIndex(col + 1);
+        return;
+    }
+    // The last column: the next record's first one (leaving a changed record stores it).
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    try {
+        if (Windowed())
+            moveWindow(WindowMove::Step, 1);
+        else
+            ds->Next();
+    } catch (const std::exception& ex) {
+        reportError(ex);
+    }
+    if (ds->Active() && ds->State() == dsBrowse)
+        SetSelectedIndex(0);
 }
 
 void TsGrid::paintEvent(QPaintEvent* e)

@@ -32,6 +32,7 @@ class TField;
 namespace vamo::grid {
 
 class TsGridFooter;
+class TsGridDelegate;
 
 // The event number of WM_SCALEFORM (WM_USER + 999): the find dialog asks the main window to zoom and translate
 // it. The event carries the dialog.
@@ -115,6 +116,13 @@ public:
     SelectCellEvent OnsSelectCell;
     EditStyleEvent OnEditstyleEvent;
     KeyDownEvent OnKeyDown;
+    // A double click into the grid's rows.
+    NotifyEvent OnDblClick;
+    // Enter moves to the next cell as Tab does; from the last column to the next record (which stores a changed
+    // one). An open cell editor is written first, and the grid's key handlers see the Enter.
+    bool EnterAsTab = false;
+    // What Enter does with EnterAsTab (without an open editor): the next cell, or the next record's first one.
+    void NextCell();
     TitleBtnClickEvent OnTitleBtnClick;
     // The text the focused cell shows while the grid has the focus (default: what the other cells show).
     virtual QString FocusedCellText(const QModelIndex& index, const QString& shown) const { return shown; }
@@ -174,6 +182,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     enum class WindowMove { Step, Scroll, First, Last };
@@ -196,6 +205,13 @@ private:
     void windowBarAction(int action);
     void syncWindowBar();
     void commitEditor();
+    // Writes a changed open editor into the current record (see TsGridDelegate::commit); false when refused.
+    bool commitOpenEditor();
+    // The record under an open, unchanged editor changed: the editor shows it again, or closes when its row
+    // is no longer the current record.
+    void refreshEditor();
+    void scheduleEditor();
+    TsGridDelegate* gridDelegate() const;
     void runCommand(const QString& command);
     void updateRecht();
     QString pathForScope(int scope) const;
@@ -217,6 +233,9 @@ private:
     int line_ = 0;
     bool moving_ = false;
     bool placePending_ = false;
+    bool editorPending_ = false;
+    bool grown_ = false; // the screen grew: the next placement reads the records above the window too
+    int shownRows_ = 0;
     int wheelDelta_ = 0;
     Qt::ScrollBarPolicy savedPolicy_ = Qt::ScrollBarAsNeeded;
 };

@@ -462,10 +462,25 @@ void TsNavBar::ButtonClick(QObject* sender)
     if (!ds || move())
         return;
     if (is("DELETE") || is("DDELETE")) {
+        // The record the user chose is deleted, also when the question's focus change moved the data set.
+        const TBookmark chosen = ds->Active() ? ds->Bookmark() : TBookmark{};
+        const QString keyFields = ds->property("KeyFields").toString();
+        const QVariant keyValues = ds->Active() && !keyFields.trimmed().isEmpty() && !ds->IsEmpty()
+                                       ? ds->FieldValues(keyFields)
+                                       : QVariant();
         if (sMessageDlg(QStringLiteral("_JN?"), QStringLiteral("LÖSCHEN"), QStringLiteral("Datensatz löschen ?"),
                         QStringLiteral("snavbar_936"), {})
-            == mrYes)
-            ds->Delete();
+            != mrYes)
+            return;
+        if (!ds->Active())
+            return;
+        if (!chosen.isNull() && !(ds->Bookmark() == chosen)) {
+            if (ds->BookmarkValid(chosen))
+                ds->GotoBookmark(chosen);
+            else if (!keyValues.isValid() || !ds->Locate(keyFields, keyValues))
+                return; // the chosen record is not there any more
+        }
+        ds->Delete();
     } else if (is("INSERT")) {
         if (!ConfirmCancel())
             return;

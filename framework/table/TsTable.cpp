@@ -831,6 +831,20 @@ void TsCustomTable::InternalRefresh()
     int stepped = 0;
     while (stepped < savedRow_ && FetchPrior())
         ++stepped;
+    // The rows around it, a screen of the controls that show the table: those after it where there are, the
+    // rest before it (a row stored at the end shows with the rows above it, not alone).
+    const int want = std::max(BufferCount(), 1);
+    noTrim_ = true;
+    try {
+        while (RecordCount() < want && FetchNext()) {
+        }
+        while (RecordCount() < want && FetchPrior()) {
+        }
+    } catch (...) {
+        noTrim_ = false;
+        throw;
+    }
+    noTrim_ = false;
 }
 
 void TsCustomTable::DoAfterRefresh() { TMemTable::DoAfterRefresh(); }

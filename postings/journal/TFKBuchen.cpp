@@ -157,8 +157,16 @@ void TFKBuchen::wireEvents()
     });
     connect(GR_Buchen, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { GR_BuchenDblClick(); }); });
     connect(GR_Extern, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { GR_ExternOpen(); }); });
+    GR_Buchen->EnterAsTab = true;
     GR_Buchen->installEventFilter(this);
     GR_Buchen->viewport()->installEventFilter(this);
+    // Leaving the grid: the focus went from the grid (or its cell editor) to another control of the form; not to
+    // the cell editor, a lookup or a message, which return to the grid.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        const auto inGrid = [this](const QWidget* w) { return w && (w == GR_Buchen || GR_Buchen->isAncestorOf(w)); };
+        if (data_ && inGrid(from) && to && !inGrid(to) && isAncestorOf(to))
+            guarded([this] { GR_BuchenExit(); });
+    });
     GR_Extern->installEventFilter(this);
     ED_Filter->installEventFilter(this);
     connect(StandardTabellenaufbauladen1, &QAction::triggered, this,
@@ -237,6 +245,21 @@ void TFKBuchen::changeEvent(QEvent* e)
         guarded([this] { FormActivate(); });
 }
 
+// F5 anywhere in the form (the grids handle their own) reads the tab again.
+void TFKBuchen::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F5 && data_) {
+        e->accept();
+        guarded([this] {
+            names_.clear();
+            ReloadTab();
+            computeTabFlags();
+        });
+        return;
+    }
+    TsForm::keyPressEvent(e);
+}
+
 void TFKBuchen::showAktper()
 {
     LA_Aktper->setText(QStringLiteral("akt.Periode ") + ED_AktPeriode->Text());
@@ -297,6 +320,7 @@ void TFKBuchen::ReloadTab()
     data_->setYearOnly(CB_AkJAhr->isChecked());
     data_->setTab(tabBar_ ? tabBar_->currentIndex() : 0);
     ED_Filter->SetText(QString());
+    filterText_.clear();
     applyTabMode();
     data_->reopen();
     fillSummary();
@@ -645,8 +669,10 @@ void TFKBuchen::BuildInfo()
 
 void TFKBuchen::ED_FilterExit()
 {
-    if (!data_)
+    // Only a changed selection reads the postings again (a message or a dialog taking the focus changes none).
+    if (!data_ || ED_Filter->Text() == filterText_)
         return;
+    filterText_ = ED_Filter->Text();
     std::vector<table::FilterColumn> columns;
     for (const TColumnEh& c : GR_Buchen->Columns())
         if (TField* f = TA_Buchen->FindField(c.FieldName))
@@ -746,6 +772,9 @@ void TFKBuchen::copyFromSnapshot()
     const F7Move move = f7Move(columns, GR_Buchen->SelectedIndex(),
                                TA_Buchen->FieldByName(QStringLiteral("herkunft")).AsString());
     GR_Buchen->SetSelectedIndex(move.column);
+    // The last column reached: the key becomes the grid's own Enter, which moves on (and stores the row).
+    if (move.becomesEnter)
+        GR_Buchen->NextCell();
 }
 
 bool TFKBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
@@ -887,10 +916,6 @@ bool TFKBuchen::eventFilter(QObject* watched, QEvent* e)
         bool handled = false;
         guarded([&] { handled = GR_BuchenKeyDown(k->key(), k->modifiers()); });
         return handled;
-    }
-    if (watched == GR_Buchen && e->type() == QEvent::FocusOut && data_) {
-        guarded([this] { GR_BuchenExit(); });
-        return false;
     }
     if (watched == GR_Extern && e->type() == QEvent::KeyPress && data_) {
         auto* k = static_cast<QKeyEvent*>(e);

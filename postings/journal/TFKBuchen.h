@@ -111,6 +111,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void wireEvents();
@@ -138,6 +139,7 @@ private:
     QStringList layoutWork_;
     bool loaded_ = false;
     bool rebuilding_ = false;
+    QString filterText_; // the selection the postings were read with
 };
 
 // Registers the form class "TFKBuchen" and its built-in design.

@@ -318,3 +318,20 @@ TEST_F(PagedGrid, TheGridLeavesWindowModeForAMemoryTable)
 }
 
 } // namespace
+
+TEST_F(PagedGrid, AGridEnlargedAtTheEndShowsTheRowsAboveItsFirstWindow)
+{
+    grid_.resize(400, 80);
+    QApplication::processEvents();
+    key(grid_, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(current(), kRows);
+    grid_.resize(400, 500);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(current(), kRows);
+    ASSERT_GT(page(), 10);
+    EXPECT_EQ(shownAt(grid_, page() - 1).toInt(), kRows); // the last record on the last line
+    EXPECT_EQ(shownAt(grid_, 0).toInt(), kRows - page() + 1);
+    EXPECT_LE(table_.RecordCount(), 3 * std::max(table_.Bufferchunks(), page()));
+}

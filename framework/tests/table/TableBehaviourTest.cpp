@@ -271,3 +271,36 @@ TEST_F(TableBehaviour, ParamsAndTableNames)
 }
 
 } // namespace
+
+TEST_F(TableBehaviour, AfterASaveTheWindowHoldsTheRowsAroundTheSavedOne)
+{
+    t_.SetSQL("select * from KST order by KSTNR");
+    t_.Locking = false;
+    TDataSource src;
+    src.SetDataSet(&t_);
+    TDataLink grid;
+    grid.SetBufferCount(10);
+    grid.SetDataSource(&src);
+    t_.Open();
+    const auto window = [this] {
+        std::vector<int> keys;
+        for (int pos = 0; pos < t_.RecordCount(); ++pos) {
+            TDataSet::RowScope row(t_, pos);
+            keys.push_back(t_.FieldByName("KSTNR").AsInteger());
+        }
+        return keys;
+    };
+    for (const int nr : {100, 50}) {
+        SCOPED_TRACE(nr);
+        ASSERT_TRUE(t_.Locate("KSTNR", nr)); // the window holds the found row alone
+        t_.Edit();
+        t_.FieldByName("NAME1").SetAsString("neu");
+        t_.Post();
+        EXPECT_EQ(t_.FieldByName("KSTNR").AsInteger(), nr);
+        const std::vector<int> keys = window();
+        EXPECT_GE(keys.size(), 10u);
+        // At the end the rows above it, elsewhere the rows after it.
+        EXPECT_NE(std::find(keys.begin(), keys.end(), nr < 100 ? nr + 1 : nr - 1), keys.end());
+        EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    }
+}

@@ -6,6 +6,7 @@
 #include "postings/journal/JournalData.h"
 #include "JournalClient.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <latch>
 #include <thread>
