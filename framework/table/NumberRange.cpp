@@ -58,6 +58,17 @@ std::vector<std::pair<QString, QString>> defaultPairs(const QStringList& lines)
     return out;
 }
 
+// The row of "Select F2, W1, W2, W3, W4" executed on `st`, if there is one.
+std::optional<NumberRangeRow> fetchRangeRow(TsStatement& st)
+{
+    if (!st.Next())
+        return std::nullopt;
+    NumberRangeRow r{st.Value(0).toString(), st.Value(1).toString(), st.Value(2).toString(),
+                     st.Value(3).toString(), st.Value(4).toString()};
+    st.Close();
+    return r;
+}
+
 } // namespace
 
 std::optional<NumberRangeRow> readNumberRange(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& key)
@@ -65,12 +76,7 @@ std::optional<NumberRangeRow> readNumberRange(TsDatabase& db, TsTransaction& tr,
     TsStatement st(db, QStringLiteral("Select F2, W1, W2, W3, W4 from BRQDEF where ") + rangeCondition(key));
     bindRangeKey(st, key);
     st.Execute(tr);
-    if (!st.Next())
-        return std::nullopt;
-    NumberRangeRow r{st.Value(0).toString(), st.Value(1).toString(), st.Value(2).toString(),
-                     st.Value(3).toString(), st.Value(4).toString()};
-    st.Close();
-    return r;
+    return fetchRangeRow(st);
 }
 
 void writeLastNumber(TsDatabase& db, TsTransaction& tr, const NumberRangeKey& key, const QString& number)
@@ -93,12 +99,7 @@ std::optional<NumberRangeRow> lockNumberRange(TsDatabase& db, TsTransaction& tr,
     for (;;) {
         try {
             st.Execute(tr);
-            if (!st.Next())
-                return std::nullopt;
-            NumberRangeRow r{st.Value(0).toString(), st.Value(1).toString(), st.Value(2).toString(),
-                             st.Value(3).toString(), st.Value(4).toString()};
-            st.Close();
-            return r;
+            return fetchRangeRow(st);
         } catch (const EDatabaseError& e) {
             st.Close();
             if (!numberrange::isConcurrencyConflict(e) || waited.elapsed() >= qint64(waitSeconds) * 1000)
