@@ -9,12 +9,21 @@ bash scripts/setup.sh
 # shellcheck source=scripts/firebird.sh
 . scripts/firebird.sh
 fb_configure
+build_start=$SECONDS
 bash scripts/build.sh
+build_seconds=$((SECONDS - build_start))
 BUILD_DIR=${BUILD_DIR:-build}
 if [ -x "$BUILD_DIR/db/install-udf.sh" ]; then "$BUILD_DIR/db/install-udf.sh"; fi
 
 FB_LOG="$ROOT/$BUILD_DIR/firebird-test-server.log"
-trap fb_stop_server EXIT
+test_start=$SECONDS
+report_seconds() {
+  local rc=$?
+  fb_stop_server
+  echo "build: ${build_seconds} s, tests: $((SECONDS - test_start)) s (${JOBS:-$(nproc)} jobs)"
+  return $rc
+}
+trap report_seconds EXIT
 fb_start_server
 
 cd "$BUILD_DIR"

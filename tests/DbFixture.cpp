@@ -13,6 +13,8 @@ namespace {
 // Bump when the template's creation changes.
 constexpr const char* templateName = "vamo-test-template-1.fdb";
 
+} // namespace
+
 QString templateFolder()
 {
     const QString build = qEnvironmentVariable("VAMO_BUILD_DIR");
@@ -21,6 +23,8 @@ QString templateFolder()
     QDir().mkpath(base);
     return base;
 }
+
+namespace {
 
 QString templatePath()
 {

@@ -20,6 +20,9 @@ namespace vamo::test {
 // The embedded engine's login for test databases (no password check in embedded mode).
 TsConnectParams embeddedParams();
 
+// The folder of the databases built once per test run and copied for every test (below VAMO_BUILD_DIR).
+QString templateFolder();
+
 // The path of a fresh copy of the template database inside `folder`, named `name`.
 QString copyTemplateDatabase(const QString& folder, const QString& name = QStringLiteral("test.fdb"));
 

@@ -1,6 +1,7 @@
 #include "admin/logon/LogonProcess.h"
 
 #include "admin/logon/ClientFolder.h"
+#include "admin/logon/ForcedWritesRecovery.h"
 #include "admin/logon/NameValueFile.h"
 #include "admin/logon/OperatorFile.h"
 #include "admin/logon/OperatorSettings.h"
@@ -205,6 +206,12 @@ LogonProcess::Step LogonProcess::Logon(const QString& operatorName, const QStrin
         return {Next::Stay, LogonFocus::Operator};
     }
     BasisDefs().List(listMandant) = file->lines();
+    // A database the converter left without forced writes (its run failed before switching them on) gets them
+    // back before anyone works in it.
+    const QString restored = RestoreForcedWritesOf(paths::join(mandantenDir(), row.MandPfad),
+                                                   TsConnectParams{file->databaseUser(), file->databasePassword()});
+    if (!restored.isEmpty())
+        qInfo().noquote() << restored;
     const LogonResultCode code =
         CheckLogon(file->value(mandant_key::DatabaseName), file->databaseUser(), file->databasePassword(), false);
     return LogonResult(code, false);

@@ -3,7 +3,7 @@
 #include "converter/data/TDataModule1.h"
 #include "framework/core/Errors.h"
 #include "framework/db/ForcedWrites.h"
-#include "converter/run/ForcedWritesRecovery.h"
+#include "admin/logon/ForcedWritesRecovery.h"
 
 #include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
 
@@ -144,7 +144,7 @@ void ConversionRun::beginBulkWrites()
     try {
         // The mark first: should the run never reach its end, the next start of the converter finds the database.
         if (QFileInfo(ClientFolder).isDir())
-            MarkWithoutForcedWrites(ClientFolder, dm_.DatabaseName);
+            logon::MarkWithoutForcedWrites(ClientFolder, dm_.DatabaseName);
         SetForcedWrites(dm_.DatabaseName, dm_.ConnectParams, false);
         bulkActive_ = true;
     } catch (const std::exception& e) {
@@ -162,7 +162,7 @@ void ConversionRun::endBulkWrites()
     try {
         SetForcedWrites(dm_.DatabaseName, dm_.ConnectParams, true);
         if (QFileInfo(ClientFolder).isDir())
-            ClearWithoutForcedWritesMark(ClientFolder);
+            logon::ClearWithoutForcedWritesMark(ClientFolder);
     } catch (const std::exception& e) {
         ++ownErrors_;
         log(QStringLiteral("Forced Writes nicht wieder eingeschaltet: ") + messageOf(e));

@@ -1,7 +1,7 @@
 #include "converter/wizard/TKKonverter.h"
 
 #include "converter/data/TDataModule1.h"
-#include "converter/run/ForcedWritesRecovery.h"
+#include "admin/logon/ForcedWritesRecovery.h"
 #include "converter/version/FileVersionInfo.h"
 #include "converter/wizard/OldClientYears.h"
 #include "framework/core/BasisDefs.h"
@@ -157,7 +157,7 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
 
     // A client database an earlier run left without forced writes (the program or the computer failed while it
     // converted) gets them back.
-    for (const QString& line : RestoreForcedWrites(paths::join(target_.DataRoot, QStringLiteral("Mandanten"))))
+    for (const QString& line : logon::RestoreForcedWrites(paths::join(target_.DataRoot, QStringLiteral("Mandanten"))))
         LogMessage(line, -1);
 
     // FormCreate, then FormShow: the start folder and the command line.

@@ -1,63 +1,13 @@
 #include "db/tests/ClientDatabase.h"
 
-#include "admin/reorg/StructureCompare.h"
-#include "admin/reorg/TodoList.h"
-#include "admin/reorg/TodoStatements.h"
-#include "admin/tests/metadaten/MetaDatenModel.h"
 #include "framework/db/TsDatabase.h"
 #include "tests/DbFixture.h"
+#include "tests/client/ClientDb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace vamo::dbtest {
-
-namespace {
-
-class NoDependencies : public reorg::DependencySource {
-public:
-    std::vector<reorg::Dependent> dependents(const QString&, const QStringList&) override { return {}; }
-    QStringList indicesOnColumns(const QString&, const QStringList&) override { return {}; }
-};
-
-// The database with the structure applied, built once per test run; each test works on a copy.
-struct Template {
-    QTemporaryDir dir;
-    QString path;
-    QStringList applied;
-    QStringList failures;
-
-    Template()
-    {
-        path = test::copyTemplateDatabase(dir.path(), QStringLiteral("schema.fdb"));
-        TsDatabase db;
-        db.Open(path, test::embeddedParams());
-        reorg::MetaCatalog catalog = metadaten::loadMetaDaten();
-        reorg::CompareStructure(catalog, {});
-        NoDependencies deps;
-        const reorg::TodoList todo = reorg::BuildTodoList(catalog, deps, {});
-        for (const reorg::PlannedEntry& entry : reorg::PlanTodo(todo, catalog))
-            for (const reorg::DdlStep& step : entry.steps) {
-                if (step.statement.isEmpty())
-                    continue;
-                applied << step.protocolText;
-                try {
-                    db.ExecuteImmediate(step.statement, false);
-                } catch (const EDatabaseError& e) {
-                    failures << step.protocolText + QStringLiteral(": ") + e.text();
-                }
-            }
-        db.Close();
-    }
-};
-
-Template& schema()
-{
-    static Template t;
-    return t;
-}
-
-} // namespace
 
 struct ClientDatabase::Impl {
     QTemporaryDir dir;
@@ -67,11 +17,8 @@ struct ClientDatabase::Impl {
 
 ClientDatabase::ClientDatabase() : impl_(std::make_unique<Impl>())
 {
-    const Template& t = schema();
-    applied_ = t.applied;
-    failures_ = t.failures;
     impl_->path = impl_->dir.filePath(QStringLiteral("client.fdb"));
-    if (!QFile::copy(t.path, impl_->path))
+    if (!QFile::copy(test::clientTemplatePath(), impl_->path))
         throw EFileError(QStringLiteral("cannot copy the client database to %1").arg(impl_->path));
     QFile::setPermissions(impl_->path, QFile::ReadOwner | QFile::WriteOwner);
     impl_->db.Open(impl_->path, test::embeddedParams());

@@ -1,6 +1,6 @@
 #pragma once
-// A temporary client database with the shipped structure, for the tests of the cost model: created empty, then
-// every statement the reorganisation plans for an empty database is run in its order.
+// A temporary client database with the shipped structure, for the tests of the cost model: a copy of the one the
+// test run builds from db/MetaDaten (every statement the reorganisation plans for an empty database, in its order).
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,8 +17,7 @@ public:
     ClientDatabase();
     ~ClientDatabase();
 
-    // The statements of the creation run, in run order, and the ones that failed with the server's text.
-    const QStringList& applied() const { return applied_; }
+    // The statements of the structure that failed: none, since a structure that cannot be applied throws.
     const QStringList& failures() const { return failures_; }
 
     // One statement in its own transaction, committed.
@@ -37,7 +36,6 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    QStringList applied_;
     QStringList failures_;
 };
 

@@ -294,18 +294,21 @@ void TsDatagrid::SetFielddefs(const QStringList& lines)
     ReadFromDataSet();
 }
 
-void TsDatagrid::SetGriddefs(const QString& name)
+bool TsDatagrid::SetGriddefs(const QString& name)
 {
     griddefs_ = name;
     if (loading_ || name.isEmpty() || !paths::isSafeFileName(name))
-        return;
+        return false;
     const QString exe = BasisDefs().GetValue(QStringLiteral("ExePath"));
     const QStringList folders{paths::withSlash(paths::fromStored(exe.isEmpty() ? paths::dataRoot() : exe)), paths::shippedDir()};
-    if (const auto file = paths::lookup(folders, QStringLiteral("Grids/") + name)) {
-        QFile f(*file);
-        if (f.open(QIODevice::ReadOnly))
-            SetFielddefs(codec::fromWin1252(f.readAll()).split(QStringLiteral("\r\n")));
-    }
+    const auto file = paths::lookup(folders, QStringLiteral("Grids/") + name);
+    if (!file)
+        return false;
+    QFile f(*file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    SetFielddefs(codec::fromWin1252(f.readAll()).split(QStringLiteral("\r\n")));
+    return true;
 }
 
 void TsDatagrid::SetFiltered(bool filtered)
@@ -317,9 +320,8 @@ void TsDatagrid::SetFiltered(bool filtered)
 void TsDatagrid::Loaded()
 {
     loading_ = false;
-    if (!griddefs_.isEmpty())
-        SetGriddefs(griddefs_);
-    else
+    // A grid file that is gone leaves the streamed Fielddefs in place of an empty sheet.
+    if (griddefs_.isEmpty() || !SetGriddefs(griddefs_))
         SetFielddefs(fielddefs_);
 }
 

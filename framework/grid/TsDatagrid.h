@@ -44,9 +44,10 @@ public:
     // The sheet as Fielddefs text; setting it rebuilds the sheet and re-reads the record.
     const QStringList& Fielddefs() const { return fielddefs_; }
     void SetFielddefs(const QStringList& lines);
-    // A file below the program's Grids folder whose text becomes the Fielddefs.
+    // A file below the program's Grids folder whose text becomes the Fielddefs. Whether it was read: a name of no
+    // readable file leaves the Fielddefs as they are.
     QString Griddefs() const { return griddefs_; }
-    void SetGriddefs(const QString& name);
+    bool SetGriddefs(const QString& name);
     bool Filtered() const { return filtered_; }
     void SetFiltered(bool filtered);
     QString Auswahl;

@@ -8,6 +8,8 @@
 #include "tests/DbFixture.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QLockFile>
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
@@ -37,44 +39,72 @@ public:
     QStringList indicesOnColumns(const QString&, const QStringList&) override { return {}; }
 };
 
-struct Schema {
-    QTemporaryDir dir;
-    QString path;
-    QStringList failures;
-
-    Schema()
-    {
-        path = copyTemplateDatabase(dir.path(), QStringLiteral("schema.fdb"));
-        TsDatabase db;
-        db.Open(path, embeddedParams());
-        reorg::MetaCatalog catalog;
-        const QString folder = metaFolder();
-        if (folder.isEmpty())
-            throw std::runtime_error("db/MetaDaten not found");
-        reorg::loadMetaFolder(catalog, folder);
-        reorg::CompareStructure(catalog, {});
-        NoDependencies deps;
-        const reorg::TodoList todo = reorg::BuildTodoList(catalog, deps, {});
-        for (const reorg::PlannedEntry& entry : reorg::PlanTodo(todo, catalog))
-            for (const reorg::DdlStep& step : entry.steps) {
-                if (step.statement.isEmpty())
-                    continue;
-                try {
-                    db.ExecuteImmediate(step.statement, false);
-                } catch (const EDatabaseError& e) {
-                    failures << step.protocolText + QStringLiteral(": ") + e.text();
-                }
-            }
-        db.Close();
-        if (!failures.isEmpty())
-            throw std::runtime_error(failures.join(u'\n').toStdString());
-    }
-};
-
-Schema& schema()
+// Applies the shipped structure to the database at `path`; the statements that fail are returned.
+QStringList applyStructure(const QString& path, const QString& folder)
 {
-    static Schema s;
-    return s;
+    TsDatabase db;
+    db.Open(path, embeddedParams());
+    reorg::MetaCatalog catalog;
+    reorg::loadMetaFolder(catalog, folder);
+    reorg::CompareStructure(catalog, {});
+    NoDependencies deps;
+    const reorg::TodoList todo = reorg::BuildTodoList(catalog, deps, {});
+    QStringList failures;
+    for (const reorg::PlannedEntry& entry : reorg::PlanTodo(todo, catalog))
+        for (const reorg::DdlStep& step : entry.steps) {
+            if (step.statement.isEmpty())
+                continue;
+            try {
+                db.ExecuteImmediate(step.statement, false);
+            } catch (const EDatabaseError& e) {
+                failures << step.protocolText + QStringLiteral(": ") + e.text();
+            }
+        }
+    db.Close();
+    return failures;
+}
+
+// The structure files' names and contents name the client database built from them: every test process of a
+// run copies the one built first, and a changed structure builds a new one.
+QString structureHash(const QString& folder)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData("client-db-1");
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        hash.addData(name.toUtf8());
+        hash.addData(QByteArray(1, '\0'));
+        hash.addData(f.readAll());
+    }
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+QString buildSchema()
+{
+    const QString meta = metaFolder();
+    if (meta.isEmpty())
+        throw std::runtime_error("db/MetaDaten not found");
+    const QString folder = templateFolder();
+    const QString file = folder + QStringLiteral("/client-%1.fdb").arg(structureHash(meta));
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(300000);
+    lock.lock();
+    if (QFile::exists(file))
+        return file;
+    // Built under a temporary name and renamed, so no process copies half a database.
+    const QString tmpName = QStringLiteral("client.%1.tmp").arg(QCoreApplication::applicationPid());
+    const QString tmp = copyTemplateDatabase(folder, tmpName);
+    const QStringList failures = applyStructure(tmp, meta);
+    if (!failures.isEmpty()) {
+        QFile::remove(tmp);
+        throw std::runtime_error(failures.join(u'\n').toStdString());
+    }
+    if (!QFile::rename(tmp, file))
+        throw std::runtime_error("cannot store the client database template");
+    return file;
 }
 
 void bind(TsStatement& st, const QVariantList& params)
@@ -85,10 +115,16 @@ void bind(TsStatement& st, const QVariantList& params)
 
 } // namespace
 
+const QString& clientTemplatePath()
+{
+    static const QString path = buildSchema();
+    return path;
+}
+
 ClientDb::ClientDb()
 {
     path_ = dir_.filePath(QStringLiteral("client.fdb"));
-    if (!QFile::copy(schema().path, path_))
+    if (!QFile::copy(clientTemplatePath(), path_))
         throw std::runtime_error("cannot copy the client database");
     QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
     db_ = connect();

@@ -13,6 +13,10 @@
 
 namespace vamo::test {
 
+// The client database with the shipped structure, built by the first test process of a run that asks for it
+// (named by the structure files' hash); throws with the failed statements when the structure cannot be applied.
+const QString& clientTemplatePath();
+
 class ClientDb {
 public:
     ClientDb();

@@ -1,6 +1,10 @@
 // The check against a client database: what it keeps of the last database, and the client folder it completes.
 #include "admin/tests/logon/LogonFixture.h"
 
+#include "admin/logon/ForcedWritesRecovery.h"
+#include "framework/db/ForcedWrites.h"
+#include "tests/DbFixture.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -71,6 +75,23 @@ TEST_F(LogonCheck, TheLogonCompletesTheClientFoldersSubfolders)
     EXPECT_EQ(shownKeys, QStringList{});
     for (const char* sub : {"Reports", "Masken", "Grids"})
         EXPECT_TRUE(QFileInfo(dir + QString::fromLatin1(sub)).isDir()) << sub;
+}
+
+TEST_F(LogonCheck, ALogonSwitchesForcedWritesBackOnWhereTheConverterLeftThemOff)
+{
+    createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), versioned());
+    writeClientFile(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"));
+    const QString folder = dataRoot + QStringLiteral("Mandanten/Firma");
+    const QString database = folder + QStringLiteral("/BRQ.FDB");
+    SetForcedWrites(database, vamo::test::embeddedParams(), false);
+    MarkWithoutForcedWrites(folder, database);
+
+    LogonProcess p(environment());
+    p.LoadClientList();
+    ASSERT_EQ(p.Logon(QStringLiteral("MAI"), QStringLiteral("Mai-pw")).next, Next::Accept);
+    session.Close();
+    EXPECT_TRUE(ForcedWrites(database, vamo::test::embeddedParams()));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(ForcedWritesMarkName)));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The conversion run on a test step table: order, step bar, abort texts, transactions, end texts, cancel.
 #include "converter/run/ConversionRun.h"
-#include "converter/run/ForcedWritesRecovery.h"
+#include "admin/logon/ForcedWritesRecovery.h"
 #include "converter/tests/ConverterTestSupport.h"
 #include "framework/db/ForcedWrites.h"
 
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace vamo::converter;
+using namespace vamo::logon;
 
 namespace {
 

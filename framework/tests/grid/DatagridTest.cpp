@@ -296,3 +296,15 @@ TEST(Datagrid, EventsNamedInAMaskAreConnectedAndDataChangeFires)
     QApplication::processEvents();
     EXPECT_EQ(buttonClicks, 1);
 }
+
+// A form stream names a grid file that is gone: the sheet keeps the Fielddefs the stream carried.
+TEST(Datagrid, AGridFileThatIsGoneKeepsTheStreamedFielddefs)
+{
+    TsDatagrid grid;
+    grid.SetLoading(true);
+    grid.SetFielddefs(sheetText({{"1", "0", "Name", "NAME", "0", "V", ""}, {"2", "0", "Ort", "ORT", "0", "V", ""}}));
+    EXPECT_FALSE(grid.SetGriddefs(QStringLiteral("GibtEsNicht_Datagrid.txt")));
+    grid.Loaded();
+    EXPECT_EQ(grid.Sheet()->RecordCount(), 2);
+    EXPECT_EQ(grid.Griddefs(), QStringLiteral("GibtEsNicht_Datagrid.txt"));
+}

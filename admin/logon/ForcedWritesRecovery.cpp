@@ -1,4 +1,4 @@
-#include "converter/run/ForcedWritesRecovery.h"
+#include "admin/logon/ForcedWritesRecovery.h"
 
 #include "admin/logon/ClientFile.h"
 #include "framework/core/Codec.h"
@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace vamo::converter {
+namespace vamo::logon {
 
 namespace {
 
@@ -43,6 +43,32 @@ void MarkWithoutForcedWrites(const QString& clientFolder, const QString& databas
 
 void ClearWithoutForcedWritesMark(const QString& clientFolder) { QFile::remove(markPath(clientFolder)); }
 
+QString RestoreForcedWritesOf(const QString& clientFolder, const TsConnectParams& credentials)
+{
+    const QString mark = markPath(clientFolder);
+    if (!QFile::exists(mark))
+        return {};
+    const QString database = markedDatabase(mark);
+    if (database.isEmpty())
+        return QStringLiteral("Forced Writes: Markierung ohne Datenbank: ") + mark;
+    TsConnectParams params = credentials;
+    if (params.user.isEmpty()) {
+        if (const auto client = MandantFile::Load(paths::join(clientFolder, ClientFileName))) {
+            params.user = client->databaseUser();
+            params.password = client->databasePassword();
+        }
+    }
+    try {
+        SetForcedWrites(database, params, true);
+        QFile::remove(mark);
+        return QStringLiteral("Forced Writes wieder eingeschaltet: ") + database;
+    } catch (const std::exception& e) {
+        const auto* v = dynamic_cast<const EVamo*>(&e);
+        return QStringLiteral("Forced Writes nicht wieder eingeschaltet: ") + database + QStringLiteral(": ")
+               + (v ? v->text() : QString::fromLocal8Bit(e.what()));
+    }
+}
+
 QStringList RestoreForcedWrites(const QString& mandantenDir, const TsConnectParams& credentials)
 {
     QStringList lines;
@@ -50,33 +76,11 @@ QStringList RestoreForcedWrites(const QString& mandantenDir, const TsConnectPara
     if (mandantenDir.isEmpty() || !dir.exists())
         return lines;
     for (const QString& folder : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString clientFolder = dir.filePath(folder);
-        const QString mark = markPath(clientFolder);
-        if (!QFile::exists(mark))
-            continue;
-        const QString database = markedDatabase(mark);
-        if (database.isEmpty()) {
-            lines << QStringLiteral("Forced Writes: Markierung ohne Datenbank: ") + mark;
-            continue;
-        }
-        TsConnectParams params = credentials;
-        if (params.user.isEmpty()) {
-            if (const auto client = logon::MandantFile::Load(paths::join(clientFolder, logon::ClientFileName))) {
-                params.user = client->databaseUser();
-                params.password = client->databasePassword();
-            }
-        }
-        try {
-            SetForcedWrites(database, params, true);
-            QFile::remove(mark);
-            lines << QStringLiteral("Forced Writes wieder eingeschaltet: ") + database;
-        } catch (const std::exception& e) {
-            const auto* v = dynamic_cast<const EVamo*>(&e);
-            lines << QStringLiteral("Forced Writes nicht wieder eingeschaltet: ") + database + QStringLiteral(": ")
-                    + (v ? v->text() : QString::fromLocal8Bit(e.what()));
-        }
+        const QString line = RestoreForcedWritesOf(dir.filePath(folder), credentials);
+        if (!line.isEmpty())
+            lines << line;
     }
     return lines;
 }
 
-} // namespace vamo::converter
+} // namespace vamo::logon
