@@ -4,6 +4,7 @@
 #include "framework/core/Paths.h"
 #include "framework/db/ConnectionName.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace vamo::shell::backup {
@@ -100,9 +101,18 @@ QString proposedArchive(const BackupRequest& request, const QString& lastArchive
     return folder.isEmpty() ? name : vamo::paths::join(folder, name);
 }
 
-QString safetyArchive(const QString& databasePath)
+QString safetyArchive(const QString& databasePath, const QString& chosenArchive, const QDateTime& when,
+                      const std::function<bool(const QString&)>& taken)
 {
-    return databasePath + QStringLiteral(".vor_ruecksicherung.fbk");
+    const QString base = databasePath + QStringLiteral(".vor_ruecksicherung_") + when.toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"));
+    const auto same = [&](const QString& a) {
+        return QDir::cleanPath(a).compare(QDir::cleanPath(chosenArchive), Qt::CaseInsensitive) == 0;
+    };
+    for (int n = 0;; ++n) {
+        const QString name = base + (n == 0 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".fbk");
+        if (!same(name) && !(taken && taken(name)))
+            return name;
+    }
 }
 
 } // namespace vamo::shell::backup

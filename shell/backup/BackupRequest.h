@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace vamo::shell::backup {
@@ -49,7 +50,10 @@ QString proposedArchive(const BackupRequest& request, const QString& lastArchive
 // stands; empty when none is named.
 QString resolveSkinFile(const QString& skinFile, const QString& dataRoot);
 
-// The safety copy that a restore takes first, beside the database (a path on the database's server).
-QString safetyArchive(const QString& databasePath);
+// The safety copy that a restore takes first, beside the database (a path on the database's server): a name of
+// its own per attempt ("<database>.vor_ruecksicherung_<yyyyMMdd_HHmmss_zzz>[_<n>].fbk"), never the chosen
+// archive and never a file `taken` reports as existing, so no attempt overwrites an earlier copy.
+QString safetyArchive(const QString& databasePath, const QString& chosenArchive, const QDateTime& when,
+                      const std::function<bool(const QString&)>& taken = {});
 
 } // namespace vamo::shell::backup

@@ -4,9 +4,11 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <exception>
+#include <optional>
 
 namespace vamo::shell::backup {
 
@@ -43,7 +45,21 @@ BackupOutcome BackupRun::backup(const QString& archive)
         TsService service;
         attach(service);
         if (location_.server.isEmpty()) {
-            service.Backup(location_.path, archive, progress_);
+            // The engine writes beside the archive; the archive appears only once it is complete, and a failed run
+            // leaves neither a partial archive nor a lost earlier file of that name.
+            const QString partial = archive + QStringLiteral(".unvollstaendig");
+            QFile::remove(partial);
+            try {
+                service.Backup(location_.path, partial, progress_);
+            } catch (...) {
+                QFile::remove(partial);
+                throw;
+            }
+            if ((QFile::exists(archive) && !QFile::remove(archive)) || !QFile::rename(partial, archive)) {
+                QFile::remove(partial);
+                return {false, sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht geschrieben werden:\n%2"), QStringLiteral("backup_111"))
+                                   .arg(archive, QStringLiteral("rename"))};
+            }
         } else {
             // The database lies on another computer: its server sends the archive here, and the file appears
             // only once it is complete.
@@ -78,33 +94,74 @@ void BackupRun::restoreArchive(TsService& service, const QString& archive) const
 
 BackupOutcome BackupRun::restore(const QString& archive)
 {
+    if (!QFile::exists(archive))
+        return {false, sTranslate(QStringLiteral("Die Archivdatei %1 wurde nicht gefunden."), QStringLiteral("backup_117")).arg(archive)};
+
+    // Without a safety copy only when the database itself is what cannot be read, and only when confirmed.
+    const auto withoutSafetyCopy = [&](const QString& reason) -> std::optional<BackupOutcome> {
+        const QString question =
+            sTranslate(QStringLiteral("Die Datenbank kann nicht gesichert werden:\n%1\n\nSoll die Archivdatei %2 "
+                                      "ohne Sicherheitskopie zurückgesichert werden?"),
+                       QStringLiteral("backup_122"))
+                .arg(reason, archive);
+        if (!ConfirmWithoutSafetyCopy || !ConfirmWithoutSafetyCopy(question))
+            return BackupOutcome{false, sTranslate(QStringLiteral("Die Rücksicherung wurde nicht durchgeführt; die Datenbank "
+                                                                  "kann nicht gesichert werden:\n%1"),
+                                                   QStringLiteral("backup_123"))
+                                            .arg(reason)};
+        // A database file on this computer is kept aside as it is before the restore replaces it.
+        if (location_.server.isEmpty() && QFile::exists(location_.path)) {
+            const QString aside = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
+                                                [](const QString& n) { return QFile::exists(n); })
+                                      .replace(QStringLiteral(".fbk"), QStringLiteral(".fdb"));
+            if (!QFile::copy(location_.path, aside) || !QFile::remove(location_.path))
+                return BackupOutcome{false, sTranslate(QStringLiteral("Die Datenbankdatei %1 kann nicht nach %2 kopiert werden."),
+                                                       QStringLiteral("backup_124"))
+                                                .arg(location_.path, aside)};
+        }
+        return std::nullopt;
+    };
+
     QStringList operators;
     try {
         operators = loggedOnOperators();
     } catch (const std::exception& e) {
-        return {false, sTranslate(QStringLiteral("Die angemeldeten Bediener können nicht gelesen werden:\n%1"), QStringLiteral("backup_115")).arg(errorText(e))};
+        if (auto refused = withoutSafetyCopy(errorText(e)))
+            return *refused;
+        return replaceDatabase(archive, {});
     }
     if (!operators.isEmpty())
         return {false, sTranslate(QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein Bediener angemeldet ist.\n\n"
                                       "Angemeldete Bediener:\n%1"), QStringLiteral("backup_116"))
                            .arg(operators.join(u'\n'))};
-    if (!QFile::exists(archive))
-        return {false, sTranslate(QStringLiteral("Die Archivdatei %1 wurde nicht gefunden."), QStringLiteral("backup_117")).arg(archive)};
 
-    const QString safety = safetyArchive(location_.path);
-    TsService service;
+    const QString safety = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
+                                         [this](const QString& n) { return location_.server.isEmpty() && QFile::exists(n); });
     try {
+        TsService service;
         attach(service);
         service.Backup(location_.path, safety, progress_);
     } catch (const std::exception& e) {
-        return {false, sTranslate(QStringLiteral("Die Sicherheitskopie vor der Rücksicherung ist fehlgeschlagen; die Datenbank "
-                                      "bleibt unverändert:\n%1"), QStringLiteral("backup_118"))
-                           .arg(errorText(e))};
+        if (location_.server.isEmpty())
+            QFile::remove(safety);
+        if (auto refused = withoutSafetyCopy(errorText(e)))
+            return *refused;
+        return replaceDatabase(archive, {});
     }
+    return replaceDatabase(archive, safety);
+}
+
+BackupOutcome BackupRun::replaceDatabase(const QString& archive, const QString& safety)
+{
     try {
+        TsService service;
+        attach(service);
         restoreArchive(service, archive);
     } catch (const std::exception& e) {
         const QString failure = errorText(e);
+        if (safety.isEmpty())
+            return {false, sTranslate(QStringLiteral("Die Rücksicherung ist fehlgeschlagen:\n%1"), QStringLiteral("backup_125"))
+                               .arg(failure)};
         try {
             TsService again;
             attach(again);
@@ -114,13 +171,12 @@ BackupOutcome BackupRun::restore(const QString& archive)
                                           "konnte nicht zurückgespielt werden:\n%3"), QStringLiteral("backup_119"))
                                .arg(failure, safety, errorText(e2))};
         }
-        if (location_.server.isEmpty())
-            QFile::remove(safety);
+        // The safety copy stays: the restore of another attempt takes one of its own.
         return {false, sTranslate(QStringLiteral("Die Rücksicherung ist fehlgeschlagen; der vorherige Stand der Datenbank wurde "
-                                      "wiederhergestellt:\n%1"), QStringLiteral("backup_120"))
-                           .arg(failure)};
+                                      "wiederhergestellt (Sicherheitskopie %2):\n%1"), QStringLiteral("backup_120"))
+                           .arg(failure, safety)};
     }
-    if (location_.server.isEmpty())
+    if (!safety.isEmpty() && location_.server.isEmpty())
         QFile::remove(safety);
     return {true, sTranslate(QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen."), QStringLiteral("backup_121")).arg(archive)};
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace vamo::shell::backup {
 
@@ -22,6 +23,10 @@ public:
     // The connection values of the request (database name, user, password).
     BackupRun(const BackupRequest& request, TsService::ProgressLine progress = {});
 
+    // Asked when the database cannot be opened or backed up before a restore: whether to restore without a
+    // safety copy (a local database file is then copied aside first). Without it the restore is refused.
+    std::function<bool(const QString& question)> ConfirmWithoutSafetyCopy;
+
     BackupOutcome backup(const QString& archive);
     BackupOutcome restore(const QString& archive);
 
@@ -34,6 +39,8 @@ private:
     // The archive is a file on the database's server (embedded: this computer) or, for a database on another
     // computer, a file here that the server reads through the service connection.
     void restoreArchive(TsService& service, const QString& archive) const;
+    // The restore once it is decided; `safety` empty: without a safety copy.
+    BackupOutcome replaceDatabase(const QString& archive, const QString& safety);
 
     BackupRequest request_;
     DatabaseLocation location_;

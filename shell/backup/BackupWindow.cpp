@@ -1,8 +1,10 @@
 #include "shell/backup/BackupWindow.h"
 
+#include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -61,7 +63,8 @@ void BackupWindow::chooseFile()
     const QString filter = sTranslate(QStringLiteral("Archivdateien (*.fbk);;Alle Dateien (*)"), QStringLiteral("backup_107"));
     const QString chosen = isRestore(request_)
         ? QFileDialog::getOpenFileName(this, windowTitle(), file_->text(), filter)
-        : QFileDialog::getSaveFileName(this, windowTitle(), file_->text(), filter);
+        : QFileDialog::getSaveFileName(this, windowTitle(), file_->text(), filter, nullptr,
+                                       QFileDialog::DontConfirmOverwrite); // start() asks for every name
     if (!chosen.isEmpty())
         file_->setText(chosen);
 }
@@ -78,12 +81,32 @@ void BackupWindow::start()
     archive_ = file_->text().trimmed();
     if (archive_.isEmpty())
         return;
+    const QFileInfo file(archive_);
+    if (isRestore(request_) && file.exists()) {
+        // The database is replaced: the operator confirms the archive and its date first.
+        if (sMessageDlg(QStringLiteral("?JN"), windowTitle(),
+                        QStringLiteral("Die Datenbank\n%s\nwird durch die Archivdatei\n%s\nvom %s ersetzt.\n\n"
+                                       "Wollen Sie die Rücksicherung durchführen?"),
+                        QStringLiteral("backup_126"),
+                        {request_.databaseName, archive_, file.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm"))})
+            != mrYes)
+            return;
+    } else if (!isRestore(request_) && file.exists()) {
+        if (sMessageDlg(QStringLiteral("?JN"), windowTitle(),
+                        QStringLiteral("Die Datei %s existiert bereits.\nSoll sie überschrieben werden?"),
+                        QStringLiteral("backup_127"), {archive_})
+            != mrYes)
+            return;
+    }
     started_ = true;
     file_->setEnabled(false);
     browse_->setEnabled(false);
     startButton_->setEnabled(false);
     closeButton_->setEnabled(false);
     BackupRun run(request_, [this](const QString& line) { addLine(line); });
+    run.ConfirmWithoutSafetyCopy = [this](const QString& question) {
+        return sMessageDlg(QStringLiteral("?JN"), windowTitle(), QStringLiteral("%s"), QString(), {question}) == mrYes;
+    };
     outcome_ = isRestore(request_) ? run.restore(archive_) : run.backup(archive_);
     log_->appendPlainText(QString());
     log_->appendPlainText(outcome_.message);

@@ -4,6 +4,7 @@
 #include "shell/backup/BackupWindow.h"
 
 #include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
 #include "shell/main/ExecuteAndCopyData.h"
 
 #include "framework/ipc/AppCopyData.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -125,6 +127,13 @@ TEST(BackupWindow, TakesLanguageZoomAndSkinOfTheMainProgram)
     BasisDefs().SetLanguageFile(QString());
 }
 
+// The safety copies a restore left beside the database (for a database on the test server the same folder).
+QStringList safetyCopies(const QString& databaseName)
+{
+    const QFileInfo db(locateDatabase(databaseName).path);
+    return db.dir().entryList({db.fileName() + QStringLiteral(".vor_ruecksicherung_*")}, QDir::Files);
+}
+
 // Backup and restore of one database: the connection of `db` is closed while the backup program works.
 class BackupRoundTrip {
 public:
@@ -174,7 +183,7 @@ void roundTrip(TsDatabase& db, const QString& name, const TsConnectParams& param
     EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
               "Vorher GmbH");
     EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 0);
-    EXPECT_FALSE(QFile::exists(safetyArchive(name))) << "safety copy removed after success";
+    EXPECT_TRUE(safetyCopies(name).isEmpty()) << "safety copy removed after success";
 
     // Another operator logged on: refused, nothing changed.
     db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1) values ('XX', '2')"));
@@ -200,6 +209,109 @@ void roundTrip(TsDatabase& db, const QString& name, const TsConnectParams& param
     EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
     EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
               "Vorher GmbH");
+    // A second failed attempt takes a safety copy of its own: both stay.
+    EXPECT_EQ(safetyCopies(name).size(), 1);
+    EXPECT_FALSE(trip.run(BackupKind::Restore, damaged).ok);
+    EXPECT_EQ(safetyCopies(name).size(), 2) << safetyCopies(name).join(u' ').toStdString();
+    EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
+}
+
+TEST(BackupRequest, SafetyCopyNamesAreNewPerAttemptAndNeverTheArchive)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(7, 5, 6, 7));
+    const QString first = safetyArchive("/d/BRQ.FDB", "/d/a.fbk", when);
+    EXPECT_EQ(first, "/d/BRQ.FDB.vor_ruecksicherung_20260304_070506_007.fbk");
+    EXPECT_EQ(safetyArchive("/d/BRQ.FDB", first, when), "/d/BRQ.FDB.vor_ruecksicherung_20260304_070506_007_1.fbk");
+    EXPECT_EQ(safetyArchive("/d/BRQ.FDB", "/x.fbk", when, [&](const QString& n) { return n == first; }),
+              "/d/BRQ.FDB.vor_ruecksicherung_20260304_070506_007_1.fbk");
+}
+
+// A database file that cannot be opened can still be restored once confirmed: the file is kept aside first.
+TEST(BackupProgram, RestoreOfADatabaseFileThatCannotBeOpened)
+{
+    vamo::test::ClientDb client;
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Gesichert GmbH')"));
+    BackupRoundTrip trip(client.db(), client.path(), vamo::test::embeddedParams());
+    const QString archive = client.folder() + QStringLiteral("/VAARCHIV_gut.fbk");
+    ASSERT_TRUE(trip.run(BackupKind::Backup, archive).ok);
+    client.db().Close();
+    {
+        QFile f(client.path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+    QStringList questions;
+    BackupRun refused(trip.request());
+    refused.ConfirmWithoutSafetyCopy = [&](const QString& q) {
+        questions << q;
+        return false;
+    };
+    EXPECT_FALSE(refused.restore(archive).ok);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(archive)) << questions[0].toStdString();
+    EXPECT_EQ(QFile(client.path()).size(), 8192); // refused: untouched
+
+    BackupRun confirmed(trip.request());
+    confirmed.ConfirmWithoutSafetyCopy = [](const QString&) { return true; };
+    const BackupOutcome outcome = confirmed.restore(archive);
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    client.db().Open(client.path(), vamo::test::embeddedParams());
+    EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where F1 = 'Gesichert GmbH'")), 1);
+    // The damaged file was kept aside.
+    const QStringList aside = QDir(client.folder()).entryList({QFileInfo(client.path()).fileName() + QStringLiteral(".*.fdb")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(client.folder() + u'/' + aside[0]).size(), 8192);
+}
+
+// A failed backup leaves neither a partial archive nor loses the file the name had.
+TEST(BackupProgram, FailedBackupLeavesTheEarlierFile)
+{
+    QTemporaryDir dir;
+    BackupRequest request;
+    request.databaseName = dir.filePath(QStringLiteral("fehlt.fdb"));
+    request.dbUserName = QStringLiteral("SYSDBA");
+    const QString archive = dir.filePath(QStringLiteral("VAARCHIV.fbk"));
+    {
+        QFile f(archive);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    EXPECT_FALSE(BackupRun(request).backup(archive).ok);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("VAARCHIV.fbk")});
+    EXPECT_EQ(QFile(archive).size(), 3);
+}
+
+// The window asks before it replaces the database (naming the archive and its date) and before a backup overwrites
+// an existing file; No starts nothing.
+TEST(BackupWindow, AsksBeforeReplacingTheDatabaseOrOverwritingAnArchive)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("VAARCHIV_alt.fbk"));
+    {
+        QFile f(archive);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    QList<MessageRequest> asked;
+    setMessageSeam([&](const MessageRequest& r) {
+        asked << r;
+        return int(mrNo);
+    });
+    for (const char* start : {"START_RESTORE", "START_BACKUP"}) {
+        auto request = parseBackupRequest({QString::fromLatin1(start)},
+                                          block(start == QByteArray("START_RESTORE") ? "Restore" : "Backup", "/daten/x.fdb"));
+        ASSERT_TRUE(request);
+        BackupWindow window(*request, archive);
+        window.findChild<QPushButton*>(QStringLiteral("BT_Start"))->click();
+        EXPECT_FALSE(window.started()) << start;
+    }
+    setMessageSeam({});
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].text.contains(archive) && asked[0].text.contains(QStringLiteral("/daten/x.fdb"))
+                && asked[0].text.contains(QFileInfo(archive).lastModified().toString(QStringLiteral("dd.MM.yyyy"))))
+        << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[1].text.contains(archive)) << asked[1].text.toStdString();
+    EXPECT_EQ(QFile(archive).size(), 3);
 }
 
 TEST(BackupProgram, ClientDatabaseBackupRestoreRefusalAndDamagedArchive)
