@@ -70,6 +70,10 @@ QString downloadSignedUpdate(const LiveUpdateContext& c, QString& error, bool& d
 {
     downloadFailed = false;
     const QUrl url = downloadUrl(c.settings, c.progName, c.alternativeHost);
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        error = QStringLiteral("Das Update-Programm wird nur über https geladen.");
+        return {};
+    }
     TInfoThread download(url, c.proxy, c.settings.caFile);
     // The program lands in a temporary file beside the executable (same file system: the rename is atomic).
     QTemporaryFile file(vamo::paths::join(c.programFolder, QStringLiteral(".Update-XXXXXX")));
@@ -83,17 +87,28 @@ QString downloadSignedUpdate(const LiveUpdateContext& c, QString& error, bool& d
         downloadFailed = true;
         return {};
     }
-    const HttpResult sig = httpGet(download.NewRequest(QUrl(url.toString() + QStringLiteral(".sig")), MaxSignatureSize));
+    const HttpResult manifest =
+        httpGet(download.NewRequest(QUrl(url.toString() + QStringLiteral(".manifest")), MaxSignatureSize));
+    const HttpResult sig =
+        httpGet(download.NewRequest(QUrl(url.toString() + QStringLiteral(".manifest.sig")), MaxSignatureSize));
     QFile keyFile(c.settings.keyFile);
     const QByteArray key = !c.settings.keyFile.isEmpty() && keyFile.open(QIODevice::ReadOnly)
         ? publicKeyBytes(keyFile.read(4096))
         : QByteArray();
-    if (!sig.ok() || file.size() == 0 || key.isEmpty()
-        || !verifyFileSignature(file.fileName(), signatureBytes(sig.body), key)) {
-        error = sig.ok() ? QStringLiteral("Die Signatur des Update-Programms ist ungültig.")
-                         : QStringLiteral("Die Signatur des Update-Programms fehlt.");
+    const QByteArray signature = sig.ok() ? signatureBytes(sig.body) : QByteArray();
+    if (!manifest.ok() || !sig.ok() || file.size() == 0 || key.isEmpty()
+        || !verifySignature(reinterpret_cast<const uchar*>(manifest.body.constData()), manifest.body.size(), signature,
+                            key)) {
+        error = manifest.ok() && sig.ok() ? QStringLiteral("Die Signatur des Update-Programms ist ungültig.")
+                                          : QStringLiteral("Die Signatur des Update-Programms fehlt.");
         return {};
     }
+    const QString running = c.programVersion.isEmpty() ? BasisDefs().GetValue(QStringLiteral("PROGVERSION"))
+                                                       : c.programVersion;
+    error = manifestRefusal(parseUpdateManifest(manifest.body), c.settings.produkt, c.settings.progNr, running,
+                            fileSha256(file.fileName()));
+    if (!error.isEmpty())
+        return {};
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
     const QString target = vamo::paths::join(c.programFolder, updateName);

@@ -1,7 +1,7 @@
 #pragma once
 // The live update ("LiveUpdate"): write test in the executable's folder, sole-operator check, question,
-// download of the update program into a temporary file beside the executable, its signature check with the
-// shipped key, then it becomes the executable "Update"; the main window closes and the program starts. Any
+// download of the update program into a temporary file beside the executable, the check of its signed manifest
+// with the shipped key (product, program number, a newer version, the program's SHA-256), then it becomes the executable "Update"; the main window closes and the program starts. Any
 // failure is shown and leaves no file behind.
 #include "shell/update/ProxySetup.h"
 #include "shell/update/UpdateSettings.h"
@@ -22,6 +22,7 @@ struct LiveUpdateContext {
     QString ownSession;          // the reference of this operator's session lock (setting "BED_PROG")
     QString progName;            // setting "ProgName"
     bool alternativeHost = false; // Ctrl and Shift held
+    QString programVersion;       // the running version (setting "PROGVERSION" when empty)
 };
 
 enum class LiveUpdateResult { NoHost, NotWritable, OtherOperators, Declined, DownloadFailed, Refused, NotClosed, Started, StartFailed };
@@ -30,9 +31,11 @@ enum class LiveUpdateResult { NoHost, NotWritable, OtherOperators, Declined, Dow
 // session locks of every program using the client database; empty when this operator is alone.
 QStringList otherOperatorSessions(TsDatabase& db, const QString& ownSession);
 
-// Downloads the update program and its signature (url + ".sig") and installs it as <folder>/Update when the
-// shipped key confirms the signature. Gives the installed path, or an empty text after a failure (shown;
-// ResultText-like reason in `error`), leaving no file behind.
+// Downloads the update program over https with its manifest (url + ".manifest") and the manifest's signature
+// (url + ".manifest.sig") and installs it as <folder>/Update when the shipped key confirms the manifest and the
+// manifest names this product and program number, a version newer than the running one and the program's
+// SHA-256. Gives the installed path, or an empty text after a failure (shown; ResultText-like reason in `error`),
+// leaving no file behind. Plain http is refused.
 QString downloadSignedUpdate(const LiveUpdateContext& c, QString& error, bool& downloadFailed);
 
 // The whole live update; closeMainWindow is asked after a successful download and answers whether the window

@@ -1,5 +1,8 @@
 #include "shell/update/UpdateSignature.h"
 
+#include "admin/logon/CompareDottedVersion.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <sodium.h>
 
@@ -53,6 +56,54 @@ bool verifyFileSignature(const QString& path, const QByteArray& signature, const
     const bool ok = verifySignature(data, size, signature, publicKey);
     file.unmap(const_cast<uchar*>(data));
     return ok;
+}
+
+UpdateManifest parseUpdateManifest(const QByteArray& text)
+{
+    UpdateManifest m;
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QByteArray key = line.left(eq).trimmed().toLower();
+        const QString value = QString::fromLatin1(line.mid(eq + 1).trimmed());
+        if (key == "produkt")
+            m.produkt = value;
+        else if (key == "prognr")
+            m.progNr = value;
+        else if (key == "version")
+            m.version = value;
+        else if (key == "sha256") {
+            const QByteArray hash = QByteArray::fromHex(value.toLatin1());
+            m.sha256 = hash.size() == 32 && value.size() == 64 ? hash : QByteArray();
+        }
+    }
+    return m;
+}
+
+QString manifestRefusal(const UpdateManifest& m, const QString& produkt, const QString& progNr,
+                        const QString& runningVersion, const QByteArray& programSha256)
+{
+    if (m.produkt.compare(produkt, Qt::CaseInsensitive) != 0 || m.progNr.compare(progNr, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("Das Update-Programm gehört zu einem anderen Produkt.");
+    if (m.version.isEmpty() || CompareDottedVersion(m.version, runningVersion) <= 0)
+        return QStringLiteral("Das Update-Programm (Version %1) ist nicht neuer als das Programm (Version %2).")
+            .arg(m.version, runningVersion);
+    if (m.sha256.isEmpty() || m.sha256 != programSha256)
+        return QStringLiteral("Das Update-Programm ist nicht das des Manifests.");
+    return {};
+}
+
+QByteArray fileSha256(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
 }
 
 } // namespace vamo::update

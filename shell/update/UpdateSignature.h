@@ -17,4 +17,23 @@ bool verifySignature(const uchar* data, qint64 size, const QByteArray& signature
 // Checks the downloaded file (mapped, not read into memory); false for a file that cannot be read.
 bool verifyFileSignature(const QString& path, const QByteArray& signature, const QByteArray& publicKey);
 
+// The signed manifest of an update program: "Produkt=", "ProgNr=", "Version=" and "SHA256=" lines (the hash of the
+// program in hexadecimal). The signature covers the manifest, so an older signed program cannot be passed off as
+// the current one.
+struct UpdateManifest {
+    QString produkt;
+    QString progNr;
+    QString version;
+    QByteArray sha256; // 32 bytes; empty when the line is missing or no hash
+};
+UpdateManifest parseUpdateManifest(const QByteArray& text);
+
+// Why the manifest does not admit the program (empty: it does): another product or program number, a version
+// not newer than the running one, or a hash that is not the program's.
+QString manifestRefusal(const UpdateManifest& m, const QString& produkt, const QString& progNr,
+                        const QString& runningVersion, const QByteArray& programSha256);
+
+// The SHA-256 of a file, empty when it cannot be read.
+QByteArray fileSha256(const QString& path);
+
 } // namespace vamo::update

@@ -6,6 +6,7 @@
 #include "tests/TestSupport.h"
 #include "tests/client/ClientDb.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -50,7 +51,8 @@ protected:
             return int(mrYes);
         });
         shipped.write(QStringLiteral("Design/VAMO_Update.txt"),
-                      "Host=" + server.host().toLatin1() + "\r\nScheme=http\r\nCode=XYK1\r\nProdukt=VA\r\n");
+                      "Host=" + server.host().toLatin1() + "\r\nScheme=https\r\nCode=XYK1\r\nProdukt=VA\r\nProgNr=7\r\n"
+                          + "CAFile=" + server.caFile().toLatin1() + "\r\n");
         shipped.write(QStringLiteral("Design/VAMO_Update.pub"), key.publicKey.toBase64());
     }
     void TearDown() override { setMessageSeam({}); }
@@ -62,7 +64,22 @@ protected:
         c.settings = readUpdateSettings(shipped.path(), QStringLiteral("VAMO"));
         c.progName = QStringLiteral("VAMO");
         c.ownSession = QStringLiteral("ANNA_VAMO");
+        c.programVersion = QStringLiteral("3.1.0");
         return c;
+    }
+    // The manifest of a program: product, program number, version and the program's SHA-256.
+    static QByteArray manifestOf(const QByteArray& bytes, const char* version = "3.2.0", const char* produkt = "VA",
+                                 const char* progNr = "7")
+    {
+        return QByteArray("Produkt=") + produkt + "\r\nProgNr=" + progNr + "\r\nVersion=" + version + "\r\nSHA256="
+               + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\r\n";
+    }
+    // Serves the program with its manifest and the manifest's signature.
+    void serve(const HttpAnswer& programAnswer, const QByteArray& manifest, const HttpAnswer& signatureAnswer)
+    {
+        server.route(programPath, programAnswer);
+        server.route(programPath + QStringLiteral(".manifest"), {200, manifest});
+        server.route(programPath + QStringLiteral(".manifest.sig"), signatureAnswer);
     }
     LiveUpdateResult run(const LiveUpdateContext& c)
     {
@@ -79,7 +96,7 @@ protected:
         return files;
     }
 
-    TestHttpServer server;
+    TestHttpServer server{true};
     KeyPair key;
     vamo::test::TempDir programFolder;
     vamo::test::TempDir shipped;
@@ -90,8 +107,7 @@ protected:
 
 TEST_F(LiveUpdate, SignedProgramIsInstalledAndStartedAfterTheClose)
 {
-    server.route(programPath, {200, program});
-    server.route(programPath + QStringLiteral(".sig"), {200, key.sign(program)});
+    serve({200, program}, manifestOf(program), {200, key.sign(manifestOf(program))});
     EXPECT_EQ(run(context()), LiveUpdateResult::Started);
     EXPECT_EQ(keys.join(QLatin1Char(' ')).toStdString(), "HAUPT_1217") << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(closed, 1);
@@ -105,35 +121,62 @@ TEST_F(LiveUpdate, SignedProgramIsInstalledAndStartedAfterTheClose)
 struct RefusedCase {
     const char* name;
     HttpAnswer programAnswer;
+    QByteArray manifest;
     HttpAnswer signatureAnswer;
     LiveUpdateResult result;
     QStringList keys;
 };
 
-TEST_F(LiveUpdate, NothingRunsAndNoFileStaysWithoutAValidSignature)
+// Only a program whose signed manifest names this product, a newer version and the program's own hash is run: an
+// older signed program, another product's or a program the manifest does not describe is refused.
+TEST_F(LiveUpdate, NothingRunsAndNoFileStaysWithoutAValidSignedManifest)
 {
     const KeyPair other;
     const QStringList refused{QStringLiteral("HAUPT_1217"), QStringLiteral("HAUPT_1233")};
     const QStringList failed{QStringLiteral("HAUPT_1217"), QStringLiteral("SINFOTHREAD_80"), QStringLiteral("HAUPT_1232")};
+    const QByteArray good = manifestOf(program);
+    const auto signedBy = [&](const QByteArray& m) { return HttpAnswer{200, key.sign(m)}; };
     const RefusedCase cases[] = {
-        {"SignedByAnotherKey", {200, program}, {200, other.sign(program)}, LiveUpdateResult::Refused, refused},
-        {"SignatureOfAnotherProgram", {200, program}, {200, key.sign(program + "x")}, LiveUpdateResult::Refused, refused},
-        {"NoSignature", {200, program}, {404, "nicht da"}, LiveUpdateResult::Refused, refused},
-        {"GarbageSignature", {200, program}, {200, "abc"}, LiveUpdateResult::Refused, refused},
-        {"NoProgram", {404, "nicht da"}, {200, key.sign(program)}, LiveUpdateResult::DownloadFailed, failed},
-        {"OversizeProgram", {200, "#", true, false, MaxUpdateSize + 1}, {200, key.sign(program)},
+        {"SignedByAnotherKey", {200, program}, good, {200, other.sign(good)}, LiveUpdateResult::Refused, refused},
+        {"SignatureOfAnotherManifest", {200, program}, good, signedBy(good + "x"), LiveUpdateResult::Refused, refused},
+        {"NoSignature", {200, program}, good, {404, "nicht da"}, LiveUpdateResult::Refused, refused},
+        {"GarbageSignature", {200, program}, good, {200, "abc"}, LiveUpdateResult::Refused, refused},
+        {"OlderVersion", {200, program}, manifestOf(program, "3.0.9"), signedBy(manifestOf(program, "3.0.9")),
+         LiveUpdateResult::Refused, refused},
+        {"SameVersion", {200, program}, manifestOf(program, "3.1.0"), signedBy(manifestOf(program, "3.1.0")),
+         LiveUpdateResult::Refused, refused},
+        {"AnotherProduct", {200, program}, manifestOf(program, "3.2.0", "FI"), signedBy(manifestOf(program, "3.2.0", "FI")),
+         LiveUpdateResult::Refused, refused},
+        {"AnotherProgram", {200, program + "# alt\n"}, good, signedBy(good), LiveUpdateResult::Refused, refused},
+        {"NoProgram", {404, "nicht da"}, good, signedBy(good), LiveUpdateResult::DownloadFailed, failed},
+        {"OversizeProgram", {200, "#", true, false, MaxUpdateSize + 1}, good, signedBy(good),
          LiveUpdateResult::DownloadFailed, failed},
     };
     for (const auto& c : cases) {
         keys.clear();
-        server.route(programPath, c.programAnswer);
-        server.route(programPath + QStringLiteral(".sig"), c.signatureAnswer);
-        EXPECT_EQ(run(context()), c.result) << c.name;
+        texts.clear();
+        serve(c.programAnswer, c.manifest, c.signatureAnswer);
+        EXPECT_EQ(run(context()), c.result) << c.name << ": " << texts.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(keys.join(QLatin1Char(' ')).toStdString(), c.keys.join(QLatin1Char(' ')).toStdString()) << c.name;
         EXPECT_TRUE(programFiles().isEmpty()) << c.name << ": " << programFiles().join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_EQ(closed, 0);
     EXPECT_FALSE(QFile::exists(programFolder.file(QStringLiteral("marker.txt"))));
+}
+
+// Plain http is never used for the update program, signed or not.
+TEST_F(LiveUpdate, PlainHttpIsRefused)
+{
+    TestHttpServer plain;
+    plain.route(programPath, {200, program});
+    plain.route(programPath + QStringLiteral(".manifest"), {200, manifestOf(program)});
+    plain.route(programPath + QStringLiteral(".manifest.sig"), {200, key.sign(manifestOf(program))});
+    LiveUpdateContext c = context();
+    c.settings.host = plain.host();
+    c.settings.scheme = QStringLiteral("http");
+    EXPECT_EQ(run(c), LiveUpdateResult::Refused);
+    EXPECT_TRUE(plain.requests().isEmpty()) << plain.requests().join(u' ').toStdString();
+    EXPECT_TRUE(programFiles().isEmpty());
 }
 
 TEST_F(LiveUpdate, RefusedWithoutHostOrWithoutAWritableProgramFolder)
