@@ -34,7 +34,8 @@ public:
     // Free bytes of the program file's file system, -1 when unknown.
     virtual qint64 programDiskFree() = 0;
     virtual bool connected() = 0;
-    // Free megabytes of the database's folder from the server function DiskFree, empty on any error.
+    // Free megabytes of the database's folder: of a local database read from its folder here, of a remote one from
+    // the server function DiskFree; empty on any error.
     virtual QString databaseDiskFree() = 0;
     // Client number (W1) and name (F1) of the company record.
     virtual std::pair<QString, QString> client() = 0;
@@ -44,6 +45,8 @@ public:
     virtual QString serverVersion() = 0;
     // The loaded client library: path, version and date.
     virtual TFile_info clientLibrary() = 0;
+    // Whether that library was loaded from the program's own folder (the embedded engine shipped with it).
+    virtual bool clientLibraryInProgramFolder() = 0;
     // VERSION('FileVersion') and VERSION('FileDatum'), "???" each when missing.
     virtual std::pair<QString, QString> udfVersion() = 0;
     virtual TWinVersion_Info os() = 0;
@@ -85,6 +88,7 @@ public:
     QString setting(const QString& name) override;
     QString databaseName() override;
     bool remote() override;
+    bool clientLibraryInProgramFolder() override;
     QString serverVersion() override;
     TFile_info clientLibrary() override;
     std::pair<QString, QString> udfVersion() override;

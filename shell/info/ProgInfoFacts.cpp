@@ -54,6 +54,14 @@ QString LiveProgInfoFacts::databaseDiskFree()
     const QString name = db_->DatabaseName();
     const qsizetype slash = qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
     const QString folder = slash < 0 ? QString() : name.left(slash);
+    if (!remote()) {
+        // A database of this computer: its folder is measured here, no server function needed.
+        qint64 total = -1;
+        qint64 free = -1;
+        if (!GetDiskSpace(QFileInfo(name).absolutePath(), total, free) || free < 0)
+            return {};
+        return vamo::data::floatText(double(free) / (1024.0 * 1024.0));
+    }
     try {
         const QVariantList row = db_->SelectRow(QStringLiteral("select DiskFree(:WO) from RDB$DATABASE"),
                                                 {{QStringLiteral("WO"), folder}});
@@ -89,6 +97,13 @@ QString LiveProgInfoFacts::serverVersion()
     } catch (const std::exception&) {
         return {};
     }
+}
+
+bool LiveProgInfoFacts::clientLibraryInProgramFolder()
+{
+    const QString library = clientLibrary().fileName;
+    return !library.isEmpty()
+           && QFileInfo(library).absolutePath() == QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
 }
 
 TFile_info LiveProgInfoFacts::clientLibrary()

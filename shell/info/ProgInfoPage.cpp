@@ -115,7 +115,9 @@ std::vector<ProgInfoLine> buildProgInfoPage(ProgInfoFacts& f)
     // 5.-7. Firebird and the server-function library.
     const bool remote = connected && f.remote();
     const QString serverText = remote ? serverPart(f.databaseName()) + QStringLiteral(" -> TCP/IP-Connect")
-                                      : f.computerName() + QStringLiteral(" -> Local-Embedded-Connect");
+                                      : f.computerName() + (f.clientLibraryInProgramFolder()
+                                                                ? QStringLiteral(" -> Local-Embedded-Connect")
+                                                                : QStringLiteral(" -> Local-Connect"));
     const TFile_info library = f.clientLibrary();
     page.heading(QStringLiteral("<b>Firebird-Informationen:</b>"), QStringLiteral("sProgInfo_248"));
     page.add(QStringLiteral("    Server:"), QStringLiteral("sProgInfo_249"), serverText);

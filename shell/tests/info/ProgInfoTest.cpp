@@ -46,6 +46,8 @@ public:
     QString setting(const QString& name) override { return name == QLatin1String("MandPfad") ? QStringLiteral("/daten/M1") : QString(); }
     QString databaseName() override { return dbName; }
     bool remote() override { return isRemote; }
+    bool clientLibraryInProgramFolder() override { return ownLibrary; }
+    bool ownLibrary = true;
     QString serverVersion() override { return QStringLiteral("3.0.11"); }
     vamo::TFile_info clientLibrary() override
     {
@@ -134,6 +136,9 @@ TEST(ProgInfo, ValuesOfALocalInstallation)
     };
     for (const auto& e : expected)
         EXPECT_EQ(valueOf(page, QString::fromLatin1(e.key)), QString::fromUtf8(e.value)) << e.key;
+    // A client library of the system: a local connection through it.
+    facts.ownLibrary = false;
+    EXPECT_EQ(valueOf(buildProgInfoPage(facts), QStringLiteral("sProgInfo_249")), QStringLiteral("PC1 -> Local-Connect"));
     // No remote session, no lookups answered, no proxy: none of their lines.
     for (const char* key : {"sProgInfo_343", "sProgInfo_352", "sProgInfo_385", "sProgInfo_417", "sProgInfo_424"})
         EXPECT_FALSE(valueOf(page, QString::fromLatin1(key))) << key;
@@ -255,8 +260,9 @@ TEST(ProgInfo, LiveFactsOfAClientDatabaseAndTheReportCall)
     const auto [version, date] = facts.udfVersion();
     // With the server-function library both come from it, without it both are "???"; never one of each.
     EXPECT_EQ(version == QLatin1String("???"), date == QLatin1String("???"));
-    if (version != QLatin1String("???"))
-        EXPECT_GT(sStrToFloat(facts.databaseDiskFree()), 0);
+    // The free space of a local database's folder is measured here, with or without the server functions.
+    EXPECT_GT(sStrToFloat(facts.databaseDiskFree()), 0) << facts.databaseDiskFree().toStdString();
+    EXPECT_FALSE(facts.clientLibraryInProgramFolder());
     EXPECT_FALSE(facts.clientLibrary().fileName.isEmpty());
 
     CommandRequest seen;
