@@ -5,6 +5,7 @@
 #include "framework/db/TsDatabase.h"
 
 #include <QDateTime>
+#include <QHostInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <exception>
@@ -136,19 +137,29 @@ BackupOutcome BackupRun::restore(const QString& archive)
                            .arg(operators.join(u'\n'))};
 
     const QString safety = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
-                                         [this](const QString& n) { return location_.server.isEmpty() && QFile::exists(n); });
+                                         [this](const QString& n) { return filesReachableHere() && QFile::exists(n); });
     try {
         TsService service;
         attach(service);
         service.Backup(location_.path, safety, progress_);
     } catch (const std::exception& e) {
-        if (location_.server.isEmpty())
+        if (filesReachableHere())
             QFile::remove(safety);
         if (auto refused = withoutSafetyCopy(errorText(e)))
             return *refused;
         return replaceDatabase(archive, {});
     }
     return replaceDatabase(archive, safety);
+}
+
+bool BackupRun::filesReachableHere() const
+{
+    if (location_.server.isEmpty())
+        return true;
+    // A server on this computer writes its files where this program sees them.
+    const QString host = location_.server.section(u'/', 0, 0).section(u':', 0, 0).trimmed();
+    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || host == QStringLiteral("127.0.0.1")
+           || host == QStringLiteral("::1") || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0;
 }
 
 BackupOutcome BackupRun::replaceDatabase(const QString& archive, const QString& safety)
@@ -176,7 +187,7 @@ BackupOutcome BackupRun::replaceDatabase(const QString& archive, const QString& 
                                       "wiederhergestellt (Sicherheitskopie %2):\n%1"), QStringLiteral("backup_120"))
                            .arg(failure, safety)};
     }
-    if (!safety.isEmpty() && location_.server.isEmpty())
+    if (!safety.isEmpty() && filesReachableHere())
         QFile::remove(safety);
     return {true, sTranslate(QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen."), QStringLiteral("backup_121")).arg(archive)};
 }

@@ -35,6 +35,8 @@ public:
     QStringList loggedOnOperators() const;
 
 private:
+    // Whether the files the server writes (safety copies) are this computer's files.
+    bool filesReachableHere() const;
     void attach(TsService& service) const;
     // The archive is a file on the database's server (embedded: this computer) or, for a database on another
     // computer, a file here that the server reads through the service connection.

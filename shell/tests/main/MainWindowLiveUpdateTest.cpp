@@ -8,6 +8,7 @@
 #include "tests/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,7 +36,7 @@ struct MainWindowLiveUpdate : ::testing::Test {
     vamo::test::TempDir dir;
     FormRegistry registry;
     AlwaysLogon logon;
-    TestHttpServer server;
+    TestHttpServer server{true};
     QStringList keys;
     QStringList savedSettings;
     QByteArray savedShare;
@@ -57,7 +58,8 @@ struct MainWindowLiveUpdate : ::testing::Test {
         });
         qputenv("VAMO_SHARE", dir.file(QStringLiteral("share")).toLocal8Bit());
         dir.write(QStringLiteral("share/Design/VAMO_Update.txt"),
-                  "Host=" + server.host().toLatin1() + "\r\nScheme=http\r\nCode=XYK1\r\n");
+                  "Host=" + server.host().toLatin1() + "\r\nScheme=https\r\nCode=XYK1\r\nProdukt=VA\r\nProgNr=7\r\n"
+                      + "CAFile=" + server.caFile().toLatin1() + "\r\n");
     }
     void TearDown() override
     {
@@ -93,14 +95,18 @@ TEST_F(MainWindowLiveUpdate, FirstLogonShowsTheNewerVersionAndLiveUpdateStartsTh
                  {200, zipArchive({{QStringLiteral("brq"), "PROGVERSION=3.2.0.0\r\nLink=www.example.org\r\n"
                                                            "KurzText=Version 3.2 ist da\r\n"}})});
     const QByteArray program = "#!/bin/sh\necho gelaufen > marker.txt\n";
+    // The signature covers the manifest: product, program number, a newer version and the program's hash.
+    const QByteArray manifest = "Produkt=VA\r\nProgNr=7\r\nVersion=3.2.0.0\r\nSHA256="
+                                + QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex() + "\r\n";
     QByteArray pk(crypto_sign_PUBLICKEYBYTES, 0), sk(crypto_sign_SECRETKEYBYTES, 0), sig(crypto_sign_BYTES, 0);
     ASSERT_GE(sodium_init(), 0);
     crypto_sign_keypair(reinterpret_cast<uchar*>(pk.data()), reinterpret_cast<uchar*>(sk.data()));
-    crypto_sign_detached(reinterpret_cast<uchar*>(sig.data()), nullptr, reinterpret_cast<const uchar*>(program.data()),
-                         quint64(program.size()), reinterpret_cast<const uchar*>(sk.data()));
+    crypto_sign_detached(reinterpret_cast<uchar*>(sig.data()), nullptr, reinterpret_cast<const uchar*>(manifest.data()),
+                         quint64(manifest.size()), reinterpret_cast<const uchar*>(sk.data()));
     dir.write(QStringLiteral("share/Design/VAMO_Update.pub"), pk);
     server.route(QStringLiteral("/liveupd/vamo/vamoK1/update.exe"), {200, program});
-    server.route(QStringLiteral("/liveupd/vamo/vamoK1/update.exe.sig"), {200, sig});
+    server.route(QStringLiteral("/liveupd/vamo/vamoK1/update.exe.manifest"), {200, manifest});
+    server.route(QStringLiteral("/liveupd/vamo/vamoK1/update.exe.manifest.sig"), {200, sig});
 
     open();
     ASSERT_NE(window->updateCheck()->running(), nullptr);
