@@ -3,7 +3,9 @@
 #include "masterdata/copy/TStammKopieren.h"
 #include "masterdata/kostenarten/TKKostenarten.h"
 #include "masterdata/kostenstellen/TKKostenstellen.h"
+#include "masterdata/kostentraeger/TKKostentraeger.h"
 #include "masterdata/saison/TKSaisonfaktoren.h"
+#include "masterdata/struktur/TKKstStruktur.h"
 
 namespace vamo::masterdata {
 
@@ -11,9 +13,11 @@ void registerMasterDataForms()
 {
     static const bool done = [] {
         registerKostenstellenForm();
+        registerKostentraegerForm();
         registerMasterCopyForm();
         registerKostenartenForm();
         registerSaisonfaktorenForm();
+        registerKstStrukturForm();
         return true;
     }();
     (void)done;

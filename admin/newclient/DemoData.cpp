@@ -72,6 +72,12 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
            {{{"NR", s("100")}, {"SUCH", s("STANDARD")}, {"BEZ", s("Standardprodukt")}},
             {{"NR", s("200")}, {"SUCH", s("SONDER")}, {"BEZ", s("Sonderanfertigung")}},
             {{"NR", s("300")}, {"SUCH", s("SERVICE")}, {"BEZ", s("Kundendienst")}}});
+    // Two cost objects under the standard product (its manager 1), and the special order opened last year.
+    w.rows("insert into KTR (KTRNR, UEBERKTR, SUCHNAME, BEZEICH1, ANLBED) values (:NR, '100', :SUCH, :BEZ, 'ADMIN')",
+           {{{"NR", s("110")}, {"SUCH", s("PLATZ1")}, {"BEZ", s("Plätze Halle 1")}},
+            {{"NR", s("120")}, {"SUCH", s("PLATZ2")}, {"BEZ", s("Plätze Halle 2")}}});
+    w.exec("update KTR set PERSONALNR = 1 where KTRNR = '100'");
+    w.rows("update KTR set EROEFDATUM = :D where KTRNR = '200'", {{{"D", QDate(year - 1, 1, 1)}}});
     w.rows("insert into KOART (KOARTNR, SUCHNAME, BEZEICH1, KONTENART, KZKOSTAUFT, ANLBED) "
            "values (:NR, :SUCH, :BEZ, :ART, :AUFT, 'ADMIN')",
            {{{"NR", 4000}, {"SUCH", s("LOHN")}, {"BEZ", s("Löhne")}, {"ART", s("1")}, {"AUFT", s("4")}},

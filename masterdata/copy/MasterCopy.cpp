@@ -110,8 +110,16 @@ bool numberExists(TsDatabase& db, const MasterCopyRequest& request, const QStrin
 
 CopyOutcome copyMasterRow(TsDatabase& db, const MasterCopyRequest& request, QString& number)
 {
-    const QString typed = numberText(number.trimmed());
     TsTransaction tr(db);
+    const CopyOutcome outcome = copyMasterRowIn(db, tr, request, number);
+    if (outcome == CopyOutcome::Copied)
+        tr.Commit();
+    return outcome;
+}
+
+CopyOutcome copyMasterRowIn(TsDatabase& db, TsTransaction& tr, const MasterCopyRequest& request, QString& number)
+{
+    const QString typed = numberText(number.trimmed());
     const QSet<QString> columns = checkedColumns(db, tr, request);
     if (!typed.isEmpty() && existsIn(db, tr, request, typed))
         return CopyOutcome::NumberTaken;
@@ -183,7 +191,6 @@ CopyOutcome copyMasterRow(TsDatabase& db, const MasterCopyRequest& request, QStr
         bindRecordTypes(update, request);
         update.Execute(tr);
     }
-    tr.Commit();
     number = used;
     return CopyOutcome::Copied;
 }

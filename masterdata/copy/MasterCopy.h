@@ -11,6 +11,7 @@
 #include <vector>
 
 class TsDatabase;
+class TsTransaction;
 class TParams;
 
 namespace vamo::masterdata {
@@ -53,5 +54,8 @@ bool numberExists(TsDatabase& db, const MasterCopyRequest& request, const QStrin
 // number used. Table, key and record-type names are checked against the database's catalogue (EVamo when one is
 // unknown). A failing insert or update raises, and nothing stays written.
 CopyOutcome copyMasterRow(TsDatabase& db, const MasterCopyRequest& request, QString& number);
+// The same in the caller's transaction, which it leaves open (the caller commits the copy with what else belongs
+// to it, or rolls it all back).
+CopyOutcome copyMasterRowIn(TsDatabase& db, TsTransaction& tr, const MasterCopyRequest& request, QString& number);
 
 } // namespace vamo::masterdata

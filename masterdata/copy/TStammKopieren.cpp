@@ -1,4 +1,5 @@
 #include "masterdata/copy/TStammKopieren.h"
+#include "masterdata/copy/TStammKstKtrKopieren.h"
 
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
@@ -155,6 +156,9 @@ void registerMasterCopyForm()
         initCopyDesigns();
         forms::registerFormClass(QStringLiteral("TStammKopieren"), [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
             return forms::TsForm::create<TStammKopieren>(owner, maskName);
+        });
+        forms::registerFormClass(QStringLiteral("TStammKstKtrKopieren"), [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+            return forms::TsForm::create<TStammKstKtrKopieren>(owner, maskName);
         });
         return true;
     }();

@@ -70,7 +70,7 @@ QString costColumnCaption(int kind, int opA, int opB)
     return datamodule::ValueColumnCaption(kind, opA, opB);
 }
 
-QString costsStatement(int selection, const CostColumns& c)
+QString costsStatement(int selection, const CostColumns& c, const QString& kzkoart)
 {
     QString sql = selection == 2 ? QStringLiteral("select b.rkoartnr as koartnr, b.rherkunft as herkunft, ")
                                  : QStringLiteral("select b.rkoartnr as koartnr,b.rherkunft as herkunft, ");
@@ -82,14 +82,14 @@ QString costsStatement(int selection, const CostColumns& c)
     const QString condition = QStringLiteral(" where b.rkoartnr > 0.0001 and b.rherkunft <> \"\" ");
     switch (selection) {
     case 1:
-        sql += QStringLiteral(" from brq_vamo_kosten_ktnr (:ktnr,:von,:bis,\"N\",\"J\",\"E\") b ");
+        sql += QStringLiteral(" from brq_vamo_kosten_ktnr (:ktnr,:von,:bis,\"N\",") + kzkoart + QStringLiteral(",\"E\") b ");
         sql += QStringLiteral(" left outer join  koart c on (b.rkoartnr = c.koartnr) ");
         sql += condition + QStringLiteral(" and c.kontenart = \"3\" ");
         break;
     case 2:
-        sql += QStringLiteral(" from brq_vamo_kosten_ktnr(:Ktnr,:von,:bis,\"N\",\"J\",\"B\") b ") + condition;
+        sql += QStringLiteral(" from brq_vamo_kosten_ktnr(:Ktnr,:von,:bis,\"N\",") + kzkoart + QStringLiteral(",\"B\") b ") + condition;
         break;
-    default: sql += QStringLiteral(" from brq_vamo_kosten_ktnr (:ktnr,:von,:bis,\"N\",\"J\",\"E\") b ") + condition;
+    default: sql += QStringLiteral(" from brq_vamo_kosten_ktnr (:ktnr,:von,:bis,\"N\",") + kzkoart + QStringLiteral(",\"E\") b ") + condition;
     }
     sql += QStringLiteral(" group by b.rkoartnr, b.rherkunft ");
     sql += QStringLiteral(" Order by b.rkoartnr");
@@ -108,13 +108,21 @@ QString percentText(double x, double base)
     return amountText(sRound(QLatin1Char('+'), 2, x / base * 100)) + QStringLiteral(" %");
 }
 
-CostFooter2 costFooter2(int code, const CostSums& s)
+PeriodRange lifeTimeRange(const QDate& opening, const QDate& closing)
+{
+    PeriodRange r;
+    r.von = opening.isValid() ? opening.year() * 100 + opening.month() : 190001;
+    r.bis = closing.isValid() && closing.year() >= 1900 ? closing.year() * 100 + closing.month() : 299912;
+    return r;
+}
+
+CostFooter2 costFooter2(int code, const CostSums& s, const QString& keyFamily)
 {
     const CostColumns c = costColumnsForCode(code, 0, 0);
     if (code < 1 || code > 10)
         return {};
     CostFooter2 f;
-    f.label = sTranslate(c.footerLabel, c.footerKey);
+    f.label = sTranslate(c.footerLabel, keyFamily + c.footerKey.mid(c.footerKey.indexOf(QLatin1Char('_')) + 1));
     const auto grad = [&s](bool planFirst) {
         if (planFirst && std::fabs(s.planvar) > 0.001)
             return percentText(s.sollvar, s.planvar);

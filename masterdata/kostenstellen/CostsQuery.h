@@ -1,6 +1,7 @@
 #pragma once
 // The costs tab of the cost-centre form, pure: the value kinds of the three value columns by the column-selection
 // code, the statement over the cost procedure, and the second footer row (degree of employment or deviation).
+#include <QDate>
 #include <QString>
 
 namespace vamo::masterdata {
@@ -27,8 +28,9 @@ QString costColumnExpr(int kind, int opA, int opB);
 QString costColumnCaption(int kind, int opA, int opB);
 
 // The statement of the costs tab: selection 0 "Kostenarten", 1 "Abgrenzung" (accrual cost types only),
-// 2 "Bereich" (by area). Parameters :ktnr, :von, :bis.
-QString costsStatement(int selection, const CostColumns& columns);
+// 2 "Bereich" (by area). Parameters :ktnr, :von, :bis. kzkoart is the procedure's cost-type flag as the statement
+// writes it: the literal "J" of the cost centres, or the parameter :kzkoart of the cost objects.
+QString costsStatement(int selection, const CostColumns& columns, const QString& kzkoart = QStringLiteral("\"J\""));
 
 // The sums of the loaded rows and the value columns of the degree of employment (over all rows).
 struct CostSums {
@@ -44,7 +46,16 @@ struct CostFooter2 {
     QString percent;
     bool operator==(const CostFooter2&) const = default;
 };
-CostFooter2 costFooter2(int code, const CostSums& sums);
+// keyFamily: the family of the label's translation key ("kostenstellen_", "Kostentraeger_").
+CostFooter2 costFooter2(int code, const CostSums& sums, const QString& keyFamily = QStringLiteral("kostenstellen_"));
+
+// The life-time range of an account: the period key of the opening date (190001 when empty) to that of the closing
+// date (299912 when empty or before 1900).
+struct PeriodRange {
+    int von = 0, bis = 0;
+    bool operator==(const PeriodRange&) const = default;
+};
+PeriodRange lifeTimeRange(const QDate& opening, const QDate& closing);
 
 // x / base × 100, commercially rounded to 2 decimals, "###,###,##0.00" and " %"; "0.00 %" for |base| ≤ 0.001.
 QString percentText(double x, double base);

@@ -13,6 +13,13 @@ QString childrenStatement()
         "brq_vamo_bg_grad(\"K\"||FloatToStr(k.kstnr),:von,:bis) b  on (1=1) where k.ueberkst = :kstnr");
 }
 
+QString costObjectChildrenStatement()
+{
+    return QStringLiteral(
+        " select k.ktrnr,k.bezeich1,k.leistnr, runden(b.rbggrad,2) as BGGRAD  from ktr k  left outer join "
+        "brq_vamo_bg_grad(\"T\"||k.ktrnr,:von,:bis) b  on (1=1) where k.ueberktr = :ktrnr");
+}
+
 QString activitiesStatement()
 {
     return QStringLiteral(

@@ -7,6 +7,8 @@ namespace vamo::masterdata {
 
 // Children: parameters :von, :bis, :kstnr.
 QString childrenStatement();
+// Children of a cost object: parameters :von, :bis, :ktrnr (the number as text).
+QString costObjectChildrenStatement();
 // Activities (tree): parameters :ktnr, :von, :bis.
 QString activitiesStatement();
 // Allocations of one kind (tree): parameters :KZ, :ktnr, :von, :bis, :BedienerNr.

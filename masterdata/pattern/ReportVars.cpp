@@ -57,8 +57,14 @@ void setRecordReportVars(QStringList& list, const RecordReportVars& v)
     setReportVar(list, QStringLiteral("FilterTabelle"), v.table);
     setReportVar(list, QStringLiteral("FilterSQL"), v.qualifiedKey + QStringLiteral(" = ") + v.key);
     setReportVar(list, QStringLiteral("OrderSQL"), v.qualifiedKey);
-    setReportVar(list, QStringLiteral("Filter"), (QStringList{v.key} + v.descriptions).join(QLatin1Char(' ')));
+    setReportVar(list, QStringLiteral("Filter"),
+                 (QStringList{v.filterKey.isEmpty() ? v.key : v.filterKey} + v.descriptions).join(QLatin1Char(' ')));
     setReportVar(list, QStringLiteral("Sortierung"), v.sortCaption);
+}
+
+QString sqlTextLiteral(const QString& text)
+{
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 void setListReportVars(QStringList& list, const ListReportVars& v)

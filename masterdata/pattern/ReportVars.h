@@ -21,11 +21,15 @@ QString reportVar(const QStringList& list, const QString& name);
 struct RecordReportVars {
     QString table;        // "KST"
     QString qualifiedKey; // "kst.kstnr"
-    QString key;          // the record's number as text
+    QString key;          // the record's key as the statement writes it (a text key as sqlTextLiteral)
+    QString filterKey;    // the key as "Filter" shows it; empty: key
     QStringList descriptions;
     QString sortCaption;  // "Kostenstelle"
 };
 void setRecordReportVars(QStringList& list, const RecordReportVars& vars);
+
+// A text as a literal of a statement: in double quotes, a double quote inside doubled.
+QString sqlTextLiteral(const QString& text);
 
 // The variables of the list page. With an empty filter text the five are removed first (no "FilterTabelle");
 // then "Sortierung" (the caption of the sort column) and "OrderSQL" (prefix + order clause).

@@ -189,9 +189,10 @@ void TMasterForm::RecordDisplay()
                     p_.table->Refresh();
             });
         });
-    const TField* key = p_.table->FindField(p_.keyField);
-    const double value = key && !p_.table->IsEmpty() ? key->AsFloat() : 0;
-    if (loaded_.take(EditPageShown(), value))
+    QString key = p_.table->IsEmpty() ? QString() : recordKeyText();
+    if (!p_.textKey && key == QLatin1String("0"))
+        key.clear(); // the number 0 names no record
+    if (loaded_.take(EditPageShown(), key))
         withWaitCursor([this] { LoadDetails(); });
 }
 
@@ -239,7 +240,8 @@ void TMasterForm::SetRecordReportVars()
     RecordReportVars v;
     v.table = p_.filterTable;
     v.qualifiedKey = p_.tableName + QLatin1Char('.') + p_.keyField.toLower();
-    v.key = recordKeyText();
+    v.key = p_.textKey ? sqlTextLiteral(recordKeyText()) : recordKeyText();
+    v.filterKey = recordKeyText();
     for (const QString& f : p_.descriptionFields)
         v.descriptions << fieldText(*p_.table, f);
     v.sortCaption = p_.sortCaption;
@@ -449,7 +451,8 @@ void TMasterForm::beforeDelete()
         return;
     const int answer = sMessageDlg(QStringLiteral("?_JN"), windowTitle(),
                                    QStringLiteral("Folgende Verknüpfungen bestehen noch:\\n%strotzdem löschen?"),
-                                   p_.unitKey + QStringLiteral("1812"), {text});
+                                   (p_.deleteUnitKey.isEmpty() ? p_.unitKey : p_.deleteUnitKey) + QStringLiteral("1812"),
+                                   {text});
     if (answer == mrYes)
         return;
     // No, or the question closed: nothing is deleted.

@@ -64,6 +64,8 @@ struct MasterParts {
     QString groupSuffix;    // after each filter word's group (" and KSTNR > 0 ")
     QString sortCaption;    // "Sortierung" of a record ("Kostenstelle")
     QString unitKey;        // family of the translation keys ("kostenstellen_")
+    QString deleteUnitKey;  // family of the delete check's keys, when not unitKey
+    bool textKey = false;   // the key is a text ("FilterSQL" carries it as a quoted literal)
     QStringList statusKeys; // numbers of the three status texts' keys, when not 603, 606, 609
     QStringList descriptionFields; // "Filter" of a record: key and these fields
     std::vector<DeleteLink> deleteLinks;
@@ -100,7 +102,12 @@ public:
     // The caption colour of a tab.
     QColor TabCaptionColor(int tab) const;
     bool FormCloseQuery();
-    double LoadedKeyValue() const { return loaded_.value(); }
+    // The key the details were loaded for: as text (empty when none), and a numeric key's value.
+    const QString& LoadedKeyText() const { return loaded_.text(); }
+    bool HasLoadedKey() const { return loaded_.isLoaded(); }
+    double LoadedKeyValue() const { return loaded_.text().toDouble(); }
+    // The key of the current row as text (a numeric key as its plain number).
+    QString RecordKeyText() const { return recordKeyText(); }
     const QString& AppliedFilter() const { return appliedFilter_; }
 
 protected:

@@ -1,6 +1,7 @@
 // The table services of the data module: copying a query into a table by key, the fiscal-year table K_JAHRE and
 // the distribution tables of K_VERTEIL.
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/datamodule/TableServices.h"
 
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
+#include <memory>
 
 namespace vamo::datamodule {
 
@@ -96,6 +98,79 @@ bool rowDiffers(const QVariantMap& edited, const QVariantMap& old)
 }
 
 } // namespace
+
+CopyCounts CopyQueryIntoTable(TsTransaction& tr, const QString& select, const QVariantMap& params,
+                              const QString& tableName, const QString& keyFields, bool appendOnly)
+{
+    TsDatabase& db = tr.database();
+    const QString table = checkedIdentifier(tableName);
+    const QStringList keys = checkedList(keyFields);
+    const QStringList targetColumns = tableColumns(tr, table);
+    if (targetColumns.isEmpty())
+        throw EDatabaseError(QStringLiteral("Tabelle %1 nicht vorhanden").arg(table));
+    const std::vector<SqlRow> rows = selectRows(tr, select, params);
+    CopyCounts counts;
+    if (rows.empty())
+        return counts;
+    // The columns written: those of the select the table has (the same for every row).
+    const SqlRow& first = rows.front();
+    QStringList columns;
+    std::vector<qsizetype> from;
+    for (qsizetype i = 0; i < first.names.size(); ++i) {
+        const QString name = first.names[i].trimmed().toUpper();
+        if (targetColumns.contains(name) && table::writesql::isIdentifier(name) && !columns.contains(name)) {
+            columns << name;
+            from.push_back(i);
+        }
+    }
+    for (const QString& k : keys)
+        if (!appendOnly && !columns.contains(k))
+            throw EDatabaseError(QStringLiteral("Feld %1 nicht gefunden").arg(k));
+    // NULL keys compare equal to NULL.
+    QStringList where;
+    for (const QString& k : keys)
+        where << QStringLiteral("(") + k + QStringLiteral(" = :K$") + k + QStringLiteral(" or (") + k
+                     + QStringLiteral(" is null and cast(:N$") + k + QStringLiteral(" as integer) = 1))");
+    const QString condition = where.join(QStringLiteral(" and "));
+    std::unique_ptr<TsStatement> exists, update;
+    if (!appendOnly) {
+        exists = std::make_unique<TsStatement>(db, QStringLiteral("select first 1 1 from ") + table
+                                                       + QStringLiteral(" where ") + condition);
+        QStringList sets;
+        for (const QString& c : columns)
+            sets << c + QStringLiteral(" = :") + c;
+        update = std::make_unique<TsStatement>(db, QStringLiteral("update ") + table + QStringLiteral(" set ")
+                                                       + sets.join(QStringLiteral(", ")) + QStringLiteral(" where ")
+                                                       + condition);
+    }
+    TsStatement insert(db, QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                               + QStringLiteral(") values (:") + columns.join(QStringLiteral(", :")) + QStringLiteral(")"));
+    for (const SqlRow& row : rows) {
+        bool found = false;
+        if (!appendOnly) {
+            for (const QString& k : keys) {
+                const QVariant v = row.values.value(first.names.indexOf(k));
+                exists->SetParam(QStringLiteral("K$") + k, v);
+                exists->SetParam(QStringLiteral("N$") + k, v.isNull() ? 1 : 0);
+            }
+            exists->Execute(tr);
+            found = exists->Next();
+            exists->Close();
+        }
+        TsStatement& st = found ? *update : insert;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            st.SetParam(columns[i], row.values.value(from[size_t(i)]));
+        if (found)
+            for (const QString& k : keys) {
+                const QVariant v = row.values.value(first.names.indexOf(k));
+                st.SetParam(QStringLiteral("K$") + k, v);
+                st.SetParam(QStringLiteral("N$") + k, v.isNull() ? 1 : 0);
+            }
+        st.Execute(tr);
+        ++(found ? counts.changed : counts.added);
+    }
+    return counts;
+}
 
 CopyCounts TDM_Vamo::CopyQueryIntoTable(const QString& select, const QString& tableName, const QString& keyFields,
                                         const LogCallback& log)

@@ -17,7 +17,7 @@ using vamo::table::FilterColumn;
 TEST(ReportVars, RecordVariablesReplaceAndClearOnlyTheirOwn)
 {
     QStringList list{QStringLiteral("Other=1"), QStringLiteral("filter=old")};
-    setRecordReportVars(list, {QStringLiteral("KST"), QStringLiteral("kst.kstnr"), QStringLiteral("3000"),
+    setRecordReportVars(list, {QStringLiteral("KST"), QStringLiteral("kst.kstnr"), QStringLiteral("3000"), QString(),
                                {QStringLiteral("Fertigung"), QString()}, QStringLiteral("Kostenstelle")});
     EXPECT_EQ(reportVar(list, QStringLiteral("FilterSQL")), QStringLiteral("kst.kstnr = 3000"));
     EXPECT_EQ(reportVar(list, QStringLiteral("Filter")), QStringLiteral("3000 Fertigung "));
@@ -104,14 +104,23 @@ TEST(ComboKeys, StepsStopAtTheEnds)
 TEST(LoadedKey, LoadsOnTheEditPageOnceUntilReset)
 {
     LoadedKey k;
-    EXPECT_FALSE(k.take(false, 3000)); // list page: nothing
-    EXPECT_TRUE(k.take(true, 3000));
-    EXPECT_FALSE(k.take(true, 3000));
-    EXPECT_TRUE(k.take(true, 3100));
+    EXPECT_FALSE(k.take(false, QStringLiteral("3000"))); // list page: nothing
+    EXPECT_TRUE(k.take(true, QStringLiteral("3000")));
+    EXPECT_FALSE(k.take(true, QStringLiteral("3000")));
+    EXPECT_TRUE(k.take(true, QStringLiteral("3100")));
     k.reset();
-    EXPECT_TRUE(k.take(true, 3100));
-    LoadedKey zero;
-    EXPECT_FALSE(zero.take(true, 0)); // number 0 never loads while nothing is loaded
+    EXPECT_FALSE(k.isLoaded());
+    EXPECT_TRUE(k.take(true, QStringLiteral("3100")));
+    LoadedKey none;
+    EXPECT_FALSE(none.take(true, QString())); // no key never loads while nothing is loaded
+}
+
+TEST(LoadedKey, TextKeysThatLookAlikeAreDifferentRecords)
+{
+    LoadedKey k;
+    const char* const keys[] = {"100", "0100", "+10", "10", "A1", "a1", "10 "};
+    for (const char* key : keys)
+        EXPECT_TRUE(k.take(true, QString::fromLatin1(key))) << key;
 }
 
 TEST(ListStatement, WhereAndOrderReplaced)

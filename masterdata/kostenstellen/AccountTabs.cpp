@@ -3,7 +3,7 @@
 // ShowQuantityOverview, TFMengenBearbeitung, ShowPeriodPlanning and ShowAllocationRowEditor.
 #include "masterdata/kostenstellen/CostsQuery.h"
 #include "masterdata/kostenstellen/DetailQueries.h"
-#include "masterdata/kostenstellen/TKKostenstellen.h"
+#include "masterdata/kostenstellen/AccountForm.h"
 #include "masterdata/pattern/QueryLoad.h"
 
 #include "framework/controls/TsEdit.h"
@@ -61,13 +61,13 @@ void fillCombo(TsEdit& combo, const QStringList& items, int index)
 
 // --- Loading
 
-void TKKostenstellen::loadInto(TMemTable& target, const QString& sql, const std::function<void(TsTable&)>& bind,
+void TAccountForm::loadInto(TMemTable& target, const QString& sql, const std::function<void(TsTable&)>& bind,
                                const QStringList& extraTextFields)
 {
     loadQueryInto(datamodule::DM_Vamo().TA_SQL, target, sql, bind, extraTextFields);
 }
 
-QString TKKostenstellen::ComputedText(const QString& kind, const QVariant& key)
+QString TAccountForm::ComputedText(const QString& kind, const QVariant& key)
 {
     const QString k = kind + QLatin1Char('|') + key.toString();
     if (const auto it = computed_.constFind(k); it != computed_.constEnd())
@@ -89,7 +89,7 @@ QString TKKostenstellen::ComputedText(const QString& kind, const QVariant& key)
     return text;
 }
 
-void TKKostenstellen::fillComputed(TMemTable& table, const QString& target, const QString& kind, const QString& keyField)
+void TAccountForm::fillComputed(TMemTable& table, const QString& target, const QString& kind, const QString& keyField)
 {
     table.DisableControls();
     for (table.First(); !table.Eof(); table.Next()) {
@@ -101,7 +101,7 @@ void TKKostenstellen::fillComputed(TMemTable& table, const QString& target, cons
     table.EnableControls();
 }
 
-void TKKostenstellen::prepareTabs()
+void TAccountForm::prepareTabs()
 {
     datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
     const QString autobuch = QStringLiteral("k_autobuch");
@@ -128,7 +128,7 @@ void TKKostenstellen::prepareTabs()
 
     const auto on = [this](TsEdit* edit, std::function<void()> load) {
         edit->OnComboChange = [this, load = std::move(load)](TsCustomEdit*) {
-            if (LoadedKeyValue() != 0)
+            if (HasLoadedKey())
                 withWaitCursor(load);
         };
     };
@@ -145,7 +145,7 @@ void TKKostenstellen::prepareTabs()
 
 // --- Costs
 
-void TKKostenstellen::LoadCosts()
+void TAccountForm::LoadCosts()
 {
     const int code = ktools::ComboCode(*ED_Spalten).toInt();
     const int kost1 = ktools::ComboCode(*ED_Kost1).toInt();
@@ -160,11 +160,14 @@ void TKKostenstellen::LoadCosts()
     GR_Kosten->ColumnsChanged();
 
     const QString ktnr = LoadedKtnr();
-    loadInto(*TA_Kosten, costsStatement(qMax(0, ED_Kosten->ItemIndex()), c),
+    const bool kzkoartParam = cfg_.kzkoart.startsWith(QLatin1Char(':'));
+    loadInto(*TA_Kosten, costsStatement(qMax(0, ED_Kosten->ItemIndex()), c, cfg_.kzkoart),
              [&](TsTable& q) {
                  q.ParamByName(QStringLiteral("ktnr")).Value = ktnr;
                  q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von);
                  q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis);
+                 if (kzkoartParam)
+                     q.ParamByName(QStringLiteral("kzkoart")).Value = QStringLiteral("J");
              },
              {QStringLiteral("KOARTBEZ")});
     CostSums sums;
@@ -182,38 +185,84 @@ void TKKostenstellen::LoadCosts()
     TA_Kosten->First();
     TA_Kosten->EnableControls();
     fillComputed(*TA_Kosten, QStringLiteral("KOARTBEZ"), QStringLiteral("koartbez"), QStringLiteral("KOARTNR"));
-    const CostFooter2 f = costFooter2(effective, sums);
+    const CostFooter2 f = costFooter2(effective, sums, cfg_.footerKeyFamily);
     PAN_Footer2->setVisible(c.twoFooters());
     LA_Footer2->setText(f.label);
     LA_Footer2Abs->setText(f.absolute);
     LA_Footer2Pct->setText(f.percent);
+    if (PAN_Footer3) {
+        PAN_Footer3->setVisible(cfg_.lifeTimeFooter && c.twoFooters());
+        for (QLabel* l : {LA_Footer3A, LA_Footer3B, LA_Footer3C})
+            l->clear();
+        if (cfg_.lifeTimeFooter && c.twoFooters())
+            loadLifeTimeFooter();
+    }
     UpdateCostChart();
 }
 
-QStringList TKKostenstellen::CostFooter2Texts() const
+void TAccountForm::loadLifeTimeFooter()
+{
+    // The same statement over the account's whole life time, all cost types; the sums of the returned rows.
+    const TField* opening = TA_Kst->FindField(QStringLiteral("EROEFDATUM"));
+    const TField* closing = TA_Kst->FindField(QStringLiteral("ABSCHDATUM"));
+    const PeriodRange range = lifeTimeRange(opening && !opening->IsNull() ? opening->AsDateTime().date() : QDate(),
+                                            closing && !closing->IsNull() ? closing->AsDateTime().date() : QDate());
+    const int code = ktools::ComboCode(*ED_Spalten).toInt();
+    const CostColumns c = costColumnsForCode(code >= 1 && code <= 11 ? code : 1, ktools::ComboCode(*ED_Kost1).toInt(),
+                                             ktools::ComboCode(*ED_Kost2).toInt());
+    const QString ktnr = LoadedKtnr();
+    TMemTable life;
+    loadInto(life, costsStatement(qMax(0, ED_Kosten->ItemIndex()), c, cfg_.kzkoart), [&](TsTable& q) {
+        q.ParamByName(QStringLiteral("ktnr")).Value = ktnr;
+        q.ParamByName(QStringLiteral("von")).Value = range.von;
+        q.ParamByName(QStringLiteral("bis")).Value = range.bis;
+        if (cfg_.kzkoart.startsWith(QLatin1Char(':')))
+            q.ParamByName(QStringLiteral("kzkoart")).Value = QStringLiteral("N");
+    });
+    if (life.IsEmpty())
+        return;
+    double a = 0, b = 0, cc = 0;
+    for (life.First(); !life.Eof(); life.Next()) {
+        a += life.FieldByName(QStringLiteral("WERTA")).AsFloat();
+        b += life.FieldByName(QStringLiteral("WERTB")).AsFloat();
+        cc += life.FieldByName(QStringLiteral("WERTC")).AsFloat();
+    }
+    LA_Footer3A->setText(amountText(a));
+    LA_Footer3B->setText(amountText(b));
+    LA_Footer3C->setText(amountText(cc));
+}
+
+QStringList TAccountForm::CostFooter3Texts() const
+{
+    if (!PAN_Footer3 || PAN_Footer3->isHidden())
+        return {};
+    return {LA_Footer3A->text(), LA_Footer3B->text(), LA_Footer3C->text()};
+}
+
+QStringList TAccountForm::CostFooter2Texts() const
 {
     if (PAN_Footer2->isHidden())
         return {};
     return {LA_Footer2->text(), LA_Footer2Abs->text(), LA_Footer2Pct->text()};
 }
 
-void TKKostenstellen::UpdateCostChart()
+void TAccountForm::UpdateCostChart()
 {
     const bool shown = CB_ChartKosten->isChecked();
     PC_Kosten->setCurrentIndex(shown ? 1 : 0);
     if (shown)
-        embeddedChart(chart_, qobject_cast<QWidget*>(forms::findComponent(this, QStringLiteral("PAN_Chart"))),
+        embeddedChart(chart_, qobject_cast<QWidget*>(forms::findComponent(this, cfg_.chartPanel)),
                       windowTitle());
     if (!chart_)
         return;
-    const QString title = QStringList{ktools::FloatText(LoadedKeyValue()), field(*TA_Kst, "BEZEICH1"), field(*TA_Kst, "BEZEICH2")}
+    const QString title = QStringList{LoadedKeyText(), field(*TA_Kst, "BEZEICH1"), field(*TA_Kst, "BEZEICH2")}
                               .join(u' ')
                               .trimmed()
                           + u'\n' + ED_Von->Text() + QStringLiteral(" - ") + ED_Bis->Text();
     drawCostChart(*chart_, *TA_Kosten, *GR_Kosten, QStringLiteral("KOARTNR"), {title, ED_Kosten->Text()});
 }
 
-void TKKostenstellen::OpenCosts()
+void TAccountForm::OpenCosts()
 {
     if (TA_Kosten->IsEmpty())
         return;
@@ -221,7 +270,7 @@ void TKKostenstellen::OpenCosts()
                                  QStringLiteral("SpalteNr=") + ktools::ComboCode(*ED_Spalten),
                                  QStringLiteral("Kost1=") + ktools::ComboCode(*ED_Kost1),
                                  QStringLiteral("Kost2=") + ktools::ComboCode(*ED_Kost2),
-                                 QStringLiteral("Ktnr=K") + ktools::FloatToSqlText(LoadedKeyValue()),
+                                 QStringLiteral("Ktnr=") + LoadedKtnr(),
                                  QStringLiteral("Koartnr=") + ktools::FloatToSqlText(TA_Kosten->FieldByName(QStringLiteral("KOARTNR")).AsFloat()),
                                  QStringLiteral("Herkunft=") + field(*TA_Kosten, "HERKUNFT"),
                                  QStringLiteral("VonMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Von)),
@@ -231,25 +280,27 @@ void TKKostenstellen::OpenCosts()
 
 // --- Children
 
-void TKKostenstellen::LoadChildren()
+void TAccountForm::LoadChildren()
 {
-    const double kstnr = LoadedKeyValue();
-    loadInto(*TA_Plaetze, childrenStatement(),
+    const QVariant key = cfg_.textKey ? QVariant(LoadedKeyText()) : QVariant(LoadedKeyValue());
+    loadInto(*TA_Plaetze, cfg_.textKey ? costObjectChildrenStatement() : childrenStatement(),
              [&](TsTable& q) {
                  q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von2);
                  q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis2);
-                 q.ParamByName(QStringLiteral("kstnr")).Value = kstnr;
+                 q.ParamByName(cfg_.keyField.toLower()).Value = key;
              },
              {QStringLiteral("LEISTBEZ")});
     fillComputed(*TA_Plaetze, QStringLiteral("LEISTBEZ"), QStringLiteral("leistbez"), QStringLiteral("LEISTNR"));
 }
 
-void TKKostenstellen::OpenChild()
+void TAccountForm::OpenChild()
 {
     if (TA_Plaetze->IsEmpty())
         return;
     const QString start = lines({QStringLiteral("leistnr=") + field(*TA_Plaetze, "LEISTNR"),
-                                 QStringLiteral("ktnr=K") + ktools::FloatText(TA_Plaetze->FieldByName(QStringLiteral("KSTNR")).AsFloat()),
+                                 QStringLiteral("ktnr=") + cfg_.letter
+                                     + (cfg_.textKey ? field(*TA_Plaetze, "KTRNR")
+                                                     : ktools::FloatText(TA_Plaetze->FieldByName(QStringLiteral("KSTNR")).AsFloat())),
                                  QStringLiteral("VonMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Von2)),
                                  QStringLiteral("BisMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Bis2))});
     BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("ShowQuantityOverview"), 1, start);
@@ -257,7 +308,7 @@ void TKKostenstellen::OpenChild()
 
 // --- Activities
 
-void TKKostenstellen::LoadActivities()
+void TAccountForm::LoadActivities()
 {
     const QString ktnr = LoadedKtnr();
     loadInto(*TA_Leistung, activitiesStatement(), [&](TsTable& q) {
@@ -267,7 +318,7 @@ void TKKostenstellen::LoadActivities()
     });
 }
 
-QString TKKostenstellen::lookupBelow(grid::TsGrid* grid, const QString& ret, const QString& dialog)
+QString TAccountForm::lookupBelow(grid::TsGrid* grid, const QString& ret, const QString& dialog)
 {
     const QPoint corner = grid->mapToGlobal(QPoint(0, grid->height()));
     const QString start = lines({QStringLiteral("Return=") + sMaskSpecial(ret, true), QStringLiteral("Dialog=") + dialog,
@@ -277,7 +328,7 @@ QString TKKostenstellen::lookupBelow(grid::TsGrid* grid, const QString& ret, con
     return sMaskSpecial(reply, false);
 }
 
-void TKKostenstellen::OpenActivity()
+void TAccountForm::OpenActivity()
 {
     if (TA_Leistung->IsEmpty())
         return;
@@ -286,9 +337,9 @@ void TKKostenstellen::OpenActivity()
     LoadActivities();
 }
 
-void TKKostenstellen::AddActivity()
+void TAccountForm::AddActivity()
 {
-    if (LoadedKeyValue() == 0)
+    if (!HasLoadedKey())
         return;
     const QString reply = lookupBelow(GR_Leistung, QStringLiteral("leistnr=leistnr"), QStringLiteral("Leistung"));
     if (reply.trimmed().isEmpty())
@@ -301,7 +352,7 @@ void TKKostenstellen::AddActivity()
     LoadActivities();
 }
 
-void TKKostenstellen::DeleteActivity()
+void TAccountForm::DeleteActivity()
 {
     if (TA_Leistung->IsEmpty())
         return;
@@ -313,10 +364,10 @@ void TKKostenstellen::DeleteActivity()
     const QString ktnr = field(*TA_Leistung, "KTNR");
     const QString leistnr = field(*TA_Leistung, "LEISTNR");
     const int answer = sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
-                                   QStringLiteral("Soll %s %s aus der Kostenstelle %s %s gelöscht werden?"),
-                                   QStringLiteral("kostenstellen_005"),
+                                   QStringLiteral("Soll %s %s aus der ") + cfg_.accountWord + QStringLiteral(" %s %s gelöscht werden?"),
+                                   cfg_.unitKey + QStringLiteral("005"),
                                    {field(*TA_Leistung, "FUNKTION"), field(*TA_Leistung, "NR"), field(*TA_Kst, "BEZEICH1"),
-                                    ktools::FloatText(LoadedKeyValue())});
+                                    LoadedKeyText()});
     if (answer != mrYes)
         return;
     // Both tables in one transaction; quantities of kind I belong to ident postings and stay.
@@ -335,7 +386,7 @@ void TKKostenstellen::DeleteActivity()
 
 // --- Plan
 
-void TKKostenstellen::LoadPlan()
+void TAccountForm::LoadPlan()
 {
     int kind = ktools::ComboCode(*ED_Plan).toInt();
     if (kind < 1 || kind > 3)
@@ -356,7 +407,7 @@ void TKKostenstellen::LoadPlan()
     fillComputed(*TA_Planung, QStringLiteral("KOARTBEZ"), QStringLiteral("koartbez"), QStringLiteral("KOARTNR"));
 }
 
-void TKKostenstellen::ReloadPlan()
+void TAccountForm::ReloadPlan()
 {
     const int row = TA_Planung->Active() ? TA_Planung->RecNo() : 1;
     LoadPlan();
@@ -364,7 +415,7 @@ void TKKostenstellen::ReloadPlan()
         TA_Planung->SetRecNo(qMin(row, TA_Planung->RecordCount()));
 }
 
-void TKKostenstellen::OpenPlan()
+void TAccountForm::OpenPlan()
 {
     if (TA_Planung->IsEmpty())
         return;
@@ -375,9 +426,9 @@ void TKKostenstellen::OpenPlan()
     ReloadPlan();
 }
 
-void TKKostenstellen::AddPlan()
+void TAccountForm::AddPlan()
 {
-    if (LoadedKeyValue() == 0)
+    if (!HasLoadedKey())
         return;
     const QString reply = lookupBelow(GR_Planung, QStringLiteral("koartnr=koartnr"), QStringLiteral("Koart"));
     if (reply.trimmed().isEmpty())
@@ -388,7 +439,7 @@ void TKKostenstellen::AddPlan()
     ReloadPlan();
 }
 
-void TKKostenstellen::DeletePlanYear()
+void TAccountForm::DeletePlanYear()
 {
     if (TA_Planung->IsEmpty())
         return;
@@ -396,7 +447,7 @@ void TKKostenstellen::DeletePlanYear()
     const double koartnr = TA_Planung->FieldByName(QStringLiteral("KOARTNR")).AsFloat();
     const int answer = sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
                                    QStringLiteral("Wollen Sie die Planung der Kostenart %4.2f für \\n  das komplette Jahr %d löschen?"),
-                                   QStringLiteral("kostenstellen_001"), {koartnr, dm.FiscalYearStartYear()});
+                                   cfg_.unitKey + QStringLiteral("001"), {koartnr, dm.FiscalYearStartYear()});
     if (answer != mrYes) // No, or the question closed
         return;
     // The fiscal year's twelve months; its closing period stays. A plain key range would take in the previous
@@ -413,7 +464,7 @@ void TKKostenstellen::DeletePlanYear()
 
 // --- Allocations
 
-const TKKostenstellen::AllocationTab* TKKostenstellen::allocationTab(QChar kind) const
+const TAccountForm::AllocationTab* TAccountForm::allocationTab(QChar kind) const
 {
     for (const AllocationTab& t : allocations)
         if (t.kind == kind.toUpper())
@@ -421,7 +472,7 @@ const TKKostenstellen::AllocationTab* TKKostenstellen::allocationTab(QChar kind)
     return nullptr;
 }
 
-void TKKostenstellen::LoadAllocations()
+void TAccountForm::LoadAllocations()
 {
     for (const AllocationTab& t : allocations)
         if (PG_1->currentWidget() == t.page) {
@@ -430,7 +481,7 @@ void TKKostenstellen::LoadAllocations()
         }
 }
 
-void TKKostenstellen::LoadAllocations(QChar kind)
+void TAccountForm::LoadAllocations(QChar kind)
 {
     const AllocationTab* tab = allocationTab(kind);
     if (!tab)
@@ -450,7 +501,7 @@ void TKKostenstellen::LoadAllocations(QChar kind)
     });
 }
 
-void TKKostenstellen::ReloadAllocations(QChar kind)
+void TAccountForm::ReloadAllocations(QChar kind)
 {
     const AllocationTab* tab = allocationTab(kind);
     if (!tab)
@@ -477,10 +528,10 @@ void toBlockStart(TMemTable& t, const QString& keyval)
 
 } // namespace
 
-void TKKostenstellen::AddAllocationRow(QChar kind)
+void TAccountForm::AddAllocationRow(QChar kind)
 {
     const AllocationTab* tab = allocationTab(kind);
-    if (!tab || LoadedKeyValue() == 0)
+    if (!tab || !HasLoadedKey())
         return;
     const QString start = lines({QStringLiteral("KzVerrech=") + QString(kind), QStringLiteral("StartArt=Insert"),
                                  QStringLiteral("Ktnr=") + LoadedKtnr()});
@@ -488,7 +539,7 @@ void TKKostenstellen::AddAllocationRow(QChar kind)
     ReloadAllocations(kind);
 }
 
-void TKKostenstellen::OpenAllocationRow(QChar kind)
+void TAccountForm::OpenAllocationRow(QChar kind)
 {
     const AllocationTab* tab = allocationTab(kind);
     if (!tab || tab->table->IsEmpty())
@@ -534,7 +585,7 @@ void TKKostenstellen::OpenAllocationRow(QChar kind)
     ReloadAllocations(parentKind);
 }
 
-void TKKostenstellen::DeleteAllocationNode(QChar kind)
+void TAccountForm::DeleteAllocationNode(QChar kind)
 {
     const AllocationTab* tab = allocationTab(kind);
     if (!tab || tab->table->IsEmpty())
@@ -563,9 +614,9 @@ void TKKostenstellen::DeleteAllocationNode(QChar kind)
 
 // --- Attachments
 
-void TKKostenstellen::LoadAttachments()
+void TAccountForm::LoadAttachments()
 {
-    datamodule::DM_Vamo().LoadAttachments(*TA_Archiv, *TA_Kst, QStringLiteral("KST"));
+    datamodule::DM_Vamo().LoadAttachments(*TA_Archiv, *TA_Kst, cfg_.masterTable);
 }
 
 } // namespace vamo::masterdata

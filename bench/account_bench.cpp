@@ -1,0 +1,200 @@
+// The account structure and the copy with dependants on a generated client (embedded engine).
+//   structure: 20,000 cost centres in 4 levels and 20,000 cost objects read through the server's tree procedure
+//              into the tree rows of the structure (fetch and tree), against a recursive CTE over the same accounts;
+//              target: at most 2 times the CTE.
+//   copy:      12,000 plan lines and 6,000 quantity rows of one account copied under a new account key through the
+//              key-matching copy in one transaction, against raw prepared inserts of the same rows; target: at
+//              least 0.5 of the raw rate.
+//   account_bench [accounts]
+#include <QWidget> // the settings object holds widget pointers
+
+#include "bench/BenchSupport.h"
+#include "masterdata/struktur/StructureRows.h"
+#include "shell/datamodule/TableServices.h"
+#include "tests/client/ClientDb.h"
+
+#include <cstdio>
+
+namespace {
+
+using vamo::bench::execIn;
+using vamo::bench::seconds;
+
+void generateAccounts(vamo::test::ClientDb& c, int accounts)
+{
+    auto& db = c.db();
+    TsTransaction tr(db);
+    TsStatement kst(db, QStringLiteral("insert into kst (kstnr, bezeich1, ueberkst) values (?, 'Kst', ?)"), false);
+    TsStatement ktr(db, QStringLiteral("insert into ktr (ktrnr, bezeich1, ueberktr) values (?, 'Ktr', ?)"), false);
+    // Four levels: 20 roots, 20 children each, then 10 and 5.
+    int next = 1;
+    std::vector<int> level{0};
+    std::vector<int> parents;
+    const int fan[] = {20, 20, 10, 5};
+    std::vector<int> current;
+    for (int l = 0; l < 4 && next <= accounts; ++l) {
+        std::vector<int> made;
+        const std::vector<int> over = l == 0 ? std::vector<int>{0} : current;
+        for (int p : over)
+            for (int i = 0; i < fan[l] && next <= accounts; ++i) {
+                kst.SetParam(0, next);
+                kst.SetParam(1, p);
+                kst.Execute(tr);
+                ktr.SetParam(0, QStringLiteral("P%1").arg(next));
+                ktr.SetParam(1, p == 0 ? QString() : QStringLiteral("P%1").arg(p));
+                ktr.Execute(tr);
+                made.push_back(next++);
+            }
+        current = made;
+    }
+    tr.Commit();
+    std::printf("accounts: %d cost centres and as many cost objects\n", next - 1);
+}
+
+double structureSeconds(TsDatabase& db)
+{
+    QElapsedTimer t;
+    t.start();
+    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+    std::vector<vamo::masterdata::TreeAccount> centres, objects;
+    TsStatement st(db, QStringLiteral("select a.RKTNR, 1000+a.REBENE from BRQ_VAMO_KT_TREE('K0',0,0) a union all "
+                                      "select a.RKTNR, 2000+a.REBENE from BRQ_VAMO_KT_TREE('T',0,0) a"),
+                   false);
+    st.Execute(tr);
+    while (st.Next()) {
+        const int ebene = st.Value(1).toInt();
+        (ebene >= 2000 ? objects : centres).push_back({st.Value(0).toString(), ebene % 1000});
+    }
+    QStringList allK, allT;
+    TsStatement k(db, QStringLiteral("select kstnr from kst"), false);
+    k.Execute(tr);
+    while (k.Next())
+        allK << QStringLiteral("K") + QString::number(k.Value(0).toDouble(), 'g', 15);
+    TsStatement o(db, QStringLiteral("select ktrnr from ktr"), false);
+    o.Execute(tr);
+    while (o.Next())
+        allT << QStringLiteral("T") + o.Value(0).toString();
+    tr.Commit();
+    const auto rows = vamo::masterdata::structureRows(centres, objects, allK, allT);
+    std::printf("structure rows: %zu\n", rows.size());
+    return seconds(t);
+}
+
+double cteSeconds(TsDatabase& db)
+{
+    QElapsedTimer t;
+    t.start();
+    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+    TsStatement st(db, QStringLiteral(
+                           "with recursive k (nr, ebene) as (select kstnr, 1 from kst where ueberkst = 0 union all "
+                           "select c.kstnr, k.ebene + 1 from kst c join k on c.ueberkst = k.nr), "
+                           "t (nr, ebene) as (select ktrnr, 1 from ktr where ueberktr is null or ueberktr = '' union all "
+                           "select c.ktrnr, t.ebene + 1 from ktr c join t on c.ueberktr = t.nr) "
+                           "select 'K' || nr, ebene from k union all select 'T' || nr, ebene from t"),
+                   false);
+    st.Execute(tr);
+    int n = 0;
+    while (st.Next())
+        ++n;
+    tr.Commit();
+    std::printf("cte rows: %d\n", n);
+    return seconds(t);
+}
+
+void generateDependants(TsDatabase& db)
+{
+    TsTransaction tr(db);
+    TsStatement plan(db, QStringLiteral("insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, "
+                                        "fixkost, varkost) values ('K1', ?, ?, 'PLAN', 0, 0, 1, 2)"),
+                     false);
+    for (int ko = 0; ko < 1000; ++ko)
+        for (int m = 1; m <= 12; ++m) {
+            plan.SetParam(0, 10000 + ko);
+            plan.SetParam(1, 202600 + m);
+            plan.Execute(tr);
+        }
+    TsStatement qty(db, QStringLiteral("insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, "
+                                       "planmenge, istmenge) values ('L', 'K1', ?, ?, ?, 0, 3, 4)"),
+                    false);
+    for (int e = 0; e < 500; ++e)
+        for (int m = 1; m <= 12; ++m) {
+            qty.SetParam(0, 1);
+            qty.SetParam(1, QStringLiteral("K%1").arg(e + 2));
+            qty.SetParam(2, 202600 + m);
+            qty.Execute(tr);
+        }
+    tr.Commit();
+}
+
+double copySeconds(TsDatabase& db, const QString& target)
+{
+    QElapsedTimer t;
+    t.start();
+    TsTransaction tr(db);
+    const QVariantMap p{{QStringLiteral("S"), QStringLiteral("K1")}, {QStringLiteral("N"), target}};
+    vamo::datamodule::CopyQueryIntoTable(
+        tr,
+        QStringLiteral("select cast(:N as varchar(13)) as KTNR, KOARTNR, KOSTENDEF, MONAT, JOURNALNR, POSNR, FIXKOST, "
+                       "VARKOST from k_autobuch where ktnr = :S and journalnr = 0 and posnr = 0 and kostendef = 'PLAN'"),
+        p, QStringLiteral("K_AUTOBUCH"), QStringLiteral("KOARTNR;KTNR;MONAT;KOSTENDEF;JOURNALNR;POSNR"));
+    vamo::datamodule::CopyQueryIntoTable(
+        tr,
+        QStringLiteral("select SATZART, cast(:N as varchar(13)) as KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE "
+                       "from k_mengen where ktnr = :S and satzart = 'L'"),
+        p, QStringLiteral("K_MENGEN"), QStringLiteral("SATZART;KTNR;LEISTNR;EMPFKTNR;MONAT;JOURNALNR"));
+    tr.Commit();
+    return seconds(t);
+}
+
+double rawSeconds(TsDatabase& db, const QString& target)
+{
+    QElapsedTimer t;
+    t.start();
+    TsTransaction tr(db);
+    TsStatement plan(db, QStringLiteral("insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, "
+                                        "fixkost, varkost) values (?, ?, ?, 'PLAN', 0, 0, 1, 2)"),
+                     false);
+    for (int ko = 0; ko < 1000; ++ko)
+        for (int m = 1; m <= 12; ++m) {
+            plan.SetParam(0, target);
+            plan.SetParam(1, 10000 + ko);
+            plan.SetParam(2, 202600 + m);
+            plan.Execute(tr);
+        }
+    TsStatement qty(db, QStringLiteral("insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, "
+                                       "planmenge) values ('L', ?, 1, ?, ?, 0, 3)"),
+                    false);
+    for (int e = 0; e < 500; ++e)
+        for (int m = 1; m <= 12; ++m) {
+            qty.SetParam(0, target);
+            qty.SetParam(1, QStringLiteral("K%1").arg(e + 2));
+            qty.SetParam(2, 202600 + m);
+            qty.Execute(tr);
+        }
+    tr.Commit();
+    return seconds(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int accounts = argc > 1 ? std::atoi(argv[1]) : 20000;
+    vamo::test::ClientDb client;
+    generateAccounts(client, accounts);
+    TsDatabase& db = client.db();
+    const double cte = cteSeconds(db);
+    const double structure = structureSeconds(db);
+    const double structureRatio = structure / std::max(cte, 1e-6);
+    std::printf("bench.account_structure: %.3f s, recursive CTE %.3f s, ratio %.2f (target <= 2)\n", structure, cte,
+                structureRatio);
+
+    generateDependants(db);
+    const double raw = rawSeconds(db, QStringLiteral("K900001"));
+    const double copy = copySeconds(db, QStringLiteral("K900002"));
+    const double copyRatio = raw / std::max(copy, 1e-6);
+    std::printf("bench.account_copy: 18000 rows copied in %.3f s, raw prepared inserts %.3f s, rate ratio %.2f "
+                "(target >= 0.5)\n",
+                copy, raw, copyRatio);
+    return structureRatio <= 2 && copyRatio >= 0.5 ? 0 : 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The rows of the account structure, pure: the server's depth-first list of accounts with their levels becomes a
+// tree (a row's parent is the nearest earlier row one level up), and accounts the list does not reach (their
+// superior missing, or superiors in a cycle) are added once at the first level of their half.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace vamo::masterdata {
+
+// The parent of each row (its index, -1 for none): the nearest earlier row whose level is the row's level - 1.
+std::vector<int> parentsFromLevels(const std::vector<int>& levels);
+
+struct TreeAccount {
+    QString ktnr;
+    int level = 0;
+};
+
+struct StructureRow {
+    QString ktnr;
+    int ebene = 0;      // 1000 + level for cost centres, 2000 + level for cost objects
+    int ueberebene = 0; // ebene - 1
+    int node = 0;       // the row's number, from 1
+    int parent = 0;     // the parent row's number, 0 for a first-level row
+    bool operator==(const StructureRow&) const = default;
+};
+
+// Both halves in the server's order, cost centres first. `allCentres` and `allObjects` are the account keys of
+// every cost centre and cost object; those the tree lists do not hold follow their half at its first level, once.
+std::vector<StructureRow> structureRows(const std::vector<TreeAccount>& centres, const std::vector<TreeAccount>& objects,
+                                        const QStringList& allCentres, const QStringList& allObjects);
+
+// The start text of the report plug-in for a printer-menu caption ("&" removed): the reports "K" + caption +
+// "*.fr4", the dialog pages 1 and 2 not printed; every line ends with a line break.
+QString structureReportStart(const QString& menuCaption);
+
+} // namespace vamo::masterdata

@@ -1,0 +1,143 @@
+// The account structure: parents from the levels of a depth-first list, accounts the server's tree does not reach
+// shown once at the first level, the tree of the demo client with orphans and a cycle, names read for painted rows
+// only, and the structure reports.
+#include "../kostenstellen/KostenstellenFixture.h"
+
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/table/TsTable.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "masterdata/MasterDataForms.h"
+#include "masterdata/pattern/ReportVars.h"
+#include "masterdata/struktur/StructureRows.h"
+#include "masterdata/struktur/TKKstStruktur.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+using namespace vamo::masterdata;
+using vamo::masterdata::test::CostCentreForm;
+
+TEST(AccountStructureRows, ParentIsTheNearestEarlierRowOneLevelUp)
+{
+    struct Case {
+        std::vector<int> levels, parents;
+    } cases[] = {
+        {{}, {}},
+        {{1, 1, 1}, {-1, -1, -1}},
+        {{1, 2, 3, 2, 3, 1, 2}, {-1, 0, 1, 0, 3, -1, 5}},
+        {{1, 2, 3, 3, 1}, {-1, 0, 1, 1, -1}},
+        {{2, 3, 1, 3}, {-1, 0, -1, -1}}, // a deeper row after a shallower one finds no parent above it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parentsFromLevels(c.levels), c.parents);
+}
+
+TEST(AccountStructureRows, UnreachedAccountsFollowTheirHalfOnceAtTheFirstLevel)
+{
+    const std::vector<StructureRow> rows =
+        structureRows({{"K10", 1}, {"K5000", 2}, {"K10", 1}}, {{"T100", 1}, {"T110", 2}},
+                      {"K10", "K5000", "K6000", "K7000", "K7100"}, {"T100", "T110"});
+    const std::vector<StructureRow> expected = {
+        {"K10", 1001, 1000, 1, 0},   {"K5000", 1002, 1001, 2, 1}, {"K6000", 1001, 1000, 3, 0},
+        {"K7000", 1001, 1000, 4, 0}, {"K7100", 1001, 1000, 5, 0}, {"T100", 2001, 2000, 6, 0},
+        {"T110", 2002, 2001, 7, 6}};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(AccountStructureRows, ReportStartEndsEachLine)
+{
+    EXPECT_EQ(structureReportStart(QStringLiteral("Kostenstellen &Liste")),
+              QStringLiteral("Reportname=KKostenstellen Liste*.fr4\r\nDialogseitenNichtDrucken=1,2\r\n"));
+}
+
+namespace {
+
+class AccountStructureForm : public CostCentreForm {
+protected:
+    void SetUp() override
+    {
+        CostCentreForm::SetUp();
+        // 10 over 5000; 6000 under a missing 9999; 7000 and 7100 over each other.
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (10, 'Zehn', 0)"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, BEZEICH2, ABTEILUNG, UEBERKST) values (5000, 'Fuenf', 'Tausend', 'Abt', 10)"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (6000, 'Waise', 9999)"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (7000, 'Kreis A', 7100)"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (7100, 'Kreis B', 7000)"));
+    }
+    void TearDown() override
+    {
+        structure.reset();
+        CostCentreForm::TearDown();
+    }
+    TKKstStruktur& openStructure(int height)
+    {
+        registerMasterDataForms();
+        structure.reset(qobject_cast<TKKstStruktur*>(vamo::forms::formClassFactory(QStringLiteral("TKKstStruktur"))(nullptr, {})));
+        structure->resize(640, height);
+        structure->show();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        return *structure;
+    }
+    std::unique_ptr<TKKstStruktur> structure;
+};
+
+} // namespace
+
+TEST_F(AccountStructureForm, TheTreeNestsTheAccountsAndShowsTheUnreachedOnce)
+{
+    TKKstStruktur& f = openStructure(600);
+    TMemTable& t = *f.TA_Struktur;
+    QHash<QString, int> node, count;
+    QHash<QString, QVariant> parent;
+    t.SetTreeMode(false);
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString k = t.FieldByName(QStringLiteral("KTNR")).AsString();
+        node.insert(k, t.FieldByName(QStringLiteral("NODE")).AsInteger());
+        parent.insert(k, t.FieldByName(QStringLiteral("PARENT")).Value());
+        count[k] += 1;
+    }
+    t.SetTreeMode(true);
+    for (const char* k : {"K1000", "K3000", "K3100", "K3200", "K10", "K5000", "K6000", "K7000", "K7100", "T100", "T110", "T120", "T200"})
+        EXPECT_EQ(count.value(QString::fromLatin1(k)), 1) << k;
+    EXPECT_EQ(parent.value("K3100").toInt(), node.value("K3000"));
+    EXPECT_EQ(parent.value("K3200").toInt(), node.value("K3000"));
+    EXPECT_EQ(parent.value("K5000").toInt(), node.value("K10"));
+    EXPECT_EQ(parent.value("T110").toInt(), node.value("T100"));
+    for (const char* k : {"K3000", "K10", "K6000", "K7000", "K7100", "T100"})
+        EXPECT_TRUE(parent.value(QString::fromLatin1(k)).isNull()) << k;
+    // Cost centres first, then the cost objects.
+    EXPECT_LT(node.value("K7100"), node.value("T100"));
+}
+
+TEST_F(AccountStructureForm, NamesAreReadForPaintedRowsOnly)
+{
+    TKKstStruktur& f = openStructure(140);
+    f.grab(); // paints the rows in view
+    const int painted = f.NameReads();
+    EXPECT_GT(painted, 0);
+    EXPECT_LT(painted, f.TA_Struktur->RecordCount());
+    EXPECT_EQ(f.AccountNames(QStringLiteral("K5000")), (QStringList{"Fuenf", "Tausend", "Abt"}));
+    EXPECT_EQ(f.AccountNames(QStringLiteral("T100")), (QStringList{"Standardprodukt", "", ""}));
+    EXPECT_EQ(f.AccountNames(QStringLiteral("K9999")), (QStringList{"", "", ""})); // gone: empty
+    const int reads = f.NameReads();
+    f.AccountNames(QStringLiteral("K5000"));
+    EXPECT_EQ(f.NameReads(), reads); // once per load
+}
+
+TEST_F(AccountStructureForm, AReportSetsTheAccountVariablesAndRemovesThem)
+{
+    TKKstStruktur& f = openStructure(600);
+    ASSERT_TRUE(f.TA_Struktur->Locate(QStringLiteral("KTNR"), QStringLiteral("K5000")));
+    QStringList varsSeen;
+    f.Report(QStringLiteral("Kostenstellen &Liste"));
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().name, QStringLiteral("zqReporter4.dll"));
+    EXPECT_EQ(commands.back().start, structureReportStart(QStringLiteral("Kostenstellen Liste")));
+    EXPECT_EQ(reportVar(commands.back().reportVars, QStringLiteral("ktnr")), QStringLiteral("K5000"));
+    EXPECT_EQ(reportVar(commands.back().reportVars, QStringLiteral("Bezeich1")), QStringLiteral("Fuenf"));
+    EXPECT_EQ(reportVar(commands.back().reportVars, QStringLiteral("Bezeich2")), QStringLiteral("Tausend"));
+    EXPECT_EQ(reportVar(BasisDefs().List(QStringLiteral("ReportVar")), QStringLiteral("ktnr")), QString());
+}
