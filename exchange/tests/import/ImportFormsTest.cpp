@@ -145,7 +145,7 @@ TEST_F(ImportForms, StartButtonBooksACsvDefinitionAndDeleteButtonRemovesIt)
     const QString csv = client.folder() + QStringLiteral("/extern.csv");
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("KST;KOART;DATUM;SH;BETRAG;TEXT\r\n100;4711;15.03.2024;S;12,5;Extern\r\n");
+    f.write("KST;KOART;DATUM;SH;BETRAG;TEXT\r\n100;4711;15.01.2024;S;12,5;Extern\r\n");
     f.close();
     const std::vector<MappingRow> mapping{{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
                                           {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
