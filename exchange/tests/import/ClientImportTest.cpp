@@ -140,6 +140,46 @@ TEST_F(PostingImport, DirectModeTakesOnlyPostingColumnsAndRefusesUnconvertibleVa
     EXPECT_EQ(bookings(c).size(), 1);
 }
 
+// The same definition over TCP stores the same postings as with the embedded engine.
+TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    ImportClient c;
+    c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("buchungen.csv"), kPostings), kPostingMapping);
+    ASSERT_TRUE(c.run("K", ImportRun::Import));
+    const QStringList embedded = c.postings();
+    ASSERT_EQ(bookings(c).size(), 4);
+    c.run("K", ImportRun::Delete);
+    ASSERT_TRUE(bookings(c).isEmpty());
+
+    c.dm.TA_ImpFiles.Close();
+    c.client.db().Close();
+    QStringList protocol;
+    {
+        TsDatabase tcp;
+        tcp.Open(server->server + QLatin1Char(':') + c.client.path(), server->params());
+        ASSERT_TRUE(tcp.IsRemote());
+        BasisDefs().Database = &tcp;
+        TDM_ImpExp dm(&tcp);
+        DM_ImpExpRegistration registration(dm);
+        vamo::exchange::test::TestServices services(dm, tcp);
+        dm.OpenDefinitions(QStringLiteral("K"));
+        ImportRun run(dm.TA_ImpFiles, services);
+        run.satzart = QStringLiteral("K");
+        run.mode = ImportRun::Import;
+        EXPECT_TRUE(run.RunImport(202401, 202412, true));
+        protocol = run.protocol;
+        dm.TA_ImpFiles.Close();
+    }
+    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
+    BasisDefs().Database = &c.client.db();
+    EXPECT_EQ(c.postings(), embedded);
+    EXPECT_TRUE(protocol.contains(gesamt("200,00", "200,00", "0,00"))) << protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Fehler: 2")));
+}
+
 TEST(ImportDeletion, KeepBlockedLeavesBlockedAccountsAndCostTypesOnly)
 {
     ImportClient c;
