@@ -277,6 +277,31 @@ TEST(MasterDataImport, InsertsUpdatesAddsColumnsAndEndsAtTheFirstError)
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1"))) << c.protocol.join(u'\n').toStdString();
 }
 
+// K_AUTOBUCH is keyed by cost type, account, month and cost kind, whatever its indexes say: a second run with
+// overwrite on changes the rows it stored, a check run stores nothing.
+TEST(MasterDataImport, CostLinesAreKeyedByCostTypeAccountMonthAndKind)
+{
+    ImportClient c;
+    c.file(QStringLiteral("auto.csv"), "KOART;KONTO;MONAT;DEF;FIX\r\n4711;K100;202403;PLAN;10\r\n4711;K100;202404;PLAN;20\r\n");
+    c.definition("S", 1, "K_AUTOBUCH", "CSV", c.client.folder() + QStringLiteral("/auto.csv"),
+                 {{"KOART", "KOARTNR"}, {"KONTO", "KTNR"}, {"MONAT", "MONAT"}, {"DEF", "KOSTENDEF"}, {"FIX", "FIXKOST"}},
+                 {{QStringLiteral("KZAENDERN"), QStringLiteral("1")}});
+    const auto lines = [&c] {
+        const auto row = c.client.rows(QStringLiteral("select count(*), sum(FIXKOST) from K_AUTOBUCH where KOSTENDEF = 'PLAN'"));
+        return QStringLiteral("%1:%2").arg(row.at(0).at(0).toInt()).arg(row.at(0).at(1).isNull() ? QString() : QString::number(row.at(0).at(1).toDouble()));
+    };
+    c.run("S", ImportRun::CheckRun);
+    EXPECT_EQ(lines(), QStringLiteral("0:"));
+    EXPECT_TRUE(c.run("S", ImportRun::Import)) << c.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(lines(), QStringLiteral("2:30"));
+    c.file(QStringLiteral("auto.csv"), "KOART;KONTO;MONAT;DEF;FIX\r\n4711;K100;202403;PLAN;15\r\n");
+    EXPECT_TRUE(c.run("S", ImportRun::Import));
+    EXPECT_EQ(lines(), QStringLiteral("2:35"));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("1: Änderung \" KOARTNR = 4711 and KTNR = K100 and MONAT = 202403 and "
+                                                   "KOSTENDEF = PLAN\"")))
+        << c.protocol.join(u'\n').toStdString();
+}
+
 // The child of the kill test below: imports the file of the definition into the database it is given.
 const char* const kChildDatabase = "VAMO_IMPORT_CHILD_DB";
 
