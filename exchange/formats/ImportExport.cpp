@@ -123,9 +123,9 @@ bool TImportExport::ImportXML(const QString& fileName, TDataSet& target, const Q
             throw EFileError(file.errorString());
         names = xmlElementNames(file, fileName);
     } catch (const EVamo&) {
-        // Nothing of the document was loaded: an empty document has no table to read.
+        // Nothing of the document was loaded: the caller must not take the target for the file's rows.
         report(Message::XmlLoad, {fileName});
-        return true;
+        return false;
     }
     bool result;
     if (!tableName.isEmpty() && names.contains(tableName.toUpper()))

@@ -161,6 +161,23 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
                 definitions_.Next();
                 continue;
             }
+            // The definition's deletion and import are one transaction: kept when the definition ran to its
+            // end, rolled back on cancel and on an exception.
+            struct DefinitionUnit {
+                ImportRunServices& services;
+                bool ended = false;
+                void end(bool keep)
+                {
+                    ended = true;
+                    services.endDefinition(keep);
+                }
+                ~DefinitionUnit()
+                {
+                    if (!ended)
+                        services.endDefinition(false);
+                }
+            } unit{services_};
+            services_.beginDefinition();
             if (mode == Delete || mode == DeleteAndImport) {
                 bool deleted = false;
                 {
@@ -173,6 +190,7 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
                         // The import would double what the failed deletion left in place.
                         writeKey(QStringLiteral("Löschen fehlgeschlagen: \"%s\" wird nicht importiert."),
                                  QStringLiteral("kimport_900"), {field(QStringLiteral("Bezeichnung"))});
+                        unit.end(false);
                         if (!startValue.isEmpty())
                             break;
                         definitions_.Next();
@@ -180,11 +198,17 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
                     }
                 }
             }
+            bool ok = true;
             if (mode != Delete) {
-                const bool ok = RunDefinition(fromMonat, toMonat);
+                ok = RunDefinition(fromMonat, toMonat);
                 if (!ok)
                     result = false;
                 runNames << field(QStringLiteral("Bezeichnung"));
+            }
+            if (cancelFlag && mode != CheckRun)
+                writeKey(QStringLiteral("- Import abgebrochen, nichts gespeichert."), QStringLiteral("kimport_901"));
+            unit.end(!cancelFlag && mode != CheckRun);
+            if (mode != Delete) {
                 if (ok && !checkFlag) {
                     definitions_.Edit();
                     definitions_.FieldByName(QStringLiteral("BUCHBED")).SetValue(services_.operatorName());

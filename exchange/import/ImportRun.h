@@ -42,6 +42,11 @@ public:
     virtual void processEvents() {}
     // The reader messages of the import data module are cleared before each definition.
     virtual void clearReaderLog() {}
+    // Each selected definition is one unit of work: its deletion and its import run in one transaction, begun
+    // before the deletion and ended after the import (kept: committed; otherwise rolled back). An exception or a
+    // dying process leaves the transaction uncommitted.
+    virtual void beginDefinition() {}
+    virtual void endDefinition(bool keep) { (void)keep; }
 };
 
 class ImportRun {

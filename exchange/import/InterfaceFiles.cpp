@@ -197,7 +197,7 @@ const std::vector<InterfaceColumn>& identInterfaceColumns()
         {QStringLiteral("EmpfangsKtr"), 12}, {QStringLiteral("Leistungsart"), 5},
         {QStringLiteral("BezeichLart"), 12}, {QStringLiteral("EinheitLart"), 12},
         {QStringLiteral("Buchungsdatum"), 12}, {QStringLiteral("Buchungsperiode"), 12},
-        {QStringLiteral("Buchungstext"), 12}, {QStringLiteral("Menge"), 12},
+        {QStringLiteral("Buchungstext"), 12}, {QStringLiteral("Menge"), 13},
     };
     return columns;
 }

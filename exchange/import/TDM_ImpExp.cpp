@@ -82,11 +82,26 @@ void TDM_ImpExp::report(const QString& text, const QString& logKey, const QStrin
 QStringList TDM_ImpExp::postingNames() const { return postingTargetNames(); }
 QStringList TDM_ImpExp::identNames() const { return identTargetNames(); }
 
+namespace {
+
+// A target without fields and rows: what a failed read leaves, so that nothing of an earlier source is imported.
+void emptyTarget(TDataSet& target)
+{
+    if (target.Active())
+        target.Close();
+    target.ClearFieldList();
+    target.FieldDefs().Clear();
+}
+
+} // namespace
+
 bool TDM_ImpExp::ReadSource(const QString& kind, const QString& fileName, const QString& sourceTable,
                             TDataSet& target, int fromMonat, int toMonat)
 {
     (void)fromMonat;
     (void)toMonat;
+    emptyTarget(target);
+    setMappingRows(TA_Zuord, {});
     const QString extension = upperExtension(fileName);
     const bool wasLogMode = impExp_.LogMode;
     impExp_.LogMode = LogMode;
@@ -95,30 +110,42 @@ bool TDM_ImpExp::ReadSource(const QString& kind, const QString& fileName, const 
         setMappingRows(TA_Zuord, rows);
     };
     const QString readError = QStringLiteral("Fehler: Beim Einlesen von '%s'. \n%s");
+    const auto failed = [&](const QString& logKey, const QString& dialogKey, const QString& message) {
+        emptyTarget(target);
+        setMappingRows(TA_Zuord, {});
+        if (!message.isNull())
+            report(readError, logKey, dialogKey, QStringLiteral("XML-Fehler"), QStringLiteral("!O"),
+                   {fileName, message});
+        return false;
+    };
     try {
         if (extension == QLatin1String("CSV") || extension == QLatin1String("XML")) {
             const int logBefore = int(impExp_.Log().size());
+            bool read = false;
+            QString error;
             try {
-                if (extension == QLatin1String("CSV"))
-                    impExp_.ImportCSV(fileName, target);
-                else
-                    impExp_.ImportXML(fileName, target, QString());
+                read = extension == QLatin1String("CSV") ? impExp_.ImportCSV(fileName, target)
+                                                         : impExp_.ImportXML(fileName, target, QString());
             } catch (const EVamo& e) {
-                impExp_.LogMode = wasLogMode;
-                copyMapping();
-                report(readError, QStringLiteral("kimpexp369"), QStringLiteral("kimpexp372"),
-                       QStringLiteral("XML-Fehler"), QStringLiteral("!O"), {fileName, e.text()});
-                return false;
+                error = e.text();
             }
             for (int i = logBefore; i < impExp_.Log().size(); ++i)
                 Log << impExp_.Log()[i];
             impExp_.LogMode = wasLogMode;
+            if (!error.isNull())
+                return failed(QStringLiteral("kimpexp369"), QStringLiteral("kimpexp372"), error);
+            if (!read)
+                return failed({}, {}, QString());
             copyMapping();
             return true;
         }
         impExp_.LogMode = wasLogMode;
         if (kind == kKindOdbc) {
-            odbc::AdoToDataSet(target, fileName, sourceTable);
+            try {
+                odbc::AdoToDataSet(target, fileName, sourceTable);
+            } catch (const EVamo& e) {
+                return failed(QStringLiteral("kimpexp369"), QStringLiteral("kimpexp372"), e.text());
+            }
             std::vector<MappingRow> rows;
             for (int i = 0; i < target.FieldDefs().Count(); ++i)
                 rows.push_back({target.FieldDefs()[i].Name, target.FieldDefs()[i].Size, {}, {}});
@@ -129,9 +156,7 @@ bool TDM_ImpExp::ReadSource(const QString& kind, const QString& fileName, const 
             try {
                 readPostingInterfaceFile(fileName, target, TA_Zuord);
             } catch (const EVamo& e) {
-                report(readError, QStringLiteral("kimpexp369"), QStringLiteral("kimpexp372"),
-                       QStringLiteral("XML-Fehler"), QStringLiteral("!O"), {fileName, e.text()});
-                return false;
+                return failed(QStringLiteral("kimpexp369"), QStringLiteral("kimpexp372"), e.text());
             }
             return true;
         }
@@ -139,14 +164,13 @@ bool TDM_ImpExp::ReadSource(const QString& kind, const QString& fileName, const 
             try {
                 readIdentInterfaceFile(fileName, kind == kKindIdentStd110 ? 110 : 512, target, TA_Zuord);
             } catch (const EVamo& e) {
-                report(readError, QStringLiteral("kimpexp756"), QStringLiteral("kimpexp759"),
-                       QStringLiteral("XML-Fehler"), QStringLiteral("!O"), {fileName, e.text()});
-                return false;
+                return failed(QStringLiteral("kimpexp756"), QStringLiteral("kimpexp759"), e.text());
             }
             return true;
         }
     } catch (...) {
         impExp_.LogMode = wasLogMode;
+        emptyTarget(target);
         throw;
     }
     // The readers of the sibling products' databases are not built yet: their kinds are unknown here.

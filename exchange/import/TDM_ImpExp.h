@@ -54,8 +54,8 @@ public:
     QStringList identNames() const;
     vamo::exchange::TImportExport& ImportExport() { return impExp_; }
 
-    // Reads one source into the target and fills TA_Zuord. False when the kind is unknown or the reader failed
-    // (the rows read before the failure stay in the target; the caller must not import them).
+    // Reads one source into the target and fills TA_Zuord. The target and TA_Zuord are emptied first; false when
+    // the kind is unknown or the reader failed, and then both stay empty (nothing of an earlier source remains).
     bool ReadSource(const QString& kind, const QString& fileName, const QString& sourceTable, TDataSet& target,
                     int fromMonat, int toMonat);
 

@@ -1,5 +1,6 @@
 #include "exchange/import/TKDatenImport.h"
 
+#include "exchange/import/ClientImport.h"
 #include "exchange/import/DefinitionRules.h"
 #include "exchange/import/ImportKinds.h"
 #include "exchange/import/TDM_ImpExp.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +41,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 
 // Outside any namespace, as the resource initialiser requires.
@@ -49,9 +52,13 @@ namespace vamo::exchange::import {
 using datamodule::DM_Vamo;
 
 // What the run needs of the program: the data modules, the dialogs, the history.
-class TKDatenImport::Services : public ImportRunServices {
+class TKDatenImport::Services : public ClientImportServices {
 public:
-    explicit Services(TKDatenImport& form) : form_(form) {}
+    explicit Services(TKDatenImport& form)
+        : ClientImportServices(DM_ImpExp(), [] () -> TsDatabase& { return DM_Vamo().database(); }), form_(form)
+    {
+        fiscalStartMonth = [] { return DM_Vamo().FiscalYearStartMonth(); };
+    }
 
     void message(const QString& style, const QString& caption, const QString& text, const QString& key,
                  const QVariantList& args) override
@@ -87,13 +94,19 @@ public:
     void setProgressText(const QString& text) override { form_.setProgressText(text); }
     void processEvents() override
     {
-        form_.showProtocol();
+        // The protocol shows its new lines a few times a second; pending input is handled every time, so that
+        // the cancel question is answered at once.
+        if (!shown_.isValid() || shown_.elapsed() > 250) {
+            form_.showProtocol();
+            shown_.start();
+        }
         QCoreApplication::processEvents();
     }
     void clearReaderLog() override { DM_ImpExp().Log.clear(); }
 
 private:
     TKDatenImport& form_;
+    QElapsedTimer shown_;
 };
 
 TKDatenImport::TKDatenImport(QWidget* owner) : TsForm(owner) {}
@@ -357,6 +370,7 @@ void TKDatenImport::BT_StartClick(QPushButton* sender)
         r.onlyErrors = cb_stammnurfehler->isChecked();
     }
     RE_Prot1->clear();
+    shownLines_ = 0;
     SB_DRUCKER->setEnabled(false);
     struct Done {
         TKDatenImport* form;
@@ -461,10 +475,19 @@ bool TKDatenImport::RunFromStartValue(const QString& startValue)
 
 void TKDatenImport::showProtocol()
 {
-    const QString text = run_->protocol.join(QLatin1Char('\n'));
-    if (RE_Prot1->toPlainText() == text)
+    // Lines the memo already shows stay; only the new ones are appended (a cleared protocol starts it anew).
+    const QStringList& lines = run_->protocol;
+    if (shownLines_ > lines.size() || (shownLines_ == 0 && !RE_Prot1->document()->isEmpty())) {
+        RE_Prot1->clear();
+        shownLines_ = 0;
+    }
+    if (shownLines_ == lines.size())
         return;
-    RE_Prot1->setPlainText(text);
+    QTextCursor cursor(RE_Prot1->document());
+    cursor.movePosition(QTextCursor::End);
+    const QString added = lines.mid(shownLines_).join(QLatin1Char('\n'));
+    cursor.insertText(shownLines_ == 0 ? added : QStringLiteral("\n") + added);
+    shownLines_ = lines.size();
     RE_Prot1->verticalScrollBar()->setValue(RE_Prot1->verticalScrollBar()->maximum());
 }
 

@@ -110,6 +110,7 @@ private:
 
     std::unique_ptr<Services> services_;
     std::unique_ptr<ImportRun> run_;
+    qsizetype shownLines_ = 0; // protocol lines the memo shows
 };
 
 // Registers TKDatenImport with the form registry.

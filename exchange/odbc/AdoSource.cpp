@@ -142,7 +142,9 @@ QString columnText(SQLHSTMT stmt, SQLUSMALLINT column, bool* isNull)
         if (rc == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(rc))
-            return result;
+            throw EVamo(diagnostics(SQL_HANDLE_STMT, stmt).isEmpty()
+                            ? QStringLiteral("Der Wert konnte nicht gelesen werden.")
+                            : diagnostics(SQL_HANDLE_STMT, stmt));
         if (indicator == SQL_NULL_DATA) {
             *isNull = true;
             return {};
@@ -213,32 +215,71 @@ SourceColumn describe(SQLHSTMT stmt, SQLUSMALLINT column)
         c.type = ftBlob;
         break;
     default:
-        c.type = ftString;
-        // Drivers that cannot tell a width report 0 or a huge one; the field takes what it must hold.
-        c.size = size > 0 && size <= 32765 ? int(size) : 255;
+        // Drivers that cannot tell a width report 0 or a huge one: such a column becomes a memo, which holds any
+        // length.
+        if (size > 0 && size <= 32765) {
+            c.type = ftString;
+            c.size = int(size);
+        } else {
+            c.type = ftMemo;
+        }
         break;
     }
     return c;
 }
 
-QVariant convert(const QString& text, TFieldType type)
+// The value of a column's text; raises when the text is no value of the column's type or does not fit it.
+QVariant convert(const QString& text, const SourceColumn& column)
 {
-    switch (type) {
+    bool ok = true;
+    QVariant value;
+    const QString t = text.trimmed();
+    switch (column.type) {
     case ftSmallint:
     case ftInteger:
-    case ftLargeint:
-        return text.toLongLong();
+    case ftLargeint: {
+        value = t.toLongLong(&ok);
+        if (!ok) {
+            // A number column may deliver "12.0": whole numbers only.
+            const double d = t.toDouble(&ok);
+            ok = ok && d == double(qint64(d));
+            value = qint64(d);
+        }
+        break;
+    }
     case ftFloat:
-        return text.toDouble();
-    case ftDate:
-        return QDate::fromString(text.left(10), Qt::ISODate);
-    case ftTime:
-        return QTime::fromString(text, Qt::ISODate);
-    case ftDateTime:
-        return QDateTime::fromString(text.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+        value = t.toDouble(&ok);
+        break;
+    case ftDate: {
+        const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+        ok = d.isValid();
+        value = d;
+        break;
+    }
+    case ftTime: {
+        const QTime d = QTime::fromString(t, Qt::ISODate);
+        ok = d.isValid();
+        value = d;
+        break;
+    }
+    case ftDateTime: {
+        QDateTime d = QDateTime::fromString(t.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+        if (!d.isValid() && t.size() == 10)
+            d = QDate::fromString(t, Qt::ISODate).startOfDay();
+        ok = d.isValid();
+        value = d;
+        break;
+    }
+    case ftString:
+        if (column.size > 0 && text.size() > column.size)
+            throw EVamo(QStringLiteral("Der Text ist länger als die Spalte (%1 Zeichen).").arg(column.size));
+        return text;
     default:
         return text;
     }
+    if (!ok)
+        throw EVamo(QStringLiteral("\"%1\" ist kein Wert dieses Typs.").arg(text));
+    return value;
 }
 
 QStringList tableNames(Connection& connection)
@@ -300,19 +341,25 @@ void AdoToDataSet(TDataSet& target, const QString& connectionText, const QString
         target.FieldDefs().Add(c.name, c.type, c.type == ftString ? c.size : 0);
     target.Open();
 
+    qint64 row = 0;
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt);
         if (rc == SQL_NO_DATA)
             break;
         connection.check(rc);
-        target.Append();
+        ++row;
+        QVariantList values;
         for (size_t c = 0; c < columns.size(); ++c) {
-            bool isNull = false;
-            const QString text = columnText(stmt, SQLUSMALLINT(c + 1), &isNull);
-            if (!isNull)
-                target.FieldByName(columns[c].name).SetValue(convert(text, columns[c].type));
+            try {
+                bool isNull = false;
+                const QString text = columnText(stmt, SQLUSMALLINT(c + 1), &isNull);
+                values.append(isNull ? QVariant() : convert(text, columns[c]));
+            } catch (const EVamo& e) {
+                // Nothing is cut or guessed: the source is refused, naming where.
+                throw EVamo(QStringLiteral("Zeile %1, Spalte \"%2\": %3").arg(row).arg(columns[c].name, e.text()));
+            }
         }
-        target.Post();
+        target.AppendRecord(values);
     }
 }
 

@@ -19,8 +19,10 @@ inline void GetAdoTableNames(const QString& connectionText, QStringList& list)
     list = GetAdoTableNames(connectionText);
 }
 
-// Redefines the target from the columns of the source table (name, type, size) and appends one record per source
-// row. The table must be one of GetAdoTableNames; it is quoted with the driver's quote character.
+// Redefines the target from the columns of the source table (name, type, size; a text column of unknown width is a
+// memo) and appends one record per source row. The table must be one of GetAdoTableNames; it is quoted with the
+// driver's quote character. Nothing is cut or guessed: a value that cannot be read, is no value of its column's
+// type or is longer than its column raises EVamo naming the row (1-based) and the column.
 void AdoToDataSet(TDataSet& target, const QString& connectionText, const QString& tableName);
 
 // The installed drivers and data sources of the driver manager, for the connection editor.

@@ -1,5 +1,6 @@
 // The master status checks of the data module: whether the master records a posting, quantity, allocation row
 // or imported row names can be used, and the creation of missing ones for imports.
+#include "shell/datamodule/StatusChecks.h"
 #include "shell/datamodule/TDM_Vamo.h"
 
 #include "framework/core/BasisDefs.h"
@@ -163,6 +164,137 @@ MasterStatus TDM_Vamo::CheckIdent(const QString& identnr, bool autoCreate)
 MasterStatus TDM_Vamo::CheckActivityType(const QString& leistnr, bool autoCreate)
 {
     return checkPresent(QStringLiteral("K_LEISTUNG"), QStringLiteral("LEISTNR"), sStrToInt(leistnr), autoCreate);
+}
+
+namespace {
+
+MasterStatus datedStatusOf(const QVariantMap& values, const QDate& postingDate)
+{
+    const int sperren = sStrToInt(values.value(QStringLiteral("KZSPERREN")).toString().trimmed());
+    if (sperren == 1)
+        return msDeleteFlag;
+    if (sperren == 2)
+        return msBlocked;
+    const QDate from = dateOf(values.value(QStringLiteral("EROEFDATUM")));
+    const QDate to = dateOf(values.value(QStringLiteral("ABSCHDATUM")));
+    if (from.isValid() && postingDate < from)
+        return msInactive;
+    if (to.isValid() && postingDate > to)
+        return msInactive;
+    return msUsable;
+}
+
+QVariantMap valuesOf(const SqlRow& row)
+{
+    QVariantMap values;
+    for (qsizetype i = 0; i < row.names.size(); ++i)
+        values.insert(row.names[i], row.values.value(i));
+    return values;
+}
+
+} // namespace
+
+MasterChecks::MasterChecks(TsTransaction& transaction, const QString& operatorName)
+    : tr_(transaction), operator_(operatorName), now_(QDateTime::currentDateTime())
+{
+}
+
+MasterChecks::Row& MasterChecks::read(std::map<QString, Row>& cache, const QString& sql, const QString& cacheKey,
+                                      const QVariant& key)
+{
+    auto it = cache.find(cacheKey);
+    if (it != cache.end())
+        return it->second;
+    Row row;
+    const std::vector<SqlRow> rows = selectRows(tr_, sql, {{QStringLiteral("KEY"), key}});
+    if (!rows.empty()) {
+        row.exists = true;
+        row.values = valuesOf(rows.front());
+    }
+    return cache.emplace(cacheKey, row).first->second;
+}
+
+bool MasterChecks::create(const QString& table, const QString& keyColumn, const QVariant& key)
+{
+    try {
+        execIn(tr_,
+               QStringLiteral("insert into ") + table + QStringLiteral(" (") + keyColumn +
+                   QStringLiteral(", AENDBED, ANLBED, AENDDATUM, ANLDATUM) values (:KEY, :BED, :BED, :JETZT, :JETZT)"),
+               {{QStringLiteral("KEY"), key}, {QStringLiteral("BED"), operator_}, {QStringLiteral("JETZT"), now_}});
+        return true;
+    } catch (const EVamo&) {
+        return false;
+    }
+}
+
+MasterStatus MasterChecks::CostCentre(const QString& kstnr, const QDate& postingDate, bool autoCreate)
+{
+    const QVariant key = numberKey(kstnr);
+    const QString sql = QStringLiteral("select KZSPERREN, EROEFDATUM, ABSCHDATUM from KST where KSTNR = :KEY");
+    Row& row = read(kst_, sql, key.toString(), key);
+    if (!row.exists && autoCreate && create(QStringLiteral("KST"), QStringLiteral("KSTNR"), key))
+        row.exists = true;
+    return row.exists ? datedStatusOf(row.values, postingDate) : msMissing;
+}
+
+MasterStatus MasterChecks::CostObject(const QString& ktrnr, const QDate& postingDate, bool autoCreate)
+{
+    const QString sql = QStringLiteral("select KZSPERREN, EROEFDATUM, ABSCHDATUM from KTR where KTRNR = :KEY");
+    Row& row = read(ktr_, sql, ktrnr, ktrnr);
+    if (!row.exists && autoCreate && create(QStringLiteral("KTR"), QStringLiteral("KTRNR"), ktrnr))
+        row.exists = true;
+    return row.exists ? datedStatusOf(row.values, postingDate) : msMissing;
+}
+
+MasterStatus MasterChecks::CostType(const QString& koartnr, bool autoCreate)
+{
+    const QVariant key = ktools::FloatToSqlText(sStrToFloat(koartnr)).toDouble();
+    const QString sql = QStringLiteral("select KZMORVA, KONTENART from KOART where KOARTNR = :KEY");
+    Row& row = read(koart_, sql, key.toString(), key);
+    if (!row.exists && autoCreate && create(QStringLiteral("KOART"), QStringLiteral("KOARTNR"), key))
+        row.exists = true;
+    if (!row.exists)
+        return msMissing;
+    if (sStrToInt(row.values.value(QStringLiteral("KONTENART")).toString().trimmed()) == 6)
+        return msBlocked;
+    if (row.values.value(QStringLiteral("KZMORVA")).toString().trimmed().compare(QStringLiteral("N"),
+                                                                                 Qt::CaseInsensitive) == 0)
+        return msNotFromFinance;
+    return msUsable;
+}
+
+bool MasterChecks::IsAccrualCostType(const QString& koartnr)
+{
+    const QVariant key = ktools::FloatToSqlText(sStrToFloatEx(koartnr)).toDouble();
+    const QString sql = QStringLiteral("select KZMORVA, KONTENART from KOART where KOARTNR = :KEY");
+    const Row& row = read(koart_, sql, key.toString(), key);
+    return row.exists && row.values.value(QStringLiteral("KONTENART")).toString().trimmed() == QStringLiteral("3");
+}
+
+MasterStatus MasterChecks::Ident(const QString& identnr, bool autoCreate)
+{
+    const QString sql = QStringLiteral("select KTNR, LEISTNR from IDENT where IDENTNR = :KEY");
+    Row& row = read(ident_, sql, identnr, identnr);
+    if (!row.exists && autoCreate && create(QStringLiteral("IDENT"), QStringLiteral("IDENTNR"), identnr))
+        row.exists = true;
+    return row.exists ? msUsable : msMissing;
+}
+
+MasterStatus MasterChecks::ActivityType(const QString& leistnr, bool autoCreate)
+{
+    const int key = sStrToInt(leistnr.trimmed());
+    const QString sql = QStringLiteral("select LEISTNR from K_LEISTUNG where LEISTNR = :KEY");
+    Row& row = read(leistung_, sql, QString::number(key), key);
+    if (!row.exists && autoCreate && create(QStringLiteral("K_LEISTUNG"), QStringLiteral("LEISTNR"), key))
+        row.exists = true;
+    return row.exists ? msUsable : msMissing;
+}
+
+QString MasterChecks::IdentColumn(const QString& identnr, const QString& column)
+{
+    const QString sql = QStringLiteral("select KTNR, LEISTNR from IDENT where IDENTNR = :KEY");
+    const Row& row = read(ident_, sql, identnr, identnr);
+    return row.values.value(column.toUpper()).toString().trimmed();
 }
 
 } // namespace vamo::datamodule

@@ -4,6 +4,7 @@
 #include "InterfaceRecord.h"
 #include "exchange/ExchangeForms.h"
 #include "exchange/import/ImportKinds.h"
+#include "exchange/import/Mapping.h"
 #include "exchange/import/TDM_ImpExp.h"
 #include "exchange/import/TKDatenImport.h"
 #include "exchange/import/TKImportDefinition.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -113,11 +115,12 @@ TEST_F(ImportForms, RunFormListsTheKindsDefinitionsAndRunsThemIntoProtocolAndHis
     EXPECT_TRUE(form->BT_Loesch->isEnabled());
     EXPECT_EQ(form->LA_Importnr->text(), QStringLiteral("Importnr.: 21"));
 
-    // The check run: the posting importer is not built yet, so the definition says so and ends false.
+    // The check run: a CSV definition on a file that is no CSV file reads no records and ends false.
     form->BT_StartClick(form->BT_Pruef);
     const QString protocol = form->RE_Prot1->toPlainText();
     EXPECT_TRUE(protocol.startsWith(QStringLiteral("Prüflauf\n"))) << protocol.toStdString();
-    EXPECT_TRUE(protocol.contains(QStringLiteral("Der Import der Buchungen ist in dieser Version noch nicht verfügbar.")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("\"%1\" enthält keine Datensätze!").arg(postingFile())))
+        << protocol.toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
     EXPECT_TRUE(form->SB_DRUCKER->isEnabled());
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from brqdef where satzart = 'KIM'")).toInt(), 0);
@@ -132,6 +135,42 @@ TEST_F(ImportForms, RunFormListsTheKindsDefinitionsAndRunsThemIntoProtocolAndHis
     EXPECT_FALSE(form->BT_Start->isEnabled());
     EXPECT_FALSE(form->BT_Pruef->isEnabled());
     EXPECT_TRUE(form->LA_Importnr->text().isEmpty());
+}
+
+// The operator's path: the posting page, "Buchen" on a CSV definition, then "Löschen" of what it brought in.
+TEST_F(ImportForms, StartButtonBooksACsvDefinitionAndDeleteButtonRemovesIt)
+{
+    client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Hundert')"));
+    client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1) values (4711, 'Material')"));
+    const QString csv = client.folder() + QStringLiteral("/extern.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("KST;KOART;DATUM;SH;BETRAG;TEXT\r\n100;4711;15.01.2024;S;12,5;Extern\r\n");
+    f.close();
+    const std::vector<MappingRow> mapping{{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
+                                          {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
+                                          {QStringLiteral("DATUM"), 0, QStringLiteral("Belegdatum"), {}},
+                                          {QStringLiteral("SH"), 0, QStringLiteral("SollHaben"), {}},
+                                          {QStringLiteral("BETRAG"), 0, QStringLiteral("Betrag"), {}},
+                                          {QStringLiteral("TEXT"), 0, QStringLiteral("Buchungstext"), {}}};
+    definition("K", 5, "Externe Buchungen", "K_BUCH", "CSV", csv, mappingText(mapping));
+    std::unique_ptr<TKDatenImport> form(
+        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    form->FormShow();
+    form->PC_2->setCurrentWidget(form->TS_Dialogbuchungen);
+    QTest::mouseClick(form->BT_Start, Qt::LeftButton);
+    QStringList lines = form->RE_Prot1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Erfolgreich Beendet.")) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where HERKUNFT = 'E' and IMPORTNR = 5 and "
+                                          "KTNR = 'K100' and BUTEXT = 'Extern'")).toInt(), 1);
+    QTest::mouseClick(form->BT_Loesch, Qt::LeftButton);
+    lines = form->RE_Prot1->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("- Gelöscht Buchungen: 1"))) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Erfolgreich Beendet."));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 0);
 }
 
 TEST_F(ImportForms, LastRunCellShowsTheDateWithItsOperator)

@@ -136,6 +136,15 @@ TEST(InterfaceFiles, IdentRecordOfBothLengths)
     }
 }
 
+// The quantity takes positions 50-62: all thirteen characters reach the column.
+TEST(InterfaceFiles, IdentQuantityKeepsItsThirteenCharacters)
+{
+    InterfaceRecord r(110);
+    r.at(4, QStringLiteral("1001")).at(23, QStringLiteral("150324")).at(50, QStringLiteral("0000001234.56"));
+    const QStringList v = identRecordValues(r.bytes(), 110);
+    EXPECT_EQ(valueOf(v, identInterfaceColumns(), QStringLiteral("Menge")), QStringLiteral("0000001234.56"));
+}
+
 TEST(InterfaceFiles, FileSkipsBlankRecordsAndFillsMapping)
 {
     QTemporaryDir dir;
@@ -234,10 +243,11 @@ TEST(InterfaceFiles, NumbersAreReadAsTheyAreWritten)
         EXPECT_EQ(valueOf(v, postingInterfaceColumns(), QString::fromLatin1(c.field)), QString::fromLatin1(c.value))
             << c.text;
     }
-    // A quantity of BRQLART.STD is refused when it is wider than its column; a text is cut.
+    // A quantity of BRQLART.STD fills its whole column (positions 50-62); a text is cut.
     InterfaceRecord r(110);
     r.at(4, QStringLiteral("ID-1")).at(50, QStringLiteral("1234567890123"));
-    EXPECT_THROW(identRecordValues(r.bytes(), 110), EConvertError);
+    EXPECT_EQ(valueOf(identRecordValues(r.bytes(), 110), identInterfaceColumns(), QStringLiteral("Menge")),
+              QStringLiteral("1234567890123"));
     r.at(50, QStringLiteral("123456789012 "));
     EXPECT_EQ(valueOf(identRecordValues(r.bytes(), 110), identInterfaceColumns(), QStringLiteral("Menge")),
               QStringLiteral("123456789012"));

@@ -69,6 +69,40 @@ TEST_F(AdoSource, CopiesTypesSizesValuesNullsAndUmlauts)
     EXPECT_TRUE(target.FieldByName(QStringLiteral("datum")).IsNull());
 }
 
+// Long texts and number texts arrive whole; what would be cut or guessed refuses the source, naming row and column.
+TEST_F(AdoSource, LongTextsAndNumberTextsArriveWholeOrRaiseNamingRowAndColumn)
+{
+    const QString longText = QString(300, QLatin1Char('x'));
+    const QString text = source.create(QStringLiteral("t.db"), {
+        QStringLiteral("create table a (nr integer, betrag double, lang text, kurz varchar(20))"),
+        QStringLiteral("insert into a values (1, '0000001234.56', '%1', 'kurz')").arg(longText),
+        QStringLiteral("create table b (nr integer, kurz varchar(20))"),
+        QStringLiteral("insert into b values (1, 'ok')"),
+        QStringLiteral("insert into b values (2, '%1')").arg(longText),
+        QStringLiteral("create table c (nr integer, betrag double)"),
+        QStringLiteral("insert into c values (1, 2.5)"),
+        QStringLiteral("insert into c values (2, 'abc')"),
+    });
+    TMemTable target;
+    AdoToDataSet(target, text, QStringLiteral("a"));
+    ASSERT_EQ(target.RecordCount(), 1);
+    target.First();
+    EXPECT_DOUBLE_EQ(target.FieldByName(QStringLiteral("betrag")).Value().toDouble(), 1234.56);
+    EXPECT_EQ(target.FieldByName(QStringLiteral("lang")).AsString(), longText);
+    struct Case {
+        const char* table;
+        const char* where;
+    };
+    for (const Case& c : {Case{"b", "Zeile 2, Spalte \"kurz\""}, Case{"c", "Zeile 2, Spalte \"betrag\""}}) {
+        try {
+            AdoToDataSet(target, text, QString::fromLatin1(c.table));
+            ADD_FAILURE() << c.table << ": no error";
+        } catch (const EVamo& e) {
+            EXPECT_TRUE(e.text().startsWith(QString::fromLatin1(c.where))) << e.text().toStdString();
+        }
+    }
+}
+
 TEST_F(AdoSource, EmptyTableLeavesTargetOpenWithItsFields)
 {
     const QString text = source.create(QStringLiteral("t.db"), {QStringLiteral("create table leer (a integer, b varchar(5))")});

@@ -227,9 +227,9 @@ TEST(ImportExport, XmlFormsAndTables)
     EXPECT_EQ(target.Fields(0)->FieldName(), QStringLiteral("P"));
     EXPECT_TRUE(ie.Log().isEmpty());
 
-    // A file that is no XML: reported, nothing read.
+    // A file that is no XML: reported, nothing read, false.
     const QString broken = dir.write(QStringLiteral("b.xml"), "<BRQDATEN><DATEN>");
-    EXPECT_TRUE(ie.ImportXML(broken, target, QString()));
+    EXPECT_FALSE(ie.ImportXML(broken, target, QString()));
     EXPECT_EQ(ie.Log(), QStringList{QStringLiteral("Fehler: XML-Datei '%1' kann nicht geöffnet werden.").arg(broken)});
 }
 

@@ -1,0 +1,58 @@
+#include "exchange/import/ImportCommon.h"
+
+#include "framework/core/Translation.h"
+#include "framework/data/DataSet.h"
+
+namespace vamo::exchange::import {
+
+QString definitionField(ImportRun& run, const QString& name)
+{
+    TDataSet& defs = run.definitions();
+    const TField* f = defs.FindField(name);
+    return f && defs.Active() && !defs.IsEmpty() ? f->AsString() : QString();
+}
+
+bool definitionFlagOn(ImportRun& run, const QString& name)
+{
+    return run.DefinitionFlag(name).trimmed() == QLatin1String("1");
+}
+
+std::vector<MappingRow> activeMappingRows(TDataSet& mapping)
+{
+    std::vector<MappingRow> rows;
+    for (MappingRow& r : mappingRows(mapping))
+        if (!r.ziel.trimmed().isEmpty()) {
+            r.ziel = r.ziel.trimmed();
+            rows.push_back(r);
+        }
+    return rows;
+}
+
+QString sourceValue(TDataSet& source, const QString& column)
+{
+    const TField* f = source.FindField(column);
+    if (!f || f->IsNull())
+        return {};
+    const QString text = f->AsString();
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+void appendLine(QString& detail, const QString& text)
+{
+    if (!detail.isEmpty())
+        detail += QLatin1Char('\n');
+    detail += text;
+}
+
+QString yesNoText(bool flag, const char* yesKey, const char* noKey)
+{
+    return flag ? sTranslate(QStringLiteral("Ja"), QString::fromLatin1(yesKey))
+                : sTranslate(QStringLiteral("Nein"), QString::fromLatin1(noKey));
+}
+
+QString fmt(const char* text, const char* key, const QVariantList& args)
+{
+    return sTranslateFmt(QString::fromUtf8(text), QString::fromLatin1(key), args);
+}
+
+} // namespace vamo::exchange::import

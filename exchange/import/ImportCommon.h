@@ -1,0 +1,31 @@
+#pragma once
+// Small steps shared by the importers of the record kinds: the definition's values, the record's detail text and
+// the mapped values of the current source record.
+#include "exchange/import/ImportRun.h"
+#include "exchange/import/Mapping.h"
+
+#include <QString>
+#include <QVariantList>
+#include <vector>
+
+class TDataSet;
+
+namespace vamo::exchange::import {
+
+// A column of the run's current definition; empty when the column is missing.
+QString definitionField(ImportRun& run, const QString& name);
+// A flag of the definition (the start value's when there is one) that is on when exactly "1".
+bool definitionFlagOn(ImportRun& run, const QString& name);
+// The mapping rows whose Ziel is not blank.
+std::vector<MappingRow> activeMappingRows(TDataSet& mapping);
+// The value of the source column for the current record; a null or blank value (or a missing column) gives the
+// null text.
+QString sourceValue(TDataSet& source, const QString& column);
+// Appends a message to the detail text, after a line break when the text is not empty.
+void appendLine(QString& detail, const QString& text);
+// "Ja" or "Nein" under the given keys.
+QString yesNoText(bool flag, const char* yesKey, const char* noKey);
+// A translated, formatted text.
+QString fmt(const char* text, const char* key, const QVariantList& args = {});
+
+} // namespace vamo::exchange::import

@@ -1,0 +1,507 @@
+// The posting import: every source record becomes a posting record, is completed, checked against the master data
+// and inserted into K_BUCH; a record with an account-assignment key is split into its shares, which are stored
+// together or not at all.
+#include "exchange/import/ClientImport.h"
+
+#include "exchange/import/DefinitionRules.h"
+#include "exchange/import/ImportCommon.h"
+#include "exchange/import/ImportKinds.h"
+#include "exchange/import/InterfaceFiles.h"
+#include "exchange/import/PostingRecord.h"
+#include "exchange/import/TDM_ImpExp.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/Translation.h"
+#include "framework/db/TsDatabase.h"
+#include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/StatusChecks.h"
+#include "shell/ktools/ValueTexts.h"
+
+#include <cmath>
+
+namespace vamo::exchange::import {
+
+using datamodule::MasterChecks;
+using datamodule::MasterStatus;
+
+const QString kPostingInsertSql = QStringLiteral(
+    "insert into k_buch (KTNR,KOARTNR,GKTNR,HERKUNFT,BUDATUM,MONAT,BUTEXT,KZSH,BETRAG,BELEGNR,BELEGART,BELEGTYP,"
+    "GEGENKTO,IMPORTNR,MORVAPERIODE,AENDBED,AENDDATUM) values (:KTNR,:KOARTNR,:GKTNR,:HERKUNFT,:BUDATUM,:MONAT,"
+    ":BUTEXT,:KZSH,:BETRAG,:BELEGNR, :BELEGART,:BELEGTYP,:GEGENKTO,:IMPORTNR,:MORVAPERIODE,:AENDBED,:AENDDATUM)");
+
+namespace {
+
+enum class ColumnKind { Text, Integer, Float, Date };
+
+// The K_BUCH columns of the insert with the kind of value each takes.
+const std::vector<std::pair<QString, ColumnKind>>& postingColumnKinds()
+{
+    static const std::vector<std::pair<QString, ColumnKind>> kinds{
+        {QStringLiteral("KTNR"), ColumnKind::Text},       {QStringLiteral("KOARTNR"), ColumnKind::Float},
+        {QStringLiteral("GKTNR"), ColumnKind::Text},      {QStringLiteral("HERKUNFT"), ColumnKind::Text},
+        {QStringLiteral("BUDATUM"), ColumnKind::Date},    {QStringLiteral("MONAT"), ColumnKind::Integer},
+        {QStringLiteral("BUTEXT"), ColumnKind::Text},     {QStringLiteral("KZSH"), ColumnKind::Text},
+        {QStringLiteral("BETRAG"), ColumnKind::Float},    {QStringLiteral("BELEGNR"), ColumnKind::Text},
+        {QStringLiteral("BELEGART"), ColumnKind::Text},   {QStringLiteral("BELEGTYP"), ColumnKind::Text},
+        {QStringLiteral("GEGENKTO"), ColumnKind::Float},  {QStringLiteral("IMPORTNR"), ColumnKind::Integer},
+        {QStringLiteral("MORVAPERIODE"), ColumnKind::Integer}, {QStringLiteral("AENDBED"), ColumnKind::Text},
+        {QStringLiteral("AENDDATUM"), ColumnKind::Date},
+    };
+    return kinds;
+}
+
+ColumnKind kindOf(const QString& column)
+{
+    for (const auto& [name, kind] : postingColumnKinds())
+        if (name == column)
+            return kind;
+    return ColumnKind::Text;
+}
+
+// The value of a direct-mode column from its source text; raises EConvertError when the text is no such value.
+QVariant directValue(const QString& column, const QString& text)
+{
+    const QString t = text.trimmed();
+    switch (kindOf(column)) {
+    case ColumnKind::Integer: {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' ist keine ganze Zahl").arg(text));
+        return v;
+    }
+    case ColumnKind::Float: {
+        QString s = t;
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double v = s.toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' ist keine Zahl").arg(text));
+        return v;
+    }
+    case ColumnKind::Date: {
+        const QDateTime d = sStrToDate(t);
+        if (!d.isValid())
+            throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+        return d.date();
+    }
+    case ColumnKind::Text:
+        return text;
+    }
+    return text;
+}
+
+QVariant emptyDirectValue(const QString& column)
+{
+    switch (kindOf(column)) {
+    case ColumnKind::Integer: return 0;
+    case ColumnKind::Float: return 0.0;
+    default: return QString();
+    }
+}
+
+struct Sums {
+    double total = 0, debit = 0, credit = 0;
+    void add(const ImportRecord& record)
+    {
+        const double amount = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
+        if (record.value(QStringLiteral("SollHaben")) == QLatin1String("S")) {
+            debit += amount;
+            total += amount;
+        } else {
+            credit += amount;
+            total -= amount;
+        }
+    }
+};
+
+QString sumsLine(double total, double debit, double credit)
+{
+    return fmt("Gesamt: %16.2n  Soll: %16.2n  Haben: %16.2n", "kimport_1421", {total, debit, credit});
+}
+
+// One posting definition's run.
+class PostingImport {
+public:
+    PostingImport(ImportRun& run, ImportEnvironment& env, int from, int to)
+        : run_(run), env_(env), from_(from), to_(to), checks_(env.tr, env.operatorName),
+          insert_(env.tr.database(), kPostingInsertSql)
+    {
+    }
+
+    bool execute(const QString& file);
+
+private:
+    void header(const QString& kind, const QString& file);
+    bool processRecord(int recNo, const std::vector<MappingRow>& rows);
+    bool storeShare(int recNo, ImportRecord& record, const RecordParams* direct);
+    bool checkAccounts(int recNo, const ImportRecord& record, const QVariantMap& params);
+    bool checkFailed(MasterStatus status, bool failsWhenInactive) const;
+    void fail(int recNo, const QString& message);
+    void endSteps();
+
+    ImportRun& run_;
+    ImportEnvironment& env_;
+    int from_, to_;
+    MasterChecks checks_;
+    TsStatement insert_;
+    bool direct_ = false;
+    bool kzMorva_ = false, kzKtrAbsch_ = false, kzKstAnl_ = false, kzKtrAnl_ = false, kzKoartAnl_ = false;
+    double vonKoart_ = 0, bisKoart_ = 0;
+    int postings_ = 0, errors_ = 0, outOfPeriod_ = 0;
+    Sums all_, stored_;
+    QString detail_;
+    bool errorFlag_ = false;
+    RecordContext context_;
+};
+
+void PostingImport::fail(int recNo, const QString& message)
+{
+    ++errors_;
+    errorFlag_ = true;
+    appendLine(detail_, fmt("- %s (Datensatz Nr. %d).", "kimport_779", {message, recNo}));
+}
+
+bool PostingImport::checkFailed(MasterStatus status, bool failsWhenInactive) const
+{
+    return status == datamodule::msMissing || status == datamodule::msDeleteFlag || status == datamodule::msBlocked
+           || (status == datamodule::msInactive && failsWhenInactive);
+}
+
+bool PostingImport::checkAccounts(int recNo, const ImportRecord& record, const QVariantMap& params)
+{
+    bool ok = true;
+    const QDate date = params.value(QStringLiteral("BUDATUM")).toDate();
+    const QString kst = record.value(QStringLiteral("Kst")).trimmed();
+    const QString ktr = record.value(QStringLiteral("Ktr")).trimmed();
+    if (sStrToInt(kst) >= 1) {
+        const MasterStatus s = checks_.CostCentre(kst, date, kzKstAnl_);
+        if (checkFailed(s, kzKtrAbsch_)) {
+            fail(recNo, sTranslate(QStringLiteral("Kostenstelle"), QStringLiteral("kimport_830")) + QLatin1Char(' ')
+                            + ktools::MasterStatusText(s));
+            ok = false;
+        }
+    } else if (ktr.isEmpty()) {
+        fail(recNo, sTranslate(QStringLiteral("Kst oder Ktr fehlt."), QStringLiteral("kimport_839")));
+        ok = false;
+    } else {
+        const MasterStatus s = checks_.CostObject(ktr, date, kzKtrAnl_);
+        if (checkFailed(s, kzKtrAbsch_)) {
+            fail(recNo, sTranslate(QStringLiteral("Kostenträger"), QStringLiteral("kimport_834")) + QLatin1Char(' ')
+                            + ktools::MasterStatusText(s));
+            ok = false;
+        }
+    }
+    const MasterStatus type = checks_.CostType(record.value(QStringLiteral("Kostenart")), kzKoartAnl_);
+    if (type == datamodule::msMissing || type == datamodule::msBlocked) {
+        fail(recNo, QStringLiteral("Kostenart ") + ktools::MasterStatusText(type));
+        ok = false;
+    } else if (type == datamodule::msNotFromFinance && kzMorva_) {
+        fail(recNo, sTranslate(QStringLiteral("Kostenart ist gesperrt. (Morva-Konto)"), QStringLiteral("import_769")));
+        ok = false;
+    }
+    const QString gkst = record.value(QStringLiteral("GegenKst")).trimmed();
+    const QString gktr = record.value(QStringLiteral("GegenKtr")).trimmed();
+    if (sStrToInt(gkst) >= 1 || !gktr.isEmpty()) {
+        const bool isCentre = sStrToInt(gkst) >= 1;
+        const MasterStatus s = isCentre ? checks_.CostCentre(gkst, date, kzKstAnl_)
+                                        : checks_.CostObject(gktr, date, kzKtrAnl_);
+        if (s != datamodule::msUsable && kzKtrAbsch_) {
+            const QString name = isCentre ? sTranslate(QStringLiteral("Gegen-Kostenstelle"), QStringLiteral("kimport_856"))
+                                          : sTranslate(QStringLiteral("Gegen-Kostenträger"), QStringLiteral("kimport_860"));
+            fail(recNo, name + QLatin1Char(' ') + ktools::MasterStatusText(s));
+            ok = false;
+        }
+    }
+    const int monat = params.value(QStringLiteral("MONAT")).toInt();
+    if (monat < from_ || monat > to_) {
+        ++outOfPeriod_;
+        errorFlag_ = true;
+        appendLine(detail_, fmt("- Buchung außerhalb vom Zeitraum %s.%s", "kimport_881",
+                                {monatMonthText(monat), monatYearText(monat)}));
+        ok = false;
+    }
+    return ok;
+}
+
+bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordParams* direct)
+{
+    RecordParams params = direct ? *direct : AssignPostingParams(record, context_);
+    if (!params.ok()) {
+        ++errors_;
+        errorFlag_ = true;
+        appendLine(detail_, fmt("- Zuweisungsfehler Datensatz Nr. %d.\\n%s", direct ? "kimport_1100" : "kimport_779",
+                                {recNo, params.error}));
+        return false;
+    }
+    if (run_.cancelFlag)
+        return false;
+    run_.services().processEvents();
+    if (!checkAccounts(recNo, record, params.params))
+        return false;
+    run_.services().processEvents();
+    if (!run_.checkFlag && !run_.cancelFlag) {
+        insert_.ClearParams();
+        for (auto it = params.params.cbegin(); it != params.params.cend(); ++it)
+            if (insert_.HasParam(it.key()))
+                insert_.SetParam(it.key(), it.value());
+        insert_.Execute(env_.tr);
+    }
+    stored_.add(record);
+    return true;
+}
+
+bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows)
+{
+    ImportRecord record;
+    detail_.clear();
+    errorFlag_ = false;
+    QVariantMap directParams;
+    bool conversionFailed = false;
+    TDataSet& source = env_.dm.TA_W1;
+    for (const MappingRow& row : rows) {
+        const QString value = sourceValue(source, row.quelle);
+        if (!value.isNull()) {
+            detail_ += (detail_.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("%1 = \"%2\"").arg(row.ziel, value);
+            if (!direct_) {
+                record[row.ziel] = sMaskSpecial(value, true);
+            } else {
+                try {
+                    directParams[row.ziel.toUpper()] = directValue(row.ziel.toUpper(), value);
+                } catch (const EVamo&) {
+                    // The record is not stored: a guessed value would be stored in its place.
+                    conversionFailed = true;
+                    ++errors_;
+                    errorFlag_ = true;
+                    detail_ = QStringLiteral("\n") + fmt("- Zuweisungsfehler Ziel %s - Quelle %s.", "kimport_610",
+                                                         {row.ziel, row.quelle})
+                              + QStringLiteral("\n");
+                    run_.write(QStringLiteral("[XX] ") + detail_);
+                }
+            }
+        } else if (direct_) {
+            directParams[row.ziel.toUpper()] = emptyDirectValue(row.ziel.toUpper());
+        }
+        run_.services().processEvents();
+        if (run_.cancelFlag)
+            return false;
+    }
+    RecordParams directResult;
+    if (direct_) {
+        if (conversionFailed)
+            return true;
+        directResult = RecordFromDirectParams(directParams, record, context_);
+    }
+    const double costType = sStrToFloat(record.value(QStringLiteral("Kostenart")).trimmed());
+    if ((vonKoart_ > 0.001 && costType > 0 && costType < vonKoart_) || (bisKoart_ > 0 && costType > 0 && costType > bisKoart_))
+        return true;
+    ++postings_;
+    all_.add(record);
+    bool savepoint = false;
+    const Sums before = stored_;
+    try {
+        const int key = sStrToInt(record.value(QStringLiteral("KontierSL")).trimmed());
+        const double amount = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
+        if (!direct_ && key >= 1 && std::abs(amount) > 0.009) {
+            const std::vector<datamodule::SqlRow> shares = datamodule::selectRows(
+                env_.tr, QStringLiteral("select * from brq_vamo_verteil_kontierung (:verrechnr,:betrag)"),
+                {{QStringLiteral("verrechnr"), key}, {QStringLiteral("betrag"), amount}});
+            if (shares.empty())
+                throw EVamo(sTranslate(QStringLiteral("Kontierschlüssel nicht gefunden!"), QStringLiteral("kimport_991")));
+            appendLine(detail_, fmt("Kontierschlüssel: %s", "kimport_987", {QString::number(key)}));
+            // The shares are one unit: stored all, or none when one of them fails.
+            datamodule::execIn(env_.tr, QStringLiteral("SAVEPOINT IMPORT_SATZ"));
+            savepoint = true;
+            bool whole = true;
+            for (const datamodule::SqlRow& share : shares) {
+                if (run_.cancelFlag) {
+                    whole = false;
+                    break;
+                }
+                const QString ktnr = share.text(QStringLiteral("KTNR")).trimmed();
+                record.remove(QStringLiteral("Kst"));
+                record.remove(QStringLiteral("Ktr"));
+                record[ktnr.startsWith(QLatin1Char('K')) ? QStringLiteral("Kst") : QStringLiteral("Ktr")] = ktnr.mid(1);
+                record[QStringLiteral("Betrag")] = numberText(share.value(QStringLiteral("BETRAG")).toDouble());
+                appendLine(detail_, QStringLiteral(" ") + ktnr + QStringLiteral(" ")
+                                        + fmt("Betrag: %s", "kimport_999",
+                                              {numberText(share.value(QStringLiteral("BETRAG")).toDouble())}));
+                if (!storeShare(recNo, record, nullptr)) {
+                    whole = false;
+                    break;
+                }
+            }
+            if (!whole) {
+                datamodule::execIn(env_.tr, QStringLiteral("ROLLBACK TO SAVEPOINT IMPORT_SATZ"));
+                stored_ = before;
+            }
+            savepoint = false;
+            datamodule::execIn(env_.tr, QStringLiteral("RELEASE SAVEPOINT IMPORT_SATZ ONLY"));
+        } else {
+            storeShare(recNo, record, direct_ ? &directResult : nullptr);
+        }
+    } catch (const EVamo& e) {
+        ++errors_;
+        errorFlag_ = true;
+        appendLine(detail_, fmt("- Fehler beim Speichern Datensatz Nr. %d.\\n  %s", "kimport_947", {recNo, e.text()}));
+        if (savepoint) {
+            datamodule::execIn(env_.tr, QStringLiteral("ROLLBACK TO SAVEPOINT IMPORT_SATZ"));
+            datamodule::execIn(env_.tr, QStringLiteral("RELEASE SAVEPOINT IMPORT_SATZ ONLY"));
+            stored_ = before;
+        }
+    }
+    if (!detail_.isEmpty()) {
+        if (errorFlag_)
+            run_.write(QStringLiteral("[XX] ") + detail_);
+        else if (!run_.onlyErrors)
+            run_.write(QStringLiteral("[OK] ") + detail_);
+    }
+    return true;
+}
+
+void PostingImport::header(const QString& kind, const QString& file)
+{
+    (void)file;
+    run_.write(fmt("Datenimport: %s", "kimport_997", {definitionField(run_, QStringLiteral("Bezeichnung"))}));
+    if (kind == kKindOdbc) {
+        run_.write(fmt("ImportDefinition: %s", "kimport_899", {definitionField(run_, QStringLiteral("ImportDatei"))}));
+        run_.write(fmt("Tabelle: %s", "kimport_899", {definitionField(run_, QStringLiteral("imptabelle"))}));
+    } else {
+        run_.write(fmt("Importdatei: %s", "kimport_899", {definitionField(run_, QStringLiteral("ImportDatei"))}));
+    }
+    run_.write(fmt("Kostenstellen anlegen: %s", "kimport_1211", {yesNoText(kzKstAnl_, "komport_861", "komport_863")}));
+    run_.write(fmt("Kostenträger anlegen: %s", "kimport_1213", {yesNoText(kzKtrAnl_, "komport_861", "komport_863")}));
+    run_.write(fmt("Kostenarten anlegen: %s", "kimport_1215", {yesNoText(kzKoartAnl_, "komport_861", "komport_863")}));
+    run_.write(fmt("Morvaeinstellungen aus  Kostenarten berücksichtigen: %s", "kimport_1217",
+                   {yesNoText(kzMorva_, "komport_861", "komport_863")}));
+    run_.write(fmt("Kostenträger nur bis Abschluss buchen: %s", "kimport_1219",
+                   {yesNoText(kzKtrAbsch_, "komport_861", "komport_863")}));
+}
+
+void PostingImport::endSteps()
+{
+    run_.write(QString());
+    run_.write(sumsLine(stored_.total, stored_.debit, stored_.credit));
+    if (std::abs(all_.debit - stored_.debit) > 0.001 || std::abs(all_.credit - stored_.credit) > 0.001
+        || std::abs(all_.total - stored_.total) > 0.001) {
+        run_.write(QString());
+        run_.write(QStringLiteral("Summen nicht verbuchter Buchungen:"));
+        run_.write(sumsLine(all_.total - stored_.total, all_.debit - stored_.debit, all_.credit - stored_.credit));
+        run_.write(QString());
+        run_.write(QStringLiteral("Gesamtsumme aller Buchungen:"));
+        run_.write(sumsLine(all_.total, all_.debit, all_.credit));
+    }
+    run_.write(QString());
+    run_.write(fmt("Anzahl Buchungen: %d", "kimport_1068", {postings_}));
+    if (errors_ > 0)
+        run_.write(fmt("Anzahl Fehler: %d", "kimport_1070", {errors_}));
+    if (outOfPeriod_ > 0)
+        run_.write(fmt("Anzahl falscher Zeitraum: %d", "kimport_1072", {outOfPeriod_}));
+    run_.write(QString());
+    run_.write(QString());
+    run_.summary << fmt("%s", "kimport_1072", {definitionField(run_, QStringLiteral("Bezeichnung"))});
+    run_.summary << fmt("Gesamt: %16.2n  Soll: %16.2n  Haben: %16.2n", "kimport_1433",
+                        {stored_.total, stored_.debit, stored_.credit});
+    run_.summary << fmt(" Buchungen: %d", "kimport_1076", {postings_});
+    if (errors_ > 0)
+        run_.summary << fmt(" Fehler:%d", "kimport_1078", {errors_});
+    if (outOfPeriod_ > 0)
+        run_.summary << fmt(" Falscher Zeitr.:%d", "kimport_1080", {outOfPeriod_});
+}
+
+bool PostingImport::execute(const QString& file)
+{
+    TDM_ImpExp& dm = env_.dm;
+    run_.services().setProgressText(sTranslate(QStringLiteral("Dialogbuchungs Import einlesen"), QStringLiteral("kimport_1130")));
+    kzMorva_ = definitionFlagOn(run_, QStringLiteral("KZMorva"));
+    kzKtrAbsch_ = definitionFlagOn(run_, QStringLiteral("KZKTRABSCH"));
+    kzKstAnl_ = definitionFlagOn(run_, QStringLiteral("KZKSTANL"));
+    kzKtrAnl_ = definitionFlagOn(run_, QStringLiteral("KZKTRANL"));
+    kzKoartAnl_ = definitionFlagOn(run_, QStringLiteral("KZKOARTANL"));
+    QStringList settings;
+    for (const QString& part : sSplitFields(definitionField(run_, QStringLiteral("Einstellungen")), QLatin1Char(','), true))
+        settings << part;
+    const QString settingsText = settings.join(QLatin1Char('\n'));
+    const auto setting = [&](const char* name) { return sTextValue(settingsText, QString::fromLatin1(name)).trimmed(); };
+    const auto settingOn = [&](const char* name) {
+        const QString v = sTextValue(settingsText, QString::fromLatin1(name));
+        return !v.isEmpty() && QStringLiteral("J T 1 W").contains(v.at(0).toUpper());
+    };
+    vonKoart_ = sStrToFloat(setting("vonkoartnr"));
+    bisKoart_ = sStrToFloat(setting("biskoartnr"));
+    direct_ = definitionField(run_, QStringLiteral("Tabelle")).trimmed().compare(QLatin1String("K_BUCH direkt"),
+                                                                                 Qt::CaseInsensitive) == 0;
+    const QString kind = definitionField(run_, QStringLiteral("ImportArt"));
+    const bool read = dm.ReadSource(kind, file, definitionField(run_, QStringLiteral("imptabelle")), dm.TA_W1, from_, to_);
+    dm.LoadZuordnung(dm.TA_Zuord);
+    for (const QString& line : dm.Log)
+        run_.write(line);
+    dm.Log.clear();
+    if (!read || !dm.TA_W1.Active() || dm.TA_W1.IsEmpty()) {
+        run_.write(fmt("\"%s\" enthält keine Datensätze!", "kimport_580", {file}));
+        endSteps();
+        return false;
+    }
+    header(kind, file);
+    if (kind == kKindMorva) {
+        run_.write(fmt("Kostenart aus Sachkonto verwenden: %s", "kimport_1222", {yesNoText(settingOn("koartaussachk"), "komport_861", "komport_863")}));
+        run_.write(fmt("Steuerkonten übernehmen: %s", "kimport_1224", {yesNoText(settingOn("mitsteuerkonten"), "komport_861", "komport_863")}));
+        run_.write(fmt("EB Werte übernehmen: %s", "kimport_1226", {yesNoText(settingOn("ebwerte"), "komport_861", "komport_863")}));
+        if (!setting("vonkoartnr").isEmpty())
+            run_.write(fmt("Von Kostenart: %s", "kimport_1228", {setting("vonkoartnr")}));
+        if (!setting("biskoartnr").isEmpty())
+            run_.write(fmt("Bis Kostenart: %s", "kimport_1230", {setting("biskoartnr")}));
+    }
+    if (run_.checkFlag)
+        kzKstAnl_ = kzKtrAnl_ = kzKoartAnl_ = false;
+    const std::vector<MappingRow> rows = activeMappingRows(dm.TA_Zuord);
+    if (direct_) {
+        // Only the columns of the insert can be set: anything else would never reach the table.
+        for (const MappingRow& row : rows)
+            if (!postingInsertColumns().contains(row.ziel.toUpper())) {
+                ++errors_;
+                run_.write(fmt("- Zielfeld %s ist keine Spalte der Buchungen.", "kimport_1101", {row.ziel}));
+            }
+        if (errors_ > 0) {
+            endSteps();
+            return false;
+        }
+    }
+    context_.importnr = sStrToInt(definitionField(run_, QStringLiteral("importnr")));
+    context_.operatorName = env_.operatorName;
+    context_.now = env_.now;
+    context_.fiscalStartMonth = env_.fiscalStartMonth;
+    context_.isAccrualCostType = [this](const QString& k) { return checks_.IsAccrualCostType(k); };
+    TDataSet& source = dm.TA_W1;
+    int recNo = 0;
+    for (source.First(); !source.Eof() && !run_.cancelFlag; source.Next()) {
+        ++recNo;
+        if (recNo % 100 == 1)
+            run_.services().setProgressText(fmt("Datensatz Nr. %s", "kimport_746", {QString::number(recNo)}));
+        run_.services().processEvents();
+        processRecord(recNo, rows);
+    }
+    endSteps();
+    return !run_.cancelFlag && postings_ > errors_;
+}
+
+} // namespace
+
+const QStringList& postingInsertColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c;
+        for (const auto& [name, kind] : postingColumnKinds())
+            c << name;
+        return c;
+    }();
+    return columns;
+}
+
+bool importPostings(ImportRun& run, ImportEnvironment& env, const QString& file, int fromMonat, int toMonat)
+{
+    PostingImport import(run, env, fromMonat, toMonat);
+    return import.execute(file);
+}
+
+} // namespace vamo::exchange::import

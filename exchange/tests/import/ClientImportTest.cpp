@@ -1,0 +1,376 @@
+// The importers of the record kinds and the deletion of imports on the import client, through the import run.
+#include "ImportClient.h"
+
+#include "framework/core/Helpers.h"
+#include "tests/DbFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace vamo::exchange::import;
+using vamo::exchange::test::ImportClient;
+
+namespace {
+
+const std::vector<std::pair<const char*, const char*>> kPostingMapping{
+    {"KST", "Kst"},          {"KTR", "Ktr"},         {"KOART", "Kostenart"}, {"DATUM", "Belegdatum"},
+    {"TEXT", "Buchungstext"}, {"SH", "SollHaben"},   {"BETRAG", "Betrag"},   {"KEY", "KontierSL"}};
+
+const QByteArray kPostings = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n"
+                             "100;;4711;15.03.2024;Eins;S;100;\r\n"
+                             "999;;4711;15.03.2024;Fehlt;S;100;\r\n"
+                             "100;;4711;15.03.2023;Alt;S;100;\r\n"
+                             ";;4711;15.03.2024;Schluessel;S;100;7\r\n"
+                             ";;4711;15.03.2024;Gesperrt;S;100;8\r\n";
+
+QString gesamt(const char* total, const char* debit, const char* credit)
+{
+    return QStringLiteral("Gesamt: %1  Soll: %2  Haben: %3")
+        .arg(QString::fromLatin1(total), 16)
+        .arg(QString::fromLatin1(debit), 16)
+        .arg(QString::fromLatin1(credit), 16);
+}
+
+QStringList bookings(ImportClient& c)
+{
+    QStringList rows;
+    for (const QString& r : c.postings())
+        if (!r.startsWith(QLatin1String("A ")))
+            rows << r;
+    return rows;
+}
+
+class PostingImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("buchungen.csv"), kPostings), kPostingMapping);
+    }
+    ImportClient c;
+};
+
+TEST_F(PostingImport, StoresChecksSplitsAndSumsUp)
+{
+    EXPECT_TRUE(c.run("K", ImportRun::Import));
+    EXPECT_EQ(bookings(c), (QStringList{QStringLiteral("K100 4711 202403 S 100.00 1"),
+                                        QStringLiteral("K100 4711 202403 S 33.33 1"),
+                                        QStringLiteral("K300 4711 202403 S 33.33 1"),
+                                        QStringLiteral("TA1 4711 202403 S 33.34 1")}));
+    const QStringList& p = c.protocol;
+    const auto has = [&](const QString& line) { return p.contains(line); };
+    EXPECT_TRUE(has(QStringLiteral("[OK] Kst = \"100\", Kostenart = \"4711\", Belegdatum = \"15.03.2024\", "
+                                   "Buchungstext = \"Eins\", SollHaben = \"S\", Betrag = \"100\"")))
+        << p.join(u'\n').toStdString();
+    EXPECT_TRUE(has(QStringLiteral("- Kostenstelle nicht angelegt (Datensatz Nr. 2).")));
+    EXPECT_TRUE(has(QStringLiteral("- Buchung außerhalb vom Zeitraum 03.2023")));
+    EXPECT_TRUE(has(QStringLiteral("Kontierschlüssel: 7")));
+    EXPECT_TRUE(has(QStringLiteral(" K100 Betrag: 33,33")));
+    EXPECT_TRUE(has(QStringLiteral(" TA1 Betrag: 33,34")));
+    EXPECT_TRUE(has(QStringLiteral("- Kostenstelle ist gesperrt (Datensatz Nr. 5).")));
+    const qsizetype sums = p.indexOf(gesamt("200,00", "200,00", "0,00"));
+    ASSERT_GE(sums, 0) << p.join(u'\n').toStdString();
+    EXPECT_EQ(p.mid(sums, 12), (QStringList{gesamt("200,00", "200,00", "0,00"), QString(),
+                                            QStringLiteral("Summen nicht verbuchter Buchungen:"),
+                                            gesamt("300,00", "300,00", "0,00"), QString(),
+                                            QStringLiteral("Gesamtsumme aller Buchungen:"),
+                                            gesamt("500,00", "500,00", "0,00"), QString(),
+                                            QStringLiteral("Anzahl Buchungen: 5"), QStringLiteral("Anzahl Fehler: 2"),
+                                            QStringLiteral("Anzahl falscher Zeitraum: 1"), QString()}));
+    EXPECT_TRUE(c.summary.contains(QStringLiteral(" Buchungen: 5")));
+    EXPECT_TRUE(p.contains(QStringLiteral("Erfolgreich Beendet.")));
+    // The record that failed one share left none of its shares: K100 has the first record and one share only.
+    EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from K_AUTOBUCH where KTNR = 'K100'")).toInt(), 2);
+}
+
+TEST_F(PostingImport, CheckRunWritesNothingAndDeletionWithImportEqualsOneImport)
+{
+    c.run("K", ImportRun::CheckRun);
+    EXPECT_TRUE(c.postings().isEmpty());
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Buchungen: 5")));
+    c.run("K", ImportRun::Import);
+    const QStringList once = c.postings();
+    ASSERT_FALSE(once.isEmpty());
+    c.run("K", ImportRun::DeleteAndImport);
+    c.run("K", ImportRun::DeleteAndImport);
+    EXPECT_EQ(c.postings(), once);
+    c.run("K", ImportRun::Delete);
+    EXPECT_TRUE(c.postings().isEmpty());
+}
+
+TEST_F(PostingImport, CancelLeavesEverythingAsBefore)
+{
+    QByteArray many = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
+    for (int i = 0; i < 1000; ++i)
+        many += "100;;4711;15.03.2024;Viele;S;1;\r\n";
+    c.file(QStringLiteral("buchungen.csv"), many);
+    c.run("K", ImportRun::Import);
+    const QStringList before = c.postings();
+    c.services.onProcess = [&] {
+        if (c.current && c.dm.TA_W1.Active() && c.dm.TA_W1.RecNo() >= 500)
+            c.current->cancelFlag = true;
+    };
+    EXPECT_FALSE(c.run("K", ImportRun::DeleteAndImport));
+    EXPECT_EQ(c.postings(), before);
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Import abgebrochen, nichts gespeichert.")));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Bediener Abbruch.")));
+}
+
+TEST_F(PostingImport, DirectModeTakesOnlyPostingColumnsAndRefusesUnconvertibleValues)
+{
+    c.file(QStringLiteral("direkt.csv"), "KONTO;ART;DATUM;BETRAG;SH\r\nK100;4711;15.03.2024;12,5;H\r\n"
+                                          "K100;4711;15.03.2024;zwölf;H\r\n");
+    c.definition("K", 2, "K_BUCH direkt", "CSV", c.client.folder() + QStringLiteral("/direkt.csv"),
+                 {{"KONTO", "KTNR"}, {"ART", "KOARTNR"}, {"DATUM", "BUDATUM"}, {"BETRAG", "BETRAG"}, {"SH", "KZSH"}});
+    c.client.exec(QStringLiteral("update K_IMPORT set AUSWAHL = '0' where IMPORTNR = 1"));
+    c.run("K", ImportRun::Import);
+    EXPECT_EQ(bookings(c), QStringList{QStringLiteral("K100 4711 202403 H 12.50 2")});
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Zuweisungsfehler Ziel BETRAG - Quelle BETRAG.")))
+        << c.protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1")));
+
+    c.definitionMapping("K", 2, {{QStringLiteral("KONTO"), 0, QStringLiteral("KTNR"), {}},
+                                 {QStringLiteral("ART"), 0, QStringLiteral("JOURNALNR"), {}}});
+    c.run("K", ImportRun::Import);
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Zielfeld JOURNALNR ist keine Spalte der Buchungen.")));
+    EXPECT_EQ(bookings(c).size(), 1);
+}
+
+// The same definition over TCP stores the same postings as with the embedded engine.
+TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    ImportClient c;
+    c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("buchungen.csv"), kPostings), kPostingMapping);
+    ASSERT_TRUE(c.run("K", ImportRun::Import));
+    const QStringList embedded = c.postings();
+    ASSERT_EQ(bookings(c).size(), 4);
+    c.run("K", ImportRun::Delete);
+    ASSERT_TRUE(bookings(c).isEmpty());
+
+    c.dm.TA_ImpFiles.Close();
+    c.client.db().Close();
+    QStringList protocol;
+    {
+        TsDatabase tcp;
+        tcp.Open(server->server + QLatin1Char(':') + c.client.path(), server->params());
+        ASSERT_TRUE(tcp.IsRemote());
+        BasisDefs().Database = &tcp;
+        TDM_ImpExp dm(&tcp);
+        DM_ImpExpRegistration registration(dm);
+        vamo::exchange::test::TestServices services(dm, tcp);
+        dm.OpenDefinitions(QStringLiteral("K"));
+        ImportRun run(dm.TA_ImpFiles, services);
+        run.satzart = QStringLiteral("K");
+        run.mode = ImportRun::Import;
+        EXPECT_TRUE(run.RunImport(202401, 202412, true));
+        protocol = run.protocol;
+        dm.TA_ImpFiles.Close();
+    }
+    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
+    BasisDefs().Database = &c.client.db();
+    EXPECT_EQ(c.postings(), embedded);
+    EXPECT_TRUE(protocol.contains(gesamt("200,00", "200,00", "0,00"))) << protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Fehler: 2")));
+}
+
+TEST(ImportDeletion, KeepBlockedLeavesBlockedAccountsAndCostTypesOnly)
+{
+    ImportClient c;
+    c.definition("K", 1, "K_BUCH", "CSV", QStringLiteral("x.csv"), kPostingMapping);
+    const char* const rows[][2] = {{"K100", "4711"}, {"K200", "4711"}, {"K100", "4712"}, {"K555", "4711"}, {"TA1", "4711"}};
+    for (const auto& r : rows)
+        c.client.exec(QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, MONAT, KZSH, BETRAG, HERKUNFT, IMPORTNR) "
+                                     "values (?, ?, 202403, 'S', 1, 'E', 1)"),
+                      {QString::fromLatin1(r[0]), QString::fromLatin1(r[1])});
+    c.client.exec(QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, MONAT, KZSH, BETRAG, HERKUNFT, IMPORTNR) "
+                                 "values ('K100', 4711, 202501, 'S', 1, 'E', 1)"));
+    c.keepBlocked = true;
+    EXPECT_TRUE(c.run("K", ImportRun::Delete));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Gelöscht Buchungen: 3"))) << c.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(bookings(c), (QStringList{QStringLiteral("K200 4711 202403 S 1.00 1"), QStringLiteral("K100 4712 202403 S 1.00 1"),
+                                        QStringLiteral("K100 4711 202501 S 1.00 1")}));
+    c.keepBlocked = false;
+    EXPECT_TRUE(c.run("K", ImportRun::Delete));
+    EXPECT_EQ(bookings(c), QStringList{QStringLiteral("K100 4711 202501 S 1.00 1")});
+    EXPECT_TRUE(c.run("K", ImportRun::Delete));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Keine Buchungen zum Löschen gefunden.")));
+}
+
+TEST(IdentImport, AutomaticTakesSenderOrReceiverFromTheIdentNumber)
+{
+    ImportClient c;
+    c.file(QStringLiteral("ident.csv"), "ID;SKST;EKTR;LART;DATUM;MENGE;PER\r\n"
+                                        "1001;;A1;;15.03.2024;0000001234,56;\r\n"
+                                        "1001;100;A1;1;150324;2;\r\n"
+                                        "1001;200;A1;1;15.03.2024;3;\r\n"
+                                        "1001;100;A1;1;15.03.2024;4;13\r\n");
+    c.definition("I", 1, "K_IDENTBUCH", "CSV", c.client.folder() + QStringLiteral("/ident.csv"),
+                 {{"ID", "Identnummer"}, {"SKST", "SendeKst"}, {"EKTR", "EmpfangsKtr"}, {"LART", "Leistungsart"},
+                  {"DATUM", "Buchungsdatum"}, {"MENGE", "Menge"}, {"PER", "Buchungsperiode"}},
+                 {{QStringLiteral("KZAUTOMATIK"), QStringLiteral("1")}});
+    c.run("I", ImportRun::Import, 202401, 202413);
+    const auto rows = c.client.rows(QStringLiteral("select KTNR, EMPFKTNR, LEISTNR, MONAT, BUCHMENGE from K_IDENTBUCH "
+                                                   "order by JOURNALNR"));
+    QStringList got;
+    for (const auto& r : rows)
+        got << QStringLiteral("%1 %2 %3 %4 %5").arg(r[0].toString().trimmed(), r[1].toString().trimmed(), r[2].toString(),
+                                                    r[3].toString(), QString::number(r[4].toDouble(), 'f', 2));
+    // Record 2's date "150324" has no points (15.03.2024); record 3's sender is blocked; record 4 goes to period 13.
+    EXPECT_EQ(got, (QStringList{QStringLiteral("K100 TA1 1 202403 1234.56"), QStringLiteral("K100 TA1 1 202403 2.00"),
+                                QStringLiteral("K100 TA1 1 202413 4.00")}))
+        << c.protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Sender-Kostenstelle ist gesperrt (Datensatz Nr. 3).")));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Sender Kst/Ktr und Leistungsart aus Identnummer übernehmen")));
+
+    // Automatic "2": the receiver and activity come from the ident number; a missing sender is refused.
+    c.client.exec(QStringLiteral("update K_IMPORT set KZAUTOMATIK = '2' where SATZART = 'I'"));
+    c.file(QStringLiteral("ident.csv"), "ID;SKST;EKTR;LART;DATUM;MENGE;PER\r\n1001;300;;;15.07.2024;5;\r\n"
+                                        "1001;;;;15.07.2024;6;\r\n");
+    c.run("I", ImportRun::DeleteAndImport, 202401, 202413);
+    EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from K_IDENTBUCH where KTNR = 'K300' and EMPFKTNR = 'K100'"))
+                  .toInt(), 1);
+    EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from K_IDENTBUCH")).toInt(), 1);
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Sende-Kst oder Sende-Ktr fehlt.")));
+}
+
+TEST(MasterDataImport, InsertsUpdatesAddsColumnsAndEndsAtTheFirstError)
+{
+    ImportClient c;
+    c.file(QStringLiteral("kst.csv"), "\"Nr;\"\"x\"\"\";NAME;NEU;LEER\r\n100;Neu Hundert;a;\r\n500;Fuenfhundert;b;\r\n"
+                                      "600;Sechshundert;c;\r\n");
+    c.definition("S", 1, "KST", "CSV", c.client.folder() + QStringLiteral("/kst.csv"), {});
+    c.definitionMapping("S", 1, {{QStringLiteral("Nr;\"x\""), 0, QStringLiteral("KSTNR"), {}},
+                                 {QStringLiteral("NAME"), 0, QStringLiteral("BEZEICH1"), {}},
+                                 {QStringLiteral("NEU"), 0, QStringLiteral("IMPNEU"), QStringLiteral("BRQ_CHAR10")},
+                                 {QStringLiteral("LEER"), 0, QStringLiteral("BEZEICH2"), {}}});
+    c.client.exec(QStringLiteral("update KST set BEZEICH2 = 'alt' where KSTNR = 100"));
+    EXPECT_TRUE(c.run("S", ImportRun::Import)) << c.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(c.client.value(QStringLiteral("select BEZEICH1 from KST where KSTNR = 100")).toString().trimmed(),
+              QStringLiteral("Hundert"));
+    EXPECT_EQ(c.client.value(QStringLiteral("select IMPNEU from KST where KSTNR = 500")).toString().trimmed(),
+              QStringLiteral("b"));
+    EXPECT_EQ(c.client.value(QStringLiteral("select ANLBED from KST where KSTNR = 600")).toString().trimmed(),
+              QStringLiteral("TST"));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- neues Feld \"IMPNEU\" Typ (BRQ_CHAR10)")));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("vorhandene Datensätze: 1")));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("übernommene Datensätze: 2")));
+
+    // Overwrite on: the existing row is changed, a blank value stored as NULL.
+    c.client.exec(QStringLiteral("update K_IMPORT set KZAENDERN = '1' where SATZART = 'S'"));
+    EXPECT_TRUE(c.run("S", ImportRun::Import));
+    EXPECT_EQ(c.client.value(QStringLiteral("select BEZEICH1 from KST where KSTNR = 100")).toString().trimmed(),
+              QStringLiteral("Neu Hundert"));
+    EXPECT_TRUE(c.client.value(QStringLiteral("select BEZEICH2 from KST where KSTNR = 100")).isNull());
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("geänderter Datensätze: 3")));
+
+    // The first error ends the loop; what came before it is kept.
+    c.file(QStringLiteral("kst.csv"), "\"Nr;\"\"x\"\"\";NAME;NEU;LEER\r\n700;Sieben;d;\r\nkeine Zahl;Acht;e;\r\n900;Neun;f;\r\n");
+    EXPECT_FALSE(c.run("S", ImportRun::Import));
+    EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from KST where KSTNR in (700, 900)")).toInt(), 1);
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1"))) << c.protocol.join(u'\n').toStdString();
+}
+
+// K_AUTOBUCH is keyed by cost type, account, month and cost kind, whatever its indexes say: a second run with
+// overwrite on changes the rows it stored, a check run stores nothing.
+TEST(MasterDataImport, CostLinesAreKeyedByCostTypeAccountMonthAndKind)
+{
+    ImportClient c;
+    c.file(QStringLiteral("auto.csv"), "KOART;KONTO;MONAT;DEF;FIX\r\n4711;K100;202403;PLAN;10\r\n4711;K100;202404;PLAN;20\r\n");
+    c.definition("S", 1, "K_AUTOBUCH", "CSV", c.client.folder() + QStringLiteral("/auto.csv"),
+                 {{"KOART", "KOARTNR"}, {"KONTO", "KTNR"}, {"MONAT", "MONAT"}, {"DEF", "KOSTENDEF"}, {"FIX", "FIXKOST"}},
+                 {{QStringLiteral("KZAENDERN"), QStringLiteral("1")}});
+    const auto lines = [&c] {
+        const auto row = c.client.rows(QStringLiteral("select count(*), sum(FIXKOST) from K_AUTOBUCH where KOSTENDEF = 'PLAN'"));
+        return QStringLiteral("%1:%2").arg(row.at(0).at(0).toInt()).arg(row.at(0).at(1).isNull() ? QString() : QString::number(row.at(0).at(1).toDouble()));
+    };
+    c.run("S", ImportRun::CheckRun);
+    EXPECT_EQ(lines(), QStringLiteral("0:"));
+    EXPECT_TRUE(c.run("S", ImportRun::Import)) << c.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(lines(), QStringLiteral("2:30"));
+    c.file(QStringLiteral("auto.csv"), "KOART;KONTO;MONAT;DEF;FIX\r\n4711;K100;202403;PLAN;15\r\n");
+    EXPECT_TRUE(c.run("S", ImportRun::Import));
+    EXPECT_EQ(lines(), QStringLiteral("2:35"));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("1: Änderung \" KOARTNR = 4711 and KTNR = K100 and MONAT = 202403 and "
+                                                   "KOSTENDEF = PLAN\"")))
+        << c.protocol.join(u'\n').toStdString();
+}
+
+// The child of the kill test below: imports the file of the definition into the database it is given.
+const char* const kChildDatabase = "VAMO_IMPORT_CHILD_DB";
+
+TEST(PostingImportKilled, Child)
+{
+    const QString path = qEnvironmentVariable(kChildDatabase);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of PostingImportKilled.MidRunLeavesEverythingAsBefore";
+    TsDatabase db;
+    db.Open(path, vamo::test::embeddedParams());
+    BasisDefs().Database = &db;
+    TDM_ImpExp dm(&db);
+    DM_ImpExpRegistration registration(dm);
+    vamo::exchange::test::TestServices services(dm, db);
+    int reported = 0;
+    services.onProcess = [&] {
+        const int n = dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0;
+        if (n >= reported + 1000) {
+            reported = n;
+            std::printf("sent %d\n", n);
+            std::fflush(stdout);
+        }
+    };
+    dm.OpenDefinitions(QStringLiteral("K"));
+    ImportRun run(dm.TA_ImpFiles, services);
+    run.satzart = QStringLiteral("K");
+    run.mode = ImportRun::DeleteAndImport;
+    run.RunImport(202401, 202412, true);
+    dm.TA_ImpFiles.Close();
+    BasisDefs().Database = nullptr;
+    std::fputs("done\n", stdout);
+    std::fflush(stdout);
+}
+
+TEST(PostingImportKilled, MidRunLeavesEverythingAsBefore)
+{
+    ImportClient c;
+    QByteArray many = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
+    for (int i = 0; i < 50000; ++i)
+        many += i % 10 == 0 ? "100;;4711;15.03.2024;Viele;S;1;7\r\n" : "100;;4711;15.03.2024;Viele;S;1;\r\n";
+    c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("viele.csv"), many), kPostingMapping);
+    c.client.exec(QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, MONAT, KZSH, BETRAG, HERKUNFT, IMPORTNR) "
+                                 "values ('K100', 4711, 202403, 'S', 5, 'E', 1)"));
+    const QStringList before = c.postings();
+
+    c.client.db().Close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildDatabase), c.client.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PostingImportKilled.Child")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("sent 10000\n") && child.state() == QProcess::Running && waited.elapsed() < 240000) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("sent 10000\n")) << out.toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    out += child.readAllStandardOutput();
+    EXPECT_FALSE(out.contains("done\n"));
+
+    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
+    EXPECT_EQ(c.postings(), before);
+}
+
+} // namespace
