@@ -32,7 +32,8 @@ void TKostenBelegAuszug::bindFields(forms::ComponentBinder& b)
 void TKostenBelegAuszug::FormCreate()
 {
     ExtractForm::FormCreate();
-    if (datamodule::DM_Vamo().BasisSetting(QStringLiteral("KZSOLLHABEN")) == QStringLiteral("1"))
+    plusMinus_ = datamodule::DM_Vamo().BasisSetting(QStringLiteral("KZSOLLHABEN")) == QStringLiteral("1");
+    if (plusMinus_)
         for (grid::TColumnEh& c : GR_Buchen->Columns())
             if (is(c, "kzsh"))
                 c.PickList = {QStringLiteral("+"), QStringLiteral("-")};
@@ -115,6 +116,10 @@ void TKostenBelegAuszug::decorateCell(const grid::TColumnEh& c, QString& text, Q
     } else if (is(c, "betrag") || is(c, "kzsh")) {
         fg = SetAmountColour(TA_1->FieldByName(QStringLiteral("betrag")).AsFloat(),
                              TA_1->FieldByName(QStringLiteral("kzsh")).AsString());
+        if (plusMinus_ && is(c, "kzsh")) {
+            const QString side = TA_1->FieldByName(QStringLiteral("kzsh")).AsString().trimmed().toUpper();
+            text = side == QLatin1String("H") ? QStringLiteral("-") : side == QLatin1String("S") ? QStringLiteral("+") : text;
+        }
     }
 }
 

@@ -43,6 +43,7 @@ protected:
 private:
     void showTotals();
     Totals totals_;
+    bool plusMinus_ = false; // KZSOLLHABEN "1": the side shows "+" and "-"
 };
 
 } // namespace vamo::postings::extract

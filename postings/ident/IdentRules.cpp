@@ -229,8 +229,14 @@ CellResult checkAccount(const QString& field, bool receiver, CellEdit& edit, con
 CellResult checkDate(CellEdit& edit, const CellCheckContext& ctx)
 {
     edit.useText = true;
-    const QDateTime parsed = sStrToDate(edit.text.trimmed());
-    if (edit.text.trimmed().isEmpty() || !parsed.isValid()) {
+    const QString typed = edit.text.trimmed();
+    QDateTime parsed = typed.isEmpty() ? QDateTime() : sStrToDate(typed);
+    // A day or month that does not exist (31.02.) is a wrong date, not the next month's.
+    const QStringList parts = typed.split(u'.');
+    if (parts.size() == 3 && parts[2].trimmed().size() == 4
+        && !QDate(parts[2].trimmed().toInt(), parts[1].trimmed().toInt(), parts[0].trimmed().toInt()).isValid())
+        parsed = QDateTime();
+    if (typed.isEmpty() || !parsed.isValid()) {
         error(QStringLiteral("Falsches Datum \"%s\" eingegeben"), QStringLiteral("kidentbuchen_855"), {edit.text});
         return CellResult::Refused;
     }

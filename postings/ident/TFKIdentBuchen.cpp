@@ -64,6 +64,11 @@ void TFKIdentBuchen::guarded(F&& work)
     }
 }
 
+void TFKIdentBuchen::registerHandlers(forms::HandlerTable& h)
+{
+    h.addNotify(QStringLiteral("FormShow"), [this](QObject*) { guarded([this] { FormShow(); }); });
+}
+
 void TFKIdentBuchen::bindFields(forms::ComponentBinder& b)
 {
     b.bind(pNavBar1, QStringLiteral("pNavBar1"))

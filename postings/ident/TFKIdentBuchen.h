@@ -81,6 +81,7 @@ public:
     void ReloadTab();
 
 protected:
+    void registerHandlers(forms::HandlerTable& handlers) override;
     void bindFields(forms::ComponentBinder& binder) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -14,7 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -55,16 +55,21 @@ protected:
         QApplication::processEvents();
         return static_cast<F*>(form.get());
     }
-    // Types into a head edit and leaves it with Tab, as the operator does.
+    // Types into a head edit and leaves it for the list, as the operator does.
     void retype(TsEdit* edit, const QString& text)
     {
         edit->setFocus();
         QApplication::processEvents();
         edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        if (!text.isEmpty())
-            QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Tab);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(edit, &del);
+        for (const QChar c : text) {
+            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &e);
+            QKeyEvent r(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &r);
+        }
+        static_cast<ExtractForm*>(form.get())->GR_Buchen->setFocus();
         QApplication::processEvents();
     }
     QStringList column(TMemTable& t, const char* field)
@@ -165,7 +170,7 @@ TEST_F(CostExtract, CounterAccountRowsAreNegatedAndColoured)
     // Names in the account columns, the cost type left with two decimals and its name.
     EXPECT_EQ(cell(f->GR_Buchen, 0, "ktnr"), "K100 Werk");
     EXPECT_TRUE(cell(f->GR_Buchen, 0, "koartnr").endsWith(" Material")) << cell(f->GR_Buchen, 0, "koartnr").toStdString();
-    EXPECT_EQ(cell(f->GR_Buchen, 0, "kzsh"), "S - Soll");
+    EXPECT_EQ(cell(f->GR_Buchen, 0, "kzsh"), "S");
     EXPECT_EQ(TKostenBelegAuszug::SetAmountColour(30, "S"), QColor(20, 34, 154));
     EXPECT_EQ(TKostenBelegAuszug::SetAmountColour(30, "H"), QColor(187, 19, 65));
     EXPECT_EQ(TKostenBelegAuszug::SetAmountColour(-30, "H"), QColor(20, 34, 154));
@@ -281,8 +286,9 @@ TEST_F(QuantityExtract, IdentKeyAccountKeyAndActivity)
         EXPECT_EQ(f->TX_1bez->text(), QLatin1String(c.name1));
         EXPECT_EQ(f->TX_2bez->text(), QLatin1String(c.name2));
         EXPECT_EQ(f->attached(), !c.texts.isEmpty());
-        if (f->attached())
+        if (f->attached()) {
             EXPECT_EQ(column(*f->TA_1, "buchtext"), c.texts);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/client/ClientDb.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace vamo::test {
 
@@ -34,7 +35,7 @@ inline void costPosting(ClientDb& c, int journalnr, const char* herkunft, int mo
 {
     c.exec(QStringLiteral("insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, GKTNR, KOARTNR, "
                           "KZSH, BETRAG, BUTEXT) values (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {journalnr, QString::fromLatin1(herkunft), QDate(monat / 100, monat % 100, 15).startOfDay(), monat,
+           {journalnr, QString::fromLatin1(herkunft), QDate(monat / 100, std::min(monat % 100, 12), 15).startOfDay(), monat,
             QString::fromLatin1(ktnr), *gktnr ? QVariant(QString::fromLatin1(gktnr)) : QVariant(), koartnr,
             QString::fromLatin1(kzsh), betrag, QString::fromLatin1(butext)});
 }
@@ -44,7 +45,7 @@ inline void identPosting(ClientDb& c, const char* herkunft, int monat, const cha
 {
     c.exec(QStringLiteral("insert into K_IDENTBUCH (JOURNALNR, HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, LEISTNR, "
                           "EMPFKTNR, BUCHMENGE, BUCHTEXT, IMPORTNR) values (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {QString::fromLatin1(herkunft), QDate(monat / 100, monat % 100, 10).startOfDay(), monat,
+           {QString::fromLatin1(herkunft), QDate(monat / 100, std::min(monat % 100, 12), 10).startOfDay(), monat,
             QString::fromLatin1(identnr), QString::fromLatin1(ktnr), leistnr, QString::fromLatin1(empfktnr), menge,
             QString::fromLatin1(text), importnr});
 }

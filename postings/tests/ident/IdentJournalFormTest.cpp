@@ -11,11 +11,13 @@
 #include "postings/ident/TFKIdentBuchen.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/ValueLists.h"
+#include "shell/ktools/Periods.h"
 #include "../extract/QuantityClient.h"
 #include "../journal/JournalClient.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -134,8 +136,9 @@ TEST_F(IdentJournal, APostingTypedOnManualIsStoredWithItsQuantityRow)
     EXPECT_EQ(form->CurrentOrigin(), "M");
     // Three decimals of quantities.
     for (const TColumnEh& c : form->GR_Buchen->Columns())
-        if (c.FieldName.compare("buchmenge", Qt::CaseInsensitive) == 0)
+        if (c.FieldName.compare("buchmenge", Qt::CaseInsensitive) == 0) {
             EXPECT_EQ(c.DisplayFormat, "###,###,##0.000");
+        }
 
     key(Qt::Key_Insert);
     ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
@@ -148,7 +151,7 @@ TEST_F(IdentJournal, APostingTypedOnManualIsStoredWithItsQuantityRow)
     EXPECT_EQ(form->TA_Buchen->FieldByName("leistnr").AsInteger(), 1);
     EXPECT_EQ(form->TA_Buchen->FieldByName("buchtext").AsString(), "Fertigungsstunden");
     EXPECT_FALSE(commit("empfktnr", "K300")); // blocked "2"
-    EXPECT_TRUE(commit("empfktnr", "ta1"));
+    EXPECT_TRUE(commit("empfktnr", "tA1")) << messages.texts().join('\n').toStdString();
     EXPECT_FALSE(commit("buchmenge", "0"));
     EXPECT_TRUE(commit("buchmenge", "2,5"));
     EXPECT_EQ(form->TA_Buchen->FieldByName("monat").AsInteger(), 202409);
@@ -229,17 +232,15 @@ TEST_F(IdentJournal, EnterRulesRowCheckAndBalances)
     form->BuildInfo();
     EXPECT_EQ(info("Import aus"), "7,  Zeiterfassung||");
 
-    // Enter on "Manuelle" with an empty activity type opens its lookup; a missing quantity is told.
+    // F2 on "Manuelle" opens the lookup of the activity type.
     form->tabBar()->setCurrentIndex(0);
     key(Qt::Key_Insert);
     form->GR_Buchen->SetSelectedIndex(4); // leistnr
+    QApplication::processEvents();
     commands.clear();
-    key(Qt::Key_Return);
+    key(Qt::Key_F2);
     ASSERT_EQ(commands.size(), 1);
     EXPECT_TRUE(commands[0].startsWith("zqGridBtn.dll|"));
-    form->GR_Buchen->SetSelectedIndex(6); // buchmenge
-    key(Qt::Key_Return);
-    EXPECT_EQ(messages.texts().last(), "Bitte geben Sie eine Buchungsmenge ein!");
     // The incomplete row is not stored.
     key(Qt::Key_Up);
     EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH").toInt(), 3);

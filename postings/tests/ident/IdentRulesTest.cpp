@@ -102,9 +102,9 @@ struct FakeRow {
     QMap<QString, QString> fields;
     QStringList lookups;
     QString lookupAnswer; // what a lookup writes into its field
-    MasterStatus accountStatus = vamo::datamodule::msOk;
-    MasterStatus identStatus = vamo::datamodule::msOk;
-    MasterStatus activityStatus = vamo::datamodule::msOk;
+    MasterStatus accountStatus = vamo::datamodule::msUsable;
+    MasterStatus identStatus = vamo::datamodule::msUsable;
+    MasterStatus activityStatus = vamo::datamodule::msUsable;
 
     CellCheckContext context()
     {
@@ -161,8 +161,8 @@ TEST(IdentJournalCells, AccountChecksSenderAndReceiverVerbatim)
         {"ktnr", "TA1", msInactive, "Kostenträger \"A1\" ist zum Buchungsdatum nicht aktiv!", CellResult::Refused},
         {"ktnr", "K999", msMissing, "Kostenstelle \"999\" ist nicht angelegt!", CellResult::Refused},
         {"ktnr", "T999", msMissing, "Kostenträger \"999\" ist nicht angelegt!", CellResult::Refused},
-        {"ktnr", "X1", msOk, "Bitte \"K\" für Kostenstelle oder \"T\" für Kostenträger angeben!", CellResult::Refused},
-        {"ktnr", "K100", msOk, "", CellResult::Accepted},
+        {"ktnr", "X1", msUsable, "Bitte \"K\" für Kostenstelle oder \"T\" für Kostenträger angeben!", CellResult::Refused},
+        {"ktnr", "K100", msUsable, "", CellResult::Accepted},
         {"empfktnr", "K200", msDeleteFlag, "Empfangs-Kostenstelle \"200\" hat ein Löschen Kennzeichen!", CellResult::Refused},
         {"empfktnr", "K300", msBlocked, "Empfangs-Kostenstelle \"300\" hat ein Sperrkennzeichen!", CellResult::Refused},
         {"empfktnr", "K400", msInactive, "Empfangs-Kostenstelle \"400\" ist zum Buchungsdatum nicht aktiv!", CellResult::Refused},
@@ -172,7 +172,7 @@ TEST(IdentJournalCells, AccountChecksSenderAndReceiverVerbatim)
         {"empfktnr", "TA1", msInactive, "Empfangs-Kostenträger \"A1\" ist zum Buchungsdatum nicht aktiv!", CellResult::Refused},
         {"empfktnr", "T999", msMissing, "Empfangs-Kostenträger \"999\" ist nicht angelegt!", CellResult::Refused},
         // The receiver's wrong kind takes the cleared text.
-        {"empfktnr", "X1", msOk, "Bitte \"K\" für Empfangs-Kostenstelle oder \"T\" für Empfangs-Kostenträger angeben!", CellResult::Accepted},
+        {"empfktnr", "X1", msUsable, "Bitte \"K\" für Empfangs-Kostenstelle oder \"T\" für Empfangs-Kostenträger angeben!", CellResult::Accepted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);
@@ -182,8 +182,9 @@ TEST(IdentJournalCells, AccountChecksSenderAndReceiverVerbatim)
         CellEdit e{c.text, c.text, false, false};
         EXPECT_EQ(row.check(c.field, e), c.result);
         EXPECT_EQ(messages.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-        if (c.result == CellResult::Accepted && c.status == msOk && *c.message == 0)
+        if (c.result == CellResult::Accepted && c.status == msUsable && *c.message == 0) {
             EXPECT_EQ(e.value, QString::fromLatin1(c.text).toUpper());
+        }
     }
     // A missing account whose lookup answers one is handled.
     JournalMessages messages;
@@ -240,6 +241,7 @@ TEST(IdentJournalCells, IdentFillActivityQuantityOriginAndDate)
     // A wrong date, and a date in the closed months refused by the answer No without a further message.
     e = {"31.02.2024", "31.02.2024", false, false};
     EXPECT_EQ(known.check("buchdatum", e), CellResult::Refused);
+    messages.answer({mrNo});
     e = {"15.08.2024", "15.08.2024", false, false};
     EXPECT_EQ(known.check("buchdatum", e), CellResult::Refused);
     e = {"15.09.2024", "15.09.2024", false, false};
