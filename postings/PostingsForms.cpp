@@ -1,6 +1,7 @@
 #include "postings/PostingsForms.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "postings/closing/ClosingForms.h"
+#include "postings/extract/ExtractForms.h"
 #include "postings/journal/JournalForms.h"
 #include "postings/plan/PlanForms.h"
 
@@ -14,6 +15,7 @@ void registerPostingsForms()
         // text (ktnr, koartnr, Kostendef).
         forms::registerFormClass(QStringLiteral("ShowPeriodPlanning"), forms::formClassFactory(QStringLiteral("TKPeriodenPlanung")));
         registerJournalForms();
+        registerExtractForms();
         closing::registerClosingForms();
         return true;
     }();

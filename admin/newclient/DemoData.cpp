@@ -182,6 +182,37 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
             qty.Execute(tr);
         }
 
+    // Two ident numbers and their manual quantity postings in the first three months (each derives its K_MENGEN
+    // row of kind I).
+    w.rows("insert into IDENT (IDENTNR, SUCHNAME, BEZEICH1, BEZEICH2, KTNR, LEISTNR, ANLBED) "
+           "values (:NR, :SUCH, :BEZ, :BEZ2, :KTNR, :LEIST, 'ADMIN')",
+           {{{"NR", s("1001")}, {"SUCH", s("DREHER")}, {"BEZ", s("Dreher")}, {"BEZ2", s("Schicht 1")}, {"KTNR", s("K3100")}, {"LEIST", 1}},
+            {{"NR", s("1002")}, {"SUCH", s("MONTEUR")}, {"BEZ", s("Monteur")}, {"BEZ2", s("Schicht 1")}, {"KTNR", s("K3200")}, {"LEIST", 2}}});
+    struct IdentPosting {
+        const char* identnr;
+        const char* ktnr;
+        int leistnr;
+        const char* empf;
+        double menge;
+    };
+    const IdentPosting identPostings[] = {{"I1001", "K3100", 1, "T100", 80}, {"I1001", "K3100", 1, "T200", 40},
+                                          {"I1002", "K3200", 2, "T100", 120}};
+    TsStatement identPost(db, QStringLiteral("insert into K_IDENTBUCH (HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, LEISTNR, "
+                                             "EMPFKTNR, BUCHMENGE, BUCHTEXT, AENDBED) values ('M', :DATUM, :MONAT, :IDENT, "
+                                             ":KTNR, :LEIST, :EMPF, :MENGE, :TEXT, 'ADMIN')"));
+    for (int month = 1; month <= 3; ++month)
+        for (const IdentPosting& p : identPostings) {
+            identPost.SetParam(QStringLiteral("DATUM"), QDate(year, month, 20));
+            identPost.SetParam(QStringLiteral("MONAT"), monat(month));
+            identPost.SetParam(QStringLiteral("IDENT"), QString::fromLatin1(p.identnr));
+            identPost.SetParam(QStringLiteral("KTNR"), QString::fromLatin1(p.ktnr));
+            identPost.SetParam(QStringLiteral("LEIST"), p.leistnr);
+            identPost.SetParam(QStringLiteral("EMPF"), QString::fromLatin1(p.empf));
+            identPost.SetParam(QStringLiteral("MENGE"), p.menge + 10 * (month - 1));
+            identPost.SetParam(QStringLiteral("TEXT"), QStringLiteral("Monatsmengen"));
+            identPost.Execute(tr);
+        }
+
     // One calculation with a surcharge on the wages of 3000.
     w.rows("insert into K_VERRECH (KZVERRECH, VERRECHNR, BEZEICH) values (:KZ, :NR, :BEZ)",
            {{{"KZ", s("0")}, {"NR", 1}, {"BEZ", s("Monatsabrechnung")}},

@@ -126,7 +126,8 @@ const SentWord sentWords[] = {
     {"ShowQuantityOverview", "quantity tab of the cost centres", "form of a later stage"},
     {"TFMengenBearbeitung", "quantity rows of the cost centres", "form of a later stage"},
     {"ShowAllocationRowEditor", "allocation tabs of the cost centres", "form of a later stage"},
-    {"TKostenBelegAuszug", "document extract of the journal", "form of a later stage"},
+    {"TKostenBelegAuszug", "document extract of the journal"},
+    {"TKMengenBelegAuszug", "quantity document extract of the ident journal"},
 };
 
 // Announcements that nobody has to answer: the dispatcher lets them pass.

@@ -20,23 +20,21 @@ using datamodule::selectFirst;
 
 namespace {
 
-const QString kTable = QStringLiteral("K_BUCH");
-
 bool editing(const TDataSet& ds) { return ds.State() == dsInsert || ds.State() == dsEdit; }
 
-QDate fieldDate(const TDataSet& ds, const char* name)
+QDate fieldDate(const TDataSet& ds, const QString& name)
 {
-    return ds.FieldByName(QLatin1String(name)).AsDateTime().date();
+    return ds.FieldByName(name).AsDateTime().date();
 }
 
 // The posting date of the insertion snapshot.
-std::optional<QDate> snapshotDate(const QVariant& snapshot)
+std::optional<QDate> snapshotDate(const QVariant& snapshot, const QString& dateField)
 {
     const QVariantList row = snapshot.toList();
     if (row.isEmpty())
         return std::nullopt;
     const QStringList names = row.front().toString().split(u';');
-    const int i = int(names.indexOf(QStringLiteral("BUDATUM"), 0));
+    const int i = int(names.indexOf(dateField.toUpper(), 0));
     if (i < 0 || i + 1 >= row.size())
         return std::nullopt;
     const QVariant v = row[i + 1];
@@ -44,18 +42,58 @@ std::optional<QDate> snapshotDate(const QVariant& snapshot)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
+QStringList costRowCheck(TsTable& t)
+{
+    PostingRow row;
+    row.herkunft = t.FieldByName(QStringLiteral("herkunft")).AsString();
+    row.ktnr = t.FieldByName(QStringLiteral("ktnr")).AsString();
+    row.koartnr = t.FieldByName(QStringLiteral("koartnr")).AsFloat();
+    row.monat = t.FieldByName(QStringLiteral("monat")).AsInteger();
+    row.gktnr = t.FieldByName(QStringLiteral("gktnr")).AsString();
+    row.betrag = t.FieldByName(QStringLiteral("betrag")).AsFloat();
+    return rowCheckLines(row);
+}
+
 } // namespace
 
-JournalData::JournalData(TsTable& table, datamodule::TDM_Vamo& dm, TBasisDefs& defs)
-    : table_(table), dm_(dm), defs_(defs)
+JournalConfig JournalConfig::costJournal()
 {
-    table_.Tablename = kTable;
-    table_.KeyFields = QStringLiteral("ueberjrnr;journalnr");
+    JournalConfig c;
+    c.table = QStringLiteral("K_BUCH");
+    c.keyFields = QStringLiteral("ueberjrnr;journalnr");
+    c.recordKindField = QStringLiteral("ueberjrnr");
+    c.generator = QStringLiteral("BRQ_VAMO_BUCH_JOURNALNR");
+    c.dateField = QStringLiteral("budatum");
+    c.tabCount = kTabCount;
+    c.originOfTab = [](int tab) { return journal::originOfTab(tab); };
+    c.select = [](const std::optional<YearRange>& range, const QString& where, const QString& order) {
+        return journalSelect(range, where, order);
+    };
+    c.tabFlagsSelect = [] { return journal::tabFlagsSelect(); };
+    c.rowCheck = costRowCheck;
+    c.rowCheckKey = QStringLiteral("kbuchen_948");
+    c.rowCheckCaption = QStringLiteral("Buchen");
+    c.documentNumbers = true;
+    return c;
+}
+
+JournalData::JournalData(TsTable& table, datamodule::TDM_Vamo& dm, TBasisDefs& defs)
+    : JournalData(table, dm, defs, JournalConfig::costJournal())
+{
+}
+
+JournalData::JournalData(TsTable& table, datamodule::TDM_Vamo& dm, TBasisDefs& defs, JournalConfig config)
+    : config_(std::move(config)), table_(table), dm_(dm), defs_(defs)
+{
+    table_.Tablename = config_.table;
+    table_.KeyFields = config_.keyFields;
     table_.Satzarten().Clear();
-    datamodule::TDM_Vamo::AddRecordTypeParam(table_.Satzarten(), QStringLiteral("ueberjrnr"), QStringLiteral("0"));
-    // The record kind fills new rows; the select filters it itself, so that the key index does not serve it:
-    // as an index condition it would read every row of the journal before the window's first one.
-    table_.Satzarten().FindParam(QStringLiteral("ueberjrnr"))->IsResult = true;
+    if (!config_.recordKindField.isEmpty()) {
+        datamodule::TDM_Vamo::AddRecordTypeParam(table_.Satzarten(), config_.recordKindField, QStringLiteral("0"));
+        // The record kind fills new rows; the select filters it itself, so that the key index does not serve it:
+        // as an index condition it would read every row of the journal before the window's first one.
+        table_.Satzarten().FindParam(config_.recordKindField)->IsResult = true;
+    }
     table_.SetBufferchunks(60);
     table_.FetchMaxRecords = 60;
     table_.Options = TsOptions(soRefreshAfterPost | soRefreshAfterDelete);
@@ -93,7 +131,7 @@ std::optional<YearRange> JournalData::yearRange()
 
 void JournalData::setTab(int tabIndex)
 {
-    tab_ = tabIndex >= 0 && tabIndex < kTabCount ? tabIndex : 0;
+    tab_ = tabIndex >= 0 && tabIndex < config_.tabCount ? tabIndex : 0;
     filter_ = {};
     importnr_ = 0;
     orderField_.clear();
@@ -108,7 +146,7 @@ QString JournalData::selectText()
         where << filter_.where;
     if (importnr_ > 0)
         where << QStringLiteral("importnr = :importnr");
-    return journalSelect(yearRange(), where.join(QStringLiteral(" and ")),
+    return config_.select(yearRange(), where.join(QStringLiteral(" and ")),
                          orderField_.isEmpty() ? QStringLiteral("journalnr") : orderField_);
 }
 
@@ -134,8 +172,8 @@ void JournalData::reopen()
 std::array<bool, kTabCount> JournalData::tabFlags()
 {
     std::array<bool, kTabCount> flags{};
-    const std::optional<datamodule::SqlRow> row = selectFirst(dm_.database(), tabFlagsSelect());
-    for (int i = 0; row && i < kTabCount && i < row->values.size(); ++i)
+    const std::optional<datamodule::SqlRow> row = selectFirst(dm_.database(), config_.tabFlagsSelect());
+    for (int i = 0; row && i < config_.tabCount && i < row->values.size(); ++i)
         flags[size_t(i)] = row->values[i].toInt() != 0;
     return flags;
 }
@@ -177,7 +215,7 @@ void JournalData::setPostingMonth()
     if (!table_.Active() || !editing(table_))
         return;
     const int aktper = sStrToInt(defs_.GetValue(QStringLiteral("AKTPER")));
-    const int monat = postingMonat(fiscalYear(), aktper == 13 ? 13 : currentPeriod(), fieldDate(table_, "budatum"));
+    const int monat = postingMonat(fiscalYear(), aktper == 13 ? 13 : currentPeriod(), fieldDate(table_, config_.dateField));
     TField& f = table_.FieldByName(QStringLiteral("monat"));
     if (f.IsNull() || f.AsInteger() != monat)
         f.SetAsInteger(monat);
@@ -187,14 +225,7 @@ QStringList JournalData::rowCheckLinesOfCurrent()
 {
     if (!manualTab() || !table_.Active())
         return {};
-    PostingRow row;
-    row.herkunft = table_.FieldByName(QStringLiteral("herkunft")).AsString();
-    row.ktnr = table_.FieldByName(QStringLiteral("ktnr")).AsString();
-    row.koartnr = table_.FieldByName(QStringLiteral("koartnr")).AsFloat();
-    row.monat = table_.FieldByName(QStringLiteral("monat")).AsInteger();
-    row.gktnr = table_.FieldByName(QStringLiteral("gktnr")).AsString();
-    row.betrag = table_.FieldByName(QStringLiteral("betrag")).AsFloat();
-    return rowCheckLines(row);
+    return config_.rowCheck(table_);
 }
 
 bool JournalData::validateRow(bool withMessage)
@@ -203,9 +234,9 @@ bool JournalData::validateRow(bool withMessage)
     if (lines.isEmpty())
         return true;
     if (withMessage)
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Buchen"),
+        sMessageDlg(QStringLiteral("!O"), config_.rowCheckCaption,
                     QStringLiteral("Die Buchungszeile enthält Fehler:\\n%s\\nDatensatz wird nicht gespeichert."),
-                    QStringLiteral("kbuchen_948"), {lines.join(QLatin1Char('\n'))});
+                    config_.rowCheckKey, {lines.join(QLatin1Char('\n'))});
     return false;
 }
 
@@ -214,7 +245,7 @@ bool JournalData::closedMonthAllowed()
     if (!manualTab() || !table_.Active())
         return true;
     const QDate closed = defs_.GetDate(QStringLiteral("AbgerechBis"));
-    const QDate date = fieldDate(table_, "budatum");
+    const QDate date = fieldDate(table_, config_.dateField);
     if (sStrToInt(defs_.GetValue(QStringLiteral("AKTPER"))) == 13 || !closed.isValid() || !date.isValid()
         || date > closed)
         return true;
@@ -242,10 +273,10 @@ void JournalData::afterInsert()
     in.fiscalYear = fiscalYear();
     in.vonGJahr = defs_.GetDate(QStringLiteral("VonGJahr"));
     in.aktper = sStrToInt(defs_.GetValue(QStringLiteral("AKTPER")));
-    in.snapshotDate = snapshotDate(snapshot_);
+    in.snapshotDate = snapshotDate(snapshot_, config_.dateField);
     in.abgerechBis = defs_.GetDate(QStringLiteral("AbgerechBis"));
-    table_.FieldByName(QStringLiteral("budatum")).SetAsDateTime(QDateTime(newRowDate(in), QTime()));
-    if (documentMode() == QStringLiteral("A")) {
+    table_.FieldByName(config_.dateField).SetAsDateTime(QDateTime(newRowDate(in), QTime()));
+    if (config_.documentNumbers && documentMode() == QStringLiteral("A")) {
         // Provisional: the number is claimed when the row is stored.
         lastDocumentNumber_ = nextDocumentNumber(defs_.GetValue(QStringLiteral("AKTBELEGNR")));
         table_.FieldByName(QStringLiteral("belegnr")).SetAsString(lastDocumentNumber_);
@@ -257,6 +288,8 @@ void JournalData::afterInsert()
 
 QString JournalData::lockReference() const
 {
+    if (config_.lockByKey)
+        return table_.FieldByName(QStringLiteral("journalnr")).AsString();
     return QStringLiteral("0") + table_.FieldByName(QStringLiteral("ueberjrnr")).AsString()
            + table_.FieldByName(QStringLiteral("journalnr")).AsString();
 }
@@ -268,7 +301,7 @@ void JournalData::lockRow()
     const QString reference = lockReference();
     bool locked = false;
     try {
-        locked = table_.LockRecord(kTable, reference);
+        locked = table_.LockRecord(config_.table, reference);
     } catch (const EVamo&) {
         locked = false;
     }
@@ -283,7 +316,7 @@ void JournalData::unlockRow()
         return;
     const QString reference = heldLock_;
     heldLock_.clear();
-    table_.UnlockRecord(kTable, reference);
+    table_.UnlockRecord(config_.table, reference);
 }
 
 void JournalData::beforeEdit()
@@ -320,10 +353,11 @@ void JournalData::postSql(QString& sql)
         if (!sql.toUpper().contains(QStringLiteral("INSERT")))
             return;
         TsTransaction& tr = postTr_->transaction();
+        // The generator's name is the configuration's own; one row whatever the journal holds.
         const auto rows = datamodule::selectRows(
-            tr, QStringLiteral("select gen_id(BRQ_VAMO_BUCH_JOURNALNR, 1) as journalnr from rdb$database"));
+            tr, QStringLiteral("select gen_id(") + config_.generator + QStringLiteral(", 1) as journalnr from rdb$database"));
         table_.FieldByName(QStringLiteral("journalnr")).SetAsLargeInt(rows.front().values.front().toLongLong());
-        if (documentMode() == QStringLiteral("A")) {
+        if (config_.documentNumbers && documentMode() == QStringLiteral("A")) {
             claimedNumber_ = claimDocumentNumber(tr);
             table_.FieldByName(QStringLiteral("belegnr")).SetAsString(claimedNumber_);
         }

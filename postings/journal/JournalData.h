@@ -26,11 +26,36 @@ class TDM_Vamo;
 
 namespace vamo::postings::journal {
 
+// What a journal of postings is made of: its table and key, the tabs and their origins, the statements, the
+// date field, the row check, the generator of the journal numbers and the document numbers. The cost journal
+// and the quantity journal by ident number differ only here.
+struct JournalConfig {
+    QString table;
+    QString keyFields;
+    QString recordKindField;  // a record-kind parameter of value 0 (empty: none)
+    QString generator;        // the generator of the journal numbers
+    QString dateField;        // the posting date
+    int tabCount = kTabCount; // tab 0 is "Manuelle"
+    std::function<QString(int tab)> originOfTab;
+    std::function<QString(const std::optional<YearRange>&, const QString& filterWhere, const QString& orderBy)> select;
+    std::function<QString()> tabFlagsSelect;
+    // The lines of the row check of the current row (empty: it passes), its message key and caption.
+    std::function<QStringList(TsTable&)> rowCheck;
+    QString rowCheckKey;
+    QString rowCheckCaption;
+    bool documentNumbers = false; // automatic document numbers ("ARTBLGNRERF" "A")
+    bool lockByKey = false;       // the lock reference is the key value alone (else "0" + ueberjrnr + journalnr)
+
+    static JournalConfig costJournal();
+};
+
 class JournalData {
 public:
-    // Configures the table as TA_Buchen: table K_BUCH, keys ueberjrnr;journalnr, record kind ueberjrnr = 0,
-    // window 60, refresh after post and delete, locking only while a change begins.
+    // Configures the table as TA_Buchen: the config's table and keys, its record kind, window 60, refresh after
+    // post and delete, locking only while a change begins. By default the cost journal (K_BUCH).
     JournalData(TsTable& table, datamodule::TDM_Vamo& dm, TBasisDefs& defs);
+    JournalData(TsTable& table, datamodule::TDM_Vamo& dm, TBasisDefs& defs, JournalConfig config);
+    const JournalConfig& config() const { return config_; }
     ~JournalData();
     JournalData(const JournalData&) = delete;
     JournalData& operator=(const JournalData&) = delete;
@@ -40,7 +65,7 @@ public:
     // --- Tab and statement
     void setTab(int tabIndex);
     int tab() const { return tab_; }
-    QString origin() const { return originOfTab(tab_); }
+    QString origin() const { return config_.originOfTab(tab_); }
     bool manualTab() const { return tab_ == 0; }
     void setYearOnly(bool on) { yearOnly_ = on; }
     bool yearOnly() const { return yearOnly_; }
@@ -101,6 +126,7 @@ private:
     void endTransaction(bool commit);
     QString lockReference() const;
 
+    JournalConfig config_;
     TsTable& table_;
     datamodule::TDM_Vamo& dm_;
     TBasisDefs& defs_;

@@ -63,7 +63,9 @@ QString sumAutoCostsSelect(const QString& column)
     if (c != QStringLiteral("ktnr") && c != QStringLiteral("koartnr"))
         throw EVamo(QStringLiteral("Unbekannte Spalte ") + column);
     return QStringLiteral("select  runden(sum(fixkost + varkost),2) as Kosten  from k_autobuch  where ") + c
-           + QStringLiteral(" = :feldwert  and kostendef starting with :kostendef  and monat >= :von  and monat <= :bis ");
+           + QStringLiteral(" = :feldwert  and kostendef starting with :kostendef  and monat >= :von  and monat <= :bis ")
+           // The range of a fiscal year not starting in January holds the previous year's closing key: left out.
+           + QStringLiteral(" and mod(monat, 100) <> 13");
 }
 
 std::optional<NameLookup> nameLookup(const QString& fieldName, const QString& fieldValue)

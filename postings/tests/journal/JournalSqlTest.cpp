@@ -37,3 +37,20 @@ TEST(JournalSql, BalancesOfAJulyYearAreItsMonthsAndItsOwnClosingPeriod)
     const auto listed = client.rows(list);
     ASSERT_EQ(3u, listed.size());
 }
+
+TEST(JournalSql, BalancesOfAJulyYearLeaveOutThePreviousClosingPeriod)
+{
+    ClientDb client;
+    fillJournalClient(client, true);
+    for (const auto& [monat, betrag] : {std::pair{202413, 1.0}, std::pair{202408, 10.0}, std::pair{202506, 100.0}})
+        client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, "
+                                   "FIXKOST, VARKOST) values ('K100', 4711, ?, 'IST', 0, 0, 'M', ?, 0)"),
+                    {monat, betrag});
+    // The fiscal year's months 202407 .. 202506 hold the number 202413 of the previous year's closing period.
+    const QString sql = sumAutoCostsSelect(QStringLiteral("ktnr"))
+                            .replace(QStringLiteral(":feldwert"), QStringLiteral("'K100'"))
+                            .replace(QStringLiteral(":kostendef"), QStringLiteral("'IST'"))
+                            .replace(QStringLiteral(":von"), QStringLiteral("202407"))
+                            .replace(QStringLiteral(":bis"), QStringLiteral("202506"));
+    EXPECT_DOUBLE_EQ(110.0, client.value(sql).toDouble());
+}

@@ -1,0 +1,166 @@
+#include "postings/extract/ExtractForm.h"
+
+#include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Helpers.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/Periods.h"
+#include "shell/ktools/ValueTexts.h"
+
+#include <QEvent>
+#include <QRegularExpression>
+#include <QLabel>
+
+namespace vamo::postings::extract {
+
+using datamodule::DM_Vamo;
+
+ExtractForm::~ExtractForm() = default;
+
+void ExtractForm::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(sNavBar1, QStringLiteral("sNavBar1"))
+        .bind(ED_KTNR, QStringLiteral("ED_KTNR"))
+        .bind(TX_1bez, QStringLiteral("TX_1bez"))
+        .bind(TX_2bez, QStringLiteral("TX_2bez"))
+        .bind(ED_VonPer, QStringLiteral("ED_VonPer"))
+        .bind(ED_BisPer, QStringLiteral("ED_BisPer"))
+        .bind(GR_Buchen, QStringLiteral("GR_Buchen"))
+        .bind(TA_1, QStringLiteral("TA_1"))
+        .bind(DS_1, QStringLiteral("DS_1"));
+}
+
+void ExtractForm::FormCreate()
+{
+    if (BasisDefs().GetValue(QStringLiteral("Designmodus")) != QStringLiteral("1"))
+        GR_Buchen->setStyleSheet(QStringLiteral("QTableView { background: palette(button); }"));
+    GR_Buchen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GR_Buchen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GR_Buchen->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (grid::TColumnEh& c : GR_Buchen->Columns())
+        if (c.FieldName.compare(QLatin1String("herkunft"), Qt::CaseInsensitive) == 0) {
+            c.PickList = BasisDefs().List(originList());
+            QStringList keys;
+            for (const QString& line : c.PickList)
+                keys << ktools::ComboCode(line);
+            c.KeyList = keys;
+        }
+    GR_Buchen->ColumnsChanged();
+    GR_Buchen->gridModel()->OnCellText = [this](const grid::TColumnEh& c, QString& text, QColor& fg) {
+        if (TA_1->Active() && !TA_1->IsEmpty())
+            decorateCell(c, text, fg);
+    };
+    attach(false);
+}
+
+QString ExtractForm::startValue(const char* name) const
+{
+    for (const QString& line : start_) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+void ExtractForm::FormInit()
+{
+    TsForm::FormInit();
+    if (started_)
+        return;
+    started_ = true;
+    start_ = StartValue.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    if (StartValue.trimmed().isEmpty() || startValue("ktnr").isEmpty()) {
+        close();
+        return;
+    }
+    ED_KTNR->SetText(startValue("ktnr"));
+    secondEdit()->SetText(startValue(secondStartKey().toLatin1().constData()));
+    ED_VonPer->SetText(periodEditText(startValue("vonmonat")));
+    ED_BisPer->SetText(periodEditText(startValue("bismonat")));
+    controls::runGuarded([this] { attach(LoadExtract()); });
+    for (TsEdit* e : {ED_KTNR, secondEdit(), ED_VonPer, ED_BisPer})
+        e->installEventFilter(this);
+}
+
+bool ExtractForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut
+        && (watched == ED_KTNR || watched == secondEdit() || watched == ED_VonPer || watched == ED_BisPer))
+        controls::runGuarded([this] { ED_KTNRExit(); });
+    return TsForm::eventFilter(watched, e);
+}
+
+void ExtractForm::ED_KTNRExit() { attach(LoadExtract()); }
+
+void ExtractForm::attach(bool on) { DS_1->SetDataSet(on ? TA_1 : nullptr); }
+
+bool ExtractForm::attached() const { return DS_1->DataSet() == TA_1; }
+
+QString ExtractForm::headText(const std::optional<NameStatement>& lookup)
+{
+    if (!lookup)
+        return {};
+    const auto row = datamodule::selectFirst(DM_Vamo().database(), lookup->sql, {{lookup->param, lookup->value}});
+    return row ? row->text(QStringLiteral("TEXT")).trimmed() : QString();
+}
+
+QString ExtractForm::cellName(const std::optional<NameStatement>& lookup)
+{
+    if (!lookup)
+        return {};
+    const QString key = lookup->sql + u'|' + lookup->value.toString();
+    auto it = names_.find(key);
+    if (it == names_.end()) {
+        const auto row = datamodule::selectFirst(DM_Vamo().database(), lookup->sql, {{lookup->param, lookup->value}});
+        it = names_.insert(key, row ? row->text(QStringLiteral("BEZEICH1")).trimmed() : QString());
+    }
+    return *it;
+}
+
+bool ExtractForm::LoadExtract()
+{
+    struct ControlsOff {
+        TMemTable& t;
+        ~ControlsOff() { t.EnableControls(); }
+    };
+    TA_1->DisableControls();
+    ControlsOff enable{*TA_1};
+    const int von = periodOfEdit(ED_VonPer->Text());
+    const int bis = periodOfEdit(ED_BisPer->Text());
+    TX_1bez->setText(ED_KTNR->Text().trimmed().isEmpty() ? QString() : headName(ED_KTNR->Text().trimmed()));
+    TX_2bez->setText(headName(secondHeadKey()));
+    const ExtractStatement s = statement(von, bis);
+    TsTable& q = DM_Vamo().TA_SQL;
+    q.Close();
+    q.SetSQL(s.sql);
+    for (auto it = s.params.begin(); it != s.params.end(); ++it)
+        q.ParamByName(it.key()).Value = it.value();
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return false;
+    }
+    TA_1->LoadFromDataSet(q, mtcpoStructure);
+    q.Close();
+    afterLoad();
+    TA_1->First();
+    return true;
+}
+
+void ExtractForm::decorateDate(const grid::TColumnEh& c, QString& text)
+{
+    if (TA_1->FieldByName(c.FieldName).IsNull()) {
+        const int monat = TA_1->FieldByName(QStringLiteral("monat")).AsInteger();
+        if (monat > 0)
+            text = ktools::MonatToDateText(monat, true);
+    }
+}
+
+} // namespace vamo::postings::extract

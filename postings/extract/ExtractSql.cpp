@@ -1,0 +1,244 @@
+#include "postings/extract/ExtractSql.h"
+
+#include "framework/core/Helpers.h"
+
+namespace vamo::postings::extract {
+
+namespace {
+
+// The posting columns of K_BUCH that the allocation lines show beside their own amounts and accounts.
+const char* const kPostingColumns[] = {"ueberjrnr", "herkunft", "budatum", "monat", "kstnr", "ktrnr", "koartnr",
+                                       "verrechnr", "kostendef", "kzsh", "btrfixvar", "belegnr", "belegart",
+                                       "belegtyp", "butext", "gegenkto", "importnr", "morvaperiode", "aendbed",
+                                       "aenddatum"};
+
+QString postingColumns(const QStringList& skip)
+{
+    QStringList columns;
+    for (const char* c : kPostingColumns)
+        if (!skip.contains(QLatin1String(c)))
+            columns << QStringLiteral("a.") + QLatin1String(c);
+    return columns.join(QStringLiteral(", "));
+}
+
+QString nameText(const char* first, const char* second)
+{
+    return QStringLiteral("select trim(coalesce(%1, '')) || ' ' || trim(coalesce(%2, '')) as text ")
+        .arg(QLatin1String(first), QLatin1String(second));
+}
+
+} // namespace
+
+int periodOfEdit(const QString& text)
+{
+    const int month = sStrToInt(text.mid(0, 2).trimmed());
+    const int year = sStrToInt(text.mid(3, 4).trimmed());
+    return year * 100 + month;
+}
+
+QString periodEditText(const QString& monat)
+{
+    const QString m = monat.trimmed();
+    if (m.isEmpty())
+        return {};
+    return m.mid(4, 2) + u'.' + m.left(4);
+}
+
+bool isAllocationOrigin(const QString& herkunft) { return !allocationKind(herkunft).isEmpty(); }
+
+QString allocationKind(const QString& herkunft)
+{
+    const QString h = herkunft.trimmed().toUpper();
+    if (h == QLatin1String("IV"))
+        return QStringLiteral("ISTV");
+    if (h == QLatin1String("IU"))
+        return QStringLiteral("ISTU");
+    if (h == QLatin1String("IR"))
+        return QStringLiteral("ISTR");
+    if (h == QLatin1String("IA"))
+        return QStringLiteral("ISTA");
+    return {};
+}
+
+QStringList originSet(const QString& herkunft)
+{
+    const QString h = herkunft.trimmed().toUpper();
+    const QStringList posted{QStringLiteral("M"),  QStringLiteral("E"),  QStringLiteral("MU"),
+                             QStringLiteral("MS"), QStringLiteral("EU"), QStringLiteral("ES")};
+    if (h == QLatin1String("F"))
+        return posted;
+    if (h == QLatin1String("B"))
+        return posted + QStringList{QStringLiteral("IA"), QStringLiteral("IR"), QStringLiteral("IZ"),
+                                    QStringLiteral("IV"), QStringLiteral("IU")};
+    return {herkunft.trimmed()};
+}
+
+ExtractStatement costExtractStatement(const CostExtractRequest& r)
+{
+    ExtractStatement s;
+    s.params.insert(QStringLiteral("ktnr"), r.ktnr.trimmed());
+    s.params.insert(QStringLiteral("von"), r.von);
+    s.params.insert(QStringLiteral("bis"), r.bis);
+    const QString kind = allocationKind(r.herkunft);
+    if (kind.isEmpty()) {
+        QStringList names;
+        const QStringList origins = originSet(r.herkunft);
+        for (int i = 0; i < origins.size(); ++i) {
+            const QString name = QStringLiteral("h%1").arg(i);
+            names << u':' + name;
+            s.params.insert(name, origins[i]);
+        }
+        QString where = QStringLiteral(" = :ktnr and a.herkunft in (") + names.join(QStringLiteral(", "))
+                        + QStringLiteral(") and a.monat >= :von and a.monat <= :bis");
+        if (r.koartnr) {
+            where += QStringLiteral(" and a.koartnr = :koartnr");
+            s.params.insert(QStringLiteral("koartnr"), *r.koartnr);
+        }
+        const auto part = [&](const char* account, const char* amount) {
+            return QStringLiteral("select a.*, shbetrag(a.kzsh, %2) as saldo, shsoll(a.kzsh, %2) as soll, "
+                                  "shhaben(a.kzsh, %2) as haben from k_buch a where a.%1")
+                       .arg(QLatin1String(account), QLatin1String(amount))
+                   + where;
+        };
+        // The account's own postings, then those where it is the counter account, seen from its side.
+        s.sql = QStringLiteral("select * from (") + part("ktnr", "a.betrag") + QStringLiteral(" union all ")
+                + part("gktnr", "-a.betrag") + QStringLiteral(") x order by monat, budatum, journalnr");
+        return s;
+    }
+    s.params.insert(QStringLiteral("koartnr"), r.koartnr.value_or(0));
+    s.params.insert(QStringLiteral("kostendef"), kind);
+    // The charged journals as a sub-select: any number of them.
+    const QString journals = QStringLiteral(
+        "a.journalnr in (select journalnr from k_autobuch where ktnr = :ktnr and koartnr = :koartnr "
+        "and kostendef = :kostendef and monat >= :von and monat <= :bis)");
+    const QString amount = QStringLiteral("b.fixkost + b.varkost");
+    if (r.completeLines) {
+        s.sql = QStringLiteral("select b.ktnr as gktnr, a.ktnr, %1 as saldo, %1 as soll, %1 as betrag, "
+                               "cast(0 as double precision) as haben, b.journalnr, b.posnr, ")
+                    .arg(amount)
+                + postingColumns({}) + QStringLiteral(" from k_buch a left outer join k_autobuch b on b.journalnr = a.journalnr where ")
+                + journals + QStringLiteral(" order by b.journalnr, b.posnr");
+    } else {
+        s.sql = QStringLiteral("select b.ktnr as ktnr, a.ktnr as gktnr, %1 as betrag, b.journalnr, b.posnr, ")
+                    .arg(amount)
+                + postingColumns({})
+                + QStringLiteral(", %1 as saldo, %1 as soll, cast(0 as double precision) as haben "
+                                 "from k_buch a left outer join k_autobuch b on b.journalnr = a.journalnr where ")
+                      .arg(amount)
+                + journals + QStringLiteral(" and (b.ktnr = :ktnr or a.ktnr = :ktnr) order by b.journalnr, b.posnr");
+    }
+    return s;
+}
+
+ExtractStatement quantityExtractStatement(const QuantityExtractRequest& r)
+{
+    ExtractStatement s;
+    s.params.insert(QStringLiteral("ktnr"), r.ktnr.trimmed());
+    s.params.insert(QStringLiteral("von"), r.von);
+    s.params.insert(QStringLiteral("bis"), r.bis);
+    s.sql = r.ktnr.trimmed().startsWith(u'I', Qt::CaseInsensitive)
+                ? QStringLiteral("select * from k_identbuch where identnr = :ktnr")
+                : QStringLiteral("select * from k_identbuch where (ktnr = :ktnr or empfktnr = :ktnr)");
+    if (r.leistnr) {
+        s.sql += QStringLiteral(" and leistnr = :leistnr");
+        s.params.insert(QStringLiteral("leistnr"), *r.leistnr);
+    }
+    s.sql += QStringLiteral(" and monat >= :von and monat <= :bis order by monat, buchdatum, journalnr");
+    return s;
+}
+
+namespace {
+
+std::optional<NameStatement> accountName(const QString& v, bool head)
+{
+    if (v.startsWith(u'K')) {
+        bool ok = false;
+        const double number = v.mid(1, 12).trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return NameStatement{(head ? nameText("bezeich1", "bezeich2") : QStringLiteral("select bezeich1 "))
+                                 + QStringLiteral("from kst where kstnr = :kstnr"),
+                             QStringLiteral("kstnr"), number};
+    }
+    if (v.startsWith(u'T'))
+        return NameStatement{(head ? nameText("bezeich1", "bezeich2") : QStringLiteral("select bezeich1 "))
+                                 + QStringLiteral("from ktr where ktrnr = :ktrnr"),
+                             QStringLiteral("ktrnr"), v.mid(1, 12).trimmed()};
+    return std::nullopt;
+}
+
+std::optional<double> number(const QString& v)
+{
+    bool ok = false;
+    const double n = QString(v).replace(u',', u'.').toDouble(&ok);
+    return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<NameStatement> costHeadName(const QString& key)
+{
+    const QString v = key.trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    if (auto a = accountName(v, true))
+        return a;
+    if (v.startsWith(u'K') || v.startsWith(u'T'))
+        return std::nullopt;
+    const auto n = number(v);
+    if (!n)
+        return std::nullopt;
+    return NameStatement{nameText("bezeich1", "bezeich2") + QStringLiteral("from koart where koartnr = :koartnr"),
+                         QStringLiteral("koartnr"), *n};
+}
+
+std::optional<NameStatement> quantityHeadName(const QString& key)
+{
+    const QString v = key.trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    if (v.startsWith(u'L')) {
+        const auto n = number(v.mid(1));
+        if (!n)
+            return std::nullopt;
+        return NameStatement{QStringLiteral("select trim(coalesce(bezeich, '')) || ' Einheit: ' || "
+                                            "trim(coalesce(einheit, '')) as text from k_leistung where leistnr = :leistnr"),
+                             QStringLiteral("leistnr"), int(*n)};
+    }
+    if (v.startsWith(u'I'))
+        return NameStatement{nameText("bezeich1", "bezeich2") + QStringLiteral("from ident where identnr = :identnr"),
+                             QStringLiteral("identnr"), v.mid(1).trimmed()};
+    return accountName(v, true);
+}
+
+std::optional<NameStatement> costCellName(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    if (v.startsWith(u'K') || v.startsWith(u'T'))
+        return accountName(v, false);
+    const auto n = number(v);
+    if (!n)
+        return std::nullopt;
+    return NameStatement{QStringLiteral("select bezeich1 from koart where koartnr = :koartnr"), QStringLiteral("koartnr"), *n};
+}
+
+std::optional<NameStatement> quantityCellName(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    if (v.startsWith(u'K') || v.startsWith(u'T'))
+        return accountName(v, false);
+    if (v.startsWith(u'I'))
+        return NameStatement{QStringLiteral("select bezeich1 from ident where identnr = :identnr"),
+                             QStringLiteral("identnr"), v.mid(1, 12).trimmed()};
+    const auto n = number(v);
+    if (!n)
+        return std::nullopt;
+    return NameStatement{QStringLiteral("select bezeich as bezeich1 from k_leistung where leistnr = :leistnr"),
+                         QStringLiteral("leistnr"), int(*n)};
+}
+
+} // namespace vamo::postings::extract

@@ -1,0 +1,309 @@
+// The document extracts offscreen on the quantity client: opened with the start lines a drill-down sends, the head
+// edited and left, the rows, the totals and the decorations.
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/TsGrid.h"
+#include "postings/PostingsForms.h"
+#include "postings/extract/TKMengenBelegAuszug.h"
+#include "postings/extract/TKostenBelegAuszug.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/datamodule/ValueLists.h"
+#include "QuantityClient.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+using namespace vamo::postings::extract;
+using namespace vamo::test;
+
+namespace {
+
+class ExtractFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fillQuantityClient(client, kzSollHaben());
+        fillCostPostings(client);
+        TBasisDefs& defs = BasisDefs();
+        defs.Database = &client.db();
+        defs.SetValue(QStringLiteral("KZSOLLHABEN"), QString());
+        for (auto& [name, entries] : vamo::datamodule::BuildValueLists())
+            defs.List(name) = entries;
+        dm.LoadClientSettings();
+        vamo::postings::registerPostingsForms();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        BasisDefs().Database = nullptr;
+    }
+    virtual QString kzSollHaben() const { return {}; }
+    template <class F>
+    F* open(const char* name, const QString& start)
+    {
+        form.reset(vamo::forms::CreateFormByName(QLatin1String(name), QString()));
+        EXPECT_NE(form, nullptr);
+        form->StartValue = start;
+        form->resize(900, 500);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        return static_cast<F*>(form.get());
+    }
+    // Types into a head edit and leaves it for the list, as the operator does.
+    void retype(TsEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->selectAll();
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(edit, &del);
+        for (const QChar c : text) {
+            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &e);
+            QKeyEvent r(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &r);
+        }
+        static_cast<ExtractForm*>(form.get())->GR_Buchen->setFocus();
+        QApplication::processEvents();
+    }
+    QStringList column(TMemTable& t, const char* field)
+    {
+        QStringList values;
+        if (!t.Active())
+            return values;
+        for (t.First(); !t.Eof(); t.Next())
+            values << t.FieldByName(QLatin1String(field)).AsString();
+        return values;
+    }
+    QString cell(vamo::grid::TsGrid* g, int row, const char* field)
+    {
+        for (int i = 0; i < g->gridModel()->ColumnCountShown(); ++i)
+            if (g->ShownColumn(i)->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return g->model()->index(row, i).data().toString();
+        return QStringLiteral("<no column>");
+    }
+    int viewColumn(vamo::grid::TsGrid* g, const char* field)
+    {
+        for (int i = 0; i < g->gridModel()->ColumnCountShown(); ++i)
+            if (g->ShownColumn(i)->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    static QString start(const char* herkunft, const char* ktnr, const char* koartnr, const char* von, const char* bis,
+                         const char* complete = "")
+    {
+        return QStringLiteral("Herkunft=%1\nktnr=%2\nkoartnr=%3\nvonmonat=%4\nbismonat=%5\nkomplette_ilv=%6")
+            .arg(QLatin1String(herkunft), QLatin1String(ktnr), QLatin1String(koartnr), QLatin1String(von),
+                 QLatin1String(bis), QLatin1String(complete));
+    }
+
+    ClientDb client;
+    vamo::datamodule::TDM_Vamo dm{BasisDefs(), &client.db()};
+    vamo::datamodule::DM_VamoRegistration registration{dm};
+    std::unique_ptr<vamo::forms::TsForm> form;
+};
+
+class CostExtract : public ExtractFixture {};
+
+} // namespace
+
+TEST_F(CostExtract, OriginAndRangeGiveTheRowsAndTheThreeTotals)
+{
+    struct Case {
+        const char* herkunft;
+        const char* von;
+        const char* bis;
+        QStringList texts;
+        double saldo, soll, haben;
+    };
+    const Case cases[] = {
+        // "MU" in September: the own reposting and, negated, the one where K100 is the counter account.
+        {"MU", "202409", "202409", {"Umbuchung ab", "Umbuchung zu"}, 30 - 12, 30 - 12, 0},
+        // "F": manual and imported origins but no plan repostings, no "H", no surcharge.
+        {"F", "202408", "202410", {"Import", "Material", "Umbuchung ab", "Umbuchung zu", "Storno", "Oktober"}, 40 + 100 + 30 - 12 - 5 + 50, 40 + 100 + 30 - 12 + 50, 5},
+        // "B" adds the allocation origins.
+        {"B", "202409", "202409", {"Material", "Umbuchung ab", "Umbuchung zu", "Storno", "Zuschlag"}, 100 + 30 - 12 - 5 + 3, 100 + 30 - 12 + 3, 5},
+        // A surcharge goes through the posting branch.
+        {"IZ", "202409", "202409", {"Zuschlag"}, 3, 3, 0},
+        // "R" is no allocation code: a posting origin without rows.
+        {"R", "202401", "202512", {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.herkunft);
+        auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start(c.herkunft, "K100", "4711", c.von, c.bis));
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->TX_1bez->text(), "Werk Nord");
+        EXPECT_EQ(f->TX_2bez->text(), "Material Roh");
+        EXPECT_EQ(f->ED_VonPer->Text(), QString::fromLatin1(c.von).mid(4) + u'.' + QString::fromLatin1(c.von).left(4));
+        if (c.texts.isEmpty()) {
+            EXPECT_FALSE(f->attached());
+            EXPECT_EQ(f->GR_Buchen->model()->rowCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(f->attached());
+        EXPECT_EQ(column(*f->TA_1, "butext"), c.texts);
+        EXPECT_DOUBLE_EQ(f->totals().saldo, c.saldo);
+        EXPECT_DOUBLE_EQ(f->totals().soll, c.soll);
+        EXPECT_DOUBLE_EQ(f->totals().haben, c.haben);
+        // The footer of the list shows the balance, the panel below debit and credit.
+        EXPECT_EQ(f->GR_Buchen->FooterText(viewColumn(f->GR_Buchen, "butext")), "Saldo");
+        EXPECT_FALSE(f->GR_Buchen->FooterText(viewColumn(f->GR_Buchen, "betrag")).isEmpty());
+        EXPECT_FALSE(f->LA_Soll->text().isEmpty());
+    }
+}
+
+TEST_F(CostExtract, CounterAccountRowsAreNegatedAndColoured)
+{
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202409", "202409"));
+    ASSERT_TRUE(f->attached());
+    TMemTable& t = *f->TA_1;
+    ASSERT_TRUE(t.Locate("butext", "Umbuchung zu"));
+    EXPECT_DOUBLE_EQ(t.FieldByName("saldo").AsFloat(), -12);
+    EXPECT_DOUBLE_EQ(t.FieldByName("soll").AsFloat(), -12);
+    EXPECT_EQ(t.FieldByName("ktnr").AsString(), "K400");
+    // Names in the account columns, the cost type left with two decimals and its name.
+    EXPECT_EQ(cell(f->GR_Buchen, 0, "ktnr"), "K100 Werk");
+    EXPECT_TRUE(cell(f->GR_Buchen, 0, "koartnr").endsWith(" Material")) << cell(f->GR_Buchen, 0, "koartnr").toStdString();
+    EXPECT_EQ(cell(f->GR_Buchen, 0, "kzsh"), "S");
+    EXPECT_EQ(TKostenBelegAuszug::SetAmountColour(30, "S"), QColor(20, 34, 154));
+    EXPECT_EQ(TKostenBelegAuszug::SetAmountColour(30, "H"), QColor(187, 19, 65));
+    EXPECT_EQ(TKostenBelegAuszug::SetAmountColour(-30, "H"), QColor(20, 34, 154));
+    EXPECT_EQ(TKostenBelegAuszug::SetAmountColour(0, "S"), QColor(187, 19, 65));
+    EXPECT_EQ(f->GR_Buchen->model()->index(0, viewColumn(f->GR_Buchen, "betrag")).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(20, 34, 154));
+}
+
+TEST_F(CostExtract, AllocationLinesCompleteOrOfTheAccount)
+{
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("IR", "K100", "4711", "202409", "202409", "ja"));
+    ASSERT_TRUE(f->attached());
+    EXPECT_EQ(column(*f->TA_1, "posnr"), (QStringList{"1", "2", "3"}));
+    // The first line of the journal has no counter account.
+    EXPECT_EQ(column(*f->TA_1, "gktnr"), (QStringList{"", "K100", "K400"}));
+    EXPECT_EQ(column(*f->TA_1, "betrag"), (QStringList{"-60", "25", "35"}));
+    EXPECT_DOUBLE_EQ(f->totals().saldo, 0);
+
+    f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("IR", "K100", "4711", "202409", "202409"));
+    ASSERT_TRUE(f->attached());
+    EXPECT_EQ(column(*f->TA_1, "ktnr"), QStringList{"K100"});
+    EXPECT_EQ(column(*f->TA_1, "gktnr"), QStringList{""});
+    EXPECT_DOUBLE_EQ(f->totals().soll, 25);
+
+    // Another month: no charged journal, an empty list.
+    f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("IR", "K100", "4711", "202410", "202410", "JA"));
+    EXPECT_FALSE(f->attached());
+}
+
+TEST_F(CostExtract, HeadEditsReloadWhenLeft)
+{
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202409", "202409"));
+    ASSERT_EQ(f->TA_1->RecordCount(), 2);
+    // A blank "Von Periode" reads as 0 and takes every earlier period in.
+    retype(f->ED_BisPer, "10.2024");
+    EXPECT_EQ(column(*f->TA_1, "butext"), (QStringList{"Umbuchung ab", "Umbuchung zu", "Oktober"}));
+    retype(f->ED_VonPer, "");
+    EXPECT_EQ(f->TA_1->RecordCount(), 3);
+    // Another cost type: nothing; cleared: all cost types of the account.
+    client.exec("insert into KOART (KOARTNR, BEZEICH1) values (4800, 'Lohn')");
+    client.exec("insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, BUTEXT) "
+                "values (0, 20, 'MU', '10.09.2024', 202409, 'K100', 4800, 'S', 9, 'Lohn')");
+    retype(f->ED_KOARTNR, "4800");
+    EXPECT_EQ(f->TX_2bez->text(), "Lohn");
+    EXPECT_EQ(column(*f->TA_1, "butext"), QStringList{"Lohn"});
+    retype(f->ED_KOARTNR, "");
+    EXPECT_EQ(f->TX_2bez->text(), "");
+    EXPECT_EQ(f->TA_1->RecordCount(), 4);
+    retype(f->ED_KTNR, "K999");
+    EXPECT_FALSE(f->attached());
+    EXPECT_EQ(f->TX_1bez->text(), "");
+}
+
+TEST_F(CostExtract, WithoutAnAccountTheFormCloses)
+{
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", QStringLiteral("koartnr=4711\nvonmonat=202409"));
+    EXPECT_FALSE(f->isVisible());
+    f = open<TKostenBelegAuszug>("TKostenBelegAuszug", QString());
+    EXPECT_FALSE(f->isVisible());
+}
+
+namespace {
+class CostExtractPlusMinus : public ExtractFixture {
+    QString kzSollHaben() const override { return QStringLiteral("1"); }
+};
+} // namespace
+
+TEST_F(CostExtractPlusMinus, TheSideShowsPlusAndMinus)
+{
+    BasisDefs().SetValue(QStringLiteral("KZSOLLHABEN"), QStringLiteral("1"));
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MS", "K100", "4711", "202409", "202409"));
+    ASSERT_TRUE(f->attached());
+    EXPECT_EQ(cell(f->GR_Buchen, 0, "kzsh"), "-");
+}
+
+namespace {
+class QuantityExtract : public ExtractFixture {
+protected:
+    void SetUp() override
+    {
+        ExtractFixture::SetUp();
+        identPosting(client, "M", 202409, "I1001", "K100", 1, "K400", 8, "Drehen");
+        identPosting(client, "M", 202409, "I1001", "K400", 2, "K100", 3, "Fraesen");
+        identPosting(client, "E", 202409, "I1002", "K300", 1, "K100", 5, "Import", 7);
+        identPosting(client, "M", 202410, "I1001", "K100", 1, "TA1", 2, "Oktober");
+    }
+};
+} // namespace
+
+TEST_F(QuantityExtract, IdentKeyAccountKeyAndActivity)
+{
+    struct Case {
+        const char* ktnr;
+        const char* leistnr;
+        QStringList texts;
+        const char* name1;
+        const char* name2;
+    };
+    const Case cases[] = {
+        // The drill-down of a quantity posting: every posting of that ident number and activity type in the month.
+        {"I1001", "1", {"Drehen"}, "Dreher Meier", "Fertigungsstunden Einheit: Std"},
+        {"I1001", "", {"Drehen", "Fraesen"}, "Dreher Meier", ""},
+        // An account: sent or received, whatever the ident number.
+        {"K100", "", {"Drehen", "Fraesen", "Import"}, "Werk Nord", ""},
+        {"K100", "1", {"Drehen", "Import"}, "Werk Nord", "Fertigungsstunden Einheit: Std"},
+        {"K999", "", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ktnr);
+        auto* f = open<TKMengenBelegAuszug>(
+            "TKMengenBelegAuszug", QStringLiteral("Herkunft=M\nktnr=%1\nleistnr=%2\nempfktnr=K400\nvonmonat=202409\nbismonat=202409")
+                                       .arg(QLatin1String(c.ktnr), QLatin1String(c.leistnr)));
+        EXPECT_EQ(f->TX_1bez->text(), QLatin1String(c.name1));
+        EXPECT_EQ(f->TX_2bez->text(), QLatin1String(c.name2));
+        EXPECT_EQ(f->attached(), !c.texts.isEmpty());
+        if (f->attached()) {
+            EXPECT_EQ(column(*f->TA_1, "buchtext"), c.texts);
+        }
+    }
+}
+
+TEST_F(QuantityExtract, CellsAndReloading)
+{
+    auto* f = open<TKMengenBelegAuszug>("TKMengenBelegAuszug", "ktnr=I1001\nvonmonat=202409\nbismonat=202409");
+    ASSERT_TRUE(f->attached());
+    EXPECT_EQ(cell(f->GR_Buchen, 0, "identnr"), "I1001 Dreher");
+    EXPECT_EQ(cell(f->GR_Buchen, 0, "ktnr"), "K100 Werk");
+    EXPECT_EQ(cell(f->GR_Buchen, 0, "leistnr"), "1 Fertigungsstunden");
+    EXPECT_EQ(cell(f->GR_Buchen, 1, "leistnr"), "2 Maschinenstunden");
+    retype(f->ED_BisPer, "10.2024");
+    EXPECT_EQ(column(*f->TA_1, "buchtext"), (QStringList{"Drehen", "Fraesen", "Oktober"}));
+    EXPECT_EQ(cell(f->GR_Buchen, 2, "EMPFKTNR"), "TA1 Auftrag");
+    retype(f->ED_Leistnr, "2");
+    EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
+    EXPECT_EQ(f->TX_2bez->text(), "Maschinenstunden Einheit: h");
+}

@@ -1,0 +1,99 @@
+// The statements of the document extracts without a database: origin sets, the allocation branch, bound values.
+#include "postings/extract/ExtractSql.h"
+
+#include <gtest/gtest.h>
+
+using namespace vamo::postings::extract;
+
+TEST(CostExtractSql, OriginSetsAndTheAllocationBranch)
+{
+    struct Case {
+        const char* herkunft;
+        QStringList origins;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"F", {"M", "E", "MU", "MS", "EU", "ES"}, ""},
+        {"B", {"M", "E", "MU", "MS", "EU", "ES", "IA", "IR", "IZ", "IV", "IU"}, ""},
+        {"MU", {"MU"}, ""},
+        {"IZ", {"IZ"}, ""},
+        // Only the four allocation codes take the allocation branch; their letters alone are postings.
+        {"R", {"R"}, ""},
+        {"I", {"I"}, ""},
+        {"V", {"V"}, ""},
+        {"IV", {}, "ISTV"},
+        {"IU", {}, "ISTU"},
+        {"IR", {}, "ISTR"},
+        {"ia", {}, "ISTA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.herkunft);
+        EXPECT_EQ(allocationKind(QString::fromLatin1(c.herkunft)), QLatin1String(c.kind));
+        CostExtractRequest r{QStringLiteral("K100"), 4711.0, 202401, 202412, QString::fromLatin1(c.herkunft), false};
+        const ExtractStatement s = costExtractStatement(r);
+        if (*c.kind) {
+            EXPECT_EQ(s.params.value("kostendef").toString(), QLatin1String(c.kind));
+            // The charged journals come from a sub-select, never a list of numbers.
+            EXPECT_TRUE(s.sql.contains("a.journalnr in (select journalnr from k_autobuch")) << s.sql.toStdString();
+            continue;
+        }
+        QStringList bound;
+        for (int i = 0; s.params.contains(QStringLiteral("h%1").arg(i)); ++i)
+            bound << s.params.value(QStringLiteral("h%1").arg(i)).toString();
+        EXPECT_EQ(bound, c.origins);
+        EXPECT_TRUE(s.sql.contains("where a.ktnr = :ktnr")) << s.sql.toStdString();
+        EXPECT_TRUE(s.sql.contains("where a.gktnr = :ktnr")) << s.sql.toStdString();
+        EXPECT_TRUE(s.sql.contains("-a.betrag"));
+    }
+}
+
+TEST(CostExtractSql, ValuesAreBoundAndTheCostTypeIsOptional)
+{
+    CostExtractRequest r{QStringLiteral("K1' or 1=1 --"), std::nullopt, 0, 202412, QStringLiteral("M'"), false};
+    ExtractStatement s = costExtractStatement(r);
+    EXPECT_FALSE(s.sql.contains("1=1"));
+    EXPECT_FALSE(s.sql.contains("koartnr"));
+    EXPECT_EQ(s.params.value("ktnr").toString(), "K1' or 1=1 --");
+    EXPECT_EQ(s.params.value("h0").toString(), "M'");
+    r.koartnr = 4711.5;
+    s = costExtractStatement(r);
+    EXPECT_TRUE(s.sql.contains("a.koartnr = :koartnr"));
+    EXPECT_DOUBLE_EQ(s.params.value("koartnr").toDouble(), 4711.5);
+}
+
+TEST(CostExtractSql, PeriodEdits)
+{
+    EXPECT_EQ(periodEditText("202409"), "09.2024");
+    EXPECT_EQ(periodEditText("202413"), "13.2024");
+    EXPECT_EQ(periodEditText(""), "");
+    EXPECT_EQ(periodOfEdit("09.2024"), 202409);
+    EXPECT_EQ(periodOfEdit("13.2024"), 202413);
+    // A blank "Von Periode" reads as 0: every earlier period is included.
+    EXPECT_EQ(periodOfEdit("  .    "), 0);
+    EXPECT_EQ(periodOfEdit(""), 0);
+}
+
+TEST(QuantityExtractSql, IdentKeyOrAccountAndOptionalActivity)
+{
+    ExtractStatement s = quantityExtractStatement({QStringLiteral("I1001"), 1, 202401, 202412});
+    EXPECT_TRUE(s.sql.contains("where identnr = :ktnr and leistnr = :leistnr")) << s.sql.toStdString();
+    EXPECT_EQ(s.params.value("leistnr").toInt(), 1);
+    s = quantityExtractStatement({QStringLiteral("K100"), std::nullopt, 202401, 202412});
+    EXPECT_TRUE(s.sql.contains("(ktnr = :ktnr or empfktnr = :ktnr)")) << s.sql.toStdString();
+    EXPECT_FALSE(s.sql.contains("leistnr"));
+    s = quantityExtractStatement({QString(), std::nullopt, 0, 0});
+    EXPECT_TRUE(s.sql.contains("(ktnr = :ktnr or empfktnr = :ktnr)"));
+}
+
+TEST(QuantityExtractSql, HeadAndCellNames)
+{
+    EXPECT_TRUE(quantityHeadName("L1")->sql.contains("' Einheit: '"));
+    EXPECT_EQ(quantityHeadName("L1")->value.toInt(), 1);
+    EXPECT_EQ(quantityHeadName("I1001")->value.toString(), "1001");
+    EXPECT_TRUE(quantityHeadName("K100")->sql.contains("from kst"));
+    EXPECT_FALSE(quantityHeadName("4711"));
+    EXPECT_TRUE(costHeadName("4711")->sql.contains("from koart"));
+    EXPECT_TRUE(quantityCellName("2")->sql.contains("from k_leistung"));
+    EXPECT_TRUE(costCellName("4711")->sql.contains("from koart"));
+    EXPECT_FALSE(costCellName(""));
+}
