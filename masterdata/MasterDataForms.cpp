@@ -4,6 +4,9 @@
 #include "masterdata/kostenarten/TKKostenarten.h"
 #include "masterdata/kostenstellen/TKKostenstellen.h"
 #include "masterdata/saison/TKSaisonfaktoren.h"
+#include "masterdata/gruppen/TKGruppen.h"
+#include "masterdata/kontier/TKKontierschluessel.h"
+#include "masterdata/personal/TKAdressentabelle.h"
 
 namespace vamo::masterdata {
 
@@ -14,6 +17,9 @@ void registerMasterDataForms()
         registerMasterCopyForm();
         registerKostenartenForm();
         registerSaisonfaktorenForm();
+        registerAdressentabelleForm();
+        registerGruppenForms();
+        registerKontierschluesselForm();
         return true;
     }();
     (void)done;
