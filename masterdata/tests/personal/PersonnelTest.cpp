@@ -11,6 +11,7 @@
 #include "masterdata/personal/TKAdressentabelle.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
@@ -142,4 +143,48 @@ TEST_F(Personnel, EscapeLeadsToTheFilterTabLeavesTheGridAndEscapeInTheFilterClos
     QTest::keyClick(f.ED_Filter, Qt::Key_Escape);
     settle();
     EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(Personnel, ClosingAsksAboutAChangedRowAndYesSavesIt)
+{
+    TKAdressentabelle& f = open();
+    ASSERT_TRUE(f.TA_PERSONAL->Locate(QStringLiteral("PERSONALNR"), 2));
+    f.TA_PERSONAL->Edit();
+    f.TA_PERSONAL->FieldByName(QStringLiteral("TELEFON")).SetAsString(QStringLiteral("0123 4567"));
+    answer = mrYes;
+    messages.clear();
+    f.close();
+    settle();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().key, QStringLiteral("STABLE_2356"));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(client.value(QStringLiteral("select TELEFON from PERSONAL where PERSONALNR = 2")).toString(),
+              QStringLiteral("0123 4567"));
+}
+
+TEST_F(Personnel, SelectAllAndCopyPutTheRowsOnTheClipboard)
+{
+    TKAdressentabelle& f = open();
+    QWidget* grid = f.GR_Personal;
+    grid->setFocus();
+    settle();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    settle();
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("1\tMeier\tHans"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("12\tAlbers\tJan"))) << lines[2].toStdString();
+}
+
+TEST_F(Personnel, APersonThatManagesACostCentreCanBeDeleted)
+{
+    client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, PERSONALNR) values (4000, 'Lager', 12)"));
+    TKAdressentabelle& f = open();
+    ASSERT_TRUE(f.TA_PERSONAL->Locate(QStringLiteral("PERSONALNR"), 12));
+    answer = mrYes;
+    QTest::mouseClick(qobject_cast<QToolButton*>(f.pNavBar1->Button(QStringLiteral("DELETE"))), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from PERSONAL where PERSONALNR = 12")).toInt(), 0);
+    EXPECT_EQ(numbers(f), (QStringList{"1", "2"}));
 }
