@@ -6,6 +6,9 @@
 #include "masterdata/kostentraeger/TKKostentraeger.h"
 #include "masterdata/saison/TKSaisonfaktoren.h"
 #include "masterdata/struktur/TKKstStruktur.h"
+#include "masterdata/gruppen/TKGruppen.h"
+#include "masterdata/kontier/TKKontierschluessel.h"
+#include "masterdata/personal/TKAdressentabelle.h"
 
 namespace vamo::masterdata {
 
@@ -18,6 +21,9 @@ void registerMasterDataForms()
         registerKostenartenForm();
         registerSaisonfaktorenForm();
         registerKstStrukturForm();
+        registerAdressentabelleForm();
+        registerGruppenForms();
+        registerKontierschluesselForm();
         return true;
     }();
     (void)done;

@@ -219,6 +219,23 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
             {{"KZ", s("Z")}, {"NR", 1}, {"BEZ", s("Gemeinkostenzuschlag Fertigung")}}});
     w.exec("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR, ANLBED, ANLDATUM) "
            "values (1, 1, 'J', 'Z', 1, 'K3000', 4000, 'ADMIN', current_timestamp)");
+    // Groups of cost objects, ident numbers and activity types.
+    w.rows("insert into K_GRUPPEN (SATZART, GRUPPENNR, BEZEICHNUNG) values (:KZ, :NR, :BEZ)",
+           {{{"KZ", s("T")}, {"NR", 1}, {"BEZ", s("Serienprodukte")}},
+            {{"KZ", s("I")}, {"NR", 1}, {"BEZ", s("Rohstoffe")}},
+            {{"KZ", s("L")}, {"NR", 1}, {"BEZ", s("Fertigungsleistungen")}}});
+    // An account-assignment key: administration and sales share by percentages.
+    w.exec("insert into K_VERRECH (KZVERRECH, VERRECHNR, BEZEICH, KZVERTEIL) "
+           "values ('V', 1, 'Kontierung Verwaltung/Vertrieb', 'P')");
+    w.rows("insert into K_VERTEIL (VERTEILNR, POSNR, KTNR, PLANWERT, ISTWERT) select VERTEILNR, :POS, :KTNR, :PLAN, :IST "
+           "from K_VERRECH where KZVERRECH = 'V' and VERRECHNR = 1",
+           {{{"POS", 1}, {"KTNR", s("K1000")}, {"PLAN", 60}, {"IST", 60}},
+            {{"POS", 2}, {"KTNR", s("K2000")}, {"PLAN", 40}, {"IST", 40}}});
+    // Persons, groups and keys continue after the demo's numbers as well.
+    w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'PERSONAL'");
+    w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'K_GRUPPEN' and IND2 = 'K'");
+    w.exec("update BRQDEF set W3 = '1' where SATZART = 'TI' and IND1 = 'K_GRUPPEN' and IND2 in ('T', 'A', 'I', 'L')");
+    w.exec("update BRQDEF set W3 = '1' where SATZART = 'TI' and IND1 = 'K_VERRECH' and IND2 = 'V'");
     // New cost centres, cost types and seasonal keys continue after the demo's numbers.
     w.exec("update BRQDEF set W3 = '4000' where SATZART = 'TI' and IND1 = 'KST'");
     w.exec("update BRQDEF set W3 = '8000' where SATZART = 'TI' and IND1 = 'KOART'");
