@@ -17,16 +17,14 @@
 #include <algorithm>
 #include <ostream>
 
-// Texts in test messages as text.
-namespace testing::internal {
-template <>
-class UniversalPrinter<QString> {
-public:
-    static void Print(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-};
-} // namespace testing::internal
 
 namespace vamo::test {
+
+// Lines as one text, so that a failing comparison shows them.
+inline std::string joined(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
+inline std::string joined(const QString& line) { return line.toStdString(); }
+
+#define EXPECT_LINES(a, b) EXPECT_EQ(::vamo::test::joined(a), ::vamo::test::joined(b))
 
 inline const char* const kKillDatabase = "VAMO_CLOSING_KILL_DB";
 inline const char* const kKillPoint = "VAMO_CLOSING_KILL_POINT";

@@ -40,6 +40,7 @@ class ClosingMenu {
 public:
     ClosingMenu()
     {
+        const QString operatorName = BasisDefs().GetValue(QStringLiteral("BEDNAME"));
         shell::MainWindowSetup setup;
         setup.forms = &registry();
         setup.logon = &logon_;
@@ -54,6 +55,7 @@ public:
         defs.List(QStringLiteral("Menue")) = shippedMenu();
         window_->ParseCommandLine({});
         QCoreApplication::sendPostedEvents(window_.get(), shell::WM_LOGON);
+        defs.SetValue(QStringLiteral("BEDNAME"), operatorName);
         // The dispatcher stays; the archive plug-in is answered before it.
         dispatcher_ = defs.OnExecuteCommand;
         defs.OnExecuteCommand = [this](const CommandRequest& r, QString& result) {

@@ -83,7 +83,7 @@ TEST_F(FiscalYearChange, ShowsTheYearsAndChangesIntoAClosedYearAndBack)
 {
     bool closedAfterOk = false;
     open([&](TKGeschaeftsjahreswechsel& f) {
-        EXPECT_EQ(rows(f), (QStringList{"2023|01.07.2023 - 30.06.2024| abgeschlossen |1",
+        EXPECT_LINES(rows(f), (QStringList{"2023|01.07.2023 - 30.06.2024| abgeschlossen |1",
                                         "2024|01.07.2024 - 30.06.2025| aktuelles Geschäftsjahr |1"}));
         // The cursor stands on the current year.
         EXPECT_EQ(f.TA_Jahre->FieldByName(QStringLiteral("jahr")).AsInteger(), 2024);
@@ -92,7 +92,7 @@ TEST_F(FiscalYearChange, ShowsTheYearsAndChangesIntoAClosedYearAndBack)
         closedAfterOk = !f.isVisible();
     });
     EXPECT_TRUE(closedAfterOk);
-    EXPECT_EQ(messages, (QStringList{"KJAHRESWECHSEL_117|Achtung Sie wechseln in ein abgeschlossenes Wirtschaftsjahr!"}));
+    EXPECT_LINES(messages, (QStringList{"KJAHRESWECHSEL_117|Achtung Sie wechseln in ein abgeschlossenes Wirtschaftsjahr!"}));
     EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2023"));
     EXPECT_EQ(text("select W2 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("30.06.2024"));
     EXPECT_EQ(BasisDefs().GetDate(QStringLiteral("VonGJahr")), QDate(2023, 7, 1));
@@ -107,7 +107,7 @@ TEST_F(FiscalYearChange, ShowsTheYearsAndChangesIntoAClosedYearAndBack)
     messages.clear();
     open([&](TKGeschaeftsjahreswechsel& f) {
         EXPECT_EQ(f.TA_Jahre->FieldByName(QStringLiteral("jahr")).AsInteger(), 2023);
-        EXPECT_EQ(rows(f)[0], QStringLiteral("2023|01.07.2023 - 30.06.2024| aktuelles Geschäftsjahr |1"));
+        EXPECT_LINES(rows(f)[0], QStringLiteral("2023|01.07.2023 - 30.06.2024| aktuelles Geschäftsjahr |1"));
         chooseYear(f, 2024);
         click(f.BT_OK);
     });
@@ -122,14 +122,14 @@ TEST_F(FiscalYearChange, AnOpenYearChangesWithoutNotice)
     client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = ?"), {QDateTime(QDate(2024, 6, 30), QTime(0, 0))});
     dm.LoadClientSettings();
     open([&](TKGeschaeftsjahreswechsel& f) {
-        EXPECT_EQ(rows(f), (QStringList{"2023|01.07.2023 - 30.06.2024| abgeschlossen |1",
+        EXPECT_LINES(rows(f), (QStringList{"2023|01.07.2023 - 30.06.2024| abgeschlossen |1",
                                         "2024|01.07.2024 - 30.06.2025| aktuelles Geschäftsjahr |0"}));
         click(f.SB_NeuesWJ);
-        EXPECT_EQ(rows(f).value(2), QStringLiteral("2025|01.07.2025 - 30.06.2026| Folgejahr |0"));
+        EXPECT_LINES(rows(f).value(2), QStringLiteral("2025|01.07.2025 - 30.06.2026| Folgejahr |0"));
         chooseYear(f, 2025);
         click(f.BT_OK);
     });
-    EXPECT_EQ(messages, (QStringList{"KJAHRESWECHSEL_137|Wollen Sie ein neues Wirtschaftsjahr 2025 anlegen?"}));
+    EXPECT_LINES(messages, (QStringList{"KJAHRESWECHSEL_137|Wollen Sie ein neues Wirtschaftsjahr 2025 anlegen?"}));
     EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2025"));
     EXPECT_EQ(value("select count(*) from K_JAHRE").toInt(), 3);
 }

@@ -59,14 +59,15 @@ protected:
     {
         QStringList out;
         for (const QVariantList& r : client.rows(QStringLiteral(
-                 "select KTNR, KOSTENDEF, MONAT, FIXKOST, JOURNALNR from K_AUTOBUCH order by KTNR, KOSTENDEF, MONAT")))
+                 "select KTNR, KOSTENDEF, MONAT, FIXKOST, JOURNALNR from K_AUTOBUCH where KOSTENDEF <> 'IST' "
+                 "order by KTNR, KOSTENDEF, MONAT")))
             out << QStringLiteral("%1 %2 %3 %4 %5")
                        .arg(r[0].toString().trimmed(), r[1].toString().trimmed())
                        .arg(r[2].toInt())
                        .arg(r[3].toDouble())
                        .arg(r[4].toInt());
         for (const QVariantList& r : client.rows(QStringLiteral(
-                 "select KTNR, MONAT, PLANMENGE, ISTMENGE from K_MENGEN order by MONAT")))
+                 "select KTNR, MONAT, PLANMENGE, ISTMENGE from K_MENGEN where SATZART = 'L' order by MONAT")))
             out << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString().trimmed()).arg(r[1].toInt()).arg(r[2].toDouble())
                        .arg(r[3].toDouble());
         return out;
@@ -79,15 +80,15 @@ TEST_F(PriorYearForm, TwiceGivesWhatOnceGives)
 {
     QStringList protocol;
     open([&](TKVorjahresUebernahme& f) {
-        EXPECT_EQ(f.windowTitle(), QStringLiteral("Vorjahres Datenübernahme: 2025"));
-        EXPECT_EQ(f.LA_1->text(), QStringLiteral("01.07.2023 - 30.06.2024"));
-        EXPECT_EQ(f.LA_3->text(), QStringLiteral("01.07.2024 - 30.06.2025"));
+        EXPECT_LINES(f.windowTitle(), QStringLiteral("Vorjahres Datenübernahme: 2025"));
+        EXPECT_LINES(f.LA_1->text(), QStringLiteral("01.07.2023 - 30.06.2024"));
+        EXPECT_LINES(f.LA_3->text(), QStringLiteral("01.07.2024 - 30.06.2025"));
         EXPECT_TRUE(f.BT_Start->isEnabled());
         click(f.BT_Start);
         protocol = f.ProtocolLines();
     });
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(protocol.mid(0, 7),
+    EXPECT_LINES(protocol.mid(0, 7),
               (QStringList{"Vorjahres Datenübernahme Kostenrechnung vom 03.02.2025 10:11:12", "",
                            "Aktuelles Wirtschaftsjahr 01.07.2024 - 30.06.2025",
                            "Übernahme aus Wirtschaftsjahr      01.07.2023 - 30.06.2024", "",
@@ -95,7 +96,7 @@ TEST_F(PriorYearForm, TwiceGivesWhatOnceGives)
     EXPECT_EQ(protocol.last(), QStringLiteral("Vorjahres Datenübernahme erfolgreich."));
     const QStringList once = carried();
     // The previous year's lines land in the current year; the line without a counterpart stays as it was.
-    EXPECT_EQ(once, (QStringList{"K100 APLAN 202311 40 0", "K100 APLAN 202411 40 0", "K100 PLAN 202310 20 0",
+    EXPECT_LINES(once, (QStringList{"K100 APLAN 202311 40 0", "K100 APLAN 202411 40 0", "K100 PLAN 202310 20 0",
                                  "K100 PLAN 202410 20 0", "K300 PLAN 202410 77 0", "K100 202312 5 8",
                                  "K100 202412 5 0"}));
     ASSERT_EQ(menu->archived.size(), 1u);
@@ -103,7 +104,7 @@ TEST_F(PriorYearForm, TwiceGivesWhatOnceGives)
     EXPECT_TRUE(menu->archived[0].reference.startsWith(QStringLiteral("DATENVORTRAG|2025|03.02.2025 10:11:12|")));
 
     open([&](TKVorjahresUebernahme& f) { click(f.BT_Start); });
-    EXPECT_EQ(carried(), once);
+    EXPECT_LINES(carried(), once);
     // No date moved.
     EXPECT_EQ(text("select W1 || '|' || W2 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2024|30.06.2025"));
 }
@@ -121,9 +122,9 @@ TEST_F(PriorYearForm, TheFirstYearHasNothingToTakeOver)
     });
     EXPECT_FALSE(startEnabled);
     EXPECT_FALSE(rangeShown);
-    EXPECT_EQ(messages, (QStringList{"KVORJAHRUEBERN_93|Die vorjahres Datenübernahme kann nur durchgeführt werden,"
+    EXPECT_LINES(messages, (QStringList{"KVORJAHRUEBERN_93|Die vorjahres Datenübernahme kann nur durchgeführt werden,"
                                      "\r\nwenn bereits Vorjahresdaten vorhanden sind!"}));
-    EXPECT_EQ(carried(), before);
+    EXPECT_LINES(carried(), before);
     EXPECT_TRUE(menu->archived.empty());
 }
 

@@ -42,10 +42,10 @@ TEST(YearEndDates, TheDeleteBoundComesFromTheLabelAfterTheFirstDash)
         const char* monthText;
     } cases[] = {
         // A calendar year: everything before its closing period.
-        {"01 (01.2008) - 13 (13.2008)", 1, 200813, 200813, "13.2008"},
+        {"01 (01.2008) - 13 (12.2008)", 1, 200813, 200813, "13.2008"},
         // From July: the rows of the fiscal year and before, not July to December of its end year.
-        {"01 (07.2023) - 13 (13.2024)", 7, 202413, 202406, "13.2024"},
-        {"01 (03.2022) - 13 (13.2023)", 3, 202313, 202302, "13.2023"},
+        {"01 (07.2023) - 13 (06.2024)", 7, 202413, 202406, "13.2024"},
+        {"01 (03.2022) - 13 (02.2023)", 3, 202313, 202302, "13.2023"},
     };
     for (const auto& c : cases) {
         const auto bound = yearEndDeleteBound(QString::fromLatin1(c.line), c.startMonth);
@@ -54,6 +54,8 @@ TEST(YearEndDates, TheDeleteBoundComesFromTheLabelAfterTheFirstDash)
     }
     EXPECT_FALSE(yearEndDeleteBound(QStringLiteral("(nicht durchführen)"), 1).has_value());
     EXPECT_FALSE(yearEndDeleteBound(QStringLiteral("01 (01.2008)"), 1).has_value());
+    // The closing period's label may also carry "13." as its month.
+    EXPECT_EQ(yearEndDeleteBound(QStringLiteral("01 (07.2023) - 13 (13.2024)"), 7)->bismon, 202413);
 }
 
 TEST(FiscalYearChangeRemarks, EachRowSaysWhatItIs)

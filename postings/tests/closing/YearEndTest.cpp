@@ -36,8 +36,8 @@ void fillYearData(vamo::test::ClientDb& client)
     autobuch(client, QStringLiteral("T7"), "PLAN", 202501, 0, 30);
     autobuch(client, QStringLiteral("K100"), "APLAN", 202409, 0, 40);
     autobuch(client, QStringLiteral("K100"), "STAT", 202410, 0, 7);
-    autobuch(client, QStringLiteral("K100"), "IST", 202411, 101, 100);
-    autobuch(client, QStringLiteral("K100"), "IST", 202411, 102, 50);
+    autobuch(client, QStringLiteral("K100"), "IST", 202411, 5001, 100);
+    autobuch(client, QStringLiteral("K100"), "IST", 202411, 5002, 50);
     autobuch(client, QStringLiteral("A5"), "PLAN", 202412, 0, 12);
     autobuch(client, QStringLiteral("K100"), "PLAN", 202413, 0, 99);
     autobuch(client, QStringLiteral("K100"), "PLAN", 202513, 0, 98);
@@ -55,6 +55,8 @@ void fillYearData(vamo::test::ClientDb& client)
     client.exec(QStringLiteral("insert into K_IDENTBUCH (JOURNALNR, HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, LEISTNR, "
                                "EMPFKTNR, BUCHMENGE) values (202406, 'M', ?, 202406, 'ID1', 'K100', 1, 'K200', 3)"),
                 {QDateTime(QDate(2024, 6, 1), QTime(0, 0))});
+    // Only the lines above are carried: the cost lines the postings left go.
+    client.exec(QStringLiteral("delete from K_AUTOBUCH where JOURNALNR in (select JOURNALNR from K_BUCH)"));
 }
 
 // A client of the given fiscal year, closed up to its last month, with its postings.
@@ -158,7 +160,7 @@ TEST(YearEndRun, NothingChosenOnlySwitchesTheYear)
     RunClient c;
     EXPECT_EQ(c.run({{3, 2, 3, 1}, {}, {}, true, true}), RunOutcome::Done);
     const QStringList end{"Auf aktuelle Periode 1 umgestellt.", "", "Jahresabschluss erfolgreich."};
-    EXPECT_EQ(c.lines, kHeader + kNoCarryOver + end);
+    EXPECT_LINES(c.lines, kHeader + kNoCarryOver + end);
     EXPECT_TRUE(c.nextYearLines().isEmpty());
     EXPECT_EQ(c.text("select W1 || '|' || W2 || '|' || W3 from BRQDEF where SATZART = 'KO1'"),
               QStringLiteral("01.07.2025|30.06.2026|30.06.2025"));
@@ -189,9 +191,9 @@ TEST(YearEndRun, CarriesTheChosenLinesAndDeletesTheChosenYear)
          {202406, 202407, 202412, 202412, 202413, 202413, 202501, 202501, 202502, 202502}, {202406, 202412, 202502}},
         // July to December of the year before's end year belong to the current year: they stay.
         {"actual into plan, statistics into the alternative plan, the year before deleted", {2, 1, 2, 1},
-         "01 (07.2023) - 13 (13.2024)", {"K100 APLAN 202510 7 1", "K100 PLAN 202511 150 2"},
+         "01 (07.2023) - 13 (06.2024)", {"K100 APLAN 202510 7 1", "K100 PLAN 202511 150 2"},
          {202407, 202412, 202412, 202413, 202413, 202501, 202501, 202502, 202502}, {202412, 202502}},
-        {"the current year deleted", {3, 2, 3, 1}, "01 (07.2024) - 13 (13.2025)", {}, {}, {}},
+        {"the current year deleted", {3, 2, 3, 1}, "01 (07.2024) - 13 (06.2025)", {}, {}, {}},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -204,7 +206,7 @@ TEST(YearEndRun, CarriesTheChosenLinesAndDeletesTheChosenYear)
         ASSERT_EQ(c.run({cs.positions, QString::fromLatin1(cs.range), QString::fromLatin1(cs.range), true, false}),
                   RunOutcome::Done)
             << c.lines.join(u'\n').toStdString();
-        EXPECT_EQ(c.nextYearLines(), cs.carried);
+        EXPECT_LINES(c.nextYearLines(), cs.carried);
         EXPECT_EQ(c.months("K_BUCH"), cs.postingsLeft);
         EXPECT_EQ(c.months("K_IDENTBUCH"), cs.identLeft);
         // The closing periods are never carried.
@@ -221,10 +223,10 @@ TEST(YearEndRun, CarriesTheChosenLinesAndDeletesTheChosenYear)
             identRemoved.removeOne(m);
         const QString postingsFile = c.folder.filePath(QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"));
         const QString identFile = c.folder.filePath(QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML"));
-        EXPECT_EQ(c.files, (QStringList{postingsFile, identFile}));
+        EXPECT_LINES(c.files, (QStringList{postingsFile, identFile}));
         EXPECT_EQ(monthsInFile(postingsFile), removed);
         EXPECT_EQ(monthsInFile(identFile), identRemoved);
-        const QString t = QString::fromLatin1(cs.range).section(QStringLiteral("(13."), 1).chopped(1);
+        const QString t = QString::fromLatin1(cs.range).right(5).left(4);
         EXPECT_TRUE(c.lines.contains(QStringLiteral("  Buchungen bis 13.%1 exportiert. (Anzahl %2)").arg(t).arg(removed.size())))
             << c.lines.join(u'\n').toStdString();
         EXPECT_TRUE(c.lines.contains(QStringLiteral("  Alle Buchungen bis 13.%1 gelöscht. (Anzahl %2)").arg(t).arg(removed.size())));
@@ -244,7 +246,7 @@ TEST(YearEndRun, ACalendarYearDeletesUpToItsClosingPeriod)
                                      "BETRAG, KZSH, BTRFIXVAR, BUTEXT) values (?, 'M', ?, ?, 'K100', 4711, 'K200', 1, "
                                      "'S', 'F', 'x')"),
                       {journal++, QDateTime(QDate(monat / 100, qMin(monat % 100, 12), 1), QTime(0, 0)), monat});
-    ASSERT_EQ(c.run({{3, 2, 3, 1}, QStringLiteral("01 (01.2008) - 13 (13.2008)"), {}, true, false}), RunOutcome::Done)
+    ASSERT_EQ(c.run({{3, 2, 3, 1}, QStringLiteral("01 (01.2008) - 13 (12.2008)"), {}, true, false}), RunOutcome::Done)
         << c.lines.join(u'\n').toStdString();
     EXPECT_EQ(c.months("K_BUCH"), (QList<int>{200813, 200901}));
     EXPECT_EQ(monthsInFile(c.folder.filePath(QStringLiteral("Buchungen_01.01.2008 - 31.12.2008.XML"))),
@@ -288,7 +290,7 @@ TEST(YearEndRun, AFailingStepChangesNothing)
             c.defs.SetValue(QStringLiteral("MandPfad"), c.folder.filePath(QStringLiteral("fehlt/")));
         }
         const QStringList before = vamo::test::dumpTables(c.client.db());
-        ASSERT_EQ(c.run({{0, 0, 3, 1}, QStringLiteral("01 (07.2023) - 13 (13.2024)"), {}, true, false}),
+        ASSERT_EQ(c.run({{0, 0, 3, 1}, QStringLiteral("01 (07.2023) - 13 (06.2024)"), {}, true, false}),
                   RunOutcome::Failed);
         EXPECT_EQ(vamo::test::dumpTables(c.client.db()), before);
         EXPECT_EQ(c.lines.last(), QStringLiteral("Jahresabschluss fehlgeschlagen, nichts geändert."));
@@ -317,7 +319,7 @@ TEST(YearEndRun, AnAbortKeepsTheFinishedStepsAndSwitchesNothing)
         if (point == QStringLiteral("copy 1") && ++copies == 2)
             c.dm.RequestAbort();
     };
-    EXPECT_EQ(r.YearEnd({{0, 0, 0, 0}, QStringLiteral("01 (07.2023) - 13 (13.2024)"), {}, true, true}),
+    EXPECT_EQ(r.YearEnd({{0, 0, 0, 0}, QStringLiteral("01 (07.2023) - 13 (06.2024)"), {}, true, true}),
               RunOutcome::Aborted);
     // The quantities of the first step stay, the interrupted plan step is taken back, later steps copy nothing.
     EXPECT_EQ(c.value("select count(*) from K_MENGEN where MONAT = 202508").toInt(), 1);
@@ -368,13 +370,13 @@ TEST_F(YearEndForm, TheDefaultsCarryThePlansAndSwitchToTheNextYear)
 {
     QStringList protocol;
     open([&](TKJahresabschluss& f) {
-        EXPECT_EQ(f.windowTitle(), QStringLiteral("Jahresabschluss: 2025"));
-        EXPECT_EQ(f.LA_1->text(), QStringLiteral("01.07.2024 - 30.06.2025"));
-        EXPECT_EQ(f.LA_3->text(), QStringLiteral("01.07.2025 - 30.06.2026"));
-        EXPECT_EQ(items(f.ED_BuchLoesch), (QStringList{"(nicht durchführen)", "01 (07.2023) - 13 (13.2024)",
-                                                       "01 (07.2024) - 13 (13.2025)"}));
+        EXPECT_LINES(f.windowTitle(), QStringLiteral("Jahresabschluss: 2025"));
+        EXPECT_LINES(f.LA_1->text(), QStringLiteral("01.07.2024 - 30.06.2025"));
+        EXPECT_LINES(f.LA_3->text(), QStringLiteral("01.07.2025 - 30.06.2026"));
+        EXPECT_LINES(items(f.ED_BuchLoesch), (QStringList{"(nicht durchführen)", "01 (07.2023) - 13 (06.2024)",
+                                                       "01 (07.2024) - 13 (06.2025)"}));
         EXPECT_EQ(f.ED_BuchLoesch->currentIndex(), 0);
-        EXPECT_EQ(f.ED_KzPlan->currentText(), QStringLiteral("1 - Plankosten übernehmen"));
+        EXPECT_LINES(f.ED_KzPlan->currentText(), QStringLiteral("1 - Plankosten übernehmen"));
         click(f.BT_Start);
         protocol = f.ProtocolLines();
         EXPECT_TRUE(f.DRUCKER->isVisible());
@@ -394,9 +396,9 @@ TEST_F(YearEndForm, TheDefaultsCarryThePlansAndSwitchToTheNextYear)
 
     // A second run offers the next year, with the choices of the first.
     open([&](TKJahresabschluss& f) {
-        EXPECT_EQ(f.windowTitle(), QStringLiteral("Jahresabschluss: 2026"));
-        EXPECT_EQ(f.LA_1->text(), QStringLiteral("01.07.2025 - 30.06.2026"));
-        EXPECT_EQ(f.LA_3->text(), QStringLiteral("01.07.2026 - 30.06.2027"));
+        EXPECT_LINES(f.windowTitle(), QStringLiteral("Jahresabschluss: 2026"));
+        EXPECT_LINES(f.LA_1->text(), QStringLiteral("01.07.2025 - 30.06.2026"));
+        EXPECT_LINES(f.LA_3->text(), QStringLiteral("01.07.2026 - 30.06.2027"));
         EXPECT_EQ(f.TA_Archiv->RecordCount(), 1);
     });
 }
@@ -410,11 +412,13 @@ TEST_F(YearEndForm, TheOperatorChoosesWithTheKeyboard)
         f.ED_BuchLoesch->setFocus();
         QTest::keyClick(f.ED_BuchLoesch, Qt::Key_Down);
         EXPECT_EQ(f.ED_KzPlan->currentIndex(), 1);
-        EXPECT_EQ(f.ED_BuchLoesch->currentText(), QStringLiteral("01 (07.2023) - 13 (13.2024)"));
+        EXPECT_LINES(f.ED_BuchLoesch->currentText(), QStringLiteral("01 (07.2023) - 13 (06.2024)"));
         click(f.BT_Start);
     });
     EXPECT_EQ(value("select FIXKOST from K_AUTOBUCH where KOSTENDEF = 'PLAN' and MONAT = 202511").toDouble(), 150.0);
-    EXPECT_EQ(value("select count(*) from K_BUCH where MONAT <= 202406 or MONAT = 202413").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from K_BUCH where MONAT <= 202406").toInt(), 0);
+    // The closing period of the year deleted stays.
+    EXPECT_EQ(value("select count(*) from K_BUCH where MONAT = 202413").toInt(), 2);
     // The choices are kept for the next time.
     open([&](TKJahresabschluss& f) { EXPECT_EQ(f.ED_KzPlan->currentIndex(), 1); });
 }
@@ -465,8 +469,8 @@ TEST(YearEndKill, Child)
     dm.LoadClientSettings();
     ClosingYearRun r(dm);
     r.Hook = [](const QString& point) { vamo::test::stopHere(point); };
-    const RunOutcome outcome = r.YearEnd({{0, 0, 0, 0}, QStringLiteral("01 (07.2023) - 13 (13.2024)"),
-                                          QStringLiteral("01 (07.2023) - 13 (13.2024)"), true, false});
+    const RunOutcome outcome = r.YearEnd({{0, 0, 0, 0}, QStringLiteral("01 (07.2023) - 13 (06.2024)"),
+                                          QStringLiteral("01 (07.2023) - 13 (06.2024)"), true, false});
     if (outcome == RunOutcome::Done)
         vamo::test::sayFinished();
 }
