@@ -10,6 +10,7 @@
 namespace vamo::datamodule {
 class TDM_Vamo;
 }
+class TsTransaction;
 
 namespace vamo::postings::closing {
 
@@ -22,5 +23,13 @@ struct CarryOverRange {
 // wizard's ("kjahrab", "kvorjahruebern"). With `detailed` every copied row is logged (with the copy's summary).
 void runCarryOver(datamodule::TDM_Vamo& dm, const std::array<int, 4>& positions, const CarryOverRange& range,
                   const QString& keyPrefix, bool detailed, const std::function<void(const QString&)>& log);
+
+// The same inside the caller's transaction: each copy runs behind a savepoint. The abort flag of the data module,
+// asked before every row (the window's events run between the rows), stops the running copy and takes back its
+// rows; the remaining steps copy nothing. An error of a copy reaches the caller, who takes back the whole run.
+// `afterRow` runs after every row written (tests stop there).
+void runCarryOverIn(TsTransaction& transaction, datamodule::TDM_Vamo& dm, const std::array<int, 4>& positions,
+                    const CarryOverRange& range, const QString& keyPrefix, bool detailed,
+                    const std::function<void(const QString&)>& log, const std::function<void(int rows)>& afterRow = {});
 
 } // namespace vamo::postings::closing

@@ -24,6 +24,17 @@ qint64 countRows(TsDatabase& db, TsTransaction& tr, const QString& sql, int boun
     return n;
 }
 
+qint64 countRows(TsTransaction& tr, const QString& sql, const QVariantMap& params)
+{
+    TsStatement st(tr.database(), sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        st.SetParam(it.key(), it.value());
+    st.Execute(tr);
+    const qint64 n = st.Next() ? st.Value(0).toLongLong() : 0;
+    st.Close();
+    return n;
+}
+
 } // namespace
 
 DeletionStep monthEndPostingsStep()
@@ -50,6 +61,32 @@ DeletionStep monthEndIdentPostingsStep()
             QStringLiteral("  Alle Identbuchungen bis %s gelöscht. (Anzahl %s)"),
             QStringLiteral("kmonatab_423"),
             QStringLiteral("kmonatab_425")};
+}
+
+DeletionStep yearEndPostingsStep()
+{
+    return {QStringLiteral("Select count(*) anz from k_buch where monat < :bismon and monat <= :lastmon"),
+            QStringLiteral("Select * from k_buch where monat < :bismon and monat <= :lastmon"),
+            QStringLiteral("delete from k_buch where monat < :bismon and monat <= :lastmon"),
+            QStringLiteral("Buchungen"),
+            QStringLiteral("  Buchungen bis %s exportiert. (Anzahl %s)"),
+            QStringLiteral("kjahrab_516"),
+            QStringLiteral("  Alle Buchungen bis %s gelöscht. (Anzahl %s)"),
+            QStringLiteral("kjahrab_406"),
+            QStringLiteral("kjahrab_408")};
+}
+
+DeletionStep yearEndIdentPostingsStep()
+{
+    return {QStringLiteral("Select count(*) anz from k_identbuch where monat < :bismon and monat <= :lastmon"),
+            QStringLiteral("Select * from k_identbuch where monat < :bismon and monat <= :lastmon"),
+            QStringLiteral("delete from k_identbuch where monat < :bismon and monat <= :lastmon"),
+            QStringLiteral("Identbuchungen"),
+            QStringLiteral("  Identbuchungen bis %s exportiert. (Anzahl %s)"),
+            QStringLiteral("kmonatab_246"),
+            QStringLiteral("  Alle Identbuchungen vor %s gelöscht. (Anzahl %s)"),
+            QStringLiteral("kjahrab_423"),
+            QStringLiteral("kjahrab_425")};
 }
 
 QString createFreeExportFile(const QString& folder, const QString& prefix, const QString& periodText)
@@ -131,6 +168,42 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
     }
     log(sTranslateFmt(step.deletedText, step.deletedKey, {boundText, QString::number(result.count)}));
     return result;
+}
+
+DeletionResult deletePostingsIn(TsTransaction& tr, exchange::TImportExport& exporter, const DeletionStep& step,
+                                const QVariantMap& params, const QString& boundText, bool exportFirst,
+                                const QString& folder, const QString& periodText,
+                                const std::function<void(const QString&)>& log)
+{
+    QString file;
+    try {
+        const qint64 count = countRows(tr, step.countSql, params);
+        if (exportFirst) {
+            file = createFreeExportFile(folder, step.filePrefix, periodText);
+            const qint64 written = exporter.ExportSQL(tr, step.exportSql, params, file, step.filePrefix, true);
+            if (written != count)
+                throw EDatabaseError(QStringLiteral("Export: %1 von %2 Zeilen geschrieben.").arg(written).arg(count));
+            if (count == 0) {
+                QFile::remove(file);
+                file.clear();
+            }
+            log(sTranslateFmt(step.exportedText, step.exportedKey, {boundText, QString::number(count)}));
+        }
+        TsStatement del(tr.database(), step.deleteSql);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            del.SetParam(it.key(), it.value());
+        del.Execute(tr);
+        if (del.RowsAffected() != count)
+            throw EDatabaseError(QStringLiteral("%1 statt %2 Zeilen gelöscht.").arg(del.RowsAffected()).arg(count));
+        del.Close();
+        log(sTranslateFmt(step.deletedText, step.deletedKey, {boundText, QString::number(count)}));
+        return {true, count, file};
+    } catch (...) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        log(sTranslate(kFailed, step.failedKey));
+        throw;
+    }
 }
 
 } // namespace vamo::postings::closing

@@ -6,6 +6,7 @@
 // counted; on any failure nothing is deleted and the variable is reset all the same.
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 class TsDatabase;
@@ -34,6 +35,11 @@ struct DeletionStep {
 DeletionStep monthEndPostingsStep();
 DeletionStep monthEndIdentPostingsStep();
 
+// The year-end closing's steps: the rows below the bound ":bismon" and not after ":lastmon" (the last month of the
+// chosen fiscal year).
+DeletionStep yearEndPostingsStep();
+DeletionStep yearEndIdentPostingsStep();
+
 // The export file for a period text: "<folder>/<prefix>_<period>.XML", or "<prefix><n>_<period>.XML" with the
 // first n = 1, 2, ... whose file does not exist; the file is created (empty) so that no other run takes the name.
 QString createFreeExportFile(const QString& folder, const QString& prefix, const QString& periodText);
@@ -49,6 +55,14 @@ struct DeletionResult {
 DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& exporter, const DeletionStep& step,
                                   int bound, const QString& boundText, bool exportFirst, const QString& folder,
                                   const QString& periodText, const std::function<void(const QString&)>& log);
+
+// The step inside the caller's transaction (the after-delete triggers switched off by the caller), with the
+// statements' parameters: counts, exports (with `exportFirst`) and deletes. Any failure writes the step's failure
+// line, removes the export file and raises, so that the caller takes back the whole run.
+DeletionResult deletePostingsIn(TsTransaction& transaction, exchange::TImportExport& exporter,
+                                const DeletionStep& step, const QVariantMap& params, const QString& boundText,
+                                bool exportFirst, const QString& folder, const QString& periodText,
+                                const std::function<void(const QString&)>& log);
 
 // Switches the after-delete triggers of the postings off for this connection (true) or back on (false).
 void setAfterDeleteTriggersOff(TsDatabase& db, TsTransaction& transaction, bool off);

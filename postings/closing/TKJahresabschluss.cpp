@@ -1,0 +1,268 @@
+#include "postings/closing/TKJahresabschluss.h"
+
+#include "framework/controls/UserAction.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/core/Translation.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "postings/closing/CarryOver.h"
+#include "postings/closing/MainCaption.h"
+#include "postings/closing/YearDates.h"
+#include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/PeriodCombos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+static void initYearEndDesigns() { Q_INIT_RESOURCE(closing_designs); }
+
+namespace vamo::postings::closing {
+
+namespace {
+
+void fillCarryOverCombos(QComboBox* leistung, QComboBox* plan, QComboBox* aplan, QComboBox* abgrenzung)
+{
+    const std::pair<QComboBox*, CarryOverStep> combos[] = {{leistung, CarryOverStep::Leistung},
+                                                           {plan, CarryOverStep::Plan},
+                                                           {aplan, CarryOverStep::APlan},
+                                                           {abgrenzung, CarryOverStep::Abgrenzung}};
+    for (const auto& [combo, step] : combos) {
+        combo->clear();
+        combo->addItems(carryOverChoices(step));
+        combo->setCurrentIndex(0);
+    }
+}
+
+// "(nicht durchführen)" and one line per booked fiscal year of the table up to the closing period `toMonat`.
+void fillDeleteRange(QComboBox* combo, datamodule::TDM_Vamo& dm, const QString& table, int toMonat)
+{
+    combo->clear();
+    combo->addItem(QStringLiteral("(nicht durchführen)"));
+    for (const QString& line :
+         ktools::BookedYearRangesText(dm, table, 0, toMonat).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        combo->addItem(line);
+    combo->setCurrentIndex(0);
+}
+
+// False (after telling the operator who they are) when other operators of this program are logged on.
+bool noOtherOperators()
+{
+    bool others = true;
+    return controls::runGuarded([&others] { others = datamodule::DM_Vamo().OtherUsersLoggedIn(); }) && !others;
+}
+
+} // namespace
+
+// --- Year-end closing
+
+WizardTexts TKJahresabschluss::texts() const
+{
+    return {yearEndRecord(),
+            QStringLiteral("Jahresabschluss wirklich abbrechen?"),
+            QStringLiteral("kjahrab_60"),
+            QStringLiteral("kjahrab_114"),
+            QStringLiteral("kjahrab_81"),
+            QStringLiteral("Der Jahresabschluss kann nur durchgeführt werden, wenn Sie der einzige\\nangemeldete "
+                           "Bediener in %s sind.\\n\\nAngemeldete Bediener :\\n\\n%s"),
+            QStringLiteral("kjahrab_93"),
+            true};
+}
+
+void TKJahresabschluss::registerHandlers(forms::HandlerTable& h)
+{
+    TKClosingWizard::registerHandlers(h);
+    h.addNotify(QStringLiteral("BT_StartClick"), [this](QObject*) { BT_StartClick(); });
+}
+
+void TKJahresabschluss::bindFields(forms::ComponentBinder& b)
+{
+    TKClosingWizard::bindFields(b);
+    b.bind(ED_KzLeistung, QStringLiteral("ED_KzLeistung"))
+        .bind(ED_KzPlan, QStringLiteral("ED_KzPlan"))
+        .bind(ED_KzAPLAN, QStringLiteral("ED_KzAPLAN"))
+        .bind(ED_KzAbgrenzung, QStringLiteral("ED_KzAbgrenzung"))
+        .bind(ED_BuchLoesch, QStringLiteral("ED_BuchLoesch"))
+        .bind(ED_IdentBuchLoesch, QStringLiteral("ED_IdentBuchLoesch"))
+        .bind(Label5, QStringLiteral("Label5"))
+        .bind(Label6, QStringLiteral("Label6"));
+}
+
+void TKJahresabschluss::FormCreate()
+{
+    TKClosingWizard::FormCreate();
+    // The items stand before the saved selections are applied.
+    fillCarryOverCombos(ED_KzLeistung, ED_KzPlan, ED_KzAPLAN, ED_KzAbgrenzung);
+}
+
+void TKJahresabschluss::FormInit()
+{
+    TKClosingWizard::FormInit();
+    bool refused = false;
+    controls::runGuarded([this, &refused] {
+        showYears();
+        refused = !SoleOperator();
+    });
+    if (refused)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TKJahresabschluss::showYears()
+{
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    const ClosingYearRun run(dm);
+    yearText_ = run.FiscalYearText();
+    setWindowTitle(sTranslate(QStringLiteral("Jahresabschluss: "), QStringLiteral("kjahrab_69")) + run.EndYear());
+    LA_1->setText(yearText_);
+    LA_2->setText(yearText_);
+    const auto [from, to] = followingFiscalYear(run.To());
+    LA_3->setText(fiscalYearText(from, to));
+    LA_4->setText(fiscalYearText(from, to));
+    const int toMonat = run.To().year() * 100 + 13;
+    fillDeleteRange(ED_BuchLoesch, dm, QStringLiteral("k_buch"), toMonat);
+    fillDeleteRange(ED_IdentBuchLoesch, dm, QStringLiteral("k_identbuch"), toMonat);
+}
+
+void TKJahresabschluss::BT_StartClick()
+{
+    if (Running() || ran_ || !noOtherOperators())
+        return;
+    YearEndChoices choices;
+    choices.positions = {ED_KzLeistung->currentIndex(), ED_KzPlan->currentIndex(), ED_KzAPLAN->currentIndex(),
+                         ED_KzAbgrenzung->currentIndex()};
+    if (ED_BuchLoesch->currentIndex() > 0)
+        choices.postingsRange = ED_BuchLoesch->currentText();
+    if (ED_IdentBuchLoesch->currentIndex() > 0)
+        choices.identPostingsRange = ED_IdentBuchLoesch->currentText();
+    choices.exportFirst = CB_Datenexport && CB_Datenexport->isChecked();
+    choices.detailed = CB_KzDetail->isChecked();
+    ran_ = true;
+    BeginRun();
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    ClosingYearRun run(dm);
+    run.OnLine = [this](const QString& line) { ShowProtokoll(line); };
+    if (Now)
+        run.Now = Now;
+    run.Hook = Hook;
+    run.AfterSwitch = [&dm] {
+        dm.OpenClient();
+        renewMainCaption();
+    };
+    controls::runGuarded([&] { run.YearEnd(choices); });
+    EndRun(run.YearEndSubject(), run.YearEndReference());
+}
+
+// --- Prior-year take-over
+
+WizardTexts TKVorjahresUebernahme::texts() const
+{
+    return {priorYearRecord(),
+            QStringLiteral("Vorjahres Datenübernahme wirklich abbrechen?"),
+            QStringLiteral("kvorjahruebern_60"),
+            QStringLiteral("kvorjahruebern_114"),
+            QStringLiteral("kvorjahruebern_81"),
+            QStringLiteral("Die vorjahres Datenübernahme kann nur durchgeführt werden, wenn Sie der einzige\\n"
+                           "angemeldete Bediener in der %s sind.\\n\\nAngemeldete Bediener :\\n\\n%s"),
+            QStringLiteral("kvorjahruebern_93"),
+            true};
+}
+
+void TKVorjahresUebernahme::registerHandlers(forms::HandlerTable& h)
+{
+    TKClosingWizard::registerHandlers(h);
+    h.addNotify(QStringLiteral("BT_StartClick"), [this](QObject*) { BT_StartClick(); });
+}
+
+void TKVorjahresUebernahme::bindFields(forms::ComponentBinder& b)
+{
+    TKClosingWizard::bindFields(b);
+    b.bind(ED_KzLeistung, QStringLiteral("ED_KzLeistung"))
+        .bind(ED_KzPlan, QStringLiteral("ED_KzPlan"))
+        .bind(ED_KzAPLAN, QStringLiteral("ED_KzAPLAN"))
+        .bind(ED_KzAbgrenzung, QStringLiteral("ED_KzAbgrenzung"))
+        .bind(Label5, QStringLiteral("Label5"))
+        .bind(Label6, QStringLiteral("Label6"));
+}
+
+void TKVorjahresUebernahme::FormCreate()
+{
+    TKClosingWizard::FormCreate();
+    fillCarryOverCombos(ED_KzLeistung, ED_KzPlan, ED_KzAPLAN, ED_KzAbgrenzung);
+}
+
+void TKVorjahresUebernahme::FormInit()
+{
+    TKClosingWizard::FormInit();
+    bool refused = false;
+    controls::runGuarded([this, &refused] {
+        showYears();
+        refused = !SoleOperator();
+    });
+    if (refused)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TKVorjahresUebernahme::showYears()
+{
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    const ClosingYearRun run(dm);
+    endYear_ = run.EndYear();
+    setWindowTitle(sTranslate(QStringLiteral("Vorjahres Datenübernahme: "), QStringLiteral("kvorjahruebern_69")) +
+                   endYear_);
+    const auto [prevFrom, prevTo] = previousFiscalYear(run.From(), run.To());
+    LA_1->setText(fiscalYearText(prevFrom, prevTo));
+    LA_2->setText(fiscalYearText(prevFrom, prevTo));
+    LA_3->setText(run.FiscalYearText());
+    LA_4->setText(run.FiscalYearText());
+    // The first fiscal year of the year table has no previous year to take over from.
+    const std::optional<datamodule::SqlRow> first =
+        datamodule::selectFirst(dm.database(), QStringLiteral("select min(vgjhr) minjahr from BRQ_VA_JAHRESTABELLE"));
+    const QDate earliest = first ? datamodule::dateOf(first->values.value(0)) : QDate();
+    if (earliest == run.From()) {
+        TBasisDefs& defs = BasisDefs();
+        sMessageDlg(QStringLiteral("!O"), defs.GetValue(QStringLiteral("ProgTitle")),
+                    QStringLiteral("Die vorjahres Datenübernahme kann nur durchgeführt werden,\\nwenn bereits "
+                                   "Vorjahresdaten vorhanden sind!"),
+                    QStringLiteral("kvorjahruebern_93"), {});
+        BT_Start->setEnabled(false);
+        LA_1->setVisible(false);
+        LA_2->setVisible(false);
+        Label5->setVisible(false);
+        Label6->setVisible(false);
+    }
+}
+
+void TKVorjahresUebernahme::BT_StartClick()
+{
+    if (Running() || ran_ || !BT_Start->isEnabled() || !noOtherOperators())
+        return;
+    const std::array<int, 4> positions{ED_KzLeistung->currentIndex(), ED_KzPlan->currentIndex(),
+                                       ED_KzAPLAN->currentIndex(), ED_KzAbgrenzung->currentIndex()};
+    const bool detailed = CB_KzDetail->isChecked();
+    ran_ = true;
+    BeginRun();
+    ClosingYearRun run(datamodule::DM_Vamo());
+    run.OnLine = [this](const QString& line) { ShowProtokoll(line); };
+    if (Now)
+        run.Now = Now;
+    run.Hook = Hook;
+    controls::runGuarded([&] { run.PriorYear(positions, detailed); });
+    EndRun(run.PriorYearSubject(), run.PriorYearReference());
+}
+
+void registerYearEndForms()
+{
+    initYearEndDesigns();
+    forms::registerFormClass(QStringLiteral("TKJahresabschluss"),
+                             [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+                                 return forms::TsForm::create<TKJahresabschluss>(owner, maskName);
+                             });
+    forms::registerFormClass(QStringLiteral("TKVorjahresUebernahme"),
+                             [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+                                 return forms::TsForm::create<TKVorjahresUebernahme>(owner, maskName);
+                             });
+}
+
+} // namespace vamo::postings::closing

@@ -1,0 +1,259 @@
+#include "postings/closing/YearEndRun.h"
+
+#include "exchange/formats/ImportExport.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Translation.h"
+#include "framework/db/TsDatabase.h"
+#include "postings/closing/CarryOverRun.h"
+#include "postings/closing/PostingDeletion.h"
+#include "postings/closing/TransactionSteps.h"
+#include "postings/closing/YearDates.h"
+#include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/FiscalYear.h"
+
+#include <QFile>
+#include <optional>
+
+namespace vamo::postings::closing {
+
+namespace {
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EVamo& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler");
+    }
+}
+
+// The after-delete triggers stay off only inside the run: the connection's variable is reset on every way out.
+class TriggersOff {
+public:
+    TriggersOff(TsDatabase& db, TsTransaction& tr) : db_(db), tr_(tr) { setAfterDeleteTriggersOff(db_, tr_, true); }
+    ~TriggersOff()
+    {
+        if (!on_)
+            resetOutside();
+    }
+    void restore()
+    {
+        setAfterDeleteTriggersOff(db_, tr_, false);
+        on_ = true;
+    }
+
+private:
+    void resetOutside()
+    {
+        try {
+            TsTransaction reset(db_);
+            setAfterDeleteTriggersOff(db_, reset, false);
+            reset.Commit();
+        } catch (const std::exception&) {
+        }
+    }
+    TsDatabase& db_;
+    TsTransaction& tr_;
+    bool on_ = false;
+};
+
+} // namespace
+
+ClosingYearRun::ClosingYearRun(datamodule::TDM_Vamo& dm) : dm_(dm)
+{
+    const TBasisDefs& defs = dm_.defs();
+    from_ = defs.GetDate(QStringLiteral("VonGJahr"));
+    to_ = defs.GetDate(QStringLiteral("BisGJahr"));
+}
+
+void ClosingYearRun::line(const QString& text)
+{
+    lines_ << text;
+    if (OnLine)
+        OnLine(text);
+}
+
+QString ClosingYearRun::nowText() const { return Now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
+
+void ClosingYearRun::hook(const QString& point)
+{
+    if (Hook)
+        Hook(point);
+}
+
+QString ClosingYearRun::FiscalYearText() const { return fiscalYearText(from_, to_); }
+
+QString ClosingYearRun::YearEndSubject() const
+{
+    return sTranslateFmt(QStringLiteral("Jahresabschluss %s"), QStringLiteral("kjahrab_590"), {EndYear()});
+}
+
+QString ClosingYearRun::YearEndReference() const
+{
+    return QStringList{QStringLiteral("JAHRESABSCHLUSS"), EndYear(), FiscalYearText(), nowText(),
+                       dm_.defs().GetValue(QStringLiteral("BedName"))}
+        .join(QLatin1Char('|'));
+}
+
+QString ClosingYearRun::PriorYearSubject() const
+{
+    return sTranslateFmt(QStringLiteral("Vorjahres Datenübernahme %s"), QStringLiteral("kvorjahruebern_590"),
+                         {EndYear()});
+}
+
+QString ClosingYearRun::PriorYearReference() const
+{
+    return QStringList{QStringLiteral("DATENVORTRAG"), EndYear(), nowText(),
+                       dm_.defs().GetValue(QStringLiteral("BedName"))}
+        .join(QLatin1Char('|'));
+}
+
+RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
+{
+    TBasisDefs& defs = dm_.defs();
+    TsDatabase& db = dm_.database();
+    lines_.clear();
+    files_.clear();
+    const auto [newFrom, newTo] = followingFiscalYear(to_);
+    const QString yearText = FiscalYearText();
+    line(sTranslate(QStringLiteral("Jahresabschluss Kostenrechnung vom "), QStringLiteral("kjahrab_97")) + nowText());
+    line(QString());
+    line(sTranslate(QStringLiteral("Abschluss Wirtschaftsjahr "), QStringLiteral("kjahrab_102")) + yearText);
+    line(sTranslate(QStringLiteral("Neues Wirtschaftsjahr     "), QStringLiteral("kjahrab_105")) +
+         fiscalYearText(newFrom, newTo));
+    line(QString());
+    line(sTranslateFmt(QStringLiteral("START: %s - BEDIENER: %s"), QStringLiteral("kjahrab_150"),
+                       {nowText(), defs.GetValue(QStringLiteral("BEDNAME"))}));
+    line(QString());
+
+    const int startMonth = from_.month();
+    std::optional<YearEndDeleteBound> postingsBound, identBound;
+    if (!choices.postingsRange.isEmpty())
+        postingsBound = yearEndDeleteBound(choices.postingsRange, startMonth);
+    if (!choices.identPostingsRange.isEmpty())
+        identBound = yearEndDeleteBound(choices.identPostingsRange, startMonth);
+
+    const auto log = [this](const QString& text) { line(text); };
+    bool aborted = false;
+    try {
+        TsTransaction tr(db, {TsIsolation::Snapshot, true, true, false});
+        runCarryOverIn(tr, dm_, choices.positions, {ktools::MonatOfDate(from_), ktools::MonatOfDate(to_)},
+                       QStringLiteral("kjahrab"), choices.detailed, log,
+                       [this](int rows) { hook(QStringLiteral("copy %1").arg(rows)); });
+
+        if (postingsBound || identBound) {
+            exchange::TImportExport exporter(&db);
+            const QString folder = defs.GetValue(QStringLiteral("MandPfad"));
+            TriggersOff triggers(db, tr);
+            const auto remove = [&](const std::optional<YearEndDeleteBound>& bound, const DeletionStep& step,
+                                    const QString& title, const QString& titleKey) {
+                if (!bound)
+                    return;
+                line(QString());
+                line(sTranslate(title, titleKey));
+                const DeletionResult result = deletePostingsIn(
+                    tr, exporter, step,
+                    {{QStringLiteral("bismon"), bound->bismon}, {QStringLiteral("lastmon"), bound->lastMonat}},
+                    bound->monthText, choices.exportFirst, folder, yearText, log);
+                if (!result.file.isEmpty())
+                    files_ << result.file;
+            };
+            remove(postingsBound, yearEndPostingsStep(), QStringLiteral("5. Buchungen löschen"),
+                   QStringLiteral("kjahrab_421"));
+            hook(QStringLiteral("between deletes"));
+            remove(identBound, yearEndIdentPostingsStep(), QStringLiteral("6. Identbuchungen löschen"),
+                   QStringLiteral("kjahrab_427"));
+            triggers.restore();
+        }
+
+        aborted = dm_.AbortRequested();
+        if (!aborted) {
+            datamodule::execIn(tr, QStringLiteral(" update brqdef set w1 = :w1, w2 = :w2, w3 = :w3 where Satzart = \"KO1\" "),
+                               {{QStringLiteral("w1"), dateText(newFrom)},
+                                {QStringLiteral("w2"), dateText(newTo)},
+                                {QStringLiteral("w3"), dateText(to_)}});
+            datamodule::execIn(tr, QStringLiteral("update k_basis set AbgerechBis = :AbgerechBis"),
+                               {{QStringLiteral("AbgerechBis"), to_.startOfDay()}});
+            datamodule::execIn(tr, QStringLiteral("update k_basis set AKTPER = 1"));
+            ensureYearRowIn(tr, newFrom.year(), newFrom, newTo);
+        }
+        hook(QStringLiteral("before commit"));
+        tr.Commit();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        for (const QString& file : std::as_const(files_))
+            QFile::remove(file);
+        files_.clear();
+        line(errorText(error));
+        line(sTranslate(QStringLiteral("Jahresabschluss fehlgeschlagen, nichts geändert."), QStringLiteral("kjahrab_900")));
+        return RunOutcome::Failed;
+    }
+
+    if (aborted) {
+        line(sTranslate(QStringLiteral("Jahresabschluss abgebrochen"), QStringLiteral("kjahrab_422")) +
+             QStringLiteral(" (") + nowText() + QStringLiteral(")."));
+        return RunOutcome::Aborted;
+    }
+    // The settings follow the commit.
+    defs.SetValue(QStringLiteral("Jahr"), QString::number(newFrom.year()));
+    defs.SetValue(QStringLiteral("AKTPER"), QStringLiteral("1"));
+    defs.SetDate(QStringLiteral("AbgerechBis"), to_);
+    defs.SetDate(QStringLiteral("VonGJahr"), newFrom);
+    defs.SetDate(QStringLiteral("BisGJahr"), newTo);
+    line(sTranslate(QStringLiteral("Auf aktuelle Periode 1 umgestellt."), QStringLiteral("kjahrab_650")));
+    if (AfterSwitch)
+        AfterSwitch();
+    else
+        dm_.LoadClientSettings();
+    line(QString());
+    line(sTranslate(QStringLiteral("Jahresabschluss erfolgreich."), QStringLiteral("kjahrab_420")));
+    return RunOutcome::Done;
+}
+
+RunOutcome ClosingYearRun::PriorYear(const std::array<int, 4>& positions, bool detailed)
+{
+    TBasisDefs& defs = dm_.defs();
+    lines_.clear();
+    files_.clear();
+    const auto [prevFrom, prevTo] = previousFiscalYear(from_, to_);
+    line(sTranslate(QStringLiteral("Vorjahres Datenübernahme Kostenrechnung vom "), QStringLiteral("kvorjahruebern_97")) +
+         nowText());
+    line(QString());
+    line(sTranslate(QStringLiteral("Aktuelles Wirtschaftsjahr "), QStringLiteral("kvorjahruebern_102")) +
+         FiscalYearText());
+    line(sTranslate(QStringLiteral("Übernahme aus Wirtschaftsjahr      "), QStringLiteral("kvorjahruebern_105")) +
+         fiscalYearText(prevFrom, prevTo));
+    line(QString());
+    line(sTranslateFmt(QStringLiteral("START: %s - BEDIENER: %s"), QStringLiteral("kvorjahruebern_150"),
+                       {nowText(), defs.GetValue(QStringLiteral("BEDNAME"))}));
+    line(QString());
+    const auto log = [this](const QString& text) { line(text); };
+    try {
+        TsTransaction tr(dm_.database(), {TsIsolation::Snapshot, true, true, false});
+        runCarryOverIn(tr, dm_, positions, {ktools::MonatOfDate(from_) - 100, ktools::MonatOfDate(to_) - 100},
+                       QStringLiteral("kvorjahruebern"), detailed, log,
+                       [this](int rows) { hook(QStringLiteral("copy %1").arg(rows)); });
+        hook(QStringLiteral("before commit"));
+        tr.Commit();
+    } catch (...) {
+        line(errorText(std::current_exception()));
+        line(sTranslate(QStringLiteral("Vorjahres Datenübernahme fehlgeschlagen, nichts geändert."),
+                        QStringLiteral("kvorjahruebern_900")));
+        return RunOutcome::Failed;
+    }
+    if (dm_.AbortRequested()) {
+        line(sTranslate(QStringLiteral("Vorjahres Datenübernahme abgebrochen"), QStringLiteral("kvorjahruebern_422")) +
+             QStringLiteral(" (") + nowText() + QStringLiteral(")."));
+        return RunOutcome::Aborted;
+    }
+    line(sTranslate(QStringLiteral("Vorjahres Datenübernahme erfolgreich."), QStringLiteral("kvorjahruebern_420")));
+    return RunOutcome::Done;
+}
+
+} // namespace vamo::postings::closing
