@@ -2,6 +2,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "postings/closing/ClosingForms.h"
 #include "postings/journal/JournalForms.h"
+#include "postings/periodviews/PeriodViewForms.h"
 #include "postings/plan/PlanForms.h"
 
 namespace vamo::postings {
@@ -15,6 +16,7 @@ void registerPostingsForms()
         forms::registerFormClass(QStringLiteral("ShowPeriodPlanning"), forms::formClassFactory(QStringLiteral("TKPeriodenPlanung")));
         registerJournalForms();
         closing::registerClosingForms();
+        periodviews::registerPeriodViewForms();
         return true;
     }();
     (void)done;
