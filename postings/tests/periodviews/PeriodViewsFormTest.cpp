@@ -252,7 +252,10 @@ protected:
     QStringList messages;
 };
 
-class PeriodClientFromJuly : public PeriodClient {
+class CostsPerPeriodView : public PeriodClient {};
+class QuantitiesPerPeriodView : public PeriodClient {};
+
+class CostsPerPeriodViewFromJuly : public PeriodClient {
 protected:
     QString fiscalFrom() const override { return QStringLiteral("01.07.2024"); }
     QString fiscalTo() const override { return QStringLiteral("30.06.2025"); }
@@ -262,7 +265,7 @@ const QString jan = MonthLabel(202401), feb = MonthLabel(202402), nov = MonthLab
 
 } // namespace
 
-TEST_F(PeriodClient, CostsPerPeriodViewShowsThePeriodsOfTheWholeFiscalYear)
+TEST_F(CostsPerPeriodView, ViewShowsThePeriodsOfTheWholeFiscalYear)
 {
     // February to March lies inside the fiscal year: the whole year with its closing period is shown.
     TKKostenProPeriode* f = openCosts(costStart(6, 202402, 202403));
@@ -284,7 +287,7 @@ TEST_F(PeriodClient, CostsPerPeriodViewShowsThePeriodsOfTheWholeFiscalYear)
     EXPECT_EQ(footerValue(*f->GR_1, "wertc"), 65);
 }
 
-TEST_F(PeriodClient, CostsPerPeriodFreeChoiceAndStatistics)
+TEST_F(CostsPerPeriodView, FreeChoiceAndStatistics)
 {
     // Kost1 "Stat. var." and Kost2 "Ist var.": different letters, the difference.
     TKKostenProPeriode* f = openCosts(
@@ -296,7 +299,7 @@ TEST_F(PeriodClient, CostsPerPeriodFreeChoiceAndStatistics)
     EXPECT_EQ(title(*f->GR_1, "wertc"), QStringLiteral("Abw. Stat. var. / Ist var."));
 }
 
-TEST_F(PeriodClient, CostsPerPeriodRangeReachingIntoAnotherYearIsKept)
+TEST_F(CostsPerPeriodView, RangeReachingIntoAnotherYearIsKept)
 {
     TKKostenProPeriode* f = openCosts(costStart(1, 202311, 202402));
     EXPECT_EQ(f->loadedRange(), (MonatRange{202311, 202402}));
@@ -305,7 +308,7 @@ TEST_F(PeriodClient, CostsPerPeriodRangeReachingIntoAnotherYearIsKept)
                                                          {202402, feb, 330, 0, 330}}));
 }
 
-TEST_F(PeriodClient, CostsPerPeriodDrillDownOpensTheExtractOnThePeriod)
+TEST_F(CostsPerPeriodView, DrillDownOpensTheExtractOnThePeriod)
 {
     TKKostenProPeriode* f = openCosts(costStart(1, 202401, 202413));
     ASSERT_EQ(f->TA_Kosten->RecordCount(), 3);
@@ -332,7 +335,7 @@ TEST_F(PeriodClient, CostsPerPeriodDrillDownOpensTheExtractOnThePeriod)
     EXPECT_TRUE(commands[2].start.contains(QStringLiteral("herkunft=IR\r\n"))) << commands[2].start.toStdString();
 }
 
-TEST_F(PeriodClient, CostsPerPeriodChartOnePairOrAPairPerYear)
+TEST_F(CostsPerPeriodView, ChartOnePairOrAPairPerYear)
 {
     TKKostenProPeriode* f = openCosts(costStart(6, 202311, 202413));
     ASSERT_EQ(f->TA_Kosten->RecordCount(), 4);
@@ -373,7 +376,7 @@ TEST_F(PeriodClient, CostsPerPeriodChartOnePairOrAPairPerYear)
     EXPECT_EQ(pointValues(chart->series(0)), (std::vector<double>{300, 50}));
 }
 
-TEST_F(PeriodClientFromJuly, CostsPerPeriodWidensToTheJulyYearWithItsOwnClosingPeriod)
+TEST_F(CostsPerPeriodViewFromJuly, WidensToTheJulyYearWithItsOwnClosingPeriod)
 {
     line(202507, "IST", 20, 1, "M", 0, 1);
     line(202513, "IST", 21, 1, "M", 0, 2);
@@ -383,13 +386,13 @@ TEST_F(PeriodClientFromJuly, CostsPerPeriodWidensToTheJulyYearWithItsOwnClosingP
     EXPECT_EQ(costRows(*f->TA_Kosten), (std::vector<Row>{{202513, QStringLiteral("13"), 2, 0, 2}}));
 }
 
-TEST_F(PeriodClient, CostsPerPeriodWithoutAccountCloses)
+TEST_F(CostsPerPeriodView, WithoutAccountCloses)
 {
     TKKostenProPeriode* f = openCosts(QStringLiteral("SpalteNr=1\r\nKoartnr=4711"));
     EXPECT_FALSE(f->isVisible());
 }
 
-TEST_F(PeriodClient, QuantitiesPerPeriodReceiverView)
+TEST_F(QuantitiesPerPeriodView, ReceiverView)
 {
     TKMengenAnzeige* f = openQuantities(QStringLiteral("ktnr=K100\r\nleistnr=1\r\nempfktnr=K200\r\nvonmonat=202401\r\nbismonat=202413"));
     ASSERT_TRUE(f->isVisible());
@@ -432,7 +435,7 @@ TEST_F(PeriodClient, QuantitiesPerPeriodReceiverView)
     EXPECT_EQ(pointValues(chart->series(1)), (std::vector<double>{8, 25, 0}));
 }
 
-TEST_F(PeriodClient, QuantitiesPerPeriodPercentFooterBeyondAThousand)
+TEST_F(QuantitiesPerPeriodView, PercentFooterBeyondAThousand)
 {
     quantity("L", "T9", 202403, 0, 1, 0);
     quantity("I", "T9", 202403, 99, 0, 13);
@@ -440,7 +443,7 @@ TEST_F(PeriodClient, QuantitiesPerPeriodPercentFooterBeyondAThousand)
     EXPECT_EQ(footer(*f->GR_Meng, "abwproz"), amount(-1200) + QStringLiteral(" %"));
 }
 
-TEST_F(PeriodClient, QuantitiesPerPeriodSenderView)
+TEST_F(QuantitiesPerPeriodView, SenderView)
 {
     TKMengenAnzeige* f = openQuantities(QStringLiteral("leistnr=1\r\nktnr=K100\r\nVonMonat=202401\r\nBisMonat=202413"));
     ASSERT_TRUE(f->isVisible());
@@ -461,7 +464,7 @@ TEST_F(PeriodClient, QuantitiesPerPeriodSenderView)
     EXPECT_TRUE(commands.empty());
 }
 
-TEST_F(PeriodClient, QuantitiesPerPeriodOfAnIdentNumberAndWithoutPlan)
+TEST_F(QuantitiesPerPeriodView, OfAnIdentNumberAndWithoutPlan)
 {
     TKMengenAnzeige* f = openQuantities(QStringLiteral("ktnr=IX1\r\nleistnr=1\r\nvonmonat=202401\r\nbismonat=202413"));
     EXPECT_EQ(f->ED_SKTNR2Bez->Text(), QStringLiteral("Stapler"));
@@ -474,7 +477,7 @@ TEST_F(PeriodClient, QuantitiesPerPeriodOfAnIdentNumberAndWithoutPlan)
     EXPECT_EQ(footer(*g->GR_Meng, "abwproz"), amount(0) + QStringLiteral(" %"));
 }
 
-TEST_F(PeriodClient, QuantitiesPerPeriodWithoutSenderAndActivityClosesAndAnswersNothing)
+TEST_F(QuantitiesPerPeriodView, WithoutSenderAndActivityClosesAndAnswersNothing)
 {
     // Should the view stay open, it is closed after a while (and the test fails).
     bool stayedOpen = false;
