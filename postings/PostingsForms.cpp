@@ -3,6 +3,7 @@
 #include "postings/closing/ClosingForms.h"
 #include "postings/extract/ExtractForms.h"
 #include "postings/journal/JournalForms.h"
+#include "postings/periodviews/PeriodViewForms.h"
 #include "postings/plan/PlanForms.h"
 
 namespace vamo::postings {
@@ -17,6 +18,7 @@ void registerPostingsForms()
         registerJournalForms();
         registerExtractForms();
         closing::registerClosingForms();
+        periodviews::registerPeriodViewForms();
         return true;
     }();
     (void)done;
