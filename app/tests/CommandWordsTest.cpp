@@ -126,7 +126,7 @@ const SentWord sentWords[] = {
     {"TKKostenProPeriode", "costs per period of cost centres and cost types", "form of a later stage"},
     {"ShowQuantityOverview", "quantity tab of the cost centres", "form of a later stage"},
     {"TFMengenBearbeitung", "quantity rows of the cost centres", "form of a later stage"},
-    {"ShowAllocationRowEditor", "allocation tabs of the cost centres", "form of a later stage"},
+    {"ShowAllocationRowEditor", "allocation tabs of the cost centres"},
     {"TKostenBelegAuszug", "document extract of the journal", "form of a later stage"},
 };
 
