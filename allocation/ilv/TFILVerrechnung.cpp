@@ -599,7 +599,7 @@ bool TFILVerrechnung::newCalculationName(const QString& caption, const QString& 
         return false;
     if (name.size() > kCalculationNameLength) {
         sMessageDlg(QStringLiteral("!O"), windowTitle(), QStringLiteral("Der Name darf höchstens %s Zeichen lang sein."),
-                    QString(), {kCalculationNameLength});
+                    QString(), {QString::number(kCalculationNameLength)});
         return false;
     }
     return true;

@@ -93,6 +93,7 @@ TEST(RowEditorDispatch, TheSurchargeTabReachesTheEditorWithItsRow)
 
     shell::MainWindowSetup setup;
     setup.forms = &registry();
+    setup.database = &client.db();
     setup.dataRoot = dir.file(QStringLiteral("root"));
     setup.settingsFile = dir.file(QStringLiteral("vamo.ini"));
     auto window = std::make_unique<shell::TFHaupt>(setup);

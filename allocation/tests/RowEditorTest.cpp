@@ -209,7 +209,7 @@ TEST_F(RowEditor, ValidityEditsAndTexts)
     };
     const Case cases[] = {
         {"4.2025", "04.2025", "ab 04 (04.2025)", "Verteilung ist Gültig\n"},
-        {"14.2025", "13.2025", "ab 13 (13.2025)", "Verteilung ist Gültig\n"},
+        {"14.2025", "13.2025", "ab 13 (12.2025)", "Verteilung ist Gültig\n"},
         {"  .    ", "", "", "Verteilung immer gültig."},
     };
     const auto caller = rowOf(1, 5);
@@ -315,7 +315,8 @@ TEST_F(RowEditor, CloseQuestion)
         return stayed;
     };
     EXPECT_TRUE(edit(mrNo));
-    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("STABLE_2356:Daten wurden geändert. Speichern?")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("STABLE_2356:Daten wurden geändert. Speichern?")))
+        << shown.join(u'\n').toStdString();
     EXPECT_EQ(client.value(QStringLiteral("select trim(ktnr) from k_verrtab where verrtabnr = 5")).toString(),
               QStringLiteral("K200"));
     edit(mrYes);

@@ -193,8 +193,10 @@ TEST_F(TreeEdit, RowSwapMovesItsValidity)
     select("ZK1Z6");
     QTest::mouseClick(form->SB_Oben, Qt::LeftButton);
     EXPECT_EQ(lastMessage(), QStringLiteral("ILV_1113:Höher geht nicht!"));
+    // A kind row does not move (its buttons are off; the action says so).
     select("VK1");
-    QTest::mouseClick(form->SB_Oben, Qt::LeftButton);
+    EXPECT_FALSE(form->SB_Oben->isEnabled());
+    form->EinsNachOben->trigger();
     EXPECT_EQ(lastMessage(), QStringLiteral("ILV_753:Kann nicht verschoben werden!"));
 }
 
