@@ -1,5 +1,6 @@
 #include "allocation/AllocationForms.h"
 #include "allocation/ilv/IlvForms.h"
+#include "allocation/rows/TFILVBearbeitung.h"
 
 namespace vamo::allocation {
 
@@ -7,6 +8,7 @@ void registerAllocationForms()
 {
     static const bool done = [] {
         registerIlvForms();
+        registerAllocationRowForms();
         return true;
     }();
     (void)done;

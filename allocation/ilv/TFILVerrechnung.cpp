@@ -2,6 +2,9 @@
 
 #include "allocation/ilv/IlvDbServices.h"
 #include "allocation/ilv/IlvHistory.h"
+#include "allocation/ilv/IlvInputQuery.h"
+#include "allocation/ilv/IlvTreeEdit.h"
+#include "allocation/rows/AllocationRowStore.h"
 #include "allocation/ilv/IlvTreeData.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
@@ -20,12 +23,15 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TableClasses.h"
 #include "postings/ComboKeys.h"
+#include "shell/datamodule/AllocationRowRead.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/PeriodCombos.h"
 #include "shell/ktools/Periods.h"
 #include "shell/ktools/PrintMemo.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <algorithm>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -154,11 +160,17 @@ void TFILVerrechnung::FormCreate()
     ME_Prot->setLineWrapMode(QTextEdit::NoWrap);
     PBar1->setValue(0);
 
-    // The navigation bar's INSERT belongs to the editing of the tree, which this form does not offer yet.
-    pNavBar1->OnButtonClick = [](QObject* sender, bool& ok) {
-        if (sender && sender->objectName().compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0)
+    // The navigation bar's INSERT and DELETE edit the tree; the bar's own handling is cancelled.
+    pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) {
+        if (!sender)
+            return;
+        const QString word = sender->objectName().toUpper();
+        if (word == QLatin1String("INSERT") || word == QLatin1String("DELETE")) {
             ok = false;
+            (word == QLatin1String("INSERT") ? InsertKnot : DeleteKnot)->trigger();
+        }
     };
+    createTreeActions();
     NV_Anlagen->OnButtonClick = [this](QObject* sender, bool& ok) {
         if (sender && sender->objectName().compare(QLatin1String("FILE"), Qt::CaseInsensitive) == 0) {
             ok = false;
@@ -168,11 +180,32 @@ void TFILVerrechnung::FormCreate()
 
     // F5 reloads in both trees; the run selection ticks with Enter and Space, Tab leaves the grid.
     GR_Auswahl->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_F5) {
+        QAction* action = nullptr;
+        switch (key) {
+        case Qt::Key_F5:
             key = 0;
             controls::runGuarded([this] { Laden(); });
+            return;
+        case Qt::Key_Insert:
+            action = InsertKnot;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            action = UpdateKnot;
+            break;
+        case Qt::Key_Delete:
+            action = DeleteKnot;
+            break;
+        case Qt::Key_F2:
+            action = Umbenennen;
+            break;
+        default:
+            return;
         }
+        key = 0;
+        action->trigger();
     };
+    GR_Auswahl->viewport()->installEventFilter(this);
     GR_ILV->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
         switch (key) {
         case Qt::Key_F5:
@@ -434,6 +467,326 @@ void TFILVerrechnung::archiveProtocol()
 
 void TFILVerrechnung::A_AbbrechenExecute() { close(); }
 
+// --- Editing the tree
+
+namespace {
+
+// The kind of a tree row by the first character of its parent.
+enum class NodeKind { None, Calculation, Assignment, KindRow };
+
+NodeKind nodeKind(const QString& parent)
+{
+    const QString p = parent.trimmed();
+    if (p.isEmpty())
+        return NodeKind::None;
+    const QChar c = p.at(0).toUpper();
+    if (c == QLatin1Char('0'))
+        return NodeKind::Calculation;
+    if (QStringLiteral("ARUVZ").contains(c))
+        return NodeKind::Assignment;
+    // The kind rows hang below the calculations, whose owners begin with "C".
+    if (c == QLatin1Char('C') || c == QLatin1Char('K'))
+        return NodeKind::KindRow;
+    return NodeKind::None;
+}
+
+int indexOfOwner(const std::vector<IlvRow>& rows, const QString& owner)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].owner.trimmed() == owner)
+            return int(i);
+    return -1;
+}
+
+// The assignment row of a keyval: the first row carrying it.
+int firstOfKeyval(const std::vector<IlvRow>& rows, const QString& keyval)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].keyval.trimmed() == keyval)
+            return int(i);
+    return -1;
+}
+
+bool hasChildren(const std::vector<IlvRow>& rows, const QString& owner)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const IlvRow& r) { return r.parent.trimmed() == owner; });
+}
+
+TsDatabase& database() { return *datamodule::DM_Vamo().TA_SQL.GetDatabase(); }
+
+int firstOpenMonat()
+{
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    return ktools::FiscalPeriodToMonat(dm.FiscalYear(), dm.FirstOpenPeriod());
+}
+
+// Runs a change of the tree; a scope with postings to reset first is named in a message.
+template <class F>
+void scopeChange(QWidget* form, F&& change)
+{
+    try {
+        change();
+    } catch (const EAllocationScopeBooked& e) {
+        sMessageDlg(QStringLiteral("!O"), form->windowTitle(), e.text(), QString(), {});
+    }
+}
+
+} // namespace
+
+void TFILVerrechnung::createTreeActions()
+{
+    const auto make = [this](QAction*& action, const char* name, const QString& text, const QKeySequence& key,
+                             std::function<void()> fn) {
+        action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WidgetShortcut); // the tree's keys run them
+        }
+        connect(action, &QAction::triggered, this, [fn = std::move(fn)] { controls::runGuarded(fn); });
+    };
+    make(InsertKnot, "InsertKnot", QStringLiteral("&Einfügen"), QKeySequence(Qt::Key_Insert), [this] { InsertKnotExecute(); });
+    make(UpdateKnot, "UpdateKnot", QStringLiteral("&Öffnen"), QKeySequence(Qt::Key_Return), [this] { UpdateKnotExecute(); });
+    make(DeleteKnot, "DeleteKnot", QStringLiteral("&Löschen"), QKeySequence(Qt::Key_Delete), [this] { DeleteKnotExecute(); });
+    make(Umbenennen, "Umbenennen", QStringLiteral("Umbenennen"), QKeySequence(Qt::Key_F2), [this] { UmbenennenExecute(); });
+    make(EinsNachOben, "EinsNachOben", QStringLiteral("Oben"), {}, [this] { Move(true); });
+    make(EInsNachUnten, "EInsNachUnten", QStringLiteral("Unten"), {}, [this] { Move(false); });
+
+    PM_Auswahl = new QMenu(this);
+    PM_Auswahl->setObjectName(QStringLiteral("PM_Auswahl"));
+    const auto item = [this](const QString& text, QAction* action) {
+        QAction* entry = PM_Auswahl->addAction(text);
+        connect(entry, &QAction::triggered, action, &QAction::trigger);
+    };
+    item(QStringLiteral("&Einfügen"), InsertKnot);
+    item(QStringLiteral("&Ändern"), UpdateKnot);
+    item(QStringLiteral("&Löschen"), DeleteKnot);
+    GR_Auswahl->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GR_Auswahl->viewport(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PM_Auswahl->popup(GR_Auswahl->viewport()->mapToGlobal(at)); });
+
+    connect(SB_Vorgabe, &QToolButton::clicked, UpdateKnot, &QAction::trigger);
+    connect(SB_Oben, &QToolButton::clicked, EinsNachOben, &QAction::trigger);
+    connect(SB_Unten, &QToolButton::clicked, EInsNachUnten, &QAction::trigger);
+
+    TA_Temp = new TMemTable(this);
+    TA_Temp->setObjectName(QStringLiteral("TA_Temp"));
+}
+
+// Reloads the tree and makes the row whose field holds the value current, its ancestors expanded.
+void TFILVerrechnung::reloadAt(const QString& field, const QString& value)
+{
+    Laden();
+    if (value.isEmpty() || !TA_Ver->Active())
+        return;
+    TA_Ver->SetTreeMode(false);
+    const bool found = TA_Ver->Locate(field, value);
+    if (found)
+        TA_Ver->TreeExpandParents();
+    TA_Ver->SetTreeMode(true);
+    if (found)
+        TA_Ver->Locate(field, value);
+    updateButtons();
+}
+
+bool TFILVerrechnung::newCalculationName(const QString& caption, const QString& captionKey, const QString& promptKey,
+                                         QString& name)
+{
+    if (!sInputQuery(this, caption, captionKey, QStringLiteral("Name der neuen Kalkulation"), promptKey, name))
+        return false;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return false;
+    if (name.size() > kCalculationNameLength) {
+        sMessageDlg(QStringLiteral("!O"), windowTitle(), QStringLiteral("Der Name darf höchstens %s Zeichen lang sein."),
+                    QString(), {QString::number(kCalculationNameLength)});
+        return false;
+    }
+    return true;
+}
+
+void TFILVerrechnung::InsertKnotExecute()
+{
+    const bool rows = TA_Ver->Active() && !TA_Ver->IsEmpty();
+    const QString parent = rows ? fieldText(*TA_Ver, "parent") : QString();
+    if (!rows || parent.isEmpty() || parent == QLatin1String("0")) {
+        QString name;
+        if (!newCalculationName(QStringLiteral("Neuanlage"), QStringLiteral("ILV_542"), QStringLiteral("ILV_543"), name))
+            return;
+        const int number = insertCalculation(database(), name);
+        reloadAt(QStringLiteral("owner"), QStringLiteral("C") + QString::number(number));
+        return;
+    }
+    const QString owner = fieldText(*TA_Ver, "owner");
+    if (owner.isEmpty())
+        return;
+    const QString start = QStringLiteral("StartArt=Insert\r\nKzVerrech=%1\r\nKalkNr=%2")
+                              .arg(QString(owner.at(0)), fieldText(*TA_Ver, "kalknr"));
+    const QString result = BasisDefs().ExecuteCommand(this, GR_Auswahl, TA_Ver, 0,
+                                                      QStringLiteral("ShowAllocationRowEditor"), 1, start);
+    const std::optional<int> number = verrtabnrOf(result.trimmed());
+    if (number && *number > 0)
+        reloadAt(QStringLiteral("keyval"), QStringLiteral("verrtabnr=") + QString::number(*number));
+    else
+        reloadAt(QStringLiteral("owner"), owner);
+}
+
+void TFILVerrechnung::UpdateKnotExecute()
+{
+    if (!TA_Ver->Active() || TA_Ver->IsEmpty())
+        return;
+    switch (nodeKind(fieldText(*TA_Ver, "parent"))) {
+    case NodeKind::Calculation:
+        UmbenennenExecute();
+        return;
+    case NodeKind::Assignment:
+        break;
+    default:
+        return;
+    }
+    const QString keyval = fieldText(*TA_Ver, "keyval");
+    const std::optional<int> verrtabnr = verrtabnrOf(keyval);
+    if (!verrtabnr)
+        return;
+    const std::vector<IlvRow> rows = readIlvRows(*TA_Ver);
+    const int first = firstOfKeyval(rows, keyval);
+    if (first < 0)
+        return;
+    const IlvRow row = rows[size_t(first)];
+    reloadAt(QStringLiteral("keyval"), keyval); // the assignment row itself becomes current
+    datamodule::ReadAllocationRow(datamodule::DM_Vamo().TA_SQL, *TA_Temp, row.kalknr, *verrtabnr);
+    const QString start = QStringLiteral("StartArt=Update\r\nKzVerrech=%1\r\nKalkNr=%2")
+                              .arg(row.owner.trimmed().left(1), QString::number(row.kalknr));
+    const QString result = BasisDefs().ExecuteCommand(this, GR_Auswahl, TA_Temp, 0,
+                                                      QStringLiteral("ShowAllocationRowEditor"), 1, start);
+    const std::optional<int> saved = verrtabnrOf(result.trimmed());
+    if (saved && *saved >= 1)
+        reloadAt(QStringLiteral("keyval"), keyval);
+}
+
+void TFILVerrechnung::DeleteKnotExecute()
+{
+    if (!TA_Ver->Active() || TA_Ver->IsEmpty())
+        return;
+    const QString owner = fieldText(*TA_Ver, "owner");
+    const QString parent = fieldText(*TA_Ver, "parent");
+    const std::vector<IlvRow> rows = readIlvRows(*TA_Ver);
+    QString current = owner;
+    struct Reload {
+        TFILVerrechnung* form;
+        QString& owner;
+        ~Reload() { controls::runGuarded([this] { form->reloadAt(QStringLiteral("owner"), owner); }); }
+    } reload{this, current};
+    switch (nodeKind(parent)) {
+    case NodeKind::Calculation: {
+        const int kalknr = fieldText(*TA_Ver, "kalknr").toInt();
+        bool filled = false;
+        for (const IlvRow& r : rows)
+            if (r.parent.trimmed() == owner && hasChildren(rows, r.owner.trimmed()))
+                filled = true;
+        if (filled) {
+            sMessageDlg(QStringLiteral("!O"), windowTitle(), QStringLiteral("Knoten nicht leer"), QStringLiteral("ILV_624"), {});
+            return;
+        }
+        if (sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Wollen Sie den Knoten \"%s\" wirklich löschen?"),
+                        QStringLiteral("ILV_627"), {fieldText(*TA_Ver, "funktion")})
+            != mrYes)
+            return;
+        scopeChange(this, [&] { deleteCalculation(database(), kalknr, firstOpenMonat()); });
+        current.clear();
+        return;
+    }
+    case NodeKind::Assignment: {
+        const QString keyval = fieldText(*TA_Ver, "keyval");
+        const std::optional<int> verrtabnr = verrtabnrOf(keyval);
+        const int first = firstOfKeyval(rows, keyval);
+        if (!verrtabnr || first < 0)
+            return;
+        const IlvRow& row = rows[size_t(first)];
+        current = row.owner.trimmed();
+        if (sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Wollen Sie den Knoten \"%s\" wirklich löschen?"),
+                        QStringLiteral("ILV_608"), {row.funktion})
+            != mrYes)
+            return;
+        scopeChange(this, [&] { deleteAssignment(database(), row.kalknr, *verrtabnr, firstOpenMonat()); });
+        current = row.parent.trimmed();
+        return;
+    }
+    case NodeKind::KindRow:
+        if (hasChildren(rows, owner))
+            sMessageDlg(QStringLiteral("!O"), windowTitle(), QStringLiteral("Knoten nicht leer"), QStringLiteral("ILV_616"), {});
+        return;
+    case NodeKind::None:
+        return;
+    }
+}
+
+void TFILVerrechnung::UmbenennenExecute()
+{
+    const bool rows = TA_Ver->Active() && !TA_Ver->IsEmpty();
+    if (rows && nodeKind(fieldText(*TA_Ver, "parent")) != NodeKind::Calculation)
+        return;
+    const int kalknr = rows ? fieldText(*TA_Ver, "kalknr").toInt() : 0;
+    const QString owner = rows ? fieldText(*TA_Ver, "owner") : QString();
+    QString name = rows ? fieldText(*TA_Ver, "funktion") : QString();
+    if (!newCalculationName(QStringLiteral("Umbenennen"), QStringLiteral("ILV_855"), QStringLiteral("ILV_856"), name))
+        return;
+    if (kalknr <= 0)
+        return;
+    renameCalculation(database(), kalknr, name);
+    reloadAt(QStringLiteral("owner"), owner);
+}
+
+void TFILVerrechnung::Move(bool up)
+{
+    if (!TA_Ver->Active() || TA_Ver->IsEmpty())
+        return;
+    const int level = TA_Ver->TreeNodeLevel() + 1;
+    if (level != 1 && level != 3) {
+        sMessageDlg(QStringLiteral("!s"), windowTitle(), QStringLiteral("Kann nicht verschoben werden!"),
+                    QStringLiteral("ILV_753"), {});
+        return;
+    }
+    const QString owner = fieldText(*TA_Ver, "owner");
+    const QString parent = fieldText(*TA_Ver, "parent");
+    const std::vector<IlvRow> rows = readIlvRows(*TA_Ver);
+    // The neighbours of the row: the rows of its level below the same parent, in tree order.
+    std::vector<int> siblings;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (ilvLevel(rows, int(i)) == level && (level == 1 || rows[i].parent.trimmed() == parent))
+            siblings.push_back(int(i));
+    const int self = indexOfOwner(rows, owner);
+    const auto at = std::find(siblings.begin(), siblings.end(), self);
+    int neighbour = -1;
+    if (at != siblings.end()) {
+        if (up && at != siblings.begin())
+            neighbour = *(at - 1);
+        else if (!up && at + 1 != siblings.end())
+            neighbour = *(at + 1);
+    }
+    const bool fits = neighbour >= 0 && (level == 3 ? nodeKind(parent) == NodeKind::Assignment
+                                                    : nodeKind(parent) == NodeKind::Calculation
+                                                          && nodeKind(rows[size_t(neighbour)].parent) == NodeKind::Calculation);
+    if (!fits) {
+        sMessageDlg(QStringLiteral("!s"), windowTitle(), up ? QStringLiteral("Höher geht nicht!") : QStringLiteral("Tiefer geht nicht!"),
+                    up ? QStringLiteral("ILV_1113") : QStringLiteral("ILV_1115"), {});
+        return;
+    }
+    const IlvRow& other = rows[size_t(neighbour)];
+    if (level == 1) {
+        const int moved = fieldText(*TA_Ver, "kalknr").toInt();
+        swapCalculations(database(), moved, other.kalknr);
+        reloadAt(QStringLiteral("owner"), QStringLiteral("C") + QString::number(other.kalknr));
+        return;
+    }
+    const std::optional<int> mine = verrtabnrOf(fieldText(*TA_Ver, "keyval"));
+    const std::optional<int> theirs = verrtabnrOf(other.keyval.trimmed());
+    if (!mine || !theirs)
+        return;
+    swapAssignments(database(), *mine, *theirs);
+    reloadAt(QStringLiteral("keyval"), other.keyval.trimmed());
+}
+
 void TFILVerrechnung::closeEvent(QCloseEvent* e)
 {
     if (running_) {
@@ -480,6 +833,13 @@ bool TFILVerrechnung::eventFilter(QObject* watched, QEvent* e)
             controls::runGuarded([this] { AuswahlSetzen(); });
             return true;
         }
+    }
+    if (watched == GR_Auswahl->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        const QModelIndex index = GR_Auswahl->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (index.isValid())
+            GR_Auswahl->gridModel()->MoveToRow(index.row());
+        UpdateKnot->trigger();
+        return true;
     }
     if (watched == GR_Doku->viewport() && e->type() == QEvent::MouseButtonDblClick) {
         controls::runGuarded([this] { datamodule::DM_Vamo().ShowAttachment(*TA_Archiv, this, nullptr); });

@@ -3,15 +3,17 @@
 // always opened modally: the calculation tree with the amounts of a period range (TA_Ver, children read when a
 // row is first shown), the run selection (TA_ILV, the same rows with the detail lines folded in) with ticking, the
 // run per cost kind with its protocol, the archive of the protocols ("&Historie", BRQDEF "KIV"/"ILV") and printing.
-// Editing the tree (insert, open, delete, rename, move) is not part of this form yet: its buttons only follow the
-// current row.
+// On the "&Verrechnungen" page the calculations and their assignment rows are edited in the tree: insert, open,
+// delete, rename and move, each written at once and followed by a reload.
 #include "allocation/ilv/IlvRun.h"
 #include "framework/forms/TsForm.h"
 
 #include <QStringList>
 #include <memory>
 
+class QAction;
 class QCheckBox;
+class QMenu;
 class QCloseEvent;
 class QProgressBar;
 class QPushButton;
@@ -77,6 +79,21 @@ public:
     TDataSource* DS_ILV = nullptr;
     TMemTable* TA_Archiv = nullptr;
     TDataSource* DS_Archiv = nullptr;
+    TMemTable* TA_Temp = nullptr;   // the assignment row opened in the row editor
+    QMenu* PM_Auswahl = nullptr;    // the tree's popup: "&Einfügen", "&Ändern", "&Löschen"
+
+    // The actions of the tree.
+    QAction* InsertKnot = nullptr;
+    QAction* UpdateKnot = nullptr;
+    QAction* DeleteKnot = nullptr;
+    QAction* Umbenennen = nullptr;
+    QAction* EinsNachOben = nullptr;
+    QAction* EInsNachUnten = nullptr;
+    void InsertKnotExecute();
+    void UpdateKnotExecute();
+    void DeleteKnotExecute();
+    void UmbenennenExecute();
+    void Move(bool up);
 
     // Actions.
     void Laden();                   // reloads both trees for the range of ED_Von and ED_Bis
@@ -107,6 +124,9 @@ private:
     void showProtocol(const QStringList& lines);
     void archiveProtocol();
     IlvRunRange runRange() const;
+    void createTreeActions();
+    void reloadAt(const QString& field, const QString& value);
+    bool newCalculationName(const QString& caption, const QString& captionKey, const QString& promptKey, QString& name);
 
     std::unique_ptr<IlvDbServices> services_;
     std::unique_ptr<IlvTreeData> tree_;

@@ -126,7 +126,11 @@ const SentWord sentWords[] = {
     {"ShowQuantityOverview", "quantity tab of the cost centres"},
     {"TFVerteilung", "edit and insert of the account-assignment keys", "form of a later stage"},
     {"TFMengenBearbeitung", "quantity rows of the cost centres", "form of a later stage"},
-    {"ShowAllocationRowEditor", "allocation tabs of the cost centres", "form of a later stage"},
+    {"ShowAllocationRowEditor", "allocation tabs of the cost centres"},
+    {"ShowAccrualEditor", "accrual rows of the allocation row editor", "form of a later stage"},
+    {"TFVerrechnung", "charging definitions of the allocation row editor", "form of a later stage"},
+    {"TFUmlage", "apportionment definitions of the allocation row editor", "form of a later stage"},
+    {"TFZuschlag", "surcharge definitions of the allocation row editor", "form of a later stage"},
     {"TKostenBelegAuszug", "document extract of the journal"},
     {"TKMengenBelegAuszug", "quantity document extract of the ident journal"},
 };

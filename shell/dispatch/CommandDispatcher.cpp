@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Paths.h"
+#include "shell/dispatch/CallingDataSet.h"
 #include "shell/dispatch/Rights.h"
 #include "shell/plugin/PluginCaller.h"
 
@@ -27,6 +28,7 @@ FormOpenRequest formOpenRequestOf(const CommandText& command, const CommandReque
     r.ret = request.Return;
     r.filter = request.Filter;
     r.zusatz = request.Zusatz;
+    r.dataSet = request.DataSet;
     QString* targets[] = {&r.start, &r.deflt, &r.ret, &r.filter, &r.zusatz};
     const QStringList& params = command.parameters();
     for (int i = 0; i < params.size() && i < 5; ++i)
@@ -120,9 +122,12 @@ void CommandDispatcher::ExecuteCommand(const CommandRequest& request, QString& r
     case CommandKind::Keyword:
         runKeyword(*target.keyword, unexpanded, request);
         return;
-    case CommandKind::Form:
+    case CommandKind::Form: {
+        // The form shown by the opening receives the caller's data set.
+        const CallingDataSetHandover handover(request.DataSet);
         result = services_.forms->openForm(formOpenRequestOf(command, request, *flags));
         return;
+    }
     }
 }
 

@@ -66,7 +66,7 @@ private:
 };
 
 // The form opening request of a command (parameters 1 to 5 replace Start, Default, Return, Filter, Zusatz;
-// modal when the caller asks or the registry says so).
+// modal when the caller asks or the registry says so; the caller's data set with it).
 FormOpenRequest formOpenRequestOf(const CommandText& command, const CommandRequest& request, const FormFlags& flags);
 
 } // namespace vamo::shell

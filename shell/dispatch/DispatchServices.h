@@ -13,6 +13,7 @@
 #include <optional>
 
 class QObject;
+class TDataSet;
 struct CommandRequest;
 
 namespace vamo::shell {
@@ -28,6 +29,7 @@ struct FormOpenRequest {
     QObject* owner = nullptr; // null: the main window
     bool modal = false;
     QString start, deflt, ret, filter, zusatz;
+    TDataSet* dataSet = nullptr; // the caller's data set (CommandRequest::DataSet)
     bool operator==(const FormOpenRequest&) const = default;
 };
 

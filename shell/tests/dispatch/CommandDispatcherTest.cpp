@@ -3,7 +3,10 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Helpers.h"
+#include "shell/dispatch/CallingDataSet.h"
 #include "shell/plugin/PluginCaller.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/TsForm.h"
 #include "tests/TestSupport.h"
 
 #include <QFile>
@@ -56,6 +59,8 @@ public:
     QString openForm(const FormOpenRequest& request) override
     {
         opened.push_back(request);
+        if (onOpen)
+            onOpen(request);
         return request.modal ? QStringLiteral("returned") : QString();
     }
 
@@ -69,6 +74,7 @@ public:
     bool closeAllSucceeds = true;
     int closeAllCalls = 0;
     std::vector<FormOpenRequest> opened;
+    std::function<void(const FormOpenRequest&)> onOpen;
 };
 
 class FakeLookups : public LookupService {
@@ -259,6 +265,30 @@ TEST_F(CommandDispatcherTest, ModalFormReturnsItsValue)
     EXPECT_EQ(run(QStringLiteral("TKJobverwaltung")), QStringLiteral("returned")); // the registry's flag
     EXPECT_EQ(run(QStringLiteral("TKKostenstellen"), 1), QStringLiteral("returned")); // the caller asks
     EXPECT_EQ(run(QStringLiteral("TKKostenstellen"), 0), QString());
+}
+
+// The caller's data set reaches the opening and the base form shown by it; a form shown later gets none.
+TEST_F(CommandDispatcherTest, TheCallersDataSetReachesTheOpenedForm)
+{
+    TMemTable rows;
+    vamo::forms::TsForm shownByOpening;
+    forms.onOpen = [&](const FormOpenRequest&) { shownByOpening.show(); };
+    CommandRequest r;
+    r.Name = QStringLiteral("TKKostenstellen");
+    r.Modal = 1;
+    r.DataSet = &rows;
+    QString result;
+    dispatcher.ExecuteCommand(r, result);
+    ASSERT_EQ(forms.opened.size(), 1u);
+    EXPECT_EQ(forms.opened[0].dataSet, &rows);
+    EXPECT_EQ(callingDataSet(&shownByOpening), &rows);
+
+    vamo::forms::TsForm shownLater;
+    shownLater.show();
+    EXPECT_EQ(callingDataSet(&shownLater), nullptr);
+    forms.onOpen = nullptr;
+    run(QStringLiteral("TKKostenstellen"));
+    EXPECT_EQ(forms.opened.back().dataSet, nullptr);
 }
 
 TEST_F(CommandDispatcherTest, CloseAllFirstStopsWhenAChildStaysOpen)
