@@ -4,6 +4,8 @@
 #include "masterdata/kostenstellen/CostsQuery.h"
 #include "masterdata/kostenstellen/DetailQueries.h"
 #include "masterdata/kostenstellen/AccountForm.h"
+
+#include "shell/datamodule/AllocationRowRead.h"
 #include "masterdata/pattern/QueryLoad.h"
 
 #include "framework/controls/TsEdit.h"
@@ -555,30 +557,8 @@ void TAccountForm::OpenAllocationRow(QChar kind)
     toBlockStart(t, keyval);
     const QChar ownerKind = field(t, "OWNER").isEmpty() ? kind : field(t, "OWNER").at(0);
     const QChar parentKind = allocationKindOf(field(t, "PARENT")).value_or(kind);
-    // The assignment row with its definition; the definition's columns that the row has as well are the row's.
-    QStringList definitionColumns;
-    {
-        TsDatabase& db = *TA_Kst->GetDatabase();
-        TsTransaction tr(db);
-        TsStatement st(db, QStringLiteral(
-                               "select trim(f.rdb$field_name) from rdb$relation_fields f where f.rdb$relation_name = "
-                               "'K_VERRECH' and not exists (select 1 from rdb$relation_fields g where "
-                               "g.rdb$relation_name = 'K_VERRTAB' and g.rdb$field_name = f.rdb$field_name) "
-                               "order by f.rdb$field_position"));
-        st.Execute(tr);
-        while (st.Next())
-            definitionColumns << QStringLiteral("b.") + st.Value(0).toString();
-        tr.Commit();
-    }
     TMemTable row;
-    loadInto(row,
-             QStringLiteral("select a.*") + (definitionColumns.isEmpty() ? QString() : QStringLiteral(", ") + definitionColumns.join(QStringLiteral(", ")))
-                 + QStringLiteral(" from k_verrtab a  left outer join k_verrech b on (a.kzverrech = b.kzverrech  "
-                                  "and a.verrechnr = b.verrechnr)  where a.kalknr = :kalknr and a.verrtabnr = :verrtabnr"),
-             [&](TsTable& q) {
-                 q.ParamByName(QStringLiteral("kalknr")).Value = kalknr.toLongLong();
-                 q.ParamByName(QStringLiteral("verrtabnr")).Value = *verrtabnr;
-             });
+    datamodule::ReadAllocationRow(datamodule::DM_Vamo().TA_SQL, row, kalknr.toLongLong(), *verrtabnr);
     const QString start = lines({QStringLiteral("KzVerrech=") + QString(ownerKind), QStringLiteral("StartArt=Update"),
                                  QStringLiteral("KalkNr=") + kalknr, QStringLiteral("Ktnr=") + LoadedKtnr()});
     BasisDefs().ExecuteCommand(this, tab->grid, &row, 0, QStringLiteral("ShowAllocationRowEditor"), 1, start);

@@ -119,7 +119,8 @@ TEST_F(CostCentreTabs, ChildrenWithTheirDegreeOfEmployment)
         grad.insert(nr, f.TA_Plaetze->FieldByName(QStringLiteral("BGGRAD")).AsFloat());
         names.insert(nr, f.TA_Plaetze->FieldByName(QStringLiteral("LEISTBEZ")).AsString());
     }
-    EXPECT_EQ(grad, (QMap<int, double>{{3100, 90.0}, {3200, 75.0}}));
+    // Manual actual quantities and the demo's ident postings (kind I) against the plan.
+    EXPECT_EQ(grad, (QMap<int, double>{{3100, 230.0}, {3200, 140.0}}));
     EXPECT_EQ(names.value(3200), QStringLiteral("Maschinenstunden"));
     f.TA_Plaetze->First();
     f.OpenChild();
@@ -191,7 +192,7 @@ TEST_F(CostCentreTabs, ActivitiesAddAndDeleteKeepIdentQuantities)
     EXPECT_TRUE(messages.back().text.contains(QStringLiteral("Montage")));
     const QString rows = QStringLiteral("select count(*) from K_MENGEN where KTNR = 'K3200' and LEISTNR = 2 and SATZART = ");
     EXPECT_EQ(client.value(rows + QStringLiteral("'L'")).toInt(), 0);
-    EXPECT_EQ(client.value(rows + QStringLiteral("'I'")).toInt(), 1);
+    EXPECT_EQ(client.value(rows + QStringLiteral("'I' and JOURNALNR = 77")).toInt(), 1);
 
     // Add: the sender row of the chosen activity type, then the quantity editor.
     replies.insert(QStringLiteral("zqGridBtn.dll"), QStringLiteral("leistnr=3"));

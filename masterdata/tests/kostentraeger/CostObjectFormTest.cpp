@@ -175,7 +175,8 @@ TEST_F(CostObjectForm, DeleteCheckCountsTheCostObjectsPostings)
 {
     TKKostentraeger& f = openKtr();
     locateKtr(f, QStringLiteral("100"));
-    EXPECT_EQ(f.DeleteCheckText(), QStringLiteral("Buchungen sind vorhanden.\r\n"));
+    // The demo client books costs and ident quantities (with their quantity rows) on cost object 100.
+    EXPECT_EQ(f.DeleteCheckText().toStdString(), "Buchungen sind vorhanden.\r\nIdentbuchungen sind vorhanden.\r\nMengen sind vorhanden.\r\n");
     answer = mrNo;
     EXPECT_ANY_THROW(f.TA_Kst->Delete());
     ASSERT_FALSE(messages.empty());

@@ -178,7 +178,8 @@ TEST(CostsPerPeriodDispatch, CostCentreTabsOpenBothViewsThroughTheDispatcher)
     EXPECT_TRUE(quantities.modal);
     EXPECT_TRUE(quantities.start.contains(QStringLiteral("ktnr=K3100")));
     EXPECT_TRUE(senderView);
-    EXPECT_EQ(grad, vamo::data::formatFloat(QStringLiteral("###,###,##0.00"), 90) + QStringLiteral(" %"));
+    // Manual actual quantities and the demo's ident postings (kind I) against the plan.
+    EXPECT_EQ(grad, vamo::data::formatFloat(QStringLiteral("###,###,##0.00"), 210) + QStringLiteral(" %"));
     EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
 
     kst.reset();
