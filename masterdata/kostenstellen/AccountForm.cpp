@@ -199,10 +199,13 @@ void TAccountForm::FormCreate()
                                          : QStringLiteral("\"%1\"||FloatToStr(:%2)").arg(cfg_.letter).arg(keyParam);
     p.deleteLinks = accountDeleteLinks(keyExpr, cfg_.deleteUnitKey.isEmpty() ? cfg_.unitKey : cfg_.deleteUnitKey);
     p.deleteKeyParam = cfg_.keyField;
-    p.reports = {{QStringLiteral("Grafik"), QStringLiteral("KKostenbericht Grafik*.fr4")},
-                 {QStringLiteral("Kosten-Bericht"), QStringLiteral("KKostenbericht.fr4")},
-                 {QStringLiteral("Gesamt-Kosten"), QStringLiteral("KKostenbericht Gesamt.fr4")},
-                 {QStringLiteral("Mengen"), QStringLiteral("KMengen Bericht Gesamt.fr4")}};
+    // The cost centres print their cost and quantity reports under names of their own; every report of the cost
+    // objects is the prefix and the menu caption.
+    if (cfg_.letter == u'K')
+        p.reports = {{QStringLiteral("Grafik"), QStringLiteral("KKostenbericht Grafik*.fr4")},
+                     {QStringLiteral("Kosten-Bericht"), QStringLiteral("KKostenbericht.fr4")},
+                     {QStringLiteral("Gesamt-Kosten"), QStringLiteral("KKostenbericht Gesamt.fr4")},
+                     {QStringLiteral("Mengen"), QStringLiteral("KMengen Bericht Gesamt.fr4")}};
     p.reportPrefix = cfg_.reportPrefix;
     p.copy = {cfg_.table,
               keyParam,

@@ -7,8 +7,11 @@
 #include "framework/table/TsTable.h"
 #include "masterdata/kostenarten/TKKostenarten.h"
 #include "masterdata/kostenstellen/TKKostenstellen.h"
+#include "masterdata/kontier/TKKontierschluessel.h"
+#include "masterdata/kostentraeger/TKKostentraeger.h"
 #include "masterdata/pattern/ReportVars.h"
 #include "masterdata/saison/TKSaisonfaktoren.h"
+#include "masterdata/struktur/TKKstStruktur.h"
 
 #include <QAction>
 #include <QDir>
@@ -86,6 +89,36 @@ TEST_F(ShippedReports, CostCentreMenusOnTheListAndTheRecord)
     ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
     f.ShowTab(1);
     checkPrintMenu(*f.pNavBar1, "TKKostenstellen record");
+}
+
+TEST_F(ShippedReports, CostObjectMenusOnTheListAndTheRecord)
+{
+    auto& f = show<TKKostentraeger>(QStringLiteral("TKKostentraeger"));
+    checkPrintMenu(*f.pNavBar1, "TKKostentraeger list");
+    ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KTRNR"), QStringLiteral("100")));
+    f.ShowTab(1);
+    checkPrintMenu(*f.pNavBar1, "TKKostentraeger record");
+}
+
+TEST_F(ShippedReports, StructureAndAccountAssignmentKeyMenus)
+{
+    auto& s = show<TKKstStruktur>(QStringLiteral("TKKstStruktur"));
+    checkPrintMenu(*s.pNavBar1, "TKKstStruktur");
+    auto& k = show<TKKontierschluessel>(QStringLiteral("TKKontierschluessel"));
+    checkPrintMenu(*k.NV_Verteil, "TKKontierschluessel");
+}
+
+// Every definition we ship reads its data on the demo client (no filter, the default order).
+TEST_F(ShippedReports, EveryShippedDefinitionRunsOnTheDemoClient)
+{
+    const QStringList files = QDir(reportsFolder()).entryList({QStringLiteral("*.fr4")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        const QString sql = reportSql(QDir(reportsFolder()).filePath(file), QString(), QString());
+        if (sql.trimmed().isEmpty())
+            continue; // a definition without data of its own
+        EXPECT_NO_THROW(client.rows(sql)) << file.toStdString() << "\n" << sql.toStdString();
+    }
 }
 
 TEST_F(ShippedReports, CostTypeAndSeasonalMenus)
