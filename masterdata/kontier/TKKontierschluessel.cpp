@@ -50,6 +50,8 @@ TKKontierschluessel::TKKontierschluessel(QWidget* owner) : TsForm(owner)
     controls::ensureControlClasses();
     table::ensureTableClasses();
     grid::ensureGridClasses();
+    // F1 in the form opens this topic of the help.
+    setProperty("HelpKeyword", QStringLiteral("Kontierschlüssel"));
 }
 
 TKKontierschluessel::~TKKontierschluessel() = default;

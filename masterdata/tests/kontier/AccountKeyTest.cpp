@@ -85,6 +85,7 @@ TEST_F(AccountKey, TheTreeListsEachKeyFollowedByItsReceivers)
 {
     TKKontierschluessel& f = open();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Kontierschlüssel"));
+    EXPECT_EQ(f.property("HelpKeyword").toString(), QStringLiteral("Kontierschlüssel"));
     EXPECT_TRUE(f.TA_Verteil->TreeMode());
     EXPECT_EQ(column(*f.TA_Verteil, QStringLiteral("FUNKTION")),
               (QStringList{"Verteilung 1", "K1000", "K2000", "Verteilung 2", "K1000", "K2000", "K3000", "Verteilung 3",
