@@ -240,6 +240,30 @@ TEST_F(BabRef, CalculationTurnsSurchargeLinesIntoRatesOnTheirBase)
                           });
 }
 
+// A surcharge line whose base is a later surcharge line takes that line's amount, not the rate it becomes:
+// line 20 (10) on line 30 (50) is 20 %, line 30 on line 10 (200) is 25 %.
+TEST_F(BabRef, ASurchargeOnALaterSurchargeLineTakesItsAmountAsBase)
+{
+    db.exec(QStringLiteral("insert into k_bablisten (listennr, bezeich, kzlistenart) values (3, 'Hand', '')"));
+    // BABNR, KZZUSCHL, BABZUSCHL, cost type, actual amount
+    const QList<QVariantList> lines = {{10, "N", 0, 6000, 200}, {20, "J", 30, 6100, 10}, {30, "J", 10, 6200, 50}};
+    int journal = 100;
+    for (const QVariantList& l : lines) {
+        db.exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuord, kzkstktr, kzzuschl, babzuschl, "
+                               "babop1, babop2) values (3, ?, '1', ' ', ' ', ?, ?, 0, 0)"),
+                {l[0], l[1], l[2]});
+        db.exec(QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (3, ?, ?)"), {l[0], l[3]});
+        db.exec(QStringLiteral("insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, fixkost, "
+                               "varkost) values ('K300', ?, 202503, 'IST', ?, 1, ?, 0)"),
+                {l[3], journal++, l[4]});
+    }
+    run(3, 202501, 202512, QStringLiteral("ADMIN"), QStringLiteral("N"), QStringLiteral("J"));
+    expectRows(report(3), {
+                              {"20||0", 20, std::nullopt},
+                              {"30||0", 25, std::nullopt},
+                          });
+}
+
 TEST_F(BabRef, PeriodThirteenCountsOnlyInsideTheRange)
 {
     struct Case {
