@@ -217,4 +217,17 @@ DM_ImpExpRegistration::DM_ImpExpRegistration(TDM_ImpExp& dataModule) : previous_
 
 DM_ImpExpRegistration::~DM_ImpExpRegistration() { registered = previous_; }
 
+bool TDM_ImpExp::ExportTable(const QString& tableName, const QString& fileName, bool withMetadata)
+{
+    const QString extension = QFileInfo(fileName).suffix().toUpper();
+    if (extension == QLatin1String("XML") || extension == QLatin1String("CSV"))
+        return impExp_.ExportTable(tableName, fileName, withMetadata) > 0;
+    return false;
+}
+
+bool TDM_ImpExp::ExportQuery(const QString& sql, const QString& fileName, bool withMetadata)
+{
+    return impExp_.ExportSQL(sql, fileName, QStringLiteral("A"), withMetadata) > 0;
+}
+
 } // namespace vamo::exchange::import

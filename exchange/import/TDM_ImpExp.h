@@ -63,6 +63,13 @@ public:
     void LoadZuordnung(TMemTable& mapping);
     QString SaveZuordnung(TDataSet& mapping);
 
+    // Exports a table: a file name ending ".xml" or ".csv" (any case) through TImportExport, the name
+    // "KSTAM020.DAT" as the fixed-record interface file; any other name writes nothing. True when a file was
+    // written; a failure raises and leaves an earlier file as it was.
+    bool ExportTable(const QString& tableName, const QString& fileName, bool withMetadata);
+    // Exports the rows of one select (table name "A"); true when a file was written.
+    bool ExportQuery(const QString& sql, const QString& fileName, bool withMetadata);
+
 private:
     TsDatabase* db_;
     vamo::exchange::TImportExport impExp_;
