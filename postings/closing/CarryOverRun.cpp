@@ -4,6 +4,7 @@
 #include "postings/closing/CarryOver.h"
 #include "postings/closing/TransactionSteps.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/datamodule/TableServices.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -36,7 +37,7 @@ void runCarryOverIn(TsTransaction& tr, datamodule::TDM_Vamo& dm, const std::arra
                                    CarryOverStep::Abgrenzung};
     const auto key = [&keyPrefix](const QString& number) { return keyPrefix + u'_' + number; };
     const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-    CopyInHooks hooks;
+    datamodule::CopyHooks hooks;
     hooks.aborted = [&dm, mainThread] {
         if (mainThread)
             QCoreApplication::processEvents();
@@ -51,9 +52,10 @@ void runCarryOverIn(TsTransaction& tr, datamodule::TDM_Vamo& dm, const std::arra
         if (!copy.select.isEmpty() && !dm.AbortRequested()) {
             StepSavepoint savepoint(tr, QStringLiteral("CARRY_OVER"));
             QStringList rowLines;
+            hooks.rowLines = detailed ? &rowLines : nullptr;
             bool stopped = false;
-            datamodule::CopyCounts counts =
-                copyQueryIn(tr, copy.select, copy.table, copy.keyFields, detailed ? &rowLines : nullptr, hooks, &stopped);
+            datamodule::CopyCounts counts = datamodule::CopyQueryIntoTable(tr, copy.select, {}, copy.table,
+                                                                           copy.keyFields, false, hooks, &stopped);
             if (stopped) {
                 // All or nothing: the interrupted copy is taken back.
                 savepoint.rollback();
@@ -65,7 +67,7 @@ void runCarryOverIn(TsTransaction& tr, datamodule::TDM_Vamo& dm, const std::arra
             if (detailed) {
                 for (const QString& line : std::as_const(rowLines))
                     log(line);
-                for (const QString& line : copySummaryLines(counts))
+                for (const QString& line : datamodule::CopySummaryLines(counts))
                     log(line);
             }
         }

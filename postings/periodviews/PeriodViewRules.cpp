@@ -148,6 +148,9 @@ QString CostsPerPeriodStatement(const CostColumnSet& c, int kostenNr)
                             "group by b.rmonat order by b.rmonat");
 }
 
+// The quantity selects read an account's rows through K_MENGEN_KTNR (KTNR, LEISTNR, MONAT) alone: "+ 0" and "|| ''"
+// keep the engine from joining the month and receiver indexes, which span the whole table and which it rates by
+// statistics that a filled database may never have had.
 QString ReceiverStatement(bool ident)
 {
     const QString month = MonthLabelExpr(QStringLiteral("a.monat"), QStringLiteral("mon"));
@@ -164,8 +167,8 @@ QString ReceiverStatement(bool ident)
                             " (sum(a.planmenge) - sum(a.istmenge)) as abweichung, "
                             " Runden(Division(sum(a.planmenge) - sum(a.istmenge), sum(a.planmenge)) * 100,2) as abwproz"
                             " from k_mengen a where a.ktnr = :ktnr "
-                            " and a.leistnr = :leistnr and a.empfktnr = :empfktnr "
-                            " and a.monat >= :von  and a.monat <= :bis  group by a.monat");
+                            " and a.leistnr = :leistnr and a.empfktnr || '' = :empfktnr "
+                            " and a.monat + 0 >= :von  and a.monat + 0 <= :bis  group by a.monat");
 }
 
 QString SenderStatement(bool ident)
@@ -181,7 +184,7 @@ QString SenderStatement(bool ident)
            + QStringLiteral(", sum(a.planmenge) as planmenge,  Sum(a.istmenge) as istmenge, "
                             " (Division(Sum(a.istmenge),sum(a.planmenge)) * 100) as bggrad "
                             " from k_mengen a where a.ktnr = :ktnr  and a.leistnr = :leistnr "
-                            " and a.monat >= :von and a.monat <= :bis group by a.ktnr, a.leistnr, a.monat");
+                            " and a.monat + 0 >= :von and a.monat + 0 <= :bis group by a.ktnr, a.leistnr, a.monat");
 }
 
 double DeviationPercent(double actual, double plan)

@@ -100,33 +100,50 @@ bool rowDiffers(const QVariantMap& edited, const QVariantMap& old)
 } // namespace
 
 CopyCounts CopyQueryIntoTable(TsTransaction& tr, const QString& select, const QVariantMap& params,
-                              const QString& tableName, const QString& keyFields, bool appendOnly)
+                              const QString& tableName, const QString& keyFields, bool appendOnly,
+                              const CopyHooks& hooks, bool* stopped)
 {
+    if (stopped)
+        *stopped = false;
     TsDatabase& db = tr.database();
     const QString table = checkedIdentifier(tableName);
-    const QStringList keys = checkedList(keyFields);
+    QStringList keys = checkedList(keyFields);
+    if (keys.isEmpty() && !appendOnly) {
+        TsTable probe;
+        probe.SetDatabase(&db);
+        keys = checkedList(probe.GetIndexFields(table));
+    }
     const QStringList targetColumns = tableColumns(tr, table);
     if (targetColumns.isEmpty())
         throw EDatabaseError(QStringLiteral("Tabelle %1 nicht vorhanden").arg(table));
-    const std::vector<SqlRow> rows = selectRows(tr, select, params);
-    CopyCounts counts;
-    if (rows.empty())
-        return counts;
-    // The columns written: those of the select the table has (the same for every row).
-    const SqlRow& first = rows.front();
+
+    TsStatement source(db, select, !params.isEmpty());
+    for (auto it = params.begin(); it != params.end(); ++it)
+        if (source.HasParam(it.key()))
+            source.SetParam(it.key(), it.value());
+    source.Execute(tr);
+    QStringList names;
+    for (int i = 0; i < source.ColumnCount(); ++i)
+        names << source.ColumnName(i).trimmed().toUpper();
+    // The columns written: those of the select the table has.
     QStringList columns;
-    std::vector<qsizetype> from;
-    for (qsizetype i = 0; i < first.names.size(); ++i) {
-        const QString name = first.names[i].trimmed().toUpper();
-        if (targetColumns.contains(name) && table::writesql::isIdentifier(name) && !columns.contains(name)) {
-            columns << name;
+    std::vector<int> from;
+    for (int i = 0; i < names.size(); ++i)
+        if (targetColumns.contains(names[i]) && table::writesql::isIdentifier(names[i]) && !columns.contains(names[i])) {
+            columns << names[i];
             from.push_back(i);
         }
-    }
-    for (const QString& k : keys)
+    std::vector<int> keyAt;
+    for (const QString& k : keys) {
         if (!appendOnly && !columns.contains(k))
             throw EDatabaseError(QStringLiteral("Feld %1 nicht gefunden").arg(k));
-    // NULL keys compare equal to NULL.
+        keyAt.push_back(int(names.indexOf(k)));
+    }
+    CopyCounts counts;
+    if (columns.isEmpty()) {
+        source.Close();
+        return counts;
+    }
     QStringList where;
     for (const QString& k : keys)
         where << QStringLiteral("(") + k + QStringLiteral(" = :K$") + k + QStringLiteral(" or (") + k
@@ -145,111 +162,80 @@ CopyCounts CopyQueryIntoTable(TsTransaction& tr, const QString& select, const QV
     }
     TsStatement insert(db, QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
                                + QStringLiteral(") values (:") + columns.join(QStringLiteral(", :")) + QStringLiteral(")"));
-    for (const SqlRow& row : rows) {
+    const auto bindKeys = [&](TsStatement& st) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const QVariant v = source.Value(keyAt[i]);
+            st.SetParam(QStringLiteral("K$") + keys[qsizetype(i)], v);
+            st.SetParam(QStringLiteral("N$") + keys[qsizetype(i)], v.isNull() ? 1 : 0);
+        }
+    };
+    while (source.Next()) {
+        if (hooks.aborted && hooks.aborted()) {
+            if (stopped)
+                *stopped = true;
+            break;
+        }
         bool found = false;
         if (!appendOnly) {
-            for (const QString& k : keys) {
-                const QVariant v = row.values.value(first.names.indexOf(k));
-                exists->SetParam(QStringLiteral("K$") + k, v);
-                exists->SetParam(QStringLiteral("N$") + k, v.isNull() ? 1 : 0);
-            }
+            bindKeys(*exists);
             exists->Execute(tr);
             found = exists->Next();
             exists->Close();
         }
         TsStatement& st = found ? *update : insert;
         for (qsizetype i = 0; i < columns.size(); ++i)
-            st.SetParam(columns[i], row.values.value(from[size_t(i)]));
+            st.SetParam(columns[i], source.Value(from[std::size_t(i)]));
         if (found)
-            for (const QString& k : keys) {
-                const QVariant v = row.values.value(first.names.indexOf(k));
-                st.SetParam(QStringLiteral("K$") + k, v);
-                st.SetParam(QStringLiteral("N$") + k, v.isNull() ? 1 : 0);
-            }
+            bindKeys(st);
         st.Execute(tr);
         ++(found ? counts.changed : counts.added);
+        if (hooks.rowLines) {
+            QString text = found ? sTranslate(QStringLiteral("Änderung:"), QStringLiteral("kjahrab_144"))
+                                 : sTranslate(QStringLiteral("Neu:"), QStringLiteral("kjahrab_149"));
+            for (int i = 0; i < names.size(); ++i)
+                text += u' ' + names[i] + u'=' + u'"' + logValue(source.Value(i)) + u'"';
+            *hooks.rowLines << text;
+        }
+        if (hooks.afterRow)
+            hooks.afterRow(counts.added + counts.changed);
     }
+    source.Close();
     return counts;
+}
+
+QStringList CopySummaryLines(const CopyCounts& counts)
+{
+    QStringList lines;
+    if (counts.added == 0)
+        lines << sTranslate(QStringLiteral("keine neuen Datensätze angelegt"), QStringLiteral("kjahrab_169"));
+    else
+        lines << sTranslateFmt(QStringLiteral("%d neue Datensätze angelegt"),
+                               counts.added == 1 ? QStringLiteral("kjahrab_167") : QStringLiteral("kjahrab_165"),
+                               {counts.added});
+    if (counts.changed == 1)
+        lines << sTranslateFmt(QStringLiteral("%d Datensatz geändert"), QStringLiteral("kjahrab_174"), {counts.changed});
+    else if (counts.changed >= 2)
+        lines << sTranslateFmt(QStringLiteral("%d Datensätze geändert"), QStringLiteral("kjahrab_172"),
+                               {counts.changed});
+    return lines;
 }
 
 CopyCounts TDM_Vamo::CopyQueryIntoTable(const QString& select, const QString& tableName, const QString& keyFields,
                                         const LogCallback& log)
 {
-    TsDatabase& db = database();
-    const QString table = checkedIdentifier(tableName);
-    QStringList keys = checkedList(keyFields);
-    if (keys.isEmpty()) {
-        TsTable probe;
-        probe.SetDatabase(&db);
-        keys = checkedList(probe.GetIndexFields(table));
-    }
-    const std::vector<SqlRow> rows = selectRows(db, select);
-
-    CopyCounts counts;
-    table::CallerTransaction tr(db, TsTransactionOptions::readCommittedWrite());
-    const QStringList targetColumns = tableColumns(tr.transaction(), table);
-    if (targetColumns.isEmpty())
-        throw EDatabaseError(QStringLiteral("Tabelle %1 nicht vorhanden").arg(table));
+    table::CallerTransaction tr(database(), TsTransactionOptions::readCommittedWrite());
     const bool mainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-    // The row lines wait for the commit: the protocol names only what was stored.
-    QStringList rowLines;
-    for (const SqlRow& row : rows) {
-        if (abort_)
-            break;
+    CopyHooks hooks;
+    hooks.aborted = [this, mainThread] {
         if (mainThread)
             QCoreApplication::processEvents();
-        // The key condition: NULL keys match NULL.
-        QStringList where;
-        QVariantMap keyParams;
-        for (const QString& k : keys) {
-            if (!row.names.contains(k))
-                throw EDatabaseError(QStringLiteral("Feld %1 nicht gefunden").arg(k));
-            const QVariant v = row.value(k);
-            if (v.isNull()) {
-                where << k + QStringLiteral(" is null");
-            } else {
-                where << k + QStringLiteral(" = :W$") + k;
-                keyParams.insert(QStringLiteral("W$") + k, v);
-            }
-        }
-        const QString condition = where.isEmpty() ? QStringLiteral("1 = 1") : where.join(QStringLiteral(" and "));
-        const bool exists = !selectRows(tr.transaction(),
-                                        QStringLiteral("select first 1 1 from ") + table +
-                                            QStringLiteral(" where ") + condition,
-                                        keyParams)
-                                 .empty();
-        QString text = exists ? sTranslate(QStringLiteral("Änderung:"), QStringLiteral("kjahrab_144"))
-                              : sTranslate(QStringLiteral("Neu:"), QStringLiteral("kjahrab_149"));
-        QStringList columns;
-        QVariantMap params = keyParams;
-        for (qsizetype i = 0; i < row.names.size(); ++i) {
-            const QString& name = row.names[i];
-            text += u' ' + name + u'=' + u'"' + logValue(row.values[i]) + u'"';
-            if (!targetColumns.contains(name) || !table::writesql::isIdentifier(name))
-                continue;
-            columns << name;
-            params.insert(name, row.values[i]);
-        }
-        if (exists) {
-            QStringList sets;
-            for (const QString& c : columns)
-                sets << c + QStringLiteral(" = :") + c;
-            if (!sets.isEmpty())
-                execIn(tr.transaction(), QStringLiteral("update ") + table + QStringLiteral(" set ") +
-                                             sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") +
-                                             condition,
-                       params);
-            ++counts.changed;
-        } else {
-            execIn(tr.transaction(), QStringLiteral("insert into ") + table + QStringLiteral(" (") +
-                                         columns.join(QStringLiteral(", ")) + QStringLiteral(") values (:") +
-                                         columns.join(QStringLiteral(", :")) + QStringLiteral(")"),
-                   params);
-            ++counts.added;
-        }
-        if (log)
-            rowLines << text;
-    }
+        return bool(abort_);
+    };
+    // The row lines wait for the commit: the protocol names only what was stored.
+    QStringList rowLines;
+    if (log)
+        hooks.rowLines = &rowLines;
+    CopyCounts counts = datamodule::CopyQueryIntoTable(tr.transaction(), select, {}, tableName, keyFields, false, hooks);
     if (abort_) {
         // All or nothing: an abort requested before the commit takes back the rows copied so far.
         tr.Rollback();
@@ -258,22 +244,11 @@ CopyCounts TDM_Vamo::CopyQueryIntoTable(const QString& select, const QString& ta
     } else {
         tr.Commit();
     }
-
     if (log) {
         for (const QString& text : std::as_const(rowLines))
             log(text);
-        if (counts.added == 0)
-            log(sTranslate(QStringLiteral("keine neuen Datensätze angelegt"), QStringLiteral("kjahrab_169")));
-        else
-            log(sTranslateFmt(QStringLiteral("%d neue Datensätze angelegt"),
-                              counts.added == 1 ? QStringLiteral("kjahrab_167") : QStringLiteral("kjahrab_165"),
-                              {counts.added}));
-        if (counts.changed == 1)
-            log(sTranslateFmt(QStringLiteral("%d Datensatz geändert"), QStringLiteral("kjahrab_174"),
-                              {counts.changed}));
-        else if (counts.changed >= 2)
-            log(sTranslateFmt(QStringLiteral("%d Datensätze geändert"), QStringLiteral("kjahrab_172"),
-                              {counts.changed}));
+        for (const QString& text : CopySummaryLines(counts))
+            log(text);
     }
     return counts;
 }

@@ -129,7 +129,7 @@ TEST(QuantitiesPerPeriodRules, StatementsOfTheTwoViews)
 {
     const QString receiver = ReceiverStatement(false);
     EXPECT_TRUE(receiver.contains(QStringLiteral("from k_mengen a where a.ktnr = :ktnr ")));
-    EXPECT_TRUE(receiver.contains(QStringLiteral("a.empfktnr = :empfktnr")));
+    EXPECT_TRUE(receiver.contains(QStringLiteral("a.empfktnr || '' = :empfktnr")));
     EXPECT_TRUE(receiver.contains(QStringLiteral("Runden(Division(sum(a.planmenge) - sum(a.istmenge), sum(a.planmenge)) * 100,2) as abwproz")));
     const QString sender = SenderStatement(false);
     EXPECT_FALSE(sender.contains(QStringLiteral("empfktnr")));
