@@ -144,10 +144,10 @@ CopyCounts CopyQueryIntoTable(TsTransaction& tr, const QString& select, const QV
         source.Close();
         return counts;
     }
+    // NULL keys match NULL; "is not distinct from" keeps the table's key index usable.
     QStringList where;
     for (const QString& k : keys)
-        where << QStringLiteral("(") + k + QStringLiteral(" = :K$") + k + QStringLiteral(" or (") + k
-                     + QStringLiteral(" is null and cast(:N$") + k + QStringLiteral(" as integer) = 1))");
+        where << k + QStringLiteral(" is not distinct from :K$") + k;
     const QString condition = where.join(QStringLiteral(" and "));
     std::unique_ptr<TsStatement> exists, update;
     if (!appendOnly) {
@@ -163,11 +163,8 @@ CopyCounts CopyQueryIntoTable(TsTransaction& tr, const QString& select, const QV
     TsStatement insert(db, QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
                                + QStringLiteral(") values (:") + columns.join(QStringLiteral(", :")) + QStringLiteral(")"));
     const auto bindKeys = [&](TsStatement& st) {
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const QVariant v = source.Value(keyAt[i]);
-            st.SetParam(QStringLiteral("K$") + keys[qsizetype(i)], v);
-            st.SetParam(QStringLiteral("N$") + keys[qsizetype(i)], v.isNull() ? 1 : 0);
-        }
+        for (std::size_t i = 0; i < keyAt.size(); ++i)
+            st.SetParam(QStringLiteral("K$") + keys[qsizetype(i)], source.Value(keyAt[i]));
     };
     while (source.Next()) {
         if (hooks.aborted && hooks.aborted()) {
