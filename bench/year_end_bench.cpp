@@ -199,9 +199,12 @@ int main(int argc, char** argv)
             else if (point == QLatin1String("before commit"))
                 commitStart = seconds(total);
         };
+        QStringList deletionLines;
         run.OnLine = [&](const QString& line) {
             if (deletionStart < 0 && line.startsWith(QLatin1String("5.")))
                 deletionStart = seconds(total);
+            if (deletionStart >= 0 && !line.trimmed().isEmpty())
+                deletionLines << QStringLiteral("  %1 s: %2").arg(seconds(total) - deletionStart, 0, 'f', 2).arg(line.trimmed());
         };
         const long hwmBefore = vmHwmKb();
         total.start();
@@ -225,6 +228,7 @@ int main(int argc, char** argv)
                     double(carried) / carry, carryRatio, carryGood ? "OK" : "MISSED (target >= 0.5)");
         std::printf("count + export + delete: %.2f s, %.2f x raw fetch and delete: %s\n", deletion, deleteRatio,
                     deleteGood ? "OK" : "MISSED (target <= 2)");
+        std::printf("%s\n", qPrintable(deletionLines.join(u'\n')));
         std::printf("peak memory grown by %.1f MB, raw by %.1f MB: %s\n", double(growth) / 1024.0,
                     double(rawGrowth) / 1024.0, memoryGood ? "OK" : "MISSED (target <= raw + 64 MB)");
         std::printf("commit and switch: %.2f s; whole run %.2f s\n", all - commitStart, all);

@@ -314,6 +314,15 @@ void TRechte::wireSheets()
             list = placeholders;
         }
     };
+    DG_MenueOpt->OnsEditModify = [this](grid::TsDatagrid& grid, int, bool& allowed, const grid::TColumnEh&) {
+        // An entry without a command word (a submenu or a separator) has no right of its own to set.
+        const TMemTable& sheet = *grid.Sheet();
+        if (sheet.IsEmpty() || TA_MenueOpt->IsEmpty())
+            return;
+        if (sheet.FieldByName(QStringLiteral("Feldname")).AsString().compare(QLatin1String("Recht"), Qt::CaseInsensitive) == 0
+            && TA_MenueOpt->FieldByName(QStringLiteral("Objekt")).AsString().trimmed().isEmpty())
+            allowed = false;
+    };
     DG_MenueOpt->OnsButtonClick = [this](QWidget*, TMemTable& sheet, QString& text) {
         // The file button of a program call: a file of the program folder, entered without its folder.
         if (sheet.FieldByName(QStringLiteral("Feldname")).AsString() != QLatin1String("Para2"))

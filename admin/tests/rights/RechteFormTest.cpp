@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTest>
 #include <QTreeWidget>
 #include <memory>
 
@@ -259,6 +260,30 @@ TEST_F(RechteForm, MenuSheetShowsTheLabelledRowsOfTheEntry)
     EXPECT_EQ(captions, (QStringList{"Text", "Programmaufruf", "Tastenkürzel", "Modal", "Recht", "Symbol"}));
     EXPECT_EQ(values.value(0), QStringLiteral("Kostenstellen 2"));
     EXPECT_EQ(values.value(1), QStringLiteral("TKKostenstellen"));
+}
+
+// An entry without a command word (a submenu) has no right of its own: its "Recht" cell takes no input, while an
+// entry with one keeps an editable cell.
+TEST_F(RechteForm, RechtCellOfAnEntryWithoutCommandWordTakesNoInput)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    rights->show();
+    for (const auto& [caption, editable] : {std::pair{"&Firma", false}, std::pair{"Kostenstellen 2", true}}) {
+        SCOPED_TRACE(caption);
+        ASSERT_NE(node(caption), nullptr);
+        rights->TV_Menu->setCurrentItem(node(caption));
+        QAbstractItemModel* m = rights->DG_MenueOpt->model();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == QLatin1String("Recht"))
+                row = r;
+        ASSERT_GE(row, 0);
+        const QModelIndex cell = m->index(row, 1);
+        QTest::mouseClick(rights->DG_MenueOpt->viewport(), Qt::LeftButton, {},
+                          rights->DG_MenueOpt->visualRect(cell).center());
+        EXPECT_EQ(bool(m->flags(cell) & Qt::ItemIsEditable), editable);
+    }
 }
 
 TEST_F(RechteForm, GroupSettingsSheetWritesItsKeysAndKeepsTheOthers)
