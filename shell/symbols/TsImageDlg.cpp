@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QScopeGuard>
 #include <QTreeWidget>
+#include <exception>
 #include <algorithm>
 #include <memory>
 
@@ -136,17 +136,25 @@ void TsImageDlg::SB_AppendClick()
         return;
     const QStringList files = ChooseFiles ? ChooseFiles() : QStringList();
     bool added = false;
-    // A file that cannot be read stops here; the pictures added before it stay (and are written).
-    auto write = qScopeGuard([this, &added] {
-        if (added)
-            writeStrip();
-    });
+    // A file that cannot be read stops the appending; the pictures added before it stay and are written, then
+    // its failure is reported (as is a strip that cannot be written).
+    std::exception_ptr unread;
     for (const QString& file : files) {
-        const int count = Images->appendFile(file);
+        int count = 0;
+        try {
+            count = Images->appendFile(file);
+        } catch (const std::exception&) {
+            unread = std::current_exception();
+            break;
+        }
         for (int i = 0; i < count; ++i)
             addItem(Images->count() - count + i);
         added = added || count > 0;
     }
+    if (added)
+        writeStrip();
+    if (unread)
+        std::rethrow_exception(unread);
 }
 
 void TsImageDlg::SB_DeleteClick()

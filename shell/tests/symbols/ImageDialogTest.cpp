@@ -1,8 +1,10 @@
 #include "framework/core/Errors.h"
+#include "framework/core/MessageDialog.h"
 #include "shell/main/ToolbarImages.h"
 #include "shell/symbols/TsImageDlg.h"
 #include "tests/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QPainter>
 #include <QTreeWidget>
@@ -98,4 +100,25 @@ TEST(ImageDialog, AddsAndDeletesPicturesAndRewritesTheStrip)
     ASSERT_EQ(strip.size(), QSize(48, 16));
     EXPECT_EQ(strip.pixelColor(16, 0), QColor(0xFF, 0x00, 0xFF)); // the white background became see-through
     EXPECT_EQ(strip.pixelColor(16 + 2, 4), QColor(Qt::black));
+}
+
+// A strip that cannot be written is reported through the error display of the button's click; the dialog stays
+// and the pictures added are in its list.
+TEST(ImageDialog, AStripThatCannotBeWrittenIsReportedAndTheAddedPicturesStay)
+{
+    Dialog d(-1);
+    QStringList shown;
+    setMessageSeam([&](const MessageRequest& r) {
+        shown << r.text;
+        return int(mrOk);
+    });
+    d.form->StripFile = d.dir.file("fehlt/VAMO_ImageList.bmp");
+    const QString added = writeStrip(d.dir.file("neu.bmp"), 1, QColor(Qt::white));
+    d.form->ChooseFiles = [&] { return QStringList{added}; };
+    d.form->SB_Append->click();
+    setMessageSeam({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("kann nicht geschrieben werden"))) << shown.first().toStdString();
+    EXPECT_EQ(d.images.count(), ToolbarImages::FirstAdded + 3);
+    EXPECT_EQ(captions(d.form->ListView).last(), QStringLiteral("103"));
 }
