@@ -124,14 +124,11 @@ bool numberGiven(const QString& number, TFieldType type)
 
 bool inRange(const QString& number, const NumberRangeRow& range, TFieldType type)
 {
-    if (isFloatKey(type)) {
-        // Float keys hold whole numbers of up to 12 digits (N12.0), beyond what an int reads.
+    if (isFloatKey(type) || isNumeric(type)) {
+        // Float keys hold whole numbers of up to 12 digits (N12.0), and a range of integer keys may be written
+        // with such bounds ("999999999999"): both are compared beyond what an int reads.
         const double n = sStrToFloat(number);
         return n >= sStrToFloat(range.w1) && n <= sStrToFloat(range.w2);
-    }
-    if (isNumeric(type)) {
-        const int n = sStrToInt(number);
-        return n >= sStrToInt(range.w1) && n <= sStrToInt(range.w2);
     }
     if (!hasTextRange(range))
         return true;

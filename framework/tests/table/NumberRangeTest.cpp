@@ -58,6 +58,8 @@ TEST(NumberRangeDraw, GivenNumbersAndRangeTest)
     EXPECT_FALSE(numberrange::inRange(QStringLiteral("2000"), numbers, ftInteger));
     EXPECT_FALSE(numberrange::inRange(QStringLiteral("999"), numbers, ftInteger));
     EXPECT_FALSE(numberrange::inRange(QStringLiteral("999"), numbers, ftString)); // ordinal: "999" > "1999"
+    // Bounds wider than an int: the upper one is not cut to its first nine digits.
+    EXPECT_TRUE(numberrange::inRange(QStringLiteral("1500000000"), {"LEISTNR", "1", "999999999999", "", "1"}, ftInteger));
     EXPECT_TRUE(numberrange::inRange(QStringLiteral("ZZZ"), {"NR", "A100", "A999", "", ""}, ftString));
     EXPECT_FALSE(numberrange::inRange(QStringLiteral("5"), NumberRangeRow{}, ftInteger)); // no range row
     // Float keys of up to 12 digits compare as numbers (an int would lose them).
