@@ -28,29 +28,36 @@ namespace {
 
 QString templatePath()
 {
-    static const QString path = [] {
-        const QString folder = templateFolder();
-        const QString file = folder + u'/' + QLatin1String(templateName);
-        QLockFile lock(file + QStringLiteral(".lock"));
-        lock.setStaleLockTime(60000);
-        lock.lock();
-        if (!QFile::exists(file)) {
-            // Created under a temporary name and renamed, so a reader never sees half a database.
-            const QString tmp = file + QStringLiteral(".%1.tmp").arg(getpid());
-            QFile::remove(tmp);
-            {
-                TsDatabase db;
-                db.Create(tmp, embeddedParams(), 4096);
-                db.Close();
-            }
-            QFile::rename(tmp, file);
-        }
-        return file;
-    }();
+    static const QString path = builtOnce(QLatin1String(templateName), [](const QString& tmp) {
+        TsDatabase db;
+        db.Create(tmp, embeddedParams(), 4096);
+        db.Close();
+    });
     return path;
 }
 
 } // namespace
+
+QString builtOnce(const QString& fileName, const std::function<void(const QString& tmp)>& build)
+{
+    const QString file = templateFolder() + u'/' + fileName;
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(300000);
+    lock.lock();
+    if (QFile::exists(file))
+        return file;
+    const QString tmp = file + QStringLiteral(".%1.tmp").arg(getpid());
+    QFile::remove(tmp);
+    try {
+        build(tmp);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+    if (!QFile::rename(tmp, file))
+        throw EFileError(QStringLiteral("cannot store %1").arg(file));
+    return file;
+}
 
 TsConnectParams embeddedParams()
 {

@@ -11,6 +11,7 @@
 #include "tests/TestSupport.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@ TsConnectParams embeddedParams();
 
 // The folder of the databases built once per test run and copied for every test (below VAMO_BUILD_DIR).
 QString templateFolder();
+
+// A file of the template folder built once per run: the first process that asks for it has `build` write it
+// under the temporary name it is given, then renames it, so no process ever copies half a file; the others wait
+// for it. Gives the file's path. A `build` that raises leaves no file (and the next process tries again).
+QString builtOnce(const QString& fileName, const std::function<void(const QString& tmp)>& build);
 
 // The path of a fresh copy of the template database inside `folder`, named `name`.
 QString copyTemplateDatabase(const QString& folder, const QString& name = QStringLiteral("test.fdb"));

@@ -9,9 +9,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QLockFile>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace vamo::test {
@@ -87,24 +87,13 @@ QString buildSchema()
     const QString meta = metaFolder();
     if (meta.isEmpty())
         throw std::runtime_error("db/MetaDaten not found");
-    const QString folder = templateFolder();
-    const QString file = folder + QStringLiteral("/client-%1.fdb").arg(structureHash(meta));
-    QLockFile lock(file + QStringLiteral(".lock"));
-    lock.setStaleLockTime(300000);
-    lock.lock();
-    if (QFile::exists(file))
-        return file;
-    // Built under a temporary name and renamed, so no process copies half a database.
-    const QString tmpName = QStringLiteral("client.%1.tmp").arg(QCoreApplication::applicationPid());
-    const QString tmp = copyTemplateDatabase(folder, tmpName);
-    const QStringList failures = applyStructure(tmp, meta);
-    if (!failures.isEmpty()) {
-        QFile::remove(tmp);
-        throw std::runtime_error(failures.join(u'\n').toStdString());
-    }
-    if (!QFile::rename(tmp, file))
-        throw std::runtime_error("cannot store the client database template");
-    return file;
+    return builtOnce(QStringLiteral("client-%1.fdb").arg(structureHash(meta)), [&meta](const QString& tmp) {
+        const QFileInfo target(tmp);
+        copyTemplateDatabase(target.path(), target.fileName());
+        const QStringList failures = applyStructure(tmp, meta);
+        if (!failures.isEmpty())
+            throw std::runtime_error(failures.join(u'\n').toStdString());
+    });
 }
 
 void bind(TsStatement& st, const QVariantList& params)

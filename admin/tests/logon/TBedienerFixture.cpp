@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLockFile>
 #include <QToolButton>
 
 namespace vamo::logon::test {
@@ -38,28 +37,23 @@ QString structureTemplate(const QString& metaFolder)
         if (f.open(QIODevice::ReadOnly))
             hash.addData(f.readAll());
     }
-    const QString build = qEnvironmentVariable("VAMO_BUILD_DIR");
-    const QString folder = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/test-templates");
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("/bediener-%1.fdb").arg(QString::fromLatin1(hash.result().toHex().left(12)));
-    QLockFile lock(file + QStringLiteral(".lock"));
-    lock.setStaleLockTime(120000);
-    lock.lock();
-    if (QFile::exists(file))
-        return file;
-    const QString tmp = QStringLiteral("%1.%2.tmp").arg(file).arg(QCoreApplication::applicationPid());
-    QFile::remove(tmp);
-    vamo::test::copyTemplateDatabase(folder, QFileInfo(tmp).fileName());
-    vamo::reorg::TReorg reorg;
-    reorg.DatabaseName = tmp;
-    reorg.MetaPfad = metaFolder;
-    reorg.DBUser = QStringLiteral("SYSDBA");
-    reorg.DBPassword = QStringLiteral("x");
-    reorg.MetaFiles = kStructureFiles;
-    if (!reorg.Check() || reorg.RunTodo() != 0)
+    const QString name = QStringLiteral("bediener-%1.fdb").arg(QString::fromLatin1(hash.result().toHex().left(12)));
+    try {
+        return vamo::test::builtOnce(name, [&metaFolder](const QString& tmp) {
+            const QFileInfo target(tmp);
+            vamo::test::copyTemplateDatabase(target.path(), target.fileName());
+            vamo::reorg::TReorg reorg;
+            reorg.DatabaseName = tmp;
+            reorg.MetaPfad = metaFolder;
+            reorg.DBUser = QStringLiteral("SYSDBA");
+            reorg.DBPassword = QStringLiteral("x");
+            reorg.MetaFiles = kStructureFiles;
+            if (!reorg.Check() || reorg.RunTodo() != 0)
+                throw std::runtime_error("the system tables cannot be created");
+        });
+    } catch (const std::exception&) {
         return {};
-    QFile::rename(tmp, file);
-    return file;
+    }
 }
 
 } // namespace
