@@ -150,12 +150,19 @@ void TKIdentnummern::LoadDetails()
 
 void TKIdentnummern::ED_VonChange()
 {
-    if (HasLoadedKey())
+    if (HasLoadedKey() && selection() != loadedSelection_)
         withWaitCursor([this] { LoadQuantities(); });
+}
+
+QString TKIdentnummern::selection() const
+{
+    return LoadedKeyText() + u'|' + QString::number(ktools::PeriodComboMonat(*ED_Von)) + u'|'
+           + QString::number(ktools::PeriodComboMonat(*ED_Bis));
 }
 
 void TKIdentnummern::LoadQuantities()
 {
+    loadedSelection_ = selection();
     const QString postingKey = identPostingKey(LoadedKeyText());
     loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Mengen, identQuantitiesStatement(),
                   [&](TsTable& q) {

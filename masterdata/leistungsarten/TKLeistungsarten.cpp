@@ -153,12 +153,19 @@ void TKLeistungsarten::LoadDetails()
 
 void TKLeistungsarten::ED_VonChange()
 {
-    if (HasLoadedKey())
+    if (HasLoadedKey() && selection() != loadedSelection_)
         withWaitCursor([this] { LoadQuantities(); });
+}
+
+QString TKLeistungsarten::selection() const
+{
+    return LoadedKeyText() + u'|' + QString::number(ktools::PeriodComboMonat(*ED_Von)) + u'|'
+           + QString::number(ktools::PeriodComboMonat(*ED_Bis)) + u'|' + ED_Sender->Text();
 }
 
 void TKLeistungsarten::LoadQuantities()
 {
+    loadedSelection_ = selection();
     const int leistnr = LoadedKeyText().toInt();
     loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Mengen,
                   activityQuantitiesStatement(quantitySenderOfItem(ED_Sender->Text())),

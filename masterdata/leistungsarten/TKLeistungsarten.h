@@ -58,6 +58,12 @@ protected:
     void afterRecordDisplay() override;
     bool tabHasContent(int tab) const override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The record and selection the quantities were loaded for: a change event that changes neither loads
+    // nothing.
+    QString selection() const;
+    QString loadedSelection_;
 };
 
 // Registers the form class "TKLeistungsarten" and its built-in design.

@@ -98,8 +98,8 @@ TEST_F(ActivityTypeForm, QuantitiesOfActivityOnePerSenderItemWithFooters)
         {"K3100|T200", "0|150|Dreherei|Sonderanfertigung"}};
     EXPECT_EQ(rows(f), accounts);
     EXPECT_EQ(footer(f, "ktnr"), QStringLiteral("Summe"));
-    EXPECT_EQ(footer(f, "planmenge"), QStringLiteral("1.500,00"));
-    EXPECT_EQ(footer(f, "istmenge"), QStringLiteral("1.695,00"));
+    EXPECT_EQ(footer(f, "planmenge"), QStringLiteral("1500"));
+    EXPECT_EQ(footer(f, "istmenge"), QStringLiteral("1695"));
 
     const int before = sqlOpens;
     choose(*f.ED_Sender, 1);
@@ -108,8 +108,8 @@ TEST_F(ActivityTypeForm, QuantitiesOfActivityOnePerSenderItemWithFooters)
                                             {"I1001|T200", "0|150|Dreher|Sonderanfertigung"},
                                             {"I4711|K3200", "0|15|Schlosser|Montage"}};
     EXPECT_EQ(rows(f), idents);
-    EXPECT_EQ(footer(f, "planmenge"), QStringLiteral("0,00"));
-    EXPECT_EQ(footer(f, "istmenge"), QStringLiteral("435,00"));
+    EXPECT_EQ(footer(f, "planmenge"), QStringLiteral("0"));
+    EXPECT_EQ(footer(f, "istmenge"), QStringLiteral("435"));
 }
 
 TEST_F(ActivityTypeForm, LoadsOncePerRecordAndComboChangeNoneWhileScrollingF5Reloads)

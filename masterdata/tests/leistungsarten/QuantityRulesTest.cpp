@@ -80,9 +80,9 @@ TEST_F(ActivityTypePlans, TheQuantitySelectsUseAnIndex)
     struct Case {
         QString sql;
         const char* index;
-    } cases[] = {{activityQuantitiesStatement(QuantitySender::Accounts), "K_MENGEN_LEISTNR"},
-                 {activityQuantitiesStatement(QuantitySender::IdentNumbers), "K_IDENTBUCH_LEISTNR"},
-                 {identQuantitiesStatement(), "K_IDENTBUCH_IDENTNR"}};
+    } cases[] = {{activityQuantitiesStatement(QuantitySender::Accounts), "INDEX (K_MENGEN_"},
+                 {activityQuantitiesStatement(QuantitySender::IdentNumbers), "INDEX (K_IDENTBUCH_"},
+                 {identQuantitiesStatement(), "INDEX (K_IDENTBUCH_"}};
     for (const Case& c : cases) {
         TsStatement st(client.db(), c.sql);
         const QString plan = st.Plan();

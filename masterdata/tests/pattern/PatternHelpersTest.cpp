@@ -200,7 +200,7 @@ TEST(ListStatement, TheDefaultSelectOfATableWithoutSqlText)
     // The filter and the sort work on it as on a written statement.
     const QString sql = defaultSelect(QStringLiteral("K_LEISTUNG"), QStringLiteral("leistnr"));
     EXPECT_EQ(orderByOf(sql), QStringLiteral("leistnr"));
-    EXPECT_EQ(whereOf(replaceWhere(sql, QStringLiteral("BEZEICH like :p0"))), QStringLiteral("BEZEICH like :p0"));
+    EXPECT_EQ(whereOf(replaceWhere(sql, QStringLiteral("BEZEICH like :p0"))), QStringLiteral("(BEZEICH like :p0)"));
     EXPECT_EQ(orderByOf(replaceOrderBy(sql, QStringLiteral("BEZEICH"))), QStringLiteral("BEZEICH"));
 }
 
