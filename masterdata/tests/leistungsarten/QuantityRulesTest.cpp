@@ -5,6 +5,9 @@
 #include "framework/db/TsDatabase.h"
 #include "masterdata/leistungsarten/QuantityRules.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
+
 using namespace vamo::masterdata;
 
 TEST(ActivityTypeRules, TheStatementOfEachSenderItemAndOfAnIdentNumber)
@@ -89,4 +92,26 @@ TEST_F(ActivityTypePlans, TheQuantitySelectsUseAnIndex)
         EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << plan.toStdString();
         EXPECT_FALSE(plan.contains(QLatin1String("NATURAL"))) << plan.toStdString();
     }
+}
+
+TEST(ActivityTypeRules, TheDefaultDataBringsTheNumberRangesOfBothForms)
+{
+    // Without these rows the insert of both forms has no number range to draw from.
+    QFile file(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/db/MetaDaten/vorgabe_vamo.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The names compared are ASCII: the text is read as Latin-1 and the declaration's encoding is not needed.
+    QXmlStreamReader xml(QString::fromLatin1(file.readAll()));
+    std::map<QString, QString> ranges; // IND1 -> F2
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("ROW"))
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (a.value(QLatin1String("SATZART")) == QLatin1String("TI") && a.value(QLatin1String("IND2")).isEmpty())
+            ranges[a.value(QLatin1String("IND1")).toString()] = a.value(QLatin1String("F2")).toString();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(ranges[QStringLiteral("K_LEISTUNG")], QStringLiteral("LEISTNR"));
+    EXPECT_EQ(ranges[QStringLiteral("IDENT")], QStringLiteral("IDENTNR"));
+    EXPECT_EQ(ranges[QStringLiteral("KOART")], QStringLiteral("KOARTNR")); // the reader finds the known rows
 }
