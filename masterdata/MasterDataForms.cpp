@@ -7,6 +7,8 @@
 #include "masterdata/saison/TKSaisonfaktoren.h"
 #include "masterdata/struktur/TKKstStruktur.h"
 #include "masterdata/gruppen/TKGruppen.h"
+#include "masterdata/identnummern/TKIdentnummern.h"
+#include "masterdata/leistungsarten/TKLeistungsarten.h"
 #include "masterdata/kontier/TKKontierschluessel.h"
 #include "masterdata/personal/TKAdressentabelle.h"
 
@@ -24,6 +26,8 @@ void registerMasterDataForms()
         registerAdressentabelleForm();
         registerGruppenForms();
         registerKontierschluesselForm();
+        registerLeistungsartenForm();
+        registerIdentnummernForm();
         return true;
     }();
     (void)done;

@@ -240,6 +240,8 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
     w.exec("update BRQDEF set W3 = '4000' where SATZART = 'TI' and IND1 = 'KST'");
     w.exec("update BRQDEF set W3 = '8000' where SATZART = 'TI' and IND1 = 'KOART'");
     w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'K_SAISON'");
+    w.exec("update BRQDEF set W3 = '3' where SATZART = 'TI' and IND1 = 'K_LEISTUNG'");
+    w.exec("update BRQDEF set W3 = '1002' where SATZART = 'TI' and IND1 = 'IDENT'");
     tr.Commit();
 }
 

@@ -5,6 +5,8 @@
 #include "framework/grid/TsGrid.h"
 #include "framework/table/SelectText.h"
 
+#include <QRegularExpression>
+
 namespace vamo::masterdata {
 
 QString replaceWhere(const QString& sql, const QString& where)
@@ -34,6 +36,33 @@ QString whereOf(const QString& sql)
     return table::splitSelect(sql).where.trimmed();
 }
 
+namespace {
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
+QString defaultSelect(const QString& table, const QString& keyFields)
+{
+    const QString name = table.trimmed().toUpper();
+    if (!isIdentifier(name))
+        return {};
+    QStringList keys;
+    for (const QString& k : keyFields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        if (!isIdentifier(k.trimmed()))
+            return {};
+        keys << k.trimmed();
+    }
+    QString sql = QStringLiteral("Select * from ") + name;
+    if (!keys.isEmpty())
+        sql += QStringLiteral(" order by ") + keys.join(QLatin1Char(','));
+    return sql;
+}
+
 std::vector<table::FilterColumn> gridFilterColumns(const grid::TsGrid& grid, const TDataSet& dataSet,
                                                    const QString& tableName)
 {
@@ -45,7 +74,7 @@ std::vector<table::FilterColumn> gridFilterColumns(const grid::TsGrid& grid, con
         const TField* f = dataSet.FindField(name);
         if (!f)
             continue;
-        out.push_back({tableName + QLatin1Char('.') + f->FieldName(), f->DataType()});
+        out.push_back({tableName.isEmpty() ? f->FieldName() : tableName + QLatin1Char('.') + f->FieldName(), f->DataType()});
     }
     return out;
 }

@@ -22,8 +22,12 @@ QString orderByOf(const QString& sql);
 // The WHERE clause without the keyword, empty when none.
 QString whereOf(const QString& sql);
 
+// The select of a table without SQL text: all its columns ordered by its key fields (names separated by ";" or
+// ","); empty when the table or a key is no identifier.
+QString defaultSelect(const QString& table, const QString& keyFields);
+
 // Every column of the grid bound to a field of the data set (visible or not), in column order, qualified with the
-// table name and typed by the field.
+// table name (bare when it is empty) and typed by the field.
 std::vector<table::FilterColumn> gridFilterColumns(const grid::TsGrid& grid, const TDataSet& dataSet,
                                                    const QString& tableName);
 

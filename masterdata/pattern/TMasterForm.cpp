@@ -239,7 +239,8 @@ void TMasterForm::SetRecordReportVars()
     QStringList& list = BasisDefs().List(QStringLiteral("ReportVar"));
     RecordReportVars v;
     v.table = p_.filterTable;
-    v.qualifiedKey = p_.tableName + QLatin1Char('.') + p_.keyField.toLower();
+    v.qualifiedKey = (p_.recordQualifier.isEmpty() ? p_.tableName : p_.recordQualifier) + QLatin1Char('.')
+                     + p_.keyField.toLower();
     v.key = p_.textKey ? sqlTextLiteral(recordKeyText()) : recordKeyText();
     v.filterKey = recordKeyText();
     for (const QString& f : p_.descriptionFields)
@@ -257,15 +258,23 @@ void TMasterForm::ClearReportVars()
 
 void TMasterForm::updateListReportVars()
 {
-    const QString sql = p_.table->SQL().join(QLatin1Char('\n'));
+    const QString sql = ListSelect();
     ListReportVars v;
     v.table = p_.filterTable;
     v.filterText = p_.filterEdit ? p_.filterEdit->Text() : QString();
     v.filterSql = table::wordFilterText(lastFilter_);
     v.orderBy = orderByOf(sql);
-    v.orderPrefix = p_.tableName + QLatin1Char('.');
+    v.orderPrefix = (p_.listQualifier.isEmpty() ? p_.tableName : p_.listQualifier) + QLatin1Char('.');
     v.sortCaption = p_.listGrid ? ktools::GridColumnCaption(*p_.listGrid, v.orderBy) : QString();
     setListReportVars(BasisDefs().List(QStringLiteral("ReportVar")), v);
+}
+
+QString TMasterForm::ListSelect() const
+{
+    if (!p_.table)
+        return {};
+    const QString sql = p_.table->SQL().join(QLatin1Char('\n'));
+    return sql.trimmed().isEmpty() ? defaultSelect(p_.table->Tablename, p_.table->KeyFields) : sql;
 }
 
 void TMasterForm::FormActivate()
@@ -287,7 +296,8 @@ void TMasterForm::ApplyFilter()
         return;
     appliedFilter_ = text;
     const std::vector<table::FilterColumn> columns =
-        p_.listGrid ? gridFilterColumns(*p_.listGrid, *p_.table, p_.tableName) : std::vector<table::FilterColumn>{};
+        p_.listGrid ? gridFilterColumns(*p_.listGrid, *p_.table, p_.bareFilterNames ? QString() : p_.tableName)
+                    : std::vector<table::FilterColumn>{};
     table::WordFilterOptions options;
     options.groupSuffix = p_.groupSuffix;
     lastFilter_ = table::buildWordFilter(text, columns, options);
@@ -296,7 +306,7 @@ void TMasterForm::ApplyFilter()
     try {
         withWaitCursor([this] {
             p_.table->Close();
-            p_.table->SetSQL(replaceWhere(p_.table->SQL().join(QLatin1Char('\n')), lastFilter_.where));
+            p_.table->SetSQL(replaceWhere(ListSelect(), lastFilter_.where));
             for (qsizetype i = 0; i < lastFilter_.names.size(); ++i)
                 p_.table->ParamByName(lastFilter_.names[i]).Value = lastFilter_.patterns[i];
             p_.table->Open();
@@ -320,7 +330,7 @@ void TMasterForm::SortByColumn(int viewColumn)
     const QString field = column->FieldName.trimmed();
     withWaitCursor([this, &field] {
         p_.table->Close();
-        p_.table->SetSQL(replaceOrderBy(p_.table->SQL().join(QLatin1Char('\n')), field));
+        p_.table->SetSQL(replaceOrderBy(ListSelect(), field));
         p_.table->Open();
     });
     for (grid::TColumnEh& c : p_.listGrid->Columns())

@@ -59,6 +59,11 @@ struct MasterParts {
     QStatusBar* statusBar = nullptr;
 
     QString tableName;      // as the list statement names it ("kst")
+    // The report variables' qualifiers, when not tableName: of a record's key ("ident" in "ident.identnr") and
+    // of the list's order clause ("IDENT" in "IDENT.identnr").
+    QString recordQualifier;
+    QString listQualifier;
+    bool bareFilterNames = false; // the filter names its columns without the table
     QString keyField;       // "KSTNR"
     QString filterTable;    // report variable "FilterTabelle" ("KST")
     QString groupSuffix;    // after each filter word's group (" and KSTNR > 0 ")
@@ -109,6 +114,8 @@ public:
     // The key of the current row as text (a numeric key as its plain number).
     QString RecordKeyText() const { return recordKeyText(); }
     const QString& AppliedFilter() const { return appliedFilter_; }
+    // The list's statement: the table's SQL text, or the default select of a table without one.
+    QString ListSelect() const;
 
 protected:
     // Called by the derived FormCreate once the components are bound.

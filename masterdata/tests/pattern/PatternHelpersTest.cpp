@@ -181,3 +181,36 @@ TEST(ListFilter, WordsToGroupsOverTheListColumns)
     const auto quoted = vamo::table::buildWordFilter(QStringLiteral("a\"b"), cols, o);
     EXPECT_TRUE(vamo::table::wordFilterText(quoted).contains(QStringLiteral("\"%A\"\"B%\"")));
 }
+
+TEST(ListStatement, TheDefaultSelectOfATableWithoutSqlText)
+{
+    struct Case {
+        const char* table;
+        const char* keys;
+        const char* expected;
+    } cases[] = {{"K_LEISTUNG", "leistnr", "Select * from K_LEISTUNG order by leistnr"},
+                 {"ident", "IDENTNR", "Select * from IDENT order by IDENTNR"},
+                 {"K_MENGEN", "SATZART;KTNR", "Select * from K_MENGEN order by SATZART,KTNR"},
+                 {"KOART", "", "Select * from KOART"},
+                 {"", "LEISTNR", ""},
+                 {"K_LEISTUNG x", "LEISTNR", ""},
+                 {"K_LEISTUNG", "LEISTNR; drop table", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(defaultSelect(QLatin1String(c.table), QLatin1String(c.keys)), QLatin1String(c.expected)) << c.table;
+    // The filter and the sort work on it as on a written statement.
+    const QString sql = defaultSelect(QStringLiteral("K_LEISTUNG"), QStringLiteral("leistnr"));
+    EXPECT_EQ(orderByOf(sql), QStringLiteral("leistnr"));
+    EXPECT_EQ(whereOf(replaceWhere(sql, QStringLiteral("BEZEICH like :p0"))), QStringLiteral("(BEZEICH like :p0)"));
+    EXPECT_EQ(orderByOf(replaceOrderBy(sql, QStringLiteral("BEZEICH"))), QStringLiteral("BEZEICH"));
+}
+
+TEST(ReportVars, RecordQualifierAndTheOneQuotingOfTextKeys)
+{
+    QStringList list;
+    setRecordReportVars(list, {QStringLiteral("IDENT"), QStringLiteral("ident.identnr"), sqlTextLiteral(QStringLiteral("A\"1")),
+                               QStringLiteral("A\"1"), {QStringLiteral("Zitat")}, QStringLiteral("Identnummer")});
+    EXPECT_EQ(reportVar(list, QStringLiteral("FilterSQL")), QStringLiteral("ident.identnr = \"A\"\"1\""));
+    EXPECT_EQ(reportVar(list, QStringLiteral("Filter")), QStringLiteral("A\"1 Zitat"));
+    EXPECT_EQ(sqlTextLiteral(QStringLiteral("4711")), QStringLiteral("\"4711\""));
+    EXPECT_EQ(sqlTextLiteral(QString()), QStringLiteral("\"\""));
+}

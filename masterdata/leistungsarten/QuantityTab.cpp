@@ -1,0 +1,99 @@
+#include "masterdata/leistungsarten/QuantityTab.h"
+
+#include "framework/core/BasisDefs.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/table/TsTable.h"
+#include "shell/datamodule/TDM_Vamo.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace vamo::masterdata::quantitytab {
+
+void watchGrids(QObject* form, grid::TsGrid* quantities, grid::TsGrid* documents)
+{
+    for (grid::TsGrid* g : {quantities, documents}) {
+        g->installEventFilter(form);
+        g->viewport()->installEventFilter(form);
+    }
+}
+
+GridAction gridEvent(QObject* watched, QEvent* e, grid::TsGrid* quantities, grid::TsGrid* documents)
+{
+    const bool lv = quantities && (watched == quantities || watched == quantities->viewport());
+    const bool docs = documents && (watched == documents || watched == documents->viewport());
+    if (!lv && !docs)
+        return GridAction::None;
+    const int key = e->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(e)->key() : 0;
+    const bool open = e->type() == QEvent::MouseButtonDblClick || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (open)
+        return lv ? GridAction::Overview : GridAction::ShowAttachment;
+    if (docs && key == Qt::Key_Delete)
+        return GridAction::DeleteAttachment;
+    if (docs && key == Qt::Key_Insert)
+        return GridAction::AddAttachment;
+    return GridAction::Pass;
+}
+
+void attachmentButton(QObject* sender, bool& ok, QObject* owner, TMemTable& list, TDataSet& record,
+                      const QString& tableName, const QString& keyColumn)
+{
+    const QString word = sender ? sender->objectName().toUpper() : QString();
+    if (word == QLatin1String("INSERT")) {
+        ok = false;
+        datamodule::DM_Vamo().AddAttachment(list, owner, record, tableName, keyColumn);
+    } else if (word == QLatin1String("DELETE")) {
+        // The attachment list is stored with the record: a delete goes through the data module.
+        ok = false;
+        datamodule::DM_Vamo().DeleteAttachment(list, record);
+    }
+}
+
+void buttonFaceUnlessDesigning(grid::TsGrid& grid)
+{
+    if (BasisDefs().GetValue(QStringLiteral("Designmodus")) == QLatin1String("1"))
+        return;
+    QPalette pal = grid.palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+    grid.setPalette(pal);
+}
+
+void statusHint(QStatusBar& bar)
+{
+    QStringList texts;
+    for (const QLabel* panel : bar.findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly))
+        texts << panel->text();
+    bar.setToolTip(texts.join(QStringLiteral("\r\n")));
+}
+
+QString lookupName(TsTable& table, const std::optional<NameLookup>& lookup)
+{
+    if (!lookup)
+        return {};
+    const QVariantList row = table.ExecSql(lookup->sql, lookup->param, QVariant(QVariantList{lookup->value})).toList();
+    return row.size() > 1 ? row.at(1).toString() : QString();
+}
+
+void fillNames(TMemTable& rows, const std::vector<std::pair<QString, QString>>& columns,
+               const std::function<QString(const QString&)>& nameOf)
+{
+    rows.DisableControls();
+    try {
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            rows.Edit();
+            for (const auto& [target, key] : columns)
+                rows.FieldByName(target).SetAsString(nameOf(rows.FieldByName(key).AsString()));
+            rows.Post();
+        }
+        rows.First();
+    } catch (...) {
+        rows.EnableControls();
+        throw;
+    }
+    rows.EnableControls();
+}
+
+} // namespace vamo::masterdata::quantitytab

@@ -1,0 +1,50 @@
+#pragma once
+// The parts the activity-type and ident-number forms share beyond the master-data pattern: the quantities grid
+// and the attachments grid (their mouse and key actions), the names filled into the quantity rows once per load,
+// the status bar's hint and the attachments' navigation bar.
+#include "masterdata/leistungsarten/QuantityRules.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QEvent;
+class QObject;
+class QStatusBar;
+class TDataSet;
+class TMemTable;
+class TsTable;
+namespace vamo::grid {
+class TsGrid;
+}
+
+namespace vamo::masterdata::quantitytab {
+
+// Installs the form as event filter of both grids and their viewports.
+void watchGrids(QObject* form, grid::TsGrid* quantities, grid::TsGrid* documents);
+
+// What an event of one of the two grids asks for: None (not one of the grids), Pass (a grid's event left to
+// the grid), or an action.
+enum class GridAction { None, Pass, Overview, ShowAttachment, DeleteAttachment, AddAttachment };
+GridAction gridEvent(QObject* watched, QEvent* e, grid::TsGrid* quantities, grid::TsGrid* documents);
+
+// The attachments' navigation bar: insert and delete go through the data module.
+void attachmentButton(QObject* sender, bool& ok, QObject* owner, TMemTable& list, TDataSet& record,
+                      const QString& tableName, const QString& keyColumn);
+
+// Unless "Designmodus" is 1 the grid gets the button-face colour.
+void buttonFaceUnlessDesigning(grid::TsGrid& grid);
+
+// The hint of the status bar: the texts of its panels joined by CR LF.
+void statusHint(QStatusBar& bar);
+
+// The name of a lookup (empty when there is none or no row is found); runs on the form's table.
+QString lookupName(TsTable& table, const std::optional<NameLookup>& lookup);
+
+// Writes into every row the name of each (target column, key column) pair.
+void fillNames(TMemTable& rows, const std::vector<std::pair<QString, QString>>& columns,
+               const std::function<QString(const QString&)>& nameOf);
+
+} // namespace vamo::masterdata::quantitytab
