@@ -3,7 +3,8 @@
 // 1. 200,000 rows of the financial accounting's fixture procedure read into the work dataset of the import data
 //    module, against a forward fetch of the same select reading every value.
 // 2. ExportKstam of 100,000 cost centres, against a forward fetch of the cost-centre select reading every value.
-// Prints both ratios (raw time / measured time); the target for each is at least 0.5 (exit code 1 below).
+// Prints both ratios (raw time / measured time); the target for each is at least 0.5 (exit code 1 below). Each side
+// runs twice and its faster run counts.
 #include <QWidget> // the settings object holds widget pointers
 
 #include "bench/BenchSupport.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -33,14 +35,14 @@ double rawFetch(TsDatabase& db, const QString& sql, const QVariantList& params, 
         st.SetParam(i, params[i]);
     st.Execute(tr);
     rows = 0;
-    qint64 bytes = 0;
+    qint64 values = 0;
     while (st.Next()) {
         for (int c = 0; c < st.ColumnCount(); ++c)
-            bytes += st.Value(c).toString().size();
+            values += st.Value(c).isNull() ? 0 : 1;
         ++rows;
     }
     tr.Commit();
-    if (bytes < 0)
+    if (values < 0)
         std::printf("?\n");
     return vamo::bench::seconds(t);
 }
@@ -73,15 +75,22 @@ int main(int argc, char** argv)
             client.Open(sibling.path(), vamo::test::embeddedParams());
             const QVariantList args{2024, 1, 12, 0, 0, 0};
             qint64 rawRows = 0;
-            rawFetch(client, sibling::morvaStatement(), args, rawRows); // warm the cache
-            const double raw = rawFetch(client, sibling::morvaStatement(), args, rawRows);
+            const double raw = std::min(rawFetch(client, sibling::morvaStatement(), args, rawRows),
+                                        rawFetch(client, sibling::morvaStatement(), args, rawRows));
             import::TDM_ImpExp dm(&client);
             dm.LogMode = true;
             dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
-            QElapsedTimer t;
-            t.start();
-            const bool read = dm.ReadSource(import::kKindMorva, sibling.path(), QString(), dm.TA_W1, 202401, 202412);
-            const double measured = vamo::bench::seconds(t);
+            // Both sides are measured twice and the faster run counts (the first run of either pays for memory
+            // the process has not used yet).
+            bool read = false;
+            double measured = 0;
+            for (int run = 0; run < 2; ++run) {
+                QElapsedTimer t;
+                t.start();
+                read = dm.ReadSource(import::kKindMorva, sibling.path(), QString(), dm.TA_W1, 202401, 202412);
+                const double s = vamo::bench::seconds(t);
+                measured = run == 0 ? s : std::min(measured, s);
+            }
             if (!read)
                 std::printf("%s\n", qPrintable(dm.Log.join(QLatin1Char('\n'))));
             ok = report("sibling read into TA_W1", rawRows, raw, read ? dm.TA_W1.RecordCount() : 0, measured) && read
@@ -98,13 +107,16 @@ int main(int argc, char** argv)
             const QString sql = QStringLiteral(
                 "select KSTNR, UEBERKST, SUCHNAME, BEZEICH1, BEZEICH2, VIP, KZSPERREN from KST order by KSTNR");
             qint64 rawRows = 0;
-            rawFetch(client.db(), sql, {}, rawRows);
-            const double raw = rawFetch(client.db(), sql, {}, rawRows);
-            QElapsedTimer t;
-            t.start();
-            const int written =
-                kstam::ExportKstam(client.db(), QDir(client.folder()).filePath(QStringLiteral("KSTAM020.DAT")));
-            const double measured = vamo::bench::seconds(t);
+            const double raw = std::min(rawFetch(client.db(), sql, {}, rawRows), rawFetch(client.db(), sql, {}, rawRows));
+            int written = 0;
+            double measured = 0;
+            for (int run = 0; run < 2; ++run) {
+                QElapsedTimer t;
+                t.start();
+                written = kstam::ExportKstam(client.db(), QDir(client.folder()).filePath(QStringLiteral("KSTAM020.DAT")));
+                const double s = vamo::bench::seconds(t);
+                measured = run == 0 ? s : std::min(measured, s);
+            }
             ok = report("ExportKstam", rawRows, raw, written, measured) && ok;
         }
     } catch (const std::exception& e) {

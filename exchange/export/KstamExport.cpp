@@ -80,23 +80,35 @@ int ExportKstam(TsDatabase& db, const QString& fileName)
         QFile file(master.path());
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             cannotCreate("kimpexp_945");
-        bool ok = file.write(blankRecord()) == kRecordLength;
+        // Records are collected and written in blocks of 4,096.
+        QByteArray block;
+        block.reserve(4096 * kRecordLength);
+        block += blankRecord();
+        bool ok = true;
+        const auto flushBlock = [&] {
+            ok = ok && file.write(block) == block.size();
+            block.resize(0);
+        };
         for (const TableRead& table : kTables) {
             TsStatement st(db, QString::fromLatin1(table.sql));
             st.Execute(tr);
             std::vector<KstamColumn> columns;
             for (int c = 0; c < st.ColumnCount(); ++c)
                 columns.push_back({st.ColumnName(c).toUpper(), vamo::table::fieldTypeOf(st.ColumnTypeOf(c)).first});
+            const KstamRecordLayout layout(table.kind, columns);
             const int sperren = st.ColumnIndex(QStringLiteral("KZSPERREN"));
             const int kontenart = st.ColumnIndex(QStringLiteral("KONTENART"));
             const int kzmorva = st.ColumnIndex(QStringLiteral("KZMORVA"));
             while (st.Next()) {
                 if (skipsRow(table.kind, textOf(st, sperren), textOf(st, kontenart), textOf(st, kzmorva)))
                     continue;
-                ok = ok && file.write(masterRecord(table.kind, columns, st.Row())) == kRecordLength;
+                block += layout.record(st.Row());
                 ++written;
+                if (block.size() >= 4096 * kRecordLength)
+                    flushBlock();
             }
         }
+        flushBlock();
         if (!ok || !file.flush())
             cannotCreate("kimpexp_945");
         file.close();

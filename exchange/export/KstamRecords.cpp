@@ -6,6 +6,7 @@
 #include "framework/data/FieldValues.h"
 
 #include <QHash>
+#include <cmath>
 
 namespace vamo::exchange::kstam {
 
@@ -71,8 +72,13 @@ PlacedValue placedValue(TFieldType type, const QVariant& value)
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-    case ftFMTBcd:
-        return {pointFloatText(value.toDouble()).toLatin1(), true};
+    case ftFMTBcd: {
+        const double d = value.toDouble();
+        // Whole numbers (the usual account numbers) without the general formatting.
+        if (d == std::trunc(d) && std::abs(d) < 1e15)
+            return {QByteArray::number(qint64(d)), true};
+        return {pointFloatText(d).toLatin1(), true};
+    }
     case ftSmallint:
     case ftInteger:
     case ftWord:
@@ -80,7 +86,10 @@ PlacedValue placedValue(TFieldType type, const QVariant& value)
     case ftAutoInc:
         return {QByteArray::number(value.toLongLong()), true};
     default:
-        return {codec::AnsiToOem(codec::toWin1252(vamo::data::variantText(value))), false};
+        // The OEM bytes of the text (what AnsiToOem makes of its windows-1252 bytes).
+        return {codec::toIbm850(value.userType() == QMetaType::QString ? value.toString()
+                                                                       : vamo::data::variantText(value)),
+                false};
     }
 }
 
@@ -100,14 +109,26 @@ QByteArray blankRecord() { return QByteArray(kRecordLength, ' '); }
 
 QByteArray masterRecord(KstamKind kind, const std::vector<KstamColumn>& columns, const QVariantList& values)
 {
-    QByteArray record = blankRecord();
-    record[0] = kindLetter(kind);
+    return KstamRecordLayout(kind, columns).record(values);
+}
+
+KstamRecordLayout::KstamRecordLayout(KstamKind kind, const std::vector<KstamColumn>& columns) : kind_(kind)
+{
     for (const KstamSpan& span : kindSpans(kind))
-        for (std::size_t c = 0; c < columns.size() && c < std::size_t(values.size()); ++c)
+        for (std::size_t c = 0; c < columns.size(); ++c)
             if (columns[c].name.compare(span.column, Qt::CaseInsensitive) == 0) {
-                placeInto(record, span.from, span.to, placedValue(columns[c].type, values[int(c)]));
+                placed_.push_back({int(c), columns[c].type, span.from, span.to});
                 break;
             }
+}
+
+QByteArray KstamRecordLayout::record(const QVariantList& values) const
+{
+    QByteArray record = blankRecord();
+    record[0] = kindLetter(kind_);
+    for (const Placed& p : placed_)
+        if (p.column < values.size())
+            placeInto(record, p.from, p.to, placedValue(p.type, values[p.column]));
     return record;
 }
 

@@ -50,6 +50,22 @@ struct KstamColumn {
 };
 QByteArray masterRecord(KstamKind kind, const std::vector<KstamColumn>& columns, const QVariantList& values);
 
+// The same for many rows of one select: the spans are matched with the columns once.
+class KstamRecordLayout {
+public:
+    KstamRecordLayout(KstamKind kind, const std::vector<KstamColumn>& columns);
+    QByteArray record(const QVariantList& values) const;
+
+private:
+    struct Placed {
+        int column;
+        TFieldType type;
+        int from, to;
+    };
+    KstamKind kind_;
+    std::vector<Placed> placed_;
+};
+
 // Whether a row is left out of the file, by its status columns (cost centres and cost objects: KZSPERREN 1 delete
 // flag, 2 blocked; cost types: KONTENART 6 blocked, KZMORVA "N" not from the financial accounting). The dates of
 // validity do not leave a row out.
