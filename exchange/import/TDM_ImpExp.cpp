@@ -1,14 +1,18 @@
 #include "exchange/import/TDM_ImpExp.h"
 
+#include "exchange/export/KstamExport.h"
 #include "exchange/import/ImportKinds.h"
 #include "exchange/import/InterfaceFiles.h"
 #include "exchange/import/Mapping.h"
 #include "exchange/odbc/AdoSource.h"
+#include "exchange/sibling/SiblingReader.h"
+#include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace vamo::exchange::import {
@@ -36,9 +40,30 @@ TDM_ImpExp::TDM_ImpExp(TsDatabase* database) : db_(database), impExp_(database)
     OpenDaten.title = QStringLiteral("Daten öffnen");
     OpenDaten.defaultExt = QStringLiteral("sql");
     OpenDaten.filter = kDefaultOpenFilter;
+    fiscalYear = [] {
+        return vamo::ktools::FiscalYearSettings::fromDates(BasisDefs().GetDate(QStringLiteral("VonGJahr")),
+                                                           BasisDefs().GetDate(QStringLiteral("BisGJahr")), QDate(),
+                                                           QDate::currentDate());
+    };
 }
 
-TDM_ImpExp::~TDM_ImpExp() = default;
+TDM_ImpExp::~TDM_ImpExp()
+{
+    TR_FIBImport.reset();
+    FIB_Import.Close();
+}
+
+void TDM_ImpExp::EndSiblingRead(bool commit)
+{
+    if (SiblingTransactionActive()) {
+        if (commit)
+            TR_FIBImport->Commit();
+        else
+            TR_FIBImport->Rollback();
+    }
+    TR_FIBImport.reset();
+    FIB_Import.Close();
+}
 
 void TDM_ImpExp::OpenDefinitions(const QString& satzart)
 {
@@ -98,8 +123,6 @@ void emptyTarget(TDataSet& target)
 bool TDM_ImpExp::ReadSource(const QString& kind, const QString& fileName, const QString& sourceTable,
                             TDataSet& target, int fromMonat, int toMonat)
 {
-    (void)fromMonat;
-    (void)toMonat;
     emptyTarget(target);
     setMappingRows(TA_Zuord, {});
     const QString extension = upperExtension(fileName);
@@ -173,7 +196,32 @@ bool TDM_ImpExp::ReadSource(const QString& kind, const QString& fileName, const 
         emptyTarget(target);
         throw;
     }
-    // The readers of the sibling products' databases are not built yet: their kinds are unknown here.
+    if (kind == kKindMorva || kind == kKindTeska || kind == kKindQuila) {
+        const sibling::SiblingProduct product = kind == kKindMorva   ? sibling::SiblingProduct::Morva
+                                                : kind == kKindTeska ? sibling::SiblingProduct::Teska
+                                                                     : sibling::SiblingProduct::Quila;
+        const sibling::ProductTexts& texts = sibling::productTexts(product);
+        if (!db_)
+            return failed(texts.logKey, texts.dialogKey, QStringLiteral("Keine Datenbank verbunden."));
+        const TField* settingsField = TA_ImpFiles.FindField(QStringLiteral("einstellungen"));
+        const QString settings = settingsField && TA_ImpFiles.Active() && !TA_ImpFiles.IsEmpty()
+                                     ? settingsField->AsString()
+                                     : QString();
+        sibling::SiblingReadContext context{*db_,
+                                            FIB_Import,
+                                            TR_FIBImport,
+                                            settings,
+                                            fiscalYear ? fiscalYear() : vamo::ktools::FiscalYearSettings{},
+                                            BasisDefs().GetValue(QStringLiteral("Bedname")),
+                                            QDateTime::currentDateTime(),
+                                            Log};
+        try {
+            sibling::ReadSibling(product, fileName, target, TA_Zuord, fromMonat, toMonat, context);
+        } catch (const EVamo& e) {
+            return failed(texts.logKey, texts.dialogKey, e.text());
+        }
+        return true;
+    }
     report(QStringLiteral("Die Datei \"%s\" kann nicht eingelesen werden."), QStringLiteral("kimpexp168"),
            QStringLiteral("kimpexp171"), QStringLiteral("Dateieinlesen"), QStringLiteral("!o"), {fileName});
     return false;
@@ -222,7 +270,18 @@ bool TDM_ImpExp::ExportTable(const QString& tableName, const QString& fileName, 
     const QString extension = QFileInfo(fileName).suffix().toUpper();
     if (extension == QLatin1String("XML") || extension == QLatin1String("CSV"))
         return impExp_.ExportTable(tableName, fileName, withMetadata) > 0;
+    if (QFileInfo(fileName).fileName().compare(QLatin1String("KSTAM020.DAT"), Qt::CaseInsensitive) == 0) {
+        ExportKstam(fileName);
+        return true;
+    }
     return false;
+}
+
+void TDM_ImpExp::ExportKstam(const QString& fileName)
+{
+    if (!db_)
+        throw EVamo(QStringLiteral("Keine Datenbank verbunden."));
+    kstam::ExportKstam(*db_, fileName);
 }
 
 bool TDM_ImpExp::ExportQuery(const QString& sql, const QString& fileName, bool withMetadata)

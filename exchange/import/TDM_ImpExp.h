@@ -9,13 +9,16 @@
 #include "exchange/formats/ImportExport.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/FileDialogs.h"
+#include "framework/db/TsDatabase.h"
 #include "framework/table/TsTable.h"
+#include "shell/ktools/FiscalYear.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class QWidget;
-class TsDatabase;
 
 namespace vamo::exchange::import {
 
@@ -69,6 +72,20 @@ public:
     bool ExportTable(const QString& tableName, const QString& fileName, bool withMetadata);
     // Exports the rows of one select (table name "A"); true when a file was written.
     bool ExportQuery(const QString& sql, const QString& fileName, bool withMetadata);
+    // Writes KSTAM020.DAT (the file named) and KSTKOART.VKN beside it from the client database.
+    void ExportKstam(const QString& fileName);
+
+    // The second connection, to the database of a sibling product (dialect 1, WIN1252, the client connection's
+    // login), and its transaction: the merchandise reader leaves it open for the posting import's end step.
+    TsDatabase FIB_Import;
+    std::unique_ptr<TsTransaction> TR_FIBImport;
+    bool SiblingTransactionActive() const { return TR_FIBImport && TR_FIBImport->Active(); }
+    // Commits or rolls back an open transaction of the second connection and closes the connection.
+    void EndSiblingRead(bool commit);
+
+    // The current fiscal year for the sibling readers' periods (by default from the settings VonGJahr and
+    // BisGJahr).
+    std::function<vamo::ktools::FiscalYearSettings()> fiscalYear;
 
 private:
     TsDatabase* db_;

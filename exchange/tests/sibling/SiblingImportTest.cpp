@@ -1,0 +1,94 @@
+// Posting definitions of the sibling kinds booked through the import run on the import client.
+#include "../import/ImportClient.h"
+#include "SiblingDb.h"
+
+#include "exchange/import/ImportKinds.h"
+
+#include <gtest/gtest.h>
+
+using namespace vamo::exchange::import;
+using vamo::exchange::test::ImportClient;
+using vamo::exchange::test::SiblingDb;
+using vamo::exchange::test::SiblingKind;
+
+namespace {
+
+QStringList booked(ImportClient& c)
+{
+    QStringList rows;
+    for (const auto& r : c.client.rows(QStringLiteral(
+             "select KTNR, KOARTNR, MONAT, KZSH, BETRAG, HERKUNFT from K_BUCH order by JOURNALNR")))
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(r[0].toString().trimmed(), r[1].toString(), r[2].toString(),
+                                                        r[3].toString(), QString::number(r[4].toDouble(), 'f', 2),
+                                                        r[5].toString().trimmed());
+    return rows;
+}
+
+TEST(SiblingReaderImport, FixedAssetPostingsAreBookedOnce)
+{
+    ImportClient c;
+    c.dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+    SiblingDb sibling(SiblingKind::Teska, QStringLiteral("4.3"));
+    sibling.release();
+    c.definition("K", 1, "K_BUCH", "BRQ-TESKA (BRQ.GDB)", sibling.path(),
+                 {{"Kst", "Kst"}, {"Ktr", "Ktr"}, {"Konto", "Kostenart"}, {"Belegnr", "Belegnummer"},
+                  {"Datum", "Belegdatum"}, {"Text", "Buchungstext"}, {"Soll", "SollBetrag"}, {"Haben", "HabenBetrag"}});
+    EXPECT_TRUE(c.run("K", ImportRun::Import, 202401, 202403)) << c.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(booked(c), (QStringList{"K100 4711 202401 S 11.00 E", "TA1 4711 202402 H 12.00 E",
+                                      "K100 4711 202403 S 13.00 E"}))
+        << c.protocol.join(u'\n').toStdString();
+    c.dm.EndSiblingRead(true);
+    EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from AVAMOEX where KZVAMO = 'A'"))[0][0].toInt(), 3);
+}
+
+TEST(SiblingReaderImport, MerchandisePostingsAreBookedAndTheTransactionEndsAsTold)
+{
+    ImportClient c;
+    c.dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+    SiblingDb sibling(SiblingKind::Quila, QStringLiteral("2.0"));
+    sibling.exec(QStringLiteral("delete from ECHO"));
+    sibling.release();
+    c.definition("K", 1, "K_BUCH", "BRQ-QUILA (BRQ.GDB)", sibling.path(),
+                 {{"RKST", "Kst"}, {"RKTR", "Ktr"}, {"RKART", "Kostenart"}, {"RBELEGTYP", "Belegtyp"},
+                  {"RBELEGART", "Belegart"}, {"RBELEGNR", "Belegnummer"}, {"RBELEGDAT", "Belegdatum"},
+                  {"RTEXT", "Buchungstext"}, {"RGESAMT", "Betrag"}});
+    EXPECT_TRUE(c.run("K", ImportRun::Import, 202401, 202401)) << c.protocol.join(u'\n').toStdString();
+    const QStringList rows = booked(c);
+    ASSERT_EQ(rows.size(), 2) << c.protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("K100 4711 202401 "))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(" 50.25 E"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("TA1 4711 202401 "))) << rows[1].toStdString();
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("QuiLa-Version: 2.0"))) << c.protocol.join(u'\n').toStdString();
+
+    // The procedure's writes wait for the end of the transaction: rolled back they are gone, committed they stay.
+    ASSERT_TRUE(c.dm.SiblingTransactionActive());
+    c.dm.EndSiblingRead(false);
+    EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from QUILA_MARKS"))[0][0].toInt(), 0);
+    sibling.release();
+    c.dm.OpenDefinitions(QStringLiteral("K"));
+    ASSERT_TRUE(c.dm.ReadSource(kKindQuila, sibling.path(), QString(), c.dm.TA_W1, 202401, 202401));
+    c.dm.EndSiblingRead(true);
+    EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from QUILA_MARKS"))[0][0].toInt(), 1);
+}
+
+TEST(SiblingReaderImport, AFailedMerchandiseReadRollsItsTransactionBack)
+{
+    ImportClient c;
+    c.dm.LogMode = true;
+    c.dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+    SiblingDb sibling(SiblingKind::Quila, QStringLiteral("2.0"));
+    // The procedure fails on this row, after it has written its mark.
+    sibling.exec(QStringLiteral("insert into QUILA_ROWS values (3, '100', null, 4711, 'R', 'RE', 503, '16.01.2024', "
+                                "'Fehler', 1)"));
+    sibling.release();
+    c.definition("K", 1, "K_BUCH", "BRQ-QUILA (BRQ.GDB)", sibling.path(), {{"RKST", "Kst"}});
+    c.dm.OpenDefinitions(QStringLiteral("K"));
+    EXPECT_FALSE(c.dm.ReadSource(kKindQuila, sibling.path(), QString(), c.dm.TA_W1, 202401, 202401));
+    EXPECT_FALSE(c.dm.SiblingTransactionActive());
+    ASSERT_EQ(c.dm.Log.size(), 2) << c.dm.Log.join(u'\n').toStdString();
+    EXPECT_TRUE(c.dm.Log[1].startsWith(QStringLiteral("Fehler: Beim Einlesen von '%1'. \n").arg(sibling.path())));
+    c.dm.EndSiblingRead(true);
+    EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from QUILA_MARKS"))[0][0].toInt(), 0);
+}
+
+} // namespace
