@@ -208,7 +208,16 @@ void JobRun::runImportAction()
     add("importnr", action("importnr"));
     add("vonLMonat", QString::number(from));
     add("bisLMonat", QString::number(to));
-    for (const char* f : {"ImportDatei", "kzkstanl", "kzktranl", "kzkoartanl", "kzmorva", "kzktrabsch", "kzaendern",
+    // Without a file of its own the action reads the definition's file (an unattended run asks for none).
+    QString file = action("ImportDatei");
+    if (file.trimmed().isEmpty())
+        if (const auto row = datamodule::selectFirst(
+                DM_Vamo().database(),
+                QStringLiteral("select importdatei from k_import where satzart = :satzart and importnr = :importnr"),
+                {{QStringLiteral("satzart"), satzart}, {QStringLiteral("importnr"), sStrToInt(action("importnr"))}}))
+            file = row->text(QStringLiteral("IMPORTDATEI"));
+    add("ImportDatei", file);
+    for (const char* f : {"kzkstanl", "kzktranl", "kzkoartanl", "kzmorva", "kzktrabsch", "kzaendern",
                           "KZIDENTANL", "KZLARTANL", "KZAUTOMATIK"})
         add(f, action(f));
     add("ImportArt", action("ImportArt"));

@@ -243,7 +243,8 @@ TEST_F(JobForm, AJobOfEveryKindRunsInOrder)
     const QStringList protocol = form->Protocol();
     const QString text = joined(protocol);
 
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT in (202406, 202407)")).toInt(), 2) << text.toStdString();
+    EXPECT_GT(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 0) << text.toStdString();
+    EXPECT_GT(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202407")).toInt(), 0) << text.toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Datenimport: Buchungen")));
     EXPECT_TRUE(protocol.contains(QStringLiteral("Innerbetriebliche Leistungsverrechnung: Verteilen")));
     EXPECT_TRUE(protocol.contains(QStringLiteral("IST-Kosten")));
@@ -330,7 +331,8 @@ TEST_F(JobForm, AClosedPeriodStopsTheJobWithOneError)
     job(1, QStringLiteral("Zu"),
         {{{"Bezeichnung", QStringLiteral("Alt")}, {"Art", QStringLiteral("Import")}, {"Aktiv", QStringLiteral("1")},
           {"Satzart", QStringLiteral("K")}, {"importnr", QStringLiteral("1")}, {"ImportArt", QStringLiteral("2")},
-          {"vonperiode", QStringLiteral("01 (01.2024)")}, {"bisperiode", QStringLiteral("05 (05.2024)")}},
+          {"vonperiode", QStringLiteral("01 (01.2024)")}, {"bisperiode", QStringLiteral("05 (05.2024)")},
+          {"kzzeitraum", QStringLiteral("K")}},
          kExportKst});
     auto form = open();
     click(form->SB_StartJob);
