@@ -1,6 +1,7 @@
 #include "exchange/ExchangeForms.h"
 
 #include "exchange/import/TKDatenImport.h"
+#include "exchange/jobs/TKJobverwaltung.h"
 
 namespace vamo::exchange {
 
@@ -8,6 +9,7 @@ void registerExchangeForms()
 {
     static const bool done = [] {
         import::registerDatenImportForm();
+        jobs::registerJobverwaltungForm();
         return true;
     }();
     (void)done;

@@ -231,6 +231,13 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
            "from K_VERRECH where KZVERRECH = 'V' and VERRECHNR = 1",
            {{{"POS", 1}, {"KTNR", s("K1000")}, {"PLAN", 60}, {"IST", 60}},
             {{"POS", 2}, {"KTNR", s("K2000")}, {"PLAN", 40}, {"IST", 40}}});
+    // A job: the cost centres exported into KST.csv of the client folder (the action list as a data-set text).
+    w.rows("insert into K_JOBS (JOBNR, BEZEICHNUNG, DEFINITION, AENDBED, AENDDATUM) values (1, :BEZ, :DEF, 'ADMIN', "
+           "current_timestamp)",
+           {{{"BEZ", s("Kostenstellen exportieren")},
+             {"DEF", s("Bezeichnung=C50\u00a6Art=C50\u00a6Aktiv=C1\u00a6Tabelle=C255\u00a6exporttabelle=C255\u00a6\u00ff\r\n"
+                       "Kostenstellen exportieren\u00a6Export\u00a61\u00a6KST - Kostenstellen\u00a6KST.csv\u00a6\u00ff\r\n")}}});
+    w.exec("update BRQDEF set W3 = '1' where SATZART = 'TI' and IND1 = 'K_JOBS'");
     // Persons, groups and keys continue after the demo's numbers as well.
     w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'PERSONAL'");
     w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'K_GRUPPEN' and IND2 = 'K'");

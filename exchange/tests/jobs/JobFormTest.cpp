@@ -1,0 +1,403 @@
+// The job management on the job client, offscreen: opened from the shipped menu, actions inserted, edited, saved
+// and deleted through the sheet and the navigation bars, jobs run by the start button and by a start value.
+#include "JobClient.h"
+#include "JobMenu.h"
+
+#include "admin/newclient/DemoData.h"
+#include "admin/reorg/DefaultDataImport.h"
+#include "exchange/import/Mapping.h"
+#include "exchange/jobs/TKJobverwaltung.h"
+#include "framework/data/Field.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/TsDatagrid.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TsTable.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+namespace vamo::exchange::jobs::test {
+
+namespace {
+
+const std::vector<std::pair<const char*, const char*>> kPostingMapping{
+    {"KST", "Kst"},           {"KTR", "Ktr"},       {"KOART", "Kostenart"}, {"DATUM", "Belegdatum"},
+    {"TEXT", "Buchungstext"}, {"SH", "SollHaben"}, {"BETRAG", "Betrag"},   {"KEY", "KontierSL"}};
+
+const ActionValues kExportKst{{"Bezeichnung", QStringLiteral("Stellen")},
+                              {"Art", QStringLiteral("Export")},
+                              {"Aktiv", QStringLiteral("1")},
+                              {"Tabelle", QStringLiteral("KST - Kostenstellen")},
+                              {"exporttabelle", QStringLiteral("KST.csv")}};
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+} // namespace
+
+class JobForm : public ::testing::Test, public JobClientBase {
+protected:
+    TsDatabase& database() override { return client.db(); }
+    QString folder() override { return client.folder() + QLatin1Char('/'); }
+    void SetUp() override
+    {
+        fillJobClient([this](const QString& sql, const QVariantList& p) { client.exec(sql, p); });
+        setUp();
+        replies.insert(QStringLiteral("zqReporter4.dll"), QStringLiteral("ModalResult=True\r\nSeiten=2"));
+    }
+    void TearDown() override { tearDown(); }
+
+    void job(int nr, const QString& name, const std::vector<ActionValues>& actions)
+    {
+        client.exec(QStringLiteral("insert into K_JOBS (JOBNR, BEZEICHNUNG, DEFINITION) values (?, ?, ?)"),
+                    {nr, name, actions.empty() ? QVariant() : QVariant(actionListText(actions))});
+    }
+    void postingDefinition(int nr, const QByteArray& content)
+    {
+        std::vector<import::MappingRow> rows;
+        for (const auto& [quelle, ziel] : kPostingMapping)
+            rows.push_back({QString::fromUtf8(quelle), 0, QString::fromUtf8(ziel), {}});
+        const QString file = client.folder() + QStringLiteral("/buchungen%1.csv").arg(nr);
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        f.close();
+        client.exec(QStringLiteral("insert into K_IMPORT (SATZART, IMPORTNR, BEZEICHNUNG, TABELLE, IMPORTART, IMPORTDATEI, "
+                                   "DEFINITION, AUSWAHL) values ('K', ?, ?, 'K_BUCH', 'CSV', ?, ?, '1')"),
+                    {nr, QStringLiteral("Buchungen CSV"), file, import::mappingText(rows)});
+    }
+    std::unique_ptr<TKJobverwaltung> open(const QString& start = {})
+    {
+        std::unique_ptr<TKJobverwaltung> form(
+            static_cast<TKJobverwaltung*>(forms::CreateFormByName(QStringLiteral("TKJobverwaltung"), QString())));
+        if (!form)
+            return form;
+        form->StartValue = start;
+        form->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return form;
+    }
+    // Locates the sheet row of the field in action n (its header for "NR").
+    bool row(TKJobverwaltung& form, int action, const char* field)
+    {
+        TMemTable& s = *form.DG_Aktion->Sheet();
+        for (s.First(); !s.Eof(); s.Next()) {
+            const int id = s.FieldByName(QStringLiteral("ID")).AsInteger();
+            if ((id == action || id / 10000 == action)
+                && s.FieldByName(QStringLiteral("Feldname")).AsString().compare(QString::fromLatin1(field), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+    QString cell(TKJobverwaltung& form, int action, const char* field)
+    {
+        return row(form, action, field) ? form.DG_Aktion->Sheet()->FieldByName(QStringLiteral("Wert")).AsString()
+                                        : QStringLiteral("<none>");
+    }
+    void set(TKJobverwaltung& form, int action, const char* field, const QString& value)
+    {
+        ASSERT_TRUE(row(form, action, field)) << field;
+        form.SetSheetValue(value);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    QString csv() const
+    {
+        QFile f(client.folder() + QStringLiteral("/KST.csv"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    static QString joined(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+
+    vamo::test::ClientDb client;
+};
+
+TEST_F(JobForm, MenuLineOpensTheListAndStartWritesTheExport)
+{
+    job(1, QStringLiteral("Kostenstellen exportieren"), {kExportKst});
+    JobMenu menu;
+    menu.plugins = [this](const CommandRequest& r, QString& result) { command(r, result); };
+    QStringList protocol;
+    QString listed;
+    ASSERT_TRUE(menu.choose(QStringLiteral("Jobverwaltung"), QStringLiteral("TKJobverwaltung"), [&](forms::TsForm& f) {
+        auto& form = static_cast<TKJobverwaltung&>(f);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Job Verwaltung"));
+        const QAbstractItemModel* model = form.GR_Auswahl->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            listed += model->index(0, c).data().toString() + QLatin1Char('|');
+        click(form.SB_StartJob);
+        protocol = form.Protocol();
+        EXPECT_EQ(form.PC_1->currentWidget(), form.TS_Protokoll);
+        EXPECT_TRUE(form.RE_Pruef->toPlainText().contains(QStringLiteral("Aktion \"Stellen\"")));
+    }));
+    EXPECT_TRUE(menu.opened);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Kostenstellen exportieren"))) << listed.toStdString();
+    EXPECT_TRUE(csv().contains(QStringLiteral("Hundert"))) << joined(protocol).toStdString();
+    ASSERT_GE(protocol.size(), 2);
+    EXPECT_EQ(protocol.at(0), QStringLiteral("1 - Kostenstellen exportieren"));
+    EXPECT_EQ(protocol.at(protocol.size() - 2), QStringLiteral("*** Job erfolgreich abgearbeitet. *** "));
+    EXPECT_TRUE(protocol.last().startsWith(QStringLiteral("Endezeit: ")));
+    EXPECT_EQ(client.value(QStringLiteral("select trim(STARTBED) from K_JOBS where JOBNR = 1")).toString(), QStringLiteral("TST"));
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0].subject, QStringLiteral("Job 1 - Kostenstellen exportieren"));
+    EXPECT_EQ(archived[0].keyword, QStringLiteral("Stellen"));
+    EXPECT_EQ(archived[0].lines, protocol);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KJB' and IND1 = 'Jobverwaltung'")).toInt(), 1);
+}
+
+TEST_F(JobForm, ActionsAreInsertedEditedSavedAndDeletedThroughTheSheet)
+{
+    job(1, QStringLiteral("Neu"), {});
+    auto form = open();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseDClick(form->GR_Auswahl->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       form->GR_Auswahl->visualRect(form->GR_Auswahl->model()->index(0, 1)).center());
+    EXPECT_EQ(form->PC_1->currentWidget(), form->TS_Aktionen);
+    ASSERT_NE(form->NV_Aktionen->Button(QStringLiteral("INSERT")), nullptr);
+    ASSERT_NE(form->NV_Aktionen->Button(QStringLiteral("DELETE")), nullptr);
+    ASSERT_NE(form->pNavBar1->Button(QStringLiteral("SAVE")), nullptr);
+    click(form->NV_Aktionen->Button(QStringLiteral("INSERT")));
+    ASSERT_TRUE(form->PM_Aktionen->isVisible());
+    QAction* exportEntry = form->PM_Aktionen->actions().at(3);
+    EXPECT_EQ(exportEntry->text(), QStringLiteral("Export"));
+    QTest::mouseClick(form->PM_Aktionen, Qt::LeftButton, Qt::NoModifier,
+                      form->PM_Aktionen->actionGeometry(exportEntry).center());
+    EXPECT_EQ(cell(*form, 1, "NR"), QStringLiteral("Export: KST (deaktiv)"));
+    EXPECT_EQ(cell(*form, 1, "Bezeichnung"), QStringLiteral("<Name eingeben>"));
+    EXPECT_EQ(form->TA_Jobs->State(), dsEdit);
+
+    set(*form, 1, "aktiv", QStringLiteral("1 - ja"));
+    set(*form, 1, "Bezeichnung", QStringLiteral("Stellen"));
+    set(*form, 1, "Tabelle", QStringLiteral("KOART - Kostenarten"));
+    set(*form, 1, "exporttabelle", QStringLiteral("/tmp/") + QString(300, QLatin1Char('z')));
+    click(form->pNavBar1->Button(QStringLiteral("SAVE")));
+    EXPECT_EQ(form->TA_Jobs->State(), dsBrowse);
+    EXPECT_EQ(cell(*form, 1, "NR"), QStringLiteral("Export: KOART - Kostenarten (aktiv)"));
+
+    TMemTable stored;
+    TextToMemTable(stored, client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString());
+    ASSERT_EQ(stored.RecordCount(), 1);
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("Art")).AsString(), QStringLiteral("Export"));
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("Aktiv")).AsString(), QStringLiteral("1"));
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("Bezeichnung")).AsString(), QStringLiteral("Stellen"));
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("Tabelle")).AsString(), QStringLiteral("KOART - Kostenarten"));
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("exporttabelle")).AsString().size(), 255);
+
+    // A new kind rebuilds the rows of the action; the ILV kind with preset 1 stores the current period twice.
+    set(*form, 1, "Art", QStringLiteral("ILV"));
+    EXPECT_NE(cell(*form, 1, "kalknr"), QStringLiteral("<none>"));
+    EXPECT_EQ(cell(*form, 1, "exporttabelle"), QStringLiteral("<none>"));
+    EXPECT_EQ(cell(*form, 1, "vonperiode"), QStringLiteral("06 (06.2024)"));
+    EXPECT_EQ(cell(*form, 1, "bisperiode"), QStringLiteral("12 (12.2024)"));
+    set(*form, 1, "kzzeitraum", QStringLiteral("1-Von akt. Periode bis akt. Periode"));
+    click(form->pNavBar1->Button(QStringLiteral("SAVE")));
+    TextToMemTable(stored, client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString());
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("vonperiode")).AsString(), QStringLiteral("06 (06.2024)"));
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("bisperiode")).AsString(), QStringLiteral("06 (06.2024)"));
+
+    // Deleting the last action stores an empty definition.
+    ASSERT_TRUE(row(*form, 1, "NR"));
+    click(form->NV_Aktionen->Button(QStringLiteral("DELETE")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Wollen Sie die Aktion Stellen löschen?"))) << messages.join(u'|').toStdString();
+    EXPECT_EQ(form->DG_Aktion->Sheet()->RecordCount(), 0);
+    click(form->pNavBar1->Button(QStringLiteral("SAVE")));
+    EXPECT_TRUE(client.value(QStringLiteral("select coalesce(DEFINITION, '') from K_JOBS where JOBNR = 1")).toString().isEmpty());
+}
+
+TEST_F(JobForm, AJobOfEveryKindRunsInOrder)
+{
+    postingDefinition(1, "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n100;;4000;15.06.2024;Juni;S;100;\r\n"
+                         "100;;4000;15.07.2024;Juli;S;50;\r\n");
+    const ActionValues periods{{"vonperiode", QStringLiteral("06 (06.2024)")},
+                               {"bisperiode", QStringLiteral("08 (08.2024)")},
+                               {"kzzeitraum", QStringLiteral("K")}};
+    auto with = [](ActionValues a, const ActionValues& more) {
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    job(1, QStringLiteral("Alles"),
+        {with({{"Bezeichnung", QStringLiteral("Buchungen")}, {"Art", QStringLiteral("Import")}, {"Aktiv", QStringLiteral("1")},
+               {"Satzart", QStringLiteral("K")}, {"importnr", QStringLiteral("1")}, {"ImportArt", QStringLiteral("2")}},
+              periods),
+         with({{"Bezeichnung", QStringLiteral("Verteilen")}, {"Art", QStringLiteral("ILV")}, {"Aktiv", QStringLiteral("1")},
+               {"KALKNR", QStringLiteral("1")}, {"KZBUCHEN", QStringLiteral("E")}, {"KZIST", QStringLiteral("1")}},
+              periods),
+         with({{"Bezeichnung", QStringLiteral("Verdichten")}, {"Art", QStringLiteral("ILV")}, {"Aktiv", QStringLiteral("1")},
+               {"KALKNR", QStringLiteral("1")}, {"FUNKTION", QStringLiteral("6")}, {"KZBUCHEN", QStringLiteral("E")},
+               {"KZIST", QStringLiteral("1")}},
+              periods),
+         {{"Bezeichnung", QStringLiteral("Drucken")}, {"Art", QStringLiteral("Ausgabe")}, {"Aktiv", QStringLiteral("1")},
+          {"FORMULAR", QStringLiteral("Kosten.fr4")}, {"AUSGABE", QStringLiteral("D")}, {"Kopien", QStringLiteral("2")}},
+         kExportKst,
+         {{"Bezeichnung", QStringLiteral("Ruht")}, {"Art", QStringLiteral("Export")}, {"Aktiv", QStringLiteral("0")}}});
+    const int autobuchBefore = client.value(QStringLiteral("select count(*) from K_AUTOBUCH")).toInt();
+    auto form = open();
+    ASSERT_NE(form, nullptr);
+    click(form->SB_StartJob);
+    const QStringList protocol = form->Protocol();
+    const QString text = joined(protocol);
+
+    EXPECT_GT(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 0) << text.toStdString();
+    EXPECT_GT(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202407")).toInt(), 0) << text.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Datenimport: Buchungen")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Innerbetriebliche Leistungsverrechnung: Verteilen")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("IST-Kosten")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Hinweis: Kostenstelle 200 "))) << text.toStdString();
+    EXPECT_GT(client.value(QStringLiteral("select count(*) from K_AUTOBUCH")).toInt(), autobuchBefore);
+    EXPECT_GT(client.value(QStringLiteral("select count(*) from K_VERDICHT where KOSTENDEF = 'IST' and KTNR = 'K100'")).toInt(), 0);
+    EXPECT_EQ(count("zqReporter4.dll"), 3);
+    bool printer = false;
+    for (const SentCommand& c : commands)
+        printer |= c.name == QLatin1String("zqReporter4.dll") && c.start.contains(QStringLiteral("Ausgabe=Printer"))
+                   && c.start.contains(QStringLiteral("Reportname=Kosten.fr4"));
+    EXPECT_TRUE(printer);
+    EXPECT_EQ(protocol.count(QStringLiteral("Ausdruck OK")), 3);
+    EXPECT_TRUE(csv().contains(QStringLiteral("Hundert")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Aktion \"Ruht\" nicht Aktiv!")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("*** Hinweise (1) gefunden. *** "))) << text.toStdString();
+    // The job's history and one allocation history entry per ILV action.
+    int ilv = 0;
+    bool jobEntry = false;
+    for (const Archived& a : archived) {
+        ilv += a.subject.startsWith(QStringLiteral("Job 1 Alles/ Akt."));
+        jobEntry |= a.subject == QLatin1String("Job 1 - Alles")
+                    && a.keyword == QLatin1String("Buchungen, Verteilen, Verdichten, Drucken, Stellen");
+    }
+    EXPECT_EQ(ilv, 2);
+    EXPECT_TRUE(jobEntry);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KIV' and IND1 = 'ILV'")).toInt(), 1);
+}
+
+TEST_F(JobForm, AnEmptyJobWritesOnlyItsStartAndEndLines)
+{
+    job(2, QStringLiteral("Leer"), {});
+    auto form = open();
+    click(form->SB_StartJob);
+    const QStringList protocol = form->Protocol();
+    ASSERT_EQ(protocol.size(), 6) << joined(protocol).toStdString() << messages.join(u'|').toStdString();
+    EXPECT_EQ(protocol[0], QStringLiteral("2 - Leer"));
+    EXPECT_TRUE(protocol[1].startsWith(QStringLiteral("Startzeit: ")));
+    EXPECT_EQ(protocol[2], QStringLiteral("Bediener: TST"));
+    EXPECT_EQ(protocol[3], QStringLiteral(" "));
+    EXPECT_EQ(protocol[4], QStringLiteral("*** Job erfolgreich abgearbeitet. *** "));
+}
+
+TEST_F(JobForm, AStartValueRunsTheNamedJobAndCloses)
+{
+    job(1, QStringLiteral("Export"), {kExportKst});
+    {
+        auto form = open(QStringLiteral("Gibt es nicht|x"));
+        QTest::qWait(1300);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(form->Protocol().isEmpty());
+        EXPECT_TRUE(csv().isEmpty());
+        EXPECT_TRUE(archived.empty());
+    }
+    auto form = open(QStringLiteral("Export|Autostart"));
+    EXPECT_TRUE(csv().isEmpty()) << "not before the timer";
+    QTest::qWait(1300);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(csv().contains(QStringLiteral("Hundert")));
+    EXPECT_TRUE(form->Protocol().contains(QStringLiteral("*** Job erfolgreich abgearbeitet. *** ")));
+}
+
+TEST_F(JobForm, AFailingActionEndsTheJobAndTheHistoryKeepsEveryLine)
+{
+    job(1, QStringLiteral("Fehler"),
+        {{{"Bezeichnung", QStringLiteral("Kaputt")}, {"Art", QStringLiteral("Export")}, {"Aktiv", QStringLiteral("1")},
+          {"Tabelle", QStringLiteral("NICHTDA - Unbekannt")}, {"exporttabelle", QStringLiteral("x.csv")}},
+         kExportKst});
+    auto form = open();
+    click(form->SB_StartJob);
+    const QStringList protocol = form->Protocol();
+    const QString text = joined(protocol);
+    EXPECT_TRUE(text.contains(QStringLiteral("Fehler in Aktion \"Kaputt\": "))) << text.toStdString();
+    EXPECT_FALSE(protocol.contains(QStringLiteral("Aktion \"Stellen\"")));
+    EXPECT_TRUE(csv().isEmpty());
+    EXPECT_TRUE(protocol.contains(QStringLiteral("*** Fehler (1) gefunden. *** ")));
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0].lines, protocol);
+}
+
+TEST_F(JobForm, AClosedPeriodStopsTheJobWithOneError)
+{
+    postingDefinition(1, "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n100;;4000;15.03.2024;Maerz;S;100;\r\n");
+    job(1, QStringLiteral("Zu"),
+        {{{"Bezeichnung", QStringLiteral("Alt")}, {"Art", QStringLiteral("Import")}, {"Aktiv", QStringLiteral("1")},
+          {"Satzart", QStringLiteral("K")}, {"importnr", QStringLiteral("1")}, {"ImportArt", QStringLiteral("2")},
+          {"vonperiode", QStringLiteral("01 (01.2024)")}, {"bisperiode", QStringLiteral("05 (05.2024)")},
+          {"kzzeitraum", QStringLiteral("K")}},
+         kExportKst});
+    auto form = open();
+    click(form->SB_StartJob);
+    const QStringList protocol = form->Protocol();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Zeitraum des Imports ist bereits abgeschlossen (31.05.2024)")))
+        << joined(protocol).toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("*** Fehler (1) gefunden. *** ")));
+    EXPECT_FALSE(protocol.contains(QStringLiteral("Aktion \"Stellen\"")));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 0);
+}
+
+// The demo client: its job "Kostenstellen exportieren" is listed, started from the shipped menu and writes KST.csv
+// into the client folder.
+class JobDemo : public ::testing::Test, public JobClientBase {
+protected:
+    TsDatabase& database() override { return client.db(); }
+    QString folder() override { return client.folder() + QLatin1Char('/'); }
+    void SetUp() override
+    {
+        vamo::reorg::DefaultDataImport import(client.db(), {});
+        import.neuanlage = true;
+        import.importFile(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/db/MetaDaten/vorgabe_vamo.xml"), false);
+        vamo::newclient::InsertDemoData(client.db(), QDate(2024, 6, 15));
+        setUp();
+    }
+    void TearDown() override { tearDown(); }
+    vamo::test::ClientDb client;
+};
+
+TEST_F(JobDemo, TheDemoJobExportsTheCostCentres)
+{
+    EXPECT_EQ(client.value(QStringLiteral("select W3 from BRQDEF where SATZART = 'TI' and IND1 = 'K_JOBS'")).toString().trimmed(),
+              QStringLiteral("1"));
+    JobMenu menu;
+    menu.plugins = [this](const CommandRequest& r, QString& result) { command(r, result); };
+    QStringList protocol;
+    QString listed;
+    ASSERT_TRUE(menu.choose(QStringLiteral("Jobverwaltung"), QStringLiteral("TKJobverwaltung"), [&](forms::TsForm& f) {
+        auto& form = static_cast<TKJobverwaltung&>(f);
+        listed = form.GR_Auswahl->model()->index(0, 1).data().toString();
+        click(form.SB_StartJob);
+        protocol = form.Protocol();
+    }));
+    EXPECT_EQ(listed, QStringLiteral("Kostenstellen exportieren"));
+    QFile f(client.folder() + QStringLiteral("/KST.csv"));
+    EXPECT_TRUE(f.exists()) << protocol.join(u'\n').toStdString();
+    ASSERT_GE(protocol.size(), 2);
+    EXPECT_EQ(protocol.at(protocol.size() - 2), QStringLiteral("*** Job erfolgreich abgearbeitet. *** "));
+    EXPECT_TRUE(protocol.last().startsWith(QStringLiteral("Endezeit: ")));
+}
+
+
+TEST_F(JobDemo, AnAutostartLineRunsTheJobAfterTheLogon)
+{
+    JobMenu menu({QStringLiteral("901=2,\"Jobs\",\"TKJobverwaltung|Kostenstellen exportieren|||\",,0,\"\",-1")});
+    menu.plugins = [this](const CommandRequest& r, QString& result) { command(r, result); };
+    QFile f(client.folder() + QStringLiteral("/KST.csv"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!f.exists() && waited.elapsed() < 20000)
+        QTest::qWait(100);
+    EXPECT_TRUE(f.exists());
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_EQ(archived[0].subject, QStringLiteral("Job 1 - Kostenstellen exportieren"));
+    EXPECT_EQ(archived[0].lines.value(archived[0].lines.size() - 2), QStringLiteral("*** Job erfolgreich abgearbeitet. *** "));
+}
+
+} // namespace vamo::exchange::jobs::test
