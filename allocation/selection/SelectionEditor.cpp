@@ -1,10 +1,21 @@
 #include "allocation/selection/SelectionEditor.h"
 
+#include "allocation/selection/TKSelektion.h"
+
+#include <QPointer>
+
 namespace vamo::allocation {
 
-QString EditSelection(QWidget* /*owner*/, QChar /*accountKind*/, const QString& /*selectionText*/)
+QString EditSelection(QWidget* owner, QChar accountKind, const QString& selectionText)
 {
-    return {};
+    registerSelectionForm();
+    QPointer<TKSelektion> form = forms::TsForm::create<TKSelektion>(owner);
+    form->AccountKind = accountKind;
+    form->SelectionText = selectionText;
+    const QString result = form->ShowModal();
+    const bool ok = form && form->ModalResult() == 1;
+    delete form.data();
+    return ok ? result : QString();
 }
 
 } // namespace vamo::allocation

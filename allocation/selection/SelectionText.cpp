@@ -1,0 +1,90 @@
+#include "allocation/selection/SelectionText.h"
+
+#include "framework/core/Helpers.h"
+#include "shell/ktools/ValueTexts.h"
+
+#include <QStringList>
+
+namespace vamo::allocation {
+
+QChar selectionKind(QChar kind)
+{
+    const QChar k = kind.toUpper();
+    return QStringLiteral("KTAL").contains(k) && !k.isNull() ? k : QChar();
+}
+
+QString allSelection(QChar kind)
+{
+    switch (selectionKind(kind).unicode()) {
+    case 'K':
+        return QStringLiteral("1-999999999999");
+    case 'T':
+        return QStringLiteral(" -zzzzzzzzzzzz");
+    case 'A':
+        return QStringLiteral("0.00-9999.99");
+    case 'L':
+        return QStringLiteral("0-99999");
+    default:
+        return {};
+    }
+}
+
+QString allCaption(QChar kind) { return QStringLiteral("&Alle (") + allSelection(kind) + QLatin1Char(')'); }
+
+void splitRangeItem(const QString& item, QString& von, QString& bis)
+{
+    const qsizetype dash = item.indexOf(QLatin1Char('-'));
+    if (dash < 0) {
+        von = item;
+        bis.clear();
+        return;
+    }
+    von = item.left(dash);
+    bis = item.mid(dash + 1);
+}
+
+QString costTypeText(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    // Either separator stands for the decimals ("4711,5" and "4711.5" alike), whatever the workstation's locale.
+    bool ok = false;
+    const double value = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ktools::FloatToSqlText(ok ? value : sStrToFloatEx(text.trimmed()));
+}
+
+BuiltSelection cutSelection(const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return {text, false};
+    // The last "," at or before the limit ends the last whole item.
+    const qsizetype comma = text.left(limit + 1).lastIndexOf(QLatin1Char(','));
+    return {comma > 0 ? text.left(comma) : QString(), true};
+}
+
+BuiltSelection buildSelection(QChar kind, SelectionMode mode, const std::vector<SelectionRow>& rows)
+{
+    if (mode == SelectionMode::All)
+        return {allSelection(kind), false};
+    const bool costType = selectionKind(kind) == QLatin1Char('A');
+    const auto value = [costType](const QString& v) { return costType ? costTypeText(v) : v.trimmed(); };
+    QStringList items;
+    for (const SelectionRow& row : rows) {
+        if (mode == SelectionMode::Single) {
+            const QString v = value(row.auswahl);
+            if (!v.isEmpty())
+                items << v;
+            continue;
+        }
+        const QString von = value(row.von);
+        const QString bis = value(row.bis);
+        if (bis.isEmpty()) {
+            if (!von.isEmpty())
+                items << von;
+        } else
+            items << (von.isEmpty() ? QStringLiteral(" ") : von) + QLatin1Char('-') + bis;
+    }
+    return cutSelection(items.join(QLatin1Char(',')));
+}
+
+} // namespace vamo::allocation
