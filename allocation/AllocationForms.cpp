@@ -1,4 +1,5 @@
 #include "allocation/AllocationForms.h"
+#include "allocation/bab/TKFBAB.h"
 #include "allocation/ilv/IlvForms.h"
 #include "allocation/rows/TFILVBearbeitung.h"
 
@@ -9,6 +10,7 @@ void registerAllocationForms()
     static const bool done = [] {
         registerIlvForms();
         registerAllocationRowForms();
+        registerBabForms();
         return true;
     }();
     (void)done;

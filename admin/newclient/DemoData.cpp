@@ -100,6 +100,35 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
     w.exec("insert into K_BABLISTEN (LISTENNR, BEZEICH) values (1, 'Kostenarten-BAB')");
     w.exec("insert into K_BAB (LISTENNR, BABNR, BEZEICH) values (1, 1, 'Personalnebenkosten')");
     w.exec("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (1, 1, 4110.5)");
+    // Further lines of list 1 (wages, rooms, their sum, a separator, the total) and list 2 with calculations:
+    // reference ranges, a surcharge on the production line and a percentage line.
+    w.rows("insert into K_BAB (LISTENNR, BABNR, BEZEICH, KZSUMMEN, KZZUSCHL, KZKSTKTR, KZLEERZEIL, KZZUORD, KZREFKST, "
+           "KZREFKTR) values (1, :NR, :BEZ, :KZ, 'N', ' ', 'N', ' ', 'J', 'J')",
+           {{{"NR", 10}, {"BEZ", s("Personalkosten")}, {"KZ", s("1")}},
+            {{"NR", 20}, {"BEZ", s("Raumkosten")}, {"KZ", s("1")}},
+            {{"NR", 30}, {"BEZ", s("Summe Gemeinkosten")}, {"KZ", s("2")}},
+            {{"NR", 40}, {"BEZ", QString()}, {"KZ", s("-")}},
+            {{"NR", 50}, {"BEZ", s("Gesamtkosten")}, {"KZ", s("3")}}});
+    w.rows("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (1, :NR, :KOART)",
+           {{{"NR", 10}, {"KOART", 4000}}, {{"NR", 10}, {"KOART", 4100}}, {{"NR", 20}, {"KOART", 4200}},
+            {{"NR", 20}, {"KOART", 4300}}});
+    w.exec("insert into K_BABLISTEN (LISTENNR, BEZEICH, KZLISTENART) values (2, 'Kalkulation', '2')");
+    w.rows("insert into K_BAB (LISTENNR, BABNR, BEZEICH, KZSUMMEN, KZZUSCHL, BABZUSCHL, BABOP1, BABOP2, KZKSTKTR, "
+           "KZLEERZEIL, KZZUORD, REFKST, KZREFKST, REFKTR, KZREFKTR, REFKOART, ISTFIX, PLANFIX) values (2, :NR, :BEZ, :KZ, "
+           ":ZU, :BASIS, :OP1, :OP2, ' ', 'N', ' ', :KST, 'J', :KTR, 'J', :KOART, :PROZ, :PROZ)",
+           {{{"NR", 10}, {"BEZ", s("Fertigungskosten")}, {"KZ", s("1")}, {"ZU", s("N")}, {"BASIS", 0}, {"OP1", 0}, {"OP2", 0},
+             {"KST", s("3000-3200")}, {"KTR", QString()}, {"KOART", s("4000-4400")}, {"PROZ", 0}},
+            {{"NR", 20}, {"BEZ", s("Verwaltungskosten")}, {"KZ", s("1")}, {"ZU", s("N")}, {"BASIS", 0}, {"OP1", 0}, {"OP2", 0},
+             {"KST", s("1000")}, {"KTR", QString()}, {"KOART", s("4000-4400")}, {"PROZ", 0}},
+            {{"NR", 30}, {"BEZ", s("Verwaltungszuschlag")}, {"KZ", s("1")}, {"ZU", s("J")}, {"BASIS", 10}, {"OP1", 0},
+             {"OP2", 0}, {"KST", s("3000-3200")}, {"KTR", QString()}, {"KOART", QString()}, {"PROZ", 10}},
+            {{"NR", 40}, {"BEZ", s("Herstellkosten")}, {"KZ", s("2")}, {"ZU", s("N")}, {"BASIS", 0}, {"OP1", 0}, {"OP2", 0},
+             {"KST", QString()}, {"KTR", QString()}, {"KOART", QString()}, {"PROZ", 0}},
+            {{"NR", 50}, {"BEZ", s("Anteil Verwaltung")}, {"KZ", s("P")}, {"ZU", s("N")}, {"BASIS", 0}, {"OP1", 20},
+             {"OP2", 40}, {"KST", QString()}, {"KTR", QString()}, {"KOART", QString()}, {"PROZ", 0}}});
+    w.rows("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values ('TI', 'K_BAB', :L, '', "
+           "'BAB-Zeilen', 'BABNR', '1', '9999', '0', '1')",
+           {{{"L", s("1")}}, {{"L", s("2")}}});
     // Seasonal keys: even, and one for a business with a summer and a December peak.
     w.rows("insert into K_SAISON (SAISONNR, BEZEICH, PERIODE1, PERIODE2, PERIODE3, PERIODE4, PERIODE5, PERIODE6, "
            "PERIODE7, PERIODE8, PERIODE9, PERIODE10, PERIODE11, PERIODE12, GESAMT, ANLBED, ANLDATUM) values (:NR, :BEZ, "

@@ -1,0 +1,56 @@
+// The copy and the delete of a cost allocation sheet list on the worked example.
+#include "BabClient.h"
+
+#include "allocation/bab/BabListStore.h"
+
+using namespace vamo;
+using namespace vamo::allocation;
+
+namespace {
+
+class BabList : public vamo::allocation::test::BabClient {
+protected:
+    QString lines(int list)
+    {
+        QStringList out;
+        for (const QVariantList& r : client.rows(QStringLiteral(
+                 "select babnr, kzsummen, coalesce(kzzuord, ''), coalesce(kzkstktr, ''), kzzuschl, babzuschl, zuverrnr, "
+                 "babop1, babop2, coalesce(refkst, ''), coalesce(kzrefkst, ''), coalesce(refktr, ''), coalesce(refkoart, ''), "
+                 "istfix, coalesce(bezeich, '') from k_bab where listennr = ? order by babnr"),
+                 {list})) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << v.toString().trimmed();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+    bab::ListCopyResult copy(int source, const QString& number, bool costTypes, bool surcharges)
+    {
+        return bab::copyList(client.db(), {source, number, costTypes, surcharges, QStringLiteral("TESTER")});
+    }
+};
+
+} // namespace
+
+TEST_F(BabList, ACopyToAnExistingNumberWritesNothing)
+{
+    const int before = count(QStringLiteral("select count(*) from k_bab"));
+    const bab::ListCopyResult r = copy(1, QStringLiteral("2"), true, true);
+    EXPECT_EQ(r.outcome, bab::ListCopyResult::NumberTaken);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab")), before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bablisten")), 2);
+}
+
+TEST_F(BabList, AFailingCopyLeavesNothingAndADeleteTakesEverything)
+{
+    // A missing source list writes nothing.
+    const bab::ListCopyResult r = copy(42, QStringLiteral("8"), true, true);
+    EXPECT_EQ(r.outcome, bab::ListCopyResult::SourceMissing);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 8")), 0);
+
+    bab::deleteList(client.db(), 1);
+    for (const char* t : {"k_bab", "k_babkoart", "k_babzusch", "k_bablisten"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where listennr = 1").arg(QLatin1String(t))), 0) << t;
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 2")), 6);
+}
