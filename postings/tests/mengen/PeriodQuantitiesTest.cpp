@@ -193,6 +193,7 @@ TEST_F(PeriodQuantities, DistributesAndSavesThirteenRowsOfTheFiscalYearOnly)
         EXPECT_DOUBLE_EQ(cell(f, 1, "planmenge").toDouble(), 407);
         EXPECT_DOUBLE_EQ(cell(f, 13, "planmenge").toDouble(), 513);
         EXPECT_TRUE(cell(f, 2, "planmenge").isNull());
+        EXPECT_EQ(cell(f, 13, "monat").toInt(), 202513);
         EXPECT_EQ(f.TA_Mengen->FieldByName(QStringLiteral("perioden")).DisplayText(), QStringLiteral("Per. 13"));
         choose(f.ED_Einstell, 2); // V-Verteilen
         EXPECT_TRUE(f.SB_Berechnen->isEnabled());

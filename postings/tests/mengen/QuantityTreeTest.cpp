@@ -80,7 +80,12 @@ protected:
                                  }));
         EXPECT_TRUE(driven) << messages.join(u'\n').toStdString();
     }
-    static QWidget* focus(QWidget* fallback) { return QApplication::focusWidget() ? QApplication::focusWidget() : fallback; }
+    // The widget's open cell editor when it has the focus, else the widget.
+    static QWidget* focus(QWidget* w)
+    {
+        QWidget* fw = QApplication::focusWidget();
+        return fw && w->isAncestorOf(fw) ? fw : w;
+    }
     static void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QKeyEvent e(QEvent::KeyPress, k, mods);

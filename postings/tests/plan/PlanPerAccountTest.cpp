@@ -222,7 +222,7 @@ TEST_F(PlanPerAccount, DeleteRemovesTheFiscalYearsMonthsOfThePagesKindOnly)
         key(f.GR_Planung, Qt::Key_Delete);
         EXPECT_EQ(count("KOSTENDEF = 'PLAN' and KOARTNR = 4711"), 15);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages.first().toStdString(), QStringLiteral("KOSTENSTELLEN_001|Wollen Sie die Planung der Kostenart 4711.00 für \n"
+        EXPECT_EQ(messages.first().toStdString(), QStringLiteral("KOSTENSTELLEN_001|Wollen Sie die Planung der Kostenart 4711,00 für \r\n"
                                                                  "  das komplette Jahr 2024 löschen?").toStdString());
         key(f.GR_Planung, Qt::Key_Delete);
         EXPECT_TRUE(f.TA_Plan->IsEmpty());
