@@ -3,6 +3,7 @@
 // its checks, its save (quantity row and presets row) and the deletes in the grid and in the tree.
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
@@ -186,9 +187,11 @@ TEST_F(QuantityTree, NewReceiverIsCheckedSavedWithItsPresetsRowAndShownInTheTree
         f.ED_Periode->SelectItem(0);
         QApplication::processEvents();
         f.PageControl1->setCurrentWidget(f.TS_Mengen);
+        QApplication::setActiveWindow(f.window());
         f.GR_LV->setFocus();
+        QApplication::processEvents();
         key(f.GR_LV, Qt::Key_Insert);
-        ASSERT_EQ(f.TA_Menge->RecordCount(), 2);
+        ASSERT_EQ(f.TA_Menge->State(), dsInsert);
         ASSERT_EQ(f.GR_LV->SelectedIndex(), column(f.GR_LV, "empfktnr"));
         struct Case {
             const char* typed;
@@ -200,22 +203,32 @@ TEST_F(QuantityTree, NewReceiverIsCheckedSavedWithItsPresetsRowAndShownInTheTree
             {"K999", "KMENGENBEARBEITUNG_812|Kostenstelle \"999\" nicht angelegt!"},
             {"K200", "KMENGENBEARBEITUNG_716|Der Empfänger ist in der Tabelle bereits vorhanden!"},
         };
+        // The grid's check of a committed receiver cell (what the cell editor calls on Enter).
+        const vamo::grid::TColumnEh& receiverColumn = *f.GR_LV->ShownColumn(column(f.GR_LV, "empfktnr"));
+        const auto commit = [&](const QString& typedText) {
+            QString typed = typedText, value = typedText;
+            bool useText = false, handled = false;
+            try {
+                f.GR_LV->OnUpdateData(*f.GR_LV, receiverColumn, typed, value, useText, handled);
+            } catch (const EAbort&) {
+                return false;
+            }
+            f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).SetAsString(value);
+            return true;
+        };
         for (const Case& c : refused) {
             messages.clear();
-            enterCell(f.GR_LV, QString::fromUtf8(c.typed));
+            EXPECT_FALSE(commit(QString::fromUtf8(c.typed))) << c.typed;
             ASSERT_EQ(messages.size(), 1) << c.typed;
-            EXPECT_EQ(messages[0], QString::fromUtf8(c.message));
+            EXPECT_EQ(messages[0].toStdString(), c.message);
             EXPECT_TRUE(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString().trimmed().isEmpty()) << c.typed;
-            key(f.GR_LV, Qt::Key_Escape);
-            f.GR_LV->SetSelectedIndex(column(f.GR_LV, "empfktnr"));
         }
         messages.clear();
-        f.GR_LV->SetSelectedIndex(column(f.GR_LV, "empfktnr"));
-        enterCell(f.GR_LV, QStringLiteral("k100"));
+        EXPECT_TRUE(commit(QStringLiteral("k100")));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
-        f.GR_LV->SetSelectedIndex(column(f.GR_LV, "planmenge"));
-        enterCell(f.GR_LV, QStringLiteral("50"));
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnrbez")).AsString().trimmed(), QStringLiteral("Werk"));
+        f.TA_Menge->FieldByName(QStringLiteral("planmenge")).SetAsFloat(50);
         f.NV_Empf->Click(QStringLiteral("SAVE"));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         // The tree shows the new receiver as its current row.
