@@ -125,7 +125,7 @@ const SentWord sentWords[] = {
     {"TKKostenProPeriode", "costs per period of cost centres and cost types"},
     {"ShowQuantityOverview", "quantity tab of the cost centres"},
     {"TFVerteilung", "edit and insert of the account-assignment keys", "form of a later stage"},
-    {"TFMengenBearbeitung", "quantity rows of the cost centres", "form of a later stage"},
+    {"TFMengenBearbeitung", "quantity rows of the cost centres"},
     {"ShowAllocationRowEditor", "allocation tabs of the cost centres"},
     {"ShowAccrualEditor", "accrual rows of the allocation row editor", "form of a later stage"},
     {"TFVerrechnung", "charging definitions of the allocation row editor", "form of a later stage"},

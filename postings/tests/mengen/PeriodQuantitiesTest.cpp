@@ -1,0 +1,276 @@
+// The quantity editor of one activity relation on the activity client: the calculation table, the periods of the
+// fiscal year by their exact month, the save of 13 kind-L rows in one transaction with the presets row, and a
+// captured activity type whose actual quantities come from the ident postings and stay untouched.
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TsTable.h"
+#include "postings/mengen/QuantityCalc.h"
+#include "postings/mengen/TKMengenProPeriode.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "../closing/ClosingMenu.h"
+#include "../plan/ActivityClient.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using vamo::postings::mengen::asksClearOthers;
+using vamo::postings::mengen::calculateQuantities;
+using vamo::postings::mengen::PeriodQuantity;
+using vamo::postings::mengen::QuantityInput;
+using vamo::postings::mengen::TKMengenProPeriode;
+using Periods = vamo::postings::mengen::PeriodQuantities;
+
+namespace {
+
+struct CalcCase {
+    int decimals;
+    char method;
+    int von, bis;
+    double total;
+    double each; // every period of the range
+};
+
+} // namespace
+
+TEST(PeriodQuantitiesCalc, DistributesAndAssignsByTheQuantityDecimals)
+{
+    const CalcCase cases[] = {
+        {0, 'V', 1, 12, 100, 8}, {2, 'V', 1, 12, 100, 8.33}, {0, 'V', 3, 5, 10, 3}, {2, 'Z', 2, 4, 7.5, 7.5}, {0, 'V', 1, 4, -10, -2},
+    };
+    for (const CalcCase& c : cases) {
+        Periods p;
+        for (PeriodQuantity& q : p)
+            q = {5.0, 6.0};
+        QuantityInput in;
+        in.method = QLatin1Char(c.method);
+        in.von = c.von;
+        in.bis = c.bis;
+        in.plan = c.total;
+        in.actual = c.total;
+        in.decimals = c.decimals;
+        calculateQuantities(p, in);
+        for (int i = 1; i <= 13; ++i) {
+            const bool inside = i >= c.von && i <= c.bis;
+            EXPECT_DOUBLE_EQ(*p[i - 1].plan, inside ? c.each : 5.0) << c.method << c.von << "-" << c.bis << " period " << i;
+            EXPECT_DOUBLE_EQ(*p[i - 1].actual, inside ? c.each : 6.0) << c.method << " period " << i;
+        }
+    }
+}
+
+TEST(PeriodQuantitiesCalc, ClearsTheOtherPeriodsButNeverPeriod13AndLeavesCapturedActuals)
+{
+    Periods p;
+    for (PeriodQuantity& q : p)
+        q = {5.0, 6.0};
+    QuantityInput in{QLatin1Char('Z'), 2, 3, 1, 2, 0, false, true};
+    EXPECT_TRUE(asksClearOthers(2, 3));
+    EXPECT_FALSE(asksClearOthers(1, 12));
+    calculateQuantities(p, in);
+    EXPECT_EQ(p[0], (PeriodQuantity{0.0, 6.0}));
+    EXPECT_EQ(p[1], (PeriodQuantity{1.0, 6.0}));
+    EXPECT_EQ(p[11], (PeriodQuantity{0.0, 6.0}));
+    EXPECT_EQ(p[12], (PeriodQuantity{5.0, 6.0}));
+    in.method = QLatin1Char('M');
+    Periods q;
+    calculateQuantities(q, in);
+    EXPECT_FALSE(q[1].plan.has_value()); // manual: the range is not calculated
+}
+
+namespace {
+
+class PeriodQuantities : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vamo::test::fillActivityClient(client);
+        TBasisDefs& defs = BasisDefs();
+        defs.Database = &client.db();
+        defs.SetValue(QStringLiteral("MandPfad"), folder.path() + QLatin1Char('/'));
+        defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
+        defs.SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ME-VAMO"));
+        defs.SetValue(QStringLiteral("AKTPER"), QString());
+        dm.FormAvailable = [](const QString&) { return false; };
+        dm.LoadClientSettings();
+        setMessageSeam([this](const MessageRequest& m) {
+            messages << m.key + u'|' + m.text;
+            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
+        });
+        menu = std::make_unique<vamo::test::ClosingMenu>();
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        setMessageSeam({});
+        BasisDefs().Database = nullptr;
+    }
+
+    // Sends the command word as the quantity tree does and drives the editor while it shows modally.
+    bool open(const QString& start, const std::function<void(TKMengenProPeriode&)>& drive)
+    {
+        struct Watch : QObject {
+            std::function<void(TKMengenProPeriode&)> drive;
+            bool seen = false, modal = false;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                auto* form = qobject_cast<TKMengenProPeriode*>(o);
+                if (form && e->type() == QEvent::Show && !seen) {
+                    seen = true;
+                    modal = form->windowModality() == Qt::ApplicationModal;
+                    QTimer::singleShot(0, form, [this, form] {
+                        for (int i = 0; i < 5; ++i)
+                            QCoreApplication::processEvents();
+                        drive(*form);
+                        if (form->isVisible())
+                            form->close();
+                    });
+                }
+                return false;
+            }
+        } watch;
+        watch.drive = drive;
+        qApp->installEventFilter(&watch);
+        BasisDefs().ExecuteCommand(&menu->window(), nullptr, nullptr, 0, QStringLiteral("ShowPeriodQuantities"), 1, start);
+        qApp->removeEventFilter(&watch);
+        EXPECT_TRUE(watch.modal);
+        return watch.seen;
+    }
+    static QVariant cell(TKMengenProPeriode& f, int period, const char* field)
+    {
+        EXPECT_TRUE(f.TA_Mengen->Locate(QStringLiteral("perioden"), period));
+        return f.TA_Mengen->FieldByName(QLatin1String(field)).Value();
+    }
+    static void choose(TsEdit* combo, int item)
+    {
+        combo->SelectItem(item);
+        QCoreApplication::processEvents();
+    }
+    static void save(TKMengenProPeriode& f)
+    {
+        auto* button = qobject_cast<QToolButton*>(f.NV_Vorgab->Button(QStringLiteral("SAVE")));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    std::vector<std::pair<int, double>> rows(const char* kind, int leistnr)
+    {
+        std::vector<std::pair<int, double>> out;
+        for (const QVariantList& r : client.rows(QStringLiteral("select MONAT, %1 from K_MENGEN where SATZART = ? and KTNR = 'K100' "
+                                                                "and LEISTNR = ? and EMPFKTNR = 'K200' order by MONAT, JOURNALNR")
+                                                     .arg(QLatin1String(kind[0] == 'I' ? "ISTMENGE" : "PLANMENGE")),
+                                                 {QLatin1String(kind), leistnr}))
+            out.push_back({r[0].toInt(), r[1].toDouble()});
+        return out;
+    }
+
+    vamo::test::ClientDb client;
+    QTemporaryDir folder;
+    vamo::datamodule::TDM_Vamo dm{BasisDefs(), &client.db()};
+    vamo::datamodule::DM_VamoRegistration registration{dm};
+    std::unique_ptr<vamo::test::ClosingMenu> menu;
+    QStringList messages;
+    QList<int> answers;
+};
+
+} // namespace
+
+TEST_F(PeriodQuantities, DistributesAndSavesThirteenRowsOfTheFiscalYearOnly)
+{
+    ASSERT_TRUE(open(QStringLiteral("ktnr=K100\r\nleistnr=1\r\nempfktnr=K200"), [&](TKMengenProPeriode& f) {
+        EXPECT_TRUE(f.ActualEditable);
+        ASSERT_EQ(f.TA_Mengen->RecordCount(), 13);
+        // Period 1 is 202407 and period 13 the year's own closing key 202513; 202507 and 202413 are not shown.
+        EXPECT_EQ(cell(f, 1, "monat").toInt(), 202407);
+        EXPECT_DOUBLE_EQ(cell(f, 1, "planmenge").toDouble(), 407);
+        EXPECT_DOUBLE_EQ(cell(f, 13, "planmenge").toDouble(), 513);
+        EXPECT_TRUE(cell(f, 2, "planmenge").isNull());
+        EXPECT_EQ(cell(f, 13, "monat").toInt(), 202513);
+        EXPECT_EQ(f.TA_Mengen->FieldByName(QStringLiteral("perioden")).DisplayText(), QStringLiteral("Per. 13"));
+        choose(f.ED_Einstell, 2); // V-Verteilen
+        EXPECT_TRUE(f.SB_Berechnen->isEnabled());
+        EXPECT_FALSE(f.GR_Meng->isEnabled());
+        choose(f.ED_VonPeriode, 0);
+        choose(f.ED_BisPeriode, 11);
+        f.ED_Planges->setFocus();
+        QTest::keyClicks(f.ED_Planges, QStringLiteral("100"));
+        QTest::mouseClick(f.SB_Berechnen, Qt::LeftButton);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        for (int p = 1; p <= 12; ++p)
+            EXPECT_DOUBLE_EQ(cell(f, p, "planmenge").toDouble(), 8) << p;
+        EXPECT_DOUBLE_EQ(cell(f, 13, "planmenge").toDouble(), 513);
+        save(f);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(f.StatusText().startsWith(QStringLiteral("Geändert: "))) << f.StatusText().toStdString();
+        EXPECT_TRUE(f.StatusText().endsWith(QStringLiteral("/ADMIN"))) << f.StatusText().toStdString();
+    }));
+    const auto saved = rows("L", 1);
+    ASSERT_EQ(saved.size(), 15u); // 13 periods, and 202413 and 202507 of the neighbouring years
+    for (const auto& [monat, plan] : saved) {
+        if (monat == 202413)
+            EXPECT_DOUBLE_EQ(plan, 413);
+        else if (monat == 202507)
+            EXPECT_DOUBLE_EQ(plan, 507);
+        else if (monat == 202513)
+            EXPECT_DOUBLE_EQ(plan, 513);
+        else
+            EXPECT_DOUBLE_EQ(plan, 8) << monat;
+    }
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTVOR where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 "
+                                          "and EMPFKTNR = 'K200' and EINSTELL = 'V' and PLANMENGE = 100")).toInt(),
+              1);
+}
+
+TEST_F(PeriodQuantities, CapturedActivityShowsTheIdentQuantitiesReadOnlyAndSavingKeepsThem)
+{
+    ASSERT_TRUE(open(QStringLiteral("ktnr=K100\r\nleistnr=2\r\nempfktnr=K200"), [&](TKMengenProPeriode& f) {
+        EXPECT_FALSE(f.ActualEditable);
+        EXPECT_DOUBLE_EQ(cell(f, 2, "istmenge").toDouble(), 7); // 3 + 4 of the two ident postings
+        EXPECT_TRUE(cell(f, 2, "planmenge").isNull());
+        choose(f.ED_Einstell, 1); // Z-Zuweisen
+        choose(f.ED_VonPeriode, 1);
+        choose(f.ED_BisPeriode, 1);
+        QTest::keyClicks(f.ED_Planges, QStringLiteral("12"));
+        QTest::keyClicks(f.ED_Istges, QStringLiteral("99"));
+        answers = {mrNo}; // the other periods keep their values
+        QTest::mouseClick(f.SB_Berechnen, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KPERIODENMENGENBEARBEITUNG_101|Werte der anderen Perioden"))) << messages[0].toStdString();
+        EXPECT_DOUBLE_EQ(cell(f, 2, "planmenge").toDouble(), 12);
+        EXPECT_DOUBLE_EQ(cell(f, 2, "istmenge").toDouble(), 7); // the actual total is ignored
+        save(f);
+    }));
+    EXPECT_EQ(rows("I", 2), (std::vector<std::pair<int, double>>{{202408, 3}, {202408, 4}}));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_MENGEN where SATZART = 'L' and LEISTNR = 2")).toInt(), 13);
+    EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select sum(ISTMENGE) from K_MENGEN where SATZART = 'L' and LEISTNR = 2")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select PLANMENGE from K_MENGEN where SATZART = 'L' and LEISTNR = 2 and MONAT = 202408"))
+                         .toDouble(),
+                     12);
+}
+
+TEST_F(PeriodQuantities, CloseQuestionNoWritesNothingAndAStartValueWithoutReceiverClosesAtOnce)
+{
+    ASSERT_TRUE(open(QStringLiteral("ktnr=K100\r\nleistnr=1\r\nempfktnr=K200"), [&](TKMengenProPeriode& f) {
+        choose(f.ED_Einstell, 1);
+        QTest::keyClicks(f.ED_Planges, QStringLiteral("5"));
+        QTest::mouseClick(f.SB_Berechnen, Qt::LeftButton);
+        answers = {mrNo};
+        f.close();
+        EXPECT_FALSE(f.isVisible());
+    }));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_MENGEN where SATZART = 'L' and LEISTNR = 1")).toInt(), 4);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTVOR where LEISTNR = 1")).toInt(), 0);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("STABLE_2356|"))) << messages.join(u'\n').toStdString();
+    // Without a receiver the editor closes without showing anything to fill.
+    bool driven = false;
+    open(QStringLiteral("ktnr=K100\r\nleistnr=1"), [&](TKMengenProPeriode& f) { driven = f.isVisible(); });
+    EXPECT_FALSE(driven);
+}

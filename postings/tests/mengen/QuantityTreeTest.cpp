@@ -1,0 +1,326 @@
+// The activity quantity tree on the activity client, opened from the shipped menu ("Mengen - Bearbeitung"): the tree
+// of activity types, senders and receivers with their sums, the receivers of the chosen period, a new receiver with
+// its checks, its save (quantity row and presets row) and the deletes in the grid and in the tree.
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/GridModel.h"
+#include "framework/grid/TsNavBar.h"
+#include "postings/mengen/TFMengenBearbeitung.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "../closing/ClosingMenu.h"
+#include "../plan/ActivityClient.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using vamo::postings::mengen::TFMengenBearbeitung;
+
+namespace {
+
+class QuantityTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vamo::test::fillActivityClient(client);
+        TBasisDefs& defs = BasisDefs();
+        defs.Database = &client.db();
+        defs.SetValue(QStringLiteral("MandPfad"), folder.path() + QLatin1Char('/'));
+        defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
+        defs.SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ME-VAMO"));
+        defs.SetValue(QStringLiteral("AKTPER"), QString());
+        dm.FormAvailable = [](const QString&) { return false; };
+        dm.LoadClientSettings();
+        setMessageSeam([this](const MessageRequest& m) {
+            messages << m.key + u'|' + m.text;
+            return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
+        });
+        menu = std::make_unique<vamo::test::ClosingMenu>();
+        dispatcher = defs.OnExecuteCommand;
+        defs.OnExecuteCommand = [this](const CommandRequest& r, QString& result) {
+            if (r.Name == QLatin1String("zqGridBtn.dll") || r.Name == QLatin1String("ShowPeriodQuantities")) {
+                commands << r.Name + u'|' + r.Start;
+                if (r.Name == QLatin1String("zqGridBtn.dll"))
+                    result = lookupAnswer;
+                return;
+            }
+            if (dispatcher)
+                dispatcher(r, result);
+        };
+    }
+    void TearDown() override
+    {
+        BasisDefs().OnExecuteCommand = dispatcher;
+        menu.reset();
+        setMessageSeam({});
+        BasisDefs().Database = nullptr;
+    }
+
+    void fromMenu(const std::function<void(TFMengenBearbeitung&)>& drive)
+    {
+        bool driven = false;
+        ASSERT_TRUE(menu->choose(QStringLiteral("Mengen - Bearbeitung"), QStringLiteral("TFMengenBearbeitung"),
+                                 [&](vamo::forms::TsForm& f) {
+                                     auto* form = qobject_cast<TFMengenBearbeitung*>(&f);
+                                     ASSERT_NE(form, nullptr);
+                                     driven = true;
+                                     drive(*form);
+                                 }));
+        EXPECT_TRUE(driven) << messages.join(u'\n').toStdString();
+    }
+    // The widget's open cell editor when it has the focus, else the widget.
+    static QWidget* focus(QWidget* w)
+    {
+        QWidget* fw = QApplication::focusWidget();
+        return fw && w->isAncestorOf(fw) ? fw : w;
+    }
+    static void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(focus(w), &e);
+        QApplication::processEvents();
+    }
+    static void type(QWidget* w, const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(focus(w), &e);
+        }
+        QApplication::processEvents();
+    }
+    static void enterCell(QWidget* w, const QString& text)
+    {
+        key(w, Qt::Key_A, Qt::ControlModifier);
+        type(w, text);
+        key(w, Qt::Key_Return);
+    }
+    static bool toNode(TFMengenBearbeitung& f, const QString& owner)
+    {
+        if (f.TA_Tab->Locate(QStringLiteral("OWNER"), owner))
+            return true;
+        QStringList owners;
+        const int at = f.TA_Tab->RecNo();
+        for (f.TA_Tab->First(); !f.TA_Tab->Eof(); f.TA_Tab->Next())
+            owners << f.TA_Tab->FieldByName(QStringLiteral("OWNER")).AsString();
+        f.TA_Tab->SetRecNo(at);
+        ADD_FAILURE() << "no node " << owner.toStdString() << " in " << owners.join(u',').toStdString();
+        return false;
+    }
+    static double treeValue(TFMengenBearbeitung& f, const QString& owner, const char* field)
+    {
+        EXPECT_TRUE(toNode(f, owner)) << owner.toStdString();
+        return f.TA_Tab->FieldByName(QLatin1String(field)).AsFloat();
+    }
+    static int column(vamo::grid::TsGrid* g, const char* field)
+    {
+        for (int i = 0; i < g->gridModel()->ColumnCountShown(); ++i)
+            if (g->ShownColumn(i)->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return i;
+        return 0;
+    }
+    int count(const QString& where) { return client.value(QStringLiteral("select count(*) from ") + where).toInt(); }
+
+    vamo::test::ClientDb client;
+    QTemporaryDir folder;
+    vamo::datamodule::TDM_Vamo dm{BasisDefs(), &client.db()};
+    vamo::datamodule::DM_VamoRegistration registration{dm};
+    std::unique_ptr<vamo::test::ClosingMenu> menu;
+    TBasisDefs::CommandHandler dispatcher;
+    QStringList messages, commands;
+    QList<int> answers;
+    QString lookupAnswer;
+};
+
+} // namespace
+
+TEST_F(QuantityTree, MenuLineShowsTheTreeWithItsSumsAndAPeriodChangeReloadsTheReceiversOnly)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        EXPECT_EQ(f.PageControl1->currentWidget(), f.TS_Tabelle);
+        EXPECT_TRUE(toNode(f, QStringLiteral("L1")));
+        EXPECT_TRUE(toNode(f, QStringLiteral("L2")));
+        const double sender = treeValue(f, QStringLiteral("L1SK100"), "wplan");
+        EXPECT_GT(sender, 0);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100K200"), "wplan"), sender);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L2SK100"), "wist"), 7);
+        // The sender row: its receivers of period 1 (202407).
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
+        EXPECT_EQ(f.TA_Vrk.ktnr, QStringLiteral("K100"));
+        EXPECT_EQ(f.TA_Vrk.leistnr, 1);
+        f.ED_Periode->SelectItem(0);
+        QApplication::processEvents();
+        ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(f.TA_Menge->FieldByName(QStringLiteral("planmenge")).AsFloat(), 407);
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnrbez")).AsString().trimmed(), QStringLiteral("Lager"));
+        // Another period: the receivers change, the tree keeps its row.
+        const int treeRow = f.TA_Tab->RecNo();
+        f.ED_Periode->SelectItem(1);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.TA_Menge->IsEmpty());
+        EXPECT_EQ(f.TA_Tab->RecNo(), treeRow);
+        // Enter on the sender opens the page of its receivers; the captured activity shows the ident sum read-only.
+        ASSERT_TRUE(toNode(f, QStringLiteral("L2SK100")));
+        f.GR_Auswahl->setFocus();
+        key(f.GR_Auswahl, Qt::Key_Return);
+        EXPECT_EQ(f.PageControl1->currentWidget(), f.TS_Mengen);
+        EXPECT_TRUE(f.ActualFromCapture);
+    });
+}
+
+TEST_F(QuantityTree, NewReceiverIsCheckedSavedWithItsPresetsRowAndShownInTheTree)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
+        f.ED_Periode->SelectItem(0);
+        QApplication::processEvents();
+        f.PageControl1->setCurrentWidget(f.TS_Mengen);
+        QApplication::setActiveWindow(f.window());
+        f.GR_LV->setFocus();
+        QApplication::processEvents();
+        key(f.GR_LV, Qt::Key_Insert);
+        ASSERT_EQ(f.TA_Menge->State(), dsInsert);
+        ASSERT_EQ(f.GR_LV->SelectedIndex(), column(f.GR_LV, "empfktnr"));
+        struct Case {
+            const char* typed;
+            const char* message;
+        };
+        const Case refused[] = {
+            {"X100", "KMENGENBEARBEITUNG_799|Bitte \"K\" für Kostenstelle oder \"T\" für Kostenträger angeben!"},
+            {"K300", "KMENGENBEARBEITUNG_812|Kostenstelle \"300\" ist gesperrt!"},
+            {"K999", "KMENGENBEARBEITUNG_812|Kostenstelle \"999\" nicht angelegt!"},
+            {"K200", "KMENGENBEARBEITUNG_716|Der Empfänger ist in der Tabelle bereits vorhanden!"},
+        };
+        // The grid's check of a committed receiver cell (what the cell editor calls on Enter).
+        const vamo::grid::TColumnEh& receiverColumn = *f.GR_LV->ShownColumn(column(f.GR_LV, "empfktnr"));
+        const auto commit = [&](const QString& typedText) {
+            QString typed = typedText, value = typedText;
+            bool useText = false, handled = false;
+            try {
+                f.GR_LV->OnUpdateData(*f.GR_LV, receiverColumn, typed, value, useText, handled);
+            } catch (const EAbort&) {
+                return false;
+            }
+            f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).SetAsString(value);
+            return true;
+        };
+        for (const Case& c : refused) {
+            messages.clear();
+            EXPECT_FALSE(commit(QString::fromUtf8(c.typed))) << c.typed;
+            ASSERT_EQ(messages.size(), 1) << c.typed;
+            EXPECT_EQ(messages[0].toStdString(), c.message);
+            EXPECT_TRUE(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString().trimmed().isEmpty()) << c.typed;
+        }
+        messages.clear();
+        EXPECT_TRUE(commit(QStringLiteral("k100")));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnrbez")).AsString().trimmed(), QStringLiteral("Werk"));
+        f.TA_Menge->FieldByName(QStringLiteral("planmenge")).SetAsFloat(50);
+        f.NV_Empf->Click(QStringLiteral("SAVE"));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        // The tree shows the new receiver as its current row.
+        EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("OWNER")).AsString().trimmed(), QStringLiteral("L1SK100K100"));
+        EXPECT_TRUE(f.StatusText().endsWith(QStringLiteral("/ADMIN"))) << f.StatusText().toStdString();
+    });
+    EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select PLANMENGE from K_MENGEN where SATZART = 'L' and KTNR = 'K100' and "
+                                                 "LEISTNR = 1 and EMPFKTNR = 'K100' and MONAT = 202407")).toDouble(),
+                     50);
+    EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
+}
+
+TEST_F(QuantityTree, DeletesRefuseReceiversWithIdentPostingsAndKeepTheirActualQuantities)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        // Grid delete of a receiver with ident postings is refused.
+        ASSERT_TRUE(toNode(f, QStringLiteral("L2SK100")));
+        f.ED_Periode->SelectItem(1); // 202408
+        QApplication::processEvents();
+        f.PageControl1->setCurrentWidget(f.TS_Mengen);
+        ASSERT_EQ(f.TA_Menge->RecordCount(), 0); // no kind-L row yet
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
+        // An activity type is deleted only in the master data.
+        ASSERT_TRUE(toNode(f, QStringLiteral("L2")));
+        f.GR_Auswahl->setFocus();
+        key(f.GR_Auswahl, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_106|"))) << messages[0].toStdString();
+        // The receiver K200 of sender K100 / 2 in the tree: its kind-L and presets rows go, the kind-I rows stay.
+        client.exec(QStringLiteral("insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, ISTMENGE) "
+                                   "values ('L', 'K100', 2, 'K200', 202408, 0, 9, 0)"));
+        key(f.GR_Auswahl, Qt::Key_F5);
+        ASSERT_TRUE(toNode(f, QStringLiteral("L2SK100K200")));
+        f.ED_Periode->SelectItem(1);
+        QApplication::processEvents();
+        ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
+        messages.clear();
+        f.NV_Empf->Click(QStringLiteral("DELETE"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_901|"))) << messages[0].toStdString();
+        messages.clear();
+        ASSERT_TRUE(toNode(f, QStringLiteral("L2SK100K200")));
+        f.GR_Auswahl->setFocus();
+        key(f.GR_Auswahl, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_104|Soll "))) << messages[0].toStdString();
+    });
+    EXPECT_EQ(count(QStringLiteral("K_MENGEN where SATZART = 'L' and LEISTNR = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("K_MENGEN where SATZART = 'I' and LEISTNR = 2")), 2);
+    EXPECT_EQ(count(QStringLiteral("K_MENGEN where LEISTNR = 1")), 4);
+}
+
+TEST_F(QuantityTree, PeriodTableOpensTheQuantityEditorOfTheReceiver)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100K200")));
+        f.PageControl1->setCurrentWidget(f.TS_Mengen);
+        QTest::mouseClick(f.SB_Periodentabelle, Qt::LeftButton);
+        ASSERT_EQ(commands.size(), 1);
+        EXPECT_EQ(commands[0], QStringLiteral("ShowPeriodQuantities|ktnr=K100\r\nleistnr=1\r\nempfktnr=K200"));
+    });
+}
+
+TEST_F(QuantityTree, StartValueFixesTheRelationInSingleMode)
+{
+    const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TFMengenBearbeitung"));
+    ASSERT_TRUE(factory);
+    std::unique_ptr<TFMengenBearbeitung> f(qobject_cast<TFMengenBearbeitung*>(factory(nullptr, {})));
+    f->StartValue = QStringLiteral("ktnr=K100\r\nleistnr=2");
+    f->show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f->SingleMode());
+    EXPECT_EQ(f->PageControl1->currentWidget(), f->TS_Mengen);
+    EXPECT_FALSE(f->PageControl1->tabBar()->isVisible());
+    ASSERT_TRUE(toNode(*f, QStringLiteral("L1SK100")));
+    EXPECT_EQ(f->TA_Vrk.leistnr, 2);
+    EXPECT_EQ(f->TA_Vrk.ktnr, QStringLiteral("K100"));
+    f->close();
+}
+
+TEST_F(QuantityTree, WithoutActivityTypesTheFormSaysSoAndCloses)
+{
+    client.exec(QStringLiteral("delete from K_MENGEN"));
+    client.exec(QStringLiteral("delete from K_IDENTBUCH"));
+    client.exec(QStringLiteral("delete from K_LEISTUNG"));
+    const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TFMengenBearbeitung"));
+    std::unique_ptr<TFMengenBearbeitung> f(qobject_cast<TFMengenBearbeitung*>(factory(nullptr, {})));
+    f->show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(f->isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_195|Sie haben noch keine Leistungsarten"))) << messages[0].toStdString();
+}
