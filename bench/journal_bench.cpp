@@ -3,7 +3,9 @@
 //     (target: at most 2);
 //   - PageUp over 10,000 rows through the journal's table against a raw paged table on the same select (target:
 //     at least 50 % of its speed);
-//   - a sparse tab (100 accrual postings among all others) and sorting by "Datum", reported.
+//   - a sparse tab (100 accrual postings among all others) and sorting by "Datum", reported;
+//   - the quantity journal by ident number (K_IDENTBUCH, its own statement and window) on as many postings: the
+//     same two figures against 1,000 ident postings and a raw paged table.
 // The postings are written server-side in one EXECUTE BLOCK with the derivation triggers on.
 //   journal_bench [rows]
 #include <QWidget>
@@ -11,6 +13,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/table/TsTable.h"
+#include "postings/ident/IdentRules.h"
 #include "postings/journal/JournalData.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "tests/client/ClientDb.h"
@@ -58,14 +61,31 @@ void fill(vamo::test::ClientDb& client, int rows)
     client.db().ExecuteImmediate(QStringLiteral("set statistics index K_BUCH_FENSTER_DESC"));
 }
 
+// `rows` manual ident postings spread over the year (each with its kind-I quantity row from the trigger).
+void fillIdent(vamo::test::ClientDb& client, int rows)
+{
+    client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT) values (1, 'Fertigungsstunden', 'Std')"));
+    client.exec(QStringLiteral("insert into IDENT (IDENTNR, BEZEICH1, KTNR, LEISTNR) values ('1001', 'Dreher', 'K100', 1)"));
+    client.db().ExecuteImmediate(
+        QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                       "insert into K_IDENTBUCH (JOURNALNR, HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, LEISTNR, EMPFKTNR, "
+                       "BUCHMENGE, BUCHTEXT) values (0, 'M', cast('01.01.2024' as date) + mod(:i, 365), 202401 + mod(:i, 12), "
+                       "'I1001', 'K100', 1, 'K101', 1 + mod(:i, 10), 'Menge'); i = i + 1; end end")
+            .arg(rows),
+        false);
+    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_IDENTBUCH_KEY"));
+    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_IDENTBUCH_JOURNALNR_DESC"));
+}
+
 struct Journal {
-    explicit Journal(TsDatabase& db) : dm(defs, &db)
+    explicit Journal(TsDatabase& db, bool ident = false) : dm(defs, &db)
     {
         defs.Database = &db;
         defs.SetValue(QStringLiteral("Bedname"), QStringLiteral("MAI"));
         dm.LoadClientSettings();
         table.SetDatabase(&db);
-        data = std::make_unique<JournalData>(table, dm, defs);
+        data = ident ? std::make_unique<JournalData>(table, dm, defs, vamo::postings::ident::identJournalConfig())
+                     : std::make_unique<JournalData>(table, dm, defs);
         data->setTab(0);
     }
     TBasisDefs defs;
@@ -150,7 +170,32 @@ int main(int argc, char** argv)
     jb.data->reopen();
     std::printf("sort by \"Datum\": reopened at the last row in %.2f ms\n", ms(t));
 
-    const bool ok = openRatio <= 2.0 && paging >= 50.0;
+    // The quantity journal by ident number.
+    QElapsedTimer identBuild;
+    identBuild.start();
+    fillIdent(big, rows);
+    fillIdent(small, 1000);
+    std::printf("built %d ident postings in %.1f s\n", rows, ms(identBuild) / 1000.0);
+    Journal ib(big.db(), true), is(small.db(), true);
+    const double identBig = openAtLast(ib), identSmall = openAtLast(is);
+    const double identRatio = identBig / std::max(identSmall, 0.001);
+    std::printf("ident journal open at the last row: %.2f ms (%d postings) vs %.2f ms (1,000): ratio %.2f (target <= 2)\n",
+                identBig, rows, identSmall, identRatio);
+    TsTable identRaw;
+    identRaw.SetDatabase(&big.db());
+    identRaw.SetSQL(QStringLiteral("select * from k_identbuch where herkunft starting with :herkunft order by journalnr"));
+    identRaw.ParamByName(QStringLiteral("herkunft")).Value = QStringLiteral("M");
+    identRaw.SetBufferchunks(60);
+    identRaw.Locking = false;
+    identRaw.Open();
+    const double identRawRate = pageUp(identRaw, 10000);
+    ib.data->reopen();
+    const double identRate = pageUp(ib.table, 10000);
+    const double identPaging = 100.0 * identRate / std::max(identRawRate, 1.0);
+    std::printf("ident journal PageUp over 10,000 rows: %.0f rows/s, raw table %.0f rows/s: %.0f %% (target >= 50 %%)\n",
+                identRate, identRawRate, identPaging);
+
+    const bool ok = openRatio <= 2.0 && paging >= 50.0 && identRatio <= 2.0 && identPaging >= 50.0;
     std::printf("%s\n", ok ? "OK" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

@@ -56,12 +56,8 @@ TFKIdentBuchen::~TFKIdentBuchen() = default;
 template <class F>
 void TFKIdentBuchen::guarded(F&& work)
 {
-    try {
-        work();
-    } catch (const EAbort&) {
-    } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
-    }
+    if (parts_)
+        parts_->guarded(std::forward<F>(work));
 }
 
 void TFKIdentBuchen::registerHandlers(forms::HandlerTable& h)
@@ -94,6 +90,25 @@ void TFKIdentBuchen::bindFields(forms::ComponentBinder& b)
 void TFKIdentBuchen::FormCreate()
 {
     tabBar_ = TC_1->findChild<QTabBar*>();
+    journal::JournalWidgets w;
+    w.navBar = pNavBar1;
+    w.yearOnly = CB_AkJAhr;
+    w.filter = ED_Filter;
+    w.tabs = tabBar_;
+    w.pages = PC_1;
+    w.postingsPage = TS_Buchen;
+    w.summaryPage = TS_Extern;
+    w.postings = GR_Buchen;
+    w.summary = GR_Extern;
+    w.period = ED_AktPeriode;
+    w.table = TA_Buchen;
+    w.summaryTable = TA_Extern;
+    w.info = TA_Info;
+    parts_ = std::make_unique<journal::JournalFormParts>(*this, w);
+    parts_->applyTabMode = [this] { applyTabMode(); };
+    parts_->fillSummary = [this] { fillSummary(); };
+    parts_->forgetNames = [this] { names_.clear(); };
+    parts_->computeTabFlags = [this] { computeTabFlags(); };
     PC_1->tabBar()->setVisible(false);
     PC_1->setCurrentWidget(TS_Buchen);
     if (!designMode())
@@ -113,26 +128,7 @@ void TFKIdentBuchen::wireEvents()
     connect(CB_AkJAhr, &QCheckBox::clicked, this, [this] { guarded([this] { ReloadTab(); }); });
     ED_AktPeriode->OnComboChange = [this](TsCustomEdit*) { guarded([this] { ED_AktPeriodeChange(); }); };
     connect(PC_Infos, &QTabWidget::currentChanged, this, [this] { guarded([this] { BuildInfo(); }); });
-    pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) {
-        if (!data_)
-            return;
-        const QString word = sender->objectName().toUpper();
-        guarded([&] {
-            if (!data_->manualTab() && tabBar_)
-                tabBar_->setCurrentIndex(0);
-            if (word == QStringLiteral("SAVE")) {
-                ok = ValidateRow(true);
-            } else if (word == QStringLiteral("INSERT")) {
-                ok = false;
-                TA_Buchen->Last();
-                TA_Buchen->Append();
-                GR_Buchen->setFocus();
-            } else if (word == QStringLiteral("REFRESH")) {
-                ok = false;
-                ReloadTab();
-            }
-        });
-    };
+    pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) { parts_->navBarClick(sender, ok); };
     GR_Buchen->OnUpdateData = [this](TsGrid&, const TColumnEh& c, QString& text, QString& value, bool& useText,
                                      bool& handled) { cellCheck(c, text, value, useText, handled); };
     GR_Buchen->gridModel()->OnCellText = [this](const TColumnEh& c, QString& text, QColor&) { decorateCell(c, text); };
@@ -183,6 +179,7 @@ void TFKIdentBuchen::LoadData()
     TDM_Vamo& dm = DM_Vamo();
     TA_Buchen->SetDatabase(&dm.database());
     data_ = std::make_unique<journal::JournalData>(*TA_Buchen, dm, BasisDefs(), identJournalConfig());
+    parts_->setData(data_.get());
     data_->AfterDefaults = [this] { GR_Buchen->SetSelectedIndex(0); };
     data_->AfterStore = [this] { BuildInfo(); };
     TA_Buchen->AfterScroll = [this](TDataSet&) { BuildInfo(); };
@@ -215,21 +212,13 @@ void TFKIdentBuchen::FormShow()
     BuildInfo();
 }
 
-void TFKIdentBuchen::SelectPeriod(int period)
-{
-    for (int i = 0; i < ED_AktPeriode->Items().size(); ++i)
-        if (sStrToInt(ED_AktPeriode->Items()[i].left(2).trimmed()) == period) {
-            ED_AktPeriode->SelectItem(i);
-            return;
-        }
-}
+void TFKIdentBuchen::SelectPeriod(int period) { parts_->selectPeriod(period); }
 
 void TFKIdentBuchen::ED_AktPeriodeChange()
 {
-    const int i = ED_AktPeriode->ItemIndex();
-    if (!data_ || i < 0 || i >= ED_AktPeriode->Items().size())
+    const int period = parts_->chosenPeriod();
+    if (!data_ || period <= 0)
         return;
-    const int period = sStrToInt(ED_AktPeriode->Items()[i].left(2).trimmed());
     if (period != sStrToInt(BasisDefs().GetValue(QStringLiteral("AKTPER"))))
         data_->setCurrentPeriod(period);
     LA_Aktper->setText(QStringLiteral("akt.Periode ") + QString::number(period));
@@ -254,20 +243,7 @@ void TFKIdentBuchen::applyTabMode()
     PC_1->setCurrentWidget(data_->tab() == 1 && data_->importNr() == 0 ? TS_Extern : TS_Buchen);
 }
 
-void TFKIdentBuchen::ReloadTab()
-{
-    if (!data_)
-        return;
-    TA_Buchen->Close();
-    data_->setYearOnly(CB_AkJAhr->isChecked());
-    data_->setTab(tabBar_ ? tabBar_->currentIndex() : 0);
-    ED_Filter->SetText(QString());
-    filterText_.clear();
-    applyTabMode();
-    data_->reopen();
-    fillSummary();
-    GR_Buchen->viewport()->update();
-}
+void TFKIdentBuchen::ReloadTab() { parts_->reloadTab(); }
 
 void TFKIdentBuchen::fillSummary()
 {
@@ -300,15 +276,7 @@ QString TFKIdentBuchen::ImportName(int importnr)
     return row && !row->values.isEmpty() ? row->values.front().toString().trimmed() : QString();
 }
 
-void TFKIdentBuchen::GR_ExternOpen()
-{
-    if (!TA_Extern->Active() || TA_Extern->IsEmpty())
-        return;
-    data_->setImportNr(TA_Extern->FieldByName(QStringLiteral("importnr")).AsInteger());
-    data_->reopen();
-    PC_1->setCurrentWidget(TS_Buchen);
-    GR_Buchen->setFocus();
-}
+void TFKIdentBuchen::GR_ExternOpen() { parts_->openImport(); }
 
 // --- rows
 
@@ -320,29 +288,7 @@ void TFKIdentBuchen::SetPostingMonth()
 
 bool TFKIdentBuchen::ValidateRow(bool withMessage) { return !data_ || data_->validateRow(withMessage); }
 
-bool TFKIdentBuchen::formCloseQuery()
-{
-    if (data_ && TA_Buchen->Active() && editing(*TA_Buchen)) {
-        if (ValidateRow(true)) {
-            if (!AskSaveChanges(*TA_Buchen))
-                return false;
-        } else if (sMessageDlg(QStringLiteral("!J_N"), windowTitle(), QStringLiteral("Wollen Sie beenden ohne zu speichern?"),
-                               QStringLiteral("kbuch_253"), {})
-                   != mrYes) {
-            return false;
-        } else {
-            TA_Buchen->Cancel();
-        }
-    }
-    if (loaded_) {
-        DM_Vamo().SaveGridLayout(*GR_Buchen);
-        DM_Vamo().SaveGridLayout(*GR_Extern);
-    }
-    TA_Info->Close();
-    TA_Buchen->Close();
-    TA_Extern->Close();
-    return true;
-}
+bool TFKIdentBuchen::formCloseQuery() { return parts_->closeQuery(loaded_, false); }
 
 void TFKIdentBuchen::closeEvent(QCloseEvent* e)
 {
@@ -422,14 +368,7 @@ void TFKIdentBuchen::cellCheck(const TColumnEh& column, QString& text, QString& 
     BuildInfo();
 }
 
-void TFKIdentBuchen::runLookup(const QString& fieldName)
-{
-    const int col = columnOf(fieldName);
-    if (col < 0)
-        return;
-    GR_Buchen->SetSelectedIndex(col);
-    ktools::CallGridButton(GR_Buchen, this);
-}
+void TFKIdentBuchen::runLookup(const QString& fieldName) { parts_->runLookup(fieldName); }
 
 // --- display
 
@@ -538,20 +477,7 @@ void TFKIdentBuchen::BuildInfo()
         }
     } catch (const EVamo&) {
     }
-    TA_Info->DisableControls();
-    TA_Info->Close();
-    TA_Info->CreateTable();
-    TA_Info->Open();
-    for (const journal::InfoRow& r : lines.rows()) {
-        TA_Info->Append();
-        TA_Info->FieldByName(QStringLiteral("Bezeich")).SetAsString(r.label);
-        TA_Info->FieldByName(QStringLiteral("Info")).SetAsString(r.info);
-        TA_Info->FieldByName(QStringLiteral("Info2")).SetAsString(r.info2);
-        TA_Info->FieldByName(QStringLiteral("Info3")).SetAsString(r.info3);
-        TA_Info->Post();
-    }
-    TA_Info->First();
-    TA_Info->EnableControls();
+    parts_->fillInfo(lines, false);
     rebuilding_ = false;
 }
 
@@ -571,31 +497,13 @@ void TFKIdentBuchen::GR_BuchenDblClick()
 
 // --- keys
 
-int TFKIdentBuchen::columnOf(const QString& fieldName) const
-{
-    for (int i = 0; i < GR_Buchen->gridModel()->ColumnCountShown(); ++i)
-        if (const TColumnEh* c = GR_Buchen->ShownColumn(i); c && same(c->FieldName, fieldName.toLatin1().constData()))
-            return i;
-    return -1;
-}
+int TFKIdentBuchen::columnOf(const QString& fieldName) const { return parts_->columnOf(fieldName); }
 
-QString TFKIdentBuchen::selectedField() const
-{
-    const TColumnEh* c = GR_Buchen->SelectedColumn();
-    return c ? c->FieldName : QString();
-}
+QString TFKIdentBuchen::selectedField() const { return parts_->selectedField(); }
 
 void TFKIdentBuchen::copyFromSnapshot()
 {
-    if (!editing(*TA_Buchen))
-        TA_Buchen->Edit();
-    if (TField* f = TA_Buchen->FindField(selectedField())) {
-        const QVariantList row = data_->insertionSnapshot().toList();
-        QString text;
-        if (!row.isEmpty() && row.front().toString().split(u';').contains(f->FieldName().toUpper()))
-            text = QVariant(sVarValue(row, f->FieldName())).toString();
-        f->SetAsString(text);
-    }
+    parts_->copySnapshotCell();
     // On to the next column that is neither read-only nor hidden.
     for (int i = GR_Buchen->SelectedIndex() + 1; i < GR_Buchen->gridModel()->ColumnCountShown(); ++i) {
         const TColumnEh* c = GR_Buchen->ShownColumn(i);
@@ -611,33 +519,14 @@ bool TFKIdentBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
 {
     if (!data_ || !TA_Buchen->Active())
         return false;
+    if (const std::optional<bool> handled = parts_->commonKey(key))
+        return *handled;
     const bool manual = data_->manualTab();
     switch (key) {
-    case Qt::Key_Up:
-        if (!editing(*TA_Buchen))
-            return false;
-        if (data_->validateRow(false))
-            TA_Buchen->Post();
-        else
-            TA_Buchen->Cancel();
-        return true;
-    case Qt::Key_Escape:
-        TA_Buchen->Cancel();
-        ED_Filter->setFocus();
-        return true;
-    case Qt::Key_Insert:
-        if (manual)
-            TA_Buchen->Append();
-        return true;
     case Qt::Key_F7:
         if (!manual)
             return false;
         copyFromSnapshot();
-        return true;
-    case Qt::Key_F5:
-        names_.clear();
-        data_->reopen();
-        computeTabFlags();
         return true;
     case Qt::Key_F2:
     case Qt::Key_F4:
@@ -742,19 +631,8 @@ bool TFKIdentBuchen::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    if (watched == ED_Filter && data_ && e->type() == QEvent::FocusOut && ED_Filter->Text() != filterText_) {
-        filterText_ = ED_Filter->Text();
-        guarded([this] {
-            std::vector<table::FilterColumn> columns;
-            for (const TColumnEh& c : GR_Buchen->Columns())
-                if (TField* f = TA_Buchen->FindField(c.FieldName))
-                    columns.push_back({f->FieldName(), f->DataType()});
-            TA_Buchen->Close();
-            data_->setFilter(journal::journalFilter(ED_Filter->Text(), columns));
-            data_->reopen();
-            fillSummary();
-        });
-    }
+    if (watched == ED_Filter && data_ && e->type() == QEvent::FocusOut)
+        guarded([this] { parts_->filterExit(); });
     return TsForm::eventFilter(watched, e);
 }
 

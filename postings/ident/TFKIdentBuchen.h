@@ -7,6 +7,7 @@
 #include "framework/forms/TsForm.h"
 #include "postings/ident/IdentRules.h"
 #include "postings/journal/JournalData.h"
+#include "postings/journal/JournalFormParts.h"
 #include "postings/journal/JournalInfo.h"
 
 #include <QHash>
@@ -103,12 +104,12 @@ private:
     void guarded(F&& work);
 
     std::unique_ptr<journal::JournalData> data_;
+    std::unique_ptr<journal::JournalFormParts> parts_;
     std::array<bool, journal::kTabCount> flags_{};
     QTabBar* tabBar_ = nullptr;
     QHash<QString, QString> names_;
     bool loaded_ = false;
     bool rebuilding_ = false;
-    QString filterText_;
 };
 
 void registerIdentJournalForm();

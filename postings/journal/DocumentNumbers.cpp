@@ -6,7 +6,6 @@
 #include "postings/journal/NewRowDefaults.h"
 #include "shell/datamodule/SqlRows.h"
 
-#include <QThread>
 
 namespace vamo::postings::journal {
 
@@ -29,11 +28,12 @@ QString claimDocumentNumber(TsTransaction& tr, int attempts)
             if (changed > 0)
                 return next;
         } catch (const EDatabaseError&) {
-            // Another workstation holds the row until its posting commits: try again.
+            // The transaction waited for another workstation's store, which took the number meanwhile (an update
+            // conflict), or it does not wait and the row is held: read the number again.
         }
-        QThread::msleep(unsigned(std::min(5 + attempt * 5, 50)));
     }
-    throw EVamo(QStringLiteral("Keine Belegnummer frei (K_BASIS.AKTBELEGNR ist gesperrt)"));
+    throw EVamo(QStringLiteral("Keine Belegnummer frei: andere Arbeitsplätze vergeben gerade Belegnummern (K_BASIS.AKTBELEGNR). "
+                               "Bitte speichern Sie die Zeile erneut."));
 }
 
 } // namespace vamo::postings::journal

@@ -62,12 +62,8 @@ TFKBuchen::~TFKBuchen() = default;
 template <class F>
 void TFKBuchen::guarded(F&& work)
 {
-    try {
-        work();
-    } catch (const EAbort&) {
-    } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
-    }
+    if (parts_)
+        parts_->guarded(std::forward<F>(work));
 }
 
 void TFKBuchen::registerHandlers(forms::HandlerTable& h)
@@ -110,6 +106,25 @@ void TFKBuchen::bindFields(forms::ComponentBinder& b)
 void TFKBuchen::FormCreate()
 {
     tabBar_ = TC_1->findChild<QTabBar*>();
+    JournalWidgets w;
+    w.navBar = pNavBar1;
+    w.yearOnly = CB_AkJAhr;
+    w.filter = ED_Filter;
+    w.tabs = tabBar_;
+    w.pages = PC_1;
+    w.postingsPage = TS_Buchen;
+    w.summaryPage = TS_Extern;
+    w.postings = GR_Buchen;
+    w.summary = GR_Extern;
+    w.period = ED_AktPeriode;
+    w.table = TA_Buchen;
+    w.summaryTable = TA_Extern;
+    w.info = TA_Info;
+    parts_ = std::make_unique<JournalFormParts>(*this, w);
+    parts_->applyTabMode = [this] { applyTabMode(); };
+    parts_->fillSummary = [this] { fillSummary(); };
+    parts_->forgetNames = [this] { names_.clear(); };
+    parts_->computeTabFlags = [this] { computeTabFlags(); };
     PC_1->tabBar()->setVisible(false);
     PC_1->setCurrentWidget(TS_Buchen);
     if (!designMode()) {
@@ -185,6 +200,7 @@ void TFKBuchen::LoadData()
     TDM_Vamo& dm = DM_Vamo();
     TA_Buchen->SetDatabase(&dm.database());
     data_ = std::make_unique<JournalData>(*TA_Buchen, dm, BasisDefs());
+    parts_->setData(data_.get());
     data_->AfterDefaults = [this] { GR_Buchen->SetSelectedIndex(columnOf(QStringLiteral("budatum"))); };
     data_->AfterStore = [this] { BuildInfo(); };
     TA_Buchen->AfterScroll = [this](TDataSet&) { BuildInfo(); };
@@ -265,14 +281,7 @@ void TFKBuchen::showAktper()
     LA_Aktper->setText(QStringLiteral("akt.Periode ") + ED_AktPeriode->Text());
 }
 
-void TFKBuchen::SelectPeriod(int period)
-{
-    for (int i = 0; i < ED_AktPeriode->Items().size(); ++i)
-        if (sStrToInt(ED_AktPeriode->Items()[i].left(2).trimmed()) == period) {
-            ED_AktPeriode->SelectItem(i);
-            return;
-        }
-}
+void TFKBuchen::SelectPeriod(int period) { parts_->selectPeriod(period); }
 
 // --- tabs
 
@@ -312,20 +321,7 @@ void TFKBuchen::applyTabMode()
     PC_1->setCurrentWidget(data_->tab() == 1 && data_->importNr() == 0 ? TS_Extern : TS_Buchen);
 }
 
-void TFKBuchen::ReloadTab()
-{
-    if (!data_)
-        return;
-    TA_Buchen->Close();
-    data_->setYearOnly(CB_AkJAhr->isChecked());
-    data_->setTab(tabBar_ ? tabBar_->currentIndex() : 0);
-    ED_Filter->SetText(QString());
-    filterText_.clear();
-    applyTabMode();
-    data_->reopen();
-    fillSummary();
-    GR_Buchen->viewport()->update();
-}
+void TFKBuchen::ReloadTab() { parts_->reloadTab(); }
 
 void TFKBuchen::TC_1Change() { ReloadTab(); }
 void TFKBuchen::CB_AkJAhrClick() { ReloadTab(); }
@@ -365,15 +361,7 @@ QString TFKBuchen::ImportName(int importnr)
     return row && !row->values.isEmpty() ? row->values.front().toString().trimmed() : QString();
 }
 
-void TFKBuchen::GR_ExternOpen()
-{
-    if (!TA_Extern->Active() || TA_Extern->IsEmpty())
-        return;
-    data_->setImportNr(TA_Extern->FieldByName(QStringLiteral("importnr")).AsInteger());
-    data_->reopen();
-    PC_1->setCurrentWidget(TS_Buchen);
-    GR_Buchen->setFocus();
-}
+void TFKBuchen::GR_ExternOpen() { parts_->openImport(); }
 
 // --- settings tab
 
@@ -423,29 +411,7 @@ void TFKBuchen::GR_BuchenExit()
         TA_Buchen->Cancel();
 }
 
-bool TFKBuchen::FormCloseQuery()
-{
-    if (data_ && TA_Buchen->Active() && !TA_Buchen->IsEmpty()) {
-        if (ValidateRow(true)) {
-            if (!AskSaveChanges(*TA_Buchen))
-                return false;
-        } else if (sMessageDlg(QStringLiteral("!J_N"), windowTitle(), QStringLiteral("Wollen Sie beenden ohne zu speichern?"),
-                               QStringLiteral("kbuch_253"), {})
-                   != mrYes) {
-            return false;
-        } else {
-            TA_Buchen->Cancel();
-        }
-    }
-    if (loaded_) {
-        DM_Vamo().SaveGridLayout(*GR_Buchen);
-        DM_Vamo().SaveGridLayout(*GR_Extern);
-    }
-    TA_Info->Close();
-    TA_Buchen->Close();
-    TA_Extern->Close();
-    return true;
-}
+bool TFKBuchen::FormCloseQuery() { return parts_->closeQuery(loaded_, true); }
 
 void TFKBuchen::closeEvent(QCloseEvent* e)
 {
@@ -465,27 +431,7 @@ void TFKBuchen::closeEvent(QCloseEvent* e)
     TsForm::closeEvent(e);
 }
 
-void TFKBuchen::pNavBar1ButtonClick(QObject* sender, bool& ok)
-{
-    if (!data_)
-        return;
-    const QString word = sender->objectName().toUpper();
-    guarded([&] {
-        if (!data_->manualTab() && tabBar_)
-            tabBar_->setCurrentIndex(0); // runs the tab change
-        if (word == QStringLiteral("SAVE")) {
-            ok = ValidateRow(true);
-        } else if (word == QStringLiteral("INSERT")) {
-            ok = false;
-            TA_Buchen->Last();
-            TA_Buchen->Append();
-            GR_Buchen->setFocus();
-        } else if (word == QStringLiteral("REFRESH")) {
-            ok = false;
-            ReloadTab();
-        }
-    });
-}
+void TFKBuchen::pNavBar1ButtonClick(QObject* sender, bool& ok) { parts_->navBarClick(sender, ok); }
 
 // --- cell checks
 
@@ -542,14 +488,7 @@ void TFKBuchen::cellCheck(const TColumnEh& column, QString& text, QString& value
     BuildInfo();
 }
 
-void TFKBuchen::runLookup(const QString& fieldName)
-{
-    const int col = columnOf(fieldName);
-    if (col < 0)
-        return;
-    GR_Buchen->SetSelectedIndex(col);
-    ktools::CallGridButton(GR_Buchen, this);
-}
+void TFKBuchen::runLookup(const QString& fieldName) { parts_->runLookup(fieldName); }
 
 // --- display
 
@@ -603,9 +542,6 @@ void TFKBuchen::BuildInfo()
     if (!data_ || !TA_Buchen->Active() || rebuilding_)
         return;
     rebuilding_ = true;
-    const QString remembered = TA_Info->Active() && !TA_Info->IsEmpty()
-                                   ? TA_Info->FieldByName(QStringLiteral("Bezeich")).AsString()
-                                   : QString();
     InfoLines lines;
     try {
         if (PC_Infos->currentWidget() == TS_Info && !TA_Buchen->IsEmpty()) {
@@ -647,49 +583,13 @@ void TFKBuchen::BuildInfo()
     } catch (const EVamo&) {
         // The info stays as far as it was built.
     }
-    TA_Info->DisableControls();
-    TA_Info->Close();
-    TA_Info->CreateTable();
-    TA_Info->Open();
-    for (const InfoRow& r : lines.rows()) {
-        TA_Info->Append();
-        TA_Info->FieldByName(QStringLiteral("Bezeich")).SetAsString(r.label);
-        TA_Info->FieldByName(QStringLiteral("Info")).SetAsString(r.info);
-        TA_Info->FieldByName(QStringLiteral("Info2")).SetAsString(r.info2);
-        TA_Info->FieldByName(QStringLiteral("Info3")).SetAsString(r.info3);
-        TA_Info->Post();
-    }
-    if (remembered.isEmpty() || !TA_Info->Locate(QStringLiteral("Bezeich"), remembered))
-        TA_Info->First();
-    TA_Info->EnableControls();
+    parts_->fillInfo(lines, true);
     rebuilding_ = false;
 }
 
 // --- selection, sorting, drill-down, layouts
 
-void TFKBuchen::ED_FilterExit()
-{
-    // Only a changed selection reads the postings again (a message or a dialog taking the focus changes none).
-    if (!data_ || ED_Filter->Text() == filterText_)
-        return;
-    filterText_ = ED_Filter->Text();
-    std::vector<table::FilterColumn> columns;
-    for (const TColumnEh& c : GR_Buchen->Columns())
-        if (TField* f = TA_Buchen->FindField(c.FieldName))
-            columns.push_back({f->FieldName(), f->DataType()});
-    const table::WordFilter filter = journalFilter(ED_Filter->Text(), columns);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        TA_Buchen->Close();
-        data_->setFilter(filter);
-        data_->reopen();
-        fillSummary();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-}
+void TFKBuchen::ED_FilterExit() { parts_->filterExit(); }
 
 void TFKBuchen::GR_BuchenTitleClick(int viewColumn)
 {
@@ -730,19 +630,9 @@ void TFKBuchen::StandardTabellenaufbauladen2Click()
 
 // --- keys
 
-int TFKBuchen::columnOf(const QString& fieldName) const
-{
-    for (int i = 0; i < GR_Buchen->gridModel()->ColumnCountShown(); ++i)
-        if (const TColumnEh* c = GR_Buchen->ShownColumn(i); c && same(c->FieldName, fieldName.toLatin1().constData()))
-            return i;
-    return -1;
-}
+int TFKBuchen::columnOf(const QString& fieldName) const { return parts_->columnOf(fieldName); }
 
-QString TFKBuchen::selectedField() const
-{
-    const TColumnEh* c = GR_Buchen->SelectedColumn();
-    return c ? c->FieldName : QString();
-}
+QString TFKBuchen::selectedField() const { return parts_->selectedField(); }
 
 void TFKBuchen::openDropDown()
 {
@@ -751,19 +641,7 @@ void TFKBuchen::openDropDown()
 
 void TFKBuchen::copyFromSnapshot()
 {
-    if (!editing(*TA_Buchen))
-        TA_Buchen->Edit();
-    const QString field = selectedField();
-    if (TField* f = TA_Buchen->FindField(field)) {
-        const QVariantList row = data_->insertionSnapshot().toList();
-        QString text;
-        if (!row.isEmpty()) {
-            const int i = int(row.front().toString().split(u';').indexOf(f->FieldName().toUpper()));
-            if (i >= 0 && i + 1 < row.size())
-                text = sVarValue(row, f->FieldName());
-        }
-        f->SetAsString(text);
-    }
+    parts_->copySnapshotCell();
     std::vector<ColumnInfo> columns;
     for (int i = 0; i < GR_Buchen->gridModel()->ColumnCountShown(); ++i) {
         const TColumnEh* c = GR_Buchen->ShownColumn(i);
@@ -781,43 +659,17 @@ bool TFKBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
 {
     if (!data_ || !TA_Buchen->Active())
         return false;
+    if (const std::optional<bool> handled = parts_->commonKey(key))
+        return *handled;
     const bool manual = data_->manualTab();
     const QString herkunft = TA_Buchen->IsEmpty() && !editing(*TA_Buchen)
                                  ? QString()
                                  : TA_Buchen->FieldByName(QStringLiteral("herkunft")).AsString();
     switch (key) {
-    case Qt::Key_Up:
-        if (!editing(*TA_Buchen))
-            return false;
-        if (data_->validateRow(false))
-            TA_Buchen->Post();
-        else
-            TA_Buchen->Cancel();
-        return true;
-    case Qt::Key_Escape:
-        TA_Buchen->Cancel();
-        ED_Filter->setFocus();
-        return true;
-    case Qt::Key_Insert:
-        if (manual)
-            TA_Buchen->Append();
-        return true;
     case Qt::Key_F7:
         if (!manual)
             return false;
         copyFromSnapshot();
-        return true;
-    case Qt::Key_F5:
-        names_.clear();
-        GR_Buchen->setEnabled(false);
-        try {
-            data_->reopen();
-            computeTabFlags();
-        } catch (...) {
-            GR_Buchen->setEnabled(true);
-            throw;
-        }
-        GR_Buchen->setEnabled(true);
         return true;
     case Qt::Key_F2:
     case Qt::Key_F4:

@@ -6,6 +6,7 @@
 #include "framework/forms/TsForm.h"
 #include "postings/journal/CellChecks.h"
 #include "postings/journal/JournalData.h"
+#include "postings/journal/JournalFormParts.h"
 #include "postings/journal/JournalInfo.h"
 
 #include <QHash>
@@ -132,6 +133,7 @@ private:
     void guarded(F&& work);
 
     std::unique_ptr<JournalData> data_;
+    std::unique_ptr<JournalFormParts> parts_;
     std::array<bool, kTabCount> flags_{};
     QTabBar* tabBar_ = nullptr;
     QHash<QString, QString> names_; // key -> name, until F5
@@ -139,7 +141,6 @@ private:
     QStringList layoutWork_;
     bool loaded_ = false;
     bool rebuilding_ = false;
-    QString filterText_; // the selection the postings were read with
 };
 
 // Registers the form class "TFKBuchen" and its built-in design.

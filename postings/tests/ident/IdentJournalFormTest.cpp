@@ -72,6 +72,62 @@ protected:
         QApplication::sendEvent(form->GR_Buchen, &e);
         QApplication::processEvents();
     }
+    // Keys as the operator types them: to the widget that has the focus (the grid or its cell editor).
+    QWidget* focus() { return QApplication::focusWidget() ? QApplication::focusWidget() : form->GR_Buchen; }
+    void press(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(focus(), &e);
+        QApplication::processEvents();
+    }
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(focus(), &e);
+            QKeyEvent r(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(focus(), &r);
+        }
+        QApplication::processEvents();
+    }
+    // A cell typed over and left with Enter.
+    void enterCell(const QString& text)
+    {
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(text);
+        press(Qt::Key_Return);
+    }
+    int column(const char* field)
+    {
+        for (int i = 0; i < form->GR_Buchen->gridModel()->ColumnCountShown(); ++i)
+            if (form->GR_Buchen->ShownColumn(i)->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return i;
+        ADD_FAILURE() << "no column " << field;
+        return 0;
+    }
+    QString selected() { return form->GR_Buchen->SelectedColumn() ? form->GR_Buchen->SelectedColumn()->FieldName.toLower() : QString(); }
+    // Ins and a complete row typed cell by cell, up to the quantity.
+    void typeRow(const QString& text)
+    {
+        press(Qt::Key_Insert);
+        ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+        ASSERT_EQ(selected(), "herkunft");
+        press(Qt::Key_Return);
+        ASSERT_EQ(selected(), "buchdatum");
+        enterCell("15.09.2024");
+        ASSERT_EQ(selected(), "identnr");
+        enterCell("i1001"); // "i" at the start becomes "I"; the ident fills sender, activity and text
+        ASSERT_EQ(selected(), "ktnr");
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        ASSERT_EQ(selected(), "buchtext");
+        enterCell(text);
+        ASSERT_EQ(selected(), "buchmenge");
+        enterCell("2,5");
+        ASSERT_EQ(selected(), "empfktnr");
+        press(Qt::Key_A, Qt::ControlModifier);
+        type("tA1");
+    }
     // Commits a cell as the grid's cell editor does.
     bool commit(const char* field, const QString& text)
     {
@@ -244,4 +300,124 @@ TEST_F(IdentJournal, EnterRulesRowCheckAndBalances)
     // The incomplete row is not stored.
     key(Qt::Key_Up);
     EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH").toInt(), 3);
+}
+
+TEST_F(IdentJournal, APostingTypedWithTheKeyboardIsStored)
+{
+    JournalMessages messages;
+    open();
+    typeRow("Getippt");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(form->TA_Buchen->FieldByName("identnr").AsString(), "I1001");
+    EXPECT_EQ(form->TA_Buchen->FieldByName("ktnr").AsString(), "K100");
+    EXPECT_EQ(form->TA_Buchen->FieldByName("leistnr").AsInteger(), 1);
+    press(Qt::Key_Return); // Enter on the last column moves on and stores the row
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH where IDENTNR = 'I1001' and KTNR = 'K100' and LEISTNR = 1 "
+                           "and EMPFKTNR = 'TA1' and BUCHMENGE = 2.5 and BUCHTEXT = 'Getippt' and MONAT = 202409 "
+                           "and JOURNALNR > 0")
+                  .toInt(),
+              1)
+        << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(client.value("select count(*) from K_MENGEN where SATZART = 'I' and ISTMENGE = 2.5").toInt(), 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+TEST_F(IdentJournal, F7CopiesTheCellOfTheRowBeforeAndSkipsReadOnlyAndHiddenColumns)
+{
+    identPosting(client, "M", 202409, "I1002", "K400", 2, "TA1", 4, "Vorlage");
+    JournalMessages messages;
+    open();
+    struct Case {
+        const char* field;
+        const char* readOnly; // a column made read-only ("" none)
+        const char* hidden;   // a column hidden ("" none)
+        const char* copied;   // the field's value after F7
+        const char* next;     // the column selected after F7
+    };
+    const Case cases[] = {
+        {"buchdatum", "", "", "10.09.2024", "identnr"},
+        {"identnr", "", "", "I1002", "ktnr"},
+        {"identnr", "ktnr", "", "I1002", "leistnr"},
+        {"ktnr", "", "leistnr", "K400", "buchtext"},
+        {"leistnr", "buchtext", "", "2", "buchmenge"},
+        {"buchtext", "", "", "Vorlage", "buchmenge"},
+        {"buchmenge", "", "", "4", "empfktnr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.readOnly + " " + c.hidden);
+        for (TColumnEh& col : form->GR_Buchen->Columns()) {
+            col.ReadOnly = col.FieldName.compare(QLatin1String(c.readOnly), Qt::CaseInsensitive) == 0;
+            col.Visible = col.FieldName.compare(QLatin1String(c.hidden), Qt::CaseInsensitive) != 0;
+        }
+        form->GR_Buchen->ColumnsChanged();
+        press(Qt::Key_Insert);
+        ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+        form->GR_Buchen->SetSelectedIndex(column(c.field));
+        QApplication::processEvents();
+        press(Qt::Key_F7);
+        TField& f = form->TA_Buchen->FieldByName(QLatin1String(c.field));
+        const QString value = f.DataType() == ftDate || f.DataType() == ftDateTime
+                                  ? f.AsDateTime().date().toString("dd.MM.yyyy")
+                                  : f.AsString().trimmed();
+        EXPECT_EQ(value, QLatin1String(c.copied));
+        EXPECT_EQ(selected(), QLatin1String(c.next));
+        press(Qt::Key_Escape); // the cell editor F7's move opened
+        if (form->TA_Buchen->State() != dsBrowse)
+            press(Qt::Key_Escape);
+        ASSERT_EQ(form->TA_Buchen->State(), dsBrowse);
+        form->GR_Buchen->setFocus();
+    }
+    // On the last column F7 copies and stores the row as Enter does.
+    for (TColumnEh& col : form->GR_Buchen->Columns()) {
+        col.ReadOnly = false;
+        col.Visible = true;
+    }
+    form->GR_Buchen->ColumnsChanged();
+    press(Qt::Key_Insert);
+    for (int i = 0; i < 12 && form->TA_Buchen->State() == dsInsert; ++i)
+        press(Qt::Key_F7);
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH where BUCHTEXT = 'Vorlage' and IDENTNR = 'I1002' "
+                           "and EMPFKTNR = 'TA1' and BUCHMENGE = 4")
+                  .toInt(),
+              2)
+        << messages.texts().join('\n').toStdString();
+}
+
+TEST_F(IdentJournal, AFailedStoreKeepsTheRowInEditWithTheErrorShown)
+{
+    client.exec("create exception E_ABGELEHNT 'Buchung abgelehnt'");
+    client.exec("create trigger T_ABLEHNEN for K_IDENTBUCH before insert as begin "
+                "if (new.BUCHTEXT = 'FEHLER') then exception E_ABGELEHNT; end");
+    JournalMessages messages;
+    open();
+    typeRow("FEHLER");
+    if (HasFatalFailure())
+        return;
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->TA_Buchen->State(), dsInsert);
+    bool shown = false;
+    for (const QString& t : messages.texts())
+        shown = shown || t.contains("Buchung abgelehnt");
+    EXPECT_TRUE(shown) << messages.texts().join('\n').toStdString();
+    // The row is kept as typed.
+    EXPECT_EQ(form->TA_Buchen->FieldByName("identnr").AsString(), "I1001");
+    EXPECT_EQ(form->TA_Buchen->FieldByName("empfktnr").AsString(), "TA1");
+    EXPECT_DOUBLE_EQ(form->TA_Buchen->FieldByName("buchmenge").AsFloat(), 2.5);
+    EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH").toInt(), 0);
+    EXPECT_EQ(client.value("select count(*) from K_MENGEN where SATZART = 'I'").toInt(), 0);
+    EXPECT_EQ(client.value("select count(*) from LOCKING").toInt(), 0);
+    // Mended, the same row is stored.
+    form->GR_Buchen->SetSelectedIndex(column("buchtext"));
+    QApplication::processEvents();
+    form->GR_Buchen->setFocus();
+    enterCell("richtig");
+    form->GR_Buchen->SetSelectedIndex(column("empfktnr"));
+    QApplication::processEvents();
+    form->GR_Buchen->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH where BUCHTEXT = 'richtig' and BUCHMENGE = 2.5").toInt(), 1);
 }

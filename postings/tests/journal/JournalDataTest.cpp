@@ -1,9 +1,13 @@
 // The postings table of the journal end to end on the journal client: a new row's defaults, storing it with a
 // generator number, its derived cost line and a claimed document number, the record lock, the closing period,
 // closed months, two workstations numbering at once, and the window selects.
+#include "framework/core/Errors.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/table/CallerTransaction.h"
 #include "framework/table/TsTable.h"
+#include "postings/journal/DocumentNumbers.h"
 #include "postings/journal/JournalData.h"
+#include "shell/datamodule/SqlRows.h"
 #include "JournalClient.h"
 
 #include <QElapsedTimer>
@@ -234,6 +238,69 @@ TEST_F(JournalTable, TwoWorkstationsNumberDocumentsAtOnce)
     for (const QStringList& list : numbers)
         for (const QString& n : list)
             EXPECT_TRUE(stored.contains(n)) << n.toStdString();
+}
+
+// Another workstation's store holds K_BASIS while it runs: the claim waits for its end and takes the number after
+// the one it committed, or the same one when it rolled back.
+TEST_F(JournalTable, AClaimWaitsForTheStoreOfAnotherConnection)
+{
+    JournalMessages messages;
+    auto other = client.connect();
+    QStringList numbers;
+    for (const bool commit : {true, false}) {
+        vamo::table::CallerTransaction holder(*other);
+        const QString taken = commit ? QStringLiteral("42") : QStringLiteral("44");
+        vamo::datamodule::execIn(holder.transaction(), "update K_BASIS set AKTBELEGNR = :N", {{"N", taken}});
+        std::string error;
+        qint64 waited = 0;
+        std::thread store([&] {
+            try {
+                QElapsedTimer clock;
+                clock.start();
+                table.Append();
+                fillRow();
+                table.Post();
+                waited = clock.elapsed();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (commit)
+            holder.Commit();
+        else
+            holder.Rollback();
+        store.join();
+        EXPECT_EQ(error, "");
+        EXPECT_GE(waited, 300);
+        EXPECT_EQ(table.State(), dsBrowse);
+        numbers << data.lastDocumentNumber();
+    }
+    EXPECT_EQ(numbers, (QStringList{"43", "44"}));
+    EXPECT_EQ(client.value("select count(*) from K_BUCH where BELEGNR in ('43', '44')").toInt(), 2);
+    EXPECT_EQ(client.value("select AKTBELEGNR from K_BASIS").toString().trimmed(), "44");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+// A transaction that does not wait gives up after a few tries at once, with a message, instead of spinning.
+TEST_F(JournalTable, AClaimThatCannotHaveTheRowGivesUpAtOnce)
+{
+    auto other = client.connect();
+    vamo::table::CallerTransaction holder(*other);
+    vamo::datamodule::execIn(holder.transaction(), "update K_BASIS set AKTBELEGNR = '42'");
+    vamo::table::CallerTransaction mine(client.db()); // does not wait for locks
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    try {
+        claimDocumentNumber(mine.transaction());
+    } catch (const EVamo& e) {
+        text = e.text();
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(text.contains("Keine Belegnummer frei")) << text.toStdString();
+    holder.Rollback();
+    EXPECT_EQ(claimDocumentNumber(mine.transaction()), "42");
 }
 
 TEST_F(JournalTable, WindowSelectsUseTheIndexAndKeepFewWindows)

@@ -3,6 +3,7 @@
 // leaves the other row as it was; the delete after Esc removes the chosen row; the cell editor or a lookup taking
 // the focus is no leaving of the grid; F5 anywhere in the form, F7 through a row.
 #include "framework/controls/TsEdit.h"
+#include "framework/core/Helpers.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -10,10 +11,21 @@
 #include "postings/PostingsForms.h"
 #include "postings/journal/TFKBuchen.h"
 #include "shell/datamodule/ValueLists.h"
+#include "shell/main/FormRegistry.h"
+#include "shell/main/MainMessages.h"
+#include "shell/main/MenuWidgets.h"
+#include "shell/main/ProgramForms.h"
+#include "shell/main/TFHaupt.h"
+#include "tests/TestSupport.h"
 #include "JournalClient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,6 +38,18 @@ using namespace vamo::test;
 using vamo::grid::TColumnEh;
 
 namespace {
+
+// The lookup service of the main window: records the request; the lookup takes the focus while it is open.
+struct RecordingLookups : vamo::shell::LookupService {
+    QStringList* commands = nullptr;
+    QString serveLookup(const CommandRequest& r) override
+    {
+        *commands << r.Name;
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        return {};
+    }
+};
 
 class JournalTyping : public ::testing::Test {
 protected:
@@ -41,13 +65,10 @@ protected:
         defs.SetValue(QStringLiteral("AKTBELEGNR"), QString());
         for (auto& [name, entries] : vamo::datamodule::BuildValueLists())
             defs.List(name) = entries;
+        defs.SetValue(QStringLiteral("Gruppe"), QStringLiteral("ADMIN"));
+        defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
         dm.LoadClientSettings();
-        defs.OnExecuteCommand = [this](const CommandRequest& r, QString&) {
-            commands << r.Name;
-            // A lookup or a dialog takes the focus away from the form while it is open.
-            if (QWidget* f = QApplication::focusWidget())
-                f->clearFocus();
-        };
+        lookups.commands = &commands;
         setMessageSeam([this](const MessageRequest& r) {
             messages << r.text;
             // The message box takes the focus while it is shown.
@@ -59,18 +80,48 @@ protected:
     }
     void TearDown() override
     {
-        form.reset();
+        if (form)
+            form->TA_Buchen->Cancel();
+        window.reset();
         setMessageSeam({});
         BasisDefs().OnExecuteCommand = nullptr;
         BasisDefs().Database = nullptr;
     }
+    // The main window with the shipped menu; "Buchungen" / "Buchen" opens the journal through the dispatcher.
     void open()
     {
-        form.reset(static_cast<TFKBuchen*>(vamo::forms::CreateFormByName(QStringLiteral("TFKBuchen"), QString())));
-        ASSERT_NE(form, nullptr);
-        form->resize(900, 600);
-        form->show();
-        QApplication::setActiveWindow(form.get());
+        QFile menu(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
+        QStringList lines;
+        if (menu.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : menu.readAll().split('\n'))
+                lines << QString::fromLatin1(line).trimmed();
+        else
+            lines << QStringLiteral("[MENUE]") << QStringLiteral("1=0,\"&Buchungen\",\"\",0")
+                  << QStringLiteral("2=1,\"Buchen\",\"TFKBuchen||||\",,0,\"\",0");
+        BasisDefs().List(QStringLiteral("Menue")) = lines;
+        vamo::shell::registerProgramForms(registry);
+        vamo::shell::MainWindowSetup setup;
+        setup.forms = &registry;
+        setup.database = &client.db();
+        setup.lookups = &lookups;
+        setup.dataRoot = dir.file(QStringLiteral("root"));
+        setup.pluginFolder = dir.file(QStringLiteral("plugins"));
+        setup.settingsFile = dir.file(QStringLiteral("vamo.ini"));
+        window = std::make_unique<vamo::shell::TFHaupt>(setup);
+        window->resize(1200, 900);
+        window->show();
+        window->LoadMenue();
+        QAction* item = vamo::shell::findMenuItemByCommand(window->menuBar(), QStringLiteral("TFKBuchen"), true);
+        ASSERT_NE(item, nullptr);
+        window->Menueclick(item);
+        QCoreApplication::sendPostedEvents(window.get(), vamo::shell::WM_RUNMENUITEM);
+        for (QMdiSubWindow* sub : window->mdiArea()->subWindowList())
+            if (auto* f = qobject_cast<TFKBuchen*>(sub->widget()))
+                form = f;
+        ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+        form->TA_Buchen->SetLockIdentity(journalAnna);
+        form->window()->resize(1000, 700);
+        QApplication::setActiveWindow(window.get());
         QApplication::processEvents();
         grid()->setFocus();
         QApplication::processEvents();
@@ -127,12 +178,26 @@ protected:
         ADD_FAILURE() << "no row " << butext.toStdString();
         return -1;
     }
-    void post(const char* butext, double betrag)
+    void post(const char* butext, double betrag, int koartnr = 5000)
     {
         client.exec(QStringLiteral("insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, "
                                    "KOARTNR, KZSH, BETRAG, BUTEXT, BELEGNR) "
-                                   "values (0, 0, 'M', '15.05.2024', 202405, 'K100', 5000, 'S', ?, ?, 'B7')"),
-                    {betrag, QString::fromLatin1(butext)});
+                                   "values (0, 0, 'M', '15.05.2024', 202405, 'K100', ?, 'S', ?, ?, 'B7')"),
+                    {koartnr, betrag, QString::fromLatin1(butext)});
+    }
+    QStringList titles()
+    {
+        QStringList t;
+        for (int i = 0; i < grid()->model()->columnCount(); ++i)
+            t << grid()->model()->headerData(i, Qt::Horizontal).toString();
+        return t;
+    }
+    bool shown(const char* part) const
+    {
+        for (const QString& m : messages)
+            if (m.contains(QString::fromUtf8(part)))
+                return true;
+        return false;
     }
     QString stored(const char* butext)
     {
@@ -156,9 +221,13 @@ protected:
     ClientDb client;
     vamo::datamodule::TDM_Vamo dm{BasisDefs(), &client.db()};
     vamo::datamodule::DM_VamoRegistration registration{dm};
+    TempDir dir;
     QStringList commands;
     QStringList messages;
-    std::unique_ptr<TFKBuchen> form;
+    RecordingLookups lookups;
+    vamo::shell::FormRegistry registry;
+    std::unique_ptr<vamo::shell::TFHaupt> window;
+    QPointer<TFKBuchen> form;
 };
 
 } // namespace
@@ -205,11 +274,8 @@ TEST_F(JournalTyping, OpeningAndClosingChangesNothing)
     clickCell(rowOf("zweite"), "budatum");
     form->ED_Filter->setFocus();
     QApplication::processEvents();
-    QPointer<QWidget> alive(form.get());
     EXPECT_TRUE(form->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!alive)
-        (void)form.release(); // a closed MDI form deletes itself
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(stored("erste"), first);
     EXPECT_EQ(stored("zweite"), second);
@@ -234,4 +300,170 @@ TEST_F(JournalTyping, OnlyLeavingForAnotherControlChecksTheRow)
     QApplication::processEvents();
     EXPECT_TRUE(rowCheckShown());
     EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
+}
+
+TEST_F(JournalTyping, AnEditInOneRowAndAClickIntoAnotherLeavesTheOtherRowAsItWas)
+{
+    post("erste", 10);
+    post("zweite", 20);
+    open();
+    clickCell(rowOf("zweite"), "betrag");
+    ASSERT_TRUE(grid()->EditorShown());
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("55");
+    // The operator clicks into the other posting's amount while the editor holds the new value.
+    clickCell(rowOf("erste"), "betrag");
+    EXPECT_FALSE(rowCheckShown()) << messages.join('\n').toStdString();
+    EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'erste'").toDouble(), 10);
+    EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'zweite'").toDouble(), 55)
+        << messages.join('\n').toStdString();
+    // The editor now shows the clicked posting's amount.
+    ASSERT_TRUE(grid()->EditorShown());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(sStrToFloat(editor->text()), 10);
+    EXPECT_EQ(form->TA_Buchen->FieldByName("butext").AsString(), "erste");
+}
+
+TEST_F(JournalTyping, TheDeleteAfterEscRemovesTheChosenRowOnly)
+{
+    post("erste", 10);
+    post("zweite", 20);
+    post("dritte", 30);
+    open();
+    clickCell(rowOf("zweite"), "butext");
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape); // the editor the click opened, then the grid
+    ASSERT_TRUE(form->ED_Filter->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == form->ED_Filter);
+    auto* button = qobject_cast<QAbstractButton*>(form->pNavBar1->Button(QStringLiteral("DELETE")));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown("löschen")) << messages.join('\n').toStdString();
+    EXPECT_EQ(stored("zweite"), "0 rows");
+    EXPECT_NE(stored("erste"), "0 rows");
+    EXPECT_NE(stored("dritte"), "0 rows");
+}
+
+TEST_F(JournalTyping, ATypedDocumentNumberIsStoredAndTheColumnsStayAsTheyWere)
+{
+    struct Case {
+        const char* mode;
+        const char* typed;
+        const char* text;
+    };
+    for (const Case c : {Case{"J", "17", "numerisch"}, Case{"L", "R17", "alphanumerisch"}}) {
+        SCOPED_TRACE(c.mode);
+        window.reset();
+        // The mode as another workstation set it before the client was opened.
+        client.exec("update K_BASIS set ARTBLGNRERF = ?", {QString::fromLatin1(c.mode)});
+        BasisDefs().SetValue(QStringLiteral("ARTBLGNRERF"), QString());
+        dm.LoadClientSettings();
+        open();
+        if (HasFatalFailure())
+            return;
+        const QStringList before = titles();
+        // The design's columns: "H" is the origin's.
+        EXPECT_EQ(before.count("H"), 1) << before.join('|').toStdString();
+        key(Qt::Key_Insert);
+        ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+        key(Qt::Key_Return);
+        enterCell("k100");
+        enterCell("4711");
+        ASSERT_EQ(grid()->SelectedIndex(), column("belegnr"));
+        enterCell(QString::fromLatin1(c.typed));
+        EXPECT_EQ(grid()->SelectedIndex(), column("butext"));
+        enterCell(QString::fromLatin1(c.text));
+        key(Qt::Key_Return);
+        enterCell("50");
+        EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
+        EXPECT_EQ(client.value("select BELEGNR from K_BUCH where BUTEXT = ?", {QString::fromLatin1(c.text)}).toString().trimmed(),
+                  QString::fromLatin1(c.typed))
+            << messages.join('\n').toStdString();
+        EXPECT_EQ(titles(), before);
+    }
+    // Typed numbers leave the automatic counter alone.
+    EXPECT_EQ(client.value("select AKTBELEGNR from K_BASIS").toString().trimmed(), "41");
+}
+
+TEST_F(JournalTyping, AfterATabSwitchAClickEditsTheClickedRowWithoutALockMessage)
+{
+    post("erste", 10, 5000);
+    post("zweite", 20, 4711);
+    open();
+    clickCell(rowOf("zweite"), "koartnr");
+    QTabBar* tabs = form->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QApplication::processEvents();
+    ASSERT_EQ(form->data().tab(), 1);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QApplication::processEvents();
+    ASSERT_EQ(form->data().tab(), 0);
+    clickCell(rowOf("erste"), "koartnr");
+    ASSERT_TRUE(grid()->EditorShown());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(sStrToFloat(editor->text()), 5000) << editor->text().toStdString();
+    clickCell(rowOf("erste"), "betrag");
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("77");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(shown("Satzsperre")) << messages.join('\n').toStdString();
+    clickCell(rowOf("zweite"), "butext");
+    EXPECT_FALSE(shown("Satzsperre")) << messages.join('\n').toStdString();
+    EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'erste'").toDouble(), 77)
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'zweite'").toDouble(), 20);
+    EXPECT_EQ(client.value("select KOARTNR from K_BUCH where BUTEXT = 'erste'").toDouble(), 5000);
+}
+
+TEST_F(JournalTyping, F5AnywhereInTheFormReadsThePostingsAgain)
+{
+    post("erste", 10);
+    open();
+    form->ED_Filter->setFocus();
+    QApplication::processEvents();
+    post("nachher", 40); // another workstation
+    key(Qt::Key_F5);
+    EXPECT_GE(rowOf("nachher"), 0);
+    // From the settings page too.
+    post("spaeter", 50);
+    form->ED_AktPeriode->setFocus();
+    QApplication::processEvents();
+    key(Qt::Key_F5);
+    EXPECT_GE(rowOf("spaeter"), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(JournalTyping, F7CopiesThePreviousRowAndOnTheLastColumnStoresIt)
+{
+    post("vorlage", 30);
+    open();
+    key(Qt::Key_Insert);
+    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+    // Through the row: each F7 copies the cell and moves on; on the last column it is Enter.
+    for (int i = 0; i < 12 && form->TA_Buchen->State() == dsInsert; ++i)
+        key(Qt::Key_F7);
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
+    EXPECT_EQ(client.value("select count(*) from K_BUCH where BUTEXT = 'vorlage' and BETRAG = 30 and KTNR = 'K100' "
+                           "and KOARTNR = 5000 and MONAT = 202405 and JOURNALNR > 0")
+                  .toInt(),
+              2)
+        << messages.join('\n').toStdString();
+    // On the last column itself the key is Enter at once.
+    key(Qt::Key_Insert);
+    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_F7);
+    ASSERT_EQ(grid()->SelectedIndex(), column("betrag"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("31");
+    clickCell(grid()->currentIndex().row(), "gktnr");
+    ASSERT_EQ(grid()->SelectedIndex(), grid()->gridModel()->ColumnCountShown() - 1);
+    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+    key(Qt::Key_F7);
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
+    EXPECT_EQ(client.value("select count(*) from K_BUCH where BUTEXT = 'vorlage' and BETRAG = 31").toInt(), 1)
+        << messages.join('\n').toStdString();
 }

@@ -1,0 +1,269 @@
+#include "postings/journal/JournalFormParts.h"
+
+#include "framework/controls/TsCheck.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/TsForm.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TsTable.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/GridButton.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace vamo::postings::journal {
+
+using datamodule::DM_Vamo;
+using grid::TColumnEh;
+
+namespace {
+
+bool editing(const TDataSet& ds) { return ds.State() == dsInsert || ds.State() == dsEdit; }
+
+} // namespace
+
+JournalFormParts::JournalFormParts(forms::TsForm& form, JournalWidgets widgets) : form_(form), w_(widgets) {}
+
+void JournalFormParts::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const EAbort&) {
+    } catch (const EVamo& e) {
+        sMessageDlg(QStringLiteral("!"), form_.windowTitle(), e.text(), QString(), {});
+    }
+}
+
+// --- period and tabs
+
+void JournalFormParts::selectPeriod(int period)
+{
+    for (int i = 0; i < w_.period->Items().size(); ++i)
+        if (sStrToInt(w_.period->Items()[i].left(2).trimmed()) == period) {
+            w_.period->SelectItem(i);
+            return;
+        }
+}
+
+int JournalFormParts::chosenPeriod() const
+{
+    const int i = w_.period->ItemIndex();
+    if (i < 0 || i >= w_.period->Items().size())
+        return 0;
+    return sStrToInt(w_.period->Items()[i].left(2).trimmed());
+}
+
+void JournalFormParts::reloadTab()
+{
+    if (!data_)
+        return;
+    w_.table->Close();
+    data_->setYearOnly(w_.yearOnly->isChecked());
+    data_->setTab(w_.tabs ? w_.tabs->currentIndex() : 0);
+    w_.filter->SetText(QString());
+    filterText_.clear();
+    if (applyTabMode)
+        applyTabMode();
+    data_->reopen();
+    if (fillSummary)
+        fillSummary();
+    w_.postings->viewport()->update();
+}
+
+void JournalFormParts::openImport()
+{
+    if (!data_ || !w_.summaryTable->Active() || w_.summaryTable->IsEmpty())
+        return;
+    data_->setImportNr(w_.summaryTable->FieldByName(QStringLiteral("importnr")).AsInteger());
+    data_->reopen();
+    w_.pages->setCurrentWidget(w_.postingsPage);
+    w_.postings->setFocus();
+}
+
+void JournalFormParts::filterExit()
+{
+    // Only a changed selection reads the postings again (a message or a dialog taking the focus changes none).
+    if (!data_ || w_.filter->Text() == filterText_)
+        return;
+    filterText_ = w_.filter->Text();
+    std::vector<table::FilterColumn> columns;
+    for (const TColumnEh& c : w_.postings->Columns())
+        if (TField* f = w_.table->FindField(c.FieldName))
+            columns.push_back({f->FieldName(), f->DataType()});
+    const table::WordFilter filter = journalFilter(w_.filter->Text(), columns);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        w_.table->Close();
+        data_->setFilter(filter);
+        data_->reopen();
+        if (fillSummary)
+            fillSummary();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+// --- grid
+
+int JournalFormParts::columnOf(const QString& fieldName) const
+{
+    for (int i = 0; i < w_.postings->gridModel()->ColumnCountShown(); ++i)
+        if (const TColumnEh* c = w_.postings->ShownColumn(i);
+            c && c->FieldName.trimmed().compare(fieldName.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString JournalFormParts::selectedField() const
+{
+    const TColumnEh* c = w_.postings->SelectedColumn();
+    return c ? c->FieldName : QString();
+}
+
+void JournalFormParts::runLookup(const QString& fieldName)
+{
+    const int col = columnOf(fieldName);
+    if (col < 0)
+        return;
+    w_.postings->SetSelectedIndex(col);
+    ktools::CallGridButton(w_.postings, &form_);
+}
+
+void JournalFormParts::copySnapshotCell()
+{
+    TsTable& t = *w_.table;
+    if (!editing(t))
+        t.Edit();
+    if (TField* f = t.FindField(selectedField())) {
+        const QVariantList row = data_ ? data_->insertionSnapshot().toList() : QVariantList();
+        QString text;
+        if (!row.isEmpty() && row.front().toString().split(u';').contains(f->FieldName().toUpper()))
+            text = QVariant(sVarValue(row, f->FieldName())).toString();
+        f->SetAsString(text);
+    }
+}
+
+std::optional<bool> JournalFormParts::commonKey(int key)
+{
+    if (!data_)
+        return std::nullopt;
+    TsTable& t = *w_.table;
+    switch (key) {
+    case Qt::Key_Up:
+        // The key becomes Esc: a row that passes its check is stored, otherwise its changes are dropped.
+        if (!editing(t))
+            return false;
+        if (data_->validateRow(false))
+            t.Post();
+        else
+            t.Cancel();
+        return true;
+    case Qt::Key_Escape:
+        t.Cancel();
+        w_.filter->setFocus();
+        return true;
+    case Qt::Key_Insert:
+        if (data_->manualTab())
+            t.Append();
+        return true;
+    case Qt::Key_F5:
+        if (forgetNames)
+            forgetNames();
+        w_.postings->setEnabled(false);
+        try {
+            data_->reopen();
+            if (computeTabFlags)
+                computeTabFlags();
+        } catch (...) {
+            w_.postings->setEnabled(true);
+            throw;
+        }
+        w_.postings->setEnabled(true);
+        return true;
+    default:
+        return std::nullopt;
+    }
+}
+
+// --- info, navigator, closing
+
+void JournalFormParts::fillInfo(const InfoLines& lines, bool keepPlace)
+{
+    TMemTable& info = *w_.info;
+    const QString remembered = keepPlace && info.Active() && !info.IsEmpty()
+                                   ? info.FieldByName(QStringLiteral("Bezeich")).AsString()
+                                   : QString();
+    info.DisableControls();
+    info.Close();
+    info.CreateTable();
+    info.Open();
+    for (const InfoRow& r : lines.rows()) {
+        info.Append();
+        info.FieldByName(QStringLiteral("Bezeich")).SetAsString(r.label);
+        info.FieldByName(QStringLiteral("Info")).SetAsString(r.info);
+        info.FieldByName(QStringLiteral("Info2")).SetAsString(r.info2);
+        info.FieldByName(QStringLiteral("Info3")).SetAsString(r.info3);
+        info.Post();
+    }
+    if (remembered.isEmpty() || !info.Locate(QStringLiteral("Bezeich"), remembered))
+        info.First();
+    info.EnableControls();
+}
+
+void JournalFormParts::navBarClick(QObject* sender, bool& ok)
+{
+    if (!data_)
+        return;
+    const QString word = sender->objectName().toUpper();
+    guarded([&] {
+        if (!data_->manualTab() && w_.tabs)
+            w_.tabs->setCurrentIndex(0); // runs the tab change
+        if (word == QStringLiteral("SAVE")) {
+            ok = data_->validateRow(true);
+        } else if (word == QStringLiteral("INSERT")) {
+            ok = false;
+            w_.table->Last();
+            w_.table->Append();
+            w_.postings->setFocus();
+        } else if (word == QStringLiteral("REFRESH")) {
+            ok = false;
+            reloadTab();
+        }
+    });
+}
+
+bool JournalFormParts::closeQuery(bool loaded, bool wholeTable)
+{
+    TsTable& t = *w_.table;
+    if (data_ && t.Active() && (wholeTable ? !t.IsEmpty() : editing(t))) {
+        if (data_->validateRow(true)) {
+            if (!AskSaveChanges(t))
+                return false;
+        } else if (sMessageDlg(QStringLiteral("!J_N"), form_.windowTitle(),
+                               QStringLiteral("Wollen Sie beenden ohne zu speichern?"), QStringLiteral("kbuch_253"), {})
+                   != mrYes) {
+            return false;
+        } else {
+            t.Cancel();
+        }
+    }
+    if (loaded) {
+        DM_Vamo().SaveGridLayout(*w_.postings);
+        DM_Vamo().SaveGridLayout(*w_.summary);
+    }
+    w_.info->Close();
+    t.Close();
+    w_.summaryTable->Close();
+    return true;
+}
+
+} // namespace vamo::postings::journal
