@@ -106,13 +106,24 @@ void ClientImportServices::endDefinition(bool keep)
 {
     if (!tr_)
         return;
-    if (tr_->Active()) {
-        if (keep)
-            tr_->Commit();
-        else
-            tr_->Rollback();
+    // A sibling product's transfer marks follow the postings: committed only after them, else rolled back.
+    bool committed = false;
+    try {
+        if (tr_->Active()) {
+            if (keep) {
+                tr_->Commit();
+                committed = true;
+            } else {
+                tr_->Rollback();
+            }
+        }
+    } catch (...) {
+        tr_.reset();
+        dm_.EndSiblingRead(false);
+        throw;
     }
     tr_.reset();
+    dm_.EndSiblingRead(committed);
 }
 
 bool ClientImportServices::ImportStammdaten(ImportRun& run, const QString& file)

@@ -407,6 +407,22 @@ void PostingImport::endSteps()
         run_.summary << fmt(" Fehler:%d", "kimport_1078", {errors_});
     if (outOfPeriod_ > 0)
         run_.summary << fmt(" Falscher Zeitr.:%d", "kimport_1080", {outOfPeriod_});
+    // The transfer marks of a sibling product's read: a check run, errors, out-of-period postings or a cancel take
+    // them back; otherwise they are committed after the postings (ClientImportServices::endDefinition).
+    TDM_ImpExp& dm = env_.dm;
+    if (!dm.SiblingTransactionActive())
+        return;
+    if (run_.checkFlag) {
+        dm.EndSiblingRead(false);
+        return;
+    }
+    const bool marked = errors_ == 0 && outOfPeriod_ == 0 && !run_.cancelFlag;
+    run_.write(QStringLiteral(" "));
+    run_.write(marked ? sTranslate(QStringLiteral(" Übergabekennzeichen gesetzt."), QStringLiteral("kimport_1698"))
+                      : sTranslate(QStringLiteral(" Übergabekennzeichen konnte nicht gesetzt werden."),
+                                   QStringLiteral("kimport_1702")));
+    if (!marked)
+        dm.EndSiblingRead(false);
 }
 
 bool PostingImport::execute(const QString& file)

@@ -60,15 +60,35 @@ TEST(SiblingReaderImport, MerchandisePostingsAreBookedAndTheTransactionEndsAsTol
     EXPECT_TRUE(rows[1].startsWith(QStringLiteral("TA1 4711 202401 "))) << rows[1].toStdString();
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("QuiLa-Version: 2.0"))) << c.protocol.join(u'\n').toStdString();
 
-    // The procedure's writes wait for the end of the transaction: rolled back they are gone, committed they stay.
-    ASSERT_TRUE(c.dm.SiblingTransactionActive());
-    c.dm.EndSiblingRead(false);
-    EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from QUILA_MARKS"))[0][0].toInt(), 0);
-    sibling.release();
-    c.dm.OpenDefinitions(QStringLiteral("K"));
-    ASSERT_TRUE(c.dm.ReadSource(kKindQuila, sibling.path(), QString(), c.dm.TA_W1, 202401, 202401));
-    c.dm.EndSiblingRead(true);
+    // The procedure's marks are committed after the postings, with the protocol's line; a check run takes its
+    // marks back.
+    EXPECT_FALSE(c.dm.SiblingTransactionActive());
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral(" Übergabekennzeichen gesetzt."))) << c.protocol.join(u'\n').toStdString();
     EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from QUILA_MARKS"))[0][0].toInt(), 1);
+    sibling.release();
+    c.run("K", ImportRun::CheckRun, 202401, 202401);
+    EXPECT_FALSE(c.dm.SiblingTransactionActive());
+    EXPECT_FALSE(c.protocol.contains(QStringLiteral(" Übergabekennzeichen gesetzt."))) << c.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from QUILA_MARKS"))[0][0].toInt(), 1);
+}
+
+// Postings that fail leave the marks unset, with the protocol's line; the postings that were stored go back too.
+TEST(SiblingReaderImport, MerchandiseMarksStayUnsetWhenPostingsFail)
+{
+    ImportClient c;
+    c.dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+    SiblingDb sibling(SiblingKind::Quila, QStringLiteral("2.0"));
+    sibling.exec(QStringLiteral("delete from ECHO"));
+    sibling.exec(QStringLiteral("update QUILA_ROWS set RKART = 9999"));
+    sibling.release();
+    c.definition("K", 1, "K_BUCH", "BRQ-QUILA (BRQ.GDB)", sibling.path(),
+                 {{"RKST", "Kst"}, {"RKTR", "Ktr"}, {"RKART", "Kostenart"}, {"RBELEGDAT", "Belegdatum"},
+                  {"RTEXT", "Buchungstext"}, {"RGESAMT", "Betrag"}});
+    c.run("K", ImportRun::Import, 202401, 202401);
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral(" Übergabekennzeichen konnte nicht gesetzt werden.")))
+        << c.protocol.join(u'\n').toStdString();
+    EXPECT_FALSE(c.dm.SiblingTransactionActive());
+    EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from QUILA_MARKS"))[0][0].toInt(), 0);
 }
 
 TEST(SiblingReaderImport, AFailedMerchandiseReadRollsItsTransactionBack)

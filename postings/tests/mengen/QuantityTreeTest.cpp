@@ -312,8 +312,10 @@ TEST_F(QuantityTree, StartValueFixesTheRelationInSingleMode)
 
 TEST_F(QuantityTree, WithoutActivityTypesTheFormSaysSoAndCloses)
 {
-    client.exec(QStringLiteral("delete from K_MENGEN"));
+    // What names an activity type goes first: the database refuses to delete one still in use.
     client.exec(QStringLiteral("delete from K_IDENTBUCH"));
+    client.exec(QStringLiteral("delete from K_MENGEN"));
+    client.exec(QStringLiteral("delete from K_LEISTVOR"));
     client.exec(QStringLiteral("delete from K_LEISTUNG"));
     const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TFMengenBearbeitung"));
     std::unique_ptr<TFMengenBearbeitung> f(qobject_cast<TFMengenBearbeitung*>(factory(nullptr, {})));
