@@ -1,11 +1,14 @@
 #include "masterdata/leistungsarten/QuantityTab.h"
 
+#include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/table/TsTable.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/PeriodCombos.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,6 +97,49 @@ void fillNames(TMemTable& rows, const std::vector<std::pair<QString, QString>>& 
         throw;
     }
     rows.EnableControls();
+}
+
+std::optional<bool> runGridEvent(QObject* watched, QEvent* e, grid::TsGrid* quantities, grid::TsGrid* documents,
+                                 QWidget* owner, TMemTable& attachments, TDataSet& record, const QString& tableName,
+                                 const QString& keyColumn, const std::function<void()>& overview)
+{
+    const auto run = [&](const std::function<void()>& action) {
+        controls::runGuarded(action);
+        return true;
+    };
+    switch (gridEvent(watched, e, quantities, documents)) {
+    case GridAction::Overview:
+        return run(overview);
+    case GridAction::ShowAttachment:
+        return run([&] { datamodule::DM_Vamo().ShowAttachment(attachments, owner, &record); });
+    case GridAction::DeleteAttachment:
+        return run([&] { datamodule::DM_Vamo().DeleteAttachment(attachments, record); });
+    case GridAction::AddAttachment:
+        return run([&] { datamodule::DM_Vamo().AddAttachment(attachments, owner, record, tableName, keyColumn); });
+    case GridAction::Pass:
+        return false;
+    case GridAction::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString overviewStart(const QString& leistnr, const QString& ktnr, const QString& empfktnr, const TsEdit& von,
+                      const TsEdit& bis)
+{
+    return QStringList{QStringLiteral("leistnr=") + leistnr, QStringLiteral("ktnr=") + ktnr,
+                       QStringLiteral("empfktnr=") + empfktnr,
+                       QStringLiteral("VonMonat=") + QString::number(ktools::PeriodComboMonat(von)),
+                       QStringLiteral("BisMonat=") + QString::number(ktools::PeriodComboMonat(bis))}
+        .join(QStringLiteral("\r\n"));
+}
+
+bool attachmentTabFilled(int tab, const TDataSet& record)
+{
+    if (tab != 3)
+        return false;
+    const TField* f = record.FindField(QStringLiteral("ANLAGE"));
+    return f && !f->AsString().trimmed().isEmpty();
 }
 
 } // namespace vamo::masterdata::quantitytab

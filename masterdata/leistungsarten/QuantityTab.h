@@ -13,7 +13,9 @@
 class QEvent;
 class QObject;
 class QStatusBar;
+class QWidget;
 class TDataSet;
+class TsEdit;
 class TMemTable;
 class TsTable;
 namespace vamo::grid {
@@ -29,6 +31,20 @@ void watchGrids(QObject* form, grid::TsGrid* quantities, grid::TsGrid* documents
 // the grid), or an action.
 enum class GridAction { None, Pass, Overview, ShowAttachment, DeleteAttachment, AddAttachment };
 GridAction gridEvent(QObject* watched, QEvent* e, grid::TsGrid* quantities, grid::TsGrid* documents);
+
+// Runs what an event of the two grids asks for: `overview`, or showing, deleting or adding an attachment of
+// `record` (a new one under the table and key column). Whether the form takes the event; empty when it is none
+// of the grids' events.
+std::optional<bool> runGridEvent(QObject* watched, QEvent* e, grid::TsGrid* quantities, grid::TsGrid* documents,
+                                 QWidget* owner, TMemTable& attachments, TDataSet& record, const QString& tableName,
+                                 const QString& keyColumn, const std::function<void()>& overview);
+
+// The start text of ShowQuantityOverview: activity type, sender, receiver and the range of the two period combos.
+QString overviewStart(const QString& leistnr, const QString& ktnr, const QString& empfktnr, const TsEdit& von,
+                      const TsEdit& bis);
+
+// Whether a tab shows content of its own: the attachments' tab 3 when the record's ANLAGE is filled.
+bool attachmentTabFilled(int tab, const TDataSet& record);
 
 // The attachments' navigation bar: insert and delete go through the data module.
 void attachmentButton(QObject* sender, bool& ok, QObject* owner, TMemTable& list, TDataSet& record,

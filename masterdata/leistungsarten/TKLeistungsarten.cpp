@@ -190,47 +190,22 @@ void TKLeistungsarten::GR_LVDblClick()
 {
     if (!TA_Mengen->Active() || TA_Mengen->IsEmpty())
         return;
-    const QString start =
-        QStringList{QStringLiteral("leistnr=") + LoadedKeyText(),
-                    QStringLiteral("ktnr=") + TA_Mengen->FieldByName(QStringLiteral("KTNR")).AsString(),
-                    QStringLiteral("empfktnr=") + TA_Mengen->FieldByName(QStringLiteral("EMPFKTNR")).AsString(),
-                    QStringLiteral("VonMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Von)),
-                    QStringLiteral("BisMonat=") + QString::number(ktools::PeriodComboMonat(*ED_Bis))}
-            .join(QStringLiteral("\r\n"));
+    const QString start = quantitytab::overviewStart(LoadedKeyText(), TA_Mengen->FieldByName(QStringLiteral("KTNR")).AsString(),
+                                                     TA_Mengen->FieldByName(QStringLiteral("EMPFKTNR")).AsString(), *ED_Von, *ED_Bis);
     BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("ShowQuantityOverview"), 1, start);
 }
 
 bool TKLeistungsarten::tabHasContent(int tab) const
 {
-    if (tab != 3)
-        return false;
-    const TField* f = TA_Lart->FindField(QStringLiteral("ANLAGE"));
-    return f && !f->AsString().trimmed().isEmpty();
+    return quantitytab::attachmentTabFilled(tab, *TA_Lart);
 }
 
 bool TKLeistungsarten::eventFilter(QObject* watched, QEvent* e)
 {
-    switch (quantitytab::gridEvent(watched, e, GR_LV, GR_Doku)) {
-    case quantitytab::GridAction::Overview:
-        controls::runGuarded([this] { GR_LVDblClick(); });
-        return true;
-    case quantitytab::GridAction::ShowAttachment:
-        controls::runGuarded([this] { datamodule::DM_Vamo().ShowAttachment(*TA_Archiv, this, TA_Lart); });
-        return true;
-    case quantitytab::GridAction::DeleteAttachment:
-        controls::runGuarded([this] { datamodule::DM_Vamo().DeleteAttachment(*TA_Archiv, *TA_Lart); });
-        return true;
-    case quantitytab::GridAction::AddAttachment:
-        controls::runGuarded([this] {
-            datamodule::DM_Vamo().AddAttachment(*TA_Archiv, this, *TA_Lart, QStringLiteral("K_LEISTUNG"),
-                                                QStringLiteral("LEISTNR"));
-        });
-        return true;
-    case quantitytab::GridAction::Pass:
-        return false;
-    case quantitytab::GridAction::None:
-        break;
-    }
+    if (const auto taken = quantitytab::runGridEvent(watched, e, GR_LV, GR_Doku, this, *TA_Archiv, *TA_Lart,
+                                                     QStringLiteral("K_LEISTUNG"), QStringLiteral("LEISTNR"),
+                                                     [this] { GR_LVDblClick(); }))
+        return *taken;
     return TMasterForm::eventFilter(watched, e);
 }
 
