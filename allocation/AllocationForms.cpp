@@ -1,5 +1,6 @@
 #include "allocation/AllocationForms.h"
 #include "allocation/bab/TKFBAB.h"
+#include "allocation/definitions/DefinitionCopy.h"
 #include "allocation/ilv/IlvForms.h"
 #include "allocation/rows/TFILVBearbeitung.h"
 
@@ -11,6 +12,7 @@ void registerAllocationForms()
         registerIlvForms();
         registerAllocationRowForms();
         registerBabForms();
+        registerDefinitionCopyForm();
         return true;
     }();
     (void)done;

@@ -90,7 +90,7 @@ CopyOutcome TStammKopieren::copyMasterRecord(bool& failed)
     try {
         if (!db)
             throw EVamo(QStringLiteral("Database nicht angeschlossen"));
-        outcome = copyMasterRow(*db, request(), number);
+        outcome = copyRow(*db, request(), number);
     } catch (const std::exception& e) {
         failed = true;
         sMessageDlg(QStringLiteral("!o"), QStringLiteral("Neuanlage"),
@@ -106,6 +106,11 @@ CopyOutcome TStammKopieren::copyMasterRecord(bool& failed)
     if (outcome == CopyOutcome::Copied)
         NewNumber = number;
     return outcome;
+}
+
+CopyOutcome TStammKopieren::copyRow(TsDatabase& db, const MasterCopyRequest& request, QString& number)
+{
+    return copyMasterRow(db, request, number);
 }
 
 bool TStammKopieren::BT_OKClick()

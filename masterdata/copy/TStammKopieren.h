@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QLabel;
+class TsDatabase;
 class TsEdit;
 
 namespace vamo::masterdata {
@@ -57,6 +58,8 @@ protected:
     // Steps 1 to 4 of the copy (existence check, source, insert, field copy) for the dialogs built on this one;
     // shows the messages of a taken number and of a failure.
     CopyOutcome copyMasterRecord(bool& failed);
+    // The copy itself (one transaction); dialogs that copy dependent rows with the row override it.
+    virtual CopyOutcome copyRow(TsDatabase& db, const MasterCopyRequest& request, QString& number);
     MasterCopyRequest request() const;
     void finish();
 

@@ -7,7 +7,7 @@ namespace vamo::allocation::test {
 void DefinitionsClient::SetUp()
 {
     BasisDefs().Database = &client.db();
-    BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("TESTER"));
+    BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("TEST")); // operator numbers have five characters
     client.exec(QStringLiteral("insert into brqdef (satzart, ind1, ind2, ind3, w1, w2) values "
                                "('KO1', '', '', '', '01.01.2025', '31.12.2025')"));
     client.exec(QStringLiteral("insert into k_basis (lfdnr, abgerechbis, aktper, ilvgrundlage) "
