@@ -1,5 +1,7 @@
 #include "framework/grid/TsDatagrid.h"
 
+#include <QScrollBar>
+
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
@@ -525,6 +527,12 @@ void TsDatagrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     if (current.isValid() && current.column() == 0 && model()->columnCount() > 1)
         QMetaObject::invokeMethod(this, [this, row = current.row()] { setCurrentIndex(model()->index(row, 1)); },
                                   Qt::QueuedConnection);
+}
+
+void TsDatagrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    TsGrid::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(0);
 }
 
 bool TsDatagrid::event(QEvent* e)

@@ -94,6 +94,9 @@ public:
 protected:
     bool event(QEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Rows scroll into view; sideways the sheet stays at its caption column (selecting a value cell that does not
+    // fit whole would push the captions out of sight, and the sheet would show bare value cells).
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     class Link;

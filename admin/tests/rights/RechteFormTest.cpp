@@ -35,6 +35,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTreeWidget>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <memory>
 
 using namespace vamo::rights;
@@ -633,3 +635,21 @@ TEST_F(RechteForm, ClosingRefreshesTheLoggedOnOperatorAndReloadsTheMenu)
 }
 
 } // namespace
+// Shown before its data is read, as the program opens it: the sheet's captions stay in sight beside the value
+// cell it selects (it scrolled sideways to the value column and showed bare, unlabelled cells).
+TEST_F(RechteForm, MenuSheetShownFirstKeepsItsCaptionsInSight)
+{
+    registerRightsForm();
+    const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TRechte"));
+    rights.reset(qobject_cast<TRechte*>(factory(nullptr, {})));
+    ASSERT_NE(rights, nullptr);
+    rights->show();
+    QCoreApplication::processEvents();
+    rights->FormInit();
+    QCoreApplication::processEvents();
+    vamo::grid::TsDatagrid* g = rights->DG_MenueOpt;
+    EXPECT_EQ(g->model()->index(0, 0).data().toString(), QStringLiteral("Text"));
+    EXPECT_EQ(g->columnViewportPosition(0), 0);
+    EXPECT_TRUE(g->viewport()->rect().contains(g->visualRect(g->model()->index(0, 0))));
+    EXPECT_EQ(g->currentIndex().column(), 1);
+}
