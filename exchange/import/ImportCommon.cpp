@@ -1,9 +1,43 @@
 #include "exchange/import/ImportCommon.h"
 
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
 #include "framework/data/DataSet.h"
 
 namespace vamo::exchange::import {
+
+QVariant convertedValue(ValueKind kind, const QString& text)
+{
+    const QString t = text.trimmed();
+    switch (kind) {
+    case ValueKind::Integer: {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' ist keine ganze Zahl").arg(text));
+        return v;
+    }
+    case ValueKind::Float: {
+        QString s = t;
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double v = s.toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' ist keine Zahl").arg(text));
+        return v;
+    }
+    case ValueKind::Date: {
+        const QDateTime d = sStrToDate(t);
+        if (!d.isValid())
+            throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+        return d.date();
+    }
+    case ValueKind::Text:
+        return text;
+    }
+    return text;
+}
 
 QString definitionField(ImportRun& run, const QString& name)
 {

@@ -18,8 +18,6 @@ namespace vamo::exchange::import {
 
 namespace {
 
-enum class ValueKind { Integer, Float, Date, Other };
-
 struct Catalogue {
     QStringList tables;
     QMap<QString, ValueKind> columns; // upper-case column name of the target
@@ -46,7 +44,7 @@ QMap<QString, ValueKind> tableColumns(TsTransaction& tr, const QString& table)
              {{QStringLiteral("T"), table}})) {
         const int type = row.value(QStringLiteral("T")).toInt();
         const int scale = row.value(QStringLiteral("S")).toInt();
-        ValueKind kind = ValueKind::Other;
+        ValueKind kind = ValueKind::Text;
         if ((type == 7 || type == 8) && scale == 0)
             kind = ValueKind::Integer;
         else if (type == 10 || type == 27 || ((type == 7 || type == 8 || type == 16) && scale < 0))
@@ -82,39 +80,6 @@ QStringList keyColumns(TsTransaction& tr, const QString& table)
         keys << row.text(QStringLiteral("F")).toUpper();
     }
     return keys;
-}
-
-// The parameter value of a source text for a column kind; raises EConvertError when it is none.
-QVariant columnValue(ValueKind kind, const QString& text)
-{
-    const QString t = text.trimmed();
-    switch (kind) {
-    case ValueKind::Integer: {
-        bool ok = false;
-        const qlonglong v = t.toLongLong(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' ist keine ganze Zahl").arg(text));
-        return v;
-    }
-    case ValueKind::Float: {
-        QString s = t;
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double v = s.toDouble(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' ist keine Zahl").arg(text));
-        return v;
-    }
-    case ValueKind::Date: {
-        const QDateTime d = sStrToDate(t);
-        if (!d.isValid())
-            throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
-        return d.date();
-    }
-    case ValueKind::Other:
-        return text;
-    }
-    return text;
 }
 
 bool validIdentifier(const QString& name)
@@ -277,7 +242,7 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
             }
             keyTexts << keys[i] + QStringLiteral(" = ") + f->AsString();
             try {
-                keyParams.insert(QStringLiteral("K%1").arg(i + 1), columnValue(columns.value(keys[i]), f->AsString()));
+                keyParams.insert(QStringLiteral("K%1").arg(i + 1), convertedValue(columns.value(keys[i]), f->AsString()));
             } catch (const EVamo&) {
                 // A key that is no value of its column finds no row and cannot be stored.
                 ++errors;
@@ -311,7 +276,7 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
                 continue;
             detail += (detail.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("%1 = \"%2\"").arg(row.ziel, value);
             try {
-                params.insert(param, columnValue(columns.value(row.ziel), value));
+                params.insert(param, convertedValue(columns.value(row.ziel), value));
             } catch (const EVamo&) {
                 ++errors;
                 detail = QStringLiteral("\n") + fmt("- Zuweisungsfehler Ziel %s - Quelle %s.", "kimport_610", {row.ziel, row.quelle})

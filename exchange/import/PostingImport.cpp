@@ -31,71 +31,36 @@ const QString kPostingInsertSql = QStringLiteral(
 
 namespace {
 
-enum class ColumnKind { Text, Integer, Float, Date };
-
 // The K_BUCH columns of the insert with the kind of value each takes.
-const std::vector<std::pair<QString, ColumnKind>>& postingColumnKinds()
+const std::vector<std::pair<QString, ValueKind>>& postingValueKinds()
 {
-    static const std::vector<std::pair<QString, ColumnKind>> kinds{
-        {QStringLiteral("KTNR"), ColumnKind::Text},       {QStringLiteral("KOARTNR"), ColumnKind::Float},
-        {QStringLiteral("GKTNR"), ColumnKind::Text},      {QStringLiteral("HERKUNFT"), ColumnKind::Text},
-        {QStringLiteral("BUDATUM"), ColumnKind::Date},    {QStringLiteral("MONAT"), ColumnKind::Integer},
-        {QStringLiteral("BUTEXT"), ColumnKind::Text},     {QStringLiteral("KZSH"), ColumnKind::Text},
-        {QStringLiteral("BETRAG"), ColumnKind::Float},    {QStringLiteral("BELEGNR"), ColumnKind::Text},
-        {QStringLiteral("BELEGART"), ColumnKind::Text},   {QStringLiteral("BELEGTYP"), ColumnKind::Text},
-        {QStringLiteral("GEGENKTO"), ColumnKind::Float},  {QStringLiteral("IMPORTNR"), ColumnKind::Integer},
-        {QStringLiteral("MORVAPERIODE"), ColumnKind::Integer}, {QStringLiteral("AENDBED"), ColumnKind::Text},
-        {QStringLiteral("AENDDATUM"), ColumnKind::Date},
+    static const std::vector<std::pair<QString, ValueKind>> kinds{
+        {QStringLiteral("KTNR"), ValueKind::Text},       {QStringLiteral("KOARTNR"), ValueKind::Float},
+        {QStringLiteral("GKTNR"), ValueKind::Text},      {QStringLiteral("HERKUNFT"), ValueKind::Text},
+        {QStringLiteral("BUDATUM"), ValueKind::Date},    {QStringLiteral("MONAT"), ValueKind::Integer},
+        {QStringLiteral("BUTEXT"), ValueKind::Text},     {QStringLiteral("KZSH"), ValueKind::Text},
+        {QStringLiteral("BETRAG"), ValueKind::Float},    {QStringLiteral("BELEGNR"), ValueKind::Text},
+        {QStringLiteral("BELEGART"), ValueKind::Text},   {QStringLiteral("BELEGTYP"), ValueKind::Text},
+        {QStringLiteral("GEGENKTO"), ValueKind::Float},  {QStringLiteral("IMPORTNR"), ValueKind::Integer},
+        {QStringLiteral("MORVAPERIODE"), ValueKind::Integer}, {QStringLiteral("AENDBED"), ValueKind::Text},
+        {QStringLiteral("AENDDATUM"), ValueKind::Date},
     };
     return kinds;
 }
 
-ColumnKind kindOf(const QString& column)
+ValueKind kindOf(const QString& column)
 {
-    for (const auto& [name, kind] : postingColumnKinds())
+    for (const auto& [name, kind] : postingValueKinds())
         if (name == column)
             return kind;
-    return ColumnKind::Text;
-}
-
-// The value of a direct-mode column from its source text; raises EConvertError when the text is no such value.
-QVariant directValue(const QString& column, const QString& text)
-{
-    const QString t = text.trimmed();
-    switch (kindOf(column)) {
-    case ColumnKind::Integer: {
-        bool ok = false;
-        const int v = t.toInt(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' ist keine ganze Zahl").arg(text));
-        return v;
-    }
-    case ColumnKind::Float: {
-        QString s = t;
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double v = s.toDouble(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' ist keine Zahl").arg(text));
-        return v;
-    }
-    case ColumnKind::Date: {
-        const QDateTime d = sStrToDate(t);
-        if (!d.isValid())
-            throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
-        return d.date();
-    }
-    case ColumnKind::Text:
-        return text;
-    }
-    return text;
+    return ValueKind::Text;
 }
 
 QVariant emptyDirectValue(const QString& column)
 {
     switch (kindOf(column)) {
-    case ColumnKind::Integer: return 0;
-    case ColumnKind::Float: return 0.0;
+    case ValueKind::Integer: return 0;
+    case ValueKind::Float: return 0.0;
     default: return QString();
     }
 }
@@ -267,7 +232,7 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
                 record[row.ziel] = sMaskSpecial(value, true);
             } else {
                 try {
-                    directParams[row.ziel.toUpper()] = directValue(row.ziel.toUpper(), value);
+                    directParams[row.ziel.toUpper()] = convertedValue(kindOf(row.ziel.toUpper()), value);
                 } catch (const EVamo&) {
                     // The record is not stored: a guessed value would be stored in its place.
                     conversionFailed = true;
@@ -507,7 +472,7 @@ const QStringList& postingInsertColumns()
 {
     static const QStringList columns = [] {
         QStringList c;
-        for (const auto& [name, kind] : postingColumnKinds())
+        for (const auto& [name, kind] : postingValueKinds())
             c << name;
         return c;
     }();

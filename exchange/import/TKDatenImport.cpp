@@ -3,6 +3,7 @@
 #include "exchange/import/ClientImport.h"
 #include "exchange/import/DefinitionRules.h"
 #include "exchange/import/ImportKinds.h"
+#include "exchange/import/RunProtocol.h"
 #include "exchange/import/TDM_ImpExp.h"
 #include "exchange/import/SelectionSettings.h"
 #include "exchange/import/TKImportDefinition.h"
@@ -245,22 +246,7 @@ void TKDatenImport::FormCreate()
     });
 }
 
-void TKDatenImport::loadHistory()
-{
-    const auto row = datamodule::selectFirst(
-        DM_Vamo().database(), QStringLiteral("select M1 from brqdef where satzart = 'KIM' and ind1 = 'Datenimport'"));
-    const QString m1 = row ? row->text(QStringLiteral("M1")) : QString();
-    TA_Archiv->Close();
-    if (!m1.isEmpty()) {
-        TextToMemTable(*TA_Archiv, m1);
-        TA_Archiv->Last();
-    } else {
-        TA_Archiv->ClearFieldList();
-        datamodule::TDM_Vamo::DefineAttachmentFields(TA_Archiv->FieldDefs());
-        TA_Archiv->CreateTable();
-        TA_Archiv->Open();
-    }
-}
+void TKDatenImport::loadHistory() { loadRunHistory(*TA_Archiv, QStringLiteral("KIM"), QStringLiteral("Datenimport")); }
 
 void TKDatenImport::FormShow()
 {
@@ -370,7 +356,7 @@ void TKDatenImport::BT_StartClick(QPushButton* sender)
         r.onlyErrors = cb_stammnurfehler->isChecked();
     }
     RE_Prot1->clear();
-    shownLines_ = 0;
+    memo_.reset();
     SB_DRUCKER->setEnabled(false);
     struct Done {
         TKDatenImport* form;
@@ -438,12 +424,7 @@ void TKDatenImport::BT_NextClick()
     BT_Prior->setEnabled(true);
 }
 
-void TKDatenImport::SB_DRUCKERClick()
-{
-    const QString title = windowTitle() + QStringLiteral(": ") + BasisDefs().GetValue(QStringLiteral("Mandname"))
-                          + QStringLiteral(" (") + BasisDefs().GetValue(QStringLiteral("BedName")) + QLatin1Char(')');
-    ktools::PrintMemo(DM_Vamo(), title, *RE_Prot1, 1, 1.6, 1.0, 1.0, 1.2);
-}
+void TKDatenImport::SB_DRUCKERClick() { printProtocol(*this, *RE_Prot1); }
 
 void TKDatenImport::SB_ImportdefClick()
 {
@@ -473,23 +454,7 @@ bool TKDatenImport::RunFromStartValue(const QString& startValue)
     return ran;
 }
 
-void TKDatenImport::showProtocol()
-{
-    // Lines the memo already shows stay; only the new ones are appended (a cleared protocol starts it anew).
-    const QStringList& lines = run_->protocol;
-    if (shownLines_ > lines.size() || (shownLines_ == 0 && !RE_Prot1->document()->isEmpty())) {
-        RE_Prot1->clear();
-        shownLines_ = 0;
-    }
-    if (shownLines_ == lines.size())
-        return;
-    QTextCursor cursor(RE_Prot1->document());
-    cursor.movePosition(QTextCursor::End);
-    const QString added = lines.mid(shownLines_).join(QLatin1Char('\n'));
-    cursor.insertText(shownLines_ == 0 ? added : QStringLiteral("\n") + added);
-    shownLines_ = lines.size();
-    RE_Prot1->verticalScrollBar()->setValue(RE_Prot1->verticalScrollBar()->maximum());
-}
+void TKDatenImport::showProtocol() { memo_.show(*RE_Prot1, run_->protocol); }
 
 void TKDatenImport::setProgressText(const QString& text)
 {

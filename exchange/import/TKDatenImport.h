@@ -4,6 +4,7 @@
 // protocol shows on the second page, can be printed and is stored in the run history. The run itself is ImportRun;
 // the form gives it the definitions of the import data module and its services (database, dialogs, history).
 #include "exchange/import/ImportRun.h"
+#include "exchange/import/RunProtocol.h"
 #include "framework/forms/TsForm.h"
 
 #include <memory>
@@ -110,7 +111,7 @@ private:
 
     std::unique_ptr<Services> services_;
     std::unique_ptr<ImportRun> run_;
-    qsizetype shownLines_ = 0; // protocol lines the memo shows
+    ProtocolMemo memo_;
 };
 
 // Registers TKDatenImport with the form registry.

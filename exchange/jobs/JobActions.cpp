@@ -442,6 +442,80 @@ std::vector<SheetRow> sheetRowsFromTable(TMemTable& s)
     return rows;
 }
 
+namespace {
+
+// The index range [first, last) of the action whose header is at `header`.
+std::pair<size_t, size_t> actionRange(const std::vector<SheetRow>& rows, size_t header)
+{
+    size_t end = header + 1;
+    while (end < rows.size() && rows[end].parent != 0)
+        ++end;
+    return {header, end};
+}
+
+std::optional<size_t> indexOf(const std::vector<SheetRow>& rows, int id)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == id)
+            return i;
+    return std::nullopt;
+}
+
+// The index of the header of the action holding the row at `i`.
+size_t headerOf(const std::vector<SheetRow>& rows, size_t i)
+{
+    while (i > 0 && rows[i].parent != 0)
+        --i;
+    return i;
+}
+
+} // namespace
+
+std::optional<std::vector<SheetRow>> moveSheetRows(const std::vector<SheetRow>& rows, int fromId, int toId)
+{
+    const std::optional<size_t> from = indexOf(rows, fromId);
+    const std::optional<size_t> to = toId == 0 ? std::optional<size_t>(rows.size()) : indexOf(rows, toId);
+    if (!from || !to || fromId == toId)
+        return std::nullopt;
+    const bool toEnd = *to == rows.size();
+    std::vector<SheetRow> out;
+    out.reserve(rows.size());
+    if (rows[*from].parent == 0) {
+        const auto [first, last] = actionRange(rows, *from);
+        const size_t target = toEnd ? rows.size() : headerOf(rows, *to);
+        if (target == first || (toEnd && last == rows.size()))
+            return std::nullopt; // onto its own action, or the last action below the last row
+        for (size_t i = 0; i <= rows.size(); ++i) {
+            if (i == target)
+                out.insert(out.end(), rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(last));
+            if (i < rows.size() && (i < first || i >= last))
+                out.push_back(rows[i]);
+        }
+        return out;
+    }
+    if (toEnd || rows[*to].parent != 0 || headerOf(rows, *from) == *to)
+        return std::nullopt; // a value row goes only onto the header of another action
+    const size_t insertAt = actionRange(rows, *to).second;
+    for (size_t i = 0; i <= rows.size(); ++i) {
+        if (i == insertAt)
+            out.push_back(rows[*from]);
+        if (i < rows.size() && i != *from)
+            out.push_back(rows[i]);
+    }
+    return out;
+}
+
+int actionNumberOf(const std::vector<SheetRow>& rows, int id)
+{
+    int number = 0;
+    for (const SheetRow& r : rows) {
+        number += r.parent == 0;
+        if (r.id == id)
+            return number;
+    }
+    return 0;
+}
+
 int reportCalls(const QString& kopien)
 {
     const int n = sStrToInt(kopien.trimmed());

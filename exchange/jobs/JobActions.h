@@ -72,6 +72,14 @@ std::vector<SheetRow> buildSheet(TDataSet& actions, const SheetContext& context)
 // The action list rebuilt from the sheet rows: each header row starts an action, each value row sets its field.
 void sheetToActions(const std::vector<SheetRow>& rows, TMemTable& actions);
 
+// The rows after dragging the row `fromId` onto the row `toId` (0: below the last row). A header row takes its
+// value rows along and goes before the action of the target row (after the last action for 0); a value row only
+// goes onto a header row of another action and then belongs to that action (it follows that action's rows).
+// Nothing for a refused move.
+std::optional<std::vector<SheetRow>> moveSheetRows(const std::vector<SheetRow>& rows, int fromId, int toId);
+// The header ID (action number, from 1) the row `id` has in `rows`; 0 when it is not there.
+int actionNumberOf(const std::vector<SheetRow>& rows, int id);
+
 // The rows as the Fielddefs text of the property-sheet grid, and back.
 QStringList sheetRowsToFielddefs(const std::vector<SheetRow>& rows);
 std::vector<SheetRow> sheetRowsFromTable(TMemTable& sheet);

@@ -2,6 +2,7 @@
 
 #include "allocation/ilv/IlvDbServices.h"
 #include "allocation/ilv/IlvHistory.h"
+#include "exchange/import/RunProtocol.h"
 #include "exchange/import/TDM_ImpExp.h"
 #include "exchange/import/TKDatenImport.h"
 #include "exchange/jobs/JobActions.h"
@@ -54,20 +55,6 @@ bool isCatalogueTable(const QString& name)
         QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = :name"),
         {{QStringLiteral("name"), name.toUpper()}});
     return row && row->values.value(0).toInt() > 0;
-}
-
-// Loads a history list from a data-set text (an empty text gives the empty attachment list).
-void loadHistory(TMemTable& list, const QString& text)
-{
-    list.Close();
-    if (!text.isEmpty()) {
-        TextToMemTable(list, text);
-        return;
-    }
-    list.ClearFieldList();
-    datamodule::TDM_Vamo::DefineAttachmentFields(list.FieldDefs());
-    list.CreateTable();
-    list.Open();
 }
 
 } // namespace
@@ -255,7 +242,7 @@ void JobRun::runIlvAction()
     const auto storeHistory = [&] {
         TMemTable list;
         TsDatabase& db = DM_Vamo().database();
-        loadHistory(list, allocation::readIlvHistory(db));
+        import::loadAttachmentList(list, allocation::readIlvHistory(db));
         const QString keyword = (booking ? QStringLiteral("Buchen ") : QStringLiteral("Zurücksetzen "))
                                 + QStringLiteral("Kalknr. ") + action("KALKNR") + QLatin1Char(' ')
                                 + action("vonperiode") + QStringLiteral(" - ") + action("bisperiode") + QStringLiteral(" - ")

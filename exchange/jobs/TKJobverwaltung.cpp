@@ -1,5 +1,6 @@
 #include "exchange/jobs/TKJobverwaltung.h"
 
+#include "exchange/import/RunProtocol.h"
 #include "exchange/import/TDM_ImpExp.h"
 #include "exchange/jobs/JobActions.h"
 #include "exchange/jobs/JobRun.h"
@@ -34,6 +35,7 @@
 #include "shell/ktools/PrintMemo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -42,6 +44,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -147,6 +150,7 @@ void TKJobverwaltung::FormCreate()
         controls::runGuarded([this] { SheetButtonClick(); });
     };
     DG_Aktion->installEventFilter(this);
+    DG_Aktion->viewport()->installEventFilter(this);
     ED_Filter->installEventFilter(this);
     GR_Auswahl->installEventFilter(this);
 
@@ -228,36 +232,39 @@ void TKJobverwaltung::FormShow()
 
 void TKJobverwaltung::loadHistory()
 {
-    const auto row = datamodule::selectFirst(
-        DM_Vamo().database(), QStringLiteral("select M1 from brqdef where satzart = 'KJB' and ind1 = 'Jobverwaltung'"));
-    const QString m1 = row ? row->text(QStringLiteral("M1")) : QString();
-    TA_Archiv->Close();
-    if (!m1.isEmpty()) {
-        TextToMemTable(*TA_Archiv, m1);
-        TA_Archiv->Last();
-    } else {
-        TA_Archiv->ClearFieldList();
-        datamodule::TDM_Vamo::DefineAttachmentFields(TA_Archiv->FieldDefs());
-        TA_Archiv->CreateTable();
-        TA_Archiv->Open();
-    }
+    import::loadRunHistory(*TA_Archiv, QStringLiteral("KJB"), QStringLiteral("Jobverwaltung"));
+}
+
+QString TKJobverwaltung::jobText(const char* name) const
+{
+    const TField* f = TA_Jobs->Active() ? TA_Jobs->FindField(QString::fromLatin1(name)) : nullptr;
+    return f ? f->AsString() : QString();
+}
+
+void TKJobverwaltung::showStatus()
+{
+    const QStringList texts{QStringLiteral("letzter Start: ") + jobText("STARTDATUM") + QLatin1Char('/') + jobText("STARTBED"),
+                            QStringLiteral("Geändert: ") + jobText("AENDDATUM") + QLatin1Char('/') + jobText("AENDBED")};
+    const auto panels = StatusBar1->findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < panels.size() && i < texts.size(); ++i)
+        panels[i]->setText(texts[i]);
+}
+
+QStringList TKJobverwaltung::StatusTexts() const
+{
+    QStringList texts;
+    for (const QLabel* panel : StatusBar1->findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly))
+        texts << panel->text();
+    return texts;
 }
 
 void TKJobverwaltung::TA_JobsAfterScroll()
 {
     if (building_)
         return;
-    const auto text = [this](const char* name) {
-        const TField* f = TA_Jobs->FindField(QString::fromLatin1(name));
-        return f ? f->AsString() : QString();
-    };
-    const QStringList texts{QStringLiteral("letzter Start: ") + text("STARTDATUM") + QLatin1Char('/') + text("STARTBED"),
-                            QStringLiteral("Geändert: ") + text("AENDDATUM") + QLatin1Char('/') + text("AENDBED")};
-    const auto panels = StatusBar1->findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < panels.size() && i < texts.size(); ++i)
-        panels[i]->setText(texts[i]);
+    showStatus();
     TA_Aktion->EmptyTable();
-    const QString definition = TA_Jobs->Active() && !TA_Jobs->IsEmpty() ? text("DEFINITION") : QString();
+    const QString definition = TA_Jobs->Active() && !TA_Jobs->IsEmpty() ? jobText("DEFINITION") : QString();
     if (!definition.isEmpty())
         TextToMemTable(*TA_Aktion, definition);
     rebuildSheet();
@@ -302,7 +309,7 @@ void TKJobverwaltung::rebuildSheet(int selectId)
     s.EnableControls();
 }
 
-void TKJobverwaltung::actionsFromSheet()
+std::vector<SheetRow> TKJobverwaltung::sheetRows()
 {
     TMemTable& s = *DG_Aktion->Sheet();
     if (editing(s))
@@ -313,12 +320,74 @@ void TKJobverwaltung::actionsFromSheet()
     s.DisableControls();
     s.SetFiltered(false);
     s.SetTreeMode(false);
-    const std::vector<SheetRow> rows = sheetRowsFromTable(s);
+    std::vector<SheetRow> rows = sheetRowsFromTable(s);
     s.SetTreeMode(true);
     if (id.isValid())
         s.Locate(QStringLiteral("ID"), id);
     s.EnableControls();
-    sheetToActions(rows, *TA_Aktion);
+    return rows;
+}
+
+void TKJobverwaltung::actionsFromSheet() { sheetToActions(sheetRows(), *TA_Aktion); }
+
+bool TKJobverwaltung::MoveAction(int fromId, int toId)
+{
+    const std::optional<std::vector<SheetRow>> moved = moveSheetRows(sheetRows(), fromId, toId);
+    if (!moved)
+        return false;
+    // The moved header, or for a value row the header of the action it joined.
+    int select = actionNumberOf(*moved, fromId);
+    if (fromId >= 10000)
+        select = actionNumberOf(*moved, toId);
+    sheetToActions(*moved, *TA_Aktion);
+    rebuildSheet(select);
+    markEdited();
+    return true;
+}
+
+int TKJobverwaltung::sheetIdAt(const QPoint& pos) const
+{
+    const QModelIndex index = DG_Aktion->indexAt(pos);
+    if (!index.isValid())
+        return 0;
+    TDataSet::RowScope row(*DG_Aktion->Sheet(), DG_Aktion->gridModel()->PositionOfRow(index.row()));
+    return row.valid() ? DG_Aktion->Sheet()->FieldByName(QStringLiteral("ID")).AsInteger() : 0;
+}
+
+bool TKJobverwaltung::dragEvent(QEvent* e)
+{
+    const auto* m = static_cast<QMouseEvent*>(e);
+    const QPoint pos = m->position().toPoint();
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        drag_ = {};
+        if (m->button() == Qt::LeftButton && !running_) {
+            drag_.fromId = sheetIdAt(pos);
+            drag_.start = pos;
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (drag_.fromId > 0 && (m->buttons() & Qt::LeftButton)) {
+            if ((pos - drag_.start).manhattanLength() >= QApplication::startDragDistance())
+                drag_.moving = true;
+            return drag_.moving; // the grid does not select rows while a row is dragged
+        }
+        return false;
+    case QEvent::MouseButtonRelease: {
+        const Drag d = drag_;
+        drag_ = {};
+        if (m->button() != Qt::LeftButton || !d.moving)
+            return false;
+        const int toId = sheetIdAt(pos);
+        // Below the last row is the end of the list.
+        if (toId == 0 && DG_Aktion->indexAt(pos).isValid())
+            return true;
+        controls::runGuarded([this, d, toId] { MoveAction(d.fromId, toId); });
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TKJobverwaltung::RebuildFromSheet()
@@ -422,25 +491,13 @@ void TKJobverwaltung::DeleteAction()
 
 QStringList TKJobverwaltung::Protocol() const { return protocol_; }
 
-void TKJobverwaltung::showProtocol()
-{
-    if (shown_ > protocol_.size() || (shown_ == 0 && !RE_Pruef->document()->isEmpty())) {
-        RE_Pruef->clear();
-        shown_ = 0;
-    }
-    if (shown_ == protocol_.size())
-        return;
-    QTextCursor cursor(RE_Pruef->document());
-    cursor.movePosition(QTextCursor::End);
-    const QString added = protocol_.mid(shown_).join(QLatin1Char('\n'));
-    cursor.insertText(shown_ == 0 ? added : QStringLiteral("\n") + added);
-    shown_ = protocol_.size();
-    RE_Pruef->verticalScrollBar()->setValue(RE_Pruef->verticalScrollBar()->maximum());
-}
+void TKJobverwaltung::showProtocol() { memo_.show(*RE_Pruef, protocol_); }
 
 bool TKJobverwaltung::RunCurrentJob()
 {
     run_ = std::make_unique<JobRun>(*TA_Jobs, *TA_Aktion, *TA_Archiv, this);
+    // The run stamps the job with its start, also when it fails.
+    auto status = qScopeGuard([this] { showStatus(); });
     JobRun& run = *run_;
     run.protocol = protocol_;
     run.stopRequested = stop_;
@@ -594,15 +651,14 @@ void TKJobverwaltung::CopyJob()
     }
 }
 
-void TKJobverwaltung::SB_DRUCKERClick()
-{
-    const QString title = windowTitle() + QStringLiteral(": ") + BasisDefs().GetValue(QStringLiteral("Mandname"))
-                          + QStringLiteral(" (") + BasisDefs().GetValue(QStringLiteral("BedName")) + QLatin1Char(')');
-    ktools::PrintMemo(DM_Vamo(), title, *RE_Pruef, 1, 1.6, 1.0, 1.0, 1.2);
-}
+void TKJobverwaltung::SB_DRUCKERClick() { import::printProtocol(*this, *RE_Pruef); }
 
 bool TKJobverwaltung::eventFilter(QObject* watched, QEvent* e)
 {
+    if (DG_Aktion && watched == DG_Aktion->viewport()
+        && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove
+            || e->type() == QEvent::MouseButtonRelease))
+        return dragEvent(e);
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (watched == ED_Filter) {

@@ -3,11 +3,16 @@
 // action list in a property sheet (insert, delete, move actions; values by choice lists and dialogs), the protocol
 // of the runs and their history. "Job starten" runs the current job (or every selected one); opened with a start
 // value "<name>[|...]" the form runs the job of that name and closes.
+#include "exchange/import/RunProtocol.h"
+#include "exchange/jobs/JobActions.h"
 #include "framework/forms/TsForm.h"
+
+#include <QPoint>
 
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QMenu;
@@ -93,6 +98,8 @@ public:
     QMenu* PM_Aktionen = nullptr;
 
     QStringList Protocol() const;
+    // The texts of the status bar's panels.
+    QStringList StatusTexts() const;
 
 protected:
     void bindFields(forms::ComponentBinder& binder) override;
@@ -103,8 +110,22 @@ protected:
 
 private:
     void rebuildSheet(int selectId = 0);
+    // The sheet's rows in their order (a value still being edited taken over first).
+    std::vector<SheetRow> sheetRows();
     void actionsFromSheet();
+    // The sheet row ID at a point of the sheet's viewport (0: no row there).
+    int sheetIdAt(const QPoint& pos) const;
+    // A row dragged with the mouse: pressed, moved beyond the drag distance, released on its new place.
+    bool dragEvent(QEvent* e);
+    struct Drag {
+        int fromId = 0;
+        QPoint start;
+        bool moving = false;
+    } drag_;
     void showProtocol();
+    // The status bar: the job's last start and last change.
+    void showStatus();
+    QString jobText(const char* name) const;
     void loadHistory();
     void markEdited();
     int currentActionNumber() const;
@@ -114,7 +135,7 @@ private:
     bool running_ = false;
     bool stop_ = false;
     bool building_ = false;
-    qsizetype shown_ = 0;
+    import::ProtocolMemo memo_;
 };
 
 // Registers TKJobverwaltung with the form registry.

@@ -1,5 +1,6 @@
 // The importers of the record kinds and the deletion of imports on the import client, through the import run.
 #include "ImportClient.h"
+#include "KilledChild.h"
 
 #include "framework/core/Helpers.h"
 #include "tests/DbFixture.h"
@@ -316,15 +317,8 @@ TEST(PostingImportKilled, Child)
     TDM_ImpExp dm(&db);
     DM_ImpExpRegistration registration(dm);
     vamo::exchange::test::TestServices services(dm, db);
-    int reported = 0;
-    services.onProcess = [&] {
-        const int n = dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0;
-        if (n >= reported + 1000) {
-            reported = n;
-            std::printf("sent %d\n", n);
-            std::fflush(stdout);
-        }
-    };
+    vamo::exchange::test::SentReporter sent;
+    services.onProcess = [&] { sent.report(dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0); };
     dm.OpenDefinitions(QStringLiteral("K"));
     ImportRun run(dm.TA_ImpFiles, services);
     run.satzart = QStringLiteral("K");
@@ -332,8 +326,7 @@ TEST(PostingImportKilled, Child)
     run.RunImport(202401, 202412, true);
     dm.TA_ImpFiles.Close();
     BasisDefs().Database = nullptr;
-    std::fputs("done\n", stdout);
-    std::fflush(stdout);
+    vamo::exchange::test::childDone();
 }
 
 TEST(PostingImportKilled, MidRunLeavesEverythingAsBefore)
@@ -348,26 +341,7 @@ TEST(PostingImportKilled, MidRunLeavesEverythingAsBefore)
     const QStringList before = c.postings();
 
     c.client.db().Close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildDatabase), c.client.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PostingImportKilled.Child")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("sent 10000\n") && child.state() == QProcess::Running && waited.elapsed() < 240000) {
-        child.waitForReadyRead(100);
-        out += child.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains("sent 10000\n")) << out.toStdString();
-    ASSERT_EQ(child.state(), QProcess::Running);
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(60000));
-    out += child.readAllStandardOutput();
-    EXPECT_FALSE(out.contains("done\n"));
+    vamo::exchange::test::killChildAfter("PostingImportKilled.Child", {{kChildDatabase, c.client.path()}}, 10000);
 
     c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
     EXPECT_EQ(c.postings(), before);

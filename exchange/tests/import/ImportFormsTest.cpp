@@ -195,6 +195,30 @@ TEST_F(ImportForms, LastRunCellShowsTheDateWithItsOperator)
     EXPECT_EQ(cell(), QString());
 }
 
+// Opened as the operator opens it, the four period combos stand on the current period, and a start of the posting
+// page runs that period.
+TEST_F(ImportForms, PeriodCombosStandOnTheCurrentPeriod)
+{
+    client.exec(QStringLiteral("insert into K_BASIS (LFDNR, ABGERECHBIS, AKTPER) values (1, '31.03.2024', 5)"));
+    dm.LoadClientSettings();
+    definition("K", 1, "Leer", "K_BUCH", "CSV", postingFile(), QStringLiteral("<FIELDDEF/>"));
+    std::unique_ptr<TKDatenImport> form(
+        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QCoreApplication::processEvents();
+    for (TsEdit* combo : {form->ED_KBuchVonPer, form->ED_KBuchBisPer, form->ED_KIdentVonPer, form->ED_KIdentBisPer}) {
+        ASSERT_FALSE(combo->Items().isEmpty());
+        EXPECT_TRUE(combo->Items().first().startsWith(QStringLiteral("4 ("))) << combo->Items().first().toStdString();
+        EXPECT_EQ(combo->ItemIndex(), 1) << combo->objectName().toStdString();
+        EXPECT_TRUE(combo->Text().startsWith(QStringLiteral("5 ("))) << combo->Text().toStdString();
+    }
+    form->PC_2->setCurrentWidget(form->TS_Dialogbuchungen);
+    QTest::mouseClick(form->BT_Pruef, Qt::LeftButton);
+    const QString protocol = form->RE_Prot1->toPlainText();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Zeitraum: 05 (05.2024) - 05 (05.2024)"))) << protocol.toStdString();
+}
+
 TEST_F(ImportForms, NoDefinitionOfTheKindShowsTheMessage)
 {
     std::unique_ptr<TKDatenImport> form(

@@ -210,3 +210,68 @@ TEST(JobSheet, NoActionsGiveNoRowsAndAnEmptyList)
     sheetToActions({}, a.table);
     EXPECT_EQ(a.table.RecordCount(), 0);
 }
+
+// Dragging rows: a header takes its action along, a value row joins the action whose header it is dropped on,
+// other moves are refused.
+TEST(JobSheet, DraggedRowsReorderTheActions)
+{
+    // Three actions A, B, C with two value rows each: "<action><k>" as the value of field "f<k>".
+    std::vector<SheetRow> rows;
+    for (int n = 1; n <= 3; ++n) {
+        const QString name(QChar(u'A' + n - 1));
+        rows.push_back({n, 0, name, QStringLiteral("NR"), name});
+        for (int k = 1; k <= 2; ++k)
+            rows.push_back({n * 10000 + k, n, name, QStringLiteral("f%1").arg(k), name + QString::number(k)});
+    }
+    const auto order = [](const std::optional<std::vector<SheetRow>>& moved) {
+        if (!moved)
+            return QStringLiteral("refused");
+        QStringList out;
+        for (const SheetRow& r : *moved)
+            out << r.value;
+        return out.join(u' ');
+    };
+    struct Case {
+        int from, to;
+        const char* result;
+    } cases[] = {
+        {3, 1, "C C1 C2 A A1 A2 B B1 B2"},
+        {1, 3, "B B1 B2 A A1 A2 C C1 C2"},
+        {1, 0, "B B1 B2 C C1 C2 A A1 A2"},
+        {3, 20001, "A A1 A2 C C1 C2 B B1 B2"}, // onto a value row: before its action
+        {10002, 3, "A A1 B B1 B2 C C1 C2 A2"},
+        {30001, 1, "A A1 A2 C1 B B1 B2 C C2"},
+        {1, 1, "refused"},
+        {1, 10002, "refused"},  // onto its own action
+        {3, 0, "refused"},      // the last action below the last row
+        {10001, 20002, "refused"}, // a value row onto a value row
+        {10001, 1, "refused"},  // onto its own header
+        {10001, 0, "refused"},
+        {4, 1, "refused"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(order(moveSheetRows(rows, c.from, c.to)), QString::fromLatin1(c.result)) << c.from << " -> " << c.to;
+
+    // A moved value row sets its field in the action it joined; its own action loses it.
+    ActionList a;
+    a.add({{"Bezeichnung", "Eins"}, {"Art", "Export"}, {"exporttabelle", "eins.csv"}});
+    a.add({{"Bezeichnung", "Zwei"}, {"Art", "Export"}, {"exporttabelle", "zwei.csv"}});
+    const std::vector<SheetRow> sheet = buildSheet(a.table, context());
+    int fileRow = 0;
+    for (const SheetRow& r : sheet)
+        if (r.parent == 1 && r.field.compare(QLatin1String("exporttabelle"), Qt::CaseInsensitive) == 0)
+            fileRow = r.id;
+    ASSERT_GT(fileRow, 0);
+    const auto moved = moveSheetRows(sheet, fileRow, 2);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(actionNumberOf(*moved, fileRow), 2);
+    sheetToActions(*moved, a.table);
+    EXPECT_TRUE(a.value(0, "exporttabelle").isEmpty());
+    EXPECT_EQ(a.value(1, "exporttabelle"), QStringLiteral("eins.csv"));
+    // The headers move with their actions.
+    const auto swapped = moveSheetRows(sheet, 2, 1);
+    ASSERT_TRUE(swapped.has_value());
+    sheetToActions(*swapped, a.table);
+    EXPECT_EQ(a.value(0, "Bezeichnung"), QStringLiteral("Zwei"));
+    EXPECT_EQ(a.value(1, "Bezeichnung"), QStringLiteral("Eins"));
+}

@@ -160,10 +160,11 @@ inline void fillJobClient(const std::function<void(const QString&, const QVarian
                         "values (1, 1, 'J', 'V', 1, 'K100', 4000)"), {});
     exec(QStringLiteral("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR) "
                         "values (1, 2, 'J', 'V', 1, 'K200', 4000)"), {});
+    // Cost lines under journal numbers of the postings' generator, as postings leave them.
     for (int month = 6; month <= 8; ++month)
         exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST, VARKOST) "
-                            "values ('K100', 4000, ?, 'IST', ?, 1, 100, 10)"),
-             {202400 + month, month});
+                            "values ('K100', 4000, ?, 'IST', gen_id(BRQ_VAMO_BUCH_JOURNALNR, 1), 1, 100, 10)"),
+             {202400 + month});
 }
 
 } // namespace vamo::exchange::jobs::test

@@ -6,6 +6,8 @@
 #include "admin/newclient/DemoData.h"
 #include "admin/reorg/DefaultDataImport.h"
 #include "exchange/import/Mapping.h"
+#include "exchange/import/TKDatenImport.h"
+#include "framework/controls/TsEdit.h"
 #include "exchange/jobs/TKJobverwaltung.h"
 #include "framework/data/Field.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
@@ -15,6 +17,7 @@
 #include "framework/table/TsTable.h"
 
 #include <QAction>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -151,6 +154,23 @@ TEST_F(JobForm, MenuLineOpensTheListAndStartWritesTheExport)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KJB' and IND1 = 'Jobverwaltung'")).toInt(), 1);
 }
 
+// The import run form from the shipped menu: its four period combos stand on the operator's current period.
+TEST_F(JobForm, TheImportMenuLineOpensTheRunFormOnTheCurrentPeriod)
+{
+    client.exec(QStringLiteral("update K_BASIS set AKTPER = 8"));
+    dm->LoadClientSettings();
+    JobMenu menu;
+    QStringList texts;
+    ASSERT_TRUE(menu.choose(QStringLiteral("Daten-Import"), QStringLiteral("TKDatenImport"), [&](forms::TsForm& f) {
+        auto& form = static_cast<import::TKDatenImport&>(f);
+        for (TsEdit* combo : {form.ED_KBuchVonPer, form.ED_KBuchBisPer, form.ED_KIdentVonPer, form.ED_KIdentBisPer})
+            texts << combo->Text();
+    }));
+    ASSERT_EQ(texts.size(), 4);
+    for (const QString& t : texts)
+        EXPECT_TRUE(t.startsWith(QStringLiteral("8 ("))) << texts.join(u'|').toStdString();
+}
+
 TEST_F(JobForm, ActionsAreInsertedEditedSavedAndDeletedThroughTheSheet)
 {
     job(1, QStringLiteral("Neu"), {});
@@ -210,6 +230,71 @@ TEST_F(JobForm, ActionsAreInsertedEditedSavedAndDeletedThroughTheSheet)
     EXPECT_TRUE(client.value(QStringLiteral("select coalesce(DEFINITION, '') from K_JOBS where JOBNR = 1")).toString().isEmpty());
 }
 
+// Actions dragged with the mouse in the sheet: a header row reorders the actions, a value row dropped on another
+// action's header joins that action, a value row dropped on a value row stays.
+TEST_F(JobForm, DraggedRowsReorderTheActionsOfTheSavedJob)
+{
+    const auto named = [](const char* name, const char* file) {
+        return ActionValues{{"Bezeichnung", QString::fromLatin1(name)}, {"Art", QStringLiteral("Export")},
+                            {"Aktiv", QStringLiteral("1")}, {"Tabelle", QStringLiteral("KST - Kostenstellen")},
+                            {"exporttabelle", QString::fromLatin1(file)}};
+    };
+    job(1, QStringLiteral("Reihe"), {named("Eins", "eins.csv"), named("Zwei", "zwei.csv"), named("Drei", "drei.csv")});
+    auto form = open();
+    ASSERT_NE(form, nullptr);
+    form->resize(1000, 1400);
+    form->PC_1->setCurrentWidget(form->TS_Aktionen);
+    QCoreApplication::processEvents();
+    grid::TsDatagrid& sheet = *form->DG_Aktion;
+    // The centre of the label cell of the sheet row of a field of action n (its header for "NR").
+    const auto at = [&](int action, const char* field) {
+        for (int r = 0; r < sheet.model()->rowCount(); ++r) {
+            TDataSet::RowScope scope(*sheet.Sheet(), sheet.gridModel()->PositionOfRow(r));
+            const int id = sheet.Sheet()->FieldByName(QStringLiteral("ID")).AsInteger();
+            if ((id == action || id / 10000 == action)
+                && sheet.Sheet()->FieldByName(QStringLiteral("Feldname")).AsString().compare(QString::fromLatin1(field), Qt::CaseInsensitive) == 0)
+                return sheet.visualRect(sheet.model()->index(r, 0)).center();
+        }
+        ADD_FAILURE() << "no row " << action << " " << field;
+        return QPoint();
+    };
+    const auto drag = [&](QPoint from, QPoint to) {
+        QWidget* viewport = sheet.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(viewport, from + QPoint(0, 4));
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+        QCoreApplication::processEvents();
+    };
+    const auto headers = [&] {
+        QStringList out;
+        for (int n = 1; n <= 3; ++n)
+            out << cell(*form, n, "Bezeichnung");
+        return out.join(u' ');
+    };
+
+    drag(at(3, "NR"), at(1, "NR"));
+    EXPECT_EQ(headers(), QStringLiteral("Drei Eins Zwei"));
+    EXPECT_EQ(form->TA_Jobs->State(), dsEdit);
+    // "eins.csv" (now action 2) dropped on the header of "Zwei" (action 3).
+    drag(at(2, "exporttabelle"), at(3, "NR"));
+    EXPECT_EQ(cell(*form, 2, "exporttabelle"), QString());
+    EXPECT_EQ(cell(*form, 3, "exporttabelle"), QStringLiteral("eins.csv"));
+    // Refused: a value row onto a value row.
+    drag(at(1, "exporttabelle"), at(3, "Bezeichnung"));
+    EXPECT_EQ(cell(*form, 1, "exporttabelle"), QStringLiteral("drei.csv"));
+    EXPECT_EQ(headers(), QStringLiteral("Drei Eins Zwei"));
+
+    click(form->pNavBar1->Button(QStringLiteral("SAVE")));
+    TMemTable stored;
+    TextToMemTable(stored, client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString());
+    QStringList saved;
+    for (stored.First(); !stored.Eof(); stored.Next())
+        saved << stored.FieldByName(QStringLiteral("Bezeichnung")).AsString() + QLatin1Char('=')
+                     + stored.FieldByName(QStringLiteral("exporttabelle")).AsString();
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("Drei=drei.csv"), QStringLiteral("Eins="), QStringLiteral("Zwei=eins.csv")}));
+}
+
 TEST_F(JobForm, AJobOfEveryKindRunsInOrder)
 {
     postingDefinition(1, "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n100;;4000;15.06.2024;Juni;S;100;\r\n"
@@ -243,8 +328,12 @@ TEST_F(JobForm, AJobOfEveryKindRunsInOrder)
     const QStringList protocol = form->Protocol();
     const QString text = joined(protocol);
 
-    EXPECT_GT(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 0) << text.toStdString();
-    EXPECT_GT(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202407")).toInt(), 0) << text.toStdString();
+    // The two records of the file, once each; the distribution adds its own postings (origin "IV").
+    QStringList imported;
+    for (const auto& r : client.rows(QStringLiteral("select KTNR, MONAT, BETRAG from K_BUCH where HERKUNFT = 'E' order by MONAT")))
+        imported << QStringLiteral("%1 %2 %3").arg(r[0].toString().trimmed(), r[1].toString()).arg(r[2].toDouble());
+    EXPECT_EQ(imported, (QStringList{QStringLiteral("K100 202406 100"), QStringLiteral("K100 202407 50")})) << text.toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where HERKUNFT <> 'E' and HERKUNFT not starting with 'I'")).toInt(), 0);
     EXPECT_TRUE(protocol.contains(QStringLiteral("Datenimport: Buchungen")));
     EXPECT_TRUE(protocol.contains(QStringLiteral("Innerbetriebliche Leistungsverrechnung: Verteilen")));
     EXPECT_TRUE(protocol.contains(QStringLiteral("IST-Kosten")));
@@ -278,7 +367,14 @@ TEST_F(JobForm, AnEmptyJobWritesOnlyItsStartAndEndLines)
 {
     job(2, QStringLiteral("Leer"), {});
     auto form = open();
+    ASSERT_EQ(form->StatusTexts().size(), 2);
+    EXPECT_EQ(form->StatusTexts().at(0), QStringLiteral("letzter Start: /"));
     click(form->SB_StartJob);
+    // The status bar shows the start the run stamped.
+    const QString started = form->StatusTexts().value(0);
+    EXPECT_TRUE(started.startsWith(QStringLiteral("letzter Start: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
+        << started.toStdString();
+    EXPECT_TRUE(started.endsWith(QStringLiteral("/TST"))) << started.toStdString();
     const QStringList protocol = form->Protocol();
     ASSERT_EQ(protocol.size(), 6) << joined(protocol).toStdString() << messages.join(u'|').toStdString();
     EXPECT_EQ(protocol[0], QStringLiteral("2 - Leer"));

@@ -1,6 +1,7 @@
 // A child process running a job that imports 50,000 postings is killed (SIGKILL) in the middle of the import:
 // the postings and cost lines are exactly as before, and the next run of the job books them all.
 #include "JobClient.h"
+#include "exchange/tests/import/KilledChild.h"
 
 #include "exchange/import/Mapping.h"
 #include "exchange/jobs/TKJobverwaltung.h"
@@ -31,28 +32,27 @@ public:
     QString path;
 };
 
-// Runs job 1 on the form; with `report` the rows read so far are printed every thousand.
-bool runJob(bool report)
+// Runs job 1 on the form; with `report` the records the running import has reached are printed every thousand
+// (sampled by a timer, which fires while the import handles the input between its records).
+bool runJob(bool report, QStringList* protocol = nullptr)
 {
     std::unique_ptr<TKJobverwaltung> form(
         static_cast<TKJobverwaltung*>(forms::CreateFormByName(QStringLiteral("TKJobverwaltung"), QString())));
     form->FormShow();
     QTimer progress;
-    int reported = 0;
+    vamo::exchange::test::SentReporter sent;
     if (report) {
         QObject::connect(&progress, &QTimer::timeout, [&] {
             import::TDM_ImpExp& dm = import::DM_ImpExp();
-            const int n = dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0;
-            if (n >= reported + 1000) {
-                reported = n;
-                std::printf("sent %d\n", n);
-                std::fflush(stdout);
-            }
+            sent.report(dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0);
         });
         progress.start(5);
     }
     form->TA_Jobs->Locate(QStringLiteral("JOBNR"), 1);
-    return form->RunCurrentJob();
+    const bool ok = form->RunCurrentJob();
+    if (protocol)
+        *protocol = form->Protocol();
+    return ok;
 }
 
 QStringList postings(vamo::test::ClientDb& client)
@@ -80,12 +80,10 @@ TEST(JobKilled, Child)
     c.setUp();
     runJob(true);
     c.tearDown();
-    std::fputs("done\n", stdout);
-    std::fflush(stdout);
+    vamo::exchange::test::childDone();
 }
 
-// Not yet passing: the child does not report its progress before the parent gives up waiting.
-TEST(JobKilled, DISABLED_MidImportLeavesThePostingsAsBefore)
+TEST(JobKilled, MidImportLeavesThePostingsAsBefore)
 {
     vamo::test::ClientDb client;
     fillJobClient([&client](const QString& sql, const QVariantList& p) { client.exec(sql, p); });
@@ -121,27 +119,8 @@ TEST(JobKilled, DISABLED_MidImportLeavesThePostingsAsBefore)
     const QStringList before = postings(client);
 
     client.db().Close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildDatabase), client.path());
-    env.insert(QString::fromLatin1(kChildFolder), client.folder() + QLatin1Char('/'));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=JobKilled.Child")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("sent 10000\n") && child.state() == QProcess::Running && waited.elapsed() < 240000) {
-        child.waitForReadyRead(100);
-        out += child.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains("sent 10000\n")) << out.toStdString();
-    ASSERT_EQ(child.state(), QProcess::Running);
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(60000));
-    out += child.readAllStandardOutput();
-    EXPECT_FALSE(out.contains("done\n"));
+    vamo::exchange::test::killChildAfter(
+        "JobKilled.Child", {{kChildDatabase, client.path()}, {kChildFolder, client.folder() + QLatin1Char('/')}}, 10000);
 
     client.db().Open(client.path(), vamo::test::embeddedParams());
     EXPECT_EQ(postings(client), before);
@@ -149,9 +128,15 @@ TEST(JobKilled, DISABLED_MidImportLeavesThePostingsAsBefore)
     // The next run books them all.
     Client c(client.db(), client.folder() + QLatin1Char('/'));
     c.setUp();
-    EXPECT_TRUE(runJob(false));
+    QStringList protocol;
+    EXPECT_TRUE(runJob(false, &protocol));
     c.tearDown();
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202407")).toInt(), 50000);
+    QStringList notBooked;
+    for (const QString& line : protocol)
+        if (!line.startsWith(QLatin1String("[OK]")))
+            notBooked << line;
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202407")).toInt(), 50000)
+        << notBooked.join(u'\n').toStdString();
 }
 
 } // namespace vamo::exchange::jobs::test
