@@ -246,3 +246,35 @@ TEST_F(BabMenuForm, ALineHeldByAnotherOperatorKeepsItsCostTypes)
     });
     EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100"));
 }
+
+TEST_F(BabMenuForm, AListOfKind2IsCopiedWithoutTheChoiceOfDependants)
+{
+    fromMenu([&](TKFBAB& f) {
+        bool copyShown = false;
+        auto copyDialog = whenShown<TStammBABKoartKopieren>(QStringLiteral("TStammBABKoartKopieren"), [&](TStammBABKoartKopieren& d) {
+            copyShown = true;
+            EXPECT_FALSE(d.CB_Koartzuord->isVisible());
+            EXPECT_FALSE(d.CB_MitZuschl->isVisible());
+            QTest::keyClicks(d.ED_Nr, QStringLiteral("8"));
+            QTest::mouseClick(d.BT_Start, Qt::LeftButton);
+            settle();
+        });
+        auto lists = whenShown<TKFBABListenverwaltung>(QStringLiteral("TKFBABListenverwaltung"), [&](TKFBABListenverwaltung& l) {
+            ASSERT_TRUE(l.TA_BABLst->Locate(QStringLiteral("LISTENNR"), 2));
+            settle();
+            QTest::mouseClick(l.NV_Verteil->Button(QStringLiteral("COPY")), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(l.TA_BABLst->FieldByName(QStringLiteral("LISTENNR")).AsInteger(), 8);
+            EXPECT_EQ(l.TA_BABLst->FieldByName(QStringLiteral("KZLISTENART")).DisplayText(), QStringLiteral("2-BAB/Kalkulationen"));
+        });
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(copyShown);
+    });
+    // The lines with their ranges, the surcharge line's rates; no account rows.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 8")), 6);
+    EXPECT_EQ(client.value(QStringLiteral("select refkoart from k_bab where listennr = 8 and babnr = 10")).toString().trimmed(),
+              QStringLiteral("4000-4100"));
+    EXPECT_EQ(client.value(QStringLiteral("select zuverrnr from k_bab where listennr = 8 and babnr = 50")).toInt(), 7);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_babzusch where listennr = 8")), 0);
+}
