@@ -40,6 +40,18 @@ qint64 copyRows(TsTransaction& tr, const QString& table, const QString& listColu
                   {{QStringLiteral("N"), to}, {QStringLiteral("S"), from}});
 }
 
+// The operator's name as the change column of the table takes it: an operator name is up to 50 characters, the
+// audit columns of the sheet's tables hold fewer.
+QString auditName(TsTransaction& tr, const QString& table, const QString& name)
+{
+    const auto rows = selectRows(tr, QStringLiteral("select f.RDB$CHARACTER_LENGTH as N from RDB$RELATION_FIELDS r "
+                                                    "join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                                                    "where r.RDB$RELATION_NAME = :T and r.RDB$FIELD_NAME = 'AENDBED'"),
+                                 {{QStringLiteral("T"), table}});
+    const int width = rows.empty() ? 0 : rows.front().value(QStringLiteral("N")).toInt();
+    return width > 0 ? name.trimmed().left(width) : name.trimmed();
+}
+
 } // namespace
 
 ListCopyResult copyList(TsDatabase& db, const ListCopyRequest& request)
@@ -51,7 +63,7 @@ ListCopyResult copyList(TsDatabase& db, const ListCopyRequest& request)
     row.keyColumn = QStringLiteral("LISTENNR");
     row.sourceNumber = QString::number(request.source);
     row.checkRange = false;
-    row.operatorName = request.operatorName;
+    row.operatorName = auditName(tr.transaction(), row.table, request.operatorName);
     row.now = QDateTime::currentDateTime();
     QString number = request.typedNumber.trimmed();
     switch (masterdata::copyMasterRowIn(db, tr.transaction(), row, number)) {

@@ -1,6 +1,7 @@
 #include "allocation/bab/TKFBAB.h"
 
 #include "allocation/bab/BabLineStore.h"
+#include "allocation/bab/TKFBABListenverwaltung.h"
 #include "allocation/selection/SelectionEditor.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
@@ -32,6 +33,12 @@
 #include "shell/ktools/ValueTexts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QAction>
 #include <QPainter>
 #include <QItemSelectionModel>
@@ -40,6 +47,8 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
+
+#include <memory>
 
 namespace vamo::allocation {
 
@@ -75,6 +84,10 @@ TKFBAB::TKFBAB(QWidget* owner) : TMasterForm(owner)
     table::ensureTableClasses();
     grid::ensureGridClasses();
     editSelection = [](QWidget* o, QChar kind, const QString& text) { return EditSelection(o, kind, text); };
+    openListAdministration = [](QWidget* o) {
+        std::unique_ptr<TKFBABListenverwaltung> lists(forms::TsForm::create<TKFBABListenverwaltung>(o));
+        lists->ShowModal();
+    };
 }
 
 TKFBAB::~TKFBAB()
@@ -252,6 +265,9 @@ void TKFBAB::FormCreate()
     for (grid::TsGrid* g : {GR_Koart, GR_RestKoart}) {
         g->installEventFilter(this);
         g->viewport()->installEventFilter(this);
+        g->viewport()->setAcceptDrops(true);
+        // Both grids are multi-select (Ctrl+A, Shift and Ctrl clicks), which the grid does not take from its design.
+        g->setSelectionMode(QAbstractItemView::ExtendedSelection);
         g->OnTitleBtnClick = [this](grid::TsGrid& sender, int col, grid::TColumnEh&) {
             controls::runGuarded([&] { SortGrid(sender, &sender == GR_Koart ? *TA_Koart : *TA_RestKoart, col); });
         };
@@ -468,6 +484,10 @@ void TKFBAB::moveRows(TMemTable& from, TMemTable& to, grid::TsGrid& fromGrid, bo
     const int count = from.RecordCount();
     if (count == 0)
         return;
+    // The line goes into edit state first: a line that cannot (held by another operator) keeps its cost types.
+    markEdited();
+    if (!editing(*TA_BAB))
+        return;
     const int babnr = TA_BAB->FieldByName(QStringLiteral("BABNR")).AsInteger();
     const std::vector<int> selected = selectedRecNos(fromGrid);
     const auto append = [&] {
@@ -514,7 +534,6 @@ void TKFBAB::moveRows(TMemTable& from, TMemTable& to, grid::TsGrid& fromGrid, bo
         }
     }
     from.First();
-    markEdited();
 }
 
 void TKFBAB::AddCostTypes()
@@ -763,6 +782,28 @@ void TKFBAB::navBarClick(const QString& word, bool& ok)
     TMasterForm::navBarClick(word, ok);
 }
 
+// --- Drag and drop between the two cost-type grids
+
+namespace {
+const QString dragFormat = QStringLiteral("application/x-vamo-bab-kostenart");
+}
+
+QMimeData* TKFBAB::DragData(grid::TsGrid& from) const
+{
+    auto* data = new QMimeData;
+    data->setData(dragFormat, from.objectName().toLatin1());
+    return data;
+}
+
+bool TKFBAB::AcceptsDrop(grid::TsGrid& target, const QMimeData* data) const
+{
+    if (!data || !data->hasFormat(dragFormat))
+        return false;
+    const QByteArray from = data->data(dragFormat);
+    return &target == GR_Koart ? from == GR_RestKoart->objectName().toLatin1()
+                               : &target == GR_RestKoart && from == GR_Koart->objectName().toLatin1();
+}
+
 // --- Keys of the two cost-type grids
 
 bool TKFBAB::eventFilter(QObject* watched, QEvent* e)
@@ -777,8 +818,55 @@ bool TKFBAB::eventFilter(QObject* watched, QEvent* e)
         grid::TsGrid* g = line ? GR_Koart : GR_RestKoart;
         const auto move = [this, line] { controls::runGuarded([this, line] { line ? RemoveCostTypes() : AddCostTypes(); }); };
         if (e->type() == QEvent::MouseButtonDblClick) {
+            dragFrom_ = nullptr;
             move();
             return true;
+        }
+        if (watched == g->viewport()) {
+            switch (e->type()) {
+            case QEvent::MouseButtonPress: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                dragFrom_ = m->button() == Qt::LeftButton ? g : nullptr;
+                dragStart_ = m->position().toPoint();
+                return false;
+            }
+            case QEvent::MouseButtonRelease:
+                dragFrom_ = nullptr;
+                return false;
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (dragFrom_ != g || !(m->buttons() & Qt::LeftButton) ||
+                    (m->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance())
+                    return false;
+                dragFrom_ = nullptr;
+                auto* drag = new QDrag(g);
+                drag->setMimeData(DragData(*g));
+                drag->exec(Qt::MoveAction);
+                return true;
+            }
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* d = static_cast<QDragMoveEvent*>(e);
+                if (AcceptsDrop(*g, d->mimeData()))
+                    d->acceptProposedAction();
+                else
+                    d->ignore();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* d = static_cast<QDropEvent*>(e);
+                if (!AcceptsDrop(*g, d->mimeData())) {
+                    d->ignore();
+                    return true;
+                }
+                d->acceptProposedAction();
+                // A drop on the line's grid adds the free ones chosen, a drop on the free ones removes.
+                controls::runGuarded([this, line] { line ? AddCostTypes() : RemoveCostTypes(); });
+                return true;
+            }
+            default:
+                break;
+            }
         }
         if (e->type() == QEvent::KeyPress && watched == g) {
             auto* k = static_cast<QKeyEvent*>(e);

@@ -6,9 +6,12 @@
 #include "allocation/bab/BabRules.h"
 #include "masterdata/pattern/TMasterForm.h"
 
+#include <QPoint>
+
 #include <functional>
 
 class QAbstractButton;
+class QMimeData;
 class QWidget;
 class TMemTable;
 class TsText;
@@ -91,6 +94,10 @@ public:
     void AddCostTypes();
     void RemoveCostTypes();
     void SortGrid(grid::TsGrid& grid, TMemTable& table, int viewColumn);
+    // Drag and drop between the two grids: what a drag from a grid carries, and whether a grid takes a drop of it
+    // (the line's grid only from the free ones and back).
+    QMimeData* DragData(grid::TsGrid& from) const;
+    bool AcceptsDrop(grid::TsGrid& target, const QMimeData* data) const;
     void ED_KZChange();
     void ED_KZKSTKTRExit();
     void EditReference(TsEdit& edit, QChar accountKind);
@@ -135,6 +142,8 @@ private:
     QString lastKstKtr_;
     int deletingLine_ = 0;
     int lastSaveStatements_ = 0;
+    QPoint dragStart_;
+    grid::TsGrid* dragFrom_ = nullptr;
 };
 
 // Registers the form classes of the cost allocation sheet ("TKFBAB", "TKFKALK") and their designs.

@@ -1,0 +1,115 @@
+#include "allocation/bab/TKFBABListenverwaltung.h"
+
+#include "allocation/bab/BabLineStore.h"
+#include "allocation/bab/BabListStore.h"
+#include "allocation/bab/TStammBABKoartKopieren.h"
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/UserAction.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TableClasses.h"
+#include "framework/table/TsTable.h"
+
+#include <memory>
+
+namespace vamo::allocation {
+
+QString listKindText(const QString& kind)
+{
+    return kind.trimmed() == QLatin1String("2") ? QStringLiteral("2-BAB/Kalkulationen") : QStringLiteral("1-Kostenarten BAB");
+}
+
+QString listKindOf(const QString& text)
+{
+    return text.trimmed().startsWith(QLatin1Char('2')) ? QStringLiteral("2") : QString();
+}
+
+TKFBABListenverwaltung::TKFBABListenverwaltung(QWidget* owner) : TsForm(owner)
+{
+    controls::ensureControlClasses();
+    table::ensureTableClasses();
+    grid::ensureGridClasses();
+}
+
+TKFBABListenverwaltung::~TKFBABListenverwaltung()
+{
+    if (TA_BABLst) {
+        TA_BABLst->AfterOpen = nullptr;
+        TA_BABLst->AfterPost = nullptr;
+        TA_BABLst->BeforeDelete = nullptr;
+        TA_BABLst->AfterDelete = nullptr;
+    }
+}
+
+void TKFBABListenverwaltung::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(TA_BABLst, QStringLiteral("TA_BABLst"))
+        .bind(DS_BABLst, QStringLiteral("DS_BABLst"))
+        .bind(GR_BABListen, QStringLiteral("GR_BABListen"))
+        .bind(NV_Verteil, QStringLiteral("NV_Verteil"));
+}
+
+void TKFBABListenverwaltung::FormCreate()
+{
+    GR_BABListen->EnterAsTab = true;
+    TA_BABLst->AfterOpen = [this](TDataSet&) {
+        if (TField* f = TA_BABLst->FindField(QStringLiteral("KZLISTENART"))) {
+            f->OnGetText = [](TField& sender, QString& text, bool) { text = listKindText(sender.AsString()); };
+            f->OnSetText = [](TField& sender, const QString& text) { sender.SetAsString(listKindOf(text)); };
+        }
+    };
+    // A saved list has the number range of its lines.
+    TA_BABLst->AfterPost = [this](TDataSet& ds) {
+        const int list = ds.FieldByName(QStringLiteral("LISTENNR")).AsInteger();
+        if (list > 0)
+            bab::ensureLineNumberRange(*BasisDefs().Database, list);
+    };
+    TA_BABLst->BeforeDelete = [this](TDataSet& ds) { deleting_ = ds.FieldByName(QStringLiteral("LISTENNR")).AsInteger(); };
+    TA_BABLst->AfterDelete = [this](TDataSet&) {
+        const int list = deleting_;
+        deleting_ = 0;
+        if (list > 0)
+            bab::deleteList(*BasisDefs().Database, list);
+    };
+    NV_Verteil->OnButtonClick = [this](QObject* sender, bool& ok) {
+        if (sender && sender->objectName().compare(QLatin1String("COPY"), Qt::CaseInsensitive) == 0) {
+            ok = false;
+            controls::runGuarded([this] { CopyList(); });
+        }
+    };
+}
+
+void TKFBABListenverwaltung::FormInit()
+{
+    TsForm::FormInit();
+    if (!TA_BABLst->Active())
+        TA_BABLst->Open();
+    GR_BABListen->setFocus();
+}
+
+void TKFBABListenverwaltung::CopyList()
+{
+    if (!TA_BABLst->Active() || TA_BABLst->IsEmpty())
+        return;
+    TA_BABLst->CheckBrowseMode();
+    const TField& number = TA_BABLst->FieldByName(QStringLiteral("LISTENNR"));
+    if (number.IsNull() || number.AsInteger() == 0)
+        return;
+    std::unique_ptr<TStammBABKoartKopieren> dialog(forms::TsForm::create<TStammBABKoartKopieren>(this));
+    dialog->CaptionWord = QStringLiteral("BAB-Liste");
+    dialog->SourceNumber = number.AsInteger();
+    dialog->SetWithoutDependants(TA_BABLst->FieldByName(QStringLiteral("KZLISTENART")).AsString().trimmed() ==
+                                 QLatin1String("2"));
+    dialog->ShowModal();
+    if (dialog->ModalResult() != 1 || dialog->NewNumber.isEmpty())
+        return;
+    const int made = dialog->NewNumber.toInt();
+    TA_BABLst->Refresh();
+    TA_BABLst->Locate(QStringLiteral("LISTENNR"), made);
+}
+
+} // namespace vamo::allocation

@@ -1,0 +1,92 @@
+#pragma once
+// The cost allocation sheet client behind the program's main window and the shipped menu: the line form is opened
+// by its menu line, modal dialogs are driven while they show (`whenShown`), the list grid and the tabs are worked
+// by keys and mouse.
+#include "BabClient.h"
+
+#include "allocation/AllocationForms.h"
+#include "masterdata/MasterDataForms.h"
+#include "postings/PostingsForms.h"
+#include "shell/main/ProgramForms.h"
+#include "tests/MenuWindow.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace vamo::allocation::test {
+
+class BabMenu : public BabClient {
+protected:
+    void SetUp() override
+    {
+        BabClient::SetUp();
+        BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
+        // The program and operator of the logon, as the record locks name them.
+        BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ADMIN_VAMO"));
+        BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
+        menu = std::make_unique<vamo::test::MenuWindow>(registry(), vamo::test::MenuWindow::shippedMenu());
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        BabClient::TearDown();
+    }
+    static shell::FormRegistry& registry()
+    {
+        static shell::FormRegistry r;
+        static const bool filled = [] {
+            masterdata::registerMasterDataForms();
+            postings::registerPostingsForms();
+            registerAllocationForms();
+            shell::registerProgramForms(r);
+            return true;
+        }();
+        (void)filled;
+        return r;
+    }
+
+    // Runs `drive` once a form of the class shows (inside its modal loop), then closes it when still open.
+    struct Watch : QObject {
+        QString formClass;
+        std::function<void(forms::TsForm&)> drive;
+        bool seen = false;
+        Watch(const QString& c, std::function<void(forms::TsForm&)> d) : formClass(c), drive(std::move(d))
+        {
+            qApp->installEventFilter(this);
+        }
+        ~Watch() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() != QEvent::Show || seen)
+                return false;
+            auto* form = qobject_cast<forms::TsForm*>(o);
+            if (!form || QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1) != formClass)
+                return false;
+            seen = true;
+            QPointer<forms::TsForm> guarded(form);
+            QTimer::singleShot(0, form, [this, guarded] {
+                settle(3);
+                if (guarded && guarded->isVisible())
+                    drive(*guarded);
+                settle(3);
+                if (guarded && guarded->isVisible())
+                    guarded->close();
+            });
+            return false;
+        }
+    };
+    template <class F>
+    std::unique_ptr<Watch> whenShown(const QString& formClass, const std::function<void(F&)>& drive)
+    {
+        return std::make_unique<Watch>(formClass, [drive](forms::TsForm& f) {
+            auto* typed = qobject_cast<F*>(&f);
+            ASSERT_NE(typed, nullptr);
+            drive(*typed);
+        });
+    }
+
+    std::unique_ptr<vamo::test::MenuWindow> menu;
+};
+
+} // namespace vamo::allocation::test

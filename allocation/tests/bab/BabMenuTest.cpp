@@ -1,0 +1,280 @@
+// The cost allocation sheet's line form as the operator works it from the shipped menu: cost types moved between
+// the line's grid and the free ones by Enter, double click and the buttons put the line into edit state and are
+// saved with Ctrl+S; the list administration behind "&Bearbeiten" and its copy dialog.
+#include "BabMenu.h"
+
+#include "allocation/bab/TKFBAB.h"
+#include "allocation/bab/TKFBABListenverwaltung.h"
+#include "allocation/bab/TStammBABKoartKopieren.h"
+#include "framework/controls/TsCheck.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/TabControl.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TsTable.h"
+
+#include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QTabBar>
+#include <QTest>
+
+using namespace vamo;
+using namespace vamo::allocation;
+
+namespace {
+
+class BabMenuForm : public vamo::allocation::test::BabMenu {
+protected:
+    // Opens the line form from its menu line and drives it.
+    void fromMenu(const std::function<void(TKFBAB&)>& drive)
+    {
+        bool driven = false;
+        ASSERT_TRUE(menu->choose(QStringLiteral("BAB - und DB - Listenaufbau"), QStringLiteral("TKFBAB"),
+                                 [&](forms::TsForm& f) {
+                                     auto* form = qobject_cast<TKFBAB*>(&f);
+                                     ASSERT_NE(form, nullptr);
+                                     driven = true;
+                                     drive(*form);
+                                 }));
+        EXPECT_TRUE(driven) << shown.join(u'\n').toStdString();
+    }
+    // The list grid to a line by the keyboard.
+    static void toLine(TKFBAB& f, int babnr)
+    {
+        f.GR_Auswahl->setFocus();
+        QTest::keyClick(f.GR_Auswahl, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 20 && f.TA_BAB->FieldByName(QStringLiteral("BABNR")).AsInteger() != babnr; ++i)
+            QTest::keyClick(f.GR_Auswahl, Qt::Key_Down);
+        settle();
+        ASSERT_EQ(f.TA_BAB->FieldByName(QStringLiteral("BABNR")).AsInteger(), babnr);
+    }
+    static void clickTab(TKFBAB& f, int tab)
+    {
+        QTest::mouseClick(f.TC_1->bar, Qt::LeftButton, {}, f.TC_1->bar->tabRect(tab).center());
+        settle();
+    }
+    // A click on the row of a grid that shows this cost type.
+    static void clickRow(grid::TsGrid& g, TMemTable& t, double koartnr, bool twice = false)
+    {
+        int row = -1, r = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++r)
+            if (t.FieldByName(QStringLiteral("KOARTNR")).AsFloat() == koartnr)
+                row = r;
+        ASSERT_GE(row, 0) << koartnr;
+        const QPoint at = g.visualRect(g.model()->index(row, 0)).center();
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, at);
+        settle();
+    }
+    static QString costTypes(TMemTable& t)
+    {
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << QString::number(t.FieldByName(QStringLiteral("KOARTNR")).AsFloat());
+        t.First();
+        std::sort(out.begin(), out.end());
+        return out.join(u',');
+    }
+    // What the mouse does at the end of a drag from one grid onto another: enter, move and drop on its rows.
+    static bool drop(TKFBAB& f, grid::TsGrid& from, grid::TsGrid& onto)
+    {
+        std::unique_ptr<QMimeData> data(f.DragData(from));
+        const QPoint at = onto.viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(onto.viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(onto.viewport(), &dropped);
+        settle();
+        return dropped.isAccepted();
+    }
+    static void save(TKFBAB& f)
+    {
+        QTest::keyClick(f.GR_Koart, Qt::Key_S, Qt::ControlModifier);
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(BabMenuForm, MovedCostTypesPutTheLineIntoEditAndCtrlSSavesThem)
+{
+    fromMenu([&](TKFBAB& f) {
+        toLine(f, 20);
+        clickTab(f, 2);
+        ASSERT_EQ(f.CurrentTab(), 2);
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4100"));
+        QTest::mouseClick(f.SB_Open, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(f.PAN_RestKoart->isVisible());
+        EXPECT_EQ(costTypes(*f.TA_RestKoart), QStringLiteral("4200"));
+
+        // Enter in the free cost types assigns the current one.
+        clickRow(*f.GR_RestKoart, *f.TA_RestKoart, 4200);
+        QTest::keyClick(f.GR_RestKoart, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(f.TA_BAB->State(), dsEdit) << shown.join(u'\n').toStdString();
+        EXPECT_FALSE(f.ED_Listennr->isEnabled());
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4100,4200"));
+        EXPECT_EQ(costTypes(*f.TA_RestKoart), QString());
+        save(f);
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100,4200"));
+
+        // A double click in the line's grid gives one back; the button the other; both saved.
+        clickRow(*f.GR_Koart, *f.TA_Koart, 4100, true);
+        EXPECT_EQ(f.TA_BAB->State(), dsEdit);
+        EXPECT_EQ(costTypes(*f.TA_RestKoart), QStringLiteral("4100"));
+        clickRow(*f.GR_Koart, *f.TA_Koart, 4200);
+        QTest::mouseClick(f.SB_Delete, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(costTypes(*f.TA_Koart), QString());
+        save(f);
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(lineCostTypes(1, 20), QString());
+
+        // Ctrl+A and the add button take all free ones.
+        f.GR_RestKoart->setFocus();
+        QTest::keyClick(f.GR_RestKoart, Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(f.SB_Add, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4100,4200"));
+        save(f);
+        EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100,4200"));
+        // The line row itself was stored with its change stamp.
+        EXPECT_EQ(client.value(QStringLiteral("select trim(aendbed) from k_bab where listennr = 1 and babnr = 20")).toString(),
+                  QStringLiteral("ADMIN"));
+    });
+}
+
+TEST_F(BabMenuForm, CostTypesAreDraggedBetweenTheGridsOnlyAcross)
+{
+    fromMenu([&](TKFBAB& f) {
+        toLine(f, 10);
+        clickTab(f, 2);
+        QTest::mouseClick(f.SB_Open, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(costTypes(*f.TA_RestKoart), QStringLiteral("4200"));
+        // A grid takes no drop from itself and none from elsewhere.
+        EXPECT_FALSE(drop(f, *f.GR_RestKoart, *f.GR_RestKoart));
+        EXPECT_FALSE(drop(f, *f.GR_Koart, *f.GR_Koart));
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse);
+
+        clickRow(*f.GR_RestKoart, *f.TA_RestKoart, 4200);
+        EXPECT_TRUE(drop(f, *f.GR_RestKoart, *f.GR_Koart));
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4000,4200"));
+        EXPECT_EQ(f.TA_BAB->State(), dsEdit);
+        clickRow(*f.GR_Koart, *f.TA_Koart, 4000);
+        EXPECT_TRUE(drop(f, *f.GR_Koart, *f.GR_RestKoart));
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4200"));
+        EXPECT_EQ(costTypes(*f.TA_RestKoart), QStringLiteral("4000"));
+        save(f);
+        EXPECT_EQ(lineCostTypes(1, 10), QStringLiteral("4200"));
+    });
+}
+
+TEST_F(BabMenuForm, BearbeitenOpensTheListsWhoseCopyTakesTheLinesAndTheTickedCostTypes)
+{
+    fromMenu([&](TKFBAB& f) {
+        ASSERT_TRUE(f.SpeedButton1->isEnabled());
+        bool listsShown = false, copyShown = false;
+        auto copyDialog = whenShown<TStammBABKoartKopieren>(QStringLiteral("TStammBABKoartKopieren"), [&](TStammBABKoartKopieren& d) {
+            copyShown = true;
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("BAB kopieren"));
+            EXPECT_EQ(d.LA_Bez->text(), QStringLiteral("BAB-Liste kopieren"));
+            EXPECT_TRUE(d.CB_Koartzuord->isVisible());
+            // A number taken is refused before anything is written; the dialog stays.
+            QTest::keyClicks(d.ED_Nr, QStringLiteral("2"));
+            QTest::mouseClick(d.BT_Start, Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("BAB-Liste schon vorhanden!"))) << shown.join(u'\n').toStdString();
+            d.ED_Nr->clear();
+            QTest::keyClicks(d.ED_Nr, QStringLiteral("5"));
+            QTest::mouseClick(d.CB_Koartzuord, Qt::LeftButton);
+            shown.clear();
+            QTest::mouseClick(d.BT_Start, Qt::LeftButton);
+            settle();
+        });
+        auto lists = whenShown<TKFBABListenverwaltung>(QStringLiteral("TKFBABListenverwaltung"), [&](TKFBABListenverwaltung& l) {
+            listsShown = true;
+            EXPECT_EQ(l.windowTitle(), QStringLiteral("BAB Listenverwaltung"));
+            ASSERT_TRUE(l.TA_BABLst->Locate(QStringLiteral("LISTENNR"), 1));
+            settle();
+            QTest::mouseClick(l.NV_Verteil->Button(QStringLiteral("COPY")), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(l.TA_BABLst->FieldByName(QStringLiteral("LISTENNR")).AsInteger(), 5);
+        });
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(listsShown);
+        EXPECT_TRUE(copyShown);
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("- Kostenarten-Zuordnungen"))) << shown.join(u'\n').toStdString();
+        // The new list is offered by the line form.
+        EXPECT_TRUE(f.ED_Listennr->Items().contains(QStringLiteral("5 BAB"))) << f.ED_Listennr->Items().join(u'|').toStdString();
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 5")), 12);
+    EXPECT_EQ(lineCostTypes(5, 20), QStringLiteral("4100"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_babzusch where listennr = 5")), 0);
+}
+
+TEST_F(BabMenuForm, ALineHeldByAnotherOperatorKeepsItsCostTypes)
+{
+    client.exec(QStringLiteral("insert into locking (datei, referenz, bediener, rechner, datum) values "
+                               "('K_BAB', '120', 'MAI_VAMO', 'PC2', current_timestamp)"));
+    fromMenu([&](TKFBAB& f) {
+        toLine(f, 20);
+        clickTab(f, 2);
+        QTest::mouseClick(f.SB_Open, Qt::LeftButton);
+        settle();
+        clickRow(*f.GR_RestKoart, *f.TA_RestKoart, 4200);
+        shown.clear();
+        QTest::keyClick(f.GR_RestKoart, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("gesperrt"))) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse);
+        // Nothing moved that could not be saved.
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4100"));
+        EXPECT_EQ(costTypes(*f.TA_RestKoart), QStringLiteral("4200"));
+    });
+    EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100"));
+}
+
+TEST_F(BabMenuForm, AListOfKind2IsCopiedWithoutTheChoiceOfDependants)
+{
+    fromMenu([&](TKFBAB& f) {
+        bool copyShown = false;
+        auto copyDialog = whenShown<TStammBABKoartKopieren>(QStringLiteral("TStammBABKoartKopieren"), [&](TStammBABKoartKopieren& d) {
+            copyShown = true;
+            EXPECT_FALSE(d.CB_Koartzuord->isVisible());
+            EXPECT_FALSE(d.CB_MitZuschl->isVisible());
+            QTest::keyClicks(d.ED_Nr, QStringLiteral("8"));
+            QTest::mouseClick(d.BT_Start, Qt::LeftButton);
+            settle();
+        });
+        auto lists = whenShown<TKFBABListenverwaltung>(QStringLiteral("TKFBABListenverwaltung"), [&](TKFBABListenverwaltung& l) {
+            ASSERT_TRUE(l.TA_BABLst->Locate(QStringLiteral("LISTENNR"), 2));
+            settle();
+            QTest::mouseClick(l.NV_Verteil->Button(QStringLiteral("COPY")), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(l.TA_BABLst->FieldByName(QStringLiteral("LISTENNR")).AsInteger(), 8);
+            EXPECT_EQ(l.TA_BABLst->FieldByName(QStringLiteral("KZLISTENART")).DisplayText(), QStringLiteral("2-BAB/Kalkulationen"));
+        });
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(copyShown);
+    });
+    // The lines with their ranges, the surcharge line's rates; no account rows.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 8")), 6);
+    EXPECT_EQ(client.value(QStringLiteral("select refkoart from k_bab where listennr = 8 and babnr = 10")).toString().trimmed(),
+              QStringLiteral("4000-4100"));
+    EXPECT_EQ(client.value(QStringLiteral("select zuverrnr from k_bab where listennr = 8 and babnr = 50")).toInt(), 7);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_babzusch where listennr = 8")), 0);
+}
