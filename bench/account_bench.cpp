@@ -81,6 +81,21 @@ double structureSeconds(TsDatabase& db)
     return total;
 }
 
+// The server's share of each half: the tree procedure counted without fetching its rows.
+void procedureShares(TsDatabase& db)
+{
+    for (const char* start : {"T", "K0", "T", "K0"}) {
+        QElapsedTimer t;
+        t.start();
+        TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+        TsStatement st(db, QStringLiteral("select count(*) from BRQ_VAMO_KT_TREE('%1',0,0)").arg(QLatin1String(start)), false);
+        st.Execute(tr);
+        const int n = st.Next() ? st.Value(0).toInt() : 0;
+        tr.Commit();
+        std::printf("tree procedure from %s: %d rows counted in %.3f s\n", start, n, seconds(t));
+    }
+}
+
 double cteSeconds(TsDatabase& db)
 {
     QElapsedTimer t;
@@ -187,6 +202,7 @@ int main(int argc, char** argv)
     const double cte = cteSeconds(db);
     const double structure = structureSeconds(db);
     const double structureRatio = structure / std::max(cte, 1e-6);
+    procedureShares(db);
     std::printf("bench.account_structure: %.3f s, recursive CTE %.3f s, ratio %.2f (target <= 2)\n", structure, cte,
                 structureRatio);
 
