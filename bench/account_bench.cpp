@@ -9,6 +9,7 @@
 #include <QWidget> // the settings object holds widget pointers
 
 #include "bench/BenchSupport.h"
+#include "masterdata/struktur/StructureRead.h"
 #include "masterdata/struktur/StructureRows.h"
 #include "shell/datamodule/TableServices.h"
 #include "tests/client/ClientDb.h"
@@ -61,23 +62,38 @@ double structureSeconds(TsDatabase& db)
                                       "select a.RKTNR, 2000+a.REBENE from BRQ_VAMO_KT_TREE('T',0,0) a"),
                    false);
     st.Execute(tr);
+    double centresDone = 0;
     while (st.Next()) {
         const int ebene = st.Value(1).toInt();
+        if (ebene >= 2000 && centresDone == 0)
+            centresDone = seconds(t);
         (ebene >= 2000 ? objects : centres).push_back({st.Value(0).toString(), ebene % 1000});
     }
-    QStringList allK, allT;
-    TsStatement k(db, QStringLiteral("select kstnr from kst"), false);
-    k.Execute(tr);
-    while (k.Next())
-        allK << QStringLiteral("K") + QString::number(k.Value(0).toDouble(), 'g', 15);
-    TsStatement o(db, QStringLiteral("select ktrnr from ktr"), false);
-    o.Execute(tr);
-    while (o.Next())
-        allT << QStringLiteral("T") + o.Value(0).toString();
+    const double fetched = seconds(t);
+    const vamo::masterdata::AccountKeys unlisted = vamo::masterdata::unlistedAccountKeys(db, tr, centres, objects);
     tr.Commit();
-    const auto rows = vamo::masterdata::structureRows(centres, objects, allK, allT);
-    std::printf("structure rows: %zu\n", rows.size());
-    return seconds(t);
+    const double read = seconds(t);
+    const auto rows = vamo::masterdata::structureRows(centres, objects, unlisted.centres, unlisted.objects);
+    const double total = seconds(t);
+    std::printf("structure rows: %zu; tree procedure: cost centres %.3f s, cost objects %.3f s; unlisted accounts "
+                "%.3f s; rows and parents %.3f s\n",
+                rows.size(), centresDone, fetched - centresDone, read - fetched, total - read);
+    return total;
+}
+
+// The server's share of each half: the tree procedure counted without fetching its rows.
+void procedureShares(TsDatabase& db)
+{
+    for (const char* start : {"T", "K0", "T", "K0"}) {
+        QElapsedTimer t;
+        t.start();
+        TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+        TsStatement st(db, QStringLiteral("select count(*) from BRQ_VAMO_KT_TREE('%1',0,0)").arg(QLatin1String(start)), false);
+        st.Execute(tr);
+        const int n = st.Next() ? st.Value(0).toInt() : 0;
+        tr.Commit();
+        std::printf("tree procedure from %s: %d rows counted in %.3f s\n", start, n, seconds(t));
+    }
 }
 
 double cteSeconds(TsDatabase& db)
@@ -186,6 +202,7 @@ int main(int argc, char** argv)
     const double cte = cteSeconds(db);
     const double structure = structureSeconds(db);
     const double structureRatio = structure / std::max(cte, 1e-6);
+    procedureShares(db);
     std::printf("bench.account_structure: %.3f s, recursive CTE %.3f s, ratio %.2f (target <= 2)\n", structure, cte,
                 structureRatio);
 

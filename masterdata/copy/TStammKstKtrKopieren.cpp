@@ -117,7 +117,12 @@ bool TStammKstKtrKopieren::CopyWithDependants()
             r.checkRange = false;
         }
         outcome = copyMasterRowIn(*db, tr, r, number);
+        const auto reached = [this](const QString& point) {
+            if (Hook)
+                Hook(point);
+        };
         if (outcome == CopyOutcome::Copied) {
+            reached(QStringLiteral("master row"));
             const DependantChoice choice = Choice();
             const QVariantMap params{{QStringLiteral("S"), accountKeyOf(TableName, SourceNumber.trimmed())},
                                      {QStringLiteral("N"), accountKeyOf(TableName, number)},
@@ -133,12 +138,16 @@ bool TStammKstKtrKopieren::CopyWithDependants()
                     p.insert(QStringLiteral("VON"), params.value(QStringLiteral("VON")));
                     p.insert(QStringLiteral("BIS"), params.value(QStringLiteral("BIS")));
                 }
+                datamodule::CopyHooks hooks;
+                if (Hook)
+                    hooks.afterRow = [&](int rows) { reached(s.table + u' ' + QString::number(rows)); };
                 const datamodule::CopyCounts n =
-                    datamodule::CopyQueryIntoTable(tr, s.select, p, s.table, s.keyFields, s.appendOnly);
+                    datamodule::CopyQueryIntoTable(tr, s.select, p, s.table, s.keyFields, s.appendOnly, hooks);
                 if (n.added + n.changed > 0 && !s.line.isEmpty())
                     lines_ << (s.lineArg.isEmpty() ? sTranslate(s.line, s.lineKey)
                                                    : sTranslateFmt(s.line, s.lineKey, {s.lineArg}));
             }
+            reached(QStringLiteral("before commit"));
             tr.Commit();
         }
     } catch (const std::exception& e) {

@@ -7,6 +7,8 @@
 #include "masterdata/copy/DependantCopy.h"
 #include "masterdata/copy/TStammKopieren.h"
 
+#include <functional>
+
 class QGroupBox;
 class QRadioButton;
 class TsCheck;
@@ -36,6 +38,9 @@ public:
     bool CopyWithDependants();
     // The lines of the last report.
     const QStringList& ReportLines() const { return lines_; }
+    // Called at the points of the copy, inside its transaction: "master row", "<table> <rows written>" after each
+    // row of a dependant step, "before commit".
+    std::function<void(const QString& point)> Hook;
 
 protected:
     void bindFields(forms::ComponentBinder& binder) override;

@@ -171,7 +171,7 @@ void TAccountForm::LoadCosts()
                  if (kzkoartParam)
                      q.ParamByName(QStringLiteral("kzkoart")).Value = QStringLiteral("J");
              },
-             {QStringLiteral("KOARTBEZ")});
+             {QStringLiteral("KOARTBEZ"), QStringLiteral("KOARTLABEL")});
     CostSums sums;
     TA_Kosten->DisableControls();
     for (TA_Kosten->First(); !TA_Kosten->Eof(); TA_Kosten->Next()) {
@@ -183,6 +183,10 @@ void TAccountForm::LoadCosts()
         sums.aplanvar += v("APLANVAR");
         sums.sollvar += v("SOLLVAR");
         sums.asollvar += v("ASOLLVAR");
+        // The chart's label of the cost type: its number with a decimal point (a chart entry is "label,value").
+        TA_Kosten->Edit();
+        TA_Kosten->FieldByName(QStringLiteral("KOARTLABEL")).SetAsString(ktools::FloatToSqlText(v("KOARTNR")));
+        TA_Kosten->Post();
     }
     TA_Kosten->First();
     TA_Kosten->EnableControls();
@@ -261,7 +265,7 @@ void TAccountForm::UpdateCostChart()
                               .join(u' ')
                               .trimmed()
                           + u'\n' + ED_Von->Text() + QStringLiteral(" - ") + ED_Bis->Text();
-    drawCostChart(*chart_, *TA_Kosten, *GR_Kosten, QStringLiteral("KOARTNR"), {title, ED_Kosten->Text()});
+    drawCostChart(*chart_, *TA_Kosten, *GR_Kosten, QStringLiteral("KOARTLABEL"), {title, ED_Kosten->Text()});
 }
 
 void TAccountForm::OpenCosts()

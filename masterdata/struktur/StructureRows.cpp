@@ -8,15 +8,19 @@ namespace vamo::masterdata {
 std::vector<int> parentsFromLevels(const std::vector<int>& levels)
 {
     std::vector<int> parents(levels.size(), -1);
-    // The last row seen at each level; a row's parent is the last row at the level above it.
-    QHash<int, int> lastAt;
+    // The last row seen at each level up to the deepest level seen since; a row's parent is the last row at the
+    // level above it. Rows deeper than a row can no longer be parents of later rows.
+    std::vector<int> lastAt;
     for (size_t i = 0; i < levels.size(); ++i) {
-        const auto it = lastAt.constFind(levels[i] - 1);
-        parents[i] = it == lastAt.constEnd() ? -1 : *it;
-        lastAt.insert(levels[i], int(i));
-        // Rows deeper than this one can no longer be parents of later rows.
-        for (auto k = lastAt.begin(); k != lastAt.end();)
-            k = k.key() > levels[i] ? lastAt.erase(k) : std::next(k);
+        const int level = levels[i];
+        if (level < 0) {
+            lastAt.clear();
+            continue;
+        }
+        if (level >= 1 && size_t(level - 1) < lastAt.size())
+            parents[i] = lastAt[size_t(level - 1)];
+        lastAt.resize(size_t(level) + 1, -1);
+        lastAt[size_t(level)] = int(i);
     }
     return parents;
 }
@@ -26,7 +30,9 @@ namespace {
 void appendHalf(std::vector<StructureRow>& out, const std::vector<TreeAccount>& tree, const QStringList& all, int base)
 {
     QSet<QString> seen;
+    seen.reserve(qsizetype(tree.size() + size_t(all.size())));
     std::vector<TreeAccount> rows;
+    rows.reserve(tree.size() + size_t(all.size()));
     int firstLevel = 1;
     if (!tree.empty()) {
         firstLevel = tree.front().level;

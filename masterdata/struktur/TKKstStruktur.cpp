@@ -18,11 +18,13 @@
 #include "framework/table/WordFilter.h"
 #include "masterdata/pattern/ReportVars.h"
 #include "masterdata/pattern/TMasterForm.h"
+#include "masterdata/struktur/StructureRead.h"
 #include "masterdata/struktur/StructureRows.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QShortcut>
 
 // Outside any namespace, as the resource initialiser requires.
 static void initStrukturDesigns() { Q_INIT_RESOURCE(struktur_designs); }
@@ -103,6 +105,14 @@ void TKKstStruktur::FormCreate()
         Report(action ? action->text() : QString());
     };
     ED_Filter->installEventFilter(new FilterLine(this));
+    // Ctrl+S saves an edited row (the tree being read-only, it never has one).
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        const TDataSetState st = TA_Kst->Active() ? TA_Kst->State() : dsInactive;
+        if ((st == dsEdit || st == dsInsert) && pNavBar1->Button(QStringLiteral("SAVE")))
+            controls::runGuarded([this] { pNavBar1->Click(QStringLiteral("SAVE")); });
+    });
 }
 
 void TKKstStruktur::FormInit()
@@ -158,21 +168,14 @@ void TKKstStruktur::LoadTree()
     }
     // Accounts the procedure does not reach from the roots (a missing superior, superiors in a cycle) show at
     // the first level; a filtered tree shows only what the filter lets through.
-    QStringList allCentres, allObjects;
+    AccountKeys unlisted;
     if (filterWhere_.isEmpty()) {
         TsDatabase& db = *TA_Kst->GetDatabase();
         TsTransaction tr(db);
-        TsStatement k(db, QStringLiteral("select kstnr from kst where kstnr <> 0 order by kstnr"));
-        k.Execute(tr);
-        while (k.Next())
-            allCentres << QStringLiteral("K") + QString::number(k.Value(0).toDouble(), 'g', 15);
-        TsStatement t(db, QStringLiteral("select ktrnr from ktr where ktrnr <> '' order by ktrnr"));
-        t.Execute(tr);
-        while (t.Next())
-            allObjects << QStringLiteral("T") + t.Value(0).toString();
+        unlisted = unlistedAccountKeys(db, tr, centres, objects);
         tr.Commit();
     }
-    const std::vector<StructureRow> rows = structureRows(centres, objects, allCentres, allObjects);
+    const std::vector<StructureRow> rows = structureRows(centres, objects, unlisted.centres, unlisted.objects);
     TA_Struktur->DisableControls();
     try {
         TA_Struktur->Close();

@@ -2,7 +2,9 @@
 // shown once at the first level, the tree of the demo client with orphans and a cycle, names read for painted rows
 // only, and the structure reports.
 #include "../kostenstellen/KostenstellenFixture.h"
+#include "../kostentraeger/AccountMenu.h"
 
+#include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
@@ -13,8 +15,10 @@
 #include "masterdata/struktur/StructureRows.h"
 #include "masterdata/struktur/TKKstStruktur.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
+#include <QTest>
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::CostCentreForm;
@@ -140,4 +144,92 @@ TEST_F(AccountStructureForm, AReportSetsTheAccountVariablesAndRemovesThem)
     EXPECT_EQ(reportVar(commands.back().reportVars, QStringLiteral("Bezeich1")), QStringLiteral("Fuenf"));
     EXPECT_EQ(reportVar(commands.back().reportVars, QStringLiteral("Bezeich2")), QStringLiteral("Tausend"));
     EXPECT_EQ(reportVar(BasisDefs().List(QStringLiteral("ReportVar")), QStringLiteral("ktnr")), QString());
+}
+
+namespace {
+
+// The accounts of the tree in its order, and the parent of each by key.
+struct TreeRows {
+    QStringList keys;
+    QHash<QString, QString> parentOf;
+};
+
+TreeRows treeRows(TMemTable& t)
+{
+    TreeRows out;
+    QHash<int, QString> byNode;
+    QHash<QString, QVariant> parent;
+    t.SetTreeMode(false);
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString k = t.FieldByName(QStringLiteral("KTNR")).AsString();
+        out.keys << k;
+        byNode.insert(t.FieldByName(QStringLiteral("NODE")).AsInteger(), k);
+        parent.insert(k, t.FieldByName(QStringLiteral("PARENT")).Value());
+    }
+    t.SetTreeMode(true);
+    for (auto it = parent.cbegin(); it != parent.cend(); ++it)
+        out.parentOf.insert(it.key(), it.value().isNull() ? QString() : byNode.value(it.value().toInt()));
+    return out;
+}
+
+void typeFilter(TKKstStruktur& f, const QString& words)
+{
+    QTest::mouseClick(f.ED_Filter, Qt::LeftButton);
+    f.ED_Filter->setFocus();
+    QTest::keyClick(f.ED_Filter, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.ED_Filter, Qt::Key_Delete);
+    QTest::keyClicks(f.ED_Filter, words);
+    // Leaving the line applies the filter.
+    QTest::mouseClick(f.GR_Auswahl->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    f.GR_Auswahl->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(AccountStructureForm, TheHiddenFilterLineNarrowsBothHalvesAndCtrlSChangesNothing)
+{
+    vamo::masterdata::test::AccountMenu menu;
+    TreeRows byK3, by00, cleared;
+    bool hidden = false;
+    TDataSetState afterCtrlS = dsInactive;
+    int rowsBefore = -1, rowsAfter = -1;
+    ASSERT_TRUE(menu.choose(QStringLiteral("Kostenstellen Struktur"), QStringLiteral("TKKstStruktur"), [&](vamo::forms::TsForm& form) {
+        auto* f = qobject_cast<TKKstStruktur*>(&form);
+        ASSERT_NE(f, nullptr);
+        QApplication::setActiveWindow(f);
+        hidden = !f->PAN_Filter->isVisible();
+        // Ctrl+S on the read-only tree saves nothing and asks nothing.
+        rowsBefore = f->TA_Struktur->RecordCount();
+        f->GR_Auswahl->setFocus();
+        QTest::keyClick(f->GR_Auswahl, Qt::Key_S, Qt::ControlModifier);
+        afterCtrlS = f->TA_Kst->State();
+        rowsAfter = f->TA_Struktur->RecordCount();
+        // The line shows when its panel is made visible.
+        f->PAN_Filter->setVisible(true);
+        typeFilter(*f, QStringLiteral("+k3"));
+        byK3 = treeRows(*f->TA_Struktur);
+        typeFilter(*f, QStringLiteral("00"));
+        by00 = treeRows(*f->TA_Struktur);
+        typeFilter(*f, QString());
+        cleared = treeRows(*f->TA_Struktur);
+    }));
+    EXPECT_TRUE(menu.opened);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(afterCtrlS, dsBrowse);
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    EXPECT_TRUE(messages.empty());
+    // A word with "+" matches at the beginning, upper-cased; the tree keeps its nesting.
+    EXPECT_EQ(byK3.keys, (QStringList{"K3000", "K3100", "K3200"}));
+    EXPECT_EQ(byK3.parentOf.value("K3100"), QStringLiteral("K3000"));
+    EXPECT_EQ(byK3.parentOf.value("K3200"), QStringLiteral("K3000"));
+    // Any other word matches anywhere, in the cost centres and the cost objects the server's tree lists.
+    QStringList sorted = by00.keys;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{"K1000", "K2000", "K3000", "K3100", "K3200", "K4000", "K5000", "T100", "T200", "T300"}));
+    EXPECT_TRUE(by00.keys.indexOf("K5000") < by00.keys.indexOf("T100"));
+    EXPECT_EQ(by00.parentOf.value("K5000"), QString()); // its superior 10 is filtered out
+    // An empty line shows the whole tree again, the unreached accounts included.
+    EXPECT_EQ(cleared.keys.size(), rowsBefore);
 }
