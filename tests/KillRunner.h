@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace vamo::test {
 
@@ -43,6 +45,45 @@ inline QStringList dumpTables(TsDatabase& db)
     return lines;
 }
 
+// What a child printed before it was killed, whether its output said what the parent waited for, and whether it
+// ended by itself before that (then it was not killed).
+struct KilledChild {
+    bool reached = false;
+    bool endedByItself = false;
+    QByteArray output;
+};
+
+// Runs the test `childTest` of this binary as a child with the environment values and kills it (SIGKILL) as soon as
+// its output satisfies `reached`, or when `limitMs` have passed.
+template <typename Reached>
+KilledChild killChildWhen(const QString& childTest, const std::vector<std::pair<QString, QString>>& environment,
+                          Reached reached, int limitMs = 120000)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+    KilledChild run;
+    if (!child.waitForStarted())
+        return run;
+    QElapsedTimer waited;
+    waited.start();
+    while (!reached(run.output) && child.state() == QProcess::Running && waited.elapsed() < limitMs) {
+        child.waitForReadyRead(20);
+        run.output += child.readAllStandardOutput();
+    }
+    run.reached = reached(run.output);
+    run.endedByItself = child.state() != QProcess::Running;
+    if (!run.endedByItself)
+        ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(60000);
+    run.output += child.readAllStandardOutput();
+    return run;
+}
+
 // What the child did: stopped at the point (and was killed there), or ran to its end.
 struct ChildRun {
     bool stopped = false;
@@ -55,28 +96,13 @@ struct ChildRun {
 inline ChildRun runChild(TsDatabase& db, const QString& path, const QString& childTest, const QString& point)
 {
     db.Close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kKillDatabase), path);
-    env.insert(QString::fromLatin1(kKillPoint), point);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+    const KilledChild killed =
+        killChildWhen(childTest, {{QString::fromLatin1(kKillDatabase), path}, {QString::fromLatin1(kKillPoint), point}},
+                      [](const QByteArray& out) { return out.contains("stopped\n"); });
     ChildRun run;
-    if (child.waitForStarted()) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!run.output.contains("stopped\n") && child.state() == QProcess::Running && waited.elapsed() < 120000) {
-            child.waitForReadyRead(100);
-            run.output += child.readAllStandardOutput();
-        }
-        run.stopped = run.output.contains("stopped\n");
-        if (child.state() == QProcess::Running)
-            ::kill(pid_t(child.processId()), SIGKILL);
-        child.waitForFinished(60000);
-        run.output += child.readAllStandardOutput();
-        run.finished = run.output.contains("finished\n");
-    }
+    run.output = killed.output;
+    run.stopped = killed.reached;
+    run.finished = run.output.contains("finished\n");
     db.Open(path, embeddedParams());
     return run;
 }

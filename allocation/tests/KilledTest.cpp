@@ -4,11 +4,8 @@
 
 #include "allocation/ilv/IlvTreeEdit.h"
 #include "tests/DbFixture.h"
+#include "tests/KillRunner.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <csignal>
 #include <cstdio>
 
 namespace vamo::allocation::test {
@@ -44,25 +41,11 @@ TEST_F(KilledSwap, LeavesEveryCalculationWithItsRows)
     for (int killAt : {1, 7, 40}) {
         SCOPED_TRACE(killAt);
         client.db().Close();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildDatabase), client.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Killed.SwapChild")});
-        ASSERT_TRUE(child.waitForStarted());
         const QByteArray marker = QStringLiteral("swap %1\n").arg(killAt).toLatin1();
-        QByteArray out;
-        QElapsedTimer waited;
-        waited.start();
-        while (!out.contains(marker) && child.state() == QProcess::Running && waited.elapsed() < 120000) {
-            child.waitForReadyRead(20);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains(marker)) << out.toStdString();
-        if (child.state() == QProcess::Running)
-            ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(60000));
+        const vamo::test::KilledChild run =
+            vamo::test::killChildWhen(QStringLiteral("Killed.SwapChild"), {{QString::fromLatin1(kChildDatabase), client.path()}},
+                                      [&marker](const QByteArray& out) { return out.contains(marker); });
+        ASSERT_TRUE(run.reached) << run.output.toStdString();
 
         client.db().Open(client.path(), vamo::test::embeddedParams());
         // The calculation named "Erste" holds the rows 4, 5 and 6, "Zweite" the row 7, whichever number each has.

@@ -7,8 +7,10 @@
 #include "framework/db/SqlParams.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 using namespace Firebird;
 using vamo::db::fb::call;
@@ -186,9 +188,28 @@ struct TsDatabase::Prepared {
     ~Prepared() { free(); }
 };
 
+namespace {
+
+// Dates and timestamps are read as local date-times. With TZ unset the C library looks at /etc/localtime again
+// for every conversion (a file status call per value read); naming the same zone file once keeps the zone and
+// saves those calls. Done before the first connection, so before any reading thread starts.
+void pinLocalTimeZone()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+            qputenv("TZ", ":/etc/localtime");
+    });
+}
+
+} // namespace
+
 // ---- TsDatabase ----------------------------------------------------------------------------------------------
 
-TsDatabase::TsDatabase() = default;
+TsDatabase::TsDatabase()
+{
+    pinLocalTimeZone();
+}
 
 TsDatabase::~TsDatabase()
 {

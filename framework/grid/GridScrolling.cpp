@@ -127,7 +127,9 @@ void TsGrid::placeWindow(int line, bool fetch)
         }
     }
     syncWindowBar();
-    model_->headerDataChanged(Qt::Vertical, 0, std::max(0, model_->rowCount() - 1));
+    // The record indicator is read when the header paints; announcing changed header data instead would make the
+    // view measure every row's header section again at its next layout (the header's width is fixed anyway).
+    verticalHeader()->viewport()->update();
     viewport()->update();
 }
 

@@ -241,7 +241,9 @@ void TsGrid::followCursor(int row, bool rowsChanged)
         scrollTo(currentIndex());
     }
     syncing_ = false;
-    model_->headerDataChanged(Qt::Vertical, 0, std::max(0, model_->rowCount() - 1));
+    // The record indicator is read when the header paints; announcing changed header data instead would make the
+    // view measure every row's header section again at its next layout (the header's width is fixed anyway).
+    verticalHeader()->viewport()->update();
 }
 
 void TsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

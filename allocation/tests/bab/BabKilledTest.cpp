@@ -5,11 +5,8 @@
 
 #include "allocation/bab/BabListStore.h"
 #include "tests/DbFixture.h"
+#include "tests/KillRunner.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <csignal>
 #include <cstdio>
 
 namespace vamo::allocation::test {
@@ -59,25 +56,11 @@ TEST_F(BabKilledCopy, LeavesEveryListWholeOrAbsent)
     for (int killAt : {1, 6}) {
         SCOPED_TRACE(killAt);
         client.db().Close();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildDatabase), client.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BabKilled.CopyChild")});
-        ASSERT_TRUE(child.waitForStarted());
         const QByteArray marker = QStringLiteral("copy %1\n").arg(killAt).toLatin1();
-        QByteArray out;
-        QElapsedTimer waited;
-        waited.start();
-        while (!out.contains(marker) && child.state() == QProcess::Running && waited.elapsed() < 120000) {
-            child.waitForReadyRead(5);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains(marker)) << out.toStdString();
-        if (child.state() == QProcess::Running)
-            ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(60000));
+        const vamo::test::KilledChild run =
+            vamo::test::killChildWhen(QStringLiteral("BabKilled.CopyChild"), {{QString::fromLatin1(kChildDatabase), client.path()}},
+                                      [&marker](const QByteArray& out) { return out.contains(marker); });
+        ASSERT_TRUE(run.reached) << run.output.toStdString();
 
         client.db().Open(client.path(), vamo::test::embeddedParams());
         const auto copies = client.rows(QStringLiteral("select listennr from k_bablisten where listennr >= 100 order by listennr"));

@@ -1,10 +1,8 @@
 #pragma once
 // The kill tests of the importers and the jobs: a child process of the test binary runs one of its tests (the
 // child side), prints how many records it has sent, and is killed (SIGKILL) once it has passed a mark.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <csignal>
+#include "tests/KillRunner.h"
+
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <utility>
@@ -50,32 +48,14 @@ inline bool sentAtLeast(const QByteArray& out, int mark)
 // child ended by itself.
 inline void killChildAfter(const char* filter, const std::vector<std::pair<const char*, QString>>& environment, int mark)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::vector<std::pair<QString, QString>> values;
     for (const auto& [name, value] : environment)
-        env.insert(QString::fromLatin1(name), value);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!sentAtLeast(out, mark) && child.state() == QProcess::Running && waited.elapsed() < 240000) {
-        child.waitForReadyRead(100);
-        out += child.readAllStandardOutput();
-    }
-    const bool reached = sentAtLeast(out, mark);
-    if (!reached) {
-        child.kill();
-        child.waitForFinished(60000);
-    }
-    ASSERT_TRUE(reached) << out.toStdString();
-    ASSERT_EQ(child.state(), QProcess::Running);
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(60000));
-    out += child.readAllStandardOutput();
-    EXPECT_FALSE(out.contains("done\n"));
+        values.emplace_back(QString::fromLatin1(name), value);
+    const vamo::test::KilledChild run = vamo::test::killChildWhen(
+        QString::fromLatin1(filter), values, [mark](const QByteArray& out) { return sentAtLeast(out, mark); }, 240000);
+    ASSERT_TRUE(run.reached) << run.output.toStdString();
+    ASSERT_FALSE(run.endedByItself);
+    EXPECT_FALSE(run.output.contains("done\n"));
 }
 
 } // namespace vamo::exchange::test

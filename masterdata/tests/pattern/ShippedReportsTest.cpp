@@ -49,6 +49,10 @@ QString reportSql(const QString& file, const QString& filterSql, const QString& 
     static const QRegularExpression order(QStringLiteral("\\{OrderSQL(?:\\|([^}]*))?\\}"));
     for (auto m = order.match(out); m.hasMatch(); m = order.match(out))
         out.replace(m.capturedStart(), m.capturedLength(), orderSql.isEmpty() ? m.captured(1) : orderSql);
+    // The report's variables (the call's values and its questions) are bound by the run: here each one is null,
+    // which still shows that the statement fits the database.
+    static const QRegularExpression variable(QStringLiteral(":VAR_[A-Za-z0-9_]+"));
+    out.replace(variable, QStringLiteral("null"));
     return out;
 }
 
