@@ -292,4 +292,39 @@ TEST_F(DistributionForm, CopiesTheRowsUnderTheCopysOwnNumberOrNothing)
     EXPECT_EQ(f->TA_Verrech->FieldByName(QStringLiteral("verrechnr")).AsInteger(), 7);
 }
 
+// INSERT: a new definition of the kind with the next number of its range, shown at once. DELETE asks with the
+// kind's key and removes it; a definition that an assignment row uses stays.
+TEST_F(DistributionForm, InsertTakesTheNextNumberAndDeleteSparesDefinitionsInUse)
+{
+    client.exec(QStringLiteral("delete from BRQDEF where SATZART = 'TI' and IND1 = 'K_VERRECH' and IND2 = 'V'"));
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
+                               "('TI', 'K_VERRECH', 'V', '', 'Verteilung', 'VERRECHNR', '1', '9999', '4', '1')"));
+    client.exec(QStringLiteral("insert into k_verrtab (kalknr, verrtabnr, kzverrech, verrechnr, ktnr, koartnr) "
+                               "values (1, 1, 'V', 1, 'K100', 4000)"));
+    auto f = open("TFVerteilung", QStringLiteral("verrechnr=1"));
+    ASSERT_TRUE(f);
+    const auto click = [&f](const char* word) {
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(f->pNavBar1->Button(QLatin1String(word))), Qt::LeftButton);
+        settle();
+    };
+    click("INSERT");
+    const int created = f->TA_Verrech->FieldByName(QStringLiteral("verrechnr")).AsInteger();
+    EXPECT_GT(created, 4);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V'")), 2);
+    EXPECT_GT(verteilnr('V', created), 0);
+    EXPECT_EQ(f->LoadedDistribution(), std::optional<int>(verteilnr('V', created)));
+
+    click("DELETE");
+    EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("kverteil_399:Datensatz löschen ?")))
+        << shown.join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V' and verrechnr = ?"), {created}), 0);
+
+    ASSERT_TRUE(f->TA_Verrech->Locate(QStringLiteral("verrechnr"), 1));
+    shown.clear();
+    click("DELETE");
+    EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("verwendet"))) << shown.join(u'\n').toStdString();
+    EXPECT_FALSE(shown.join(u'\n').contains(QStringLiteral("kverteil_399")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V' and verrechnr = 1")), 1);
+}
+
 } // namespace vamo::allocation::test
