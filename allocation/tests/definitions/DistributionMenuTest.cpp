@@ -3,18 +3,14 @@
 // chosen and take the number back.
 #include "DefinitionsClient.h"
 
-#include "allocation/AllocationForms.h"
+#include "../AllocationMenu.h"
 #include "allocation/definitions/TFVerteilung.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/table/TsTable.h"
-#include "masterdata/MasterDataForms.h"
 #include "masterdata/kontier/TKKontierschluessel.h"
-#include "postings/PostingsForms.h"
-#include "shell/main/ProgramForms.h"
-#include "tests/MenuWindow.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -30,34 +26,8 @@ void settle(int rounds = 10)
         QCoreApplication::processEvents();
 }
 
-class DistributionMenu : public DefinitionsClient {
+class DistributionMenu : public AllocationMenu<DefinitionsClient> {
 protected:
-    void SetUp() override
-    {
-        DefinitionsClient::SetUp();
-        BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
-        BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ADMIN_VAMO"));
-        BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
-        menu = std::make_unique<vamo::test::MenuWindow>(registry(), vamo::test::MenuWindow::shippedMenu());
-    }
-    void TearDown() override
-    {
-        menu.reset();
-        DefinitionsClient::TearDown();
-    }
-    static shell::FormRegistry& registry()
-    {
-        static shell::FormRegistry r;
-        static const bool filled = [] {
-            masterdata::registerMasterDataForms();
-            postings::registerPostingsForms();
-            registerAllocationForms();
-            shell::registerProgramForms(r);
-            return true;
-        }();
-        (void)filled;
-        return r;
-    }
     template <class F>
     void fromMenu(const char* caption, const char* formClass, const std::function<void(F&)>& drive)
     {
@@ -85,8 +55,6 @@ protected:
             .toString()
             .trimmed();
     }
-
-    std::unique_ptr<vamo::test::MenuWindow> menu;
 };
 
 } // namespace
