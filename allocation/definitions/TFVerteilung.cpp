@@ -168,12 +168,7 @@ void TFVerteilung::FormCreate()
             controls::runGuarded([this, edit] { EditSelectionOf(edit); });
         };
     // Leaving the activity selection lists the activity types it takes in.
-    connect(ED_Refleistnr, &QLineEdit::editingFinished, this, [this] {
-        controls::runGuarded([this] {
-            if (attached_)
-                RecordChanged();
-        });
-    });
+    connect(ED_Refleistnr, &QLineEdit::editingFinished, this, [this] { controls::runGuarded([this] { RecordChanged(); }); });
     setupGrid(GR_Festwerte);
     setupGrid(GR_Referenz);
     GR_Leistung->OnKeyDown = [this](grid::TsGrid& g, int& key, Qt::KeyboardModifiers m) { gridKey(g, key, m); };
@@ -186,8 +181,7 @@ void TFVerteilung::FormCreate()
     TA_Verrech->AfterPost = [this](TDataSet&) { afterDefinitionPost(); };
     TA_Verrech->AfterCancel = [this](TDataSet&) {
         reloadRows_ = true;
-        if (attached_)
-            RecordChanged();
+        RecordChanged();
     };
 
     pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) {
@@ -298,7 +292,8 @@ bool TFVerteilung::editing() const { return inEdit(TA_Verrech) || inEdit(TA_Vert
 
 void TFVerteilung::RecordChanged()
 {
-    if (!TA_Verrech || !TA_Verrech->Active())
+    // Nothing before the start, nor while the form moves the data set itself (insert, delete, closing).
+    if (!attached_ || !TA_Verrech || !TA_Verrech->Active())
         return;
     const QString kindText = ED_Verteilerart->Text();
     switch (distributionPageOf(kindText)) {

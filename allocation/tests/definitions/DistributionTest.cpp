@@ -15,6 +15,8 @@
 #include "framework/table/TsTable.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTabWidget>
@@ -44,6 +46,7 @@ protected:
         form.release();
         f->StartValue = start;
         f->show();
+        QApplication::setActiveWindow(f);
         settle();
         return std::unique_ptr<TFVerteilung>(f);
     }
@@ -270,8 +273,11 @@ TEST_F(DistributionForm, CopiesTheRowsUnderTheCopysOwnNumberOrNothing)
     typed = QStringLiteral("7");
     QTest::mouseClick(qobject_cast<QAbstractButton*>(f->pNavBar1->Button(QStringLiteral("COPY"))), Qt::LeftButton);
     settle();
-    ASSERT_FALSE(commands.empty());
-    EXPECT_TRUE(commands.back().start.contains(QStringLiteral("Ohne=verteilnr"))) << commands.back().start.toStdString();
+    const auto copyCall = std::find_if(commands.begin(), commands.end(),
+                                       [](const DefinitionCommand& c) { return c.name == QLatin1String("TVerrechKopieren"); });
+    ASSERT_NE(copyCall, commands.end());
+    EXPECT_TRUE(copyCall->start.contains(QStringLiteral("Ohne=verteilnr"))) << copyCall->start.toStdString();
+    EXPECT_TRUE(copyCall->start.contains(QStringLiteral("Satzarten=KZVERRECH=V"))) << copyCall->start.toStdString();
     EXPECT_EQ(f->TA_Verrech->FieldByName(QStringLiteral("verrechnr")).AsInteger(), 7);
     EXPECT_NE(verteilnr('V', 7), verteilnr('V', 1));
     EXPECT_EQ(rowsOf('V', 7), rowsOf('V', 1));
