@@ -108,7 +108,7 @@ TEST_F(DistributionMenu, TheAccountAssignmentKeysEditTheirDistribution)
             [](TFVerteilung& f) { return f.LoadedDistribution().has_value(); },
             [&](TFVerteilung& f) {
                 EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("verrechnr")).AsInteger(), 2);
-                retype(f.ED_Bezeich, QStringLiteral("Schlüssel zwei"));
+                retype(f.ED_Bezeich, QStringLiteral("Schluessel zwei"));
                 f.close();
                 answered = f.ReturnValue;
             },
@@ -116,7 +116,7 @@ TEST_F(DistributionMenu, TheAccountAssignmentKeysEditTheirDistribution)
     });
     EXPECT_TRUE(seen);
     EXPECT_EQ(answered, QStringLiteral("2"));
-    EXPECT_EQ(bezeich('V', 2), QStringLiteral("Schlüssel zwei"));
+    EXPECT_EQ(bezeich('V', 2), QStringLiteral("Schluessel zwei"));
 }
 
 } // namespace vamo::allocation::test

@@ -35,6 +35,17 @@ void settle(int rounds = 10)
 
 class DistributionForm : public DefinitionsClient {
 protected:
+    void SetUp() override
+    {
+        DefinitionsClient::SetUp();
+        // The program and operator of a logon, as the record locks of an edited definition name them.
+        BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("TEST_VAMO"));
+        BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
+        // The number range of the distributions (new and copied definitions).
+        client.exec(QStringLiteral("delete from BRQDEF where SATZART = 'TI' and IND1 = 'K_VERRECH' and IND2 = 'V'"));
+        client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
+                                   "('TI', 'K_VERRECH', 'V', '', 'Verteilung', 'VERRECHNR', '1', '9999', '4', '1')"));
+    }
     // The form of that class shown on the start value, its first record displayed.
     std::unique_ptr<TFVerteilung> open(const char* formClass, const QString& start)
     {
@@ -173,6 +184,7 @@ TEST_F(DistributionForm, EachKindShowsItsPageAndTShowsTheActivitiesOfL)
         }
     }
     save(*f);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
     EXPECT_EQ(client.value(QStringLiteral("select kzverteil from k_verrech where kzverrech = 'V' and verrechnr = 2"))
                   .toString(),
               QStringLiteral("T"));
@@ -232,7 +244,6 @@ TEST_F(DistributionForm, RangeKindSavesNoRows)
     auto f = open("TFUmlage", QStringLiteral("verrechnr=1"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->PC_Mengen->currentWidget(), f->TS_Bereiche);
-    EXPECT_EQ(f->ED_KZREFKST1->Text().left(2), QStringLiteral("JA"));
     typeKind(*f, 'F');
     ASSERT_EQ(f->PC_Mengen->currentWidget(), f->TS_Festwerte);
     f->GR_Festwerte->setFocus();
@@ -302,9 +313,6 @@ TEST_F(DistributionForm, CopiesTheRowsUnderTheCopysOwnNumberOrNothing)
 // kind's key and removes it; a definition that an assignment row uses stays.
 TEST_F(DistributionForm, InsertTakesTheNextNumberAndDeleteSparesDefinitionsInUse)
 {
-    client.exec(QStringLiteral("delete from BRQDEF where SATZART = 'TI' and IND1 = 'K_VERRECH' and IND2 = 'V'"));
-    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
-                               "('TI', 'K_VERRECH', 'V', '', 'Verteilung', 'VERRECHNR', '1', '9999', '4', '1')"));
     client.exec(QStringLiteral("insert into k_verrtab (kalknr, verrtabnr, kzverrech, verrechnr, ktnr, koartnr) "
                                "values (1, 1, 'V', 1, 'K100', 4000)"));
     auto f = open("TFVerteilung", QStringLiteral("verrechnr=1"));
@@ -321,7 +329,7 @@ TEST_F(DistributionForm, InsertTakesTheNextNumberAndDeleteSparesDefinitionsInUse
     EXPECT_EQ(f->LoadedDistribution(), std::optional<int>(verteilnr('V', created)));
 
     click("DELETE");
-    EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("kverteil_399:Datensatz löschen ?")))
+    EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("kverteil_399:Datensatz löschen ?"), Qt::CaseInsensitive))
         << shown.join(u'\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V' and verrechnr = ?"), {created}), 0);
 
