@@ -1,0 +1,537 @@
+#include "allocation/definitions/TFVerteilung.h"
+
+#include "allocation/definitions/DefinitionCopy.h"
+#include "allocation/selection/SelectionEditor.h"
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TableClasses.h"
+#include "framework/table/TsTable.h"
+#include "masterdata/gruppen/TKGruppen.h"
+#include "masterdata/kontier/DefinitionUse.h"
+#include "masterdata/pattern/QueryLoad.h"
+#include "masterdata/pattern/TMasterForm.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/datamodule/VamoColors.h"
+#include "shell/ktools/GridButton.h"
+#include "shell/ktools/MasterLookups.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabWidget>
+
+// Outside any namespace, as the resource initialiser requires.
+static void initDistributionDesigns() { Q_INIT_RESOURCE(allocation_definitions_designs); }
+
+namespace vamo::allocation {
+
+namespace {
+
+const char* const kActivitySql =
+    " select a.leistnr,b.bezeich,b.einheit  from k_mengen a  left outer join k_leistung b on (a.leistnr = b.leistnr)"
+    "  where a.ktnr = :Ktnr  and (select c.rok from BRQ_VAMO_KOARTNR_INREF(a.leistnr,:refleistnr,\"J\") c) = 1"
+    "  group by a.leistnr,b.bezeich,b.einheit  order by a.leistnr ";
+const char* const kRowsSql = "select * from k_verteil where verteilnr = :verteilnr";
+// The one-character codes the drop-down lists of the header and the range page write.
+const char* const kCodeFields[] = {"KZZUORD", "KZREFKST1", "KZREFKTR1"};
+
+bool inEdit(const TDataSet* ds)
+{
+    return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
+bool hasRecord(const TDataSet* ds) { return ds && ds->Active() && !ds->IsEmpty(); }
+
+QString fieldText(const TDataSet& ds, const char* name)
+{
+    const TField* f = ds.FindField(QLatin1String(name));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+// The first line of a start value: the name before "=" and the value after it.
+bool startKey(const QString& start, QString& name, QString& value)
+{
+    const QString first = start.split(QLatin1Char('\n')).value(0).remove(QLatin1Char('\r'));
+    const qsizetype eq = first.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    name = first.left(eq).trimmed();
+    value = first.mid(eq + 1).trimmed();
+    return !name.isEmpty() && !value.isEmpty();
+}
+
+} // namespace
+
+TFVerteilung::TFVerteilung(QWidget* owner) : TsForm(owner)
+{
+    controls::ensureControlClasses();
+    table::ensureTableClasses();
+    grid::ensureGridClasses();
+}
+
+TFVerteilung::~TFVerteilung() = default;
+
+const DistributionVariant& TFVerteilung::Variant() const { return distributionVariantOf(formKey()); }
+
+QByteArray TFVerteilung::builtInDesign() const
+{
+    forms::initDesignResources();
+    initDistributionDesigns();
+    QFile file(QStringLiteral(":/designs/TFVerteilung.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = file.readAll();
+    const DistributionVariant& v = Variant();
+    if (v.kind == QLatin1Char('V'))
+        return text;
+    const DistributionVariant& d = distributionVariant(QLatin1Char('V'));
+    using masterdata::designString;
+    const auto swap = [&text](const QString& from, const QString& to) {
+        text.replace(designString(from), designString(to));
+    };
+    text.replace("object FVerteilung: TFVerteilung", "object " + v.formClass.mid(1).toLatin1() + ": " + v.formClass.toLatin1());
+    swap(d.numberLabel, v.numberLabel);
+    swap(d.lookup, v.lookup);
+    swap(d.fixedText, v.fixedText);
+    swap(d.activityText, v.activityText);
+    for (int i = 0; i < d.allocationItems.size(); ++i)
+        swap(d.allocationItems[i], v.allocationItems.value(i));
+    text.replace("Caption = " + designString(d.caption) + '\n', "Caption = " + designString(v.caption) + '\n');
+    text.replace("Value = 'V'", "Value = " + designString(QString(v.kind)));
+    return text;
+}
+
+void TFVerteilung::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(pNavBar1, QStringLiteral("pNavBar1"))
+        .bind(LA_Verrechnr, QStringLiteral("LA_Verrechnr"))
+        .bind(ED_Verrechnr, QStringLiteral("ED_Verrechnr"))
+        .bind(ED_Bezeich, QStringLiteral("ED_Bezeich"))
+        .bind(ED_Verteilerart, QStringLiteral("ED_Verteilerart"))
+        .bind(ED_Zuord, QStringLiteral("ED_Zuord"))
+        .bind(LA_Sendekoart, QStringLiteral("LA_Sendekoart"))
+        .bind(ED_Sendekoart, QStringLiteral("ED_Sendekoart"))
+        .bind(PC_Mengen, QStringLiteral("PC_Mengen"))
+        .bind(TS_Festwerte, QStringLiteral("TS_Festwerte"))
+        .bind(TS_Leistung, QStringLiteral("TS_Leistung"))
+        .bind(TS_Bereiche, QStringLiteral("TS_Bereiche"))
+        .bind(TS_ReferenzTabelle, QStringLiteral("TS_ReferenzTabelle"))
+        .bind(LA_Festwerte, QStringLiteral("LA_Festwerte"))
+        .bind(Label2, QStringLiteral("Label2"))
+        .bind(ED_Refleistnr, QStringLiteral("ED_Refleistnr"))
+        .bind(GR_Festwerte, QStringLiteral("GR_Festwerte"))
+        .bind(GR_Leistung, QStringLiteral("GR_Leistung"))
+        .bind(ED_refkst1, QStringLiteral("ED_refkst1"))
+        .bind(ED_KZREFKST1, QStringLiteral("ED_KZREFKST1"))
+        .bind(ED_refktr1, QStringLiteral("ED_refktr1"))
+        .bind(ED_KZREFKTR1, QStringLiteral("ED_KZREFKTR1"))
+        .bind(ED_REFKOART1, QStringLiteral("ED_REFKOART1"))
+        .bind(ED_RefKoart, QStringLiteral("ED_RefKoart"))
+        .bind(GR_Referenz, QStringLiteral("GR_Referenz"))
+        .bind(StatusBar1, QStringLiteral("StatusBar1"))
+        .bind(TA_Verrech, QStringLiteral("TA_Verrech"))
+        .bind(DS_Verrech, QStringLiteral("DS_Verrech"))
+        .bind(TA_Verteil, QStringLiteral("TA_Verteil"))
+        .bind(DS_Verteil, QStringLiteral("DS_Verteil"))
+        .bind(TA_CpyVerteil, QStringLiteral("TA_CpyVerteil"))
+        .bind(TA_Leistung, QStringLiteral("TA_Leistung"))
+        .bind(DS_Leistung, QStringLiteral("DS_Leistung"));
+}
+
+void TFVerteilung::FormCreate()
+{
+    const DistributionVariant& v = Variant();
+    TA_Verrech->Satzarten().ParamByName(QStringLiteral("kzverrech")).Value = QString(v.kind);
+    LA_Sendekoart->setVisible(v.sendingCostType);
+    ED_Sendekoart->setVisible(v.sendingCostType);
+    PC_Mengen->setCurrentWidget(TS_Festwerte);
+    ReturnValue.clear();
+
+    ED_Verteilerart->OnComboChange = [this](TsCustomEdit*) { controls::runGuarded([this] { RecordChanged(); }); };
+    for (TsEdit* edit : {ED_Refleistnr, ED_refkst1, ED_refktr1, ED_REFKOART1, ED_RefKoart, ED_Sendekoart})
+        edit->OnButtonClick = [this, edit](TsCustomEdit*, const QString&, bool& ok) {
+            ok = false;
+            controls::runGuarded([this, edit] { EditSelectionOf(edit); });
+        };
+    // Leaving the activity selection lists the activity types it takes in.
+    connect(ED_Refleistnr, &QLineEdit::editingFinished, this, [this] { controls::runGuarded([this] { RecordChanged(); }); });
+    setupGrid(GR_Festwerte);
+    setupGrid(GR_Referenz);
+    GR_Leistung->OnKeyDown = [this](grid::TsGrid& g, int& key, Qt::KeyboardModifiers m) { gridKey(g, key, m); };
+
+    TA_Verteil->BeforePost = [this](TDataSet&) { beforeRowPost(); };
+    TA_Verteil->AfterEdit = [this](TDataSet&) { touchDefinition(); };
+    TA_Verteil->AfterInsert = [this](TDataSet&) { touchDefinition(); };
+    TA_Verteil->AfterDelete = [this](TDataSet&) { touchDefinition(); };
+    TA_Verrech->BeforePost = [this](TDataSet&) { beforeDefinitionPost(); };
+    TA_Verrech->AfterPost = [this](TDataSet&) { afterDefinitionPost(); };
+    TA_Verrech->AfterCancel = [this](TDataSet&) {
+        reloadRows_ = true;
+        RecordChanged();
+    };
+
+    pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) {
+        const QString word = sender ? sender->objectName().toUpper() : QString();
+        if (word == QLatin1String("INSERT")) {
+            ok = false;
+            controls::runGuarded([this] { InsertDefinition(); });
+        } else if (word == QLatin1String("DELETE")) {
+            ok = false;
+            controls::runGuarded([this] { DeleteDefinition(); });
+        } else if (word == QLatin1String("COPY")) {
+            ok = false;
+            controls::runGuarded([this] { CopyDefinition(); });
+        }
+    };
+    // Ctrl+S saves while the definition is edited.
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (editing())
+            controls::runGuarded([this] { pNavBar1->Click(QStringLiteral("SAVE")); });
+    });
+}
+
+void TFVerteilung::setupGrid(grid::TsGrid* g)
+{
+    g->OnEditButtonClick = [this, g](grid::TsGrid&, const grid::TColumnEh&) {
+        controls::runGuarded([this, g] { ktools::CallGridButton(g, this); });
+    };
+    g->OnKeyDown = [this](grid::TsGrid& sender, int& key, Qt::KeyboardModifiers m) { gridKey(sender, key, m); };
+    // Every cell in the edit colour; the description, read-only, in the disabled colour with the account's name.
+    g->gridModel()->OnCellText = [this](const grid::TColumnEh& column, QString& text, QColor&) {
+        if (column.FieldName.trimmed().compare(QLatin1String("ktnrbez"), Qt::CaseInsensitive) == 0 &&
+            TA_Verteil->Active())
+            text = ktools::LookupKeyColumn(*BasisDefs().Database, *TA_Verteil, QStringLiteral("ktnr"),
+                                           QStringLiteral("BEZEICH1"));
+    };
+    g->gridModel()->OnCellBackground = [](const grid::TColumnEh& column, QColor& background) {
+        const datamodule::TVamoColors& colors = datamodule::DM_Vamo().Colors();
+        const bool description = column.FieldName.trimmed().compare(QLatin1String("ktnrbez"), Qt::CaseInsensitive) == 0;
+        background = datamodule::ColorOf(description ? colors.EditDisabled : colors.EditEnabled);
+    };
+}
+
+void TFVerteilung::gridKey(grid::TsGrid& g, int& key, Qt::KeyboardModifiers modifiers)
+{
+    const bool lookupGrid = &g == GR_Festwerte || &g == GR_Referenz;
+    if (lookupGrid && (key == Qt::Key_Insert || key == Qt::Key_F2 || key == Qt::Key_F4)) {
+        key = 0;
+        controls::runGuarded([this, &g] { ktools::CallGridButton(&g, this); });
+        return;
+    }
+    // Down on the last row adds a row, as in every data grid.
+    if (lookupGrid && key == Qt::Key_Down && modifiers == Qt::NoModifier && TA_Verteil->Active() &&
+        (TA_Verteil->State() == dsInsert || TA_Verteil->IsEmpty() || TA_Verteil->RecNo() == TA_Verteil->RecordCount())) {
+        key = 0;
+        controls::runGuarded([this] {
+            postRow();
+            TA_Verteil->Append();
+        });
+        return;
+    }
+    // The apportionment leaves Tab to the grids of its rows.
+    if (lookupGrid && !Variant().dropRowsWithoutAccount)
+        return;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        const bool back = key == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+        key = 0;
+        focusNextPrevChild(!back);
+    }
+}
+
+void TFVerteilung::FormInit()
+{
+    TsForm::FormInit();
+    ReturnValue.clear();
+    controls::runGuarded([this] {
+        QCoreApplication::processEvents();
+        startKtnr_ = sTextValue(StartValue, QStringLiteral("Ktnr")).trimmed();
+        const QString description =
+            startKtnr_.isEmpty() ? QString()
+                                 : ktools::LookupBezeich1(*BasisDefs().Database, startKtnr_.left(1), startKtnr_.mid(1));
+        Label2->setText(activityPageCaption(Variant().activityText, startKtnr_, description));
+        if (!TA_Verrech->Active())
+            TA_Verrech->Open();
+        QString name, value;
+        if (startKey(StartValue, name, value)) {
+            const TField* f = TA_Verrech->FindField(name);
+            if (f && isIntegerType(f->DataType()))
+                TA_Verrech->Locate(f->FieldName(), value.toLongLong());
+            else if (f)
+                TA_Verrech->Locate(f->FieldName(), value);
+        }
+        TA_Verrech->AfterScroll = [this](TDataSet&) { controls::runGuarded([this] { RecordChanged(); }); };
+        attached_ = true;
+        RecordChanged();
+    });
+}
+
+QString TFVerteilung::currentNumber() const { return hasRecord(TA_Verrech) ? fieldText(*TA_Verrech, "verrechnr") : QString(); }
+
+int TFVerteilung::currentVerteilnr() const
+{
+    return hasRecord(TA_Verrech) ? fieldText(*TA_Verrech, "VERTEILNR").toInt() : 0;
+}
+
+bool TFVerteilung::editing() const { return inEdit(TA_Verrech) || inEdit(TA_Verteil); }
+
+void TFVerteilung::RecordChanged()
+{
+    // Nothing before the start, nor while the form moves the data set itself (insert, delete, closing).
+    if (!attached_ || !TA_Verrech || !TA_Verrech->Active())
+        return;
+    const QString kindText = ED_Verteilerart->Text();
+    switch (distributionPageOf(kindText)) {
+    case DistributionPage::Activities:
+        PC_Mengen->setCurrentWidget(TS_Leistung);
+        loadActivities();
+        break;
+    case DistributionPage::Range:
+        PC_Mengen->setCurrentWidget(TS_Bereiche);
+        break;
+    case DistributionPage::ReferenceTable:
+        PC_Mengen->setCurrentWidget(TS_ReferenzTabelle);
+        break;
+    case DistributionPage::FixedValues:
+        PC_Mengen->setCurrentWidget(TS_Festwerte);
+        break;
+    }
+    if (reloadRows_ || loadedVerteilnr_ != currentVerteilnr())
+        loadDistributionRows();
+    updateStatusBar();
+}
+
+void TFVerteilung::loadActivities()
+{
+    masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Leistung, QLatin1String(kActivitySql), [this](TsTable& q) {
+        q.ParamByName(QStringLiteral("Ktnr")).Value = startKtnr_;
+        q.ParamByName(QStringLiteral("refleistnr")).Value = ED_Refleistnr->Text();
+    });
+}
+
+void TFVerteilung::loadDistributionRows()
+{
+    const int verteilnr = currentVerteilnr();
+    const bool wasAttached = attached_;
+    attached_ = false; // loading is no edit of the definition
+    auto restore = qScopeGuard([&] { attached_ = wasAttached; });
+    TsTable& q = datamodule::DM_Vamo().TA_SQL;
+    const auto bind = [verteilnr](TsTable& t) { t.ParamByName(QStringLiteral("verteilnr")).Value = verteilnr; };
+    masterdata::loadQueryInto(q, *TA_CpyVerteil, QLatin1String(kRowsSql), bind, {QStringLiteral("ktnrbez")});
+    masterdata::loadQueryInto(q, *TA_Verteil, QLatin1String(kRowsSql), bind, {QStringLiteral("ktnrbez")});
+    loadedVerteilnr_ = verteilnr;
+    reloadRows_ = false;
+}
+
+void TFVerteilung::touchDefinition()
+{
+    if (!attached_ || !hasRecord(TA_Verrech) || inEdit(TA_Verrech))
+        return;
+    TA_Verrech->Edit();
+}
+
+void TFVerteilung::beforeRowPost()
+{
+    if (!attached_ || !Variant().dropRowsWithoutAccount)
+        return;
+    if (fieldText(*TA_Verteil, "ktnr").isEmpty()) {
+        // A row without a receiving account is no row: it is dropped instead of stored.
+        TA_Verteil->Cancel();
+        Abort();
+    }
+}
+
+void TFVerteilung::postRow()
+{
+    try {
+        TA_Verteil->CheckBrowseMode();
+    } catch (const EAbort&) {
+        // A row without an account was dropped; what follows goes on all the same.
+    }
+}
+
+void TFVerteilung::beforeDefinitionPost()
+{
+    postRow();
+    const QString code = oneCharacterCode(ED_Verteilerart->Text());
+    TField& kind = TA_Verrech->FieldByName(QStringLiteral("KZVERTEIL"));
+    if (!code.isEmpty() && kind.AsString() != code)
+        kind.SetAsString(code);
+    for (const char* name : kCodeFields)
+        if (TField* f = TA_Verrech->FindField(QLatin1String(name)); f && f->AsString().size() > 1)
+            f->SetAsString(oneCharacterCode(f->AsString()));
+}
+
+void TFVerteilung::afterDefinitionPost()
+{
+    const int verteilnr = currentVerteilnr();
+    if (savesDistributionRows(ED_Verteilerart->Text()) && verteilnr > 0 && TA_Verteil->Active())
+        datamodule::DM_Vamo().SaveDistributionTable(verteilnr, *TA_CpyVerteil, *TA_Verteil);
+    // The rows as stored (none kept for the other kinds) are the snapshot of the next save.
+    reloadRows_ = true;
+    RecordChanged();
+}
+
+void TFVerteilung::updateStatusBar()
+{
+    const QStringList texts{
+        QStringLiteral("Angelegt: ") + fieldText(*TA_Verrech, "ANLDATUM") + QLatin1Char('/') + fieldText(*TA_Verrech, "ANLBED"),
+        QStringLiteral("Geändert: ") + fieldText(*TA_Verrech, "AENDDATUM") + QLatin1Char('/') +
+            fieldText(*TA_Verrech, "AENDBED")};
+    const auto panels = StatusBar1->findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < panels.size() && i < texts.size(); ++i)
+        panels[i]->setText(texts[i]);
+}
+
+void TFVerteilung::EditSelectionOf(TsEdit* edit)
+{
+    const QChar kind = selectionKindOfField(edit->DataField());
+    if (kind.isNull() || !TA_Verrech->Active())
+        return;
+    const QString chosen = EditSelection(this, kind, edit->Text());
+    if (chosen.isEmpty())
+        return;
+    if (!inEdit(TA_Verrech)) {
+        if (!hasRecord(TA_Verrech))
+            return;
+        TA_Verrech->Edit();
+    }
+    TA_Verrech->FieldByName(edit->DataField()).SetAsString(chosen);
+    edit->SetText(chosen);
+    if (!Variant().dropRowsWithoutAccount)
+        RecordChanged();
+}
+
+void TFVerteilung::InsertDefinition()
+{
+    if (!pNavBar1->ConfirmCancel())
+        return;
+    attached_ = false;
+    auto reattach = qScopeGuard([this] {
+        attached_ = true;
+        RecordChanged();
+    });
+    // The new row goes straight into the database with the next number of the table's range.
+    TsTable numbered;
+    numbered.SetDatabase(TA_Verrech->GetDatabase() ? TA_Verrech->GetDatabase() : BasisDefs().Database);
+    numbered.SetSQL(QStringLiteral("select * from k_verrech"));
+    datamodule::TDM_Vamo::AddRecordTypeParam(numbered.Satzarten(), QStringLiteral("kzverrech"), QString(Variant().kind));
+    numbered.KeyFields = QStringLiteral("kzverrech;verrechnr");
+    numbered.Locking = false;
+    numbered.ShowMessages = false;
+    numbered.PrepareSql();
+    QString number;
+    if (!numbered.InsertWithNumber(QStringLiteral("verrechnr"), number, true))
+        return;
+    TA_Verrech->Close();
+    TA_Verrech->Open();
+    TA_Verrech->Locate(QStringLiteral("verrechnr"), number.trimmed().toLongLong());
+    reloadRows_ = true;
+}
+
+void TFVerteilung::CopyDefinition()
+{
+    const QString number = currentNumber();
+    if (number.isEmpty() || number == QLatin1String("0"))
+        return;
+    const DistributionVariant& v = Variant();
+    masterdata::CopyRequest c;
+    c.table = QStringLiteral("K_VERRECH");
+    c.keyColumn = QStringLiteral("verrechnr");
+    c.captionWord = v.caption;
+    c.leftOut = QStringLiteral("verteilnr");
+    c.mask = ED_Verrechnr->EditMask();
+    c.satzarten = QStringLiteral("KZVERRECH=") + v.kind;
+    c.dialogClass = QStringLiteral("TVerrechKopieren");
+    // The dialog copies the definition with its distribution rows in one transaction.
+    const QString copy = masterdata::runCopyDialog(this, pNavBar1->Button(QStringLiteral("COPY")), c, number);
+    if (copy.isEmpty())
+        return;
+    TA_Verrech->Refresh();
+    TA_Verrech->Locate(QStringLiteral("verrechnr"), copy.trimmed().toLongLong());
+    reloadRows_ = true;
+    RecordChanged();
+}
+
+void TFVerteilung::DeleteDefinition()
+{
+    if (!hasRecord(TA_Verrech))
+        return;
+    const DistributionVariant& v = Variant();
+    const int number = currentNumber().toInt();
+    TsTable& query = datamodule::DM_Vamo().TA_SQL;
+    if (query.Active())
+        query.Close();
+    // A definition that assignment rows use stays: the runs and their postings rely on it.
+    if (masterdata::assignmentRowsUsing(query, QString(v.kind), number) > 0) {
+        sMessageDlg(QStringLiteral("!O"), windowTitle(),
+                    QStringLiteral("Die %s \"%s\" wird in der Leistungsverrechnung verwendet und kann nicht gelöscht "
+                                   "werden."),
+                    QStringLiteral("kontier_106"), {v.caption, fieldText(*TA_Verrech, "bezeich")});
+        return;
+    }
+    if (sMessageDlg(QStringLiteral("_JN?"), QStringLiteral("LÖSCHEN"), QStringLiteral("Datensatz löschen ?"), v.deleteKey,
+                    {}) != mrYes)
+        return;
+    attached_ = false;
+    auto reattach = qScopeGuard([this] {
+        attached_ = true;
+        reloadRows_ = true;
+        RecordChanged();
+    });
+    try {
+        TA_Verrech->Delete();
+    } catch (...) {
+        TA_Verrech->First();
+        throw;
+    }
+}
+
+void TFVerteilung::closeEvent(QCloseEvent* e)
+{
+    bool asked = false;
+    const bool ok = controls::runGuarded([&] { asked = AskSaveChanges(*TA_Verrech); });
+    if (!ok || !asked || inEdit(TA_Verrech)) {
+        e->ignore();
+        return;
+    }
+    ReturnValue = currentNumber();
+    attached_ = false;
+    TA_Verteil->Close();
+    TA_CpyVerteil->Close();
+    TA_Leistung->Close();
+    TsForm::closeEvent(e);
+}
+
+void registerDistributionForms()
+{
+    static const bool done = [] {
+        initDistributionDesigns();
+        registerDefinitionCopyForm();
+        forms::registerFormClass(QStringLiteral("TFVerteilung"), [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+            return forms::TsForm::create<TFVerteilung>(owner, maskName);
+        });
+        forms::registerFormClass(QStringLiteral("TFUmlage"), [](QWidget* owner, const QString& maskName) -> forms::TsForm* {
+            return forms::TsForm::create<TFUmlage>(owner, maskName);
+        });
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace vamo::allocation

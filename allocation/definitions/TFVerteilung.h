@@ -1,0 +1,124 @@
+#pragma once
+// TFVerteilung ("Verteilung") and TFUmlage ("Umlage"): the distribution and apportionment definitions (K_VERRECH
+// kinds "V" and "U") with their distribution rows (K_VERTEIL). The header names the definition, its sub-kind and
+// its cost assignment; a page without tabs shows what the sub-kind needs: fixed values or percentages per
+// receiving account, the activity types with quantities of the start account, the reference ranges, or the
+// reference table. The rows are kept for the sub-kinds F, P and K and saved after the definition. Opened from the
+// menu, and modally (start value "verrechnr=<n>", "ktnr=<account>") from the allocation row editor and the
+// account-assignment keys; the return value is the number of the definition current at closing.
+#include "allocation/definitions/DistributionKinds.h"
+#include "framework/forms/TsForm.h"
+
+#include <optional>
+
+class QCloseEvent;
+class QLabel;
+class QStatusBar;
+class QTabWidget;
+class TDataSource;
+class TMemTable;
+class TsCustomEdit;
+class TsEdit;
+class TsTable;
+
+namespace vamo::grid {
+class TsGrid;
+class TsNavBar;
+} // namespace vamo::grid
+
+namespace vamo::allocation {
+
+class TFVerteilung : public forms::TsForm {
+    Q_OBJECT
+public:
+    explicit TFVerteilung(QWidget* owner = nullptr);
+    ~TFVerteilung() override;
+
+    void FormInit() override;
+
+    grid::TsNavBar* pNavBar1 = nullptr;
+    QLabel* LA_Verrechnr = nullptr;
+    TsEdit* ED_Verrechnr = nullptr;
+    TsEdit* ED_Bezeich = nullptr;
+    TsEdit* ED_Verteilerart = nullptr;
+    TsEdit* ED_Zuord = nullptr;
+    QLabel* LA_Sendekoart = nullptr;
+    TsEdit* ED_Sendekoart = nullptr;
+    QTabWidget* PC_Mengen = nullptr;
+    QWidget* TS_Festwerte = nullptr;
+    QWidget* TS_Leistung = nullptr;
+    QWidget* TS_Bereiche = nullptr;
+    QWidget* TS_ReferenzTabelle = nullptr;
+    QLabel* LA_Festwerte = nullptr;
+    QLabel* Label2 = nullptr;
+    TsEdit* ED_Refleistnr = nullptr;
+    grid::TsGrid* GR_Festwerte = nullptr;
+    grid::TsGrid* GR_Leistung = nullptr;
+    TsEdit* ED_refkst1 = nullptr;
+    TsEdit* ED_KZREFKST1 = nullptr;
+    TsEdit* ED_refktr1 = nullptr;
+    TsEdit* ED_KZREFKTR1 = nullptr;
+    TsEdit* ED_REFKOART1 = nullptr;
+    TsEdit* ED_RefKoart = nullptr;
+    grid::TsGrid* GR_Referenz = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    TsTable* TA_Verrech = nullptr;
+    TDataSource* DS_Verrech = nullptr;
+    TMemTable* TA_Verteil = nullptr;
+    TDataSource* DS_Verteil = nullptr;
+    TMemTable* TA_CpyVerteil = nullptr;
+    TMemTable* TA_Leistung = nullptr;
+    TDataSource* DS_Leistung = nullptr;
+
+    const DistributionVariant& Variant() const;
+    // The current definition changed (scroll, kind list, activity selection, cancel): page, activity list,
+    // distribution rows when another definition is shown, status bar.
+    void RecordChanged();
+    // The selection editor for the reference-selection edit; on OK the definition takes the new selection.
+    void EditSelectionOf(TsEdit* edit);
+    // Navigation-bar actions of the form.
+    void InsertDefinition();
+    void CopyDefinition();
+    void DeleteDefinition();
+    // The number of the distribution rows shown (VERTEILNR of the definition they belong to).
+    std::optional<int> LoadedDistribution() const { return loadedVerteilnr_; }
+
+protected:
+    QByteArray builtInDesign() const override;
+    void bindFields(forms::ComponentBinder& binder) override;
+    void FormCreate() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void setupGrid(grid::TsGrid* grid);
+    void gridKey(grid::TsGrid& grid, int& key, Qt::KeyboardModifiers modifiers);
+    void loadActivities();
+    void loadDistributionRows();
+    void beforeDefinitionPost();
+    void afterDefinitionPost();
+    void beforeRowPost();
+    // Posts the row being edited (a row without account may be dropped instead).
+    void postRow();
+    void touchDefinition();
+    void updateStatusBar();
+    int currentVerteilnr() const;
+    QString currentNumber() const;
+    bool editing() const;
+
+    QString startKtnr_;
+    std::optional<int> loadedVerteilnr_;
+    bool attached_ = false;
+    bool reloadRows_ = true;
+};
+
+// The apportionment definitions: the same form for kind "U".
+class TFUmlage : public TFVerteilung {
+    Q_OBJECT
+public:
+    using TFVerteilung::TFVerteilung;
+};
+
+// Registers the form classes "TFVerteilung" and "TFUmlage" with their built-in design.
+void registerDistributionForms();
+
+} // namespace vamo::allocation

@@ -1,0 +1,122 @@
+// The distribution and apportionment definitions as the operator reaches them: the lines "Verteilungen" and
+// "Umlagen" of the shipped menu, and the account-assignment keys, which open the distribution modally on the key
+// chosen and take the number back.
+#include "DefinitionsClient.h"
+
+#include "../AllocationMenu.h"
+#include "allocation/definitions/TFVerteilung.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/table/TsTable.h"
+#include "masterdata/kontier/TKKontierschluessel.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+namespace vamo::allocation::test {
+
+namespace {
+
+void settle(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+class DistributionMenu : public AllocationMenu<DefinitionsClient> {
+protected:
+    template <class F>
+    void fromMenu(const char* caption, const char* formClass, const std::function<void(F&)>& drive)
+    {
+        bool driven = false;
+        ASSERT_TRUE(menu->choose(QString::fromUtf8(caption), QString::fromLatin1(formClass), [&](forms::TsForm& f) {
+            auto* form = qobject_cast<F*>(&f);
+            ASSERT_NE(form, nullptr);
+            driven = true;
+            drive(*form);
+        }));
+        EXPECT_TRUE(driven) << shown.join(u'\n').toStdString();
+    }
+    static void retype(TsEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        settle();
+    }
+    QString bezeich(char kind, int number)
+    {
+        return client
+            .value(QStringLiteral("select bezeich from k_verrech where kzverrech = ? and verrechnr = ?"),
+                   {QString(QLatin1Char(kind)), number})
+            .toString()
+            .trimmed();
+    }
+};
+
+} // namespace
+
+TEST_F(DistributionMenu, TheMenuLinesOpenTheDefinitionsOfTheirKind)
+{
+    fromMenu<TFVerteilung>("Verteilungen", "TFVerteilung", [&](TFVerteilung& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Verteilung"));
+        EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("bezeich")).AsString().trimmed(), QStringLiteral("Verteilung eins"));
+        EXPECT_EQ(f.PC_Mengen->currentWidget(), f.TS_Festwerte);
+        EXPECT_FALSE(f.ED_Sendekoart->isVisible());
+        retype(f.ED_Bezeich, QStringLiteral("Verteilung neu"));
+        QTest::keyClick(f.ED_Bezeich, Qt::Key_S, Qt::ControlModifier);
+        settle();
+    });
+    EXPECT_EQ(bezeich('V', 1), QStringLiteral("Verteilung neu"));
+
+    fromMenu<TFUmlage>("Umlagen", "TFUmlage", [&](TFUmlage& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Umlage"));
+        EXPECT_EQ(f.LA_Verrechnr->text(), QStringLiteral("Umlage Nr."));
+        EXPECT_EQ(f.ED_Verrechnr->Dialog.Dialog, QStringLiteral("KUmlage"));
+        EXPECT_TRUE(f.ED_Sendekoart->isVisible());
+        EXPECT_EQ(f.ED_Zuord->Items().value(2), QStringLiteral("V - nur variable Kosten umlegen"));
+        EXPECT_EQ(f.PC_Mengen->currentWidget(), f.TS_Bereiche);
+        EXPECT_EQ(f.ED_refkst1->Text(), QStringLiteral("100-200"));
+        // Closing with changes asks, and Yes saves.
+        retype(f.ED_Bezeich, QStringLiteral("Umlage neu"));
+        f.close();
+        settle();
+    });
+    EXPECT_EQ(bezeich('U', 1), QStringLiteral("Umlage neu"));
+}
+
+// The account-assignment keys open the distribution of the chosen key modally; what is changed there and saved on
+// closing is stored, and the form answers with the key's number.
+TEST_F(DistributionMenu, TheAccountAssignmentKeysEditTheirDistribution)
+{
+    client.exec(QStringLiteral("insert into k_verrech (kzverrech, verrechnr, bezeich, kzverteil) values "
+                               "('V', 2, 'Verteilung zwei', 'P')"));
+    QString answered;
+    bool seen = false;
+    fromMenu<masterdata::TKKontierschluessel>("Kontierschlüssel", "TKKontierschluessel",
+                                              [&](masterdata::TKKontierschluessel& keys) {
+        ASSERT_TRUE(keys.TA_Verteil->Locate(QStringLiteral("OWNER"), QStringLiteral("V2")));
+        driveModal<TFVerteilung>(
+            [&] {
+                keys.GR_Verteilung->setFocus();
+                QTest::keyClick(keys.GR_Verteilung, Qt::Key_Return);
+                return QString();
+            },
+            [](TFVerteilung& f) { return f.LoadedDistribution().has_value(); },
+            [&](TFVerteilung& f) {
+                EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("verrechnr")).AsInteger(), 2);
+                retype(f.ED_Bezeich, QStringLiteral("Schluessel zwei"));
+                f.close();
+                answered = f.ReturnValue;
+            },
+            &seen);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(answered, QStringLiteral("2"));
+    EXPECT_EQ(bezeich('V', 2), QStringLiteral("Schluessel zwei"));
+}
+
+} // namespace vamo::allocation::test
