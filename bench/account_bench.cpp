@@ -1,7 +1,7 @@
 // The account structure and the copy with dependants on a generated client (embedded engine).
 //   structure: 20,000 cost centres in 4 levels and 20,000 cost objects read through the server's tree procedure
 //              into the tree rows of the structure (fetch and tree), against a recursive CTE over the same accounts;
-//              target: at most 2 times the CTE.
+//              target: at most 2 times the CTE (medians of alternating runs).
 //   copy:      12,000 plan lines and 6,000 quantity rows of one account copied under a new account key through the
 //              key-matching copy in one transaction, against raw prepared inserts of the same rows; target: at
 //              least 0.5 of the raw rate.
@@ -14,7 +14,9 @@
 #include "shell/datamodule/TableServices.h"
 #include "tests/client/ClientDb.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -199,8 +201,16 @@ int main(int argc, char** argv)
     vamo::test::ClientDb client;
     generateAccounts(client, accounts);
     TsDatabase& db = client.db();
-    const double cte = cteSeconds(db);
-    const double structure = structureSeconds(db);
+    // The median of a few alternating runs of both: a loaded machine slows single runs unevenly.
+    std::vector<double> ctes, structures;
+    for (int run = 0; run < 5; ++run) {
+        ctes.push_back(cteSeconds(db));
+        structures.push_back(structureSeconds(db));
+    }
+    std::sort(ctes.begin(), ctes.end());
+    std::sort(structures.begin(), structures.end());
+    const double cte = ctes[ctes.size() / 2];
+    const double structure = structures[structures.size() / 2];
     const double structureRatio = structure / std::max(cte, 1e-6);
     procedureShares(db);
     std::printf("bench.account_structure: %.3f s, recursive CTE %.3f s, ratio %.2f (target <= 2)\n", structure, cte,

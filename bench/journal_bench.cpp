@@ -3,19 +3,13 @@
 //     (target: at most 2);
 //   - PageUp over 10,000 rows through the journal's table against a raw paged table on the same select (target:
 //     at least 50 % of its speed);
-//   - a sparse tab (100 accrual postings among all others) and sorting by "Datum", reported;
-//   - the quantity journal by ident number (K_IDENTBUCH, its own statement and window) on as many postings: the
-//     same two figures against 1,000 ident postings and a raw paged table.
+//   - a sparse tab (100 accrual postings among all others) and sorting by "Datum", reported.
+// The quantity journal by ident number has its own benchmark (ident_journal_bench).
 // The postings are written server-side in one EXECUTE BLOCK with the derivation triggers on.
 //   journal_bench [rows]
 #include <QWidget>
 
-#include "framework/core/BasisDefs.h"
-#include "framework/db/TsDatabase.h"
-#include "framework/table/TsTable.h"
-#include "postings/ident/IdentRules.h"
-#include "postings/journal/JournalData.h"
-#include "shell/datamodule/TDM_Vamo.h"
+#include "bench/JournalBench.h"
 #include "tests/client/ClientDb.h"
 
 #include <QApplication>
@@ -25,19 +19,12 @@
 #include <memory>
 #include <vector>
 
-using vamo::postings::journal::JournalData;
+using vamo::bench::Journal;
+using vamo::bench::ms;
+using vamo::bench::openAtLast;
+using vamo::bench::pageUp;
 
 namespace {
-
-constexpr int kPage = 30;
-
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A client with `rows` manual postings spread over the year and 100 accrual postings among them.
 void fill(vamo::test::ClientDb& client, int rows)
@@ -61,69 +48,6 @@ void fill(vamo::test::ClientDb& client, int rows)
     client.db().ExecuteImmediate(QStringLiteral("set statistics index K_BUCH_FENSTER_DESC"));
 }
 
-// `rows` manual ident postings spread over the year (each with its kind-I quantity row from the trigger).
-void fillIdent(vamo::test::ClientDb& client, int rows)
-{
-    client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT) values (1, 'Fertigungsstunden', 'Std')"));
-    client.exec(QStringLiteral("insert into IDENT (IDENTNR, BEZEICH1, KTNR, LEISTNR) values ('1001', 'Dreher', 'K100', 1)"));
-    client.db().ExecuteImmediate(
-        QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                       "insert into K_IDENTBUCH (JOURNALNR, HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, LEISTNR, EMPFKTNR, "
-                       "BUCHMENGE, BUCHTEXT) values (0, 'M', cast('01.01.2024' as date) + mod(:i, 365), 202401 + mod(:i, 12), "
-                       "'I1001', 'K100', 1, 'K101', 1 + mod(:i, 10), 'Menge'); i = i + 1; end end")
-            .arg(rows),
-        false);
-    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_IDENTBUCH_KEY"));
-    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_IDENTBUCH_JOURNALNR_DESC"));
-}
-
-struct Journal {
-    explicit Journal(TsDatabase& db, bool ident = false) : dm(defs, &db)
-    {
-        defs.Database = &db;
-        defs.SetValue(QStringLiteral("Bedname"), QStringLiteral("MAI"));
-        dm.LoadClientSettings();
-        table.SetDatabase(&db);
-        data = ident ? std::make_unique<JournalData>(table, dm, defs, vamo::postings::ident::identJournalConfig())
-                     : std::make_unique<JournalData>(table, dm, defs);
-        data->setTab(0);
-    }
-    TBasisDefs defs;
-    vamo::datamodule::TDM_Vamo dm;
-    TsTable table;
-    std::unique_ptr<JournalData> data;
-};
-
-double openAtLast(Journal& j)
-{
-    std::vector<double> times;
-    for (int run = 0; run < 7; ++run) {
-        QElapsedTimer t;
-        t.start();
-        j.data->reopen();
-        for (int i = 0; i < 20 && !j.table.Bof(); ++i) // the rows a grid shows above the last one
-            j.table.Prior();
-        times.push_back(ms(t));
-    }
-    return median(times);
-}
-
-// Rows per second of PageUp (kPage rows a step) over `rows` rows from the last one.
-double pageUp(TsTable& table, int rows)
-{
-    table.Last();
-    QElapsedTimer t;
-    t.start();
-    int moved = 0;
-    while (moved < rows) {
-        const int m = -table.MoveBy(-kPage);
-        if (m == 0)
-            break;
-        moved += m;
-    }
-    return moved / (ms(t) / 1000.0);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,12 +69,9 @@ int main(int argc, char** argv)
                 openSmall, openRatio);
 
     TsTable raw;
-    raw.SetDatabase(&big.db());
-    raw.SetSQL(QStringLiteral("select * from k_buch where herkunft starting with :herkunft order by journalnr"));
-    raw.ParamByName(QStringLiteral("herkunft")).Value = QStringLiteral("M");
-    raw.SetBufferchunks(60);
-    raw.Locking = false;
-    raw.Open();
+    vamo::bench::openRaw(raw, big.db(),
+                         QStringLiteral("select * from k_buch where herkunft starting with :herkunft order by journalnr"),
+                         QStringLiteral("M"));
     const double rawRate = pageUp(raw, 10000);
     jb.data->reopen();
     const double journalRate = pageUp(jb.table, 10000);
@@ -170,32 +91,7 @@ int main(int argc, char** argv)
     jb.data->reopen();
     std::printf("sort by \"Datum\": reopened at the last row in %.2f ms\n", ms(t));
 
-    // The quantity journal by ident number.
-    QElapsedTimer identBuild;
-    identBuild.start();
-    fillIdent(big, rows);
-    fillIdent(small, 1000);
-    std::printf("built %d ident postings in %.1f s\n", rows, ms(identBuild) / 1000.0);
-    Journal ib(big.db(), true), is(small.db(), true);
-    const double identBig = openAtLast(ib), identSmall = openAtLast(is);
-    const double identRatio = identBig / std::max(identSmall, 0.001);
-    std::printf("ident journal open at the last row: %.2f ms (%d postings) vs %.2f ms (1,000): ratio %.2f (target <= 2)\n",
-                identBig, rows, identSmall, identRatio);
-    TsTable identRaw;
-    identRaw.SetDatabase(&big.db());
-    identRaw.SetSQL(QStringLiteral("select * from k_identbuch where herkunft starting with :herkunft order by journalnr"));
-    identRaw.ParamByName(QStringLiteral("herkunft")).Value = QStringLiteral("M");
-    identRaw.SetBufferchunks(60);
-    identRaw.Locking = false;
-    identRaw.Open();
-    const double identRawRate = pageUp(identRaw, 10000);
-    ib.data->reopen();
-    const double identRate = pageUp(ib.table, 10000);
-    const double identPaging = 100.0 * identRate / std::max(identRawRate, 1.0);
-    std::printf("ident journal PageUp over 10,000 rows: %.0f rows/s, raw table %.0f rows/s: %.0f %% (target >= 50 %%)\n",
-                identRate, identRawRate, identPaging);
-
-    const bool ok = openRatio <= 2.0 && paging >= 50.0 && identRatio <= 2.0 && identPaging >= 50.0;
+    const bool ok = openRatio <= 2.0 && paging >= 50.0;
     std::printf("%s\n", ok ? "OK" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

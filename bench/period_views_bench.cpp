@@ -5,6 +5,7 @@
 // twice the small one, for the costs per period, a receiver's and a sender's quantities.
 //   period_views_bench [lines]
 #include "bench/BenchSupport.h"
+#include "bench/FormBench.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/db/ForcedWrites.h"
@@ -67,11 +68,7 @@ void fill(vamo::test::ClientDb& client, int lines, int accounts, int quantities,
     tr.Commit();
 }
 
-struct View {
-    const char* name;
-    const char* word;
-    QString start;
-};
+using View = vamo::bench::FormOpening;
 
 std::vector<View> views()
 {
@@ -86,41 +83,13 @@ std::vector<View> views()
     };
 }
 
-// The median seconds of opening the view (creation, first show with its load) a few times.
-double openMedian(const View& view)
-{
-    const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QLatin1String(view.word));
-    if (!factory)
-        throw std::runtime_error(std::string("no form class for ") + view.word);
-    std::vector<double> times;
-    for (int run = 0; run < 7; ++run) {
-        QElapsedTimer t;
-        t.start();
-        std::unique_ptr<vamo::forms::TsForm> form(factory(nullptr, {}));
-        form->StartValue = view.start;
-        form->show();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        times.push_back(seconds(t));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // Opens every view on one client and gives the median seconds per view.
 std::vector<double> measure(vamo::test::ClientDb& client)
 {
-    TBasisDefs& defs = BasisDefs();
-    defs.Database = &client.db();
-    vamo::datamodule::TDM_Vamo dm(defs, &client.db());
-    vamo::datamodule::DM_VamoRegistration registration(dm);
-    dm.LoadClientSettings();
-    for (auto& [name, entries] : vamo::datamodule::BuildValueLists())
-        defs.List(name) = entries;
+    vamo::bench::FormClient on(client);
     std::vector<double> result;
     for (const View& v : views())
-        result.push_back(openMedian(v));
-    defs.Database = nullptr;
+        result.push_back(vamo::bench::openFormMedian(v.word, v.start));
     return result;
 }
 

@@ -20,6 +20,8 @@
 #include <QHash>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace vamo::masterdata;
 using vamo::masterdata::test::CostCentreForm;
 
@@ -114,6 +116,43 @@ TEST_F(AccountStructureForm, TheTreeNestsTheAccountsAndShowsTheUnreachedOnce)
         EXPECT_TRUE(parent.value(QString::fromLatin1(k)).isNull()) << k;
     // Cost centres first, then the cost objects.
     EXPECT_LT(node.value("K7100"), node.value("T100"));
+}
+
+// The server's tree: depth first, children by number (a cost centre's numerically, a cost object's as text), the
+// level growing by one to the children, nothing unreachable, a start on a cycle not entered again.
+TEST_F(AccountStructureForm, TheTreeProcedureListsDepthFirstInNumberOrder)
+{
+    client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (9, 'Neun', 10)"));
+    client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (7200, 'Kreis C', 7100)"));
+    client.exec(QStringLiteral("insert into KTR (KTRNR, BEZEICH1, UEBERKTR) values ('A9', 'Neun', '100')"));
+    client.exec(QStringLiteral("insert into KTR (KTRNR, BEZEICH1, UEBERKTR) values ('A10', 'Zehn', '100')"));
+    const auto tree = [this](const char* start, int level) {
+        QStringList out;
+        for (const QVariantList& r : client.rows(QStringLiteral("select RKTNR, REBENE from BRQ_VAMO_KT_TREE(?, ?, 0)"),
+                                                 {QString::fromLatin1(start), level}))
+            out << r.at(0).toString().trimmed() + u'/' + r.at(1).toString();
+        return out;
+    };
+    const QStringList centres = tree("K0", 0);
+    ASSERT_GE(centres.size(), 3);
+    EXPECT_EQ(centres.mid(0, 3), (QStringList{"K10/1", "K9/2", "K5000/2"}));
+    for (const char* gone : {"K6000", "K7000", "K7100", "K7200"})
+        EXPECT_FALSE(centres.join(u',').contains(QLatin1String(gone) + u'/')) << gone;
+    QList<double> roots;
+    for (const QString& row : centres)
+        if (row.endsWith(QLatin1String("/1")))
+            roots << row.mid(1, row.indexOf(u'/') - 1).toDouble();
+    EXPECT_TRUE(std::is_sorted(roots.begin(), roots.end()));
+    const qsizetype k3000 = centres.indexOf(QStringLiteral("K3000/1"));
+    ASSERT_GE(k3000, 0);
+    EXPECT_EQ(centres.mid(k3000, 3), (QStringList{"K3000/1", "K3100/2", "K3200/2"}));
+    // From a start on a cycle: its accounts below it once, the start itself not again; levels from the given one.
+    EXPECT_EQ(tree("K7000", 0), (QStringList{"K7100/1", "K7200/2"}));
+    EXPECT_EQ(tree("k7100", 5), (QStringList{"K7000/6", "K7200/6"}));
+    const QStringList objects = tree("T", 0);
+    const qsizetype t100 = objects.indexOf(QStringLiteral("T100/1"));
+    ASSERT_GE(t100, 0);
+    EXPECT_EQ(objects.mid(t100 + 1, 4), (QStringList{"T110/2", "T120/2", "TA10/2", "TA9/2"}));
 }
 
 TEST_F(AccountStructureForm, NamesAreReadForPaintedRowsOnly)
