@@ -5,8 +5,8 @@
 // 64 MB over the whole exports.
 //   export_bench [rows]
 #include "bench/BenchSupport.h"
-#include "exchange/formats/ImportExport.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/ImportExport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -14,8 +14,8 @@
 
 #include "bench/BenchSupport.h"
 #include "converter/data/TDataModule1.h"
-#include "exchange/formats/OldFileLayout.h"
 #include "framework/db/ForcedWrites.h"
+#include "framework/formats/OldFileLayout.h"
 #include "tests/client/ClientDb.h"
 #include "tests/oldclient/OldRecord.h"
 

@@ -9,7 +9,7 @@
 #include "converter/data/TDataModule1.h"
 #include "converter/run/ConversionRun.h"
 #include "converter/steps/MasterRecordConversion.h"
-#include "exchange/formats/OldFileLayout.h"
+#include "framework/formats/OldFileLayout.h"
 #include "tests/client/ClientDb.h"
 #include "tests/oldclient/OldClientFiles.h"
 

@@ -6,8 +6,8 @@
 // reported as well.
 //   month_close_bench [rows]
 #include "bench/BenchSupport.h"
-#include "exchange/formats/ImportExport.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/ImportExport.h"
 #include "postings/closing/PostingDeletion.h"
 #include "tests/client/ClientDb.h"
 

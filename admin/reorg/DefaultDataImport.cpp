@@ -1,10 +1,11 @@
 #include "admin/reorg/DefaultDataImport.h"
 
-#include "exchange/formats/XmlDataReader.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
+#include "framework/db/TableCatalog.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/XmlDataReader.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -90,41 +91,6 @@ std::optional<std::vector<LiveColumn>> liveTableColumns(TsDatabase& db, const QS
     if (columns.empty())
         return std::nullopt;
     return columns;
-}
-
-QStringList tableKeyFields(TsDatabase& db, const QString& table)
-{
-    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
-    QStringList key;
-    {
-        TsStatement st(db, QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
-                                          "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                                          "WHERE C.RDB$RELATION_NAME = :TABLENAME AND C.RDB$CONSTRAINT_TYPE = "
-                                          "'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION"));
-        st.SetParam(QStringLiteral("TABLENAME"), table.trimmed().toUpper());
-        st.Execute(tr);
-        while (st.Next())
-            key << st.Value(0).toString().trimmed();
-    }
-    if (key.isEmpty()) {
-        TsStatement st(db, QStringLiteral("SELECT I.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDICES I "
-                                          "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                          "WHERE I.RDB$RELATION_NAME = :TABLENAME AND I.RDB$UNIQUE_FLAG = 1 "
-                                          "AND (I.RDB$INDEX_INACTIVE IS NULL OR I.RDB$INDEX_INACTIVE = 0) "
-                                          "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
-        st.SetParam(QStringLiteral("TABLENAME"), table.trimmed().toUpper());
-        st.Execute(tr);
-        QString first;
-        while (st.Next()) {
-            const QString index = st.Value(0).toString().trimmed();
-            if (first.isEmpty())
-                first = index;
-            if (index == first)
-                key << st.Value(1).toString().trimmed();
-        }
-    }
-    tr.Commit();
-    return key;
 }
 
 QVariant paramValue(const LiveColumn& column, const QString& text, int size)
@@ -330,7 +296,7 @@ bool DefaultDataImport::importFile(const QString& path, bool checkOnly)
             kept.push_back(c);
             sizes.push_back(size);
         }
-        const QStringList key = tableKeyFields(db_, currentTable);
+        const QStringList key = db::tableKeyFields(db_, currentTable);
         if (key.isEmpty()) {
             say(sTranslateFmt(QStringLiteral("   Fehler: Die Tabelle \"%s\" besitzt keinen eindeutigen Index. (Datei:%s)"),
                               QStringLiteral("sReorg_2270"), {currentTable, fileName}));

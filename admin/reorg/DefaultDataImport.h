@@ -31,8 +31,6 @@ struct LiveColumn {
 
 // The columns of a table (not a view), in position order; nothing when the database has no such table.
 std::optional<std::vector<LiveColumn>> liveTableColumns(TsDatabase& db, const QString& table);
-// The key of a table: the fields of its primary key, else of its first unique index; empty when it has none.
-QStringList tableKeyFields(TsDatabase& db, const QString& table);
 
 // The parameter value of a file text for the column: text cut to `size` (when > 0), integers and numbers read
 // tolerantly, dates read tolerantly (an empty or unreadable date gives NULL).

@@ -38,4 +38,23 @@ const QSet<QString>& firebird3ReservedWords()
 
 bool isReservedWord(const QString& name) { return firebird3ReservedWords().contains(name.trimmed().toUpper()); }
 
+bool isBuiltinFunctionName(const QString& name)
+{
+    static const QSet<QString> functions = [] {
+        const char* const list[] = {
+            "ABS", "ACOS", "ACOSH", "ASCII_CHAR", "ASCII_VAL", "ASIN", "ASINH", "ATAN", "ATAN2", "ATANH", "BIN_AND",
+            "BIN_NOT", "BIN_OR", "BIN_SHL", "BIN_SHR", "BIN_XOR", "CEIL", "CEILING", "CHAR_TO_UUID", "COS", "COSH",
+            "COT", "DATEADD", "DATEDIFF", "EXP", "FLOOR", "GEN_UUID", "HASH", "LN", "LOG", "LOG10", "LPAD",
+            "MAXVALUE", "MINVALUE", "MOD", "OVERLAY", "PI", "POWER", "RAND", "RDB$GET_CONTEXT", "RDB$SET_CONTEXT",
+            "REPLACE", "REVERSE", "ROUND", "RPAD", "SIGN", "SIN", "SINH", "SQRT", "TAN", "TANH", "TRUNC",
+            "UUID_TO_CHAR",
+        };
+        QSet<QString> set;
+        for (const char* f : list)
+            set.insert(QString::fromLatin1(f));
+        return set;
+    }();
+    return functions.contains(name.trimmed().toUpper());
+}
+
 } // namespace vamo::reorg

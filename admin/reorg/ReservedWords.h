@@ -10,4 +10,9 @@ const QSet<QString>& firebird3ReservedWords();
 // The name (trimmed, without regard to case) is a reserved word.
 bool isReservedWord(const QString& name);
 
+// The name (trimmed, without regard to case) is one of Firebird 3's built-in functions that are no reserved word.
+// An external function declared under such a name hides the built-in one in every statement and procedure of the
+// database.
+bool isBuiltinFunctionName(const QString& name);
+
 } // namespace vamo::reorg

@@ -1,5 +1,6 @@
 #include "admin/reorg/StructureCompare.h"
 
+#include "admin/reorg/ReservedWords.h"
 #include "admin/reorg/SqlTokenizer.h"
 
 #include <QHash>
@@ -133,8 +134,14 @@ public:
 
     bool compareStatement(MetaObject& row)
     {
-        if (row.RDB.isEmpty())
-            return false;
+        if (row.RDB.isEmpty()) {
+            // The one exception to leaving objects only in the database alone: an external function that hides
+            // a built-in one of the engine is dropped (what uses it then calls the built-in).
+            if (row.Typ != kind::Function || row.IB.isEmpty() || !isBuiltinFunctionName(row.Name))
+                return false;
+            difference(QString(), QStringLiteral("-"), QStringLiteral("X"));
+            return true;
+        }
         QString created;
         if (row.Typ == kind::Procedure && row.IB.isEmpty())
             created = emptyProcedureText(row.RDB);

@@ -1,7 +1,8 @@
 #pragma once
 // The comparison of target and live structure: protocols the difference table and flags the rows to change
 // (Changed, and in Alter a table's change list or a new procedure's empty-body creation). The policy is
-// additive: objects and columns only in the database are left alone and not reported.
+// additive: objects and columns only in the database are left alone and not reported, except an external function
+// that hides a built-in function of the engine (see isBuiltinFunctionName), which is dropped.
 #include "admin/reorg/MetaCatalog.h"
 #include "admin/reorg/MetaNames.h"
 

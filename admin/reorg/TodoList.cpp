@@ -160,7 +160,8 @@ private:
                 addDependencies(n, {});
                 todo_.AddTodo(DropFunction, kind::Function, o, QString(), minus, n);
             }
-            todo_.AddTodo(DeclareFunction, kind::Function, o, QString(), plus, n);
+            if (!row.RDB.isEmpty()) // else a function hiding a built-in one, only dropped
+                todo_.AddTodo(DeclareFunction, kind::Function, o, QString(), plus, n);
         } else if (row.Typ == kind::Index) {
             if (live)
                 todo_.AddTodo(DropIndex, kind::Index, o, QString(), minus, n);

@@ -1,7 +1,7 @@
 #include "admin/systemdata/SysTreeFile.h"
 
-#include "exchange/formats/XmlDataReader.h"
 #include "framework/core/Paths.h"
+#include "framework/formats/XmlDataReader.h"
 
 namespace vamo::systemdata {
 

@@ -5,15 +5,15 @@
 //   reader_fuzz <xml|xmlsql|csv|layout|interface|meta|report|datasettext> [mutations]
 #include "admin/reorg/MetaFileReader.h"
 #include "admin/reorg/MetaFileWriter.h"
-#include "exchange/formats/CsvFiles.h"
-#include "exchange/formats/OldFileLayout.h"
-#include "exchange/formats/XmlDataReader.h"
-#include "exchange/formats/XmlDataWriter.h"
 #include "exchange/import/InterfaceFiles.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/data/DataSetText.h"
 #include "framework/data/MemTable.h"
+#include "framework/formats/CsvFiles.h"
+#include "framework/formats/OldFileLayout.h"
+#include "framework/formats/XmlDataReader.h"
+#include "framework/formats/XmlDataWriter.h"
 #include "plugins/reporter/ReportDefinition.h"
 
 #include <QBuffer>

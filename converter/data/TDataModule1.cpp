@@ -1,8 +1,8 @@
 #include "converter/data/TDataModule1.h"
 
-#include "admin/reorg/DefaultDataImport.h"
 #include "framework/core/Codec.h"
 #include "framework/data/Field.h"
+#include "framework/db/TableCatalog.h"
 
 #include <QRegularExpression>
 
@@ -297,7 +297,7 @@ bool TDataModule1::PrepareTable(const QString& table, int n, const QString& sect
         Channel& c = channel(n);
         checkIdentifier(table);
         Connect();
-        const QStringList keys = reorg::tableKeyFields(IBDB, table);
+        const QStringList keys = db::tableKeyFields(IBDB, table);
         QStringList keyTerms;
         for (const QString& k : keys) {
             checkIdentifier(k);

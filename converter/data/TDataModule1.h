@@ -9,9 +9,9 @@
 // step succeeded, rolled back otherwise. While a step transaction is open the commit flag of ExecInsert and
 // ExecUpdate does not commit; outside of a step it commits at once.
 #include "converter/data/ChannelStatement.h"
-#include "exchange/formats/OldFileLayout.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include <QByteArray>
 #include <QString>

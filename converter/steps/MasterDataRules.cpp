@@ -1,6 +1,6 @@
 #include "converter/steps/MasterDataRules.h"
 
-#include "exchange/formats/OldFileLayout.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include <QHash>
 #include <QRegularExpression>

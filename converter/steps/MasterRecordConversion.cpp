@@ -4,10 +4,10 @@
 #include "converter/run/ConversionRun.h"
 #include "converter/steps/MasterDataRules.h"
 #include "converter/steps/StepSupport.h"
-#include "exchange/formats/FixedRecordFile.h"
-#include "exchange/formats/OldFileLayout.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
+#include "framework/formats/FixedRecordFile.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include <QHash>
 #include <algorithm>

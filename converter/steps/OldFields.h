@@ -2,7 +2,7 @@
 // The fields of one layout section read straight from old records by name: text (old code page, trimmed),
 // tolerant numbers, integers, account keys and raw blocks. The value steps read their records through it instead
 // of staging every record first.
-#include "exchange/formats/OldFileLayout.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,10 +6,10 @@
 #include "converter/steps/OldFields.h"
 #include "converter/steps/RerunLedger.h"
 #include "converter/steps/ValueStepSupport.h"
-#include "exchange/formats/XmlDataWriter.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
+#include "framework/formats/XmlDataWriter.h"
 
 #include <QSaveFile>
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "converter/data/TDataModule1.h"
 #include "converter/run/ConversionRun.h"
-#include "exchange/formats/FixedRecordFile.h"
-#include "exchange/formats/OldFileLayout.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Paths.h"
+#include "framework/formats/FixedRecordFile.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include <QDateTime>
 #include <QFileInfo>

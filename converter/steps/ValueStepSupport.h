@@ -5,8 +5,8 @@
 #include "converter/steps/PeriodMapping.h"
 #include "converter/steps/StepContext.h"
 #include "converter/steps/StepSupport.h"
-#include "exchange/formats/FixedRecordFile.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/FixedRecordFile.h"
 
 #include <QHash>
 #include <QString>

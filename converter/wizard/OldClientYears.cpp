@@ -1,9 +1,9 @@
 #include "converter/wizard/OldClientYears.h"
 
-#include "exchange/formats/FixedRecordFile.h"
-#include "exchange/formats/OldFileLayout.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/Paths.h"
+#include "framework/formats/FixedRecordFile.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include <QDir>
 #include <QFileInfo>

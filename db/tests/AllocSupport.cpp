@@ -1,7 +1,7 @@
 #include "db/tests/AllocSupport.h"
 
-#include "exchange/formats/XmlDataReader.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/XmlDataReader.h"
 
 #include <QDir>
 #include <QFile>

@@ -40,7 +40,7 @@ const Call calls[] = {
     {"shhaben", "shhaben('S', 10)", 0.0},
     {"shbetrag", "shbetrag('H', 10)", -10.0},
     {"div", "div(7, 2)", 3},
-    {"mod", "mod(7, 2)", 1},
+    {"IntMod", "IntMod(7, 2)", 1},
     {"Runden", "Runden(1.005, 2)", 1.01},
     {"Division", "Division(1, 0)", 0.0},
     {"UpperCase", "UpperCase('strasse')", QStringLiteral("STRASSE")},
@@ -81,6 +81,9 @@ TEST(ServerFunctionDeclarations, EveryFunctionAnswersOnAReorganisedClientDatabas
         EXPECT_TRUE(names.contains(name)) << udf.name;
         EXPECT_TRUE(called.contains(name)) << udf.name;
     }
+    // No declaration hides a function of the engine: MOD is its own.
+    EXPECT_FALSE(names.contains(QStringLiteral("MOD")));
+    EXPECT_EQ(db.value(QStringLiteral("select mod(-7, 2) from RDB$DATABASE")).toInt(), -1);
 }
 
 } // namespace

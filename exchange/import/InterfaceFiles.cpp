@@ -1,11 +1,11 @@
 #include "exchange/import/InterfaceFiles.h"
 
-#include "exchange/formats/FixedRecordFile.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/data/MemTable.h"
+#include "framework/formats/FixedRecordFile.h"
 
 #include <QDate>
 #include <algorithm>

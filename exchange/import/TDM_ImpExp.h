@@ -5,11 +5,11 @@
 // messages and the one TImportExport of the program. ReadSource reads a source of any kind.
 //
 // The program creates one after TDM_Vamo and registers it as DM_ImpExp() for as long as it lives.
-#include "exchange/formats/FixedRecordFile.h"
-#include "exchange/formats/ImportExport.h"
 #include "framework/data/MemTable.h"
-#include "framework/forms/FileDialogs.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/FixedRecordFile.h"
+#include "framework/formats/ImportExport.h"
+#include "framework/forms/FileDialogs.h"
 #include "framework/table/TsTable.h"
 #include "shell/ktools/FiscalYear.h"
 

@@ -76,6 +76,12 @@ Xpb& Xpb::string(unsigned char t, const QByteArray& value)
     return *this;
 }
 
+Xpb& Xpb::byte(unsigned char t, unsigned char value)
+{
+    call([&](Status& st) { builder_->insertBytes(&st, t, &value, 1); });
+    return *this;
+}
+
 unsigned Xpb::length() const
 {
     return call([&](Status& st) { return builder_->getBufferLength(&st); });

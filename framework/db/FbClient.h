@@ -60,6 +60,7 @@ public:
     Xpb& tag(unsigned char t);
     Xpb& integer(unsigned char t, int value);
     Xpb& string(unsigned char t, const QByteArray& value);
+    Xpb& byte(unsigned char t, unsigned char value);
     unsigned length() const;
     const unsigned char* buffer() const;
 

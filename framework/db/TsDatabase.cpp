@@ -420,8 +420,16 @@ TsTransaction::TsTransaction(TsDatabase& db, const TsTransactionOptions& options
     : db_(&db), options_(options)
 {
     db.transactions_.push_back(this);
-    if (start)
+    if (!start)
+        return;
+    try {
         Start();
+    } catch (...) {
+        // No destructor runs for an object whose constructor throws: the database must not keep its address.
+        auto& list = db.transactions_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        throw;
+    }
 }
 
 TsTransaction::~TsTransaction()

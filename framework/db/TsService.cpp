@@ -138,8 +138,34 @@ void TsService::runAction(const unsigned char* spb, unsigned length, const char*
     }
     if (!lastError.isEmpty())
         throw EDatabaseError(lastError.trimmed());
-    if (!done)
+    if (finished && !done)
         throw EDatabaseError(QStringLiteral("Vorzeitig beendet nach: %1").arg(lastLine));
+}
+
+void TsService::ShutDown(const QString& database, Shutdown mode)
+{
+    vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_properties);
+    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.byte(isc_spb_prp_shutdown_mode, mode == Shutdown::Full ? isc_spb_prp_sm_full : isc_spb_prp_sm_single);
+    spb.integer(isc_spb_prp_force_shutdown, 0);
+    runAction(spb.buffer(), spb.length(), nullptr, {});
+}
+
+bool TsService::BringOnline(const QString& database)
+{
+    vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_properties);
+    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal);
+    try {
+        runAction(spb.buffer(), spb.length(), nullptr, {});
+    } catch (const EDatabaseError& e) {
+        if (e.hasGdsCode(isc_bad_shutdown_mode)) // the database is online: there is no mode to leave
+            return false;
+        throw;
+    }
+    return true;
 }
 
 void TsService::Backup(const QString& database, const QString& archive, const ProgressLine& progress)

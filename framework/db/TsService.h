@@ -46,9 +46,19 @@ public:
     void BackupToDevice(const QString& database, QIODevice& archive, const ProgressLine& progress = {});
     void RestoreFromDevice(QIODevice& archive, const QString& database, const ProgressLine& progress = {});
 
+    // Shuts the database (a path as the server sees it) down; attachments of others end at once. Single: one
+    // attachment of SYSDBA or the owner is still let in (a backup through this service); full: none (a restore
+    // that replaces the database still may). Raises EDatabaseError on failure.
+    enum class Shutdown { Single, Full };
+    void ShutDown(const QString& database, Shutdown mode);
+    // Brings a shut-down database back online; false when it was online already. Raises EDatabaseError on
+    // failure.
+    bool BringOnline(const QString& database);
+
 private:
     QByteArray query(unsigned char item);
-    // Starts an action and reads its verbose output; `finished` is the text of the line that ends a complete run.
+    // Starts an action and reads its verbose output; `finished` is the text of the line that ends a complete run
+    // (nullptr: an action without output, failing only through the server's error).
     void runAction(const unsigned char* spb, unsigned length, const char* finished, const ProgressLine& progress);
     Firebird::IService* svc_ = nullptr;
 };

@@ -26,7 +26,9 @@ constexpr UdfDeclaration catalog[] = {
     {"shhaben", "fn_shhaben", "cstring(255) NULL, double precision NULL RETURNS double precision FREE_IT"},
     {"shbetrag", "fn_shbetrag", "cstring(255) NULL, double precision NULL RETURNS double precision FREE_IT"},
     {"div", "fn_div", "integer NULL, integer NULL RETURNS integer FREE_IT"},
-    {"mod", "fn_mod", "integer NULL, integer NULL RETURNS integer FREE_IT"},
+    // The remainder is declared as IntMod: a declaration named mod would hide the engine's own MOD in every
+    // statement and procedure of the database, a call into the library instead of the arithmetic.
+    {"IntMod", "fn_mod", "integer NULL, integer NULL RETURNS integer FREE_IT"},
     {"Runden", "fn_Runden", "double precision NULL, integer NULL RETURNS double precision FREE_IT"},
     {"Division", "fn_Division", "double precision NULL, double precision NULL RETURNS double precision FREE_IT"},
     {"UpperCase", "fn_UpperCase", "cstring(255) NULL RETURNS cstring(255) FREE_IT"},

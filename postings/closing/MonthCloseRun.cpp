@@ -1,9 +1,9 @@
 #include "postings/closing/MonthCloseRun.h"
 
-#include "exchange/formats/ImportExport.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/ImportExport.h"
 #include "postings/closing/PostingDeletion.h"
 
 namespace vamo::postings::closing {

@@ -1,9 +1,9 @@
 #include "postings/closing/PostingDeletion.h"
 
-#include "exchange/formats/ImportExport.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/ImportExport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "postings/closing/YearEndRun.h"
 
-#include "exchange/formats/ImportExport.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/ImportExport.h"
 #include "postings/closing/CarryOverRun.h"
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/TransactionSteps.h"

@@ -30,8 +30,8 @@
 #include "shell/main/TFHaupt.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -89,9 +89,8 @@ TVamoMandantendaten::~TVamoMandantendaten()
 {
     unlockRecord();
     // The main window's title shows the client name and fiscal year, which a save may have changed.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<shell::TFHaupt*>(w))
-            main->SetCaption();
+    if (auto* main = shell::TFHaupt::find())
+        main->SetCaption();
 }
 
 void TVamoMandantendaten::bindFields(forms::ComponentBinder& b)
@@ -418,13 +417,12 @@ void TVamoMandantendaten::SaveData()
     try {
         const QString file = sAddPath(defs.GetValue(QStringLiteral("MandPfad")), logon::ClientFileName);
         logon::MandantFile(defs.List(mandantList)).Save(file);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* main = qobject_cast<shell::TFHaupt*>(w)) {
-                main->LoadDesignTxt();
-                main->LoadMandantColor();
-                main->raise();
-                main->update();
-            }
+        if (auto* main = shell::TFHaupt::find()) {
+            main->LoadDesignTxt();
+            main->LoadMandantColor();
+            main->raise();
+            main->update();
+        }
         raise();
     } catch (const std::exception&) {
         sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehlermeldung"),

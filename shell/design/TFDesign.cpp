@@ -21,7 +21,6 @@
 #include "shell/design/DesignFile.h"
 #include "shell/main/TFHaupt.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 
 static void initDesignDesigns() { Q_INIT_RESOURCE(design_designs); }
@@ -107,12 +106,11 @@ void TFDesign::TA_1AfterPost()
     }
     const QString file = designFilePath(defs.GetValue(QStringLiteral("ExePath")), defs.GetValue(QStringLiteral("ProgName")));
     setDesignFileValues(file, values); // a failure stops the post and shows the error
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<shell::TFHaupt*>(w)) {
-            main->LoadDesignTxt();
-            main->LoadMandantColor();
-            main->update();
-        }
+    if (auto* main = shell::TFHaupt::find()) {
+        main->LoadDesignTxt();
+        main->LoadMandantColor();
+        main->update();
+    }
 }
 
 void TFDesign::ED_DesktopColorButtonClick()

@@ -605,6 +605,14 @@ void TFHaupt::ShowHelp(const QString& topic)
                     {request.programHelpFile});
 }
 
+TFHaupt* TFHaupt::find()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<TFHaupt*>(w))
+            return main;
+    return nullptr;
+}
+
 void TFHaupt::Datensicherung() { startBackupProgram(false); }
 
 void TFHaupt::RueckSicherung() { startBackupProgram(true); }

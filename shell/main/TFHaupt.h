@@ -65,6 +65,9 @@ public:
     explicit TFHaupt(MainWindowSetup setup = {});
     ~TFHaupt() override;
 
+    // The program's main window among the top-level widgets; nullptr when there is none (a form opened alone).
+    static TFHaupt* find();
+
     // True when start-up failed (a program subfolder could not be created): the program ends.
     bool terminated() const { return terminated_; }
 

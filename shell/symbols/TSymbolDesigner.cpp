@@ -22,7 +22,6 @@
 #include "shell/main/TFHaupt.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -81,9 +80,8 @@ void storeInMenues(const QList<menu::ToolbarRow>& rows, const QStringList& menuA
 
 ToolbarHost mainWindowHost()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<TFHaupt*>(w))
-            return {main->menuBar(), main->toolBar(), [main](int index) { return main->toolbarIcon(index); }, main};
+    if (auto* main = TFHaupt::find())
+        return {main->menuBar(), main->toolBar(), [main](int index) { return main->toolbarIcon(index); }, main};
     return {};
 }
 

@@ -15,7 +15,6 @@
 #include "shell/main/ToolbarImages.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QTreeWidget>
@@ -27,18 +26,6 @@
 static void initImageDialogDesign() { Q_INIT_RESOURCE(symbol_designs); }
 
 namespace vamo::shell::symbols {
-
-namespace {
-
-TFHaupt* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<TFHaupt*>(w))
-            return main;
-    return nullptr;
-}
-
-} // namespace
 
 TsImageDlg::TsImageDlg(QWidget* owner) : TsForm(owner)
 {
@@ -82,7 +69,7 @@ void TsImageDlg::FormInit()
 {
     TsForm::FormInit();
     if (!Images) {
-        if (TFHaupt* main = mainWindow()) {
+        if (TFHaupt* main = TFHaupt::find()) {
             Images = &main->toolbarImages();
             StripFile = main->toolbarStripFile();
         }

@@ -1,8 +1,8 @@
 #include "tests/oldclient/OldRecord.h"
 
-#include "exchange/formats/OldFileLayout.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
+#include "framework/formats/OldFileLayout.h"
 
 namespace vamo::test {
 

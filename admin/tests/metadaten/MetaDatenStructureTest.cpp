@@ -4,7 +4,7 @@
 #include "admin/reorg/TodoList.h"
 #include "admin/reorg/TodoStatements.h"
 #include "admin/tests/metadaten/MetaDatenModel.h"
-#include "exchange/formats/XmlDataReader.h"
+#include "framework/formats/XmlDataReader.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>

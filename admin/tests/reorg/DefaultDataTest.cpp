@@ -1,8 +1,8 @@
 #include "admin/reorg/DefaultDataImport.h"
 #include "admin/tests/reorg/QStringPrint.h"
 #include "admin/tests/reorg/ReorgFixture.h"
-#include "exchange/formats/XmlDataWriter.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/formats/XmlDataWriter.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

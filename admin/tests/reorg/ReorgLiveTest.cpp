@@ -362,6 +362,74 @@ TEST_F(ReorgLive, OnlySysdbaOrTheOwnerMayCorrect)
     EXPECT_FALSE(run.reorg->SeesAllAttachments());
 }
 
+// An earlier structure declared the library's remainder as mod, hiding the engine's MOD. The next structure
+// declares it as IntMod: the reorganisation drops mod, rebuilds what used it (now calling the built-in) and leaves a
+// function that hides nothing alone, though no file declares it any more.
+TEST_F(ReorgLive, AFunctionHidingABuiltinOneIsDroppedAndItsUsersCallTheBuiltin)
+{
+    const QString declare = QStringLiteral("DECLARE EXTERNAL FUNCTION %1\nINTEGER NULL, INTEGER NULL\n"
+                                           "RETURNS INTEGER FREE_IT\nENTRY_POINT '%2' MODULE_NAME 'brq_udf';\n--\n");
+    const QString users = QStringLiteral(R"(CREATE VIEW V_REST (ID, R) AS
+SELECT ID, MOD(ID, 100) FROM KUNDE
+--
+CREATE PROCEDURE P_REST (X BRQ_LONG, Y BRQ_LONG)
+RETURNS (R BRQ_LONG)
+AS
+BEGIN
+  R = MOD(X, Y);
+  SUSPEND;
+END
+--
+)");
+    writeMeta(meta(), QStringLiteral("01domains.meta"), QString::fromUtf8(domainsMeta));
+    writeMeta(meta(), QStringLiteral("02kunde.meta"), QString::fromUtf8(kundeMeta));
+    writeMeta(meta(), QStringLiteral("03funktionen.meta"),
+              declare.arg(QStringLiteral("mod"), QStringLiteral("fn_mod")) +
+                  declare.arg(QStringLiteral("div"), QStringLiteral("fn_div")));
+    writeMeta(meta(), QStringLiteral("04rest.meta"), users);
+    apply(meta());
+    // The library's mod answers a zero divisor with NULL.
+    EXPECT_TRUE(t.db().SelectRow(QStringLiteral("SELECT R FROM P_REST(7, 0)")).value(0).isNull());
+
+    const QString v2 = meta(QStringLiteral("v2"));
+    writeMeta(v2, QStringLiteral("01domains.meta"), QString::fromUtf8(domainsMeta));
+    writeMeta(v2, QStringLiteral("02kunde.meta"), QString::fromUtf8(kundeMeta));
+    writeMeta(v2, QStringLiteral("03funktionen.meta"), declare.arg(QStringLiteral("IntMod"), QStringLiteral("fn_mod")));
+    // The view is rewritten in the same structure (as the shipped ones are): a view column's use of a function is
+    // not among the dependencies the server reports, so an unchanged view would keep the old function in use.
+    QString usersV2 = users;
+    usersV2.replace(QStringLiteral("SELECT ID, MOD(ID, 100) FROM KUNDE"), QStringLiteral("SELECT ID, MOD(ID, 100) + 0 FROM KUNDE"));
+    writeMeta(v2, QStringLiteral("04rest.meta"), usersV2);
+    {
+        ReorgRun run(t.path(), v2);
+        ASSERT_TRUE(run.reorg->Check());
+        QStringList planned;
+        for (const TodoEntry& e : run.reorg->todo().ordered())
+            planned << QStringLiteral("%1 %2 %3 %4").arg(e.Level).arg(e.Typ, e.Art, e.Name);
+        for (const char* expected : {"1 PROCEDURE - P_REST", "2 VIEW - V_REST", "4 FUNCTION - MOD",
+                                     "8 FUNCTION + INTMOD", "11 VIEW + V_REST", "12 PROCEDURE + P_REST"})
+            EXPECT_TRUE(planned.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                         << planned.join('\n').toStdString();
+        EXPECT_FALSE(planned.contains(QStringLiteral("8 FUNCTION + MOD")));
+        EXPECT_FALSE(planned.join('\n').contains(QStringLiteral(" DIV"))) << planned.join('\n').toStdString();
+        EXPECT_EQ(run.reorg->RunTodo(), 0) << run.all().toStdString();
+    }
+    expectNoDifferences(t.path(), v2);
+
+    EXPECT_EQ(t.db()
+                  .SelectRow(QStringLiteral("SELECT LIST(TRIM(RDB$FUNCTION_NAME)) FROM (SELECT RDB$FUNCTION_NAME "
+                                            "FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME = 'brq_udf' ORDER BY 1)"))
+                  .value(0)
+                  .toString(),
+              QStringLiteral("DIV,INTMOD"));
+    t.db().ExecuteImmediate(QStringLiteral("INSERT INTO KUNDE (ID, NAME, KURZ) VALUES (4711, 'Meier', 'x')"));
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT R FROM V_REST WHERE ID = 4711")).value(0).toInt(), 11);
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT R FROM P_REST(-7, 2)")).value(0).toInt(), -1);
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("SELECT IntMod(7, 0) FROM RDB$DATABASE")).value(0).isNull(), true);
+    // The engine's MOD refuses a zero divisor: the procedure calls the built-in now.
+    EXPECT_THROW(t.db().SelectRow(QStringLiteral("SELECT R FROM P_REST(7, 0)")), std::exception);
+}
+
 TEST_F(ReorgLive, DeleteAllRemovesTriggersProceduresAndIndices)
 {
     writeMeta(meta(), QStringLiteral("01domains.meta"), QString::fromUtf8(domainsMeta));

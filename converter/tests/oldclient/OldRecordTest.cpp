@@ -1,6 +1,6 @@
 // The fixture writer: every positioned layout entry written by name reads back through the layout; entries that
 // share bytes must agree.
-#include "exchange/formats/OldFileLayout.h"
+#include "framework/formats/OldFileLayout.h"
 #include "tests/oldclient/OldRecord.h"
 
 #include "framework/core/Errors.h"

@@ -1,8 +1,8 @@
 // Postings, ILV postings and ident postings of the old client on a small fixture.
 #include "converter/steps/PostingConversion.h"
 #include "converter/tests/steps/StepTestSupport.h"
-#include "exchange/formats/DataSetXml.h"
 #include "framework/data/MemTable.h"
+#include "framework/formats/DataSetXml.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "exchange/formats/XmlDataReader.h"
+#include "ClosingClient.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/formats/XmlDataReader.h"
 #include "postings/closing/MonthCloseRun.h"
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/SoleOperator.h"
 #include "postings/closing/WizardRecord.h"
-#include "ClosingClient.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The year-end closing on the closing client (07.2024 - 06.2025) and on calendar and February clients: what the
 // run carries, deletes, exports and switches, its protocol lines; the window from the shipped menu with its
 // defaults, a second run, an abort and a failing step; and the run killed at its named points.
-#include "exchange/formats/XmlDataReader.h"
-#include "framework/data/MemTable.h"
-#include "postings/closing/TKJahresabschluss.h"
-#include "postings/closing/YearEndRun.h"
 #include "ClosingFormFixture.h"
 #include "ClosingKill.h"
+#include "framework/data/MemTable.h"
+#include "framework/formats/XmlDataReader.h"
+#include "postings/closing/TKJahresabschluss.h"
+#include "postings/closing/YearEndRun.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
-#include "exchange/formats/ExportWriter.h"
+#include "framework/formats/ExportWriter.h"
 
-#include "exchange/formats/CsvFiles.h"
-#include "exchange/formats/XmlDataWriter.h"
-#include "exchange/formats/XmlFieldTypes.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/FieldValues.h"
+#include "framework/formats/CsvFiles.h"
+#include "framework/formats/XmlDataWriter.h"
+#include "framework/formats/XmlFieldTypes.h"
 
 #include <QFileInfo>
 

@@ -5,8 +5,8 @@
 //
 // Order of calls: [writeTableDef...] then for each table beginTable, writeRow..., endTable; finally finish().
 // Without metadata the METADATEN element is left out; finish() also closes an empty document properly.
-#include "exchange/formats/XmlFieldTypes.h"
 #include "framework/core/Formats.h"
+#include "framework/formats/XmlFieldTypes.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "exchange/formats/OldFileLayout.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
 

@@ -1,5 +1,5 @@
-#include "exchange/formats/FixedRecordFile.h"
 #include "framework/core/Codec.h"
+#include "framework/formats/FixedRecordFile.h"
 #include "tests/TestSupport.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "exchange/formats/XmlNames.h"
+#include "framework/formats/XmlNames.h"
 
 #include "framework/core/Errors.h"
 

@@ -1,12 +1,12 @@
-#include "exchange/formats/DataSetXml.h"
+#include "framework/formats/DataSetXml.h"
 
-#include "exchange/formats/ExportWriter.h"
-#include "exchange/formats/XmlDataReader.h"
-#include "exchange/formats/XmlDataWriter.h"
-#include "exchange/formats/XmlNames.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/data/DataSet.h"
+#include "framework/formats/ExportWriter.h"
+#include "framework/formats/XmlDataReader.h"
+#include "framework/formats/XmlDataWriter.h"
+#include "framework/formats/XmlNames.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>

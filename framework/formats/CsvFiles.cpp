@@ -1,10 +1,10 @@
-#include "exchange/formats/CsvFiles.h"
+#include "framework/formats/CsvFiles.h"
 
-#include "exchange/formats/XmlFieldTypes.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/FieldValues.h"
+#include "framework/formats/XmlFieldTypes.h"
 
 #include <QFile>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "exchange/formats/XmlDataWriter.h"
+#include "framework/formats/XmlDataWriter.h"
 
-#include "exchange/formats/XmlNames.h"
+#include "framework/formats/XmlNames.h"
 
-#include "exchange/formats/XmlValues.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
+#include "framework/formats/XmlValues.h"
 
 namespace vamo::exchange {
 

@@ -1,7 +1,7 @@
-#include "exchange/formats/XmlDataReader.h"
+#include "framework/formats/XmlDataReader.h"
 
-#include "exchange/formats/XmlNames.h"
 #include "framework/core/Errors.h"
+#include "framework/formats/XmlNames.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -3,7 +3,7 @@
 // and the read-only form BRQSQL (one BRQDATEN element per row, one child element per field). Both hand each
 // row to a callback as soon as it is read; no file is held in memory. The text is decoded as the file's
 // declaration says (windows-1252 for our files).
-#include "exchange/formats/XmlDataWriter.h"
+#include "framework/formats/XmlDataWriter.h"
 
 #include <QIODevice>
 #include <QString>

@@ -2,8 +2,8 @@
 // Field values of the XML data file as text: how the writer renders a value and how readers take numbers and
 // dates back. Numbers are written with the process's decimal separator and read with it or with "."; dates are
 // day.month.year with an optional time of hours, minutes and seconds.
-#include "exchange/formats/XmlFieldTypes.h"
 #include "framework/core/Formats.h"
+#include "framework/formats/XmlFieldTypes.h"
 
 #include <QDateTime>
 #include <QString>

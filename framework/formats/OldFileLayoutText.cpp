@@ -1,5 +1,5 @@
 // The built-in record layouts of the old data files (German descriptions, as the converter has always carried them).
-#include "exchange/formats/OldFileLayout.h"
+#include "framework/formats/OldFileLayout.h"
 
 namespace vamo::exchange {
 

@@ -1,4 +1,4 @@
-#include "exchange/formats/XmlValues.h"
+#include "framework/formats/XmlValues.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "exchange/formats/CsvFiles.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/data/MemTable.h"
+#include "framework/formats/CsvFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "exchange/formats/DataSetXml.h"
-#include "exchange/formats/ImportExport.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/DataSetXml.h"
+#include "framework/formats/ImportExport.h"
 #include "tests/DbFixture.h"
 
 #include <QBuffer>

@@ -8,7 +8,7 @@
 //
 // Messages (empty exports, files that are no CSV or XML files) go to the log list in log mode (the default) and
 // to the message dialog otherwise; processing goes on after each.
-#include "exchange/formats/DataSetXml.h"
+#include "framework/formats/DataSetXml.h"
 
 #include <QIODevice>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "exchange/formats/XmlFieldTypes.h"
+#include "framework/formats/XmlFieldTypes.h"
 
 namespace vamo::exchange {
 

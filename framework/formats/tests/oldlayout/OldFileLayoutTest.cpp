@@ -1,5 +1,5 @@
 // The record layouts against records typed byte by byte from the old files' descriptions, and the layout parser.
-#include "exchange/formats/OldFileLayout.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include "framework/core/Codec.h"
 

@@ -1,13 +1,13 @@
-#include "exchange/formats/ImportExport.h"
+#include "framework/formats/ImportExport.h"
 
-#include "exchange/formats/CsvFiles.h"
-#include "exchange/formats/DataSetXml.h"
-#include "exchange/formats/ExportWriter.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/formats/CsvFiles.h"
+#include "framework/formats/DataSetXml.h"
+#include "framework/formats/ExportWriter.h"
 #include "framework/table/ColumnFieldType.h"
 
 #include <QFile>

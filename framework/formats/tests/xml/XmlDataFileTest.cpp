@@ -1,7 +1,7 @@
-#include "exchange/formats/XmlDataReader.h"
-#include "exchange/formats/XmlDataWriter.h"
-#include "exchange/formats/XmlValues.h"
 #include "framework/core/Errors.h"
+#include "framework/formats/XmlDataReader.h"
+#include "framework/formats/XmlDataWriter.h"
+#include "framework/formats/XmlValues.h"
 #include "tests/TestSupport.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "exchange/formats/FixedRecordFile.h"
+#include "framework/formats/FixedRecordFile.h"
 
 #include "framework/core/Errors.h"
 
