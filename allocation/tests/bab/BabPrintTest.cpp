@@ -76,10 +76,19 @@ protected:
                                          [&](forms::TsForm& form) {
             auto* f = qobject_cast<TKFBAB*>(&form);
             ASSERT_NE(f, nullptr);
-            // The list chosen by typing its number into the list combo.
+            // The list chosen in the list combo: drop it down, move to the list, Enter.
+            int target = 0;
+            while (target < f->ED_Listennr->Items().size() &&
+                   !f->ED_Listennr->Items()[target].startsWith(QString::number(list) + u' '))
+                ++target;
             f->ED_Listennr->setFocus();
-            QTest::keyClicks(f->ED_Listennr, QString::number(list));
-            settle();
+            if (f->ED_Listennr->ItemIndex() != target) {
+                QTest::keyClick(f->ED_Listennr, Qt::Key_Down, Qt::AltModifier);
+                for (int i = f->ED_Listennr->ItemIndex(); i < target; ++i)
+                    QTest::keyClick(f->ED_Listennr, Qt::Key_Down);
+                QTest::keyClick(f->ED_Listennr, Qt::Key_Return);
+                settle();
+            }
             ASSERT_TRUE(f->ED_Listennr->Text().startsWith(QString::number(list) + u' '))
                 << f->ED_Listennr->Text().toStdString();
             auto* printer = qobject_cast<QToolButton*>(f->NV_BAB->Button(QStringLiteral("PRINTER")));
@@ -89,11 +98,17 @@ protected:
                 if (QString(a->text()).remove(u'&') == QLatin1String("BAB"))
                     bab = a;
             ASSERT_NE(bab, nullptr);
-            commands.clear();
+            // The call is taken where the program hands it to the plug-in.
+            int calls = 0;
+            const auto previous = BasisDefs().OnExecuteCommand;
+            BasisDefs().OnExecuteCommand = [&](const CommandRequest& r, QString&) {
+                sent = {r.Name, r.Start, r.DataSet};
+                ++calls;
+            };
             bab->trigger();
             settle();
-            ASSERT_EQ(commands.size(), 1u);
-            sent = commands[0];
+            BasisDefs().OnExecuteCommand = previous;
+            ASSERT_EQ(calls, 1);
             // The call carries the report variables of the moment (they go when the form does).
             reportVars = BasisDefs().List(QStringLiteral("ReportVar"));
         });
@@ -165,7 +180,7 @@ TEST_F(BabPrint, ListOfKind2PrintsTheCalculationWithTheSurchargeRate)
     // One definition matches "KBAB Kalkulation*.fr4": no choice.
     EXPECT_TRUE(op.offered.isEmpty());
     const QString all = text.join(u'\n');
-    const qsizetype head = text.indexOf(QRegularExpression(QStringLiteral("^40 .*")));
+    const qsizetype head = text.indexOf(QRegularExpression(QStringLiteral("^40( .*)?$")));
     ASSERT_GE(head, 0) << all.toStdString();
     EXPECT_TRUE(text.value(head + 1).startsWith(QStringLiteral("Zeile 12,40"))) << all.toStdString();
 }
