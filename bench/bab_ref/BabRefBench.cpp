@@ -5,6 +5,7 @@
 #include <QWidget> // the settings object holds widget pointers
 
 #include "bench/BenchSupport.h"
+#include "bench/bab_ref/BabGenerator.h"
 #include "tests/client/ClientDb.h"
 
 #include <QCoreApplication>
@@ -13,60 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-// 100 cost centres, 20 cost objects, 50 cost types, lines spread over twelve months (IST and PLAN), and a list of
-// 25 lines: 20 of level 1 with two or three cost types each, sums of levels 2 and 3, a percentage and a surcharge.
-void generate(vamo::test::ClientDb& c, int lines)
-{
-    auto& db = c.db();
-    TsTransaction tr(db);
-    const auto exec = [&](const QString& sql, const QVariantList& params = {}) { vamo::bench::execIn(db, tr, sql, params); };
-    exec(QStringLiteral("insert into k_bablisten (listennr, bezeich, kzlistenart) values (1, 'BAB', '')"));
-    int babnr = 0;
-    for (int l = 0; l < 20; ++l) {
-        babnr += 10;
-        exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuord, kzkstktr, kzzuschl) "
-                            "values (1, ?, '1', ?, ?, 'N')"),
-             {babnr, l % 3 == 0 ? "F" : l % 3 == 1 ? "V" : " ", l % 4 == 0 ? "K" : " "});
-        for (int ko = 4000 + l * 2; ko < 4000 + l * 2 + 2 + (l % 2); ++ko)
-            exec(QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (1, ?, ?)"), {babnr, ko});
-        if (l % 5 == 4)
-            exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen) values (1, ?, '2')"), {babnr + 5});
-    }
-    exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen) values (1, 300, '3')"));
-    exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, babop1, babop2) values (1, 310, 'P', 20, 300)"));
-    exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuschl, babzuschl) values (1, 320, '1', 'J', 10)"));
-    exec(QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (1, 320, 8000)"));
-    // A list of kind 2 over the same lines: its level-1 lines, a surcharge line on the first and one on the sum.
-    exec(QStringLiteral("insert into k_bablisten (listennr, bezeich, kzlistenart) values (2, 'Kalkulation', '2')"));
-    // Its lines take their accounts and cost types by reference ranges: every account, two or three cost types each.
-    for (int l = 0; l < 20; ++l)
-        exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuord, kzkstktr, kzzuschl, refkst, kzrefkst, "
-                            "refktr, kzrefktr, refkoart) values (2, ?, '1', ' ', ' ', 'N', '1-999999999999', 'J', "
-                            "' -zzzzzzzzzzzz', 'J', ?)"),
-             {(l + 1) * 10, QStringLiteral("%1-%2").arg(4000 + l * 2).arg(4000 + l * 2 + 1 + (l % 2))});
-    exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen) values (2, 300, '2')"));
-    exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuord, kzkstktr, kzzuschl, babzuschl, istfix, "
-                        "planfix) values (2, 310, '1', 'F', ' ', 'J', 10, 5, 5)"));
-    exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuord, kzkstktr, kzzuschl, babzuschl, istfix, "
-                        "planfix) values (2, 320, '1', 'F', ' ', 'J', 300, 2, 2)"));
-
-    TsStatement line(db, QStringLiteral("insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, "
-                                        "fixkost, varkost) values (?, ?, ?, ?, ?, 1, ?, ?)"),
-                     false);
-    for (int i = 0; i < lines; ++i) {
-        const int account = i % 120;
-        line.SetParam(0, account < 100 ? QStringLiteral("K%1").arg(account + 1) : QStringLiteral("T%1").arg(account - 99));
-        line.SetParam(1, 4000 + (i / 120) % 50);
-        line.SetParam(2, 202501 + (i / 6000) % 12);
-        line.SetParam(3, i % 2 ? QStringLiteral("IST") : QStringLiteral("PLAN"));
-        line.SetParam(4, i + 1);
-        line.SetParam(5, double(i % 97));
-        line.SetParam(6, double(i % 13));
-        line.Execute(tr);
-    }
-    tr.Commit();
-}
 
 double timed(TsDatabase& db, const QString& sql, bool fetch)
 {
@@ -124,12 +71,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "surcharge")
         return surchargeRates();
-    const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
     vamo::test::ClientDb client;
-    QElapsedTimer gen;
-    gen.start();
-    generate(client, lines);
-    std::printf("generated %d lines in %.1f s\n", lines, vamo::bench::seconds(gen));
+    vamo::bench::generateBab(client, argc > 1 ? std::atoi(argv[1]) : 1000000);
 
     // Warm both once, then measure each three times and take the best.
     const QString plain = QStringLiteral(

@@ -117,6 +117,8 @@ ReportDefinition parseReportDefinition(const QString& text)
             d.landscape = seite.contains(QLatin1String("quer"), Qt::CaseInsensitive);
             readSource(d, keyValue(keys, QStringLiteral("Daten")));
             d.preparation = keyValue(keys, QStringLiteral("Vorbereitung"));
+        } else if (s.name.compare(QLatin1String("Abfrage"), Qt::CaseInsensitive) == 0) {
+            d.query = parseQuerySection(s.lines);
         } else if (s.name.compare(QLatin1String("SQL"), Qt::CaseInsensitive) == 0) {
             d.sql = s.lines.join(u'\n').trimmed();
         } else if (s.name.startsWith(QLatin1String("Gruppe"), Qt::CaseInsensitive)) {

@@ -2,11 +2,14 @@
 // A report definition (*.fr4): our sectioned text in windows-1252.
 //   [Bericht]   Titel=<text with {VAR_x}>, Seite=A4 hoch|A4 quer,
 //               Daten=SQL | MEMSET_<n> | Zeilen:VAR_a,VAR_b, Vorbereitung=BRQ_VAMO_<name>(:VAR_x, ...)
+//               Vorbereitung may also pass quoted constants: BRQ_VAMO_<name>(:VAR_x, 'N')
+//   [Abfrage]   <NAME>=Beschriftung;Typ;Vorgabe;Liste: values asked for when the call lacks VAR_<NAME> (ReportQuery.h)
 //   [SQL]       one select; ":VAR_x" parameters and the slots {FilterSQL} and {OrderSQL}
 //   [Gruppe1..n] Feld=<field>, Kopf=<text with {FIELD}>, Summen=<fields summed under the group>
 //   [Spalten]   <FIELD>=Titel;Breite in mm;links|rechts;Format;Summe
 // Lines beginning with ";" or "#" in the key sections are comments.
 #include "plugins/common/PluginText.h"
+#include "plugins/reporter/ReportQuery.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +47,7 @@ struct ReportDefinition {
     QString memSet;         // the parameter name "MEMSET_<n>"
     QStringList lineFields; // the VAR_ names of "Zeilen:"
     QString preparation;    // "BRQ_VAMO_...(:VAR_x, ...)" or empty
+    ReportQuery query;      // [Abfrage]; without fields nothing is asked
     QString sql;
     QList<ReportGroup> groups; // outermost first
     QList<ReportColumn> columns;

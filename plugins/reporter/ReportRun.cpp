@@ -100,8 +100,9 @@ void prepare(TsDatabase& db, const Preparation& prep, const QVariantMap& vars)
         throw ReportError(QStringLiteral("Die Prozedur %1 gibt es nicht").arg(prep.procedure));
     TsTransaction tr(db);
     TsStatement st(db, prep.statement());
+    const QVariantMap bound = prep.parameters(vars);
     for (const QString& name : st.ParamNames())
-        st.SetParam(name, vars.value(name));
+        st.SetParam(name, bound.value(name.toUpper()));
     st.Execute(tr);
     tr.Commit();
 }
@@ -182,9 +183,28 @@ QString mailFileName(const QString& title)
     return (name.isEmpty() ? QStringLiteral("Bericht") : name) + QStringLiteral(".pdf");
 }
 
-ReportReply runDefinition(const QString& path, const Params& p, const Output& out, ReportUi* ui)
+// The call's lines with the values of the definition's query; asked through the ui only when `interactive`.
+std::optional<Params> queried(const ReportDefinition& def, const Params& p, ReportUi* ui, bool interactive)
+{
+    QueryAsk ask;
+    if (ui && interactive)
+        ask = [ui](const ReportQuery& missing, QStringList& values) { return ui->ask(missing, values); };
+    return withQueryValues(def.query, p, ask, QDate::currentDate());
+}
+
+ReportReply cancelled()
+{
+    return {false, 0, {}, QStringLiteral("Abgebrochen")};
+}
+
+ReportReply runDefinition(const QString& path, const Params& call, const Output& out, ReportUi* ui)
 {
     const ReportDefinition def = parseReportDefinition(readDefinitionText(path));
+    const std::optional<Params> withQuery =
+        queried(def, call, ui, out.kind == Output::Preview || out.kind == Output::Printer);
+    if (!withQuery)
+        return cancelled();
+    const Params& p = *withQuery;
     Prepared prepared = rows(def, p);
     const ReportLayout layout(def, prepared.source->fields());
     const PageHead head = pageHead(def, p);
@@ -281,7 +301,7 @@ ReportReply runReport(const Params& p, ReportUi* ui)
                 throw ReportError(QStringLiteral("Mehrere Berichte passen zu \"%1\"").arg(p.value(QStringLiteral("Reportname"))));
             const int i = ui->choose(candidates, mayDesign, design);
             if (i < 0 || i >= candidates.size())
-                return {false, 0, {}, QStringLiteral("Abgebrochen")};
+                return cancelled();
             path = candidates[i];
         }
         if (design) {
@@ -290,9 +310,12 @@ ReportReply runReport(const Params& p, ReportUi* ui)
             const QString saveFolder = folderParam(p, QStringLiteral("MandantenReportPfad"));
             const QString saved = ui->design(path, saveFolder, [&](const QString& text) {
                 const ReportDefinition def = parseReportDefinition(text);
-                Prepared prepared = rows(def, p);
+                const std::optional<Params> withQuery = queried(def, p, ui, true);
+                if (!withQuery)
+                    return;
+                Prepared prepared = rows(def, *withQuery);
                 const ReportLayout layout(def, prepared.source->fields());
-                ui->preview(layout, *prepared.source, pageHead(def, p));
+                ui->preview(layout, *prepared.source, pageHead(def, *withQuery));
             });
             ReportReply r;
             r.ok = !saved.isEmpty();

@@ -3,6 +3,9 @@
 // definition runs, where its rows come from, and where the pages go. Windows (choice, preview, printer, designer,
 // messages, the mail program) are reached through ReportUi; without one, only exports run.
 //
+// A definition's [Abfrage] fields the call lacks are asked for (preview, printer) or take their defaults
+// (exports); see ReportQuery.h.
+//
 // Parameters read: Reportname ("*" and "?" allowed; empty: "*.fr4"), IncludeReports, ExcludeReports,
 // MandantenReportPfad, Reportpfad, VAR_<name> values (masked values unmasked), MEMSET_<n> data sets,
 // Datenpfad (else DatabaseName), DBUserName, DBpassword, ShowDesigner, ShowError, DialogseitenNichtDrucken (our
@@ -11,6 +14,7 @@
 // Reply: "ModalResult=True" with "Seiten" and (for exports) "Datei", or "ModalResult=False" with "Fehler".
 #include "plugins/common/PluginText.h"
 #include "plugins/reporter/ReportLayout.h"
+#include "plugins/reporter/ReportQuery.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +36,9 @@ public:
     virtual QString design(const QString& path, const QString& saveFolder,
                            const std::function<void(const QString& text)>& previewText) = 0;
     virtual void showError(const QString& text) = 0;
+    // Asks for the values of a report's query fields; `values` holds their defaults, one per field. False when
+    // cancelled.
+    virtual bool ask(const ReportQuery& missing, QStringList& values) = 0;
     // Opens the mail program with a new mail to the address, the file attached.
     virtual bool mail(const QString& address, const QString& subject, const QString& file) = 0;
 };

@@ -76,12 +76,87 @@ void checkSingleSelect(const QString& sql)
         throw ReportError(QStringLiteral("Die Abfrage eines Berichts muss ein SELECT sein"));
 }
 
+namespace {
+
+QString constantName(qsizetype index)
+{
+    return QStringLiteral("ARG_") + QString::number(index + 1);
+}
+
+// The arguments between the parentheses: ":VAR_x" or a quoted constant, separated by commas.
+QList<PreparationArgument> preparationArguments(const QString& text, const QString& whole)
+{
+    const auto fault = [&] {
+        return ReportError(
+            QStringLiteral("Vorbereitung \"%1\": Argumente sind nur Variablen wie :VAR_Name und Texte in '...'")
+                .arg(whole));
+    };
+    static const QRegularExpression variable(QStringLiteral("\\G:(VAR_[A-Za-z0-9_]+)"));
+    QList<PreparationArgument> out;
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+    };
+    skipBlanks();
+    if (i == text.size())
+        return out;
+    for (;;) {
+        skipBlanks();
+        PreparationArgument a;
+        if (i < text.size() && text[i] == u'\'') {
+            for (++i;; ++i) {
+                if (i >= text.size())
+                    throw fault();
+                if (text[i] == u'\'') {
+                    if (i + 1 < text.size() && text[i + 1] == u'\'') {
+                        a.constant += u'\'';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                a.constant += text[i];
+            }
+        } else {
+            const auto m = variable.match(text, i);
+            if (!m.hasMatch())
+                throw fault();
+            a.variable = m.captured(1);
+            i = m.capturedEnd();
+        }
+        out.append(a);
+        skipBlanks();
+        if (i == text.size())
+            return out;
+        if (text[i] != u',')
+            throw fault();
+        ++i;
+    }
+}
+
+} // namespace
+
 QString Preparation::statement() const
 {
     QStringList args;
-    for (const QString& a : arguments)
-        args.append(u':' + a);
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        args.append(u':' + (arguments[i].variable.isEmpty() ? constantName(i) : arguments[i].variable));
     return QStringLiteral("EXECUTE PROCEDURE ") + procedure + (args.isEmpty() ? QString() : u' ' + args.join(QStringLiteral(", ")));
+}
+
+QVariantMap Preparation::parameters(const QVariantMap& vars) const
+{
+    QVariantMap out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const PreparationArgument& a = arguments[i];
+        if (a.variable.isEmpty())
+            out.insert(constantName(i), a.constant);
+        else
+            out.insert(a.variable.toUpper(), vars.value(a.variable.toUpper()));
+    }
+    return out;
 }
 
 std::optional<Preparation> parsePreparation(const QString& text)
@@ -90,23 +165,14 @@ std::optional<Preparation> parsePreparation(const QString& text)
     if (t.isEmpty())
         return std::nullopt;
     static const QRegularExpression call(QStringLiteral("^(BRQ_VAMO_[A-Z0-9_$]+)\\s*(?:\\((.*)\\))?$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression arg(QStringLiteral("^:(VAR_[A-Za-z0-9_]+)$"));
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
     const auto m = call.match(t);
     if (!m.hasMatch())
         throw ReportError(QStringLiteral("Vorbereitung \"%1\": erlaubt ist nur eine Prozedur BRQ_VAMO_...").arg(t));
     Preparation p;
     p.procedure = m.captured(1).toUpper();
-    const QString args = m.captured(2).trimmed();
-    if (!args.isEmpty()) {
-        for (const QString& a : args.split(u',')) {
-            const auto am = arg.match(a.trimmed());
-            if (!am.hasMatch())
-                throw ReportError(
-                    QStringLiteral("Vorbereitung \"%1\": Argumente sind nur Variablen wie :VAR_Name").arg(t));
-            p.arguments.append(am.captured(1));
-        }
-    }
+    p.arguments = preparationArguments(m.captured(2), t);
     return p;
 }
 

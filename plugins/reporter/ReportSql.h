@@ -7,6 +7,7 @@
 // The result must be one SELECT; it runs in a read-only transaction.
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 namespace vamo::report {
@@ -17,14 +18,22 @@ QString fillSqlSlots(const QString& sql, const QString& filterSql, const QString
 // ";". Text in quotes and comments is skipped.
 void checkSingleSelect(const QString& sql);
 
-// "Vorbereitung": a stored procedure BRQ_VAMO_<name> and the VAR_ parameters it is called with.
+// "Vorbereitung": a stored procedure BRQ_VAMO_<name> and what it is called with: VAR_ variables and quoted
+// constants ('N', '' doubled inside), each bound as a parameter, never written into the statement.
+struct PreparationArgument {
+    QString variable; // the VAR_ name; empty for a constant
+    QString constant; // the text between the quotes
+};
 struct Preparation {
     QString procedure;   // upper-cased
-    QStringList arguments; // the VAR_ names, in order
-    // "EXECUTE PROCEDURE <name> :VAR_a, :VAR_b"
+    QList<PreparationArgument> arguments; // in order
+    // "EXECUTE PROCEDURE <name> :VAR_a, :ARG_2": a constant as ARG_<its position from 1>.
     QString statement() const;
+    // The parameters of statement(): the variables from `vars` (names upper-cased), the constants.
+    QVariantMap parameters(const QVariantMap& vars) const;
 };
-// Empty text: nothing to prepare. Anything but a BRQ_VAMO_ name with ":VAR_x" arguments raises ReportError.
+// Empty text: nothing to prepare. Anything but a BRQ_VAMO_ name with ":VAR_x" and quoted arguments raises
+// ReportError.
 std::optional<Preparation> parsePreparation(const QString& text);
 
 } // namespace vamo::report

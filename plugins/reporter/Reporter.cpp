@@ -4,6 +4,7 @@
 #include "plugins/common/PluginWindows.h"
 #include "plugins/common/PluginText.h"
 #include "plugins/reporter/ReportRun.h"
+#include "plugins/selektion/SelectionDialog.h"
 
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
@@ -162,6 +164,28 @@ public:
     void showError(const QString& text) override
     {
         QMessageBox::warning(parent_, QStringLiteral("Bericht"), text);
+    }
+
+    bool ask(const ReportQuery& missing, QStringList& values) override
+    {
+        ReportQuery shown = missing;
+        for (qsizetype i = 0; i < shown.fields.size(); ++i)
+            shown.fields[i].defaultValue = values.value(i);
+        vamo::selection::SelectionDialog dlg(
+            shown,
+            [&](const QString& name, const QStringList& entered) {
+                return vamo::selection::evaluate(shown, name, entered, std::nullopt);
+            },
+            parent_);
+        // The report asks for values only; the name of a selection means nothing here.
+        dlg.bezeichnung()->hide();
+        for (QLabel* label : dlg.findChildren<QLabel*>())
+            if (label->buddy() == dlg.bezeichnung())
+                label->hide();
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        values = dlg.values();
+        return true;
     }
 
     bool mail(const QString& address, const QString& subject, const QString& file) override

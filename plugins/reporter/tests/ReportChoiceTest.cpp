@@ -107,9 +107,32 @@ TEST(Choice, PreparationCallsOnlyOurProceduresWithBoundVariables)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->statement(), QStringLiteral("EXECUTE PROCEDURE BRQ_VAMO_BAB_REF :VAR_listennr, :VAR_Bezeich"));
     EXPECT_FALSE(parsePreparation(QString()));
-    for (const char* bad : {"DROP_TABLE(:VAR_x)", "BRQ_VAMO_X('a')", "BRQ_VAMO_X(:VAR_x); delete from kst",
-                            "BRQ_VAMO_X(1)", "RDB$SET_CONTEXT(:VAR_x)"})
+    for (const char* bad : {"DROP_TABLE(:VAR_x)", "BRQ_VAMO_X(:VAR_x); delete from kst", "BRQ_VAMO_X(1)",
+                            "RDB$SET_CONTEXT(:VAR_x)", "BRQ_VAMO_X('a)", "BRQ_VAMO_X('a' 'b')",
+                            "BRQ_VAMO_X('a'); delete from kst", "BRQ_VAMO_X('a') ; delete from kst where 'x'=('x')",
+                            "BRQ_VAMO_X(:VAR_x,)", "BRQ_VAMO_X('a' || :VAR_x)", "BRQ_VAMO_X(:VAR_x 'a')",
+                            "BRQ_VAMO_X(\"a\")"})
         EXPECT_THROW(parsePreparation(QString::fromUtf8(bad)), ReportError) << bad;
+}
+
+// Quoted constants are bound as parameters of their own, like the variables; a quote inside is doubled.
+TEST(Choice, PreparationBindsQuotedConstants)
+{
+    const auto p = parsePreparation(QStringLiteral("BRQ_VAMO_BAB_REF(:VAR_LISTENNR, 'N', ' it''s, (x) ',:VAR_von)"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->statement(),
+              QStringLiteral("EXECUTE PROCEDURE BRQ_VAMO_BAB_REF :VAR_LISTENNR, :ARG_2, :ARG_3, :VAR_von"));
+    const QVariantMap bound = p->parameters({{QStringLiteral("VAR_LISTENNR"), QStringLiteral("2")},
+                                             {QStringLiteral("VAR_VON"), QStringLiteral("202501")},
+                                             {QStringLiteral("VAR_OTHER"), QStringLiteral("x")}});
+    EXPECT_EQ(bound, (QVariantMap{{QStringLiteral("VAR_LISTENNR"), QStringLiteral("2")},
+                                  {QStringLiteral("ARG_2"), QStringLiteral("N")},
+                                  {QStringLiteral("ARG_3"), QStringLiteral(" it's, (x) ")},
+                                  {QStringLiteral("VAR_VON"), QStringLiteral("202501")}}));
+    const auto empty = parsePreparation(QStringLiteral("BRQ_VAMO_X('')"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->parameters({}).value(QStringLiteral("ARG_1")), QString());
+    EXPECT_EQ(parsePreparation(QStringLiteral("BRQ_VAMO_X()"))->statement(), QStringLiteral("EXECUTE PROCEDURE BRQ_VAMO_X"));
 }
 
 TEST(Choice, DefinitionFaultsAreNamed)
@@ -129,6 +152,7 @@ TEST(Choice, DefinitionFaultsAreNamed)
         {"[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A;0\n", "Spaltenbreite"},
         {"[Bericht]\nDaten=MEMSET_1\n[Spalten]\nA=A;10;mitte\n", "Ausrichtung"},
         {"[Bericht]\nDaten=MEMSET_1\n[Gruppe1]\nKopf=x\n[Spalten]\nA=A\n", "kein Feld"},
+        {"[Bericht]\nDaten=MEMSET_1\n[Abfrage]\nVON=Von;Monat\n[Spalten]\nA=A\n", "[Abfrage]"},
     };
     for (const Case& c : cases) {
         try {
