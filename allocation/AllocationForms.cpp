@@ -1,6 +1,7 @@
 #include "allocation/AllocationForms.h"
 #include "allocation/bab/TKFBAB.h"
 #include "allocation/definitions/DefinitionCopy.h"
+#include "allocation/definitions/TFAbgrenzung.h"
 #include "allocation/ilv/IlvForms.h"
 #include "allocation/rows/TFILVBearbeitung.h"
 
@@ -13,6 +14,7 @@ void registerAllocationForms()
         registerAllocationRowForms();
         registerBabForms();
         registerDefinitionCopyForm();
+        registerAccrualForms();
         return true;
     }();
     (void)done;
