@@ -1,6 +1,7 @@
 #include "allocation/AllocationForms.h"
 #include "allocation/bab/TKFBAB.h"
 #include "allocation/definitions/DefinitionCopy.h"
+#include "allocation/definitions/TFAbgrenzung.h"
 #include "allocation/definitions/TFVerteilung.h"
 #include "allocation/ilv/IlvForms.h"
 #include "allocation/rows/TFILVBearbeitung.h"
@@ -15,6 +16,7 @@ void registerAllocationForms()
         registerBabForms();
         registerDefinitionCopyForm();
         registerDistributionForms();
+        registerAccrualForms();
         return true;
     }();
     (void)done;

@@ -248,6 +248,49 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
             {{"KZ", s("Z")}, {"NR", 1}, {"BEZ", s("Gemeinkostenzuschlag Fertigung")}}});
     w.exec("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR, ANLBED, ANLDATUM) "
            "values (1, 1, 'J', 'Z', 1, 'K3000', 4000, 'ADMIN', current_timestamp)");
+    // The surcharge is an overhead rate: the room and energy costs of production over the wages of the cost
+    // objects.
+    w.exec("update K_VERRECH set KZVERTEIL = 'G', REFKST1 = '3000-3200', KZREFKST1 = 'J', REFKOART1 = '4200-4300', "
+           "KZREFKTR1 = 'J', REFKTR2 = ' -zzzzzzzzzzzz', KZREFKTR2 = 'J', REFKOART2 = '4000' "
+           "where KZVERRECH = 'Z' and VERRECHNR = 1");
+    // A definition of every other kind in calculation 1: the holiday accrual of the turnery by its own plan,
+    // the machine hours of assembly charged by activity type, the energy of the turnery distributed by fixed
+    // values and the administration apportioned over the production range.
+    w.exec("insert into KOART (KOARTNR, SUCHNAME, BEZEICH1, KONTENART, KZKOSTAUFT, ANLBED) values "
+           "(7000, 'ILV', 'Innerbetriebliche Leistungen', '4', '3', 'ADMIN')");
+    w.exec("insert into KOART (KOARTNR, SUCHNAME, BEZEICH1, KONTENART, KZKOSTAUFT, ANLBED) values "
+           "(6000, 'UMLAGE', 'Umlage Verwaltung', '5', '3', 'ADMIN')");
+    w.rows("insert into K_VERRECH (KZVERRECH, VERRECHNR, BEZEICH, KZVERTEIL, KZPREISE, KZLARTPREISE, REFLEISTNR, "
+           "REFKST1, KZREFKST1, SENDEKOART, ANLBED, ANLDATUM) values (:KZ, :NR, :BEZ, :ART, :PREISE, :LART, :LEIST, "
+           ":KST, :KZKST, :SENDE, 'ADMIN', current_timestamp)",
+           {{{"KZ", s("A")}, {"NR", 1}, {"BEZ", s("Urlaubsrückstellung")}, {"ART", s("2")}, {"PREISE", QString()},
+             {"LART", QString()}, {"LEIST", QString()}, {"KST", QString()}, {"KZKST", QString()}, {"SENDE", QString()}},
+            {{"KZ", s("R")}, {"NR", 1}, {"BEZ", s("Maschinenstunden Montage")}, {"ART", s("L")}, {"PREISE", s("2")},
+             {"LART", s("N")}, {"LEIST", s("2")}, {"KST", QString()}, {"KZKST", QString()}, {"SENDE", QString()}},
+            {{"KZ", s("V")}, {"NR", 2}, {"BEZ", s("Energie Dreherei")}, {"ART", s("F")}, {"PREISE", QString()},
+             {"LART", QString()}, {"LEIST", QString()}, {"KST", QString()}, {"KZKST", QString()}, {"SENDE", QString()}},
+            {{"KZ", s("U")}, {"NR", 1}, {"BEZ", s("Umlage Verwaltung")}, {"ART", s("B")}, {"PREISE", QString()},
+             {"LART", QString()}, {"LEIST", QString()}, {"KST", s("3000-3200")}, {"KZKST", s("J")}, {"SENDE", s("4100")}}});
+    w.exec("update K_VERRECH set REFKOART1 = '4000' where KZVERRECH = 'U' and VERRECHNR = 1");
+    w.rows("insert into K_VERTEIL (VERTEILNR, POSNR, KTNR, PLANWERT, ISTWERT) select VERTEILNR, :POS, :KTNR, :PLAN, :IST "
+           "from K_VERRECH where KZVERRECH = 'V' and VERRECHNR = 2",
+           {{{"POS", 1}, {"KTNR", s("K3200")}, {"PLAN", 50}, {"IST", 50}},
+            {{"POS", 2}, {"KTNR", s("K4000")}, {"PLAN", 30}, {"IST", 30}},
+            {{"POS", 3}, {"KTNR", s("T100")}, {"PLAN", 20}, {"IST", 20}}});
+    w.rows("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR, ANLBED, ANLDATUM) "
+           "values (1, :NR, 'J', :KZ, :VNR, :KTNR, :KOART, 'ADMIN', current_timestamp)",
+           {{{"NR", 2}, {"KZ", s("A")}, {"VNR", 1}, {"KTNR", s("K3100")}, {"KOART", 4900}},
+            {{"NR", 3}, {"KZ", s("R")}, {"VNR", 1}, {"KTNR", s("K3200")}, {"KOART", 7000}},
+            {{"NR", 4}, {"KZ", s("V")}, {"VNR", 2}, {"KTNR", s("K3100")}, {"KOART", 4300}},
+            {{"NR", 5}, {"KZ", s("U")}, {"VNR", 1}, {"KTNR", s("K1000")}, {"KOART", 6000}}});
+    // The accrual's plan: the account "A" + number under cost type 0, with its presets row.
+    w.exec("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD, AENDBED) "
+           "values ('A1', 0, 'PLAN', 'M', 1, 12, 'ADMIN')");
+    TsStatement accrualPlan(db, QStringLiteral("execute procedure BRQ_VAMO_INSERT_PLAN ('A1', 0, :MONAT, 600, 0, 'PLAN')"));
+    for (int month = 1; month <= 12; ++month) {
+        accrualPlan.SetParam(QStringLiteral("MONAT"), monat(month));
+        accrualPlan.Execute(tr);
+    }
     // Groups of cost objects, ident numbers and activity types.
     w.rows("insert into K_GRUPPEN (SATZART, GRUPPENNR, BEZEICHNUNG) values (:KZ, :NR, :BEZ)",
            {{{"KZ", s("T")}, {"NR", 1}, {"BEZ", s("Serienprodukte")}},
@@ -271,7 +314,8 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
     w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'PERSONAL'");
     w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'K_GRUPPEN' and IND2 = 'K'");
     w.exec("update BRQDEF set W3 = '1' where SATZART = 'TI' and IND1 = 'K_GRUPPEN' and IND2 in ('T', 'A', 'I', 'L')");
-    w.exec("update BRQDEF set W3 = '1' where SATZART = 'TI' and IND1 = 'K_VERRECH' and IND2 = 'V'");
+    w.exec("update BRQDEF set W3 = '2' where SATZART = 'TI' and IND1 = 'K_VERRECH' and IND2 = 'V'");
+    w.exec("update BRQDEF set W3 = '1' where SATZART = 'TI' and IND1 = 'K_VERRECH' and IND2 in ('A', 'R', 'U', 'Z')");
     // New cost centres, cost types and seasonal keys continue after the demo's numbers.
     w.exec("update BRQDEF set W3 = '4000' where SATZART = 'TI' and IND1 = 'KST'");
     w.exec("update BRQDEF set W3 = '8000' where SATZART = 'TI' and IND1 = 'KOART'");

@@ -127,7 +127,7 @@ const SentWord sentWords[] = {
     {"TFVerteilung", "edit and insert of the account-assignment keys"},
     {"TFMengenBearbeitung", "quantity rows of the cost centres"},
     {"ShowAllocationRowEditor", "allocation tabs of the cost centres"},
-    {"ShowAccrualEditor", "accrual rows of the allocation row editor", "form of a later stage"},
+    {"ShowAccrualEditor", "accrual rows of the allocation row editor"},
     {"TFVerrechnung", "charging definitions of the allocation row editor", "form of a later stage"},
     {"TFUmlage", "apportionment definitions of the allocation row editor"},
     {"TFZuschlag", "surcharge definitions of the allocation row editor", "form of a later stage"},

@@ -590,9 +590,11 @@ TEST(CostModel, TreesViewsAndCounters)
     EXPECT_EQ(text(v[1][2]), QStringLiteral("K110"));
     EXPECT_EQ(num(v[1][3]), 60.0);
     EXPECT_EQ(text(v[1][5]), QStringLiteral("verrechnr=5"));
-    // Deleting the allocation posting removes its lines; deleting the definition its distribution rows.
+    // Deleting the allocation posting removes its lines; deleting the definition (once no assignment row uses it)
+    // its distribution rows.
     db.exec(QStringLiteral("delete from k_buch where butext = 'ilv'"));
     EXPECT_EQ(db.value(QStringLiteral("select count(*) from k_autobuch where herkunft = 'IV'")).toInt(), 0);
+    db.exec(QStringLiteral("delete from k_verrtab where verrtabnr = 1"));
     db.exec(QStringLiteral("delete from k_verrech where kzverrech = 'V'"));
     EXPECT_EQ(db.value(QStringLiteral("select count(*) from k_verteil")).toInt(), 0);
 }

@@ -531,7 +531,9 @@ void TKPeriodenPlanung::ED_EinstellChange()
 
 void TKPeriodenPlanung::presetsEdit()
 {
-    if (TA_PLANVOR->Active() && TA_PLANVOR->State() == dsBrowse && !TA_PLANVOR->IsEmpty())
+    // An accrual plan opens without a presets row of its own: the first change inserts it (from the default
+    // list when saved), else what was typed could never be saved.
+    if (TA_PLANVOR->Active() && TA_PLANVOR->State() == dsBrowse && (!TA_PLANVOR->IsEmpty() || isAccrual()))
         TA_PLANVOR->Edit();
 }
 

@@ -24,7 +24,8 @@ const QStringList& standardFormLines()
 
 const QStringList& commandFormLines()
 {
-    static const QStringList lines{QStringLiteral("ShowPeriodPlanning=0,0,1"), QStringLiteral("ShowAllocationRowEditor=0,0,1")};
+    static const QStringList lines{QStringLiteral("ShowPeriodPlanning=0,0,1"), QStringLiteral("ShowAllocationRowEditor=0,0,1"),
+                                     QStringLiteral("ShowAccrualEditor=0,0,1")};
     return lines;
 }
 

@@ -84,7 +84,7 @@ TEST(AccountCopyKill, KilledAnywhereInTheCopyLeavesTheClientAsBefore)
                                "values ('K3000', 10000 + :i, 202605, 'PLAN', 0, 0, 1, 1); i = i + 1; end end")
                     .arg(kExtraPlanLines));
     client.exec(QStringLiteral("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR) "
-                               "values (1, 2, 'J', 'Z', 1, 'K3000', 4200)"));
+                               "values (1, 0, 'J', 'Z', 1, 'K3000', 4200)"));
     const int planLines = client.value(QStringLiteral("select count(*) from K_AUTOBUCH where KTNR = 'K3000' and "
                                                       "KOSTENDEF = 'PLAN' and JOURNALNR = 0 and POSNR = 0")).toInt();
     ASSERT_GT(planLines, kExtraPlanLines);

@@ -77,15 +77,18 @@ TEST_F(GroupListDemoClient, TheDemoKeySharesBetweenAdministrationAndSalesAndCanB
     for (f.TA_Verteil->First(); !f.TA_Verteil->Eof(); f.TA_Verteil->Next())
         rows << f.TA_Verteil->FieldByName(QStringLiteral("FUNKTION")).AsString() + QLatin1Char(' ') +
                     QString::number(f.TA_Verteil->FieldByName(QStringLiteral("WIST")).AsFloat());
-    ASSERT_EQ(rows.size(), 3);
+    // The key, then the distribution of the turnery's energy with its three receivers.
+    ASSERT_EQ(rows.size(), 7);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Verteilung 1"))) << rows[0].toStdString();
-    EXPECT_EQ(rows.mid(1), (QStringList{"K1000 60", "K2000 40"}));
+    EXPECT_EQ(rows.mid(1, 2), (QStringList{"K1000 60", "K2000 40"}));
+    EXPECT_TRUE(rows[3].startsWith(QStringLiteral("Verteilung 2"))) << rows[3].toStdString();
     ASSERT_TRUE(f.TA_Verteil->Locate(QStringLiteral("OWNER"), QStringLiteral("V1P1")));
     answer = mrYes;
     click(*f.NV_Verteil, "DELETE");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.back().key, QStringLiteral("KONTIER_105"));
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRECH where KZVERRECH = 'V'")).toInt(), 0);
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERTEIL")).toInt(), 0);
-    EXPECT_TRUE(f.TA_Verteil->IsEmpty());
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRECH where KZVERRECH = 'V' and VERRECHNR = 1")).toInt(), 0);
+    // The distribution of calculation 1 keeps its receivers.
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERTEIL")).toInt(), 3);
+    EXPECT_EQ(f.TA_Verteil->RecordCount(), 4);
 }
