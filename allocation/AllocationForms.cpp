@@ -1,5 +1,6 @@
 #include "allocation/AllocationForms.h"
 #include "allocation/bab/TKFBAB.h"
+#include "allocation/definitions/ChargingForms.h"
 #include "allocation/definitions/DefinitionCopy.h"
 #include "allocation/ilv/IlvForms.h"
 #include "allocation/rows/TFILVBearbeitung.h"
@@ -13,6 +14,7 @@ void registerAllocationForms()
         registerAllocationRowForms();
         registerBabForms();
         registerDefinitionCopyForm();
+        registerChargingForms();
         return true;
     }();
     (void)done;

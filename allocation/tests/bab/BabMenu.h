@@ -4,11 +4,7 @@
 // by keys and mouse.
 #include "BabClient.h"
 
-#include "allocation/AllocationForms.h"
-#include "masterdata/MasterDataForms.h"
-#include "postings/PostingsForms.h"
-#include "shell/main/ProgramForms.h"
-#include "tests/MenuWindow.h"
+#include "../AllocationMenu.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -21,29 +17,12 @@ protected:
     void SetUp() override
     {
         BabClient::SetUp();
-        BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
-        // The program and operator of the logon, as the record locks name them.
-        BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ADMIN_VAMO"));
-        BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
-        menu = std::make_unique<vamo::test::MenuWindow>(registry(), vamo::test::MenuWindow::shippedMenu());
+        menu = openShippedMenu();
     }
     void TearDown() override
     {
         menu.reset();
         BabClient::TearDown();
-    }
-    static shell::FormRegistry& registry()
-    {
-        static shell::FormRegistry r;
-        static const bool filled = [] {
-            masterdata::registerMasterDataForms();
-            postings::registerPostingsForms();
-            registerAllocationForms();
-            shell::registerProgramForms(r);
-            return true;
-        }();
-        (void)filled;
-        return r;
     }
 
     // Runs `drive` once a form of the class shows (inside its modal loop), then closes it when still open.
