@@ -201,7 +201,7 @@ TEST_F(ChargingForm, AnEmptySubKindShowsFixedValuesAndStoresF)
     client.exec(QStringLiteral("update k_verrech set kzverteil = null, kzpreise = '3', kznurpreise = 'N' "
                                "where kzverrech = 'R' and verrechnr = 1"));
     byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QStringLiteral("verrechnr=1"), [&](TFVerrechnung& f) {
-        EXPECT_EQ(f.ED_KZVERTEIL->Text(), QStringLiteral("F-Festwert"));
+        EXPECT_EQ(f.ED_KZVERTEIL->QLineEdit::text(), QStringLiteral("F-Festwert"));
         EXPECT_EQ(f.PC_Mengen->currentWidget(), f.TS_Festwerte);
         EXPECT_FALSE(f.GR_Preis->isEnabled());
         EXPECT_EQ(sheet(*f.GR_Preis), (QStringList{"201|0|Nur Preise kalkulieren|KZNURPREISE|NEIN"}));

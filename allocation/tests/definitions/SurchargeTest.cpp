@@ -102,7 +102,7 @@ TEST_F(SurchargeForm, FromTheMenuTheSheetShowsTheDefinitionAndF2EditsTheCostCent
             [&](TKSelektion& d) {
                 kind = d.AccountKind;
                 given = d.SelectionText;
-                QTest::mouseClick(d.RB_Alle, Qt::LeftButton);
+                QTest::mouseClick(d.RB_Alle, Qt::LeftButton, {}, QPoint(5, d.RB_Alle->height() / 2));
                 QTest::mouseClick(d.pNavBar1->findChild<QToolButton*>(QStringLiteral("SAVE")), Qt::LeftButton);
             },
             &selectionSeen);
@@ -122,14 +122,14 @@ TEST_F(SurchargeForm, ChoosingTheOverheadRateStoresG)
 {
     client.exec(QStringLiteral("update k_verrech set kzverteil = null where kzverrech = 'Z' and verrechnr = 1"));
     fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
-        EXPECT_EQ(f.ED_Zuschart->Text(), QStringLiteral("Prozentsatz"));
+        EXPECT_EQ(f.ED_Zuschart->QLineEdit::text(), QStringLiteral("Prozentsatz"));
         EXPECT_EQ(f.PC_Detail->currentWidget(), f.TS_Prozentsatz);
         f.ED_Zuschart->setFocus();
         QTest::keyClick(f.ED_Zuschart, Qt::Key_Down, Qt::AltModifier);
         QTest::keyClick(f.ED_Zuschart, Qt::Key_Down);
         QTest::keyClick(f.ED_Zuschart, Qt::Key_Return);
         settle();
-        EXPECT_EQ(f.ED_Zuschart->Text(), QStringLiteral("Gemeinkosten-Zuschlagsatz"));
+        EXPECT_EQ(f.ED_Zuschart->QLineEdit::text(), QStringLiteral("Gemeinkosten-Zuschlagsatz"));
         EXPECT_EQ(f.PC_Detail->currentWidget(), f.TS_Zuschlagsatz);
         QTest::keyClick(f.ED_Zuschart, Qt::Key_S, Qt::ControlModifier);
         settle();
