@@ -1,5 +1,6 @@
 #include "allocation/AllocationForms.h"
 #include "allocation/bab/TKFBAB.h"
+#include "allocation/definitions/ChargingForms.h"
 #include "allocation/definitions/DefinitionCopy.h"
 #include "allocation/definitions/TFAbgrenzung.h"
 #include "allocation/definitions/TFVerteilung.h"
@@ -15,6 +16,7 @@ void registerAllocationForms()
         registerAllocationRowForms();
         registerBabForms();
         registerDefinitionCopyForm();
+        registerChargingForms();
         registerDistributionForms();
         registerAccrualForms();
         return true;

@@ -128,9 +128,9 @@ const SentWord sentWords[] = {
     {"TFMengenBearbeitung", "quantity rows of the cost centres"},
     {"ShowAllocationRowEditor", "allocation tabs of the cost centres"},
     {"ShowAccrualEditor", "accrual rows of the allocation row editor"},
-    {"TFVerrechnung", "charging definitions of the allocation row editor", "form of a later stage"},
+    {"TFVerrechnung", "charging definitions of the allocation row editor"},
     {"TFUmlage", "apportionment definitions of the allocation row editor"},
-    {"TFZuschlag", "surcharge definitions of the allocation row editor", "form of a later stage"},
+    {"TFZuschlag", "surcharge definitions of the allocation row editor"},
     {"TKostenBelegAuszug", "document extract of the journal"},
     {"TKMengenBelegAuszug", "quantity document extract of the ident journal"},
 };

@@ -1,0 +1,462 @@
+#include "allocation/definitions/TFVerrechnung.h"
+
+#include "allocation/definitions/DefinitionActions.h"
+#include "allocation/definitions/SheetGrid.h"
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
+#include "framework/core/Helpers.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
+#include "framework/data/MemTable.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/GridModel.h"
+#include "framework/grid/TsDatagrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/CallerTransaction.h"
+#include "framework/table/TableClasses.h"
+#include "framework/table/TsTable.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/GridButton.h"
+#include "shell/ktools/MasterLookups.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace vamo::allocation {
+
+namespace {
+
+bool editing(const TDataSet& ds) { return ds.Active() && (ds.State() == dsEdit || ds.State() == dsInsert); }
+
+QString fieldText(const TDataSet& ds, const QString& name)
+{
+    const TField* f = ds.Active() ? ds.FindField(name) : nullptr;
+    return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+// The code of a drop-down list: the first character of the chosen line, of the line that begins with the stored
+// value, or of the first line.
+QChar listCode(const TsEdit& edit, const QString& stored)
+{
+    const QStringList& items = edit.Items();
+    if (!stored.trimmed().isEmpty())
+        for (const QString& item : items)
+            if (item.startsWith(stored.trimmed()))
+                return item.at(0);
+    return items.isEmpty() || items.front().isEmpty() ? QChar() : items.front().at(0);
+}
+
+QChar chosenCode(const TsEdit& edit)
+{
+    const QString text = edit.Text().trimmed();
+    return text.isEmpty() ? listCode(edit, QString()) : text.at(0);
+}
+
+void defineDistributionFields(TMemTable& t)
+{
+    t.Close();
+    t.FieldDefs().Clear();
+    t.FieldDefs().Add(QStringLiteral("VERTEILNR"), ftInteger);
+    t.FieldDefs().Add(QStringLiteral("POSNR"), ftInteger);
+    t.FieldDefs().Add(QStringLiteral("KTNR"), ftString, 12);
+    t.FieldDefs().Add(QStringLiteral("PLANWERT"), ftFloat);
+    t.FieldDefs().Add(QStringLiteral("ISTWERT"), ftFloat);
+    t.FieldDefs().Add(QStringLiteral("KTNRBEZ"), ftString, 60); // shown from the account, never stored
+    t.CreateTable();
+    t.Open();
+}
+
+} // namespace
+
+TFVerrechnung::TFVerrechnung(QWidget* owner) : TsForm(owner)
+{
+    controls::ensureControlClasses();
+    table::ensureTableClasses();
+    grid::ensureGridClasses();
+}
+
+TFVerrechnung::~TFVerrechnung()
+{
+    dropSave();
+    if (TA_Verrech) {
+        TA_Verrech->AfterScroll = nullptr;
+        TA_Verrech->AfterCancel = nullptr;
+        TA_Verrech->BeforePost = nullptr;
+        TA_Verrech->AfterPost = nullptr;
+        if (editing(*TA_Verrech))
+            controls::runGuarded([this] { TA_Verrech->Cancel(); });
+    }
+    for (grid::TsDatagrid* g : {GR_Detail, GR_Preis})
+        if (g)
+            g->Sheet()->AfterPost = nullptr;
+}
+
+void TFVerrechnung::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(pNavBar1, QStringLiteral("pNavBar1"))
+        .bind(ED_Verrechnr, QStringLiteral("ED_Verrechnr"))
+        .bind(ED_bezeich, QStringLiteral("ED_bezeich"))
+        .bind(ED_KZVERTEIL, QStringLiteral("ED_KZVERTEIL"))
+        .bind(ED_kzpreise, QStringLiteral("ED_kzpreise"))
+        .bind(PC_Mengen, QStringLiteral("PC_Mengen"))
+        .bind(TS_Festwerte, QStringLiteral("TS_Festwerte"))
+        .bind(TS_Leistung, QStringLiteral("TS_Leistung"))
+        .bind(GR_Festwerte, QStringLiteral("GR_Festwerte"))
+        .bind(GR_Preis, QStringLiteral("GR_Preis"))
+        .bind(GR_Detail, QStringLiteral("GR_Detail"))
+        .bind(StatusBar1, QStringLiteral("StatusBar1"))
+        .bind(TA_Verrech, QStringLiteral("TA_Verrech"))
+        .bind(DS_Verrech, QStringLiteral("DS_Verrech"))
+        .bind(TA_Verteil, QStringLiteral("TA_Verteil"))
+        .bind(DS_Verteil, QStringLiteral("DS_Verteil"))
+        .bind(TA_CpyVerteil, QStringLiteral("TA_CpyVerteil"));
+}
+
+void TFVerrechnung::FormCreate()
+{
+    PC_Mengen->setCurrentIndex(0);
+    setupDefinitionTable(*TA_Verrech, QLatin1Char('R'));
+    defineDistributionFields(*TA_Verteil);
+    defineDistributionFields(*TA_CpyVerteil);
+    ReturnValue.clear();
+    for (grid::TsDatagrid* g : {GR_Detail, GR_Preis}) {
+        g->Designer = false;
+        g->Sheet()->AfterPost = [this, g](TDataSet&) { sheetChanged(*g); };
+        g->installEventFilter(this);
+    }
+    for (TsEdit* list : {ED_KZVERTEIL, ED_kzpreise})
+        list->OnComboChange = [this](TsCustomEdit*) {
+            controls::runGuarded([this] {
+                PC_Mengen->setCurrentWidget(chosenKind() == QLatin1Char('F') ? TS_Festwerte : TS_Leistung);
+                BuildPriceProperties();
+            });
+        };
+    // The receiving account's description beside its number.
+    GR_Festwerte->gridModel()->OnCellText = [this](const grid::TColumnEh& column, QString& text, QColor&) {
+        if (column.FieldName.compare(QLatin1String("ktnrbez"), Qt::CaseInsensitive) == 0 && TA_Verteil->Active()
+            && !TA_Verteil->IsEmpty())
+            text = ktools::LookupKeyColumn(*BasisDefs().Database, *TA_Verteil, QStringLiteral("KTNR"), QStringLiteral("BEZEICH1"));
+    };
+    GR_Festwerte->installEventFilter(this);
+    TA_Verteil->AfterPost = [this](TDataSet&) {
+        if (!rowsQuiet_)
+            editDefinition();
+    };
+    TA_Verteil->AfterDelete = TA_Verteil->AfterPost;
+
+    TA_Verrech->AfterScroll = [this](TDataSet&) { RecordDisplay(); };
+    TA_Verrech->AfterCancel = [this](TDataSet&) {
+        pending_.clear();
+        dropSave();
+        RecordDisplay();
+    };
+    TA_Verrech->BeforePost = [this](TDataSet&) { beforePost(); };
+    TA_Verrech->AfterPost = [this](TDataSet&) { afterPost(); };
+    pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) { navBarClick(sender, ok); };
+    addSaveShortcut(*this, *pNavBar1, *TA_Verrech);
+}
+
+void TFVerrechnung::FormInit()
+{
+    TsForm::FormInit();
+    startKtnr_ = sTextValue(StartValue, QStringLiteral("ktnr")).trimmed();
+    if (!TA_Verrech->Active())
+        TA_Verrech->Open();
+    const QString number = startNumber(StartValue);
+    if (!number.isEmpty())
+        TA_Verrech->Locate(QStringLiteral("VERRECHNR"), number);
+    RecordDisplay();
+}
+
+QChar TFVerrechnung::chosenKind() const { return chosenCode(*ED_KZVERTEIL); }
+QChar TFVerrechnung::chosenPricing() const { return chosenCode(*ED_kzpreise); }
+
+void TFVerrechnung::RecordDisplay()
+{
+    if (displaying_ || !TA_Verrech->Active())
+        return;
+    displaying_ = true;
+    auto done = qScopeGuard([this] { displaying_ = false; });
+    // The lists show the stored codes before the page and the sheet follow them.
+    for (TsEdit* list : {ED_KZVERTEIL, ED_kzpreise})
+        list->DataChange();
+    if (!editing(*TA_Verrech))
+        pending_.clear();
+    PC_Mengen->setCurrentWidget(chosenKind() == QLatin1Char('F') ? TS_Festwerte : TS_Leistung);
+    BuildPriceProperties();
+    const QString number = definitionNumber(*TA_Verrech);
+    if (!loadedOnce_ || number != loadedNumber_)
+        loadDistributionRows();
+    showDefinitionAudit(*StatusBar1, *TA_Verrech);
+}
+
+void TFVerrechnung::loadDistributionRows()
+{
+    loadedOnce_ = true;
+    loadedNumber_ = definitionNumber(*TA_Verrech);
+    rowsQuiet_ = true;
+    auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
+    for (TMemTable* t : {TA_Verteil, TA_CpyVerteil})
+        t->EmptyTable();
+    const int verteilnr = fieldText(*TA_Verrech, QStringLiteral("VERTEILNR")).toInt();
+    if (TA_Verrech->IsEmpty() || verteilnr <= 0)
+        return;
+    TsDatabase& db = *BasisDefs().Database;
+    TsTransaction tr(db);
+    TsStatement st(db, QStringLiteral("select * from k_verteil where verteilnr = :verteilnr order by posnr"));
+    st.SetParam(QStringLiteral("verteilnr"), verteilnr);
+    st.Execute(tr);
+    while (st.Next())
+        for (TMemTable* t : {TA_Verteil, TA_CpyVerteil}) {
+            t->Append();
+            for (const char* name : {"VERTEILNR", "POSNR", "KTNR", "PLANWERT", "ISTWERT"})
+                t->FieldByName(QLatin1String(name)).SetValue(st.Value(QLatin1String(name)));
+            t->Post();
+        }
+    for (TMemTable* t : {TA_Verteil, TA_CpyVerteil})
+        t->First();
+}
+
+std::vector<OfferedActivity> TFVerrechnung::offeredActivities()
+{
+    std::vector<OfferedActivity> out;
+    TsDatabase& db = *BasisDefs().Database;
+    TsTransaction tr(db);
+    TsStatement st(db, QStringLiteral(
+        " select a.leistnr,b.bezeich,b.einheit,b.preisistvar,b.preisistfix,  b.preisplanvar,b.preisplanfix,"
+        "b.preisaplanvar,b.preisaplanfix,c.rok  from k_mengen a  left outer join k_leistung b on (a.leistnr = b.leistnr)"
+        "  left outer join BRQ_VAMO_KOARTNR_INREF(a.leistnr,:refleistnr,:kz) c on (1=1) where a.ktnr = :Ktnr "
+        " group by a.leistnr,b.bezeich,b.einheit,b.preisistvar,b.preisistfix, b.preisplanvar,b.preisplanfix,"
+        "b.preisaplanvar,b.preisaplanfix,c.rok  order by a.leistnr "));
+    st.SetParam(QStringLiteral("refleistnr"), fieldText(*TA_Verrech, QStringLiteral("REFLEISTNR")));
+    st.SetParam(QStringLiteral("kz"), QStringLiteral("J"));
+    st.SetParam(QStringLiteral("Ktnr"), startKtnr_);
+    st.Execute(tr);
+    while (st.Next()) {
+        OfferedActivity a;
+        a.leistnr = st.Value(QStringLiteral("LEISTNR")).toInt();
+        a.bezeich = st.Value(QStringLiteral("BEZEICH")).toString().trimmed();
+        for (const QString& column : priceColumns()) {
+            const auto edited = pending_.find({a.leistnr, column});
+            a.prices.insert(column, edited != pending_.end() ? sStrToFloatEx(edited->second)
+                                                             : st.Value(column.toUpper()).toDouble());
+        }
+        a.inSelection = st.Value(QStringLiteral("ROK")).toString().trimmed().startsWith(QLatin1Char('1'));
+        out.push_back(a);
+    }
+    return out;
+}
+
+void TFVerrechnung::BuildPriceProperties()
+{
+    if (building_ || !TA_Verrech->Active())
+        return;
+    building_ = true;
+    auto done = qScopeGuard([this] { building_ = false; });
+    const QChar kind = chosenKind();
+    const QChar pricing = chosenPricing();
+    DefinitionValues values;
+    for (const QString& column : priceColumns()) {
+        const TField* f = TA_Verrech->FindField(column);
+        values.insert(column, f && !f->IsNull() ? data::floatText(f->AsFloat()) : QString());
+    }
+    values.insert(QStringLiteral("kzlartpreise"), fieldText(*TA_Verrech, QStringLiteral("KZLARTPREISE")));
+    values.insert(QStringLiteral("kznurpreise"), fieldText(*TA_Verrech, QStringLiteral("KZNURPREISE")));
+    const bool fixed = kind == QLatin1Char('F');
+    const std::vector<OfferedActivity> activities =
+        fixed || TA_Verrech->IsEmpty() ? std::vector<OfferedActivity>() : offeredActivities();
+    const std::vector<PriceSheetRow> rows = allocation::BuildPriceProperties(kind, pricing, values, activities);
+    if (fixed) {
+        loadSheet(*GR_Preis, rows);
+        GR_Preis->setEnabled(pricing != QLatin1Char('3'));
+    } else {
+        loadSheet(*GR_Detail, rows);
+    }
+}
+
+QStringList TFVerrechnung::activityColumns()
+{
+    if (activityColumns_.isEmpty()) {
+        TsDatabase& db = *BasisDefs().Database;
+        TsTransaction tr(db);
+        TsStatement st(db, QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
+                                          "where rdb$relation_name = 'K_LEISTUNG'"));
+        st.Execute(tr);
+        while (st.Next())
+            activityColumns_ << st.Value(0).toString().trimmed().toLower();
+        activityColumns_.removeAll(QStringLiteral("leistnr"));
+    }
+    return activityColumns_;
+}
+
+void TFVerrechnung::WritePriceProperties()
+{
+    const QString storedKind = fieldText(*TA_Verrech, QStringLiteral("KZVERTEIL")).trimmed();
+    const QString storedPricing = fieldText(*TA_Verrech, QStringLiteral("KZPREISE")).trimmed();
+    const QChar kind = storedKind.isEmpty() ? QChar() : storedKind.at(0);
+    const QChar pricing = storedPricing.isEmpty() ? QChar() : storedPricing.at(0);
+    const PriceWrite w = allocation::WritePriceProperties(
+        kind, pricing, sheetRows(kind == QLatin1Char('F') ? *GR_Preis : *GR_Detail),
+        fieldText(*TA_Verrech, QStringLiteral("REFLEISTNR")));
+    // A price column must be one of the activity table's own (the sheet can be edited in the designer).
+    for (const ActivityPriceEdit& p : w.prices)
+        if (!activityColumns().contains(p.column))
+            throw EVamo(QStringLiteral("Unbekannte Spalte %1 der Tabelle K_LEISTUNG").arg(p.column));
+    if (!editing(*TA_Verrech) && (!w.definition.isEmpty() || w.setsActivities || !w.prices.empty()))
+        TA_Verrech->Edit();
+    for (const auto& [column, value] : w.definition)
+        if (TField* f = TA_Verrech->FindField(column); f && f->AsString() != value)
+            grid::TsDatagrid::SetFieldFromText(f, value);
+    if (w.setsActivities && fieldText(*TA_Verrech, QStringLiteral("REFLEISTNR")) != w.activityList)
+        TA_Verrech->FieldByName(QStringLiteral("REFLEISTNR")).SetAsString(w.activityList);
+    for (const ActivityPriceEdit& p : w.prices)
+        pending_[{p.leistnr, p.column}] = p.value;
+}
+
+void TFVerrechnung::editDefinition()
+{
+    if (!displaying_ && !building_ && TA_Verrech->Active() && !TA_Verrech->IsEmpty() && !editing(*TA_Verrech))
+        TA_Verrech->Edit();
+}
+
+void TFVerrechnung::sheetChanged(grid::TsDatagrid& grid)
+{
+    if (building_ || displaying_)
+        return;
+    editDefinition();
+    if (&grid != GR_Detail)
+        return;
+    TMemTable& s = *grid.Sheet();
+    const QString field = s.FieldByName(QStringLiteral("Feldname")).AsString().trimmed();
+    if (field.compare(QLatin1String("k_verrech.kzlartpreise"), Qt::CaseInsensitive) != 0 && !activityOfField(field))
+        return;
+    // The sheet is rebuilt once its own post is over; the changed row stays current.
+    const int id = s.FieldByName(QStringLiteral("ID")).AsInteger();
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            controls::runGuarded([this, id] {
+                WritePriceProperties();
+                BuildPriceProperties();
+                GR_Detail->Sheet()->Locate(QStringLiteral("ID"), id);
+                GR_Detail->setFocus();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void TFVerrechnung::beforePost()
+{
+    dropSave();
+    for (const auto& [edit, column] : {std::pair{ED_KZVERTEIL, "KZVERTEIL"}, std::pair{ED_kzpreise, "KZPREISE"}}) {
+        const QString code = QString(chosenCode(*edit));
+        TField& f = TA_Verrech->FieldByName(QLatin1String(column));
+        if (f.AsString().trimmed() != code)
+            f.SetAsString(code);
+    }
+    WritePriceProperties();
+    if (pending_.empty())
+        return;
+    // The activity prices are written with the definition: both stand or fall together.
+    TA_Verrech->CheckDatabase();
+    save_ = std::make_unique<table::CallerTransaction>(*TA_Verrech->GetDatabase());
+    TA_Verrech->SetCallerTransaction(save_.get());
+    for (const auto& [key, value] : pending_) {
+        TsStatement st(*TA_Verrech->GetDatabase(), QStringLiteral("update K_LEISTUNG set ") + key.second.toUpper() +
+                                                       QStringLiteral(" = :WERT where LEISTNR = :LEISTNR"));
+        st.SetParam(QStringLiteral("WERT"), sStrToFloatEx(value));
+        st.SetParam(QStringLiteral("LEISTNR"), key.first);
+        st.Execute(save_->transaction());
+    }
+}
+
+void TFVerrechnung::afterPost()
+{
+    if (save_)
+        save_->Commit();
+    dropSave();
+    pending_.clear();
+    const int verteilnr = fieldText(*TA_Verrech, QStringLiteral("VERTEILNR")).toInt();
+    if (fieldText(*TA_Verrech, QStringLiteral("KZVERTEIL")).trimmed() != QLatin1String("F") || verteilnr <= 0)
+        return;
+    rowsQuiet_ = true; // the save numbers the rows: no change of the definition
+    bool saved = false;
+    {
+        auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
+        saved = datamodule::DM_Vamo().SaveDistributionTable(verteilnr, *TA_CpyVerteil, *TA_Verteil);
+    }
+    if (saved)
+        loadDistributionRows();
+}
+
+void TFVerrechnung::dropSave()
+{
+    if (TA_Verrech)
+        TA_Verrech->SetCallerTransaction(nullptr);
+    save_.reset();
+}
+
+void TFVerrechnung::navBarClick(QObject* sender, bool& ok)
+{
+    const DefinitionBar bar{QStringLiteral("kverrechnung_611"), QStringLiteral("Verrechnung"), ED_Verrechnr->EditMask(),
+                            [this] { RecordDisplay(); }};
+    if (definitionBarClick(this, sender, *TA_Verrech, bar, ok) == QLatin1String("COPY")) {
+        loadDistributionRows();
+        RecordDisplay();
+    }
+}
+
+bool TFVerrechnung::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool plainTab = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+        if (watched == GR_Festwerte) {
+            if (k->key() == Qt::Key_Insert || k->key() == Qt::Key_F2 || k->key() == Qt::Key_F4) {
+                controls::runGuarded([this] { ktools::CallGridButton(GR_Festwerte, this); });
+                return true;
+            }
+            if (plainTab && GR_Preis->isEnabled()) {
+                GR_Preis->setFocus();
+                return true;
+            }
+        }
+        if (plainTab && (watched == GR_Festwerte || watched == GR_Preis || watched == GR_Detail)) {
+            controls::runGuarded([this] {
+                if (editing(*TA_Verrech))
+                    TA_Verrech->Post();
+                ED_Verrechnr->setFocus();
+            });
+            return true;
+        }
+    }
+    return TsForm::eventFilter(watched, e);
+}
+
+bool TFVerrechnung::FormCloseQuery()
+{
+    if (!askBeforeClosing(*TA_Verrech, ReturnValue))
+        return false;
+    TA_Verteil->Close();
+    TA_CpyVerteil->Close();
+    return true;
+}
+
+void TFVerrechnung::closeEvent(QCloseEvent* e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    TsForm::closeEvent(e);
+}
+
+} // namespace vamo::allocation

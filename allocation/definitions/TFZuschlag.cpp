@@ -1,0 +1,202 @@
+#include "allocation/definitions/TFZuschlag.h"
+
+#include "allocation/definitions/DefinitionActions.h"
+#include "allocation/definitions/SheetGrid.h"
+#include "allocation/definitions/SurchargeSheet.h"
+#include "allocation/selection/SelectionEditor.h"
+#include "framework/controls/ControlClasses.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/GridClasses.h"
+#include "framework/grid/GridModel.h"
+#include "framework/grid/TsDatagrid.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TableClasses.h"
+#include "framework/table/TsTable.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace vamo::allocation {
+
+namespace {
+
+bool editing(const TDataSet& ds) { return ds.Active() && (ds.State() == dsEdit || ds.State() == dsInsert); }
+
+QString sheetText(TMemTable& s, const char* name) { return s.FieldByName(QLatin1String(name)).AsString(); }
+
+} // namespace
+
+TFZuschlag::TFZuschlag(QWidget* owner) : TsForm(owner)
+{
+    controls::ensureControlClasses();
+    table::ensureTableClasses();
+    grid::ensureGridClasses();
+}
+
+TFZuschlag::~TFZuschlag()
+{
+    if (TA_Verrech) {
+        TA_Verrech->AfterScroll = nullptr;
+        TA_Verrech->BeforePost = nullptr;
+        if (editing(*TA_Verrech))
+            controls::runGuarded([this] { TA_Verrech->Cancel(); });
+    }
+}
+
+void TFZuschlag::bindFields(forms::ComponentBinder& b)
+{
+    b.bind(pNavBar1, QStringLiteral("pNavBar1"))
+        .bind(ED_Verrechnr, QStringLiteral("ED_Verrechnr"))
+        .bind(ED_Bezeich, QStringLiteral("ED_Bezeich"))
+        .bind(ED_Zuschart, QStringLiteral("ED_Zuschart"))
+        .bind(ED_Sendekoart, QStringLiteral("ED_Sendekoart"))
+        .bind(PC_Detail, QStringLiteral("PC_Detail"))
+        .bind(TS_Prozentsatz, QStringLiteral("TS_Prozentsatz"))
+        .bind(TS_Zuschlagsatz, QStringLiteral("TS_Zuschlagsatz"))
+        .bind(GR_Detailvar, QStringLiteral("GR_Detailvar"))
+        .bind(StatusBar1, QStringLiteral("StatusBar1"))
+        .bind(TA_Verrech, QStringLiteral("TA_Verrech"))
+        .bind(DS_Verrech, QStringLiteral("DS_Verrech"));
+}
+
+void TFZuschlag::FormCreate()
+{
+    setupDefinitionTable(*TA_Verrech, QLatin1Char('Z'));
+    GR_Detailvar->Designer = false;
+    loadSheet(*GR_Detailvar, surchargeSheetRows());
+    ED_Zuschart->OnComboChange = [this](TsCustomEdit*) { controls::runGuarded([this] { RecordDisplay(); }); };
+    // Choice rows show the line of their list that their stored value (or their preset) begins with; the group
+    // rows are drawn disabled.
+    grid::TsGridModel& model = *GR_Detailvar->gridModel();
+    model.OnCellText = [this, shown = model.OnCellText](const grid::TColumnEh& column, QString& text, QColor& foreground) {
+        if (shown)
+            shown(column, text, foreground);
+        TMemTable& s = *GR_Detailvar->Sheet();
+        if (sheetText(s, "readonly").startsWith(QLatin1Char('J')))
+            foreground = palette().color(QPalette::Disabled, QPalette::WindowText);
+        else if (column.FieldName == QLatin1String("Wert"))
+            text = ShownValue(s.FieldByName(QStringLiteral("ID")).AsInteger());
+    };
+    model.OnCellBackground = [this, background = model.OnCellBackground](const grid::TColumnEh& column, QColor& color) {
+        if (background)
+            background(column, color);
+        if (sheetText(*GR_Detailvar->Sheet(), "readonly").startsWith(QLatin1Char('J')))
+            color = palette().color(QPalette::Button);
+    };
+    GR_Detailvar->OnsButtonClick = [this](QWidget*, TMemTable&, QString&) {
+        controls::runGuarded([this] { EditRowSelection(); });
+    };
+    GR_Detailvar->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers modifiers) {
+        if ((key == Qt::Key_F2 || key == Qt::Key_F4) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+            bool opened = false;
+            controls::runGuarded([&] { opened = EditRowSelection(); });
+            if (opened)
+                key = 0;
+        } else if (key == Qt::Key_Cancel || (key == Qt::Key_Pause && (modifiers & Qt::ControlModifier))) {
+            key = 0; // Ctrl+Break
+            ED_Verrechnr->setFocus();
+        }
+    };
+    TA_Verrech->AfterScroll = [this](TDataSet&) { RecordDisplay(); };
+    TA_Verrech->BeforePost = [this](TDataSet&) {
+        const QString text = ED_Zuschart->Text().trimmed();
+        const QString code = text.isEmpty() ? ED_Zuschart->Items().value(0).left(1) : text.left(1);
+        if (TA_Verrech->FieldByName(QStringLiteral("KZVERTEIL")).AsString().trimmed() != code)
+            TA_Verrech->FieldByName(QStringLiteral("KZVERTEIL")).SetAsString(code);
+    };
+    pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) { navBarClick(sender, ok); };
+    addSaveShortcut(*this, *pNavBar1, *TA_Verrech);
+}
+
+void TFZuschlag::FormInit()
+{
+    TsForm::FormInit();
+    if (!TA_Verrech->Active())
+        TA_Verrech->Open();
+    const QString number = startNumber(StartValue);
+    if (!number.isEmpty())
+        TA_Verrech->Locate(QStringLiteral("VERRECHNR"), number);
+    RecordDisplay();
+}
+
+void TFZuschlag::RecordDisplay()
+{
+    if (displaying_ || !TA_Verrech->Active())
+        return;
+    displaying_ = true;
+    auto done = qScopeGuard([this] { displaying_ = false; });
+    PC_Detail->setCurrentWidget(ED_Zuschart->Text().trimmed().startsWith(QLatin1Char('P')) ? TS_Prozentsatz : TS_Zuschlagsatz);
+    showDefinitionAudit(*StatusBar1, *TA_Verrech);
+    GR_Detailvar->viewport()->update();
+}
+
+QString TFZuschlag::ShownValue(int id) const
+{
+    for (const DefinitionSheetRow& r : surchargeSheetRows())
+        if (r.id == id) {
+            const TField* f = TA_Verrech->Active() && !r.field.isEmpty() ? TA_Verrech->FindField(r.field) : nullptr;
+            const QString stored = f && !f->IsNull() ? f->AsString() : QString();
+            return surchargeShownValue(r.button, r.list, r.preset, r.button == 1 || r.button == 2 ? stored.trimmed() : stored);
+        }
+    return {};
+}
+
+bool TFZuschlag::EditRowSelection()
+{
+    TMemTable& s = *GR_Detailvar->Sheet();
+    if (s.IsEmpty() || sheetText(s, "Button").trimmed() != QLatin1String("5"))
+        return false;
+    const QString field = sheetText(s, "Feldname").trimmed();
+    if (surchargeSelectionKind(field).isNull())
+        return false;
+    const TField* f = TA_Verrech->FindField(field);
+    takeSelection(field, f ? f->AsString().trimmed() : QString());
+    return true;
+}
+
+void TFZuschlag::ED_REFKOART1ButtonClick(TsEdit* edit)
+{
+    if (edit && !surchargeSelectionKind(edit->DataField()).isNull())
+        takeSelection(edit->DataField(), edit->Text().trimmed());
+}
+
+void TFZuschlag::takeSelection(const QString& field, const QString& current)
+{
+    if (!TA_Verrech->Active() || TA_Verrech->IsEmpty())
+        return;
+    const QString chosen = EditSelection(this, surchargeSelectionKind(field), current);
+    if (chosen.isEmpty())
+        return; // cancelled: the old selection stays
+    if (!editing(*TA_Verrech))
+        TA_Verrech->Edit();
+    TA_Verrech->FieldByName(field).SetAsString(chosen);
+    GR_Detailvar->ReadFromDataSet();
+}
+
+void TFZuschlag::navBarClick(QObject* sender, bool& ok)
+{
+    const DefinitionBar bar{QStringLiteral("kzuschlag_405"), QStringLiteral("Zuschlag"), ED_Verrechnr->EditMask(),
+                            [this] { RecordDisplay(); }};
+    definitionBarClick(this, sender, *TA_Verrech, bar, ok);
+}
+
+bool TFZuschlag::FormCloseQuery() { return askBeforeClosing(*TA_Verrech, ReturnValue); }
+
+void TFZuschlag::closeEvent(QCloseEvent* e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    TsForm::closeEvent(e);
+}
+
+} // namespace vamo::allocation

@@ -1,0 +1,213 @@
+// Charging definitions: the price sheets built from a definition and its activity types and written back (pure),
+// and the form as the operator works it from the menu and from the allocation row editor's command.
+#include "DefinitionsMenu.h"
+
+#include "allocation/definitions/PriceSheet.h"
+#include "allocation/definitions/TFVerrechnung.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/table/TsTable.h"
+
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vamo;
+using namespace vamo::allocation;
+
+namespace {
+
+OfferedActivity activity(int n, bool used)
+{
+    OfferedActivity a;
+    a.leistnr = n;
+    a.bezeich = QStringLiteral("Leistung %1").arg(n);
+    for (int i = 0; i < priceColumns().size(); ++i)
+        a.prices.insert(priceColumns()[i], n * 10 + i + 1);
+    a.inSelection = used;
+    return a;
+}
+
+QStringList rowTexts(const std::vector<PriceSheetRow>& rows)
+{
+    QStringList out;
+    for (const PriceSheetRow& r : rows)
+        out << QStringList{QString::number(r.id), QString::number(r.parent), r.text, r.field, r.value}.join(u'|');
+    return out;
+}
+
+} // namespace
+
+TEST(ChargingSheet, RowsBySubKindPriceSettingAndOnePriceFlag)
+{
+    DefinitionValues definition{{"preisistvar", "1,5"}, {"preisistfix", "2"}, {"preisplanvar", "3"},
+                                {"preisplanfix", "4"},  {"preisaplanvar", "5"}, {"preisaplanfix", "6"},
+                                {"kznurpreise", "N"}};
+    const std::vector<OfferedActivity> activities{activity(1, true), activity(2, false)};
+    const QString all = QStringLiteral("Preise für alle Leistungen|k_verrech.kzlartpreise|");
+    const QString one = QStringLiteral("Leistung 1 Leistung 1|k_leistung.leistnr=1|JA - verwenden");
+    const QString two = QStringLiteral("Leistung 2 Leistung 2|k_leistung.leistnr=2|NEIN - nicht verwenden");
+    struct Case {
+        char kind, pricing;
+        const char* onePrice;
+        QStringList rows;
+    } cases[] = {
+        {'L', '2', "N",
+         {"201|0|" + all + "NEIN", "202|0|" + one, "203|202|Preis Ist variabel|k_leistung.preisistvar|11,00",
+          "204|202|Preis Ist fix|k_leistung.preisistfix|12,00", "205|202|Preis Plan variabel|k_leistung.preisplanvar|13,00",
+          "206|202|Preis Plan fix|k_leistung.preisplanfix|14,00",
+          "207|202|Preis Alternativ-Plan variabel|k_leistung.preisaplanvar|15,00",
+          "208|202|Preis Alternativ-Plan fix|k_leistung.preisaplanfix|16,00", "209|0|" + two}},
+        {'L', '1', "J",
+         {"201|0|" + all + "JA", "202|201|Preis Ist variabel|k_verrech.preisistvar|1,50",
+          "203|201|Preis Ist fix|k_verrech.preisistfix|2,00", "204|0|" + one, "205|0|" + two}},
+        {'L', '1', "",
+         {"201|0|" + all + "NEIN", "202|0|" + one, "203|202|Preis Ist variabel|k_leistung.preisistvar|11,00",
+          "204|202|Preis Ist fix|k_leistung.preisistfix|12,00", "205|0|" + two}},
+        {'L', '3', "J",
+         {"201|0|" + all + "JA", "202|0|Nur Preise kalkulieren|k_verrech.KZNURPREISE|NEIN", "203|0|" + one,
+          "204|0|" + two}},
+        {'F', '2', "N",
+         {"201|200|Ist variabel|preisistvar|1,50", "202|200|Ist fix|preisistfix|2,00",
+          "203|200|Plan variabel|preisplanvar|3,00", "204|200|Plan fix|preisplanfix|4,00",
+          "205|200|Alternativ-Plan variabel|preisaplanvar|5,00", "206|200|Alternativ-Plan fix|preisaplanfix|6,00"}},
+        {'F', '3', "N", {"201|0|Nur Preise kalkulieren|KZNURPREISE|NEIN"}},
+    };
+    for (const Case& c : cases) {
+        definition.insert(QStringLiteral("kzlartpreise"), QString::fromLatin1(c.onePrice));
+        EXPECT_EQ(rowTexts(BuildPriceProperties(QLatin1Char(c.kind), QLatin1Char(c.pricing), definition, activities)), c.rows)
+            << c.kind << c.pricing << c.onePrice;
+    }
+}
+
+TEST(ChargingSheet, WriteBackKeepsTheActivityTypesTheSheetDoesNotList)
+{
+    const auto row = [](int id, const char* field, const char* value) {
+        PriceSheetRow r;
+        r.id = id;
+        r.field = QString::fromLatin1(field);
+        r.value = QString::fromUtf8(value);
+        return r;
+    };
+    const std::vector<PriceSheetRow> sheet{row(201, "k_verrech.kzlartpreise", "NEIN"),
+                                           row(202, "k_leistung.leistnr=2", "JA - verwenden"),
+                                           row(203, "k_leistung.preisistvar", "7,25"),
+                                           row(204, "k_leistung.leistnr=4", "NEIN - nicht verwenden"),
+                                           row(205, "k_leistung.preisistvar", "9")};
+    const PriceWrite w = WritePriceProperties(QLatin1Char('L'), QLatin1Char('2'), sheet, QStringLiteral("1-5,7"));
+    EXPECT_EQ(w.definition, (QList<QPair<QString, QString>>{{"kzlartpreise", "N"}}));
+    EXPECT_TRUE(w.setsActivities);
+    EXPECT_EQ(w.activityList, QStringLiteral("2,1,3,5,7"));
+    ASSERT_EQ(w.prices.size(), 1u); // the price below the unused activity type goes nowhere
+    EXPECT_EQ(w.prices[0].leistnr, 2);
+    EXPECT_EQ(w.prices[0].column, QStringLiteral("preisistvar"));
+    EXPECT_EQ(w.prices[0].value, QStringLiteral("7,25"));
+
+    const std::vector<PriceSheetRow> fixed{row(201, "preisistvar", "1,5"), row(202, "KZNURPREISE", "JA")};
+    EXPECT_EQ(WritePriceProperties(QLatin1Char('F'), QLatin1Char('1'), fixed, QStringLiteral("1")).definition,
+              (QList<QPair<QString, QString>>{{"preisistvar", "1,5"}, {"kznurpreise", "J"}}));
+    EXPECT_FALSE(WritePriceProperties(QLatin1Char('F'), QLatin1Char('1'), fixed, {}).setsActivities);
+    EXPECT_TRUE(WritePriceProperties(QLatin1Char('F'), QLatin1Char('3'), fixed, {}).definition.isEmpty());
+}
+
+TEST(ChargingSheet, ActivitySelectionMerge)
+{
+    struct Case {
+        const char* old;
+        QSet<int> listed;
+        QList<int> chosen;
+        const char* merged;
+    } cases[] = {
+        {"1,3", {1, 2}, {1}, "1,3"},       {"1-5", {3}, {}, "1-2,4-5"}, {"", {1, 2}, {2}, "2"},
+        {"x,7", {7}, {}, "x"},             {"1,3", {}, {}, "1,3"},      {"2-3", {2, 3}, {2, 3}, "2,3"},
+        {"1-3", {1, 3}, {}, "2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mergeActivitySelection(QString::fromLatin1(c.old), c.listed, c.chosen), QString::fromLatin1(c.merged))
+            << c.old;
+}
+
+namespace {
+
+class ChargingForm : public vamo::allocation::test::DefinitionsMenu {
+protected:
+    static constexpr const char* kStart = "verrechnr=1\r\nktnr=K100\r\nkoartnr=4000";
+    QString price(int leistnr, const char* column)
+    {
+        return client.value(QStringLiteral("select ") + QLatin1String(column) + QStringLiteral(" from k_leistung where leistnr = ?"),
+                            {leistnr})
+            .toString();
+    }
+};
+
+} // namespace
+
+TEST_F(ChargingForm, FromTheMenuASaveKeepsTheActivitySelection)
+{
+    fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
+        EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).AsInteger(), 1);
+        EXPECT_EQ(f.PC_Mengen->currentWidget(), f.TS_Leistung);
+        // No start account: no activity type is offered.
+        EXPECT_EQ(sheet(*f.GR_Detail), (QStringList{"201|0|Preise für alle Leistungen|k_verrech.kzlartpreise|NEIN"}));
+        setValue(*f.GR_Detail, 201, QStringLiteral("JA"));
+        EXPECT_EQ(sheet(*f.GR_Detail).value(1), QStringLiteral("202|201|Preis Ist variabel|k_verrech.preisistvar|0,00"));
+        f.ED_bezeich->setFocus();
+        f.ED_bezeich->selectAll();
+        QTest::keyClicks(f.ED_bezeich, QStringLiteral("Neu"));
+        QTest::keyClick(f.ED_bezeich, Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(f.TA_Verrech->State(), dsBrowse);
+    });
+    EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Neu"));
+    EXPECT_EQ(stored(QStringLiteral("kzlartpreise")), QStringLiteral("J"));
+    EXPECT_EQ(stored(QStringLiteral("refleistnr")), QStringLiteral("1,3"));
+}
+
+TEST_F(ChargingForm, ActivityPricesAreWrittenWithTheDefinitionsSaveOnly)
+{
+    const QString before = price(1, "preisistvar");
+    // Typed, then the form closed without saving: K_LEISTUNG keeps its price.
+    answers = {int(mrNo)};
+    EXPECT_EQ(byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QString::fromLatin1(kStart), [&](TFVerrechnung& f) {
+                  EXPECT_EQ(sheet(*f.GR_Detail).mid(0, 3),
+                            (QStringList{"201|0|Preise für alle Leistungen|k_verrech.kzlartpreise|NEIN",
+                                         "202|0|Leistung 1 Leistung 1|k_leistung.leistnr=1|JA - verwenden",
+                                         "203|202|Preis Ist variabel|k_leistung.preisistvar|2,00"}));
+                  EXPECT_EQ(sheet(*f.GR_Detail).last(), QStringLiteral("209|0|Leistung 2 Leistung 2|k_leistung.leistnr=2|NEIN - nicht verwenden"));
+                  setValue(*f.GR_Detail, 203, QStringLiteral("7,5"));
+                  // Using activity type 2 rebuilds the sheet: the typed price stays, 2 gets its price rows.
+                  setValue(*f.GR_Detail, 209, QStringLiteral("JA - verwenden"));
+                  EXPECT_EQ(sheet(*f.GR_Detail).value(2), QStringLiteral("203|202|Preis Ist variabel|k_leistung.preisistvar|7,50"));
+                  EXPECT_EQ(sheet(*f.GR_Detail).value(9), QStringLiteral("210|209|Preis Ist variabel|k_leistung.preisistvar|4,00"));
+                  EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+                  EXPECT_EQ(price(1, "preisistvar"), before);
+              }),
+              QStringLiteral("1"));
+    EXPECT_EQ(price(1, "preisistvar"), before);
+    EXPECT_EQ(stored(QStringLiteral("refleistnr")), QStringLiteral("1,3"));
+
+    // Typed and saved: the price and the selection are stored.
+    byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QString::fromLatin1(kStart), [&](TFVerrechnung& f) {
+        setValue(*f.GR_Detail, 203, QStringLiteral("7,5"));
+        setValue(*f.GR_Detail, 209, QStringLiteral("JA - verwenden"));
+        QTest::keyClick(f.GR_Detail, Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_DOUBLE_EQ(price(1, "preisistvar").toDouble(), 7.5);
+    EXPECT_EQ(stored(QStringLiteral("refleistnr")), QStringLiteral("1,2,3"));
+}
+
+TEST_F(ChargingForm, AnEmptySubKindShowsFixedValuesAndStoresF)
+{
+    client.exec(QStringLiteral("update k_verrech set kzverteil = null, kzpreise = '3', kznurpreise = 'N' "
+                               "where kzverrech = 'R' and verrechnr = 1"));
+    byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QStringLiteral("verrechnr=1"), [&](TFVerrechnung& f) {
+        EXPECT_EQ(f.ED_KZVERTEIL->QLineEdit::text(), QStringLiteral("F-Festwert"));
+        EXPECT_EQ(f.PC_Mengen->currentWidget(), f.TS_Festwerte);
+        EXPECT_FALSE(f.GR_Preis->isEnabled());
+        EXPECT_EQ(sheet(*f.GR_Preis), (QStringList{"201|0|Nur Preise kalkulieren|KZNURPREISE|NEIN"}));
+        f.TA_Verrech->Edit();
+        QTest::keyClick(f.ED_bezeich, Qt::Key_S, Qt::ControlModifier);
+        settle();
+    });
+    EXPECT_EQ(stored(QStringLiteral("kzverteil")), QStringLiteral("F"));
+}

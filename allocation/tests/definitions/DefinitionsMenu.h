@@ -1,0 +1,98 @@
+#pragma once
+// The definitions client behind the program's main window and the shipped menu: a definition form is opened by its
+// menu line or, as the allocation row editor opens it, modally by its command with a start text; its property
+// sheets are read row by row and written as their value editor does.
+#include "DefinitionsClient.h"
+
+#include "../AllocationMenu.h"
+
+#include "allocation/definitions/SheetGrid.h"
+#include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
+#include "framework/grid/TsDatagrid.h"
+
+#include <QCoreApplication>
+
+namespace vamo::allocation::test {
+
+class DefinitionsMenu : public DefinitionsClient {
+protected:
+    void SetUp() override
+    {
+        DefinitionsClient::SetUp();
+        menu = openShippedMenu();
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        DefinitionsClient::TearDown();
+    }
+    static void settle(int rounds = 10)
+    {
+        for (int i = 0; i < rounds; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Opens the form of the menu line and drives it while it shows.
+    template <class F>
+    void fromMenu(const QString& caption, const std::function<void(F&)>& drive)
+    {
+        bool driven = false;
+        ASSERT_TRUE(menu->choose(caption, QString::fromLatin1(F::staticMetaObject.className()).section(QStringLiteral("::"), -1),
+                                 [&](forms::TsForm& f) {
+                                     auto* form = qobject_cast<F*>(&f);
+                                     ASSERT_NE(form, nullptr);
+                                     driven = true;
+                                     drive(*form);
+                                 }));
+        EXPECT_TRUE(driven) << shown.join(u'\n').toStdString();
+    }
+    // Opens the form modally through the dispatcher with the start text; its return value.
+    template <class F>
+    QString byCommand(const QString& command, const QString& start, const std::function<void(F&)>& drive)
+    {
+        bool seen = false;
+        const QString result = driveModal<F>(
+            [&] { return BasisDefs().ExecuteCommand(nullptr, nullptr, nullptr, 0, command, 1, start); },
+            [](F& f) { return f.TA_Verrech->Active(); },
+            [&](F& f) {
+                f.activateWindow();
+                settle();
+                drive(f);
+                settle();
+            },
+            &seen);
+        EXPECT_TRUE(seen) << shown.join(u'\n').toStdString();
+        return result;
+    }
+
+    // "ID|parent|text|field|value" of every row of a sheet.
+    static QStringList sheet(grid::TsDatagrid& grid)
+    {
+        QStringList out;
+        for (const DefinitionSheetRow& r : sheetRows(grid))
+            out << QStringList{QString::number(r.id), QString::number(r.parent), r.text, r.field, r.value}.join(u'|');
+        return out;
+    }
+    // Writes a value into the sheet row with that ID, as its value editor does.
+    static void setValue(grid::TsDatagrid& grid, int id, const QString& value)
+    {
+        TMemTable& s = *grid.Sheet();
+        ASSERT_TRUE(s.Locate(QStringLiteral("ID"), id)) << id;
+        s.Edit();
+        s.FieldByName(QStringLiteral("Wert")).SetAsString(value);
+        s.Post();
+        settle();
+    }
+    QString stored(const QString& column, QChar kind = QLatin1Char('R'), int number = 1)
+    {
+        return client.value(QStringLiteral("select ") + column + QStringLiteral(" from k_verrech where kzverrech = ? and verrechnr = ?"),
+                            {QString(kind), number})
+            .toString()
+            .trimmed();
+    }
+
+    std::unique_ptr<vamo::test::MenuWindow> menu;
+};
+
+} // namespace vamo::allocation::test

@@ -1,0 +1,138 @@
+// Surcharge definitions: the sheet's rows and what its choice rows show (pure), and the form from the menu with
+// the reference selection editor on a selection row and the surcharge kind stored on saving.
+#include "DefinitionsMenu.h"
+
+#include "allocation/definitions/SurchargeSheet.h"
+#include "allocation/definitions/TFZuschlag.h"
+#include "allocation/selection/TKSelektion.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TsTable.h"
+
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vamo;
+using namespace vamo::allocation;
+
+TEST(SurchargeSheet, ChoiceRowsShowTheLineOfTheirValueOrPreset)
+{
+    const QStringList shares{QStringLiteral(" - fixe/variable - Kostenanteile"), QStringLiteral("F - nur fixe Kostenanteile"),
+                             QStringLiteral("V - nur variable Kostenanteile")};
+    struct Case {
+        int button;
+        const char* preset;
+        const char* stored;
+        QString shown;
+    } cases[] = {
+        {1, "NEIN", "", "NEIN"},  {1, "JA", "", "JA"},  {1, "JA", "N", "NEIN"}, {1, "", "J", "JA"},
+        {1, "", "", "JA"},        {1, "JA", "X", ""},   {2, "", "", shares[0]}, {2, "", "F", shares[1]},
+        {2, "", "V", shares[2]},  {2, "", "X", ""},     {0, "", "12,5", "12,5"}, {5, "", "100-200", "100-200"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(surchargeShownValue(c.button, shares, QString::fromLatin1(c.preset), QString::fromLatin1(c.stored)), c.shown)
+            << c.button << c.preset << c.stored;
+}
+
+TEST(SurchargeSheet, TheTwentyOneRowsAndTheKindsOfTheirSelections)
+{
+    const auto& rows = surchargeSheetRows();
+    ASSERT_EQ(rows.size(), 21u);
+    QStringList selections;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].id, int(201 + i));
+        if (rows[i].button == 5)
+            selections << QString::number(rows[i].id) + QLatin1Char(':') + QString(surchargeSelectionKind(rows[i].field));
+    }
+    EXPECT_EQ(selections, (QStringList{"210:A", "211:K", "213:T", "217:A", "218:K", "220:T"}));
+    EXPECT_EQ(surchargeSelectionKind(QStringLiteral("SENDEKOART")), QLatin1Char('A'));
+    EXPECT_TRUE(surchargeSelectionKind(QStringLiteral("KZREFKST1")).isNull());
+    EXPECT_TRUE(rows[7].readOnly && rows[14].readOnly); // the two group rows
+    EXPECT_EQ(rows[7].text, QStringLiteral("Gemeinkostendefinition"));
+    EXPECT_EQ(rows[14].parent, 200);
+    EXPECT_EQ(rows[15].parent, 215);
+}
+
+namespace {
+
+class SurchargeForm : public vamo::allocation::test::DefinitionsMenu {
+protected:
+    // The text the grid shows in the value cell of the sheet row with that ID.
+    static QString cellText(TFZuschlag& f, int id)
+    {
+        grid::TsDatagrid& g = *f.GR_Detailvar;
+        TMemTable& s = *g.Sheet();
+        if (!s.Locate(QStringLiteral("ID"), id))
+            return QStringLiteral("<no row>");
+        const int row = s.RecNo() - 1;
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (g.gridModel()->Column(c).FieldName == QLatin1String("Wert"))
+                return g.model()->data(g.model()->index(row, c), Qt::DisplayRole).toString();
+        return QStringLiteral("<no column>");
+    }
+};
+
+} // namespace
+
+TEST_F(SurchargeForm, FromTheMenuTheSheetShowsTheDefinitionAndF2EditsTheCostCentres)
+{
+    bool selectionSeen = false;
+    fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+        EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).AsInteger(), 1);
+        EXPECT_EQ(f.PC_Detail->currentWidget(), f.TS_Zuschlagsatz);
+        EXPECT_EQ(cellText(f, 201), QStringLiteral("NEIN"));
+        EXPECT_EQ(cellText(f, 209), QStringLiteral(" - fixe/variable - Kostenanteile"));
+        EXPECT_EQ(cellText(f, 211), QStringLiteral("100"));
+        EXPECT_EQ(cellText(f, 212), QStringLiteral("JA"));
+
+        // F2 on the cost-centre row opens the editor for cost centres with the row's selection; "&Alle" is taken.
+        TMemTable& s = *f.GR_Detailvar->Sheet();
+        ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 211));
+        f.GR_Detailvar->setFocus();
+        QChar kind;
+        QString given;
+        vamo::allocation::test::driveModal<TKSelektion>(
+            [&] {
+                QTest::keyClick(f.GR_Detailvar, Qt::Key_F2);
+                return QString();
+            },
+            [](TKSelektion& d) { return d.TA_Auswahl->Active(); },
+            [&](TKSelektion& d) {
+                kind = d.AccountKind;
+                given = d.SelectionText;
+                QTest::mouseClick(d.RB_Alle, Qt::LeftButton, {}, QPoint(5, d.RB_Alle->height() / 2));
+                QTest::mouseClick(d.pNavBar1->findChild<QToolButton*>(QStringLiteral("SAVE")), Qt::LeftButton);
+            },
+            &selectionSeen);
+        settle();
+        EXPECT_EQ(kind, QLatin1Char('K'));
+        EXPECT_EQ(given, QStringLiteral("100"));
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        EXPECT_EQ(cellText(f, 211), QStringLiteral("1-999999999999"));
+        QTest::keyClick(f.GR_Detailvar, Qt::Key_S, Qt::ControlModifier);
+        settle();
+    });
+    EXPECT_TRUE(selectionSeen);
+    EXPECT_EQ(stored(QStringLiteral("refkst1"), QLatin1Char('Z')), QStringLiteral("1-999999999999"));
+}
+
+TEST_F(SurchargeForm, ChoosingTheOverheadRateStoresG)
+{
+    client.exec(QStringLiteral("update k_verrech set kzverteil = null where kzverrech = 'Z' and verrechnr = 1"));
+    fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+        EXPECT_EQ(f.ED_Zuschart->QLineEdit::text(), QStringLiteral("Prozentsatz"));
+        EXPECT_EQ(f.PC_Detail->currentWidget(), f.TS_Prozentsatz);
+        f.ED_Zuschart->setFocus();
+        QTest::keyClick(f.ED_Zuschart, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(f.ED_Zuschart, Qt::Key_Down);
+        QTest::keyClick(f.ED_Zuschart, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(f.ED_Zuschart->QLineEdit::text(), QStringLiteral("Gemeinkosten-Zuschlagsatz"));
+        EXPECT_EQ(f.PC_Detail->currentWidget(), f.TS_Zuschlagsatz);
+        QTest::keyClick(f.ED_Zuschart, Qt::Key_S, Qt::ControlModifier);
+        settle();
+    });
+    EXPECT_EQ(stored(QStringLiteral("kzverteil"), QLatin1Char('Z')), QStringLiteral("G"));
+}
