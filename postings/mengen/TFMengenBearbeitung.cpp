@@ -21,6 +21,7 @@
 #include "postings/ComboKeys.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/ControlEnabling.h"
+#include "shell/ktools/GridButton.h"
 #include "shell/ktools/GridHelpers.h"
 #include "shell/ktools/PeriodCombos.h"
 #include "shell/ktools/Periods.h"
@@ -157,6 +158,10 @@ void TFMengenBearbeitung::FormCreate()
         checkReceiver(typed);
         value = typed;
     };
+    GR_LV->OnEditButtonClick = [this](grid::TsGrid&, const grid::TColumnEh& column) {
+        if (column.FieldName.compare(QLatin1String("empfktnr"), Qt::CaseInsensitive) == 0)
+            controls::runGuarded([this] { lookupReceiver(); });
+    };
     GR_LV->OnsEditModify = [this](grid::TsGrid&, int, const grid::TColumnEh& column, bool& enabled) {
         if (column.FieldName.compare(QLatin1String("istmenge"), Qt::CaseInsensitive) == 0 && ActualFromCapture)
             enabled = false;
@@ -214,10 +219,12 @@ void TFMengenBearbeitung::FormCreate()
                         QStringLiteral("kmengenbearbeitung_547"), {});
             throw EAbort();
         }
+        // Written before the row leaves its edit: a failing write keeps it in edit with the error shown.
+        writeReceiver();
     };
     TA_Menge->AfterPost = [this](TDataSet&) {
         if (!loading_)
-            writeReceiver();
+            showSavedReceiver();
     };
     TA_Menge->AfterScroll = [this](TDataSet&) {
         if (!loading_)
@@ -475,6 +482,24 @@ void TFMengenBearbeitung::NewReceiver()
     for (int i = 0; i < int(GR_LV->Columns().size()); ++i)
         if (const grid::TColumnEh* c = GR_LV->ShownColumn(i); c && c->FieldName.compare(QLatin1String("empfktnr"), Qt::CaseInsensitive) == 0)
             GR_LV->SetSelectedIndex(i);
+    lookupReceiver();
+}
+
+// The lookup list of the receiver column; the chosen account passes the checks of a typed receiver.
+void TFMengenBearbeitung::lookupReceiver()
+{
+    const grid::TColumnEh* column = ktools::GridColumnByField(*GR_LV, QStringLiteral("empfktnr"));
+    if (!column || !TA_Menge->Active())
+        return;
+    const QStringList lines = ktools::GridButtonStartLines(column->PickList, text(*TA_Menge, "empfktnr"));
+    QString chosen = ktools::GridButtonAnswerValue(
+        BasisDefs().ExecuteCommand(this, GR_LV, nullptr, 0, QStringLiteral("zqGridBtn.dll"), 1, lines.join(QStringLiteral("\r\n"))));
+    if (chosen.trimmed().isEmpty())
+        return;
+    if (!editing(TA_Menge))
+        TA_Menge->Edit();
+    checkReceiver(chosen);
+    TA_Menge->FieldByName(QStringLiteral("empfktnr")).SetAsString(chosen);
 }
 
 void TFMengenBearbeitung::checkReceiver(QString& typed)
@@ -526,8 +551,7 @@ bool TFMengenBearbeitung::SaveReceiver()
     return !editing(TA_Menge);
 }
 
-// The quantity row of kind L and the presets row of the receiver in one transaction; then the tree is reloaded and
-// opened down to the receiver.
+// The quantity row of kind L and the presets row of the receiver in one transaction.
 void TFMengenBearbeitung::writeReceiver()
 {
     const QString ktnr = text(*TA_Menge, "ktnr");
@@ -562,7 +586,14 @@ void TFMengenBearbeitung::writeReceiver()
                  keys);
         tr.Commit();
     }
-    const QString node = QStringLiteral("L%1S%2%3").arg(leistnr).arg(ktnr, empfktnr);
+}
+
+// After the post: the tree is reloaded and opened down to the saved receiver.
+void TFMengenBearbeitung::showSavedReceiver()
+{
+    const QString node = QStringLiteral("L%1S%2%3")
+                             .arg(TA_Menge->FieldByName(QStringLiteral("leistnr")).AsInteger())
+                             .arg(text(*TA_Menge, "ktnr"), text(*TA_Menge, "empfktnr"));
     loading_ = true;
     LoadTree();
     loading_ = false;
@@ -643,8 +674,14 @@ void TFMengenBearbeitung::DeleteInTree()
         keys.push_back({QStringLiteral("empfktnr"), empfktnr});
         cond += QStringLiteral(" and empfktnr = :empfktnr");
     }
+    const auto reached = [this](const QString& point) {
+        if (Hook)
+            Hook(point);
+    };
     exec(tr, db, QStringLiteral("delete from k_leistvor where ") + cond, keys);
+    reached(QStringLiteral("presets deleted"));
     exec(tr, db, QStringLiteral("delete from k_mengen where satzart = \"L\" and ") + cond, keys);
+    reached(QStringLiteral("before commit"));
     tr.Commit();
     const QString current = treeField("parent");
     LoadTree();

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QCloseEvent;
 class QLabel;
 class QStatusBar;
@@ -53,6 +55,9 @@ public:
     int SelectedMonat() const;
     QString StatusText() const;
     bool SingleMode() const { return single_; }
+    // Called inside the transaction of a delete in the tree: "presets deleted" between its two statements,
+    // "before commit".
+    std::function<void(const QString& point)> Hook;
 
     grid::TsNavBar* NV_Lart = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -86,6 +91,8 @@ private:
     void showChangeInfo();
     void checkReceiver(QString& text);
     void writeReceiver();
+    void showSavedReceiver();
+    void lookupReceiver();
     void openNode(const QString& owner);
     QString lookup(QWidget* below, const QString& ret, const QString& dialog);
     bool FormCloseQuery();

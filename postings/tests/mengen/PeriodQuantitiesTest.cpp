@@ -274,3 +274,38 @@ TEST_F(PeriodQuantities, CloseQuestionNoWritesNothingAndAStartValueWithoutReceiv
     open(QStringLiteral("ktnr=K100\r\nleistnr=1"), [&](TKMengenProPeriode& f) { driven = f.isVisible(); });
     EXPECT_FALSE(driven);
 }
+
+TEST_F(PeriodQuantities, AFailingWriteWritesNothingAndKeepsThePresetsRowInEdit)
+{
+    // The write of period 12 (202506) fails: neither the 13 rows nor the presets row are written.
+    client.exec(QStringLiteral("create exception MENGEN_TEST_FEHLER 'Testfehler'"));
+    client.db().ExecuteImmediate(QStringLiteral("create trigger MENGEN_TEST_BI for K_MENGEN active before insert position 5 as "
+                                                "begin if (new.MONAT = 202506 and new.PLANMENGE = 9) then exception MENGEN_TEST_FEHLER; end"));
+    const auto before = rows("L", 1);
+    ASSERT_TRUE(open(QStringLiteral("ktnr=K100\r\nleistnr=1\r\nempfktnr=K200"), [&](TKMengenProPeriode& f) {
+        choose(f.ED_Einstell, 1); // Z-Zuweisen
+        choose(f.ED_VonPeriode, 0);
+        choose(f.ED_BisPeriode, 11);
+        QTest::keyClicks(f.ED_Planges, QStringLiteral("9"));
+        answers = {mrNo};
+        QTest::mouseClick(f.SB_Berechnen, Qt::LeftButton);
+        messages.clear();
+        save(f);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("Testfehler"))) << messages[0].toStdString();
+        EXPECT_TRUE(f.TA_Vorgab->State() == dsEdit || f.TA_Vorgab->State() == dsInsert);
+        EXPECT_EQ(rows("L", 1), before);
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTVOR where LEISTNR = 1")).toInt(), 0);
+        // Another quantity goes through.
+        messages.clear();
+        f.ED_Planges->SetText(QString());
+        QTest::keyClicks(f.ED_Planges, QStringLiteral("6"));
+        answers = {mrNo};
+        QTest::mouseClick(f.SB_Berechnen, Qt::LeftButton);
+        messages.clear();
+        save(f);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    }));
+    EXPECT_EQ(rows("L", 1).size(), 15u);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTVOR where LEISTNR = 1")).toInt(), 1);
+}

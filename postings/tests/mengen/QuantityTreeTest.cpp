@@ -326,3 +326,117 @@ TEST_F(QuantityTree, WithoutActivityTypesTheFormSaysSoAndCloses)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_195|Sie haben noch keine Leistungsarten"))) << messages[0].toStdString();
 }
+
+TEST_F(QuantityTree, KeysStartANewReceiverWithItsLookupList)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
+        f.ED_Periode->SelectItem(1); // 202408: no receivers yet
+        QApplication::processEvents();
+        f.PageControl1->setCurrentWidget(f.TS_Mengen);
+        QApplication::setActiveWindow(f.window());
+        struct Case {
+            const char* name;
+            int key;
+            bool toReceiverColumn;
+        };
+        // Enter only on an empty receiver cell, F4 only in the receiver column.
+        const Case keys[] = {{"Insert", Qt::Key_Insert, false}, {"F2", Qt::Key_F2, false}, {"F4", Qt::Key_F4, true},
+                             {"Enter", Qt::Key_Return, false}};
+        for (const Case& c : keys) {
+            f.TA_Menge->Cancel();
+            ASSERT_TRUE(f.TA_Menge->IsEmpty()) << c.name;
+            f.GR_LV->setFocus();
+            f.GR_LV->SetSelectedIndex(c.toReceiverColumn ? column(f.GR_LV, "empfktnr") : column(f.GR_LV, "planmenge"));
+            commands.clear();
+            key(f.GR_LV, c.key);
+            EXPECT_EQ(f.TA_Menge->State(), dsInsert) << c.name;
+            EXPECT_EQ(f.GR_LV->SelectedIndex(), column(f.GR_LV, "empfktnr")) << c.name;
+            EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("monat")).AsInteger(), 202408) << c.name;
+            ASSERT_EQ(commands.size(), 1) << c.name;
+            EXPECT_EQ(commands[0], QStringLiteral("zqGridBtn.dll|Return=EMPFKTNR=KTNR\r\nDialog=KTNR")) << c.name;
+        }
+        // The account chosen in the lookup list passes the checks of a typed one.
+        f.TA_Menge->Cancel();
+        f.GR_LV->setFocus();
+        messages.clear();
+        lookupAnswer = QStringLiteral("EMPFKTNR=K300");
+        key(f.GR_LV, Qt::Key_Insert);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_812|"))) << messages[0].toStdString();
+        EXPECT_TRUE(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString().trimmed().isEmpty());
+        f.TA_Menge->Cancel();
+        messages.clear();
+        lookupAnswer = QStringLiteral("EMPFKTNR=K100");
+        key(f.GR_LV, Qt::Key_F2);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnrbez")).AsString().trimmed(), QStringLiteral("Werk"));
+        f.TA_Menge->Cancel();
+    });
+}
+
+TEST_F(QuantityTree, NewSenderFromTheTreeIsRegisteredOnceAndSaysSoForAKnownOne)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1")));
+        QApplication::setActiveWindow(f.window());
+        f.GR_Auswahl->setFocus();
+        lookupAnswer = QStringLiteral("ktnr=K100");
+        key(f.GR_Auswahl, Qt::Key_Insert);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], QStringLiteral("KMENGENBEARBEITUNG_103|Der Sender ist bereits vorhanden!"));
+        ASSERT_EQ(commands.size(), 1);
+        EXPECT_TRUE(commands[0].startsWith(QStringLiteral("zqGridBtn.dll|Return="))) << commands[0].toStdString();
+        EXPECT_TRUE(commands[0].contains(QStringLiteral("\r\nDialog=ktnr\r\n"))) << commands[0].toStdString();
+        messages.clear();
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1")));
+        lookupAnswer = QStringLiteral("ktnr=K200");
+        key(f.GR_Auswahl, Qt::Key_Insert);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("OWNER")).AsString().trimmed(), QStringLiteral("L1SK200"));
+        EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("funktion")).AsString().trimmed(), QStringLiteral("Sender-Kst. 200"));
+        // Enter on the new sender opens its (empty) receivers.
+        key(f.GR_Auswahl, Qt::Key_Return);
+        EXPECT_EQ(f.PageControl1->currentWidget(), f.TS_Mengen);
+        EXPECT_EQ(f.TA_Vrk.ktnr, QStringLiteral("K200"));
+        EXPECT_TRUE(f.TA_Menge->IsEmpty());
+    });
+    EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where SATZART = 'L' and KTNR = 'K200' and LEISTNR = 1")), 1);
+}
+
+TEST_F(QuantityTree, AFailingWriteKeepsTheReceiverRowInItsEditWithTheErrorShown)
+{
+    client.exec(QStringLiteral("create exception MENGEN_TEST_FEHLER 'Testfehler'"));
+    client.db().ExecuteImmediate(QStringLiteral("create trigger MENGEN_TEST_BI for K_MENGEN active before insert position 5 as "
+                                                "begin if (new.PLANMENGE = 13) then exception MENGEN_TEST_FEHLER; end"));
+    fromMenu([&](TFMengenBearbeitung& f) {
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
+        f.ED_Periode->SelectItem(0);
+        QApplication::processEvents();
+        f.PageControl1->setCurrentWidget(f.TS_Mengen);
+        QApplication::setActiveWindow(f.window());
+        f.GR_LV->setFocus();
+        lookupAnswer = QStringLiteral("EMPFKTNR=K100");
+        key(f.GR_LV, Qt::Key_Insert);
+        ASSERT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
+        f.GR_LV->SetSelectedIndex(column(f.GR_LV, "planmenge"));
+        f.TA_Menge->FieldByName(QStringLiteral("planmenge")).SetAsFloat(13);
+        messages.clear();
+        f.NV_Empf->Click(QStringLiteral("SAVE"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("Testfehler"))) << messages[0].toStdString();
+        EXPECT_EQ(f.TA_Menge->State(), dsInsert);
+        EXPECT_FALSE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K100")));
+        EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 0);
+        // Another quantity goes through.
+        messages.clear();
+        f.TA_Menge->FieldByName(QStringLiteral("planmenge")).SetAsFloat(14);
+        f.NV_Empf->Click(QStringLiteral("SAVE"));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_Menge->State(), dsBrowse);
+        EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("OWNER")).AsString().trimmed(), QStringLiteral("L1SK100K100"));
+    });
+    EXPECT_EQ(count(QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100' and PLANMENGE = 14")), 1);
+    EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
+}

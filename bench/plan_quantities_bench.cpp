@@ -1,0 +1,216 @@
+// Plan editing per account and the activity quantity tree on a large client: 2,000,000 cost lines over 2,000
+// accounts and 1,000,000 quantity rows (kind L, 2,000 senders of two activity types, 42 receivers each, twelve
+// months). Two measurements:
+// - scrolling 100 accounts in "Plan - Bearbeitung" (each move loads the account's plan rows) against the same
+//   scrolling on a client of 2,000 lines over two accounts (the same density per account); target: at most twice
+//   the time per account;
+// - the tree load of "Mengen - Bearbeitung" against a raw grouped select of the same sums (per activity type,
+//   sender and receiver over the fiscal year) on the large client in the same run; target: at most twice.
+//   plan_quantities_bench [lines]
+#include "bench/BenchSupport.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/MemTable.h"
+#include "framework/db/ForcedWrites.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/table/TsTable.h"
+#include "postings/PostingsForms.h"
+#include "postings/mengen/TFMengenBearbeitung.h"
+#include "postings/plan/TFPlanBearbeitung.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/datamodule/ValueLists.h"
+#include "tests/DbFixture.h"
+#include "tests/client/ClientDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using vamo::bench::seconds;
+
+constexpr int kCostTypes = 50;
+constexpr int kReceivers = 42;
+constexpr int kScrolls = 100;
+
+// Accounts K1.. (the cost centres 1..); cost lines spread evenly over them, 13 months of 2024, 50 cost types and the kinds PLAN, APLAN
+// and IST; quantities of kind L of the senders K1.. (activity type 1 or 2 by the sender) to the receivers
+// K1..K42 in the twelve months.
+void fill(vamo::test::ClientDb& client, int lines, int accounts, int quantities, int senders)
+{
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W1, W2) values ('KO1', '', '', '', "
+                               "'01.01.2024', '31.12.2024')"));
+    client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER, NKOMMAMENGEN) values (1, 1, '2')"));
+    client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT, ERFASSART) values (1, 'Stunden', 'Std', 'M')"));
+    client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT, ERFASSART) values (2, 'Fahrten', 'km', 'M')"));
+    TsDatabase& db = client.db();
+    TsTransaction tr(db);
+    vamo::bench::execIn(db, tr, QStringLiteral(
+        "execute block (n integer = ?, types integer = ?) as declare i integer = 0; "
+        "begin while (i < n) do begin "
+        "  insert into KST (KSTNR, SUCHNAME, BEZEICH1, BEZEICH2) values (:i + 1, 'K' || cast(:i + 1 as varchar(8)), "
+        "  'Konto ' || cast(:i + 1 as varchar(8)), 'Halle'); "
+        "  if (i < types) then insert into KOART (KOARTNR, BEZEICH1, KZKOSTAUFT, VARIATOR) values (4000 + :i, 'Art ' || cast(:i as varchar(8)), '1', 4); "
+        "  i = i + 1; end end"),
+        {accounts, kCostTypes});
+    vamo::bench::execIn(db, tr, QStringLiteral(
+        "execute block (n integer = ?, accounts integer = ?, types integer = ?) as "
+        "declare i integer = 0; declare k varchar(13); declare m integer; "
+        "begin while (i < n) do begin "
+        "  k = 'K' || cast(mod(i, accounts) + 1 as varchar(12)); m = mod(i / accounts, 13) + 1; "
+        "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
+        "  values (:k, 4000 + mod(:i / (:accounts * 13), :types), 202400 + :m, "
+        "          decode(mod(:i, 3), 0, 'PLAN', 1, 'APLAN', 'IST'), :i + 1, 1, 'M', mod(:i, 97), mod(:i, 89)); "
+        "  i = i + 1; end end"),
+        {lines, accounts, kCostTypes});
+    vamo::bench::execIn(db, tr, QStringLiteral(
+        "execute block (n integer = ?, senders integer = ?, receivers integer = ?) as "
+        "declare i integer = 0; declare s integer; "
+        "begin while (i < n) do begin "
+        "  s = mod(i, senders); "
+        "  insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, ISTMENGE) "
+        "  values ('L', 'K' || cast(:s + 1 as varchar(12)), mod(:s, 2) + 1, "
+        "          'K' || cast(mod(:i / (:senders * 12), :receivers) + 1 as varchar(12)), "
+        "          202401 + mod(:i / :senders, 12), 0, mod(:i, 7), mod(:i, 5)); "
+        "  i = i + 1; end end"),
+        {quantities, senders, kReceivers});
+    tr.Commit();
+}
+
+// The client as the program sees it after the logon (settings, value lists).
+struct Session {
+    explicit Session(vamo::test::ClientDb& client) : dm(BasisDefs(), &client.db()), registration(dm)
+    {
+        BasisDefs().Database = &client.db();
+        dm.LoadClientSettings();
+        for (auto& [name, entries] : vamo::datamodule::BuildValueLists())
+            BasisDefs().List(name) = entries;
+    }
+    ~Session() { BasisDefs().Database = nullptr; }
+    vamo::datamodule::TDM_Vamo dm;
+    vamo::datamodule::DM_VamoRegistration registration;
+};
+
+template <class Form>
+std::unique_ptr<Form> openForm(const char* word)
+{
+    const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QLatin1String(word));
+    if (!factory)
+        throw std::runtime_error(std::string("no form class for ") + word);
+    std::unique_ptr<Form> form(qobject_cast<Form*>(factory(nullptr, {})));
+    if (!form)
+        throw std::runtime_error(std::string("wrong form class for ") + word);
+    form->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return form;
+}
+
+// Seconds per account of moving the account list's cursor 100 times (each move loads that account's plan rows);
+// on a list of two accounts the cursor goes back and forth.
+double scrollPerAccount(vamo::test::ClientDb& client)
+{
+    Session session(client);
+    auto form = openForm<vamo::postings::plan::TFPlanBearbeitung>("TFPlanBearbeitung");
+    TDataSet& list = *form->TA_Ktnr;
+    list.First();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kScrolls; ++i) {
+        list.Next();
+        if (list.Eof())
+            list.First();
+        QCoreApplication::processEvents();
+    }
+    const double perAccount = seconds(t) / kScrolls;
+    if (form->TA_Plan->IsEmpty())
+        throw std::runtime_error("the plan page shows no rows");
+    form->close();
+    return perAccount;
+}
+
+// The median seconds of the tree load and of the raw grouped select of the same sums, three runs each.
+std::pair<double, double> treeAndRaw(vamo::test::ClientDb& client)
+{
+    Session session(client);
+    auto form = openForm<vamo::postings::mengen::TFMengenBearbeitung>("TFMengenBearbeitung");
+    std::vector<double> tree, raw;
+    int treeRows = 0, rawRows = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        form->LoadTree();
+        tree.push_back(seconds(t));
+        treeRows = form->TA_Tab->RecordCount();
+        t.restart();
+        TsDatabase& db = client.db();
+        TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+        TsStatement st(db, QStringLiteral("select LEISTNR, KTNR, EMPFKTNR, sum(ISTMENGE), sum(PLANMENGE) from K_MENGEN "
+                                          "where MONAT >= :von and MONAT <= :bis group by 1, 2, 3"));
+        st.SetParam(QStringLiteral("von"), 202401);
+        st.SetParam(QStringLiteral("bis"), 202413);
+        st.Execute(tr);
+        rawRows = 0;
+        while (st.Next())
+            ++rawRows;
+        tr.Commit();
+        raw.push_back(seconds(t));
+    }
+    std::printf("tree rows %d, grouped rows %d\n", treeRows, rawRows);
+    form->close();
+    std::sort(tree.begin(), tree.end());
+    std::sort(raw.begin(), raw.end());
+    return {tree[1], raw[1]};
+}
+
+bool report(const char* what, double large, double small, const char* largeName, const char* smallName)
+{
+    const double ratio = large / small;
+    const bool good = ratio <= 2.0;
+    std::printf("%s: %s %.2f ms, %s %.2f ms, ratio %.2f: %s\n", what, largeName, large * 1000, smallName, small * 1000,
+                ratio, good ? "OK" : "MISSED (target <= 2)");
+    return good;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int lines = argc > 1 ? std::max(2000, std::atoi(argv[1])) : 2000000;
+    const int accounts = lines / 1000;
+    setMessageSeam([](const MessageRequest& r) {
+        std::printf("message: %s\n", qPrintable(r.text));
+        return int(mrOk);
+    });
+    vamo::postings::registerPostingsForms();
+    bool ok = true;
+    try {
+        vamo::test::ClientDb small;
+        fill(small, 2000, 2, 1000, 2);
+        vamo::test::ClientDb large;
+        // The bulk fill runs without forced writes (the engine would sync every page); the forms read alike.
+        SetForcedWrites(large.path(), vamo::test::embeddedParams(), false);
+        QElapsedTimer fillTimer;
+        fillTimer.start();
+        fill(large, lines, accounts, lines / 2, accounts);
+        std::printf("large client: %d cost lines over %d accounts, %d quantity rows, filled in %.1f s\n", lines,
+                    accounts, lines / 2, seconds(fillTimer));
+        scrollPerAccount(small); // warms the caches of the program and the engine
+        const double s = scrollPerAccount(small);
+        const double l = scrollPerAccount(large);
+        ok = report("plan per account (100 accounts scrolled)", l, s, "large", "small") && ok;
+        const auto [tree, raw] = treeAndRaw(large);
+        ok = report("quantity tree load", tree, raw, "tree", "grouped select") && ok;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 2;
+    }
+    return ok ? 0 : 1;
+}
