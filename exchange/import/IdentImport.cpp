@@ -194,7 +194,8 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
         }
     }
     endSteps();
-    return !run.cancelFlag && postings > errors;
+    // A record that failed is never a success, however many others were stored.
+    return !run.cancelFlag && errors == 0 && postings > 0;
 }
 
 } // namespace vamo::exchange::import

@@ -463,7 +463,8 @@ bool PostingImport::execute(const QString& file)
         processRecord(recNo, rows);
     }
     endSteps();
-    return !run_.cancelFlag && postings_ > errors_;
+    // A record that failed is never a success, however many others were stored.
+    return !run_.cancelFlag && errors_ == 0 && postings_ > 0;
 }
 
 } // namespace

@@ -63,6 +63,8 @@ JournalConfig JournalConfig::costJournal()
     c.keyFields = QStringLiteral("ueberjrnr;journalnr");
     c.recordKindField = QStringLiteral("ueberjrnr");
     c.generator = QStringLiteral("BRQ_VAMO_BUCH_JOURNALNR");
+    // The generator's next value that steps over numbers imported or converted rows already carry.
+    c.numberSql = QStringLiteral("select JNR as journalnr from BRQ_VAMO_BUCH_NEUE_JOURNALNR");
     c.dateField = QStringLiteral("budatum");
     c.tabCount = kTabCount;
     c.originOfTab = [](int tab) { return journal::originOfTab(tab); };
@@ -355,9 +357,11 @@ void JournalData::postSql(QString& sql)
         if (!sql.toUpper().contains(QStringLiteral("INSERT")))
             return;
         TsTransaction& tr = postTr_->transaction();
-        // The generator's name is the configuration's own; one row whatever the journal holds.
+        // The generator's name and the statement are the configuration's own; one row whatever the journal holds.
         const auto rows = datamodule::selectRows(
-            tr, QStringLiteral("select gen_id(") + config_.generator + QStringLiteral(", 1) as journalnr from rdb$database"));
+            tr, !config_.numberSql.isEmpty()
+                    ? config_.numberSql
+                    : QStringLiteral("select gen_id(") + config_.generator + QStringLiteral(", 1) as journalnr from rdb$database"));
         table_.FieldByName(QStringLiteral("journalnr")).SetAsLargeInt(rows.front().values.front().toLongLong());
         if (config_.documentNumbers && documentMode() == QStringLiteral("A")) {
             claimedNumber_ = claimDocumentNumber(tr);

@@ -34,6 +34,7 @@ struct JournalConfig {
     QString keyFields;
     QString recordKindField;  // a record-kind parameter of value 0 (empty: none)
     QString generator;        // the generator of the journal numbers
+    QString numberSql;        // draws the next journal number (one row) when not the generator's next value
     QString dateField;        // the posting date
     int tabCount = kTabCount; // tab 0 is "Manuelle"
     std::function<QString(int tab)> originOfTab;

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(PostingImport, StoresChecksSplitsAndSumsUp)
 {
-    EXPECT_TRUE(c.run("K", ImportRun::Import));
+    EXPECT_FALSE(c.run("K", ImportRun::Import));
     EXPECT_EQ(bookings(c), (QStringList{QStringLiteral("K100 4711 202403 S 100.00 1"),
                                         QStringLiteral("K100 4711 202403 S 33.33 1"),
                                         QStringLiteral("K300 4711 202403 S 33.33 1"),
@@ -83,9 +83,39 @@ TEST_F(PostingImport, StoresChecksSplitsAndSumsUp)
                                             QStringLiteral("Anzahl Buchungen: 5"), QStringLiteral("Anzahl Fehler: 2"),
                                             QStringLiteral("Anzahl falscher Zeitraum: 1"), QString()}));
     EXPECT_TRUE(c.summary.contains(QStringLiteral(" Buchungen: 5")));
-    EXPECT_TRUE(p.contains(QStringLiteral("Erfolgreich Beendet.")));
+    // Two records failed: the stored ones stay, but the run did not succeed.
+    EXPECT_TRUE(p.contains(QStringLiteral("Beendet mit Fehlern.")));
+    EXPECT_FALSE(p.contains(QStringLiteral("Erfolgreich Beendet.")));
     // The record that failed one share left none of its shares: K100 has the first record and one share only.
     EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from K_AUTOBUCH where KTNR = 'K100'")).toInt(), 2);
+}
+
+// The closing line: a single failed record among good ones ends the run with errors; a posting out of the period is
+// no error.
+TEST_F(PostingImport, ClosingLineSaysSuccessOnlyWithoutAFailedRecord)
+{
+    const QByteArray head = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
+    const QByteArray good = "100;;4711;15.03.2024;Gut;S;100;\r\n";
+    struct Case {
+        const char* name;
+        QByteArray records;
+        bool result;
+        const char* closing;
+    } const cases[] = {
+        {"all good", good + good, true, "Erfolgreich Beendet."},
+        {"missing account", good + "999;;4711;15.03.2024;Fehlt;S;100;\r\n" + good, false, "Beendet mit Fehlern."},
+        {"missing key", good + ";;4711;15.03.2024;Schluessel;S;100;12\r\n", false, "Beendet mit Fehlern."},
+        {"out of period", good + "100;;4711;15.03.2023;Alt;S;100;\r\n", true, "Erfolgreich Beendet."},
+    };
+    for (const Case& k : cases) {
+        c.file(QStringLiteral("buchungen.csv"), head + k.records);
+        for (const int mode : {int(ImportRun::CheckRun), int(ImportRun::DeleteAndImport)}) {
+            EXPECT_EQ(c.run("K", mode), k.result) << k.name << " " << mode;
+            ASSERT_GE(c.protocol.size(), 2) << k.name;
+            EXPECT_EQ(c.protocol[c.protocol.size() - 2], QString::fromLatin1(k.closing))
+                << k.name << " " << mode << "\n" << c.protocol.join(u'\n').toStdString();
+        }
+    }
 }
 
 TEST_F(PostingImport, CheckRunWritesNothingAndDeletionWithImportEqualsOneImport)
@@ -149,7 +179,8 @@ TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
         GTEST_SKIP() << vamo::test::noServerReason();
     ImportClient c;
     c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("buchungen.csv"), kPostings), kPostingMapping);
-    ASSERT_TRUE(c.run("K", ImportRun::Import));
+    // Two of the records fail: the run ends with errors, the good ones stored.
+    ASSERT_FALSE(c.run("K", ImportRun::Import));
     const QStringList embedded = c.postings();
     ASSERT_EQ(bookings(c).size(), 4);
     c.run("K", ImportRun::Delete);
@@ -170,7 +201,7 @@ TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
         ImportRun run(dm.TA_ImpFiles, services);
         run.satzart = QStringLiteral("K");
         run.mode = ImportRun::Import;
-        EXPECT_TRUE(run.RunImport(202401, 202412, true));
+        EXPECT_FALSE(run.RunImport(202401, 202412, true));
         protocol = run.protocol;
         dm.TA_ImpFiles.Close();
     }
@@ -179,6 +210,7 @@ TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
     EXPECT_EQ(c.postings(), embedded);
     EXPECT_TRUE(protocol.contains(gesamt("200,00", "200,00", "0,00"))) << protocol.join(u'\n').toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Fehler: 2")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
 }
 
 TEST(ImportDeletion, KeepBlockedLeavesBlockedAccountsAndCostTypesOnly)
@@ -228,6 +260,8 @@ TEST(IdentImport, AutomaticTakesSenderOrReceiverFromTheIdentNumber)
                                 QStringLiteral("K100 TA1 1 202413 4.00")}))
         << c.protocol.join(u'\n').toStdString();
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Sender-Kostenstelle ist gesperrt (Datensatz Nr. 3).")));
+    // The refused record makes the run one with errors.
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("Sender Kst/Ktr und Leistungsart aus Identnummer übernehmen")));
 
     // Automatic "2": the receiver and activity come from the ident number; a missing sender is refused.
