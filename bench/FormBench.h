@@ -3,13 +3,18 @@
 // for the benchmarks that compare a large client with a small one.
 #include "bench/BenchSupport.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/db/ForcedWrites.h"
 #include "framework/forms/TsForm.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/ValueLists.h"
+#include "tests/DbFixture.h"
 #include "tests/client/ClientDb.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -72,5 +77,36 @@ inline double openFormMedian(const char* word, const QString& start, const std::
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+// Messages a form would show are printed instead (a benchmark has nobody to answer them).
+inline void printMessages()
+{
+    setMessageSeam([](const MessageRequest& r) {
+        std::printf("message: %s\n", qPrintable(r.text));
+        return int(mrOk);
+    });
+}
+
+// A small client (2,000 cost lines over 2 accounts, 1,000 quantity rows of 2 senders) and a large one of the same
+// density per account: `lines` cost lines over lines / 1,000 accounts, lines / 2 quantity rows, both filled by
+// `fill(client, lines, accounts, quantityRows, senders)`.
+struct SmallAndLargeClient {
+    vamo::test::ClientDb small;
+    vamo::test::ClientDb large;
+
+    template <typename Fill>
+    SmallAndLargeClient(int lines, Fill fill)
+    {
+        const int accounts = lines / 1000;
+        fill(small, 2000, 2, 1000, 2);
+        // The bulk fill runs without forced writes (the engine would sync every page); the forms read alike.
+        SetForcedWrites(large.path(), vamo::test::embeddedParams(), false);
+        QElapsedTimer timer;
+        timer.start();
+        fill(large, lines, accounts, lines / 2, accounts);
+        std::printf("large client: %d cost lines over %d accounts, %d quantity rows, filled in %.1f s\n", lines,
+                    accounts, lines / 2, seconds(timer));
+    }
+};
 
 } // namespace vamo::bench

@@ -101,24 +101,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int lines = argc > 1 ? std::max(2000, std::atoi(argv[1])) : 2000000;
-    const int accounts = lines / 1000;
-    setMessageSeam([](const MessageRequest& r) {
-        std::printf("message: %s\n", qPrintable(r.text));
-        return int(mrOk);
-    });
+    vamo::bench::printMessages();
     vamo::postings::registerPostingsForms();
     bool ok = true;
     try {
-        vamo::test::ClientDb small;
-        fill(small, 2000, 2, 1000, 2);
-        vamo::test::ClientDb large;
-        // The bulk fill runs without forced writes (the engine would sync every page); the views read alike.
-        SetForcedWrites(large.path(), vamo::test::embeddedParams(), false);
-        QElapsedTimer fillTimer;
-        fillTimer.start();
-        fill(large, lines, accounts, lines / 2, accounts);
-        std::printf("large client: %d cost lines over %d accounts, %d quantity rows, filled in %.1f s\n", lines,
-                    accounts, lines / 2, seconds(fillTimer));
+        vamo::bench::SmallAndLargeClient clients(lines, fill);
+        vamo::test::ClientDb& small = clients.small;
+        vamo::test::ClientDb& large = clients.large;
         measure(small); // warms the caches of the program and the engine
         const std::vector<double> s = measure(small);
         const std::vector<double> l = measure(large);

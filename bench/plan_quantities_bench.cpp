@@ -8,6 +8,7 @@
 //   sender and receiver over the fiscal year) on the large client in the same run; target: at most twice.
 //   plan_quantities_bench [lines]
 #include "bench/BenchSupport.h"
+#include "bench/FormBench.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
@@ -184,24 +185,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int lines = argc > 1 ? std::max(2000, std::atoi(argv[1])) : 2000000;
-    const int accounts = lines / 1000;
-    setMessageSeam([](const MessageRequest& r) {
-        std::printf("message: %s\n", qPrintable(r.text));
-        return int(mrOk);
-    });
+    vamo::bench::printMessages();
     vamo::postings::registerPostingsForms();
     bool ok = true;
     try {
-        vamo::test::ClientDb small;
-        fill(small, 2000, 2, 1000, 2);
-        vamo::test::ClientDb large;
-        // The bulk fill runs without forced writes (the engine would sync every page); the forms read alike.
-        SetForcedWrites(large.path(), vamo::test::embeddedParams(), false);
-        QElapsedTimer fillTimer;
-        fillTimer.start();
-        fill(large, lines, accounts, lines / 2, accounts);
-        std::printf("large client: %d cost lines over %d accounts, %d quantity rows, filled in %.1f s\n", lines,
-                    accounts, lines / 2, seconds(fillTimer));
+        vamo::bench::SmallAndLargeClient clients(lines, fill);
+        vamo::test::ClientDb& small = clients.small;
+        vamo::test::ClientDb& large = clients.large;
         scrollPerAccount(small); // warms the caches of the program and the engine
         const double s = scrollPerAccount(small);
         const double l = scrollPerAccount(large);

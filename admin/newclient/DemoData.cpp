@@ -279,10 +279,10 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
             {{"POS", 3}, {"KTNR", s("T100")}, {"PLAN", 20}, {"IST", 20}}});
     w.rows("insert into K_VERRTAB (KALKNR, VERRTABNR, KZBERECH, KZVERRECH, VERRECHNR, KTNR, KOARTNR, ANLBED, ANLDATUM) "
            "values (1, :NR, 'J', :KZ, :VNR, :KTNR, :KOART, 'ADMIN', current_timestamp)",
-           {{{"NR", 2}, {"KZ", s("A")}, {"VNR", 1}, {"KTNR", s("K3100")}, {"KOART", 4900}},
-            {{"NR", 3}, {"KZ", s("R")}, {"VNR", 1}, {"KTNR", s("K3200")}, {"KOART", 7000}},
-            {{"NR", 4}, {"KZ", s("V")}, {"VNR", 2}, {"KTNR", s("K3100")}, {"KOART", 4300}},
-            {{"NR", 5}, {"KZ", s("U")}, {"VNR", 1}, {"KTNR", s("K1000")}, {"KOART", 6000}}});
+           {{{"NR", 11}, {"KZ", s("A")}, {"VNR", 1}, {"KTNR", s("K3100")}, {"KOART", 4900}},
+            {{"NR", 12}, {"KZ", s("R")}, {"VNR", 1}, {"KTNR", s("K3200")}, {"KOART", 7000}},
+            {{"NR", 13}, {"KZ", s("V")}, {"VNR", 2}, {"KTNR", s("K3100")}, {"KOART", 4300}},
+            {{"NR", 14}, {"KZ", s("U")}, {"VNR", 1}, {"KTNR", s("K1000")}, {"KOART", 6000}}});
     // The accrual's plan: the account "A" + number under cost type 0, with its presets row.
     w.exec("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD, AENDBED) "
            "values ('A1', 0, 'PLAN', 'M', 1, 12, 'ADMIN')");

@@ -3,6 +3,7 @@
 #include "admin/newclient/DemoData.h"
 #include "allocation/AllocationForms.h"
 #include "allocation/rows/TFILVBearbeitung.h"
+#include "allocation/tests/AllocationMenu.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
@@ -27,20 +28,6 @@
 using namespace vamo;
 
 namespace {
-
-shell::FormRegistry& registry()
-{
-    static shell::FormRegistry r;
-    static const bool filled = [] {
-        masterdata::registerMasterDataForms();
-        postings::registerPostingsForms();
-        allocation::registerAllocationForms();
-        shell::registerProgramForms(r);
-        return true;
-    }();
-    (void)filled;
-    return r;
-}
 
 struct Seen {
     bool shown = false;
@@ -92,7 +79,7 @@ TEST(RowEditorDispatch, TheSurchargeTabReachesTheEditorWithItsRow)
     });
 
     shell::MainWindowSetup setup;
-    setup.forms = &registry();
+    setup.forms = &allocation::test::allocationFormRegistry();
     setup.database = &client.db();
     setup.dataRoot = dir.file(QStringLiteral("root"));
     setup.settingsFile = dir.file(QStringLiteral("vamo.ini"));

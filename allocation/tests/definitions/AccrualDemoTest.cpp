@@ -3,6 +3,8 @@
 // plan; the row editor sends exactly this word and text for the demo's accrual row.
 #include "DefinitionsClient.h"
 
+#include "allocation/tests/AllocationMenu.h"
+
 #include "admin/newclient/DemoData.h"
 #include "allocation/AllocationForms.h"
 #include "allocation/definitions/TFAbgrenzung.h"
@@ -25,24 +27,6 @@
 
 namespace vamo::allocation::test {
 
-namespace {
-
-shell::FormRegistry& registry()
-{
-    static shell::FormRegistry r;
-    static const bool filled = [] {
-        masterdata::registerMasterDataForms();
-        postings::registerPostingsForms();
-        registerAllocationForms();
-        shell::registerProgramForms(r);
-        return true;
-    }();
-    (void)filled;
-    return r;
-}
-
-} // namespace
-
 TEST(AccrualDemo, TheRowEditorsWordOpensTheDemoAccrualWithItsPlan)
 {
     vamo::test::ClientDb client;
@@ -58,10 +42,10 @@ TEST(AccrualDemo, TheRowEditorsWordOpensTheDemoAccrualWithItsPlan)
         messages << r.key + QLatin1Char(':') + r.text;
         return int(mrNo);
     });
-    ASSERT_TRUE(registry().find(QStringLiteral("ShowAccrualEditor")));
+    ASSERT_TRUE(allocationFormRegistry().find(QStringLiteral("ShowAccrualEditor")));
 
     shell::MainWindowSetup setup;
-    setup.forms = &registry();
+    setup.forms = &allocationFormRegistry();
     setup.database = &client.db();
     setup.dataRoot = dir.file(QStringLiteral("root"));
     setup.settingsFile = dir.file(QStringLiteral("vamo.ini"));

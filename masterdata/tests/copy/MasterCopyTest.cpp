@@ -115,7 +115,7 @@ TEST_F(MasterCopy, RecordKindsComeWithTheCopy)
     EXPECT_EQ(number, QStringLiteral("2"));
     EXPECT_EQ(client.value(QStringLiteral("select BEZEICH from K_VERRECH where KZVERRECH = 'Z' and VERRECHNR = 2")).toString(),
               QStringLiteral("Gemeinkostenzuschlag Fertigung"));
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRECH where VERRECHNR = 2")).toInt(), 1);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRECH where KZVERRECH = 'Z' and VERRECHNR = 2")).toInt(), 1);
     // Unknown names never reach a statement.
     r.recordTypes = {{QStringLiteral("KZVERRECH = KZVERRECH or 1"), QStringLiteral("Z")}};
     number.clear();

@@ -140,7 +140,7 @@ TEST_F(CostCentreForm, DeleteCheckListsEveryLinkAndNoKeepsTheRow)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 3000")).toInt(), 1);
 
     f.TA_Kst->Locate(QStringLiteral("KSTNR"), 1000);
-    EXPECT_EQ(f.DeleteCheckText(), QStringLiteral("Buchungen sind vorhanden.\r\n"));
+    EXPECT_EQ(f.DeleteCheckText(), QStringLiteral("Umlagen (1)\r\nBuchungen sind vorhanden.\r\n"));
     client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (5000, 'Frei')"));
     f.TA_Kst->Refresh();
     f.TA_Kst->Locate(QStringLiteral("KSTNR"), 5000);

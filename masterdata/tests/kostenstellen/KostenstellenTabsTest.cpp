@@ -219,11 +219,11 @@ TEST_F(CostCentreTabs, AllocationTreeOfTheSurchargeAndItsDelete)
     ASSERT_TRUE(z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1")));
     answer = mrNo;
     f.DeleteAllocationNode(QLatin1Char('Z'));
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB")).toInt(), 1);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K3000'")).toInt(), 1);
     answer = mrYes;
     ASSERT_TRUE(z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1")));
     f.DeleteAllocationNode(QLatin1Char('Z'));
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB")).toInt(), 0);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K3000'")).toInt(), 0);
     EXPECT_EQ(client.value(QStringLiteral("select ANZZUSCH from KST where KSTNR = 3000")).toInt(), 0);
 }
 
@@ -252,6 +252,6 @@ TEST_F(CostCentreTabs, CalculationNodeDeleteKeepsOtherAccountsAndKinds)
     answer = mrYes;
     QTest::keyClick(z->grid, Qt::Key_Delete);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K3000' and KZVERRECH = 'Z'")).toInt(), 0);
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K3100'")).toInt(), 1);
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KZVERRECH = 'R'")).toInt(), 1);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K3100' and KZVERRECH = 'Z'")).toInt(), 1);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K3000' and KZVERRECH = 'R'")).toInt(), 1);
 }
