@@ -136,6 +136,28 @@ BackupOutcome BackupRun::restore(const QString& archive)
                                       "Angemeldete Bediener:\n%1"), QStringLiteral("backup_116"))
                            .arg(operators.join(u'\n'))};
 
+    // Nobody may log on between the check and the replace: the database is shut down (one attachment of the
+    // owner is let in, the safety backup's) and brought back online afterwards, whatever the outcome.
+    try {
+        TsService service;
+        attach(service);
+        service.ShutDown(location_.path, TsService::Shutdown::Single);
+    } catch (const std::exception& e) {
+        return {false, sTranslate(QStringLiteral("Die Datenbank kann für die Rücksicherung nicht heruntergefahren werden:\n%1"),
+                                  QStringLiteral("backup_128"))
+                           .arg(errorText(e))};
+    }
+    BackupOutcome outcome = backUpAndReplace(archive, withoutSafetyCopy);
+    if (const QString failure = bringOnline(); !failure.isEmpty()) {
+        outcome.ok = false;
+        outcome.message += QStringLiteral("\n\n") + failure;
+    }
+    return outcome;
+}
+
+BackupOutcome BackupRun::backUpAndReplace(const QString& archive,
+                                          const std::function<std::optional<BackupOutcome>(const QString&)>& withoutSafetyCopy)
+{
     const QString safety = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
                                          [this](const QString& n) { return filesReachableHere() && QFile::exists(n); });
     try {
@@ -150,6 +172,22 @@ BackupOutcome BackupRun::restore(const QString& archive)
         return replaceDatabase(archive, {});
     }
     return replaceDatabase(archive, safety);
+}
+
+QString BackupRun::bringOnline() const
+{
+    try {
+        TsService service;
+        attach(service);
+        service.BringOnline(location_.path);
+        return {};
+    } catch (const std::exception& e) {
+        // A database that a failed restore without safety copy left missing has nothing to bring online.
+        if (location_.server.isEmpty() && !QFile::exists(location_.path))
+            return {};
+        return sTranslate(QStringLiteral("Die Datenbank konnte nicht wieder freigegeben werden:\n%1"), QStringLiteral("backup_129"))
+            .arg(errorText(e));
+    }
 }
 
 bool BackupRun::filesReachableHere() const

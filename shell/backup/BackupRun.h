@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace vamo::shell::backup {
 
@@ -41,8 +42,14 @@ private:
     // The archive is a file on the database's server (embedded: this computer) or, for a database on another
     // computer, a file here that the server reads through the service connection.
     void restoreArchive(TsService& service, const QString& archive) const;
+    // The safety backup and the restore of a database shut down for it; `withoutSafetyCopy` decides when the
+    // safety backup fails (an outcome: refused).
+    BackupOutcome backUpAndReplace(const QString& archive,
+                                   const std::function<std::optional<BackupOutcome>(const QString&)>& withoutSafetyCopy);
     // The restore once it is decided; `safety` empty: without a safety copy.
     BackupOutcome replaceDatabase(const QString& archive, const QString& safety);
+    // Brings the database back online after a restore; the failure's text, empty when it is online.
+    QString bringOnline() const;
 
     BackupRequest request_;
     DatabaseLocation location_;

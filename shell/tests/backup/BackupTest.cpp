@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace vamo::shell;
 using namespace vamo::shell::backup;
@@ -149,11 +150,11 @@ public:
     {
         return db_.SelectRow(QStringLiteral("select count(*) from ") + table).value(0).toInt();
     }
-    BackupOutcome run(BackupKind kind, const QString& archive)
+    BackupOutcome run(BackupKind kind, const QString& archive, TsService::ProgressLine progress = {})
     {
         db_.Close();
         request_.kind = kind;
-        BackupRun run(request_);
+        BackupRun run(request_, std::move(progress));
         const BackupOutcome outcome = kind == BackupKind::Backup ? run.backup(archive) : run.restore(archive);
         db_.Open(name_, params_);
         return outcome;
@@ -178,8 +179,22 @@ void roundTrip(TsDatabase& db, const QString& name, const TsConnectParams& param
 
     db.ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'Nachher' where SATZART = 'FA1'"));
     db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1) values ('XX', '1')"));
-    const BackupOutcome restored = trip.run(BackupKind::Restore, archive);
+    // While the restore works nobody else gets in: at its first progress line another logon is refused.
+    std::optional<bool> otherGotIn;
+    const BackupOutcome restored = trip.run(BackupKind::Restore, archive, [&](const QString&) {
+        if (otherGotIn)
+            return;
+        try {
+            TsDatabase other;
+            other.Open(name, params);
+            otherGotIn = true;
+        } catch (const EDatabaseError&) {
+            otherGotIn = false;
+        }
+    });
     ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+    ASSERT_TRUE(otherGotIn.has_value());
+    EXPECT_FALSE(*otherGotIn);
     EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
               "Vorher GmbH");
     EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 0);
