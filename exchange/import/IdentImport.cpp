@@ -91,6 +91,7 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
     };
     const std::vector<MappingRow> rows = activeMappingRows(dm.TA_Zuord);
     TDataSet& source = dm.TA_W1;
+    const std::vector<const TField*> fields = sourceFields(source, rows);
     int recNo = 0;
     for (source.First(); !source.Eof() && !run.cancelFlag; source.Next()) {
         ++recNo;
@@ -100,8 +101,9 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
         ImportRecord record;
         QString detail;
         bool errorFlag = false;
-        for (const MappingRow& row : rows) {
-            const QString value = sourceValue(source, row.quelle);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const MappingRow& row = rows[i];
+            const QString value = sourceValue(fields[i]);
             if (!value.isNull()) {
                 detail += (detail.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("%1 = \"%2\"").arg(row.ziel, value);
                 record[row.ziel] = sMaskSpecial(value, true);

@@ -64,11 +64,24 @@ std::vector<MappingRow> activeMappingRows(TDataSet& mapping)
 
 QString sourceValue(TDataSet& source, const QString& column)
 {
-    const TField* f = source.FindField(column);
+    return sourceValue(source.FindField(column));
+}
+
+QString sourceValue(const TField* f)
+{
     if (!f || f->IsNull())
         return {};
     const QString text = f->AsString();
     return text.trimmed().isEmpty() ? QString() : text;
+}
+
+std::vector<const TField*> sourceFields(TDataSet& source, const std::vector<MappingRow>& rows)
+{
+    std::vector<const TField*> fields;
+    fields.reserve(rows.size());
+    for (const MappingRow& row : rows)
+        fields.push_back(source.FindField(row.quelle));
+    return fields;
 }
 
 void appendLine(QString& detail, const QString& text)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TDataSet;
+class TField;
 
 namespace vamo::exchange::import {
 
@@ -21,6 +22,10 @@ std::vector<MappingRow> activeMappingRows(TDataSet& mapping);
 // The value of the source column for the current record; a null or blank value (or a missing column) gives the
 // null text.
 QString sourceValue(TDataSet& source, const QString& column);
+// The same read through the source's field, for a run that looks its columns up once.
+QString sourceValue(const TField* field);
+// The source's field of each mapping row (null where the source lacks the column), in the rows' order.
+std::vector<const TField*> sourceFields(TDataSet& source, const std::vector<MappingRow>& rows);
 // Appends a message to the detail text, after a line break when the text is not empty.
 void appendLine(QString& detail, const QString& text);
 // "Ja" or "Nein" under the given keys.

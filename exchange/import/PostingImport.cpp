@@ -118,6 +118,7 @@ private:
     QString detail_;
     bool errorFlag_ = false;
     RecordContext context_;
+    std::vector<const TField*> sourceFields_; // of the mapping rows, in their order
 };
 
 void PostingImport::fail(int recNo, const QString& message)
@@ -223,9 +224,9 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
     errorFlag_ = false;
     QVariantMap directParams;
     bool conversionFailed = false;
-    TDataSet& source = env_.dm.TA_W1;
-    for (const MappingRow& row : rows) {
-        const QString value = sourceValue(source, row.quelle);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MappingRow& row = rows[i];
+        const QString value = sourceValue(sourceFields_[i]);
         if (!value.isNull()) {
             detail_ += (detail_.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("%1 = \"%2\"").arg(row.ziel, value);
             if (!direct_) {
@@ -454,6 +455,7 @@ bool PostingImport::execute(const QString& file)
     context_.fiscalStartMonth = env_.fiscalStartMonth;
     context_.isAccrualCostType = [this](const QString& k) { return checks_.IsAccrualCostType(k); };
     TDataSet& source = dm.TA_W1;
+    sourceFields_ = sourceFields(source, rows);
     int recNo = 0;
     for (source.First(); !source.Eof() && !run_.cancelFlag; source.Next()) {
         ++recNo;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -118,7 +119,24 @@ double sStrToFloat(const QString& text)
     const qsizetype len = floatPrefix(s);
     if (len == 0)
         return 0;
-    return QStringView(s).left(len).trimmed().toDouble();
+    // The prefix is plain ASCII (blanks, sign, digits, point, exponent): converted without a detour through
+    // the locale, correctly rounded as before.
+    char buffer[64];
+    qsizetype i = 0;
+    while (i < len && s[i] == QLatin1Char(' '))
+        ++i;
+    if (i < len && s[i] == QLatin1Char('+'))
+        ++i;
+    if (len - i > qsizetype(sizeof buffer))
+        return QStringView(s).left(len).trimmed().toDouble();
+    int n = 0;
+    for (; i < len; ++i)
+        buffer[n++] = char(s[i].unicode());
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + n, value);
+    if (error != std::errc() || end != buffer + n)
+        return QStringView(s).left(len).trimmed().toDouble();
+    return value;
 }
 
 double sStrToFloatEx(const QString& text)

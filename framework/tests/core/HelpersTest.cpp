@@ -52,7 +52,8 @@ TEST(Helpers, StrToFloatReadsPointOrDecimalSeparator)
         double value;
     } cases[] = {
         {"", 0}, {"1,5", 1.5}, {"1.5", 1.5}, {"1.234,56", 1.234}, {"-2,25x", -2.25}, {"abc", 0}, {" 3", 3},
-        {"1,5,6", 1.5}, {",5", 0.5}, {"1e3", 1000}, {"2e", 2}, {"-", 0},
+        {"1,5,6", 1.5}, {",5", 0.5}, {"1e3", 1000}, {"2e", 2}, {"-", 0}, {" +2,5", 2.5}, {"7,", 7},
+        {"-,125e-2x", -0.00125}, {"0,1", 0.1}, {"123456789012,34", 123456789012.34},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(sStrToFloat(QString::fromUtf8(c.text)), c.value) << c.text;
