@@ -246,9 +246,20 @@ MasterStatus MasterChecks::CostObject(const QString& ktrnr, const QDate& posting
     return row.exists ? datedStatusOf(row.values, postingDate) : msMissing;
 }
 
+const QVariant& MasterChecks::costTypeKey(const QString& koartnr, bool thousands)
+{
+    std::map<QString, QVariant>& keys = costTypeKeys_[thousands ? 1 : 0];
+    auto it = keys.find(koartnr);
+    if (it == keys.end()) {
+        const double number = thousands ? sStrToFloatEx(koartnr) : sStrToFloat(koartnr);
+        it = keys.emplace(koartnr, ktools::FloatToSqlText(number).toDouble()).first;
+    }
+    return it->second;
+}
+
 MasterStatus MasterChecks::CostType(const QString& koartnr, bool autoCreate)
 {
-    const QVariant key = ktools::FloatToSqlText(sStrToFloat(koartnr)).toDouble();
+    const QVariant key = costTypeKey(koartnr, false);
     const QString sql = QStringLiteral("select KZMORVA, KONTENART from KOART where KOARTNR = :KEY");
     Row& row = read(koart_, sql, key.toString(), key);
     if (!row.exists && autoCreate && create(QStringLiteral("KOART"), QStringLiteral("KOARTNR"), key))
@@ -265,7 +276,7 @@ MasterStatus MasterChecks::CostType(const QString& koartnr, bool autoCreate)
 
 bool MasterChecks::IsAccrualCostType(const QString& koartnr)
 {
-    const QVariant key = ktools::FloatToSqlText(sStrToFloatEx(koartnr)).toDouble();
+    const QVariant key = costTypeKey(koartnr, true);
     const QString sql = QStringLiteral("select KZMORVA, KONTENART from KOART where KOARTNR = :KEY");
     const Row& row = read(koart_, sql, key.toString(), key);
     return row.exists && row.values.value(QStringLiteral("KONTENART")).toString().trimmed() == QStringLiteral("3");

@@ -36,11 +36,15 @@ private:
     };
     Row& read(std::map<QString, Row>& cache, const QString& sql, const QString& cacheKey, const QVariant& key);
     bool create(const QString& table, const QString& keyColumn, const QVariant& key);
+    // The KOART key of a cost-type text as sStrToFloat (or, `thousands`, sStrToFloatEx) reads it; worked out once
+    // per text, as an import asks for the same few cost types again and again.
+    const QVariant& costTypeKey(const QString& koartnr, bool thousands);
 
     TsTransaction& tr_;
     QString operator_;
     QDateTime now_;
     std::map<QString, Row> kst_, ktr_, koart_, ident_, leistung_;
+    std::map<QString, QVariant> costTypeKeys_[2];
 };
 
 } // namespace vamo::datamodule
