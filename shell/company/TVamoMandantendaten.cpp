@@ -2,6 +2,7 @@
 
 #include "admin/logon/ClientFile.h"
 #include "framework/controls/ControlClasses.h"
+#include "framework/controls/ControlMessages.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/UserAction.h"
@@ -235,7 +236,7 @@ void TVamoMandantendaten::FormInit()
         ED_Listennr->SetItems(ktools::BabListsText(datamodule::DM_Vamo().database())
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
         if (!ED_Listennr->Items().isEmpty())
-            ED_Listennr->SelectItem(0);
+            selectListQuietly(0);
         ED_Listennr->OnComboChange = [this](TsCustomEdit*) { controls::runGuarded([this] { ED_ListennrChange(); }); };
         LoadData();
         if (firstOpening_) {
@@ -291,17 +292,25 @@ void TVamoMandantendaten::LoadData()
     if (!loaded.kzuCreated) {
         const int list = loaded.values.value(QStringLiteral("BABLISTENNR")).toInt();
         const int index = ED_Listennr->FindItem(QString::number(list) + QLatin1Char(' '), -1);
-        auto change = ED_Listennr->OnComboChange;
-        ED_Listennr->OnComboChange = nullptr;
         if (index >= 0)
-            ED_Listennr->SelectItem(index);
-        ED_Listennr->OnComboChange = change;
+            selectListQuietly(index);
         LoadSurcharges();
     } else {
         TA_Zusch->EmptyTable();
     }
     ED_ILVSteuerung->SelectItem(ilvBasisIndex(TA_Firma->FieldByName(QStringLiteral("ILVGRUNDLAGE")).AsString()));
     fillPeriodCombos();
+}
+
+void TVamoMandantendaten::selectListQuietly(int index)
+{
+    // The edit announces a selection by a posted event: it is delivered here, while the handler is detached, so
+    // that a list chosen by the loading never reads as the user's choice (which edits the record).
+    auto change = ED_Listennr->OnComboChange;
+    ED_Listennr->OnComboChange = nullptr;
+    ED_Listennr->SelectItem(index);
+    QCoreApplication::sendPostedEvents(ED_Listennr, controls::WM_COMBOCHANGE);
+    ED_Listennr->OnComboChange = change;
 }
 
 int TVamoMandantendaten::selectedList() const

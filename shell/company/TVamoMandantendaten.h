@@ -112,6 +112,8 @@ private:
     void ED_ListennrChange();
     void GR_ZuschlKeyDown(int& key);
     int selectedList() const;
+    // Selects the list-number combo's item as the loading does: without the change handler.
+    void selectListQuietly(int index);
     void fillPeriodCombos();
     void fillOpenPeriods();
     void afterCommit();

@@ -1,5 +1,6 @@
 // The company settings form offscreen on a client database: first opening, saving into the columns and the client
 // file, the record lock, the allocation-basis combos, the logo and the calculation of the surcharge rates.
+#include "admin/newclient/DemoData.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
@@ -10,6 +11,8 @@
 #include "framework/table/Locking.h"
 #include "shell/company/TVamoMandantendaten.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/main/ProgramForms.h"
+#include "tests/MenuWindow.h"
 #include "tests/client/ClientDb.h"
 
 #include <QCoreApplication>
@@ -312,4 +315,31 @@ TEST_F(MandantendatenForm, ASaveKeepsWhatAnotherWorkstationWroteMeanwhile)
     field("AKTBELEGNR").SetValue(QStringLiteral("C-1"));
     save();
     EXPECT_EQ(value(QStringLiteral("select AKTBELEGNR from K_BASIS")), QStringLiteral("C-1"));
+}
+
+// A later opening leaves the record as loaded: opened through the shipped menu in the main window on the demo
+// client and closed at once, it asks nothing.
+TEST_F(MandantendatenForm, OpenedFromTheMenuAndClosedUntouchedAsksNothing)
+{
+    vamo::newclient::InsertDemoData(client.db(), QDate(2026, 3, 14));
+    BasisDefs().List(QStringLiteral("BRQDEF.M3")) = QStringList{QStringLiteral("MandantenNeuanlage=JA")};
+    BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
+    BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ADMIN_VAMO"));
+    BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
+    static vamo::shell::FormRegistry registry;
+    static const bool filled = [] {
+        vamo::shell::registerProgramForms(registry);
+        return true;
+    }();
+    (void)filled;
+    vamo::test::MenuWindow menu(registry, vamo::test::MenuWindow::shippedMenu());
+    TDataSetState state = dsInactive;
+    ASSERT_TRUE(menu.choose(QStringLiteral("Mandantendaten"), QStringLiteral("TVamoMandantendaten"), [&](vamo::forms::TsForm& f) {
+        auto& form = static_cast<TVamoMandantendaten&>(f);
+        state = form.TA_Firma->State();
+        qobject_cast<QToolButton*>(form.pNavBar1->Button(QStringLiteral("EXIT")))->click();
+    }));
+    EXPECT_TRUE(menu.opened);
+    EXPECT_EQ(state, dsBrowse);
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
 }
