@@ -4,12 +4,13 @@
 //     (target: at most 2);
 //   - PageUp over 10,000 rows through the journal's table against a raw paged table on the same select (target: at
 //     least 50 % of its speed);
-//   - the cost extract of one account and month and the quantity extract of one ident number and of one account
-//     and month, each opened as the journals' drill-down opens it (form class, start lines, first show loads
-//     it), as a ratio large / small of the median opening (target: at most 2).
+//   - the cost extract of one account and month, its allocation lines of the month, and the quantity extract of one
+//     ident number and of one account and month, each opened as the journals' drill-down opens it (form class,
+//     start lines, first show loads it), as a ratio large / small of the median opening (target: at most 2).
 // The ident postings (each with its kind-I quantity row from the trigger) and as many cost postings are written
-// server-side in one EXECUTE BLOCK each; only the journal's two indexes get statistics, the extracts run on indexes
-// whose statistics were never computed.
+// server-side in one EXECUTE BLOCK each, every seventh round of the accounts with an allocation posting ("IR", its
+// two "ISTR" lines); only the journal's two indexes get statistics, the extracts run on indexes whose statistics
+// were never computed.
 //   ident_journal_bench [rows]
 #include <QWidget>
 
@@ -37,7 +38,8 @@ using vamo::bench::pageUp;
 namespace {
 
 // `rows` ident postings and as many cost postings over `accounts` accounts and the twelve months of 2024, evenly:
-// ident number "I<a>" of sender "K<a>" to receiver "T<a>", cost postings of "K<a>" with counter account "T<a>".
+// ident number "I<a>" of sender "K<a>" to receiver "T<a>", cost postings of "K<a>" with counter account "T<a>";
+// in every seventh round (r) an allocation posting of each account that charges it and credits "T<a>".
 void fill(vamo::test::ClientDb& client, int rows, int accounts)
 {
     client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, LEISTNR) values (1, 'Werk', 1)"));
@@ -50,9 +52,10 @@ void fill(vamo::test::ClientDb& client, int rows, int accounts)
     client.exec(QStringLiteral("insert into IDENT (IDENTNR, BEZEICH1, KTNR, LEISTNR) values ('1', 'Dreher', 'K1', 1)"));
     const QString loop = QStringLiteral(
         "execute block (n integer = ?, accounts integer = ?) as "
-        "declare i integer = 0; declare a integer = 1; declare m integer = 1; declare k varchar(12); "
+        "declare i integer = 0; declare a integer = 1; declare m integer = 1; declare r integer = 0; "
+        "declare j integer; declare k varchar(12); "
         "begin while (i < n) do begin k = cast(a as varchar(12)); %1 "
-        "  i = i + 1; a = a + 1; if (a > accounts) then begin a = 1; m = iif(m = 12, 1, m + 1); end end end");
+        "  i = i + 1; a = a + 1; if (a > accounts) then begin a = 1; r = r + 1; m = iif(m = 12, 1, m + 1); end end end");
     TsDatabase& db = client.db();
     TsTransaction tr(db);
     vamo::bench::execIn(db, tr, loop.arg(QStringLiteral(
@@ -63,7 +66,17 @@ void fill(vamo::test::ClientDb& client, int rows, int accounts)
     vamo::bench::execIn(db, tr, loop.arg(QStringLiteral(
         "insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, GKTNR, KOARTNR, KZSH, BETRAG, BUTEXT) "
         "values (0, 0, 'M', cast('01.01.2024' as date) + (:m - 1) * 30 + mod(:i, 28), 202400 + :m, 'K' || :k, "
-        "'T' || :k, 4711, 'S', 1 + mod(:i, 1000), 'Buchung');")),
+        "'T' || :k, 4711, 'S', 1 + mod(:i, 1000), 'Buchung'); "
+        "if (mod(:r, 7) = 0) then begin "
+        "  insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, BUTEXT) "
+        "  values (0, 0, 'IR', cast('01.01.2024' as date) + (:m - 1) * 30 + 27, 202400 + :m, 'K' || :k, 4711, 'S', 10, "
+        "  'Verrechnung') returning JOURNALNR into :j; "
+        "  delete from K_AUTOBUCH where JOURNALNR = :j; "
+        "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
+        "  values ('K' || :k, 4711, 202400 + :m, 'ISTR', :j, 1, 'IR', 10, 0); "
+        "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
+        "  values ('T' || :k, 4711, 202400 + :m, 'ISTR', :j, 2, 'IR', -10, 0); "
+        "end")),
         {rows, accounts});
     tr.Commit();
     client.db().ExecuteImmediate(QStringLiteral("set statistics index K_IDENTBUCH_KEY"));
@@ -78,6 +91,8 @@ std::vector<Extract> extracts()
     return {
         {"cost extract of K1", "TKostenBelegAuszug",
          QStringLiteral("Herkunft=M\nktnr=K1\nkoartnr=4711\nvonmonat=202406\nbismonat=202406\nkomplette_ilv=JA")},
+        {"allocation extract of K1", "TKostenBelegAuszug",
+         QStringLiteral("Herkunft=IR\nktnr=K1\nkoartnr=4711\nvonmonat=202406\nbismonat=202406\nkomplette_ilv=JA")},
         {"quantity extract of I1", "TKMengenBelegAuszug",
          QStringLiteral("Herkunft=M\nktnr=I1\nleistnr=1\nempfktnr=T1\nvonmonat=202406\nbismonat=202406")},
         {"quantity extract of K1", "TKMengenBelegAuszug",

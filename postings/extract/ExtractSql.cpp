@@ -21,6 +21,14 @@ QString postingColumns(const QStringList& skip)
     return columns.join(QStringLiteral(", "));
 }
 
+// The index the engine is to read a statement's table by. The client databases keep no index statistics, and
+// without them the engine reads a month range by the month index alone, that is every posting of the month; the
+// account's own index (account, month) finds just the account's rows of the range.
+QString readBy(const char* stream, const char* indexes)
+{
+    return QStringLiteral(" plan (%1 index (%2))").arg(QLatin1String(stream), QLatin1String(indexes));
+}
+
 QString nameText(const char* first, const char* second)
 {
     return QStringLiteral("select trim(coalesce(%1, '')) || ' ' || trim(coalesce(%2, '')) as text ")
@@ -94,38 +102,40 @@ ExtractStatement costExtractStatement(const CostExtractRequest& r)
             where += QStringLiteral(" and a.koartnr = :koartnr");
             s.params.insert(QStringLiteral("koartnr"), *r.koartnr);
         }
-        const auto part = [&](const char* account, const char* amount) {
+        const auto part = [&](const char* account, const char* amount, const char* index) {
             return QStringLiteral("select a.*, shbetrag(a.kzsh, %2) as saldo, shsoll(a.kzsh, %2) as soll, "
                                   "shhaben(a.kzsh, %2) as haben from k_buch a where a.%1")
                        .arg(QLatin1String(account), QLatin1String(amount))
-                   + where;
+                   + where + readBy("a", index);
         };
         // The account's own postings, then those where it is the counter account, seen from its side.
-        s.sql = QStringLiteral("select * from (") + part("ktnr", "a.betrag") + QStringLiteral(" union all ")
-                + part("gktnr", "-a.betrag") + QStringLiteral(") x order by monat, budatum, journalnr");
+        s.sql = QStringLiteral("select * from (") + part("ktnr", "a.betrag", "k_buch_ktnr")
+                + QStringLiteral(" union all ") + part("gktnr", "-a.betrag", "k_buch_gktnr")
+                + QStringLiteral(") x order by monat, budatum, journalnr");
         return s;
     }
     s.params.insert(QStringLiteral("koartnr"), r.koartnr.value_or(0));
     s.params.insert(QStringLiteral("kostendef"), kind);
-    // The charged journals as a sub-select: any number of them.
-    const QString journals = QStringLiteral(
-        "a.journalnr in (select journalnr from k_autobuch where ktnr = :ktnr and koartnr = :koartnr "
-        "and kostendef = :kostendef and monat >= :von and monat <= :bis)");
+    // The charged journals as a derived table joined to the postings: any number of them, and the postings are
+    // read by journal number (a "journalnr in (select ...)" would test every posting of the table).
+    const QString journals =
+        QStringLiteral("from (select distinct journalnr from k_autobuch where ktnr = :ktnr and koartnr = :koartnr "
+                       "and kostendef = :kostendef and monat >= :von and monat <= :bis")
+        + readBy("k_autobuch", "k_autobuch_key")
+        + QStringLiteral(") j join k_buch a on a.journalnr = j.journalnr "
+                         "left outer join k_autobuch b on b.journalnr = a.journalnr");
     const QString amount = QStringLiteral("b.fixkost + b.varkost");
     if (r.completeLines) {
         s.sql = QStringLiteral("select b.ktnr as gktnr, a.ktnr, %1 as saldo, %1 as soll, %1 as betrag, "
                                "cast(0 as double precision) as haben, b.journalnr, b.posnr, ")
                     .arg(amount)
-                + postingColumns({}) + QStringLiteral(" from k_buch a left outer join k_autobuch b on b.journalnr = a.journalnr where ")
-                + journals + QStringLiteral(" order by b.journalnr, b.posnr");
+                + postingColumns({}) + u' ' + journals + QStringLiteral(" order by b.journalnr, b.posnr");
     } else {
         s.sql = QStringLiteral("select b.ktnr as ktnr, a.ktnr as gktnr, %1 as betrag, b.journalnr, b.posnr, ")
                     .arg(amount)
                 + postingColumns({})
-                + QStringLiteral(", %1 as saldo, %1 as soll, cast(0 as double precision) as haben "
-                                 "from k_buch a left outer join k_autobuch b on b.journalnr = a.journalnr where ")
-                      .arg(amount)
-                + journals + QStringLiteral(" and (b.ktnr = :ktnr or a.ktnr = :ktnr) order by b.journalnr, b.posnr");
+                + QStringLiteral(", %1 as saldo, %1 as soll, cast(0 as double precision) as haben ").arg(amount)
+                + journals + QStringLiteral(" where (b.ktnr = :ktnr or a.ktnr = :ktnr) order by b.journalnr, b.posnr");
     }
     return s;
 }
@@ -136,14 +146,16 @@ ExtractStatement quantityExtractStatement(const QuantityExtractRequest& r)
     s.params.insert(QStringLiteral("ktnr"), r.ktnr.trimmed());
     s.params.insert(QStringLiteral("von"), r.von);
     s.params.insert(QStringLiteral("bis"), r.bis);
-    s.sql = r.ktnr.trimmed().startsWith(u'I', Qt::CaseInsensitive)
-                ? QStringLiteral("select * from k_identbuch where identnr = :ktnr")
-                : QStringLiteral("select * from k_identbuch where (ktnr = :ktnr or empfktnr = :ktnr)");
+    const bool ident = r.ktnr.trimmed().startsWith(u'I', Qt::CaseInsensitive);
+    s.sql = ident ? QStringLiteral("select * from k_identbuch where identnr = :ktnr")
+                  : QStringLiteral("select * from k_identbuch where (ktnr = :ktnr or empfktnr = :ktnr)");
     if (r.leistnr) {
         s.sql += QStringLiteral(" and leistnr = :leistnr");
         s.params.insert(QStringLiteral("leistnr"), *r.leistnr);
     }
-    s.sql += QStringLiteral(" and monat >= :von and monat <= :bis order by monat, buchdatum, journalnr");
+    s.sql += QStringLiteral(" and monat >= :von and monat <= :bis")
+             + readBy("k_identbuch", ident ? "k_identbuch_identnr" : "k_identbuch_ktnr, k_identbuch_empfktnr")
+             + QStringLiteral(" order by monat, buchdatum, journalnr");
     return s;
 }
 

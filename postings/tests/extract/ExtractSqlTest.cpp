@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vamo::postings::extract;
 
 TEST(CostExtractSql, OriginSetsAndTheAllocationBranch)
@@ -33,8 +35,10 @@ TEST(CostExtractSql, OriginSetsAndTheAllocationBranch)
         const ExtractStatement s = costExtractStatement(r);
         if (*c.kind) {
             EXPECT_EQ(s.params.value("kostendef").toString(), QLatin1String(c.kind));
-            // The charged journals come from a sub-select, never a list of numbers.
-            EXPECT_TRUE(s.sql.contains("a.journalnr in (select journalnr from k_autobuch")) << s.sql.toStdString();
+            // The charged journals come from a derived table joined by journal number, never a list of numbers.
+            EXPECT_TRUE(s.sql.contains("from (select distinct journalnr from k_autobuch where ktnr = :ktnr"))
+                << s.sql.toStdString();
+            EXPECT_TRUE(s.sql.contains(") j join k_buch a on a.journalnr = j.journalnr")) << s.sql.toStdString();
             continue;
         }
         QStringList bound;
@@ -45,6 +49,56 @@ TEST(CostExtractSql, OriginSetsAndTheAllocationBranch)
         EXPECT_TRUE(s.sql.contains("where a.gktnr = :ktnr")) << s.sql.toStdString();
         EXPECT_TRUE(s.sql.contains("-a.betrag"));
     }
+}
+
+// Each statement reads its table by the account's own index (account, month): the client databases keep no index
+// statistics, and without them the engine would read a month range by the month index, every posting of the month.
+namespace {
+
+struct PlanCase {
+    ExtractStatement statement;
+    std::vector<const char*> texts;
+    int plans; // one per table read
+};
+
+void expectPlans(const std::vector<PlanCase>& cases)
+{
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(c.statement.sql.toStdString());
+        for (const char* text : c.texts)
+            EXPECT_TRUE(c.statement.sql.contains(QLatin1String(text))) << text;
+        EXPECT_EQ(c.statement.sql.count(QStringLiteral(" plan (")), c.plans);
+    }
+}
+
+} // namespace
+
+TEST(CostExtractSql, EachPartReadsByTheAccountsIndex)
+{
+    expectPlans({
+        {costExtractStatement({QStringLiteral("K1"), 4711.0, 202406, 202406, QStringLiteral("M"), false}),
+         {"k_buch a where a.ktnr = :ktnr", " plan (a index (k_buch_ktnr)) union all ",
+          "k_buch a where a.gktnr = :ktnr", " plan (a index (k_buch_gktnr))) x order by"},
+         2},
+        {costExtractStatement({QStringLiteral("K1"), std::nullopt, 0, 202412, QStringLiteral("B"), false}),
+         {" plan (a index (k_buch_ktnr)) union all ", " plan (a index (k_buch_gktnr))) x order by"}, 2},
+        {costExtractStatement({QStringLiteral("K1"), 4711.0, 202406, 202406, QStringLiteral("IR"), true}),
+         {"monat <= :bis plan (k_autobuch index (k_autobuch_key))) j join"}, 1},
+        {costExtractStatement({QStringLiteral("K1"), 4711.0, 202406, 202406, QStringLiteral("IV"), false}),
+         {"monat <= :bis plan (k_autobuch index (k_autobuch_key))) j join"}, 1},
+    });
+}
+
+TEST(QuantityExtractSql, ReadsByTheIdentOrAccountIndex)
+{
+    expectPlans({
+        {quantityExtractStatement({QStringLiteral("I1"), 1, 202406, 202406}),
+         {"monat <= :bis plan (k_identbuch index (k_identbuch_identnr)) order by"}, 1},
+        {quantityExtractStatement({QStringLiteral("K1"), 1, 202406, 202406}),
+         {"monat <= :bis plan (k_identbuch index (k_identbuch_ktnr, k_identbuch_empfktnr)) order by"}, 1},
+        {quantityExtractStatement({QStringLiteral("T1"), std::nullopt, 202406, 202406}),
+         {"monat <= :bis plan (k_identbuch index (k_identbuch_ktnr, k_identbuch_empfktnr)) order by"}, 1},
+    });
 }
 
 TEST(CostExtractSql, ValuesAreBoundAndTheCostTypeIsOptional)
