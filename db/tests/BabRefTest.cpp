@@ -303,3 +303,24 @@ TEST_F(BabRef, ARunReplacesOnlyTheOperatorsRowsOfThatList)
     EXPECT_NEAR(report(1, QStringLiteral("B")).value(QStringLiteral("10||0")).ist.value_or(-1), 1415, 1e-6);
     EXPECT_EQ(report(2, QStringLiteral("A")).size(), list2OfA);
 }
+
+// The values are summed per cost type and account across their kinds: an account with only other kinds gets no row,
+// and a cost type that no line takes changes nothing for the next one.
+TEST_F(BabRef, OnlyAccountsWithIstOrPlanValuesGetRows)
+{
+    // KTNR, KOARTNR, KOSTENDEF, FIXKOST
+    const QList<QVariantList> values = {{"K300", 4000, "STAT", 50}, {"K300", 4000, "APLAN", 60}, {"K100", 3900, "IST", 70}};
+    int journal = 200;
+    for (const QVariantList& v : values)
+        db.exec(QStringLiteral("insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, fixkost, "
+                               "varkost) values (?, ?, 202504, ?, ?, 1, ?, 0)"),
+                {v[0], v[1], v[2], journal++, v[3]});
+    for (const int list : {1, 2}) {
+        run(list, 202501, 202512);
+        const QMap<QString, Values> r = report(list);
+        for (const QString& key : r.keys())
+            EXPECT_FALSE(key.contains(QStringLiteral("K300")) || key.contains(QStringLiteral("|3900"))) << str(key);
+        expectRows(r, {{"10|K100|4000", 165, 180}});
+    }
+    expectRows(report(2), {{"10||0", 220, 180}, {"20||0", 250, 0}});
+}
