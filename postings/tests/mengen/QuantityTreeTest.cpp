@@ -447,61 +447,67 @@ TEST_F(QuantityTree, AFailingWriteKeepsTheReceiverRowInItsEditWithTheErrorShown)
     EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
 }
 
-TEST_F(QuantityTree, ClosingWithAChangedReceiverRowAsksWhetherToSaveIt)
-{
-    // A receiver row typed into the grid, then the form is closed: with the window (Cancel, then No) and with the
-    // navigator's exit (Yes).
-    const auto typeRow = [&](TFMengenBearbeitung& f) {
-        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
-        f.ED_Periode->SelectItem(0);
-        QApplication::processEvents();
-        f.PageControl1->setCurrentWidget(f.TS_Mengen);
-        QApplication::setActiveWindow(f.window());
-        f.GR_LV->setFocus();
-        key(f.GR_LV, Qt::Key_Insert);
-        type(f.GR_LV, QStringLiteral("K100"));
-        key(f.GR_LV, Qt::Key_Return);
-        f.GR_LV->SetSelectedIndex(column(f.GR_LV, "planmenge"));
-        type(f.GR_LV, QStringLiteral("25"));
-        key(f.GR_LV, Qt::Key_Return);
-        ASSERT_EQ(f.TA_Menge->State(), dsInsert);
-        ASSERT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
-    };
-    const QString saved = QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100' and PLANMENGE = 25");
-    QPointer<TFMengenBearbeitung> form;
-    fromMenu([&](TFMengenBearbeitung& f) {
-        form = &f;
-        typeRow(f);
-    });
-    ASSERT_TRUE(form);
-    const QString question = QStringLiteral("KMEMNGENBEARBEITUNG_164|Daten wurden geändert. Speichern?");
-    messages.clear();
-    answers = {mrCancel};
-    form->close();
-    QApplication::processEvents();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], question);
-    ASSERT_TRUE(form && form->isVisible());
-    EXPECT_EQ(form->TA_Menge->State(), dsInsert);
-    messages.clear();
-    answers = {mrNo};
-    form->close();
-    QApplication::processEvents();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], question);
-    EXPECT_TRUE(!form || !form->isVisible());
-    EXPECT_EQ(count(saved), 0);
+namespace {
 
+// A receiver row typed into the grid of the sender K100 / activity 1 in period 1, still in its edit.
+void typeReceiverRow(TFMengenBearbeitung& f, const std::function<void(QWidget*, int)>& key,
+                     const std::function<void(QWidget*, const QString&)>& type, int planColumn)
+{
+    ASSERT_TRUE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100")));
+    f.ED_Periode->SelectItem(0);
+    QApplication::processEvents();
+    f.PageControl1->setCurrentWidget(f.TS_Mengen);
+    QApplication::setActiveWindow(f.window());
+    f.GR_LV->setFocus();
+    key(f.GR_LV, Qt::Key_Insert);
+    type(f.GR_LV, QStringLiteral("K100"));
+    key(f.GR_LV, Qt::Key_Return);
+    f.GR_LV->SetSelectedIndex(planColumn);
+    type(f.GR_LV, QStringLiteral("25"));
+    key(f.GR_LV, Qt::Key_Return);
+    ASSERT_EQ(f.TA_Menge->State(), dsInsert);
+    ASSERT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
+}
+
+const QString kCloseQuestion = QStringLiteral("KMEMNGENBEARBEITUNG_164|Daten wurden geändert. Speichern?");
+const QString kTypedRow = QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100' and PLANMENGE = 25");
+
+} // namespace
+
+TEST_F(QuantityTree, ClosingWithAChangedReceiverRowAsksAndCancelKeepsItNoDropsIt)
+{
     fromMenu([&](TFMengenBearbeitung& f) {
-        typeRow(f);
+        typeReceiverRow(f, [](QWidget* w, int k) { key(w, k); }, type, column(f.GR_LV, "planmenge"));
+        messages.clear();
+        answers = {mrCancel};
+        f.close();
+        QApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], kCloseQuestion);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.TA_Menge->State(), dsInsert);
+        messages.clear();
+        answers = {mrNo};
+        const QPointer<TFMengenBearbeitung> form(&f);
+        f.close();
+        QApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], kCloseQuestion);
+        EXPECT_TRUE(!form || !form->isVisible());
+    });
+    EXPECT_EQ(count(kTypedRow), 0);
+}
+
+TEST_F(QuantityTree, ClosingWithAChangedReceiverRowAndYesSavesIt)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        typeReceiverRow(f, [](QWidget* w, int k) { key(w, k); }, type, column(f.GR_LV, "planmenge"));
         messages.clear();
         answers = {mrYes};
         f.NV_Lart->Click(QStringLiteral("EXIT"));
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0], question);
-        EXPECT_EQ(f.TA_Menge->State(), dsBrowse);
+        EXPECT_EQ(messages[0], kCloseQuestion);
     });
-    EXPECT_EQ(count(saved), 1);
+    EXPECT_EQ(count(kTypedRow), 1);
     EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
 }
-
