@@ -162,7 +162,6 @@ double scrollPerAccount(vamo::test::ClientDb& client)
         QCoreApplication::processEvents();
     }
     const double perAccount = seconds(t) / kScrolls;
-    std::printf("DBG von=%s bis=%s ktnr=%d plan=%d\n", qPrintable(form->ED_Von->Text()), qPrintable(form->ED_Bis->Text()), form->TA_Ktnr->RecordCount(), form->TA_Plan->RecordCount());
     if (form->TA_Plan->IsEmpty())
         throw std::runtime_error("the plan page shows no rows");
     form->close();
