@@ -10,7 +10,6 @@
 #include "bench/BenchSupport.h"
 #include "bench/FormBench.h"
 #include "framework/core/BasisDefs.h"
-#include "framework/controls/TsEdit.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/ForcedWrites.h"
