@@ -38,6 +38,47 @@ constexpr int kCostTypes = 50;
 constexpr int kReceivers = 42;
 constexpr int kScrolls = 100;
 
+// The insert triggers and indexes of the bulk-filled tables are off while the fill runs: the rows carry every value
+// the triggers would set, and each index is built once from the sorted rows when it is activated again instead of
+// row by row into pages the cache no longer holds.
+class BulkFill {
+public:
+    BulkFill(vamo::test::ClientDb& client, std::initializer_list<const char*> tables) : client_(client)
+    {
+        for (const char* table : tables) {
+            const QString name = QLatin1String(table);
+            for (const QVariantList& row : client.rows(QStringLiteral(
+                     "select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS where RDB$RELATION_NAME = ? "
+                     "and RDB$TRIGGER_TYPE = 1 and coalesce(RDB$TRIGGER_INACTIVE, 0) = 0 "
+                     "and coalesce(RDB$SYSTEM_FLAG, 0) = 0"), {name}))
+                triggers_.push_back(row.value(0).toString());
+            for (const QVariantList& row : client.rows(QStringLiteral(
+                     "select trim(RDB$INDEX_NAME) from RDB$INDICES i where RDB$RELATION_NAME = ? "
+                     "and coalesce(RDB$INDEX_INACTIVE, 0) = 0 and coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                     "and not exists (select 1 from RDB$RELATION_CONSTRAINTS c where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)"),
+                     {name}))
+                indexes_.push_back(row.value(0).toString());
+        }
+        switchAll(QStringLiteral("INACTIVE"));
+    }
+    BulkFill(const BulkFill&) = delete;
+    BulkFill& operator=(const BulkFill&) = delete;
+    // After the fill's commit.
+    void done() { switchAll(QStringLiteral("ACTIVE")); }
+
+private:
+    void switchAll(const QString& state)
+    {
+        for (const QString& trigger : triggers_)
+            client_.exec(QStringLiteral("alter trigger %1 %2").arg(trigger, state));
+        for (const QString& index : indexes_)
+            client_.exec(QStringLiteral("alter index %1 %2").arg(index, state));
+    }
+    vamo::test::ClientDb& client_;
+    std::vector<QString> triggers_;
+    std::vector<QString> indexes_;
+};
+
 // Accounts K1.. (the cost centres 1..); cost lines spread evenly over them, 13 months of 2024, 50 cost types and the kinds PLAN, APLAN
 // and IST; quantities of kind L of the senders K1.. (activity type 1 or 2 by the sender) to the receivers
 // K1..K42 in the twelve months.
@@ -48,53 +89,43 @@ void fill(vamo::test::ClientDb& client, int lines, int accounts, int quantities,
     client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER, NKOMMAMENGEN) values (1, 1, '2')"));
     client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT, ERFASSART) values (1, 'Stunden', 'Std', 'M')"));
     client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT, ERFASSART) values (2, 'Fahrten', 'km', 'M')"));
+    BulkFill bulk(client, {"K_AUTOBUCH", "K_MENGEN"});
     TsDatabase& db = client.db();
     TsTransaction tr(db);
+    // The engine runs these blocks in dialect 1: a quotient of integers is a double, and text is only made from
+    // integer variables (a computed number would be written with decimals).
     vamo::bench::execIn(db, tr, QStringLiteral(
-        "execute block (n integer = ?, types integer = ?) as declare i integer = 0; "
+        "execute block (n integer = ?, types integer = ?) as declare i integer = 0; declare k integer; "
         "begin while (i < n) do begin "
-        "  insert into KST (KSTNR, SUCHNAME, BEZEICH1, BEZEICH2) values (:i + 1, 'K' || cast(:i + 1 as varchar(8)), "
-        "  'Konto ' || cast(:i + 1 as varchar(8)), 'Halle'); "
-        "  if (i < types) then insert into KOART (KOARTNR, BEZEICH1, KZKOSTAUFT, VARIATOR) values (4000 + :i, 'Art ' || cast(:i as varchar(8)), '1', 4); "
+        "  k = i + 1; "
+        "  insert into KST (KSTNR, SUCHNAME, BEZEICH1, BEZEICH2) values (:k, 'K' || :k, 'Konto ' || :k, 'Halle'); "
+        "  if (i < types) then insert into KOART (KOARTNR, BEZEICH1, KZKOSTAUFT, VARIATOR) values (4000 + :i, 'Art ' || :i, '1', 4); "
         "  i = i + 1; end end"),
         {accounts, kCostTypes});
     vamo::bench::execIn(db, tr, QStringLiteral(
         "execute block (n integer = ?, accounts integer = ?, types integer = ?) as "
-        "declare i integer = 0; declare k varchar(13); declare m integer; "
+        "declare i integer = 0; declare a integer; declare q integer; declare m integer; declare c integer; "
         "begin while (i < n) do begin "
-        "  k = 'K' || cast(mod(i, accounts) + 1 as varchar(12)); m = mod(i / accounts, 13) + 1; "
+        "  a = mod(i, accounts) + 1; q = (i - mod(i, accounts)) / accounts; m = mod(q, 13) + 1; "
+        "  c = mod((q - mod(q, 13)) / 13, types); "
         "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
-        "  values (:k, 4000 + mod(:i / (:accounts * 13), :types), 202400 + :m, "
+        "  values ('K' || :a, 4000 + :c, 202400 + :m, "
         "          decode(mod(:i, 3), 0, 'PLAN', 1, 'APLAN', 'IST'), :i + 1, 1, 'M', mod(:i, 97), mod(:i, 89)); "
         "  i = i + 1; end end"),
         {lines, accounts, kCostTypes});
     vamo::bench::execIn(db, tr, QStringLiteral(
         "execute block (n integer = ?, senders integer = ?, receivers integer = ?) as "
-        "declare i integer = 0; declare s integer; "
+        "declare i integer = 0; declare s integer; declare q integer; declare r integer; declare l integer; "
         "begin while (i < n) do begin "
-        "  s = mod(i, senders); "
+        "  s = mod(i, senders) + 1; q = (i - mod(i, senders)) / senders; "
+        "  r = mod((q - mod(q, 12)) / 12, receivers) + 1; l = mod(s - 1, 2) + 1; "
         "  insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, ISTMENGE) "
-        "  values ('L', 'K' || cast(:s + 1 as varchar(12)), mod(:s, 2) + 1, "
-        "          'K' || cast(mod(:i / (:senders * 12), :receivers) + 1 as varchar(12)), "
-        "          202401 + mod(:i / :senders, 12), 0, mod(:i, 7), mod(:i, 5)); "
+        "  values ('L', 'K' || :s, :l, 'K' || :r, 202401 + mod(:q, 12), 0, mod(:i, 7), mod(:i, 5)); "
         "  i = i + 1; end end"),
         {quantities, senders, kReceivers});
     tr.Commit();
+    bulk.done();
 }
-
-// The client as the program sees it after the logon (settings, value lists).
-struct Session {
-    explicit Session(vamo::test::ClientDb& client) : dm(BasisDefs(), &client.db()), registration(dm)
-    {
-        BasisDefs().Database = &client.db();
-        dm.LoadClientSettings();
-        for (auto& [name, entries] : vamo::datamodule::BuildValueLists())
-            BasisDefs().List(name) = entries;
-    }
-    ~Session() { BasisDefs().Database = nullptr; }
-    vamo::datamodule::TDM_Vamo dm;
-    vamo::datamodule::DM_VamoRegistration registration;
-};
 
 template <class Form>
 std::unique_ptr<Form> openForm(const char* word)
@@ -115,7 +146,9 @@ std::unique_ptr<Form> openForm(const char* word)
 // on a list of two accounts the cursor goes back and forth.
 double scrollPerAccount(vamo::test::ClientDb& client)
 {
-    Session session(client);
+    vamo::bench::FormClient session(client);
+    // The range combos preset to the whole fiscal year (periods 1 to 13).
+    BasisDefs().SetValue(QStringLiteral("VOREINPER"), QStringLiteral("2"));
     auto form = openForm<vamo::postings::plan::TFPlanBearbeitung>("TFPlanBearbeitung");
     TDataSet& list = *form->TA_Ktnr;
     list.First();
@@ -137,7 +170,7 @@ double scrollPerAccount(vamo::test::ClientDb& client)
 // The median seconds of the tree load and of the raw grouped select of the same sums, three runs each.
 std::pair<double, double> treeAndRaw(vamo::test::ClientDb& client)
 {
-    Session session(client);
+    vamo::bench::FormClient session(client);
     auto form = openForm<vamo::postings::mengen::TFMengenBearbeitung>("TFMengenBearbeitung");
     std::vector<double> tree, raw;
     int treeRows = 0, rawRows = 0;

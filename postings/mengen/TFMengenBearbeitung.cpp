@@ -294,11 +294,22 @@ void TFMengenBearbeitung::LoadTree()
     } restore{loading_, wasLoading};
     auto scroll = std::move(TA_Tab->AfterScroll);
     TA_Tab->AfterScroll = nullptr;
-    masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Tab, kTreeSelect, [&](TsTable& q) {
-        q.ParamByName(QStringLiteral("ktnr")).Value = QString();
-        q.ParamByName(QStringLiteral("von")).Value = ktools::FiscalPeriodToMonat(fy, 1);
-        q.ParamByName(QStringLiteral("bis")).Value = ktools::FiscalPeriodToMonat(fy, 13);
-    });
+    // The rows are copied as a flat list and shown as a tree afterwards (the load turns tree mode on again by the
+    // parent field): a tree kept in order at every appended row would cost as much again per row.
+    // The grid is told once, when the new tree is there.
+    TA_Tab->DisableControls();
+    try {
+        TA_Tab->SetTreeMode(false);
+        masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Tab, kTreeSelect, [&](TsTable& q) {
+            q.ParamByName(QStringLiteral("ktnr")).Value = QString();
+            q.ParamByName(QStringLiteral("von")).Value = ktools::FiscalPeriodToMonat(fy, 1);
+            q.ParamByName(QStringLiteral("bis")).Value = ktools::FiscalPeriodToMonat(fy, 13);
+        });
+    } catch (...) {
+        TA_Tab->EnableControls();
+        throw;
+    }
+    TA_Tab->EnableControls();
     TA_Tab->AfterScroll = std::move(scroll);
 }
 
@@ -443,6 +454,9 @@ void TFMengenBearbeitung::NewSender()
     tr.Commit();
     LoadTree();
     openNode(node);
+    // The new sender's first receiver row waits on the page of its receivers.
+    if (TA_Vrk.ktnr == account && TA_Menge->Active() && TA_Menge->IsEmpty() && !editing(TA_Menge))
+        appendReceiverRow();
 }
 
 // Reloads nothing: makes the node (and its ancestors) open and current.
@@ -471,6 +485,14 @@ void TFMengenBearbeitung::NewReceiver()
     PageControl1->setCurrentWidget(TS_Mengen);
     if (editing(TA_Menge))
         TA_Menge->Post();
+    appendReceiverRow();
+    GR_LV->setFocus();
+    lookupReceiver();
+}
+
+// A receiver row of the current relation and period, its receiver still empty, with the receiver column selected.
+void TFMengenBearbeitung::appendReceiverRow()
+{
     loading_ = true;
     TA_Menge->Append();
     TA_Menge->FieldByName(QStringLiteral("satzart")).SetAsString(QStringLiteral("L"));
@@ -478,11 +500,9 @@ void TFMengenBearbeitung::NewReceiver()
     TA_Menge->FieldByName(QStringLiteral("leistnr")).SetAsInteger(TA_Vrk.leistnr);
     TA_Menge->FieldByName(QStringLiteral("monat")).SetAsInteger(SelectedMonat());
     loading_ = false;
-    GR_LV->setFocus();
     for (int i = 0; i < int(GR_LV->Columns().size()); ++i)
         if (const grid::TColumnEh* c = GR_LV->ShownColumn(i); c && c->FieldName.compare(QLatin1String("empfktnr"), Qt::CaseInsensitive) == 0)
             GR_LV->SetSelectedIndex(i);
-    lookupReceiver();
 }
 
 // The lookup list of the receiver column; the chosen account passes the checks of a typed receiver.
@@ -755,6 +775,13 @@ bool TFMengenBearbeitung::FormCloseQuery()
 {
     if (closing_ || !TA_Menge->Active() || !editing(TA_Menge))
         return true;
+    // A row without receiver holds nothing that could be saved.
+    if (text(*TA_Menge, "empfktnr").isEmpty()) {
+        loading_ = true;
+        TA_Menge->Cancel();
+        loading_ = false;
+        return true;
+    }
     switch (sMessageDlg(QStringLiteral("?JNA"), QStringLiteral("Abfrage"), QStringLiteral("Daten wurden geändert. Speichern?"),
                         QStringLiteral("kmemngenbearbeitung_164"), {})) {
     case mrYes:

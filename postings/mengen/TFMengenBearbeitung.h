@@ -94,6 +94,7 @@ private:
     void showSavedReceiver();
     void lookupReceiver();
     void openNode(const QString& owner);
+    void appendReceiverRow();
     QString lookup(QWidget* below, const QString& ret, const QString& dialog);
     bool FormCloseQuery();
     void treeKey(int& key, Qt::KeyboardModifiers mods);

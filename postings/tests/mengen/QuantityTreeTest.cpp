@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -93,10 +94,11 @@ protected:
         QApplication::sendEvent(focus(w), &e);
         QApplication::processEvents();
     }
+    // Characters as the keyboard sends them: the key code with its text (a grid's key handler sees the code).
     static void type(QWidget* w, const QString& text)
     {
         for (const QChar c : text) {
-            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent e(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
             QApplication::sendEvent(focus(w), &e);
         }
         QApplication::processEvents();
@@ -203,28 +205,23 @@ TEST_F(QuantityTree, NewReceiverIsCheckedSavedWithItsPresetsRowAndShownInTheTree
             {"K999", "KMENGENBEARBEITUNG_812|Kostenstelle \"999\" nicht angelegt!"},
             {"K200", "KMENGENBEARBEITUNG_716|Der Empfänger ist in der Tabelle bereits vorhanden!"},
         };
-        // The grid's check of a committed receiver cell (what the cell editor calls on Enter).
-        const vamo::grid::TColumnEh& receiverColumn = *f.GR_LV->ShownColumn(column(f.GR_LV, "empfktnr"));
-        const auto commit = [&](const QString& typedText) {
-            QString typed = typedText, value = typedText;
-            bool useText = false, handled = false;
-            try {
-                f.GR_LV->OnUpdateData(*f.GR_LV, receiverColumn, typed, value, useText, handled);
-            } catch (const EAbort&) {
-                return false;
-            }
-            f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).SetAsString(value);
-            return true;
-        };
+        // Typed into the receiver cell and committed with Enter: a refused receiver keeps the editor open with
+        // the typed text and leaves the field empty.
         for (const Case& c : refused) {
             messages.clear();
-            EXPECT_FALSE(commit(QString::fromUtf8(c.typed))) << c.typed;
+            if (f.GR_LV->EditorShown())
+                enterCell(f.GR_LV, QString::fromUtf8(c.typed));
+            else {
+                type(f.GR_LV, QString::fromUtf8(c.typed));
+                key(f.GR_LV, Qt::Key_Return);
+            }
             ASSERT_EQ(messages.size(), 1) << c.typed;
             EXPECT_EQ(messages[0].toStdString(), c.message);
+            EXPECT_TRUE(f.GR_LV->EditorShown()) << c.typed;
             EXPECT_TRUE(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString().trimmed().isEmpty()) << c.typed;
         }
         messages.clear();
-        EXPECT_TRUE(commit(QStringLiteral("k100")));
+        enterCell(f.GR_LV, QStringLiteral("k100"));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
         EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnrbez")).AsString().trimmed(), QStringLiteral("Werk"));
@@ -396,11 +393,20 @@ TEST_F(QuantityTree, NewSenderFromTheTreeIsRegisteredOnceAndSaysSoForAKnownOne)
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("OWNER")).AsString().trimmed(), QStringLiteral("L1SK200"));
         EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("funktion")).AsString().trimmed(), QStringLiteral("Sender-Kst. 200"));
-        // Enter on the new sender opens its (empty) receivers.
+        // Enter on the new sender opens its receivers: its first row waits with the receiver still empty.
         key(f.GR_Auswahl, Qt::Key_Return);
         EXPECT_EQ(f.PageControl1->currentWidget(), f.TS_Mengen);
         EXPECT_EQ(f.TA_Vrk.ktnr, QStringLiteral("K200"));
-        EXPECT_TRUE(f.TA_Menge->IsEmpty());
+        EXPECT_EQ(f.TA_Menge->State(), dsInsert);
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("ktnr")).AsString(), QStringLiteral("K200"));
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("leistnr")).AsInteger(), 1);
+        EXPECT_TRUE(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString().trimmed().isEmpty());
+        EXPECT_EQ(f.GR_LV->SelectedIndex(), column(f.GR_LV, "empfktnr"));
+        // Such a row holds nothing to save: the form closes without asking.
+        messages.clear();
+        f.NV_Lart->Click(QStringLiteral("EXIT"));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_Menge->State(), dsBrowse);
     });
     EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where SATZART = 'L' and KTNR = 'K200' and LEISTNR = 1")), 1);
 }
@@ -439,4 +445,69 @@ TEST_F(QuantityTree, AFailingWriteKeepsTheReceiverRowInItsEditWithTheErrorShown)
     });
     EXPECT_EQ(count(QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100' and PLANMENGE = 14")), 1);
     EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
+}
+
+namespace {
+
+// A receiver row typed into the grid of the sender K100 / activity 1 in period 1, still in its edit.
+void typeReceiverRow(TFMengenBearbeitung& f, const std::function<void(QWidget*, int)>& key,
+                     const std::function<void(QWidget*, const QString&)>& type, int planColumn)
+{
+    ASSERT_TRUE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100")));
+    f.ED_Periode->SelectItem(0);
+    QApplication::processEvents();
+    f.PageControl1->setCurrentWidget(f.TS_Mengen);
+    QApplication::setActiveWindow(f.window());
+    f.GR_LV->setFocus();
+    key(f.GR_LV, Qt::Key_Insert);
+    type(f.GR_LV, QStringLiteral("K100"));
+    key(f.GR_LV, Qt::Key_Return);
+    f.GR_LV->SetSelectedIndex(planColumn);
+    type(f.GR_LV, QStringLiteral("25"));
+    key(f.GR_LV, Qt::Key_Return);
+    ASSERT_EQ(f.TA_Menge->State(), dsInsert);
+    ASSERT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
+}
+
+const QString kCloseQuestion = QStringLiteral("KMEMNGENBEARBEITUNG_164|Daten wurden geändert. Speichern?");
+const QString kTypedRow = QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100' and PLANMENGE = 25");
+
+} // namespace
+
+TEST_F(QuantityTree, ClosingWithAChangedReceiverRowAsksAndCancelKeepsItNoDropsIt)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        typeReceiverRow(f, [](QWidget* w, int k) { key(w, k); }, type, column(f.GR_LV, "planmenge"));
+        messages.clear();
+        answers = {mrCancel};
+        f.close();
+        QApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], kCloseQuestion);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.TA_Menge->State(), dsInsert);
+        messages.clear();
+        answers = {mrNo};
+        const QPointer<TFMengenBearbeitung> form(&f);
+        f.close();
+        QApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], kCloseQuestion);
+        EXPECT_TRUE(!form || !form->isVisible());
+    });
+    EXPECT_EQ(count(kTypedRow), 0);
+}
+
+TEST_F(QuantityTree, ClosingWithAChangedReceiverRowAndYesSavesIt)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        typeReceiverRow(f, [](QWidget* w, int k) { key(w, k); }, type, column(f.GR_LV, "planmenge"));
+        messages.clear();
+        answers = {mrYes};
+        f.NV_Lart->Click(QStringLiteral("EXIT"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], kCloseQuestion);
+    });
+    EXPECT_EQ(count(kTypedRow), 1);
+    EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
 }
