@@ -47,7 +47,7 @@ TEST_F(TableLocks, ARowEditedByOneOperatorIsRefusedToTheOther)
     EXPECT_THROW(b.Edit(), EAbort); // refused silently after the message
     EXPECT_EQ(b.State(), dsBrowse);
     ASSERT_EQ(messages.shown().size(), 1u);
-    const MessageRequest& m = messages.shown()[0];
+    const MessageRequest m = messages.shown()[0];
     EXPECT_EQ(m.key, "STABLE_2734");
     EXPECT_TRUE(m.text.contains("ANNA_VAMO")) << m.text.toStdString();
     EXPECT_TRUE(m.text.contains("PC1")) << m.text.toStdString();
