@@ -5,7 +5,7 @@
 // taken back): the carry-over's rows per second against prepared UPDATE OR INSERT of the same rows (target: at
 // least half), count + export + delete against a forward fetch of the exported rows plus a delete with the
 // triggers off (target: at most twice), and the growth of the peak resident memory against the raw work's (target:
-// at most 64 MB more). The commit and the total are reported.
+// at most 64 MB more). The switch to the next year (after the deletion), the commit and the total are reported.
 //   year_end_bench [postings]
 #include "bench/BenchSupport.h"
 #include "framework/core/BasisDefs.h"
@@ -191,7 +191,8 @@ int main(int argc, char** argv)
         dm.StartRun();
         ClosingYearRun run(dm);
         qint64 carried = 0;
-        double deletionStart = -1, commitStart = -1;
+        // The deletion ends with its last protocol line before the switch (which writes its line after the commit).
+        double deletionStart = -1, deletionEnd = -1, commitStart = -1;
         QElapsedTimer total;
         run.Hook = [&](const QString& point) {
             if (point.startsWith(QLatin1String("copy ")))
@@ -203,6 +204,8 @@ int main(int argc, char** argv)
         run.OnLine = [&](const QString& line) {
             if (deletionStart < 0 && line.startsWith(QLatin1String("5.")))
                 deletionStart = seconds(total);
+            if (deletionStart >= 0 && commitStart < 0)
+                deletionEnd = seconds(total);
             if (deletionStart >= 0 && !line.trimmed().isEmpty())
                 deletionLines << QStringLiteral("  %1 s: %2").arg(seconds(total) - deletionStart, 0, 'f', 2).arg(line.trimmed());
         };
@@ -216,7 +219,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("the year-end run did not finish");
         }
         const double carry = deletionStart;
-        const double deletion = commitStart - deletionStart;
+        const double deletion = deletionEnd - deletionStart;
         const double carryRatio = (double(carried) / carry) / (double(rawCarried) / rawCarry);
         const double deleteRatio = deletion / rawDelete;
         const double extraMb = double(growth - rawGrowth) / 1024.0;
@@ -231,7 +234,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(deletionLines.join(u'\n')));
         std::printf("peak memory grown by %.1f MB, raw by %.1f MB: %s\n", double(growth) / 1024.0,
                     double(rawGrowth) / 1024.0, memoryGood ? "OK" : "MISSED (target <= raw + 64 MB)");
-        std::printf("commit and switch: %.2f s; whole run %.2f s\n", all - commitStart, all);
+        std::printf("switch (dates, year table): %.2f s; commit: %.2f s; whole run %.2f s\n", commitStart - deletionEnd,
+                    all - commitStart, all);
         defs.Database = nullptr;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

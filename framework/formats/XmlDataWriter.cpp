@@ -31,32 +31,56 @@ void appendCharRef(QByteArray& out, char32_t cp)
 
 XmlDataWriter::XmlDataWriter(QIODevice& device, const Formats& formats) : device_(device), formats_(formats)
 {
+    buffer_.reserve(kFlushSize + 4096);
 }
 
 QByteArray XmlDataWriter::encodeAttribute(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const char16_t u = c.unicode();
+    appendEncoded(out, text);
+    return out;
+}
+
+void XmlDataWriter::appendEncoded(QByteArray& out, QStringView text)
+{
+    const qsizetype n = text.size();
+    const char16_t* const s = text.utf16();
+    qsizetype i = 0;
+    while (i < n) {
+        // Runs of printable ASCII without markup characters go over as they stand.
+        qsizetype j = i;
+        while (j < n && s[j] >= 0x20 && s[j] < 0x7F && s[j] != u'&' && s[j] != u'<' && s[j] != u'>' && s[j] != u'"')
+            ++j;
+        if (j > i) {
+            const qsizetype at = out.size();
+            out.resize(at + (j - i));
+            char* d = out.data() + at;
+            for (qsizetype k = i; k < j; ++k)
+                *d++ = char(s[k]);
+            i = j;
+            if (i == n)
+                break;
+        }
+        const QChar c(s[i]);
+        const char16_t u = s[i];
         switch (u) {
-        case u'&': out += "&amp;"; continue;
-        case u'<': out += "&lt;"; continue;
-        case u'>': out += "&gt;"; continue;
-        case u'"': out += "&quot;"; continue;
+        case u'&': out += "&amp;"; ++i; continue;
+        case u'<': out += "&lt;"; ++i; continue;
+        case u'>': out += "&gt;"; ++i; continue;
+        case u'"': out += "&quot;"; ++i; continue;
         // Literal tab, CR and LF would be normalised to blanks by every XML reader.
-        case u'\t': out += "&#9;"; continue;
-        case u'\n': out += "&#10;"; continue;
-        case u'\r': out += "&#13;"; continue;
+        case u'\t': out += "&#9;"; ++i; continue;
+        case u'\n': out += "&#10;"; ++i; continue;
+        case u'\r': out += "&#13;"; ++i; continue;
         default: break;
         }
         if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
             throw EConvertError(
                 QStringLiteral("Das Zeichen #%1 kann nicht in eine XML-Datei geschrieben werden.").arg(int(u)));
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            appendCharRef(out, QChar::surrogateToUcs4(c, text[i + 1]));
-            ++i;
+        if (c.isHighSurrogate() && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            appendCharRef(out, QChar::surrogateToUcs4(c, QChar(s[i + 1])));
+            i += 2;
             continue;
         }
         if (c.isSurrogate())
@@ -66,8 +90,8 @@ QByteArray XmlDataWriter::encodeAttribute(QStringView text)
             out += char(b);
         else
             appendCharRef(out, u);
+        ++i;
     }
-    return out;
 }
 
 void XmlDataWriter::writeLine(int indent, const QByteArray& text)
@@ -82,9 +106,10 @@ void XmlDataWriter::flushIfLarge(bool force)
 {
     if (buffer_.isEmpty() || (!force && buffer_.size() < kFlushSize))
         return;
-    if (device_.write(buffer_) != buffer_.size())
+    if (device_.write(buffer_.constData(), buffer_.size()) != buffer_.size())
         throw EFileError(QStringLiteral("Die XML-Datei kann nicht geschrieben werden: %1").arg(device_.errorString()));
-    buffer_.clear();
+    // The buffer keeps its memory for the next lines (clear() would give it back and grow it again).
+    buffer_.resize(0);
 }
 
 void XmlDataWriter::appendAttribute(QByteArray& line, const QString& name, QStringView value)
@@ -93,8 +118,22 @@ void XmlDataWriter::appendAttribute(QByteArray& line, const QString& name, QStri
     line += ' ';
     line += codec::toWin1252(name);
     line += "=\"";
-    line += encodeAttribute(value);
+    appendEncoded(line, value);
     line += '"';
+}
+
+const QByteArray& XmlDataWriter::rowAttributeStart(size_t position, const QString& name)
+{
+    // Rows repeat the same names at the same places: each is checked and encoded once.
+    if (position >= rowNames_.size())
+        rowNames_.resize(position + 1);
+    auto& [known, start] = rowNames_[position];
+    if (start.isEmpty() || known != name) {
+        checkXmlName(name);
+        start = ' ' + codec::toWin1252(name) + "=\"";
+        known = name;
+    }
+    return start;
 }
 
 void XmlDataWriter::ensureRoot()
@@ -165,12 +204,25 @@ void XmlDataWriter::writeRow(const std::vector<std::pair<QString, QString>>& att
 {
     if (state_ != State::Table)
         throw std::logic_error("XmlDataWriter: row outside a table");
-    QByteArray line("<ROW");
-    for (const auto& [name, value] : attributes)
-        if (!value.isEmpty())
-            appendAttribute(line, name, value);
-    line += "/>";
-    writeLine(6, line);
+    // The line goes straight into the buffer; a value that cannot be written leaves nothing of it behind.
+    const qsizetype start = buffer_.size();
+    try {
+        buffer_.append(6, ' ');
+        buffer_ += "<ROW";
+        for (size_t i = 0; i < attributes.size(); ++i) {
+            const auto& [name, value] = attributes[i];
+            if (value.isEmpty())
+                continue;
+            buffer_ += rowAttributeStart(i, name);
+            appendEncoded(buffer_, value);
+            buffer_ += '"';
+        }
+        buffer_ += "/>\r\n";
+    } catch (...) {
+        buffer_.truncate(start);
+        throw;
+    }
+    flushIfLarge();
 }
 
 void XmlDataWriter::writeRow(const std::vector<XmlField>& fields, const QVariantList& values)

@@ -53,6 +53,8 @@ private:
     void closeMetadata();
     void writeLine(int indent, const QByteArray& text);
     void appendAttribute(QByteArray& line, const QString& name, QStringView value);
+    const QByteArray& rowAttributeStart(size_t position, const QString& name); // ' NAME="' in the file's bytes
+    static void appendEncoded(QByteArray& out, QStringView text);
     void flushIfLarge(bool force = false);
 
     QIODevice& device_;
@@ -60,6 +62,7 @@ private:
     State state_ = State::Start;
     bool rootOpen_ = false;
     QByteArray buffer_;
+    std::vector<std::pair<QString, QByteArray>> rowNames_;
 };
 
 } // namespace vamo::exchange

@@ -236,6 +236,45 @@ TEST(XmlDataFile, StreamsALargeFile)
     EXPECT_EQ(count, 10);
 }
 
+TEST(XmlDataFile, RowsKeepTheirBytesAcrossTheBufferAndChangingNames)
+{
+    // Enough rows to pass the write buffer several times; the names change places from row to row, values are
+    // left out, escaped or outside windows-1252, and a refused row leaves nothing of itself behind.
+    constexpr int kRows = 8000;
+    QByteArray expected = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<BRQDATEN>\r\n  <DATEN>\r\n"
+                          "    <Table TableName=\"BUCH\">\r\n";
+    const QByteArray doc = writeDoc([&](XmlDataWriter& w) {
+        w.beginTable(QStringLiteral("BUCH"));
+        for (int i = 0; i < kRows; ++i) {
+            const QString nr = QString::number(i);
+            const QByteArray nrBytes = nr.toLatin1();
+            switch (i % 4) {
+            case 0:
+                w.writeRow({{QStringLiteral("NR"), nr}, {QStringLiteral("TEXT"), QStringLiteral("Größe <&> \"€\"")}});
+                expected += "      <ROW NR=\"" + nrBytes + "\" TEXT=\"Gr\xF6\xDF" "e &lt;&amp;&gt; &quot;\x80&quot;\"/>\r\n";
+                break;
+            case 1:
+                w.writeRow({{QStringLiteral("TEXT"), QStringLiteral("Ω\tx")}, {QStringLiteral("NR"), nr}});
+                expected += "      <ROW TEXT=\"&#937;&#9;x\" NR=\"" + nrBytes + "\"/>\r\n";
+                break;
+            case 2:
+                w.writeRow({{QStringLiteral("NR"), QString()}, {QStringLiteral("WERT"), nr}});
+                expected += "      <ROW WERT=\"" + nrBytes + "\"/>\r\n";
+                break;
+            default:
+                EXPECT_THROW(w.writeRow({{QStringLiteral("NR"), nr}, {QStringLiteral("TEXT"), QStringLiteral("a\x01")}}),
+                             EConvertError);
+                EXPECT_THROW(w.writeRow({{QStringLiteral("NR"), nr}, {QStringLiteral("1X"), nr}}), EConvertError);
+                break;
+            }
+        }
+        w.endTable();
+    });
+    expected += "    </Table>\r\n  </DATEN>\r\n</BRQDATEN>\r\n";
+    ASSERT_GT(doc.size(), 3 * 64 * 1024);
+    EXPECT_EQ(doc, expected);
+}
+
 TEST(XmlDataFile, ReadsBrqSqlForm)
 {
     vamo::test::TempDir dir;
