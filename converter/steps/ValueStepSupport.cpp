@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace vamo::converter {
 
@@ -187,12 +188,39 @@ SummedLines::SummedLines(QStringList keys, QStringList sums, QStringList others)
 {
 }
 
+namespace {
+
+// A key value as text for the line index: an integral number in digits whatever its type (the text a number of
+// one line is written in never keeps it from meeting the same number of another), any other value as its text.
+void appendKeyText(QString& text, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: text += *static_cast<const QString*>(v.constData()); return;
+    case QMetaType::Int: text += QString::number(*static_cast<const int*>(v.constData())); return;
+    case QMetaType::LongLong: text += QString::number(*static_cast<const qlonglong*>(v.constData())); return;
+    case QMetaType::Double: {
+        const double d = *static_cast<const double*>(v.constData());
+        if (d == std::trunc(d) && std::abs(d) < 1e15) {
+            text += QString::number(qint64(d));
+            return;
+        }
+        break;
+    }
+    default: break;
+    }
+    text += v.toString();
+}
+
+} // namespace
+
 void SummedLines::add(const QVariantList& key, const std::vector<double>& amounts, const QVariantList& others)
 {
-    QStringList parts;
-    for (const QVariant& v : key)
-        parts << v.toString();
-    const QString k = parts.join(QChar(0x1f));
+    QString k;
+    k.reserve(48);
+    for (const QVariant& v : key) {
+        appendKeyText(k, v);
+        k += QChar(0x1f);
+    }
     auto it = index_.find(k);
     if (it == index_.end()) {
         index_.insert(k, lines_.size());
@@ -219,9 +247,10 @@ int writeSummedLines(StepContext& c, const QString& table, const SummedLines& li
     const QString op = operatorOf(c);
     const QDateTime now = QDateTime::currentDateTime();
     int written = 0;
-    if (!meets && batched) {
-        c.dm.Connect();
-        vamo::db::TsBatchInsert batch(c.dm.Transaction(), table, columns);
+    c.dm.Connect();
+    TsTransaction& tr = c.dm.Transaction();
+    if (!meets && batched && c.dm.IBDB.IsRemote()) {
+        vamo::db::TsBatchInsert batch(tr, table, columns);
         lines.forEach([&](QVariantList values) {
             values << op << now;
             batch.Add(values);
@@ -232,14 +261,20 @@ int writeSummedLines(StepContext& c, const QString& table, const SummedLines& li
             throw EVamo(batch.Failures().front().message);
         return written;
     }
-    // Prepared once, bound by position.
-    c.dm.Connect();
+    // Prepared once, bound by position straight from the lines.
     TsStatement st(c.dm.IBDB, meets ? upsertSql(table, lines.keys(), columns) : insertSql(table, columns));
-    lines.forEach([&](QVariantList values) {
-        values << op << now;
-        for (int i = 0; i < columns.size(); ++i)
-            st.SetParam(i, values[i]);
-        st.Execute(c.dm.Transaction());
+    const QVariant opValue(op), nowValue(now);
+    lines.forEachPart([&](const QVariantList& key, const std::vector<double>& sums, const QVariantList& others) {
+        int i = 0;
+        for (const QVariant& v : key)
+            st.SetParam(i++, v);
+        for (double s : sums)
+            st.SetParam(i++, s);
+        for (const QVariant& v : others)
+            st.SetParam(i++, v);
+        st.SetParam(i++, opValue);
+        st.SetParam(i, nowValue);
+        st.Execute(tr);
         ++written;
     });
     return written;

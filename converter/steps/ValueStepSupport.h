@@ -94,6 +94,12 @@ public:
             writeLine(values);
         }
     }
+    // The same with the parts of each line as they are kept (key values, sums, other values).
+    template <typename F> void forEachPart(F&& writeLine) const
+    {
+        for (const Line& l : lines_)
+            writeLine(l.key, l.sums, l.others);
+    }
     QStringList columns() const { return keys_ + sums_ + others_; }
     const QStringList& keys() const { return keys_; }
 
@@ -112,8 +118,9 @@ private:
 // or insert on their key; when the table holds no row a line could meet (no row at all, or none that meets
 // `candidates`, a fixed condition on the table's own columns) they go in by plain insert, which spares the engine
 // the key lookup of every line (a first conversion into a new client). With `batched` those plain inserts go
-// through the batch insert (blocks of rows in one EXECUTE BLOCK over a network connection); its lines must hold no
-// empty text, which the batch writes as NULL. A refused line raises.
+// through the batch insert (blocks of rows in one EXECUTE BLOCK over a network connection; an embedded connection
+// runs the one prepared insert); its lines must hold no empty text, which the batch writes as NULL. A refused line
+// raises.
 int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates = {},
                      bool batched = false);
 
