@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <cmath>
 
 namespace vamo::converter {
 
@@ -190,48 +189,71 @@ SummedLines::SummedLines(QStringList keys, QStringList sums, QStringList others)
 
 namespace {
 
-// A key value as text for the line index: an integral number in digits whatever its type (the text a number of
-// one line is written in never keeps it from meeting the same number of another), any other value as its text.
-void appendKeyText(QString& text, const QVariant& v)
+bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::QString: text += *static_cast<const QString*>(v.constData()); return;
-    case QMetaType::Int: text += QString::number(*static_cast<const int*>(v.constData())); return;
-    case QMetaType::LongLong: text += QString::number(*static_cast<const qlonglong*>(v.constData())); return;
-    case QMetaType::Double: {
-        const double d = *static_cast<const double*>(v.constData());
-        if (d == std::trunc(d) && std::abs(d) < 1e15) {
-            text += QString::number(qint64(d));
-            return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double: return true;
+    default: return false;
+    }
+}
+
+std::size_t keyHash(const QVariantList& key)
+{
+    std::size_t h = 0;
+    for (const QVariant& v : key) {
+        if (v.typeId() == QMetaType::QString)
+            h = qHashMulti(h, *static_cast<const QString*>(v.constData()));
+        else if (isNumber(v))
+            h = qHashMulti(h, v.toDouble() + 0.0); // -0 and 0 alike
+        else
+            h = qHashMulti(h, v.toString());
+    }
+    return h;
+}
+
+bool sameKey(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QVariant& x = a[i];
+        const QVariant& y = b[i];
+        if (x.typeId() == QMetaType::QString && y.typeId() == QMetaType::QString) {
+            if (*static_cast<const QString*>(x.constData()) != *static_cast<const QString*>(y.constData()))
+                return false;
+        } else if (isNumber(x) && isNumber(y)) {
+            if (x.toDouble() != y.toDouble())
+                return false;
+        } else if (x.toString() != y.toString()) {
+            return false;
         }
-        break;
     }
-    default: break;
-    }
-    text += v.toString();
+    return true;
 }
 
 } // namespace
 
 void SummedLines::add(const QVariantList& key, const std::vector<double>& amounts, const QVariantList& others)
 {
-    QString k;
-    k.reserve(48);
-    for (const QVariant& v : key) {
-        appendKeyText(k, v);
-        k += QChar(0x1f);
-    }
-    auto it = index_.find(k);
-    if (it == index_.end()) {
-        index_.insert(k, lines_.size());
-        lines_.push_back({key, amounts, others});
+    const std::size_t h = keyHash(key);
+    const auto [from, to] = index_.equal_range(h);
+    for (auto it = from; it != to; ++it) {
+        Line& l = lines_[it->second];
+        if (!sameKey(l.key, key))
+            continue;
+        for (std::size_t i = 0; i < amounts.size() && i < l.sums.size(); ++i)
+            l.sums[i] += amounts[i];
+        if (!others.isEmpty())
+            l.others = others;
         return;
     }
-    Line& l = lines_[*it];
-    for (std::size_t i = 0; i < amounts.size() && i < l.sums.size(); ++i)
-        l.sums[i] += amounts[i];
-    if (!others.isEmpty())
-        l.others = others;
+    index_.emplace(h, lines_.size());
+    lines_.push_back({key, amounts, others});
 }
 
 int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates,

@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vamo::converter {
@@ -76,7 +77,8 @@ QString upsertSql(const QString& table, const QStringList& keys, const QStringLi
 QString insertSql(const QString& table, const QStringList& values);
 
 // Lines of one table that meet on a key are summed before they are written: two old records (or two activity
-// types mapped to one) give one row with the sum, and a second run writes the same rows again.
+// types mapped to one) give one row with the sum, and a second run writes the same rows again. Key values meet
+// when they are equal texts or equal numbers (whatever the number's type); a key column holds one kind of value.
 class SummedLines {
 public:
     SummedLines(QStringList keys, QStringList sums, QStringList others = {});
@@ -111,7 +113,8 @@ private:
     };
     QStringList keys_, sums_, others_;
     std::vector<Line> lines_;
-    QHash<QString, std::size_t> index_;
+    // The lines by the hash of their key (built without a text of the key: a step adds hundreds of thousands).
+    std::unordered_multimap<std::size_t, std::size_t> index_;
 };
 
 // Writes summed lines into a table with AENDBED and AENDDATUM; gives the number written. The lines go in by update
