@@ -212,9 +212,10 @@ bool ImportCosts(StepContext& c, const QString& folder)
     writeSummedLines(c, L("K_AUTOBUCH"), values, QStringLiteral("JOURNALNR = 0 and POSNR = 0"), true);
     writeSummedLines(c, L("K_PLANVOR"), presets);
     WrittenKeys written = costKeys();
-    values.forEach([&](const QVariantList& v) { written.add({v[0], v[1], v[3]}, v[2]); });
+    values.forEachPart(
+        [&](const QVariantList& key, const auto&, const auto&) { written.add({key[0], key[1], key[3]}, key[2]); });
     WrittenKeys writtenPresets = costPresetKeys();
-    presets.forEach([&](const QVariantList& v) { writtenPresets.add({v[0], v[1], v[2]}); });
+    presets.forEachPart([&](const QVariantList& key, const auto&, const auto&) { writtenPresets.add(key); });
     ledger.record(written);
     ledger.record(writtenPresets);
     logCounts(c, 0, converted);

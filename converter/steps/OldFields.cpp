@@ -30,7 +30,10 @@ QString OldFields::block(const QByteArray& record, const Field& field) const
     return exchange::oemText(record.mid(field.offset, field.length));
 }
 
-double OldFields::number(const QByteArray& record, const Field& field) const { return sStrToFloatEx(text(record, field)); }
+double OldFields::number(const QByteArray& record, const Field& field) const
+{
+    return sStrToFloatEx(text(record, field));
+}
 
 int OldFields::integer(const QByteArray& record, const Field& field) const { return sStrToInt(text(record, field)); }
 
@@ -40,7 +43,8 @@ int OldFields::shortInteger(const QByteArray& record, const Field& field, QStrin
     const QString t = text(record, field);
     const int v = sStrToInt(t);
     if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()) {
-        warning = QStringLiteral(" => Fehlerhafte Zahl nicht übernommen ") + field.entry->name + QStringLiteral(" = ") + t;
+        warning =
+            QStringLiteral(" => Fehlerhafte Zahl nicht übernommen ") + field.entry->name + QStringLiteral(" = ") + t;
         return 0;
     }
     return v;

@@ -238,7 +238,7 @@ bool sameKey(const QVariantList& a, const QVariantList& b)
 
 } // namespace
 
-void SummedLines::add(const QVariantList& key, const std::vector<double>& amounts, const QVariantList& others)
+void SummedLines::add(const QVariantList& key, std::initializer_list<double> amounts, const QVariantList& others)
 {
     const std::size_t h = keyHash(key);
     const auto [from, to] = index_.equal_range(h);
@@ -246,14 +246,16 @@ void SummedLines::add(const QVariantList& key, const std::vector<double>& amount
         Line& l = lines_[it->second];
         if (!sameKey(l.key, key))
             continue;
-        for (std::size_t i = 0; i < amounts.size() && i < l.sums.size(); ++i)
-            l.sums[i] += amounts[i];
+        qsizetype i = 0;
+        for (const double a : amounts)
+            if (i < l.sums.size())
+                l.sums[i++] += a;
         if (!others.isEmpty())
             l.others = others;
         return;
     }
     index_.emplace(h, lines_.size());
-    lines_.push_back({key, amounts, others});
+    lines_.push_back({key, Sums(amounts), others});
 }
 
 int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates,
@@ -286,7 +288,7 @@ int writeSummedLines(StepContext& c, const QString& table, const SummedLines& li
     // Prepared once, bound by position straight from the lines.
     TsStatement st(c.dm.IBDB, meets ? upsertSql(table, lines.keys(), columns) : insertSql(table, columns));
     const QVariant opValue(op), nowValue(now);
-    lines.forEachPart([&](const QVariantList& key, const std::vector<double>& sums, const QVariantList& others) {
+    lines.forEachPart([&](const QVariantList& key, const SummedLines::Sums& sums, const QVariantList& others) {
         int i = 0;
         for (const QVariant& v : key)
             st.SetParam(i++, v);

@@ -9,10 +9,12 @@
 #include "framework/formats/FixedRecordFile.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -83,7 +85,7 @@ class SummedLines {
 public:
     SummedLines(QStringList keys, QStringList sums, QStringList others = {});
     // Adds a line: key values, amounts to sum, other values (the last line's are kept).
-    void add(const QVariantList& key, const std::vector<double>& amounts, const QVariantList& others = {});
+    void add(const QVariantList& key, std::initializer_list<double> amounts, const QVariantList& others = {});
     std::size_t size() const { return lines_.size(); }
     // Writes every line through `writeLine` (names and values in the order keys, sums, others).
     template <typename F> void forEach(F&& writeLine) const
@@ -97,6 +99,7 @@ public:
         }
     }
     // The same with the parts of each line as they are kept (key values, sums, other values).
+    using Sums = QVarLengthArray<double, 2>;
     template <typename F> void forEachPart(F&& writeLine) const
     {
         for (const Line& l : lines_)
@@ -108,7 +111,7 @@ public:
 private:
     struct Line {
         QVariantList key;
-        std::vector<double> sums;
+        Sums sums;
         QVariantList others;
     };
     QStringList keys_, sums_, others_;
