@@ -189,17 +189,11 @@ SummedLines::SummedLines(QStringList keys, QStringList sums, QStringList others)
 
 namespace {
 
+// The numbers the steps put into keys.
 bool isNumber(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Double: return true;
-    default: return false;
-    }
+    const int type = v.typeId();
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
 }
 
 std::size_t keyHash(const QVariantList& key)
