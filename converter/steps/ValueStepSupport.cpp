@@ -15,7 +15,12 @@ namespace vamo::converter {
 
 void checkCancel(StepContext& c)
 {
-    QCoreApplication::processEvents();
+    // Pending events (a click on Cancel, a repaint) every 50 ms rather than before every record: a round of the
+    // event loop costs more than converting a record.
+    if (!c.eventsProcessed.isValid() || c.eventsProcessed.hasExpired(50)) {
+        QCoreApplication::processEvents();
+        c.eventsProcessed.start();
+    }
     c.run.CheckCancel();
 }
 

@@ -21,7 +21,8 @@
 
 namespace vamo::converter {
 
-// The cancel test and the pending events before each record.
+// The cancel test before each record, with the pending events processed at the first record of a file and then
+// every 50 ms.
 void checkCancel(StepContext& c);
 
 // The current fiscal year's end (from the run's year dates).
