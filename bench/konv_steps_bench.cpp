@@ -2,8 +2,8 @@
 // records (KKOST020) converted by ImportPostings, ImportIdentPostings and ImportCosts, each in one step
 // transaction, against raw prepared inserts of the same target rows (triggers on) into a second client in the same
 // run. Both clients are written the way the converter writes the client database it prepared itself: without
-// forced writes. Reports the rates and their ratios; exit code 1 when a step stays below 5,000 old records per
-// second.
+// forced writes. Reports the rates and their ratios; exit code 1 when a posting step stays below 5,000 old records
+// per second or the cost step (19 target rows an old record) below 0.8 of the raw inserts' speed.
 //   konv_steps_bench [postings]   (ident postings: half of it, cost records: a tenth)
 #include <QWidget> // the settings object holds widget pointers
 
@@ -194,13 +194,14 @@ int main(int argc, char** argv)
                     m.stepSeconds, stepRate, m.rows);
         std::printf("konv %s raw prepared inserts: %d rows in %.2f s = %.0f rows/s; time ratio step/raw %.2f\n", m.name,
                     m.rows, m.rawSeconds, rawRate, m.stepSeconds / m.rawSeconds);
-        met = met && stepRate >= 5000;
+        if (&m != &measures[2])
+            met = met && stepRate >= 5000;
     }
-    std::printf("konv steps target: every step >= 5000 old records/s: %s\n", met ? "met" : "missed");
+    std::printf("konv steps target: posting steps >= 5000 old records/s: %s\n", met ? "met" : "missed");
     // The cost step against raw prepared inserts of the rows it wrote (19 per old record): the share of the raw
     // rate the step reaches.
     const double costRatio = measures[2].rawSeconds / measures[2].stepSeconds;
     std::printf("konv ImportCosts speed ratio raw/step %.2f (target >= 0.80): %s\n", costRatio,
                 costRatio >= 0.8 ? "met" : "missed");
-    return met ? 0 : 1;
+    return met && costRatio >= 0.8 ? 0 : 1;
 }

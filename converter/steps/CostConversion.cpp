@@ -131,7 +131,26 @@ bool ImportCosts(StepContext& c, const QString& folder)
     ValueLedger ledger(c, fiscalYearOfFolder(c, folder), L("KOSTEN"));
     removeEarlier(ledger, {costKeys(), costPresetKeys()});
     const OldFields f(QStringLiteral("ALT_KOST"));
+    const auto field = [&f](const char* name) { return f.field(L(name)); };
+    const OldFields::Field originField = field("HERKUNFT"), yearField = field("JAHR"), accountField = field("KTNR"),
+                           costTypeField = field("KOARTNR");
+    // A value block's fields: fix and variable.
+    struct Block {
+        OldFields::Field fix, var;
+        int width;
+    };
+    const Block actualBlock{field("ISTFIX"), field("ISTVAR"), 15}, planBlock{field("PLANFIX"), field("PLANVAR"), 15},
+        alternativeBlock{field("APLANFIX"), field("APLANVAR"), 10};
+    struct Preset {
+        OldFields::Field fix, var, from, to, captureKind, months, season;
+    };
+    const Preset planPreset{field("PFIX"),       field("PVAR"),      field("PVONPER"), field("PBISPER"),
+                            field("PERFASSART"), field("PKZMONJHR"), field("PSAISON")};
+    const Preset alternativePreset{field("AFIX"),       field("AVAR"),      field("AVONPER"), field("ABISPER"),
+                                   field("AERFASSART"), field("AKZMONJHR"), field("ASAISON")};
+    const OldFields::Field variatorField = field("VARIATOR");
     const FiscalEnd end = fiscalEndOf(c);
+    const QString ist = L("IST"), plan = L("PLAN"), alternative = L("APLAN"), statistic = L("STAT");
     SummedLines values({L("KTNR"), L("KOARTNR"), L("MONAT"), L("KOSTENDEF"), L("JOURNALNR"), L("POSNR")},
                        {L("FIXKOST"), L("VARKOST")});
     SummedLines presets({L("KTNR"), L("KOARTNR"), L("KOSTENDEF")}, {L("PLANFIX"), L("PLANVAR")},
@@ -142,53 +161,49 @@ bool ImportCosts(StepContext& c, const QString& folder)
         const QByteArray& r = file.Buffer();
         if (file.IsBlank(0, 1301))
             continue;
-        const QString origin = f.text(r, L("HERKUNFT"));
+        const QString origin = f.text(r, originField);
         if (origin.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
             continue;
-        const int year = f.integer(r, L("JAHR"));
+        const int year = f.integer(r, yearField);
         if (year == 0 && origin != QLatin1String("F"))
             continue;
-        const QString account = f.account(r, L("KTNR"));
-        const double costType = f.number(r, L("KOARTNR"));
+        const QString account = f.account(r, accountField);
+        const double costType = f.number(r, costTypeField);
         if (account.isEmpty() || costType <= 0.009)
             continue;
         const QString suffix = origin == QLatin1String("A") ? L("A") : origin == QLatin1String("P") ? L("Z") : QString();
         const bool external = origin == QLatin1String("F");
-        const auto addPeriods = [&](const QString& costDef, const char* fixName, const char* varName, int width) {
-            const QString fix = f.block(r, L(fixName));
-            const QString var = f.block(r, L(varName));
+        const auto addPeriods = [&](const QString& costDef, const Block& block) {
+            const QString fix = f.block(r, block.fix);
+            const QString var = f.block(r, block.var);
             for (int p = 1; p <= 13; ++p) {
-                const double a = PeriodAmount(fix, p, width);
-                const double b = PeriodAmount(var, p, width);
+                const double a = PeriodAmount(fix, p, block.width);
+                const double b = PeriodAmount(var, p, block.width);
                 if (a != 0 || b != 0)
                     values.add({account, costType, PeriodToMonth(end, year, p), costDef, 0, 0}, {a, b});
             }
         };
         // Actual values of an earlier year come from here exactly when that year's postings are not converted.
-        if (year > 0 && !postingsConverted(c, year)) {
-            const QString def = origin == QLatin1String("T") ? L("STAT") : external ? L("IST") : L("IST") + suffix;
-            addPeriods(def, "ISTFIX", "ISTVAR", 15);
-        }
+        if (year > 0 && !postingsConverted(c, year))
+            addPeriods(origin == QLatin1String("T") ? statistic : external ? ist : ist + suffix, actualBlock);
         if (origin != QLatin1String("T")) {
-            addPeriods(external ? L("PLAN") : L("PLAN") + suffix, "PLANFIX", "PLANVAR", 15);
-            addPeriods(external ? L("APLAN") : L("APLAN") + suffix, "APLANFIX", "APLANVAR", 10);
+            addPeriods(external ? plan : plan + suffix, planBlock);
+            addPeriods(external ? alternative : alternative + suffix, alternativeBlock);
         }
         if (external && year == 0) {
-            const double variator = f.number(r, L("VARIATOR"));
-            // SAISONNR holds 16 bits: a larger season number is not taken over, with its protocol line.
-            QString warning;
-            const int planSeason = f.shortInteger(r, L("PSAISON"), warning);
-            if (!warning.isEmpty())
-                c.dm.Log(warning);
-            const int alternativeSeason = f.shortInteger(r, L("ASAISON"), warning);
-            if (!warning.isEmpty())
-                c.dm.Log(warning);
-            presets.add({account, costType, L("PLAN")}, {f.number(r, L("PFIX")), f.number(r, L("PVAR"))},
-                        {f.integer(r, L("PVONPER")), f.integer(r, L("PBISPER")), f.text(r, L("PERFASSART")), variator,
-                         f.text(r, L("PKZMONJHR")), planSeason});
-            presets.add({account, costType, L("APLAN")}, {f.number(r, L("AFIX")), f.number(r, L("AVAR"))},
-                        {f.integer(r, L("AVONPER")), f.integer(r, L("ABISPER")), f.text(r, L("AERFASSART")), variator,
-                         f.text(r, L("AKZMONJHR")), alternativeSeason});
+            const double variator = f.number(r, variatorField);
+            const auto addPreset = [&](const QString& costDef, const Preset& preset) {
+                // SAISONNR holds 16 bits: a larger season number is not taken over, with its protocol line.
+                QString warning;
+                const int season = f.shortInteger(r, preset.season, warning);
+                if (!warning.isEmpty())
+                    c.dm.Log(warning);
+                presets.add({account, costType, costDef}, {f.number(r, preset.fix), f.number(r, preset.var)},
+                            {f.integer(r, preset.from), f.integer(r, preset.to), f.text(r, preset.captureKind),
+                             variator, f.text(r, preset.months), season});
+            };
+            addPreset(plan, planPreset);
+            addPreset(alternative, alternativePreset);
         }
         ++converted;
     }
@@ -197,9 +212,10 @@ bool ImportCosts(StepContext& c, const QString& folder)
     writeSummedLines(c, L("K_AUTOBUCH"), values, QStringLiteral("JOURNALNR = 0 and POSNR = 0"), true);
     writeSummedLines(c, L("K_PLANVOR"), presets);
     WrittenKeys written = costKeys();
-    values.forEach([&](const QVariantList& v) { written.add({v[0], v[1], v[3]}, v[2]); });
+    values.forEachPart(
+        [&](const QVariantList& key, const auto&, const auto&) { written.add({key[0], key[1], key[3]}, key[2]); });
     WrittenKeys writtenPresets = costPresetKeys();
-    presets.forEach([&](const QVariantList& v) { writtenPresets.add({v[0], v[1], v[2]}); });
+    presets.forEachPart([&](const QVariantList& key, const auto&, const auto&) { writtenPresets.add(key); });
     ledger.record(written);
     ledger.record(writtenPresets);
     logCounts(c, 0, converted);

@@ -17,32 +17,60 @@ const exchange::LayoutEntry& OldFields::entry(const QString& name) const
     return *e;
 }
 
-QString OldFields::text(const QByteArray& record, const QString& name) const { return block(record, name).trimmed(); }
-
-QString OldFields::block(const QByteArray& record, const QString& name) const
+OldFields::Field OldFields::field(const QString& name) const
 {
-    return exchange::oemText(exchange::entryBytes(record, entry(name)));
+    const exchange::LayoutEntry& e = entry(name);
+    // The length the layout's own rule takes from a record long enough for the entry.
+    const int length = int(exchange::entryBytes(QByteArray(e.start - 1 + e.length, ' '), e).size());
+    return {&e, e.start - 1, length};
 }
 
-double OldFields::number(const QByteArray& record, const QString& name) const { return sStrToFloatEx(text(record, name)); }
+QString OldFields::block(const QByteArray& record, const Field& field) const
+{
+    return exchange::oemText(record.mid(field.offset, field.length));
+}
 
-int OldFields::integer(const QByteArray& record, const QString& name) const { return sStrToInt(text(record, name)); }
+double OldFields::number(const QByteArray& record, const Field& field) const
+{
+    return sStrToFloatEx(text(record, field));
+}
 
-int OldFields::shortInteger(const QByteArray& record, const QString& name, QString& warning) const
+int OldFields::integer(const QByteArray& record, const Field& field) const { return sStrToInt(text(record, field)); }
+
+int OldFields::shortInteger(const QByteArray& record, const Field& field, QString& warning) const
 {
     warning.clear();
-    const QString t = text(record, name);
+    const QString t = text(record, field);
     const int v = sStrToInt(t);
     if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()) {
-        warning = QStringLiteral(" => Fehlerhafte Zahl nicht übernommen ") + name + QStringLiteral(" = ") + t;
+        warning =
+            QStringLiteral(" => Fehlerhafte Zahl nicht übernommen ") + field.entry->name + QStringLiteral(" = ") + t;
         return 0;
     }
     return v;
 }
 
+QString OldFields::account(const QByteArray& record, const Field& field) const
+{
+    return exchange::oldFieldStagingValue(record, *field.entry).toString().trimmed();
+}
+
+QString OldFields::text(const QByteArray& record, const QString& name) const { return text(record, field(name)); }
+
+QString OldFields::block(const QByteArray& record, const QString& name) const { return block(record, field(name)); }
+
+double OldFields::number(const QByteArray& record, const QString& name) const { return number(record, field(name)); }
+
+int OldFields::integer(const QByteArray& record, const QString& name) const { return integer(record, field(name)); }
+
+int OldFields::shortInteger(const QByteArray& record, const QString& name, QString& warning) const
+{
+    return shortInteger(record, field(name), warning);
+}
+
 QString OldFields::account(const QByteArray& record, const QString& name) const
 {
-    return exchange::oldFieldStagingValue(record, entry(name)).toString().trimmed();
+    return account(record, field(name));
 }
 
 QString recordText(const QByteArray& record, int from, int to)

@@ -13,6 +13,23 @@ class OldFields {
 public:
     explicit OldFields(const QString& section);
 
+    // A field looked up once: a reader of many records resolves its fields before the loop and reads them by
+    // these, sparing the lookup by name and the type code's parsing for every record.
+    struct Field {
+        const exchange::LayoutEntry* entry = nullptr;
+        int offset = 0; // 0-based
+        int length = 0; // at most the width of a CHAR or MFE type
+    };
+    // Raises EVamo for a name the section lacks or that has no place in a record.
+    Field field(const QString& name) const;
+
+    QString text(const QByteArray& record, const Field& field) const { return block(record, field).trimmed(); }
+    QString block(const QByteArray& record, const Field& field) const;
+    double number(const QByteArray& record, const Field& field) const;
+    int integer(const QByteArray& record, const Field& field) const;
+    int shortInteger(const QByteArray& record, const Field& field, QString& warning) const;
+    QString account(const QByteArray& record, const Field& field) const;
+
     // Trimmed text.
     QString text(const QByteArray& record, const QString& name) const;
     // The bytes as text, untrimmed (period blocks).

@@ -1,7 +1,9 @@
 #include "converter/steps/PeriodMapping.h"
 
+#include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace vamo::converter {
@@ -49,13 +51,49 @@ int ImportNumberOf(const QString& letter)
     return t.at(0).unicode() - 64;
 }
 
+namespace {
+
+// A field of digits with a leading minus and at most one decimal separator (by far the most amounts of an
+// old file) read without a copy of its text; false for any other field, which is read the tolerant way.
+bool plainAmount(QStringView field, double& value)
+{
+    const Formats& formats = BasisDefs().formats();
+    char digits[64];
+    if (field.size() >= qsizetype(sizeof digits))
+        return false;
+    int n = 0;
+    bool anyDigit = false, separator = false;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar ch = field[i];
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            digits[n++] = char(ch.unicode());
+            anyDigit = true;
+        } else if (ch == QLatin1Char('-') && i == 0) {
+            digits[n++] = '-';
+        } else if (ch == formats.DecimalSeparator && ch != formats.ThousandSeparator && !separator) {
+            digits[n++] = '.';
+            separator = true;
+        } else {
+            return false;
+        }
+    }
+    if (!anyDigit)
+        return false;
+    const auto [end, error] = std::from_chars(digits, digits + n, value);
+    return error == std::errc() && end == digits + n;
+}
+
+} // namespace
+
 double PeriodAmount(const QString& block, int period, int width)
 {
     // Most periods of most blocks are blank: they are 0 without parsing.
     const QStringView field = QStringView(block).mid(width * (period - 1), width).trimmed();
     if (field.isEmpty())
         return 0.0;
-    const double v = sStrToFloatEx(field.toString());
+    double v = 0;
+    if (!plainAmount(field, v))
+        v = sStrToFloatEx(field.toString());
     return std::abs(v) <= 0.00001 ? 0.0 : v;
 }
 

@@ -6,6 +6,7 @@
 #include "converter/run/ConversionSteps.h"
 #include "converter/steps/ValueStepState.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,8 @@ struct StepContext {
     QString calculationName = QStringLiteral("Kalkulation 1"); // ED_Kalk: the name of calculation scheme 1
     bool flexPlan = false;    // CB_FlexPlan: the cost types keep their fixed and variable parts
     bool newDatabase = false; // the run created the target database, so its base rows are default data
+    // When the steps' record loops last processed pending events (checkCancel).
+    QElapsedTimer eventsProcessed{};
     // The record bar of a step (count from 0, total); the wizard processes pending window messages in it.
     std::function<void(int count, int total)> recordProgress{};
     // The action text of the run page.

@@ -35,6 +35,8 @@ bool openOldFile(StepContext& context, exchange::BT& file, const QString& folder
 {
     const std::optional<QString> found = paths::findNoCase(folder, name);
     const QString path = found.value_or(paths::join(folder, name));
+    // The record loop over the file processes pending events at its first record.
+    context.eventsProcessed.invalidate();
     if (file.OpenRead(path, length))
         return true;
     // An old client without this file has nothing of its kind: the line is logged, the run has no error. A file

@@ -27,9 +27,11 @@ QString chunkKey(const QString& table, int index) { return table + QLatin1Char('
 
 QString keyText(const QVariant& value)
 {
-    if (value.metaType().id() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 17);
-    return value.toString();
+    switch (value.typeId()) {
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::Int: return QString::number(*static_cast<const int*>(value.constData()));
+    default: return value.toString();
+    }
 }
 
 void WrittenKeys::add(const QVariantList& group, const QVariant& item)
@@ -41,8 +43,11 @@ void WrittenKeys::add(const QVariantList& group, const QVariant& item)
         lastItems_ = &groups[parts.join(QLatin1Char('\t'))];
         lastGroup_ = group;
     }
-    if (!itemColumn.isEmpty())
-        *lastItems_ << keyText(item);
+    if (itemColumn.isEmpty())
+        return;
+    if (!lastItems_->isEmpty())
+        *lastItems_ += QLatin1Char(',');
+    *lastItems_ += keyText(item);
 }
 
 QStringList WrittenKeys::texts() const
@@ -53,7 +58,7 @@ QStringList WrittenKeys::texts() const
     for (const auto& [group, items] : groups) {
         text += group;
         if (!itemColumn.isEmpty())
-            text += QLatin1Char('\t') + items.join(QLatin1Char(','));
+            text += QLatin1Char('\t') + items;
         text += QLatin1Char('\n');
         if (++inChunk == groupsPerChunk) {
             chunks << text;

@@ -26,12 +26,12 @@ struct WrittenKeys {
     // The chunks of M1 texts.
     QStringList texts() const;
 
-    std::map<QString, QStringList> groups; // group text -> item texts
+    std::map<QString, QString> groups; // group text -> item texts separated by commas
 
 private:
     // The group of the last key added: consecutive keys of one group (the periods of a record) skip the lookup.
     QVariantList lastGroup_;
-    QStringList* lastItems_ = nullptr;
+    QString* lastItems_ = nullptr;
 };
 
 // One key value as recorded (numbers without loss).

@@ -15,7 +15,12 @@ namespace vamo::converter {
 
 void checkCancel(StepContext& c)
 {
-    QCoreApplication::processEvents();
+    // Pending events (a click on Cancel, a repaint) every 50 ms rather than before every record: a round of the
+    // event loop costs more than converting a record.
+    if (!c.eventsProcessed.isValid() || c.eventsProcessed.hasExpired(50)) {
+        QCoreApplication::processEvents();
+        c.eventsProcessed.start();
+    }
     c.run.CheckCancel();
 }
 
@@ -187,23 +192,69 @@ SummedLines::SummedLines(QStringList keys, QStringList sums, QStringList others)
 {
 }
 
-void SummedLines::add(const QVariantList& key, const std::vector<double>& amounts, const QVariantList& others)
+namespace {
+
+// The numbers the steps put into keys.
+bool isNumber(const QVariant& v)
 {
-    QStringList parts;
-    for (const QVariant& v : key)
-        parts << v.toString();
-    const QString k = parts.join(QChar(0x1f));
-    auto it = index_.find(k);
-    if (it == index_.end()) {
-        index_.insert(k, lines_.size());
-        lines_.push_back({key, amounts, others});
+    const int type = v.typeId();
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
+}
+
+std::size_t keyHash(const QVariantList& key)
+{
+    std::size_t h = 0;
+    for (const QVariant& v : key) {
+        if (v.typeId() == QMetaType::QString)
+            h = qHashMulti(h, *static_cast<const QString*>(v.constData()));
+        else if (isNumber(v))
+            h = qHashMulti(h, v.toDouble() + 0.0); // -0 and 0 alike
+        else
+            h = qHashMulti(h, v.toString());
+    }
+    return h;
+}
+
+bool sameKey(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QVariant& x = a[i];
+        const QVariant& y = b[i];
+        if (x.typeId() == QMetaType::QString && y.typeId() == QMetaType::QString) {
+            if (*static_cast<const QString*>(x.constData()) != *static_cast<const QString*>(y.constData()))
+                return false;
+        } else if (isNumber(x) && isNumber(y)) {
+            if (x.toDouble() != y.toDouble())
+                return false;
+        } else if (x.toString() != y.toString()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void SummedLines::add(const QVariantList& key, std::initializer_list<double> amounts, const QVariantList& others)
+{
+    const std::size_t h = keyHash(key);
+    const auto [from, to] = index_.equal_range(h);
+    for (auto it = from; it != to; ++it) {
+        Line& l = lines_[it->second];
+        if (!sameKey(l.key, key))
+            continue;
+        qsizetype i = 0;
+        for (const double a : amounts)
+            if (i < l.sums.size())
+                l.sums[i++] += a;
+        if (!others.isEmpty())
+            l.others = others;
         return;
     }
-    Line& l = lines_[*it];
-    for (std::size_t i = 0; i < amounts.size() && i < l.sums.size(); ++i)
-        l.sums[i] += amounts[i];
-    if (!others.isEmpty())
-        l.others = others;
+    index_.emplace(h, lines_.size());
+    lines_.push_back({key, Sums(amounts), others});
 }
 
 int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates,
@@ -219,9 +270,10 @@ int writeSummedLines(StepContext& c, const QString& table, const SummedLines& li
     const QString op = operatorOf(c);
     const QDateTime now = QDateTime::currentDateTime();
     int written = 0;
-    if (!meets && batched) {
-        c.dm.Connect();
-        vamo::db::TsBatchInsert batch(c.dm.Transaction(), table, columns);
+    c.dm.Connect();
+    TsTransaction& tr = c.dm.Transaction();
+    if (!meets && batched && c.dm.IBDB.IsRemote()) {
+        vamo::db::TsBatchInsert batch(tr, table, columns);
         lines.forEach([&](QVariantList values) {
             values << op << now;
             batch.Add(values);
@@ -232,14 +284,20 @@ int writeSummedLines(StepContext& c, const QString& table, const SummedLines& li
             throw EVamo(batch.Failures().front().message);
         return written;
     }
-    // Prepared once, bound by position.
-    c.dm.Connect();
+    // Prepared once, bound by position straight from the lines.
     TsStatement st(c.dm.IBDB, meets ? upsertSql(table, lines.keys(), columns) : insertSql(table, columns));
-    lines.forEach([&](QVariantList values) {
-        values << op << now;
-        for (int i = 0; i < columns.size(); ++i)
-            st.SetParam(i, values[i]);
-        st.Execute(c.dm.Transaction());
+    const QVariant opValue(op), nowValue(now);
+    lines.forEachPart([&](const QVariantList& key, const SummedLines::Sums& sums, const QVariantList& others) {
+        int i = 0;
+        for (const QVariant& v : key)
+            st.SetParam(i++, v);
+        for (double s : sums)
+            st.SetParam(i++, s);
+        for (const QVariant& v : others)
+            st.SetParam(i++, v);
+        st.SetParam(i++, opValue);
+        st.SetParam(i, nowValue);
+        st.Execute(tr);
         ++written;
     });
     return written;

@@ -9,16 +9,20 @@
 #include "framework/formats/FixedRecordFile.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <exception>
+#include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vamo::converter {
 
-// The cancel test and the pending events before each record.
+// The cancel test before each record, with the pending events processed at the first record of a file and then
+// every 50 ms.
 void checkCancel(StepContext& c);
 
 // The current fiscal year's end (from the run's year dates).
@@ -76,12 +80,13 @@ QString upsertSql(const QString& table, const QStringList& keys, const QStringLi
 QString insertSql(const QString& table, const QStringList& values);
 
 // Lines of one table that meet on a key are summed before they are written: two old records (or two activity
-// types mapped to one) give one row with the sum, and a second run writes the same rows again.
+// types mapped to one) give one row with the sum, and a second run writes the same rows again. Key values meet
+// when they are equal texts or equal numbers (whatever the number's type); a key column holds one kind of value.
 class SummedLines {
 public:
     SummedLines(QStringList keys, QStringList sums, QStringList others = {});
     // Adds a line: key values, amounts to sum, other values (the last line's are kept).
-    void add(const QVariantList& key, const std::vector<double>& amounts, const QVariantList& others = {});
+    void add(const QVariantList& key, std::initializer_list<double> amounts, const QVariantList& others = {});
     std::size_t size() const { return lines_.size(); }
     // Writes every line through `writeLine` (names and values in the order keys, sums, others).
     template <typename F> void forEach(F&& writeLine) const
@@ -94,26 +99,35 @@ public:
             writeLine(values);
         }
     }
+    // The same with the parts of each line as they are kept (key values, sums, other values).
+    using Sums = QVarLengthArray<double, 2>;
+    template <typename F> void forEachPart(F&& writeLine) const
+    {
+        for (const Line& l : lines_)
+            writeLine(l.key, l.sums, l.others);
+    }
     QStringList columns() const { return keys_ + sums_ + others_; }
     const QStringList& keys() const { return keys_; }
 
 private:
     struct Line {
         QVariantList key;
-        std::vector<double> sums;
+        Sums sums;
         QVariantList others;
     };
     QStringList keys_, sums_, others_;
     std::vector<Line> lines_;
-    QHash<QString, std::size_t> index_;
+    // The lines by the hash of their key (built without a text of the key: a step adds hundreds of thousands).
+    std::unordered_multimap<std::size_t, std::size_t> index_;
 };
 
 // Writes summed lines into a table with AENDBED and AENDDATUM; gives the number written. The lines go in by update
 // or insert on their key; when the table holds no row a line could meet (no row at all, or none that meets
 // `candidates`, a fixed condition on the table's own columns) they go in by plain insert, which spares the engine
 // the key lookup of every line (a first conversion into a new client). With `batched` those plain inserts go
-// through the batch insert (blocks of rows in one EXECUTE BLOCK over a network connection); its lines must hold no
-// empty text, which the batch writes as NULL. A refused line raises.
+// through the batch insert (blocks of rows in one EXECUTE BLOCK over a network connection; an embedded connection
+// runs the one prepared insert); its lines must hold no empty text, which the batch writes as NULL. A refused line
+// raises.
 int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates = {},
                      bool batched = false);
 

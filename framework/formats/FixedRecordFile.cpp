@@ -107,16 +107,17 @@ bool BT::ReadRecord()
         buffer_.clear();
         return file_ != nullptr;
     }
-    const qint64 offset = file_->pos();
+    // Peeked, not read and sought back: a backward seek would drop the file's read buffer, and reading the records
+    // one after the other would fetch a whole buffer from the disk for each record.
     buffer_.resize(recordLength_);
-    const qint64 got = file_->read(buffer_.data(), recordLength_);
+    const qint64 got = file_->peek(buffer_.data(), recordLength_);
     if (got < 0) {
         buffer_.clear();
         return false;
     }
     if (got < recordLength_)
         buffer_.clear();
-    return file_->seek(offset);
+    return true;
 }
 
 bool BT::WriteRecord()

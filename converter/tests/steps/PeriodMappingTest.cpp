@@ -1,7 +1,9 @@
 // The mapping rules of the value conversion: periods to months, DDMMYY dates, import letters, period blocks.
 #include "converter/steps/PeriodMapping.h"
 #include "converter/steps/PostingConversion.h"
+#include "framework/core/Helpers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vamo::converter;
@@ -70,6 +72,14 @@ TEST(stepsPeriodMapping, ImportNumbersAmountsAndQuantities)
     EXPECT_DOUBLE_EQ(PeriodAmount(block, 2, 15), 0.0);
     EXPECT_DOUBLE_EQ(PeriodAmount(block, 3, 15), -2.25);
     EXPECT_DOUBLE_EQ(PeriodAmount(block, 4, 15), 0.0); // beyond the block
+
+    // An amount is read as the tolerant number reading reads its text, plain digits or not.
+    for (const char* text : {"1000,50", "-2,25", "12", "0,1", ",5", "-,5", "1.000,50", "1.234.567", "+3", "3-",
+                             "1e5", "-", ",", "1,2,3", "12ab", "0000000000000,7", "9999999999999"}) {
+        const QString field = QString::fromLatin1(text).rightJustified(15);
+        const double tolerant = sStrToFloatEx(QString::fromLatin1(text));
+        EXPECT_DOUBLE_EQ(PeriodAmount(field, 1, 15), std::abs(tolerant) <= 0.00001 ? 0.0 : tolerant) << text;
+    }
 
     EXPECT_DOUBLE_EQ(RoundQuantity(1.23456, 3), 1.235);
     EXPECT_DOUBLE_EQ(RoundQuantity(1.5, 0), 2.0);
