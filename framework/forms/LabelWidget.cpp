@@ -4,6 +4,7 @@
 #include "framework/forms/VclLayout.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace vamo::forms {
@@ -29,6 +30,7 @@ QString shownText(const QLabel& label)
 
 void LabelWidget::adjustBounds()
 {
+    sizedText_ = text();
     if (!componentState(this) || !storedBool(this, QStringLiteral("AutoSize"), true))
         return;
     const QString align = storedIdent(this, QStringLiteral("Align"));
@@ -63,6 +65,16 @@ void LabelWidget::changeEvent(QEvent* e)
     QLabel::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         adjustBounds();
+}
+
+void LabelWidget::paintEvent(QPaintEvent* e)
+{
+    if (text() != sizedText_) {
+        sizedText_ = text();
+        // Not while painting: the new bounds are set once this paint is done, and the label paints again.
+        QTimer::singleShot(0, this, [this] { adjustBounds(); });
+    }
+    QLabel::paintEvent(e);
 }
 
 } // namespace vamo::forms

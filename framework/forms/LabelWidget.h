@@ -14,6 +14,12 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    // A caption set by code (QLabel::setText, which announces nothing) is noticed when the label paints: the bounds
+    // follow it right after.
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString sizedText_; // the caption the bounds were last worked out for
 };
 
 } // namespace vamo::forms

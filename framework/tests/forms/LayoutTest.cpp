@@ -212,3 +212,21 @@ TEST(VclLayout, DraggingASplitterResizesItsNeighbour)
     EXPECT_EQ(f["L"]->width(), 30);
     mouse(QEvent::MouseButtonRelease, 400, Qt::NoButton);
 }
+
+// A caption set by code grows an AutoSize label as a designed caption does (the label shows all of it); a label
+// without AutoSize keeps its bounds.
+TEST(VclLayout, ACaptionSetByCodeGrowsAnAutoSizeLabel)
+{
+    Form f(control("TLabel", "LA", {360, 12, 10, 13}) + control("TLabel", "LF", {360, 30, 10, 13}, "    AutoSize = False\n"),
+           560, 100);
+    f.root->show();
+    QApplication::processEvents();
+    const QString text = QStringLiteral("01.01.2026 - 31.12.2026");
+    for (const char* name : {"LA", "LF"})
+        static_cast<QLabel*>(f[name])->setText(text);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_GE(f["LA"]->width(), f["LA"]->fontMetrics().horizontalAdvance(text));
+    EXPECT_EQ(f["LA"]->pos(), QPoint(360, 12));
+    EXPECT_EQ(f["LF"]->geometry(), QRect(360, 30, 10, 13));
+}
