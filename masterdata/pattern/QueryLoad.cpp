@@ -17,6 +17,9 @@ void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std:
     const bool tree = target.TreeMode();
     target.DisableControls();
     try {
+        // The rows go in as a flat list and the tree is built once they are all there: a tree kept in order at
+        // every appended row would cost as much again per row.
+        target.SetTreeMode(false);
         target.Close();
         target.FieldDefs().Clear();
         // A select over a join may name a column twice ("a.*, b.*"): the first one is kept.

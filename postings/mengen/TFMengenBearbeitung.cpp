@@ -294,22 +294,11 @@ void TFMengenBearbeitung::LoadTree()
     } restore{loading_, wasLoading};
     auto scroll = std::move(TA_Tab->AfterScroll);
     TA_Tab->AfterScroll = nullptr;
-    // The rows are copied as a flat list and shown as a tree afterwards (the load turns tree mode on again by the
-    // parent field): a tree kept in order at every appended row would cost as much again per row.
-    // The grid is told once, when the new tree is there.
-    TA_Tab->DisableControls();
-    try {
-        TA_Tab->SetTreeMode(false);
-        masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Tab, kTreeSelect, [&](TsTable& q) {
-            q.ParamByName(QStringLiteral("ktnr")).Value = QString();
-            q.ParamByName(QStringLiteral("von")).Value = ktools::FiscalPeriodToMonat(fy, 1);
-            q.ParamByName(QStringLiteral("bis")).Value = ktools::FiscalPeriodToMonat(fy, 13);
-        });
-    } catch (...) {
-        TA_Tab->EnableControls();
-        throw;
-    }
-    TA_Tab->EnableControls();
+    masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Tab, kTreeSelect, [&](TsTable& q) {
+        q.ParamByName(QStringLiteral("ktnr")).Value = QString();
+        q.ParamByName(QStringLiteral("von")).Value = ktools::FiscalPeriodToMonat(fy, 1);
+        q.ParamByName(QStringLiteral("bis")).Value = ktools::FiscalPeriodToMonat(fy, 13);
+    });
     TA_Tab->AfterScroll = std::move(scroll);
 }
 

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <exception>
-#include <optional>
 
 namespace vamo::shell::backup {
 
@@ -98,38 +97,11 @@ BackupOutcome BackupRun::restore(const QString& archive)
     if (!QFile::exists(archive))
         return {false, sTranslate(QStringLiteral("Die Archivdatei %1 wurde nicht gefunden."), QStringLiteral("backup_117")).arg(archive)};
 
-    // Without a safety copy only when the database itself is what cannot be read, and only when confirmed.
-    const auto withoutSafetyCopy = [&](const QString& reason) -> std::optional<BackupOutcome> {
-        const QString question =
-            sTranslate(QStringLiteral("Die Datenbank kann nicht gesichert werden:\n%1\n\nSoll die Archivdatei %2 "
-                                      "ohne Sicherheitskopie zurückgesichert werden?"),
-                       QStringLiteral("backup_122"))
-                .arg(reason, archive);
-        if (!ConfirmWithoutSafetyCopy || !ConfirmWithoutSafetyCopy(question))
-            return BackupOutcome{false, sTranslate(QStringLiteral("Die Rücksicherung wurde nicht durchgeführt; die Datenbank "
-                                                                  "kann nicht gesichert werden:\n%1"),
-                                                   QStringLiteral("backup_123"))
-                                            .arg(reason)};
-        // A database file on this computer is kept aside as it is before the restore replaces it.
-        if (location_.server.isEmpty() && QFile::exists(location_.path)) {
-            const QString aside = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
-                                                [](const QString& n) { return QFile::exists(n); })
-                                      .replace(QStringLiteral(".fbk"), QStringLiteral(".fdb"));
-            if (!QFile::copy(location_.path, aside) || !QFile::remove(location_.path))
-                return BackupOutcome{false, sTranslate(QStringLiteral("Die Datenbankdatei %1 kann nicht nach %2 kopiert werden."),
-                                                       QStringLiteral("backup_124"))
-                                                .arg(location_.path, aside)};
-        }
-        return std::nullopt;
-    };
-
     QStringList operators;
     try {
         operators = loggedOnOperators();
     } catch (const std::exception& e) {
-        if (auto refused = withoutSafetyCopy(errorText(e)))
-            return *refused;
-        return replaceDatabase(archive, {});
+        return restoreWithoutSafetyCopy(archive, errorText(e));
     }
     if (!operators.isEmpty())
         return {false, sTranslate(QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein Bediener angemeldet ist.\n\n"
@@ -147,7 +119,7 @@ BackupOutcome BackupRun::restore(const QString& archive)
                                   QStringLiteral("backup_128"))
                            .arg(errorText(e))};
     }
-    BackupOutcome outcome = backUpAndReplace(archive, withoutSafetyCopy);
+    BackupOutcome outcome = backUpAndReplace(archive);
     if (const QString failure = bringOnline(); !failure.isEmpty()) {
         outcome.ok = false;
         outcome.message += QStringLiteral("\n\n") + failure;
@@ -155,8 +127,33 @@ BackupOutcome BackupRun::restore(const QString& archive)
     return outcome;
 }
 
-BackupOutcome BackupRun::backUpAndReplace(const QString& archive,
-                                          const std::function<std::optional<BackupOutcome>(const QString&)>& withoutSafetyCopy)
+BackupOutcome BackupRun::restoreWithoutSafetyCopy(const QString& archive, const QString& reason)
+{
+    // Only when the database itself is what cannot be read, and only when confirmed.
+    const QString question =
+        sTranslate(QStringLiteral("Die Datenbank kann nicht gesichert werden:\n%1\n\nSoll die Archivdatei %2 "
+                                  "ohne Sicherheitskopie zurückgesichert werden?"),
+                   QStringLiteral("backup_122"))
+            .arg(reason, archive);
+    if (!ConfirmWithoutSafetyCopy || !ConfirmWithoutSafetyCopy(question))
+        return {false, sTranslate(QStringLiteral("Die Rücksicherung wurde nicht durchgeführt; die Datenbank "
+                                                 "kann nicht gesichert werden:\n%1"),
+                                  QStringLiteral("backup_123"))
+                           .arg(reason)};
+    // A database file on this computer is kept aside as it is before the restore replaces it.
+    if (location_.server.isEmpty() && QFile::exists(location_.path)) {
+        const QString aside = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
+                                            [](const QString& n) { return QFile::exists(n); })
+                                  .replace(QStringLiteral(".fbk"), QStringLiteral(".fdb"));
+        if (!QFile::copy(location_.path, aside) || !QFile::remove(location_.path))
+            return {false, sTranslate(QStringLiteral("Die Datenbankdatei %1 kann nicht nach %2 kopiert werden."),
+                                      QStringLiteral("backup_124"))
+                               .arg(location_.path, aside)};
+    }
+    return replaceDatabase(archive, {});
+}
+
+BackupOutcome BackupRun::backUpAndReplace(const QString& archive)
 {
     const QString safety = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
                                          [this](const QString& n) { return filesReachableHere() && QFile::exists(n); });
@@ -167,9 +164,7 @@ BackupOutcome BackupRun::backUpAndReplace(const QString& archive,
     } catch (const std::exception& e) {
         if (filesReachableHere())
             QFile::remove(safety);
-        if (auto refused = withoutSafetyCopy(errorText(e)))
-            return *refused;
-        return replaceDatabase(archive, {});
+        return restoreWithoutSafetyCopy(archive, errorText(e));
     }
     return replaceDatabase(archive, safety);
 }

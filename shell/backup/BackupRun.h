@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 namespace vamo::shell::backup {
 
@@ -42,10 +41,11 @@ private:
     // The archive is a file on the database's server (embedded: this computer) or, for a database on another
     // computer, a file here that the server reads through the service connection.
     void restoreArchive(TsService& service, const QString& archive) const;
-    // The safety backup and the restore of a database shut down for it; `withoutSafetyCopy` decides when the
-    // safety backup fails (an outcome: refused).
-    BackupOutcome backUpAndReplace(const QString& archive,
-                                   const std::function<std::optional<BackupOutcome>(const QString&)>& withoutSafetyCopy);
+    // The safety backup and the restore of a database shut down for it.
+    BackupOutcome backUpAndReplace(const QString& archive);
+    // The restore when the database cannot be read or backed up (`reason`): asked first, a local database file
+    // kept aside.
+    BackupOutcome restoreWithoutSafetyCopy(const QString& archive, const QString& reason);
     // The restore once it is decided; `safety` empty: without a safety copy.
     BackupOutcome replaceDatabase(const QString& archive, const QString& safety);
     // Brings the database back online after a restore; the failure's text, empty when it is online.
