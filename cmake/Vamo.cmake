@@ -26,12 +26,31 @@ function(vamo_add_library name)
   target_compile_definitions(${name} PUBLIC VAMO_VERSION="${VAMO_VERSION}")
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VAMO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${VAMO_UNITY_BATCH})
+endfunction()
+
+# vamo_test_suites(<program> PREFIX <prefix> [ENVIRONMENT <NAME=value>...])
+# Registers a CTest test "<prefix><Suite>" per test suite of a GoogleTest program; the suites are listed when CTest
+# starts (cmake/SuiteTests.cmake). Each suite writes its cases' results to build/test-results/<test>.xml.
+function(vamo_test_suites program)
+  cmake_parse_arguments(ARG "" "PREFIX" "ENVIRONMENT" ${ARGN})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(VAMO_SUITE_PROGRAM [==[$<TARGET_FILE:${program}>]==])
+set(VAMO_SUITE_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(VAMO_SUITE_PREFIX [==[${ARG_PREFIX}]==])
+set(VAMO_SUITE_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake]==])
+set(VAMO_SUITE_ENV [==[${ARG_ENVIRONMENT}]==])
+set(VAMO_SUITE_RESULTS [==[${PROJECT_BINARY_DIR}/test-results]==])
+set(VAMO_SUITE_TIMEOUT 900)
+include([==[${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # vamo_add_tests(<library> [DEPENDS <libs...>])
-# One test executable per library from <folder>/tests/**.cpp; each test is registered as <library>.<Suite>.<Case>.
+# One test executable per library from <folder>/tests/**.cpp; each suite is registered as <library>.<Suite>.
 # DEPENDS names test-only libraries (for example vamo_client_db, the temporary client database).
-include(GoogleTest)
 
 function(vamo_add_tests lib)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -43,9 +62,6 @@ function(vamo_add_tests lib)
   target_link_libraries(${lib}_tests PRIVATE ${lib} ${ARG_DEPENDS} vamo_test_main GTest::gtest GTest::gmock)
   target_compile_options(${lib}_tests PRIVATE -Wall -Wno-unused-parameter)
   target_precompile_headers(${lib}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h> <gmock/gmock.h>)
-  gtest_discover_tests(${lib}_tests
-    TEST_PREFIX "${lib}."
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
+  set_target_properties(${lib}_tests PROPERTIES UNITY_BUILD ${VAMO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${VAMO_UNITY_BATCH})
+  vamo_test_suites(${lib}_tests PREFIX "${lib}.")
 endfunction()

@@ -16,10 +16,14 @@ BUILD_DIR=${BUILD_DIR:-build}
 if [ -x "$BUILD_DIR/db/install-udf.sh" ]; then "$BUILD_DIR/db/install-udf.sh"; fi
 
 FB_LOG="$ROOT/$BUILD_DIR/firebird-test-server.log"
+# Each suite writes its cases' results here (cmake/SuiteTests.cmake); emptied so the count is this run's.
+RESULTS="$ROOT/$BUILD_DIR/test-results"
+rm -rf "$RESULTS"
 test_start=$SECONDS
 report_seconds() {
   local rc=$?
   fb_stop_server
+  bash "$ROOT/scripts/count-cases.sh" "$RESULTS" || true
   echo "build: ${build_seconds} s, tests: $((SECONDS - test_start)) s (${JOBS:-$(nproc)} jobs)"
   return $rc
 }

@@ -13,7 +13,7 @@ namespace {
 
 const char* const kRechtTexts[] = {"Alle Rechte", "Einfügen/Ändern", "Ändern", "Nur Lesen", "Keine Rechte"};
 
-QString field(const QStringList& fields, int index)
+QString menuTextField(const QStringList& fields, int index)
 {
     return index < fields.size() ? fields[index] : QString();
 }
@@ -70,15 +70,15 @@ std::optional<MenuEntry> MenuEntry::parse(const QString& value)
         return std::nullopt;
     const QStringList fields = splitFields(trimmed);
     MenuEntry e;
-    e.level = leadingInt(field(fields, 0));
+    e.level = leadingInt(menuTextField(fields, 0));
     if (e.level < 0 || e.level > MaxMenuLevel)
         return std::nullopt;
-    e.caption = field(fields, 1);
-    e.command = field(fields, 2);
-    e.modal = field(fields, 3);
-    e.recht = leadingInt(field(fields, 4));
-    e.shortcut = field(fields, 5);
-    e.symbol = strictInt(field(fields, 6), -1);
+    e.caption = menuTextField(fields, 1);
+    e.command = menuTextField(fields, 2);
+    e.modal = menuTextField(fields, 3);
+    e.recht = leadingInt(menuTextField(fields, 4));
+    e.shortcut = menuTextField(fields, 5);
+    e.symbol = strictInt(menuTextField(fields, 6), -1);
     return e;
 }
 

@@ -11,7 +11,7 @@ namespace vamo::reorg {
 
 namespace {
 
-const QSet<QString>& statementKinds()
+const QSet<QString>& writtenStatementKinds()
 {
     static const QSet<QString> kinds = {kind::Trigger, kind::Procedure, kind::Function, kind::Domain,
                                         kind::Generator, kind::Exception, kind::View};
@@ -37,7 +37,7 @@ QString metaFileText(const MetaCatalog& catalog)
 {
     QString out;
     for (const MetaObject* row : catalog.byKindAndName()) {
-        if (!statementKinds().contains(row->Typ))
+        if (!writtenStatementKinds().contains(row->Typ))
             continue;
         QString text = textOf(*row);
         if (text.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))

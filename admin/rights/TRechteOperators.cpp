@@ -26,7 +26,7 @@ namespace vamo::rights {
 
 namespace {
 
-const QString kAdmin = QStringLiteral("ADMIN");
+const QString kAdminOperator = QStringLiteral("ADMIN");
 
 } // namespace
 
@@ -70,7 +70,7 @@ void TRechte::TA_UsertableAfterScroll()
     }
     const QString sprache = logon::LineValue(file, QStringLiteral("Sprache"));
     CB_Sprache2->SetText(sprache.isEmpty() ? logon::kDefaultSprache : sprache);
-    CB_Gruppe2->setEnabled(number.compare(kAdmin, Qt::CaseInsensitive) != 0);
+    CB_Gruppe2->setEnabled(number.compare(kAdminOperator, Qt::CaseInsensitive) != 0);
     // The stored password is a hash: it is never shown, a typed text replaces it.
     ED_Passwort2->SetText(QString());
     ED_Passwort2->setModified(false);
@@ -147,7 +147,7 @@ void TRechte::DeleteOperator()
     if (TA_Usertable->IsEmpty())
         return;
     const QString number = TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed();
-    if (number.compare(kAdmin, Qt::CaseInsensitive) == 0) {
+    if (number.compare(kAdminOperator, Qt::CaseInsensitive) == 0) {
         sMessageDlg(QStringLiteral("!O"), QStringLiteral("Löschen"), QStringLiteral("Der Administrator \"ADMIN\" darf nicht gelöscht werden!"),
                     QStringLiteral("srechte_1028"), {});
         return;

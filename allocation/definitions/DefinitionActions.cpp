@@ -20,7 +20,7 @@ namespace vamo::allocation {
 
 namespace {
 
-QString fieldText(const TDataSet& ds, const char* name)
+QString definitionFieldText(const TDataSet& ds, const char* name)
 {
     const TField* f = ds.Active() ? ds.FindField(QLatin1String(name)) : nullptr;
     return f && !f->IsNull() ? f->AsString().trimmed() : QString();
@@ -47,8 +47,8 @@ void setupDefinitionTable(TsTable& table, QChar kind)
 void showDefinitionAudit(QStatusBar& bar, TDataSet& definition)
 {
     const QStringList texts{
-        QStringLiteral("Angelegt: ") + fieldText(definition, "ANLDATUM") + QLatin1Char('/') + fieldText(definition, "ANLBED"),
-        QStringLiteral("Geändert: ") + fieldText(definition, "AENDDATUM") + QLatin1Char('/') + fieldText(definition, "AENDBED")};
+        QStringLiteral("Angelegt: ") + definitionFieldText(definition, "ANLDATUM") + QLatin1Char('/') + definitionFieldText(definition, "ANLBED"),
+        QStringLiteral("Geändert: ") + definitionFieldText(definition, "AENDDATUM") + QLatin1Char('/') + definitionFieldText(definition, "AENDBED")};
     const auto panels = bar.findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < panels.size() && i < texts.size(); ++i)
         panels[i]->setText(texts[i]);
@@ -60,7 +60,7 @@ QString startNumber(const QString& startText)
     return sTextValue(startText, QStringLiteral("verrechnr")).trimmed();
 }
 
-QString definitionNumber(TDataSet& definition) { return fieldText(definition, "VERRECHNR"); }
+QString definitionNumber(TDataSet& definition) { return definitionFieldText(definition, "VERRECHNR"); }
 
 void deleteDefinition(TsTable& table, const QString& questionKey)
 {

@@ -34,7 +34,7 @@ namespace vamo::allocation {
 
 namespace {
 
-bool editing(const TDataSet& ds) { return ds.Active() && (ds.State() == dsEdit || ds.State() == dsInsert); }
+bool chargeEditing(const TDataSet& ds) { return ds.Active() && (ds.State() == dsEdit || ds.State() == dsInsert); }
 
 QString fieldText(const TDataSet& ds, const QString& name)
 {
@@ -91,7 +91,7 @@ TFVerrechnung::~TFVerrechnung()
         TA_Verrech->AfterCancel = nullptr;
         TA_Verrech->BeforePost = nullptr;
         TA_Verrech->AfterPost = nullptr;
-        if (editing(*TA_Verrech))
+        if (chargeEditing(*TA_Verrech))
             controls::runGuarded([this] { TA_Verrech->Cancel(); });
     }
     for (grid::TsDatagrid* g : {GR_Detail, GR_Preis})
@@ -188,7 +188,7 @@ void TFVerrechnung::RecordDisplay()
     // The lists show the stored codes before the page and the sheet follow them.
     for (TsEdit* list : {ED_KZVERTEIL, ED_kzpreise})
         list->DataChange();
-    if (!editing(*TA_Verrech))
+    if (!chargeEditing(*TA_Verrech))
         pending_.clear();
     PC_Mengen->setCurrentWidget(chosenKind() == QLatin1Char('F') ? TS_Festwerte : TS_Leistung);
     BuildPriceProperties();
@@ -310,7 +310,7 @@ void TFVerrechnung::WritePriceProperties()
     for (const ActivityPriceEdit& p : w.prices)
         if (!activityColumns().contains(p.column))
             throw EVamo(QStringLiteral("Unbekannte Spalte %1 der Tabelle K_LEISTUNG").arg(p.column));
-    if (!editing(*TA_Verrech) && (!w.definition.isEmpty() || w.setsActivities || !w.prices.empty()))
+    if (!chargeEditing(*TA_Verrech) && (!w.definition.isEmpty() || w.setsActivities || !w.prices.empty()))
         TA_Verrech->Edit();
     for (const auto& [column, value] : w.definition)
         if (TField* f = TA_Verrech->FindField(column); f && f->AsString() != value)
@@ -323,7 +323,7 @@ void TFVerrechnung::WritePriceProperties()
 
 void TFVerrechnung::editDefinition()
 {
-    if (!displaying_ && !building_ && TA_Verrech->Active() && !TA_Verrech->IsEmpty() && !editing(*TA_Verrech))
+    if (!displaying_ && !building_ && TA_Verrech->Active() && !TA_Verrech->IsEmpty() && !chargeEditing(*TA_Verrech))
         TA_Verrech->Edit();
 }
 
@@ -431,7 +431,7 @@ bool TFVerrechnung::eventFilter(QObject* watched, QEvent* e)
         }
         if (plainTab && (watched == GR_Festwerte || watched == GR_Preis || watched == GR_Detail)) {
             controls::runGuarded([this] {
-                if (editing(*TA_Verrech))
+                if (chargeEditing(*TA_Verrech))
                     TA_Verrech->Post();
                 ED_Verrechnr->setFocus();
             });

@@ -56,7 +56,7 @@ bool inEdit(const TDataSet* ds)
 
 bool hasRecord(const TDataSet* ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 
-QString fieldText(const TDataSet& ds, const char* name)
+QString distributionFieldText(const TDataSet& ds, const char* name)
 {
     const TField* f = ds.FindField(QLatin1String(name));
     return f && !f->IsNull() ? f->AsString().trimmed() : QString();
@@ -281,11 +281,11 @@ void TFVerteilung::FormInit()
     });
 }
 
-QString TFVerteilung::currentNumber() const { return hasRecord(TA_Verrech) ? fieldText(*TA_Verrech, "verrechnr") : QString(); }
+QString TFVerteilung::currentNumber() const { return hasRecord(TA_Verrech) ? distributionFieldText(*TA_Verrech, "verrechnr") : QString(); }
 
 int TFVerteilung::currentVerteilnr() const
 {
-    return hasRecord(TA_Verrech) ? fieldText(*TA_Verrech, "VERTEILNR").toInt() : 0;
+    return hasRecord(TA_Verrech) ? distributionFieldText(*TA_Verrech, "VERTEILNR").toInt() : 0;
 }
 
 bool TFVerteilung::editing() const { return inEdit(TA_Verrech) || inEdit(TA_Verteil); }
@@ -349,7 +349,7 @@ void TFVerteilung::beforeRowPost()
 {
     if (!attached_ || !Variant().dropRowsWithoutAccount)
         return;
-    if (fieldText(*TA_Verteil, "ktnr").isEmpty()) {
+    if (distributionFieldText(*TA_Verteil, "ktnr").isEmpty()) {
         // A row without a receiving account is no row: it is dropped instead of stored.
         TA_Verteil->Cancel();
         Abort();
@@ -390,9 +390,9 @@ void TFVerteilung::afterDefinitionPost()
 void TFVerteilung::updateStatusBar()
 {
     const QStringList texts{
-        QStringLiteral("Angelegt: ") + fieldText(*TA_Verrech, "ANLDATUM") + QLatin1Char('/') + fieldText(*TA_Verrech, "ANLBED"),
-        QStringLiteral("Geändert: ") + fieldText(*TA_Verrech, "AENDDATUM") + QLatin1Char('/') +
-            fieldText(*TA_Verrech, "AENDBED")};
+        QStringLiteral("Angelegt: ") + distributionFieldText(*TA_Verrech, "ANLDATUM") + QLatin1Char('/') + distributionFieldText(*TA_Verrech, "ANLBED"),
+        QStringLiteral("Geändert: ") + distributionFieldText(*TA_Verrech, "AENDDATUM") + QLatin1Char('/') +
+            distributionFieldText(*TA_Verrech, "AENDBED")};
     const auto panels = StatusBar1->findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < panels.size() && i < texts.size(); ++i)
         panels[i]->setText(texts[i]);
@@ -482,7 +482,7 @@ void TFVerteilung::DeleteDefinition()
         sMessageDlg(QStringLiteral("!O"), windowTitle(),
                     QStringLiteral("Die %s \"%s\" wird in der Leistungsverrechnung verwendet und kann nicht gelöscht "
                                    "werden."),
-                    QStringLiteral("kontier_106"), {v.caption, fieldText(*TA_Verrech, "bezeich")});
+                    QStringLiteral("kontier_106"), {v.caption, distributionFieldText(*TA_Verrech, "bezeich")});
         return;
     }
     if (sMessageDlg(QStringLiteral("_JN?"), QStringLiteral("LÖSCHEN"), QStringLiteral("Datensatz löschen ?"), v.deleteKey,

@@ -28,7 +28,7 @@ namespace vamo::allocation {
 
 namespace {
 
-bool editing(const TDataSet& ds) { return ds.Active() && (ds.State() == dsEdit || ds.State() == dsInsert); }
+bool surchargeEditing(const TDataSet& ds) { return ds.Active() && (ds.State() == dsEdit || ds.State() == dsInsert); }
 
 QString sheetText(TMemTable& s, const char* name) { return s.FieldByName(QLatin1String(name)).AsString(); }
 
@@ -46,7 +46,7 @@ TFZuschlag::~TFZuschlag()
     if (TA_Verrech) {
         TA_Verrech->AfterScroll = nullptr;
         TA_Verrech->BeforePost = nullptr;
-        if (editing(*TA_Verrech))
+        if (surchargeEditing(*TA_Verrech))
             controls::runGuarded([this] { TA_Verrech->Cancel(); });
     }
 }
@@ -175,7 +175,7 @@ void TFZuschlag::takeSelection(const QString& field, const QString& current)
     const QString chosen = EditSelection(this, surchargeSelectionKind(field), current);
     if (chosen.isEmpty())
         return; // cancelled: the old selection stays
-    if (!editing(*TA_Verrech))
+    if (!surchargeEditing(*TA_Verrech))
         TA_Verrech->Edit();
     TA_Verrech->FieldByName(field).SetAsString(chosen);
     GR_Detailvar->ReadFromDataSet();

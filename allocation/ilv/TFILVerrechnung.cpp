@@ -490,7 +490,7 @@ NodeKind nodeKind(const QString& parent)
     return NodeKind::None;
 }
 
-int indexOfOwner(const std::vector<IlvRow>& rows, const QString& owner)
+int indexOfOwnerRow(const std::vector<IlvRow>& rows, const QString& owner)
 {
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].owner.trimmed() == owner)
@@ -755,7 +755,7 @@ void TFILVerrechnung::Move(bool up)
     for (size_t i = 0; i < rows.size(); ++i)
         if (ilvLevel(rows, int(i)) == level && (level == 1 || rows[i].parent.trimmed() == parent))
             siblings.push_back(int(i));
-    const int self = indexOfOwner(rows, owner);
+    const int self = indexOfOwnerRow(rows, owner);
     const auto at = std::find(siblings.begin(), siblings.end(), self);
     int neighbour = -1;
     if (at != siblings.end()) {

@@ -10,10 +10,10 @@ namespace vamo::allocation {
 namespace {
 
 constexpr int kOperatorLength = 5;
-constexpr int kInsertAttempts = 20;
+constexpr int kRowInsertAttempts = 20;
 
 // A number another session took meanwhile: unique key, or its uncommitted row (lock conflict, deadlock).
-bool numberTaken(const EDatabaseError& e)
+bool rowNumberTaken(const EDatabaseError& e)
 {
     for (long code : {335544665L, 335544349L, 335544345L, 335544336L})
         if (e.hasGdsCode(code))
@@ -71,7 +71,7 @@ qint64 insertAllocationRow(TsDatabase& db, const AllocationRowValues& row, const
             tr.Commit();
             return values.verrtabnr;
         } catch (const EDatabaseError& e) {
-            if (!numberTaken(e) || attempt + 1 >= kInsertAttempts)
+            if (!rowNumberTaken(e) || attempt + 1 >= kRowInsertAttempts)
                 throw;
             ++skip; // another session stored that number (its row not yet visible to this one): the next one
         }

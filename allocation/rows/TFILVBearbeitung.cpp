@@ -68,16 +68,16 @@ QChar firstUpper(const QString& text)
     return t.isEmpty() ? QChar() : t.at(0).toUpper();
 }
 
-QString fieldText(TDataSet& ds, const char* name)
+QString rowFieldText(TDataSet& ds, const char* name)
 {
     TField* f = ds.FindField(QLatin1String(name));
     return f && !f->IsNull() ? f->AsString().trimmed() : QString();
 }
 
-QString operatorName() { return BasisDefs().GetValue(QStringLiteral("BEDNAME")); }
+QString currentOperator() { return BasisDefs().GetValue(QStringLiteral("BEDNAME")); }
 
 // The first month whose postings can still be reset.
-int firstOpenMonat()
+int firstResettableMonat()
 {
     datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
     return ktools::FiscalPeriodToMonat(dm.FiscalYear(), dm.FirstOpenPeriod());
@@ -137,7 +137,7 @@ void TFILVBearbeitung::FormCreate()
     // The descriptions of the definition and of the calculation are looked up by kind.
     const auto byKind = [this](TsText* text, bool calculation) {
         text->OnClientsql = [this, calculation](TsText*, const QString& sql, const QVariant&, QVariant& result) {
-            const QString key = fieldText(*TA_Verrtab, calculation ? "kalknr" : "verrechnr");
+            const QString key = rowFieldText(*TA_Verrtab, calculation ? "kalknr" : "verrechnr");
             if (key.isEmpty())
                 return;
             result = datamodule::DM_Vamo().TA_SQL.ExecSql(
@@ -239,7 +239,7 @@ void TFILVBearbeitung::applyStart()
 
     TA_Verrtab->Append();
     if (caller_ && caller_->Active() && !caller_->IsEmpty()) {
-        if (const QString k = fieldText(*caller_, "kalknr"); !k.isEmpty())
+        if (const QString k = rowFieldText(*caller_, "kalknr"); !k.isEmpty())
             TA_Verrtab->FieldByName(QStringLiteral("kalknr")).SetAsString(k);
         if (startArt_ == QLatin1Char('U'))
             for (const char* name : kRowFields)
@@ -281,15 +281,15 @@ bool TFILVBearbeitung::Save()
         return lastSaveOk_;
     }
     AllocationRowValues row;
-    row.kalknr = fieldText(*TA_Verrtab, "kalknr").toLongLong();
-    row.verrtabnr = fieldText(*TA_Verrtab, "verrtabnr").toLongLong();
+    row.kalknr = rowFieldText(*TA_Verrtab, "kalknr").toLongLong();
+    row.verrtabnr = rowFieldText(*TA_Verrtab, "verrtabnr").toLongLong();
     row.kzverrech = QString(kind_);
-    row.verrechnr = fieldText(*TA_Verrtab, "verrechnr").toLongLong();
-    row.ktnr = fieldText(*TA_Verrtab, "ktnr");
+    row.verrechnr = rowFieldText(*TA_Verrtab, "verrechnr").toLongLong();
+    row.ktnr = rowFieldText(*TA_Verrtab, "ktnr");
     const TField& koart = TA_Verrtab->FieldByName(QStringLiteral("koartnr"));
     row.koartnr = koart.IsNull() ? 0 : koart.AsFloat();
-    row.abperiode = fieldText(*TA_Verrtab, "abperiode");
-    row.bisperiode = fieldText(*TA_Verrtab, "bisperiode");
+    row.abperiode = rowFieldText(*TA_Verrtab, "abperiode");
+    row.bisperiode = rowFieldText(*TA_Verrtab, "bisperiode");
     if (!allocationRowComplete(row)) {
         sMessageDlg(QStringLiteral("!S"), windowTitle(), QStringLiteral("Alle Felder müssen gefüllt sein!"), QString(), {});
         return false;
@@ -297,7 +297,7 @@ bool TFILVBearbeitung::Save()
     try {
         TsDatabase& db = *datamodule::DM_Vamo().TA_SQL.GetDatabase();
         if (startArt_ == QLatin1Char('I')) {
-            row.verrtabnr = insertAllocationRow(db, row, operatorName());
+            row.verrtabnr = insertAllocationRow(db, row, currentOperator());
             saving_ = true;
             struct Reset {
                 bool& flag;
@@ -308,7 +308,7 @@ bool TFILVBearbeitung::Save()
             TA_Verrtab->Post();
             startArt_ = QLatin1Char('U');
         } else {
-            updateAllocationRow(db, row, operatorName(), firstOpenMonat());
+            updateAllocationRow(db, row, currentOperator(), firstResettableMonat());
         }
         ReturnValue = QStringLiteral("verrtabnr=") + QString::number(row.verrtabnr);
         lastSaveOk_ = true;
@@ -369,18 +369,18 @@ void TFILVBearbeitung::SB_NeuanlageClick()
     if (!setup)
         return;
     const QString start = QStringLiteral("verrechnr=%1\r\nktnr=%2\r\nkoartnr=%3")
-                              .arg(fieldText(*TA_Verrtab, "verrechnr"), fieldText(*TA_Verrtab, "ktnr"),
-                                   fieldText(*TA_Verrtab, "koartnr"));
+                              .arg(rowFieldText(*TA_Verrtab, "verrechnr"), rowFieldText(*TA_Verrtab, "ktnr"),
+                                   rowFieldText(*TA_Verrtab, "koartnr"));
     const QString command =
         *setup->definitionForm ? QString::fromLatin1(setup->definitionForm) : QStringLiteral("ShowAccrualEditor");
     const QString number =
         BasisDefs().ExecuteCommand(this, SB_Neuanlage, TA_Verrtab, 0, command, 1, start).trimmed();
-    if (!number.isEmpty() && number != fieldText(*TA_Verrtab, "verrechnr")) {
+    if (!number.isEmpty() && number != rowFieldText(*TA_Verrtab, "verrechnr")) {
         if (!editing())
             TA_Verrtab->Edit();
         TA_Verrtab->FieldByName(QStringLiteral("verrechnr")).SetAsString(number);
     }
-    ReturnValue = QStringLiteral("verrtabnr=") + fieldText(*TA_Verrtab, "verrtabnr");
+    ReturnValue = QStringLiteral("verrtabnr=") + rowFieldText(*TA_Verrtab, "verrtabnr");
 }
 
 bool TFILVBearbeitung::eventFilter(QObject* watched, QEvent* e)

@@ -62,8 +62,8 @@ void watchEditor(QTimer& timer, Seen& seen)
 
 TEST(RowEditorDispatch, TheSurchargeTabReachesTheEditorWithItsRow)
 {
-    test::ClientDb client;
-    test::TempDir dir;
+    vamo::test::ClientDb client;
+    vamo::test::TempDir dir;
     BasisDefs().Database = &client.db();
     BasisDefs().SetValue(QStringLiteral("BedName"), QStringLiteral("ADMIN"));
     client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "

@@ -19,7 +19,7 @@ namespace {
 const QString abortPrefix = QStringLiteral(" => Konvertierung abgebrochen ");
 constexpr int stepMaximum = 24;
 
-QString messageOf(const std::exception& e)
+QString runMessageOf(const std::exception& e)
 {
     if (const auto* v = dynamic_cast<const EVamo*>(&e))
         return v->text();
@@ -110,7 +110,7 @@ bool ConversionRun::runPart(const StepOperation& op, const QString& folder, cons
     try {
         return op(folder);
     } catch (const std::exception& e) {
-        log(messageOf(e));
+        log(runMessageOf(e));
         return false;
     }
 }
@@ -149,7 +149,7 @@ void ConversionRun::beginBulkWrites()
         bulkActive_ = true;
     } catch (const std::exception& e) {
         // A user who may not change the mode converts with forced writes, only slower.
-        log(QStringLiteral("Forced Writes bleiben eingeschaltet: ") + messageOf(e));
+        log(QStringLiteral("Forced Writes bleiben eingeschaltet: ") + runMessageOf(e));
     }
 }
 
@@ -165,7 +165,7 @@ void ConversionRun::endBulkWrites()
             logon::ClearWithoutForcedWritesMark(ClientFolder);
     } catch (const std::exception& e) {
         ++ownErrors_;
-        log(QStringLiteral("Forced Writes nicht wieder eingeschaltet: ") + messageOf(e));
+        log(QStringLiteral("Forced Writes nicht wieder eingeschaltet: ") + runMessageOf(e));
     }
 }
 
@@ -293,7 +293,7 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
         if (AbortCaption)
             AbortCaption(QStringLiteral("&Beenden"));
     } catch (const std::exception& e) {
-        log(messageOf(e));
+        log(runMessageOf(e));
         outcome = Outcome::Failed;
     }
     RunState = 2;

@@ -19,8 +19,6 @@ namespace vamo::converter {
 
 namespace {
 
-QString L(const char* s) { return QString::fromLatin1(s); }
-
 const QString positionsFile = QStringLiteral("KPOSI020.DAT");
 const QString filterFile = QStringLiteral("FILTER.DAT");
 const QString chainFailure = QStringLiteral("Lesen der Verteilung Fehlertext: ");

@@ -9,8 +9,6 @@ namespace vamo::converter {
 
 namespace {
 
-const QString L(const char* s) { return QString::fromLatin1(s); }
-
 // The keys of the value steps' rows in the re-run ledger.
 WrittenKeys writtenKeys(const char* table, QStringList groupColumns, const char* itemColumn = "",
                         const char* fixedCondition = "")

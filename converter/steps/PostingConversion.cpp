@@ -18,8 +18,6 @@ namespace vamo::converter {
 
 namespace {
 
-QString L(const char* s) { return QString::fromLatin1(s); }
-
 QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 QString dateText(const QDate& d) { return QString::asprintf("%.2d.%.2d.%.4d", d.day(), d.month(), d.year()); }

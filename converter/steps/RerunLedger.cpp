@@ -10,18 +10,14 @@
 
 namespace vamo::converter {
 
-namespace {
+QString ledgerKind() { return QStringLiteral("KKV"); }
 
-const QString kind = QStringLiteral("KKV");
-
-void checkName(const QString& name)
+void checkLedgerName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
     if (!plain.match(name).hasMatch())
         throw EVamo(QStringLiteral("Ungültiger Name \"%1\"").arg(name));
 }
-
-} // namespace
 
 std::vector<LedgerBlock> numberBlocks(const QString& series, const std::vector<qint64>& sorted)
 {
@@ -50,7 +46,7 @@ std::vector<LedgerBlock> RerunLedger::Blocks(const QString& step) const
     std::vector<std::pair<int, LedgerBlock>> found;
     TsStatement st(context_.dm.IBDB, QStringLiteral("select IND3, W0, W1 from BRQDEF "
                                                     "where SATZART = :K and IND1 = :Y and IND2 = :S"));
-    st.SetParam(QStringLiteral("K"), kind);
+    st.SetParam(QStringLiteral("K"), ledgerKind());
     st.SetParam(QStringLiteral("Y"), year_);
     st.SetParam(QStringLiteral("S"), step);
     st.Execute(context_.dm.Transaction());
@@ -79,7 +75,7 @@ void RerunLedger::RecordAll(const QString& step, const std::vector<LedgerBlock>&
                                                     "AENDDATUM) values (:K, :Y, :S, :I, :F, :L, :B, :D)"));
     const QDateTime now = QDateTime::currentDateTime();
     for (const LedgerBlock& block : blocks) {
-        st.SetParam(QStringLiteral("K"), kind);
+        st.SetParam(QStringLiteral("K"), ledgerKind());
         st.SetParam(QStringLiteral("Y"), year_);
         st.SetParam(QStringLiteral("S"), step);
         st.SetParam(QStringLiteral("I"), ledgerBlockKey(block.series, ++index));
@@ -94,11 +90,11 @@ void RerunLedger::RecordAll(const QString& step, const std::vector<LedgerBlock>&
 qint64 RerunLedger::DeleteRecorded(const QString& step, const QString& series, const QString& table,
                                    const QString& column, const QString& kindColumn, const QString& kind)
 {
-    checkName(table);
-    checkName(column);
+    checkLedgerName(table);
+    checkLedgerName(column);
     QString sql = QStringLiteral("delete from %1 where %2 between :F and :L").arg(table, column);
     if (!kindColumn.isEmpty()) {
-        checkName(kindColumn);
+        checkLedgerName(kindColumn);
         sql += QStringLiteral(" and %1 = :KIND").arg(kindColumn);
     }
     qint64 deleted = 0;
@@ -116,7 +112,7 @@ qint64 RerunLedger::DeleteRecorded(const QString& step, const QString& series, c
 void RerunLedger::Forget(const QString& step)
 {
     execSql(context_, QStringLiteral("delete from BRQDEF where SATZART = :K and IND1 = :Y and IND2 = :S"),
-            {{QStringLiteral("K"), kind}, {QStringLiteral("Y"), year_}, {QStringLiteral("S"), step}});
+            {{QStringLiteral("K"), ledgerKind()}, {QStringLiteral("Y"), year_}, {QStringLiteral("S"), step}});
 }
 
 } // namespace vamo::converter

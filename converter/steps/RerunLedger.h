@@ -24,6 +24,12 @@ std::vector<LedgerBlock> numberBlocks(const QString& series, const std::vector<q
 // IND3 of a block row: "<series>:<index>" (at most 20 characters; a longer series is refused with EVamo).
 QString ledgerBlockKey(const QString& series, int index);
 
+// The BRQDEF kind ("KKV") of the rows the converter keeps of what it wrote.
+QString ledgerKind();
+
+// Refuses (EVamo "Ungültiger Name ...") a table or column name that is not a plain SQL name.
+void checkLedgerName(const QString& name);
+
 class RerunLedger {
 public:
     // Works on the step's transaction of the context's data module.

@@ -15,6 +15,9 @@ class BT;
 
 namespace vamo::converter {
 
+// A field or table name of the old files as text.
+inline QString L(const char* s) { return QString::fromLatin1(s); }
+
 class ChannelStatement;
 
 // Characters `from` to `to` (1-based) of an old record as text.

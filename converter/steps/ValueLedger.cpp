@@ -1,25 +1,17 @@
 #include "converter/steps/ValueLedger.h"
 
 #include "converter/data/TDataModule1.h"
+#include "converter/steps/RerunLedger.h"
 #include "converter/steps/StepSupport.h"
 #include "framework/core/Errors.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace vamo::converter {
 
 namespace {
 
-const QString kind = QStringLiteral("KKV");
 constexpr int groupsPerChunk = 2000;
-
-void checkName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
-    if (!plain.match(name).hasMatch())
-        throw EVamo(QStringLiteral("Ungültiger Name \"%1\"").arg(name));
-}
 
 QString chunkKey(const QString& table, int index) { return table + QLatin1Char(':') + QString::number(index); }
 
@@ -78,20 +70,20 @@ ValueLedger::ValueLedger(StepContext& context, int fiscalYear, QString step)
 
 qint64 ValueLedger::removeRecorded(const WrittenKeys& keys)
 {
-    checkName(keys.table);
+    checkLedgerName(keys.table);
     QStringList conditions;
     QStringList columns = keys.groupColumns;
     if (!keys.itemColumn.isEmpty())
         columns << keys.itemColumn;
     for (const QString& c : columns) {
-        checkName(c);
+        checkLedgerName(c);
         conditions << c + QStringLiteral(" = :") + c;
     }
     if (!keys.fixedCondition.isEmpty())
         conditions << keys.fixedCondition; // a fixed text of the step, never outside input
     TsStatement read(context_.dm.IBDB, QStringLiteral("select M1 from BRQDEF where SATZART = :K and IND1 = :Y and "
                                                       "IND2 = :S and IND3 starting with :T"));
-    read.SetParam(QStringLiteral("K"), kind);
+    read.SetParam(QStringLiteral("K"), ledgerKind());
     read.SetParam(QStringLiteral("Y"), year_);
     read.SetParam(QStringLiteral("S"), step_);
     read.SetParam(QStringLiteral("T"), keys.table + QLatin1Char(':'));
@@ -130,7 +122,7 @@ qint64 ValueLedger::removeRecorded(const WrittenKeys& keys)
 void ValueLedger::forget()
 {
     execSql(context_, QStringLiteral("delete from BRQDEF where SATZART = :K and IND1 = :Y and IND2 = :S"),
-            {{QStringLiteral("K"), kind}, {QStringLiteral("Y"), year_}, {QStringLiteral("S"), step_}});
+            {{QStringLiteral("K"), ledgerKind()}, {QStringLiteral("Y"), year_}, {QStringLiteral("S"), step_}});
 }
 
 void ValueLedger::record(const WrittenKeys& keys)
@@ -143,7 +135,7 @@ void ValueLedger::record(const WrittenKeys& keys)
     const QDateTime now = QDateTime::currentDateTime();
     int index = 0;
     for (const QString& text : chunks) {
-        st.SetParam(QStringLiteral("K"), kind);
+        st.SetParam(QStringLiteral("K"), ledgerKind());
         st.SetParam(QStringLiteral("Y"), year_);
         st.SetParam(QStringLiteral("S"), step_);
         st.SetParam(QStringLiteral("I"), chunkKey(keys.table, ++index));

@@ -351,3 +351,11 @@ TBasisDefs& BasisDefs()
     static TBasisDefs instance;
     return instance;
 }
+
+QString ProgTitle() { return BasisDefs().GetValue(QStringLiteral("ProgTitle")); }
+
+QString ExePathFolder()
+{
+    const QString exe = BasisDefs().GetValue(QStringLiteral("ExePath"));
+    return vamo::paths::withSlash(vamo::paths::fromStored(exe.isEmpty() ? vamo::paths::dataRoot() : exe));
+}

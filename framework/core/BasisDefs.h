@@ -130,6 +130,11 @@ private:
 // The process-wide instance, created on first use (before any form) and living until the process ends.
 TBasisDefs& BasisDefs();
 
+// The program's title ("ProgTitle"), the caption of its messages.
+QString ProgTitle();
+// The program's folder ("ExePath", else the data root) with a closing slash.
+QString ExePathFolder();
+
 // Index of the first line "name=..." in a list of name=value lines, names compared without regard to case; -1
 // when missing.
 int indexOfName(const QStringList& lines, const QString& name);

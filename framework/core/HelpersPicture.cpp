@@ -45,7 +45,7 @@ QString fixedNumber(double v, int decimals)
 }
 
 // Step 1 of a picture: the value as text.
-QString valueText(const QVariant& value)
+QString pictureValueText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
@@ -208,7 +208,7 @@ double sRound(QChar mode, int decimals, double value)
 
 QString sFormatPicture(const QString& picture, const QVariant& value, bool display)
 {
-    const QString text = valueText(value);
+    const QString text = pictureValueText(value);
     if (picture.isEmpty())
         return text;
     const QChar letter = picture[0];

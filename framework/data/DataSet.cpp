@@ -10,8 +10,6 @@ using namespace vamo::data;
 
 namespace {
 
-bool inEditModes(TDataSetState s) { return s == dsEdit || s == dsInsert || s == dsSetKey; }
-
 [[noreturn]] void notEditing()
 {
     throw EDatabaseError(QStringLiteral("Datenmenge nicht im Bearbeitungs- oder Einfügemodus"));

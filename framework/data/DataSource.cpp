@@ -2,10 +2,6 @@
 
 #include "framework/data/DataSet.h"
 
-namespace {
-bool inEditModes(TDataSetState s) { return s == dsEdit || s == dsInsert || s == dsSetKey; }
-} // namespace
-
 // --- TDataSource
 
 TDataSource::TDataSource(QObject* parent) : QObject(parent) {}

@@ -25,6 +25,9 @@ enum TDataSetState {
     dsOpening
 };
 
+// Edit, insert or set-key: the states in which field values may be written.
+inline bool inEditModes(TDataSetState s) { return s == dsEdit || s == dsInsert || s == dsSetKey; }
+
 enum TFieldType {
     ftUnknown,
     ftString,

@@ -23,7 +23,7 @@ QString attribute(const QXmlStreamReader& xml, QLatin1StringView name)
     return {};
 }
 
-[[noreturn]] void raise(const QXmlStreamReader& xml, const QString& source)
+[[noreturn]] void raiseAt(const QXmlStreamReader& xml, const QString& source)
 {
     throw EFileError(QStringLiteral("XML-Datei '%1': %2 (Zeile %3, Spalte %4)")
                          .arg(source, xml.errorString())
@@ -34,7 +34,7 @@ QString attribute(const QXmlStreamReader& xml, QLatin1StringView name)
 void checkError(const QXmlStreamReader& xml, const QString& source)
 {
     if (xml.hasError())
-        raise(xml, source);
+        raiseAt(xml, source);
 }
 
 [[noreturn]] void refuse(const QXmlStreamReader& xml, const QString& source, const QString& what)

@@ -10,7 +10,7 @@ namespace vamo::exchange {
 
 namespace {
 
-constexpr qsizetype kFlushSize = 64 * 1024;
+constexpr qsizetype kXmlFlushSize = 64 * 1024;
 
 // Attribute and field names come from datasets; one that XML cannot hold would make the whole file unreadable.
 void checkXmlName(const QString& name)
@@ -31,7 +31,7 @@ void appendCharRef(QByteArray& out, char32_t cp)
 
 XmlDataWriter::XmlDataWriter(QIODevice& device, const Formats& formats) : device_(device), formats_(formats)
 {
-    buffer_.reserve(kFlushSize + 4096);
+    buffer_.reserve(kXmlFlushSize + 4096);
 }
 
 QByteArray XmlDataWriter::encodeAttribute(QStringView text)
@@ -104,7 +104,7 @@ void XmlDataWriter::writeLine(int indent, const QByteArray& text)
 
 void XmlDataWriter::flushIfLarge(bool force)
 {
-    if (buffer_.isEmpty() || (!force && buffer_.size() < kFlushSize))
+    if (buffer_.isEmpty() || (!force && buffer_.size() < kXmlFlushSize))
         return;
     if (device_.write(buffer_.constData(), buffer_.size()) != buffer_.size())
         throw EFileError(QStringLiteral("Die XML-Datei kann nicht geschrieben werden: %1").arg(device_.errorString()));

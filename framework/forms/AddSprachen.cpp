@@ -31,14 +31,7 @@ namespace {
 
 const QString kCanLoadSprache = QStringLiteral("CanLoadSprache");
 
-QString progTitle() { return BasisDefs().GetValue(QStringLiteral("ProgTitle")); }
 QString progName() { return BasisDefs().GetValue(QStringLiteral("ProgName")); }
-
-QString exePath()
-{
-    const QString exe = BasisDefs().GetValue(QStringLiteral("ExePath"));
-    return paths::withSlash(paths::fromStored(exe.isEmpty() ? paths::dataRoot() : exe));
-}
 
 // A language code makes part of file names: three letters or digits.
 void checkCode(const QString& code)
@@ -198,7 +191,7 @@ void TFAddSprachen::FillLanguages()
     }
     for (const Language& l : knownLanguages()) {
         const QString file = QStringLiteral("Sprachen/%1.%2.txt").arg(progName(), l.ext);
-        const bool exists = paths::isSafeFileName(progName()) && paths::lookup({exePath(), paths::shippedDir()}, file);
+        const bool exists = paths::isSafeFileName(progName()) && paths::lookup({ExePathFolder(), paths::shippedDir()}, file);
         TkbmMemTable* t = exists ? TA_Alt : TA_Alle;
         t->Append();
         if (exists)
@@ -259,7 +252,7 @@ bool TFAddSprachen::runCreate(const QString& name, const QString& code)
     try {
         return CreateLanguage(name, code);
     } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), progTitle(), e.text(), QString(), {});
+        sMessageDlg(QStringLiteral("!"), ProgTitle(), e.text(), QString(), {});
         return false;
     }
 }
@@ -326,7 +319,7 @@ void TFAddSprachen::closeEvent(QCloseEvent* e)
 bool TFAddSprachen::goOnAfter(const QString& text, const QString& key, const QString& file, const QString& language,
                               const QString& error)
 {
-    return sMessageDlg(QStringLiteral("?JN"), progTitle(), text, key, {file, language, error}) == mrYes;
+    return sMessageDlg(QStringLiteral("?JN"), ProgTitle(), text, key, {file, language, error}) == mrYes;
 }
 
 bool TFAddSprachen::CreateLanguage(const QString& name, const QString& code)
@@ -334,7 +327,7 @@ bool TFAddSprachen::CreateLanguage(const QString& name, const QString& code)
     checkCode(code);
     const QStringList designs = builtInDesignNames();
     if (designs.isEmpty()) {
-        sMessageDlg(QStringLiteral("!"), progTitle(), QStringLiteral("Resource kann nicht geladen werden!"),
+        sMessageDlg(QStringLiteral("!"), ProgTitle(), QStringLiteral("Resource kann nicht geladen werden!"),
                     QStringLiteral("sAddSprache_199"), {});
         return false;
     }
@@ -356,7 +349,7 @@ bool TFAddSprachen::createProgramTexts(const QString& code)
         return false;
     const QString german = prog + QStringLiteral(".DEU.TXT");
     status(german);
-    const std::optional<QString> source = paths::lookup({exePath(), paths::shippedDir()}, QStringLiteral("Sprachen/") + german);
+    const std::optional<QString> source = paths::lookup({ExePathFolder(), paths::shippedDir()}, QStringLiteral("Sprachen/") + german);
     if (!source)
         return false;
     QStringList lines;
@@ -386,7 +379,7 @@ bool TFAddSprachen::createFormFiles(const QString& name, const QString& code)
 
 bool TFAddSprachen::createMaskFiles(const QString& name, const QString& code)
 {
-    for (const QString& mask : programAndClientFiles(exePath(), QStringLiteral("Masken/"), QStringLiteral("*.txt"))) {
+    for (const QString& mask : programAndClientFiles(ExePathFolder(), QStringLiteral("Masken/"), QStringLiteral("*.txt"))) {
         const QFileInfo info(mask);
         status(info.fileName());
         try {
@@ -405,7 +398,7 @@ bool TFAddSprachen::createMaskFiles(const QString& name, const QString& code)
 
 bool TFAddSprachen::createLookupListFiles(const QString& name, const QString& code)
 {
-    for (const QString& list : programAndClientFiles(exePath(), QStringLiteral("Grids/"), QStringLiteral("*.GBTN"))) {
+    for (const QString& list : programAndClientFiles(ExePathFolder(), QStringLiteral("Grids/"), QStringLiteral("*.GBTN"))) {
         const QFileInfo info(list);
         status(info.fileName());
         try {
@@ -438,7 +431,7 @@ static QStringList gridLayoutTexts(const QString& layoutFile)
 
 bool TFAddSprachen::createGridFiles(const QString& name, const QString& code)
 {
-    for (const QString& layout : programAndClientFiles(exePath(), QStringLiteral("Grids/"), QStringLiteral("*.GDEF"))) {
+    for (const QString& layout : programAndClientFiles(ExePathFolder(), QStringLiteral("Grids/"), QStringLiteral("*.GDEF"))) {
         const QFileInfo info(layout);
         status(info.fileName());
         try {

@@ -1,5 +1,6 @@
 // The further classes the main window registers for masks: common dialogs, application events, paint box,
 // date picker, month calendar, tree and list views, tab control and tool bar.
+#include "framework/forms/DataClasses.h"
 #include "framework/forms/StandardClasses.h"
 #include "framework/forms/StandardSupport.h"
 #include "framework/forms/TabControl.h"
@@ -13,13 +14,6 @@
 
 namespace vamo::forms::std_classes {
 namespace {
-
-void addDesignPosition(ClassInfo& info)
-{
-    info.properties.push_back(intProperty(QStringLiteral("Tag")));
-    info.properties.push_back(intProperty(QStringLiteral("Left")));
-    info.properties.push_back(intProperty(QStringLiteral("Top")));
-}
 
 QObject* plainComponent(QObject* parent) { return new QObject(parent); }
 

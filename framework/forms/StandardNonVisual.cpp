@@ -1,4 +1,5 @@
 // Components that are no controls: the timer, image lists and menus. They are owned by the form.
+#include "framework/forms/DataClasses.h"
 #include "framework/forms/StandardClasses.h"
 #include "framework/forms/StandardSupport.h"
 
@@ -9,14 +10,6 @@
 
 namespace vamo::forms::std_classes {
 namespace {
-
-// Design position of a component without a window (written last, as the VCL does).
-void addDesignPosition(ClassInfo& info)
-{
-    info.properties.push_back(intProperty(QStringLiteral("Tag")));
-    info.properties.push_back(intProperty(QStringLiteral("Left")));
-    info.properties.push_back(intProperty(QStringLiteral("Top")));
-}
 
 // A menu (popup or main menu) as a widget owned by the form's widget; owned by a plain object otherwise.
 template <class M>

@@ -23,15 +23,7 @@
 namespace vamo::forms {
 namespace {
 
-QString progTitle() { return BasisDefs().GetValue(QStringLiteral("ProgTitle")); }
-
 bool designerAllowed() { return BasisDefs().GetValue(QStringLiteral("Designer")) != QLatin1String("0"); }
-
-QString exePath()
-{
-    const QString exe = BasisDefs().GetValue(QStringLiteral("ExePath"));
-    return paths::withSlash(paths::fromStored(exe.isEmpty() ? paths::dataRoot() : exe));
-}
 
 QWidget* defaultMainWindow()
 {
@@ -79,11 +71,11 @@ void printWithDialog(QWidget* parent, const QImage& image)
 bool designChecks(const TsForm* form, const QString& zoomText, const QString& modeText, const QString& modeKey)
 {
     if (form->Zoom != 100) {
-        sMessageDlg(QStringLiteral("!O"), progTitle(), zoomText, QStringLiteral("sForm_390"), {QStringLiteral("%")});
+        sMessageDlg(QStringLiteral("!O"), ProgTitle(), zoomText, QStringLiteral("sForm_390"), {QStringLiteral("%")});
         return false;
     }
     if (BasisDefs().GetInt(QStringLiteral("Designmodus")) == 1) {
-        sMessageDlg(QStringLiteral("!O"), progTitle(), modeText, modeKey, {});
+        sMessageDlg(QStringLiteral("!O"), ProgTitle(), modeText, modeKey, {});
         return false;
     }
     return true;
@@ -156,7 +148,7 @@ void TsForm::BuildSystemMenu()
     systemMenu_->addSeparator();
     if (designer)
         add(scSaveMask, sTranslateFmt(QStringLiteral("Bildschirm%s speichern"), QStringLiteral("sForm_317"),
-                                      {saveMaskArgument(maskFile(), exePath() + QStringLiteral("Masken"))}));
+                                      {saveMaskArgument(maskFile(), ExePathFolder() + QStringLiteral("Masken"))}));
     add(scSaveLanguage, sTranslate(QStringLiteral("Fremdsprache speichern"), QStringLiteral("sForm_318")));
     if (designer && !maskFile().isEmpty()) {
         systemMenu_->addSeparator();
@@ -204,7 +196,7 @@ void TsForm::SystemCommand(int command)
         const QString client = BasisDefs().GetValue(QStringLiteral("MandPfad"));
         SaveDialogRequest request;
         request.title = sTranslate(QStringLiteral("Maske speichern unter..."), QStringLiteral("sForm_279"));
-        request.folder = paths::withSlash(paths::fromStored(client.isEmpty() ? exePath() : client)) + QStringLiteral("Masken/");
+        request.folder = paths::withSlash(paths::fromStored(client.isEmpty() ? ExePathFolder() : client)) + QStringLiteral("Masken/");
         request.proposedName = maskFile().isEmpty() ? formKey() + QStringLiteral(".txt") : QFileInfo(maskFile()).fileName();
         request.defaultSuffix = QStringLiteral("txt");
         request.filter = sTranslate(QStringLiteral("Maskendateien(*.txt)|*.txt"), QStringLiteral("sForm_278"));
@@ -214,7 +206,7 @@ void TsForm::SystemCommand(int command)
         try {
             SaveMask(file);
         } catch (const EVamo& e) {
-            sMessageDlg(QStringLiteral("!"), progTitle(), e.text(), QString(), {});
+            sMessageDlg(QStringLiteral("!"), ProgTitle(), e.text(), QString(), {});
         }
         return;
     }
@@ -235,14 +227,14 @@ void TsForm::SystemCommand(int command)
         try {
             SaveLanguage(file, true, false);
         } catch (const EVamo& e) {
-            sMessageDlg(QStringLiteral("!"), progTitle(), e.text(), QString(), {});
+            sMessageDlg(QStringLiteral("!"), ProgTitle(), e.text(), QString(), {});
         }
         return;
     }
     case scStandardMask:
         if (!designerAllowed() || maskFile().isEmpty())
             return;
-        if (sMessageDlg(QStringLiteral("?J_N"), progTitle(), QStringLiteral("Standardmaske übernehmen ?"),
+        if (sMessageDlg(QStringLiteral("?J_N"), ProgTitle(), QStringLiteral("Standardmaske übernehmen ?"),
                         QStringLiteral("sForm_401"), {})
             == mrYes)
             UseStandardMask();

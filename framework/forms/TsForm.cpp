@@ -24,8 +24,6 @@
 namespace vamo::forms {
 namespace {
 
-QString progTitle() { return BasisDefs().GetValue(QStringLiteral("ProgTitle")); }
-
 // The reader question of masks: "Abbrechen?" Yes stops reading, No skips the item.
 bool askReader(const ReaderIssue& issue)
 {
@@ -154,7 +152,7 @@ bool TsForm::LoadMask(const QString& maskName)
     const QString file = ResolveMaskFile(maskName);
     QFile f(file);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
-        sMessageDlg(QStringLiteral("!"), progTitle(), QStringLiteral("Maskendatei \"%s\" wurde nicht gefunden."),
+        sMessageDlg(QStringLiteral("!"), ProgTitle(), QStringLiteral("Maskendatei \"%s\" wurde nicht gefunden."),
                     QStringLiteral("sform_365"), {file});
         return false;
     }
@@ -172,7 +170,7 @@ bool TsForm::LoadMask(const QString& maskName)
         Version.clear();
         maskFile_.clear();
         const int answer = sMessageDlg(
-            QStringLiteral("?JN"), progTitle(),
+            QStringLiteral("?JN"), ProgTitle(),
             QStringLiteral("Maskendatei \"%s\" kann nicht geladen werden!\nFehlerText : %s\nStandardmaske starten?"),
             QStringLiteral("sform_440"), {file, e.text()});
         if (answer == mrYes)

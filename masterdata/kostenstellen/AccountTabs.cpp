@@ -46,7 +46,7 @@ QString lines(const QStringList& l)
     return l.join(QStringLiteral("\r\n"));
 }
 
-void setTitle(grid::TsGrid& grid, const char* fieldName, const QString& caption)
+void setColumnTitle(grid::TsGrid& grid, const char* fieldName, const QString& caption)
 {
     if (grid::TColumnEh* c = ktools::GridColumnByField(grid, QLatin1String(fieldName)))
         c->Title.Caption = caption;
@@ -156,9 +156,9 @@ void TAccountForm::LoadCosts()
     const CostColumns c = costColumnsForCode(effective, kost1, kost2);
     ED_Kost1->setEnabled(effective == 11);
     ED_Kost2->setEnabled(effective == 11);
-    setTitle(*GR_Kosten, "werta", costColumnCaption(c.a, 0, 0));
-    setTitle(*GR_Kosten, "wertb", costColumnCaption(c.b, 0, 0));
-    setTitle(*GR_Kosten, "wertc", costColumnCaption(c.c, c.opA, c.opB));
+    setColumnTitle(*GR_Kosten, "werta", costColumnCaption(c.a, 0, 0));
+    setColumnTitle(*GR_Kosten, "wertb", costColumnCaption(c.b, 0, 0));
+    setColumnTitle(*GR_Kosten, "wertc", costColumnCaption(c.c, c.opA, c.opB));
     GR_Kosten->ColumnsChanged();
 
     const QString ktnr = LoadedKtnr();
@@ -398,9 +398,9 @@ void TAccountForm::LoadPlan()
     if (kind < 1 || kind > 3)
         kind = 1;
     const datamodule::PlanColumns captions = datamodule::PlanColumnCaptions(kind);
-    setTitle(*GR_Planung, "werta", captions.a);
-    setTitle(*GR_Planung, "wertb", captions.b);
-    setTitle(*GR_Planung, "wertc", captions.c);
+    setColumnTitle(*GR_Planung, "werta", captions.a);
+    setColumnTitle(*GR_Planung, "wertb", captions.b);
+    setColumnTitle(*GR_Planung, "wertc", captions.c);
     GR_Planung->ColumnsChanged();
     const QString ktnr = LoadedKtnr();
     loadInto(*TA_Planung, planStatement(kind),

@@ -35,9 +35,9 @@ namespace vamo::masterdata {
 
 namespace {
 
-bool editing(const TDataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+bool seasonEditing(const TDataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
 
-QString fieldText(const TDataSet& ds, const char* name)
+QString seasonFieldText(const TDataSet& ds, const char* name)
 {
     const TField* f = ds.FindField(QLatin1String(name));
     return f ? f->AsString() : QString();
@@ -54,7 +54,7 @@ TKSaisonfaktoren::TKSaisonfaktoren(QWidget* owner) : TsForm(owner)
 
 TKSaisonfaktoren::~TKSaisonfaktoren()
 {
-    if (TA_Saison && TA_Saison->Active() && editing(*TA_Saison))
+    if (TA_Saison && TA_Saison->Active() && seasonEditing(*TA_Saison))
         controls::runGuarded([this] { TA_Saison->Cancel(); });
     if (TA_Saison) {
         TA_Saison->AfterScroll = nullptr;
@@ -121,7 +121,7 @@ void TKSaisonfaktoren::FormCreate()
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     save->setContext(Qt::WidgetWithChildrenShortcut);
     connect(save, &QShortcut::activated, this, [this] {
-        if (TA_Saison->Active() && editing(*TA_Saison) && NV_Verteil->Button(QStringLiteral("SAVE")))
+        if (TA_Saison->Active() && seasonEditing(*TA_Saison) && NV_Verteil->Button(QStringLiteral("SAVE")))
             controls::runGuarded([this] { NV_Verteil->Click(QStringLiteral("SAVE")); });
     });
 }
@@ -144,9 +144,9 @@ void TKSaisonfaktoren::RecordDisplay()
     auto done = qScopeGuard([this] { displaying_ = false; });
     const QStringList texts{
         sTranslateFmt(QStringLiteral("Angelegt: %s/%s"), QStringLiteral("ksaison_49"),
-                      {fieldText(*TA_Saison, "ANLDATUM"), fieldText(*TA_Saison, "ANLBED")}),
+                      {seasonFieldText(*TA_Saison, "ANLDATUM"), seasonFieldText(*TA_Saison, "ANLBED")}),
         sTranslateFmt(QStringLiteral("Geändert: %s/%s"), QStringLiteral("ksaison_52"),
-                      {fieldText(*TA_Saison, "AENDDATUM"), fieldText(*TA_Saison, "AENDBED")})};
+                      {seasonFieldText(*TA_Saison, "AENDDATUM"), seasonFieldText(*TA_Saison, "AENDBED")})};
     const auto panels = StatusBar1->findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < panels.size() && i < texts.size(); ++i)
         panels[i]->setText(texts[i]);
@@ -175,7 +175,7 @@ QString TKSaisonfaktoren::SheetValue(const QString& fieldName) const
 
 void TKSaisonfaktoren::fieldUpdate(TMemTable& sheet)
 {
-    if (TA_Saison->Active() && !editing(*TA_Saison))
+    if (TA_Saison->Active() && !seasonEditing(*TA_Saison))
         TA_Saison->Edit();
     // The total row itself is written by the total; every other row recomputes it once its own post is done.
     if (totalling_ || sheet.FieldByName(QStringLiteral("Feldname")).AsString().trimmed() == seasonalFieldName(SeasonalPeriods))
@@ -186,14 +186,14 @@ void TKSaisonfaktoren::fieldUpdate(TMemTable& sheet)
 void TKSaisonfaktoren::PostSheet()
 {
     TMemTable* sheet = GR_Werte->Sheet();
-    if (sheet && sheet->Active() && editing(*sheet))
+    if (sheet && sheet->Active() && seasonEditing(*sheet))
         sheet->Post();
 }
 
 void TKSaisonfaktoren::RecomputeTotal()
 {
     TMemTable& sheet = *GR_Werte->Sheet();
-    if (editing(sheet))
+    if (seasonEditing(sheet))
         return;
     QStringList factors;
     for (int i = 0; i < SeasonalPeriods; ++i)
@@ -215,7 +215,7 @@ void TKSaisonfaktoren::RecomputeTotal()
 
 void TKSaisonfaktoren::beforePost()
 {
-    if (!editing(*TA_Werte))
+    if (!seasonEditing(*TA_Werte))
         return; // only the header changed: the factors and the total stay as they were
     TA_Werte->UpdateRecord();
     double sum = 0;
@@ -258,7 +258,7 @@ void TKSaisonfaktoren::DeleteRecord()
 
 void TKSaisonfaktoren::CopyRecord()
 {
-    if (!TA_Saison->Active() || TA_Saison->IsEmpty() || fieldText(*TA_Saison, "SAISONNR").isEmpty())
+    if (!TA_Saison->Active() || TA_Saison->IsEmpty() || seasonFieldText(*TA_Saison, "SAISONNR").isEmpty())
         return;
     CopyRequest c;
     c.table = QStringLiteral("K_SAISON");
@@ -267,7 +267,7 @@ void TKSaisonfaktoren::CopyRecord()
     c.leftOut = QStringLiteral("saisonnr");
     c.mask = ED_Saisonrnr->EditMask();
     c.dialogClass = QStringLiteral("TStammKopieren");
-    const QString key = runCopyDialog(this, NV_Verteil->Button(QStringLiteral("COPY")), c, fieldText(*TA_Saison, "SAISONNR"));
+    const QString key = runCopyDialog(this, NV_Verteil->Button(QStringLiteral("COPY")), c, seasonFieldText(*TA_Saison, "SAISONNR"));
     if (!key.isEmpty())
         TA_Saison->Locate(QStringLiteral("saisonnr"), key);
 }
@@ -283,19 +283,19 @@ void TKSaisonfaktoren::Report(const QString& menuCaption)
 bool TKSaisonfaktoren::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == GR_Werte) {
-        if (e->type() == QEvent::FocusIn && GR_Werte->Sheet()->Active() && !editing(*GR_Werte->Sheet()))
+        if (e->type() == QEvent::FocusIn && GR_Werte->Sheet()->Active() && !seasonEditing(*GR_Werte->Sheet()))
             controls::runGuarded([this] { GR_Werte->Sheet()->First(); });
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Tab) {
                 controls::runGuarded([this] {
-                    if (editing(*TA_Saison))
+                    if (seasonEditing(*TA_Saison))
                         TA_Saison->Post();
                     ED_Saisonrnr->setFocus();
                 });
                 return true;
             }
-            if (k->key() == Qt::Key_V && (k->modifiers() & Qt::ControlModifier) && !editing(*TA_Saison))
+            if (k->key() == Qt::Key_V && (k->modifiers() & Qt::ControlModifier) && !seasonEditing(*TA_Saison))
                 controls::runGuarded([this] { TA_Saison->Edit(); });
         }
     }

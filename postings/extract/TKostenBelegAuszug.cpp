@@ -19,7 +19,7 @@ const QColor kDebit(20, 34, 154);
 const QColor kCredit(187, 19, 65);
 const QString kAmountFormat = QStringLiteral("###,###,##0.00;;#");
 
-bool is(const grid::TColumnEh& c, const char* name) { return c.FieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+bool isColumn(const grid::TColumnEh& c, const char* name) { return c.FieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
 
 } // namespace
 
@@ -35,7 +35,7 @@ void TKostenBelegAuszug::FormCreate()
     plusMinus_ = datamodule::DM_Vamo().BasisSetting(QStringLiteral("KZSOLLHABEN")) == QStringLiteral("1");
     if (plusMinus_)
         for (grid::TColumnEh& c : GR_Buchen->Columns())
-            if (is(c, "kzsh"))
+            if (isColumn(c, "kzsh"))
                 c.PickList = {QStringLiteral("+"), QStringLiteral("-")};
     GR_Buchen->ColumnsChanged();
     showTotals();
@@ -103,20 +103,20 @@ QColor TKostenBelegAuszug::SetAmountColour(double betrag, const QString& kzsh)
 
 void TKostenBelegAuszug::decorateCell(const grid::TColumnEh& c, QString& text, QColor& fg)
 {
-    if (is(c, "ktnr") || is(c, "gktnr")) {
+    if (isColumn(c, "ktnr") || isColumn(c, "gktnr")) {
         const QString name = LookupName(c.FieldName, TA_1->FieldByName(c.FieldName).AsString());
         if (!name.isEmpty())
             text += u' ' + name;
-    } else if (is(c, "koartnr")) {
+    } else if (isColumn(c, "koartnr")) {
         const double v = TA_1->FieldByName(c.FieldName).AsFloat();
         text = QString::number(v, 'f', 2).replace(u'.', BasisDefs().formats().DecimalSeparator) + u' '
                + LookupName(c.FieldName, QString::number(v, 'f', 2));
-    } else if (is(c, "budatum")) {
+    } else if (isColumn(c, "budatum")) {
         decorateDate(c, text);
-    } else if (is(c, "betrag") || is(c, "kzsh")) {
+    } else if (isColumn(c, "betrag") || isColumn(c, "kzsh")) {
         fg = SetAmountColour(TA_1->FieldByName(QStringLiteral("betrag")).AsFloat(),
                              TA_1->FieldByName(QStringLiteral("kzsh")).AsString());
-        if (plusMinus_ && is(c, "kzsh")) {
+        if (plusMinus_ && isColumn(c, "kzsh")) {
             const QString side = TA_1->FieldByName(QStringLiteral("kzsh")).AsString().trimmed().toUpper();
             text = side == QLatin1String("H") ? QStringLiteral("-") : side == QLatin1String("S") ? QStringLiteral("+") : text;
         }

@@ -25,7 +25,7 @@ using grid::TColumnEh;
 
 namespace {
 
-bool editing(const TDataSet& ds) { return ds.State() == dsInsert || ds.State() == dsEdit; }
+bool partsEditing(const TDataSet& ds) { return ds.State() == dsInsert || ds.State() == dsEdit; }
 
 } // namespace
 
@@ -141,7 +141,7 @@ void JournalFormParts::runLookup(const QString& fieldName)
 void JournalFormParts::copySnapshotCell()
 {
     TsTable& t = *w_.table;
-    if (!editing(t))
+    if (!partsEditing(t))
         t.Edit();
     if (TField* f = t.FindField(selectedField())) {
         const QVariantList row = data_ ? data_->insertionSnapshot().toList() : QVariantList();
@@ -160,7 +160,7 @@ std::optional<bool> JournalFormParts::commonKey(int key)
     switch (key) {
     case Qt::Key_Up:
         // The key becomes Esc: a row that passes its check is stored, otherwise its changes are dropped.
-        if (!editing(t))
+        if (!partsEditing(t))
             return false;
         if (data_->validateRow(false))
             t.Post();
@@ -244,7 +244,7 @@ void JournalFormParts::navBarClick(QObject* sender, bool& ok)
 bool JournalFormParts::closeQuery(bool loaded, bool wholeTable)
 {
     TsTable& t = *w_.table;
-    if (data_ && t.Active() && (wholeTable ? !t.IsEmpty() : editing(t))) {
+    if (data_ && t.Active() && (wholeTable ? !t.IsEmpty() : partsEditing(t))) {
         if (data_->validateRow(true)) {
             if (!AskSaveChanges(t))
                 return false;

@@ -38,7 +38,7 @@ namespace vamo::postings::mengen {
 
 namespace {
 
-bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+bool periodEditing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
 std::optional<double> quantity(const TField& f) { return f.IsNull() ? std::nullopt : std::optional<double>(f.AsFloat()); }
 
@@ -69,7 +69,7 @@ TKMengenProPeriode::~TKMengenProPeriode()
 {
     if (TA_Vorgab) {
         TA_Vorgab->AfterScroll = nullptr;
-        if (editing(TA_Vorgab))
+        if (periodEditing(TA_Vorgab))
             controls::runGuarded([this] { TA_Vorgab->Cancel(); });
     }
 }
@@ -125,7 +125,7 @@ void TKMengenProPeriode::FormCreate()
         } else if (word == QLatin1String("CANCEL")) {
             ok = false;
             controls::runGuarded([this] {
-                if (editing(TA_Vorgab))
+                if (periodEditing(TA_Vorgab))
                     TA_Vorgab->Cancel();
                 readPeriods();
                 ApplyFieldRules();
@@ -272,7 +272,7 @@ void TKMengenProPeriode::openPresets()
 
 void TKMengenProPeriode::presetsEdit()
 {
-    if (!TA_Vorgab->Active() || editing(TA_Vorgab))
+    if (!TA_Vorgab->Active() || periodEditing(TA_Vorgab))
         return;
     if (TA_Vorgab->IsEmpty())
         TA_Vorgab->Append();
@@ -346,9 +346,9 @@ void TKMengenProPeriode::SB_BerechnenClick()
 
 bool TKMengenProPeriode::Save()
 {
-    if (editing(TA_Mengen))
+    if (periodEditing(TA_Mengen))
         TA_Mengen->Post();
-    if (!editing(TA_Vorgab))
+    if (!periodEditing(TA_Vorgab))
         return true;
     const int row = TA_Mengen->RecNo();
     table::CallerTransaction tx(*TA_Vorgab->GetDatabase());
@@ -374,7 +374,7 @@ bool TKMengenProPeriode::Save()
     } catch (const std::exception& e) {
         if (tx.Active())
             tx.Rollback();
-        if (!editing(TA_Vorgab))
+        if (!periodEditing(TA_Vorgab))
             controls::runGuarded([this] { TA_Vorgab->Edit(); });
         const auto* vamo = dynamic_cast<const EVamo*>(&e);
         sMessageDlg(QStringLiteral("!"), windowTitle(), vamo ? vamo->text() : QString::fromLocal8Bit(e.what()), QString(), {});
@@ -446,16 +446,16 @@ QString TKMengenProPeriode::StatusText() const
 
 bool TKMengenProPeriode::FormCloseQuery()
 {
-    if (closing_ || !TA_Vorgab->Active() || (!editing(TA_Vorgab) && !editing(TA_Mengen)))
+    if (closing_ || !TA_Vorgab->Active() || (!periodEditing(TA_Vorgab) && !periodEditing(TA_Mengen)))
         return true;
     switch (sMessageDlg(QStringLiteral("?JNA"), QStringLiteral("Abfrage"), QStringLiteral("Daten wurden geändert. Speichern?"),
                         QStringLiteral("stable_2356"), {})) {
     case mrYes:
         return Save();
     case mrNo:
-        if (editing(TA_Mengen))
+        if (periodEditing(TA_Mengen))
             TA_Mengen->Cancel();
-        if (editing(TA_Vorgab))
+        if (periodEditing(TA_Vorgab))
             TA_Vorgab->Cancel();
         return true;
     default:

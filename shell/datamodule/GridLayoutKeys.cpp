@@ -13,7 +13,7 @@ QString valueOf(const QStringList& lines, const QString& name)
     return i < 0 ? QString() : lines[i].mid(lines[i].indexOf(u'=') + 1);
 }
 
-void setValue(QStringList& lines, const QString& name, const QString& value)
+void setLayoutValue(QStringList& lines, const QString& name, const QString& value)
 {
     const int i = indexOfName(lines, name);
     if (value.isEmpty()) {
@@ -76,15 +76,15 @@ QStringList MergeGridLayoutLines(QStringList lines, const std::vector<grid::TCol
 {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const grid::TColumnEh& c = columns[i];
-        setValue(lines, prefix + QStringLiteral(".Name%1").arg(i), c.FieldName);
+        setLayoutValue(lines, prefix + QStringLiteral(".Name%1").arg(i), c.FieldName);
         if (c.FieldName.isEmpty())
             continue;
         const QString p = prefix + u'.' + c.FieldName + u'.';
-        setValue(lines, p + QStringLiteral("Display"), c.DisplayFormat);
-        setValue(lines, p + QStringLiteral("Caption"), c.Title.Caption);
-        setValue(lines, p + QStringLiteral("Width"), QString::number(c.Width));
-        setValue(lines, p + QStringLiteral("Visible"), flag(c.Visible));
-        setValue(lines, p + QStringLiteral("AutoFitColWidth"), flag(c.AutoFitColWidth));
+        setLayoutValue(lines, p + QStringLiteral("Display"), c.DisplayFormat);
+        setLayoutValue(lines, p + QStringLiteral("Caption"), c.Title.Caption);
+        setLayoutValue(lines, p + QStringLiteral("Width"), QString::number(c.Width));
+        setLayoutValue(lines, p + QStringLiteral("Visible"), flag(c.Visible));
+        setLayoutValue(lines, p + QStringLiteral("AutoFitColWidth"), flag(c.AutoFitColWidth));
     }
     return lines;
 }

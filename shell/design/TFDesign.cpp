@@ -29,12 +29,12 @@ namespace vamo::design {
 
 namespace {
 
-const QString kDesign = QStringLiteral("Design");
+const QString kDesignSection = QStringLiteral("Design");
 const char* const kKeys[] = {"DesktopColor", "DESKTOPLOGO", "AnmeldeLogo", "Mandantenanzeige"};
 
 bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
-QString designFolder() { return vamo::paths::join(BasisDefs().GetValue(QStringLiteral("ExePath")), kDesign); }
+QString designFolder() { return vamo::paths::join(BasisDefs().GetValue(QStringLiteral("ExePath")), kDesignSection); }
 
 } // namespace
 
@@ -76,7 +76,7 @@ void TFDesign::FormCreate()
 void TFDesign::FormInit()
 {
     TsForm::FormInit();
-    QStringList& design = BasisDefs().List(kDesign);
+    QStringList& design = BasisDefs().List(kDesignSection);
     TA_1->EmptyTable();
     TA_1->Append();
     for (const char* key : kKeys) {
@@ -101,7 +101,7 @@ void TFDesign::TA_1AfterPost()
     for (const char* key : kKeys) {
         const QString name = QString::fromLatin1(key);
         const QString value = TA_1->FieldByName(name).AsString();
-        logon::SetLineValue(defs.List(kDesign), name, value);
+        logon::SetLineValue(defs.List(kDesignSection), name, value);
         values.append({name, value});
     }
     const QString file = designFilePath(defs.GetValue(QStringLiteral("ExePath")), defs.GetValue(QStringLiteral("ProgName")));

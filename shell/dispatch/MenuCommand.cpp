@@ -7,7 +7,7 @@
 namespace vamo::shell {
 
 namespace {
-bool is(const QString& word, const char* name) { return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+bool isWord(const QString& word, const char* name) { return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
 } // namespace
 
 MenuCommandAction menuCommandAction(const QString& hint)
@@ -32,11 +32,11 @@ MenuCommandAction menuCommandAction(const QString& hint)
         } else {
             action.start = ParameterLines(command.parameters()).text();
         }
-    } else if (is(word, "Exit")) {
+    } else if (isWord(word, "Exit")) {
         action.kind = MenuCommandAction::Exit;
-    } else if (is(word, "TAnmeldung")) {
+    } else if (isWord(word, "TAnmeldung")) {
         action.kind = MenuCommandAction::Logon;
-    } else if (is(word, "Symbolleiste")) {
+    } else if (isWord(word, "Symbolleiste")) {
         action.kind = MenuCommandAction::ToggleToolbar;
     } else {
         action.kind = MenuCommandAction::Dispatch;

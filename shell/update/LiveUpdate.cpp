@@ -19,11 +19,9 @@ namespace vamo::update {
 
 namespace {
 
-QString progTitle() { return BasisDefs().GetValue(QStringLiteral("ProgTitle")); }
-
 void message(const QString& text, const QString& key, const QVariantList& args)
 {
-    sMessageDlg(QStringLiteral("!O"), progTitle(), text, key, args);
+    sMessageDlg(QStringLiteral("!O"), ProgTitle(), text, key, args);
 }
 
 const QString updateName = QStringLiteral("Update");
@@ -135,11 +133,11 @@ LiveUpdateResult LiveUpdate(const LiveUpdateContext& c, const std::function<bool
         if (!others.isEmpty()) {
             message(QStringLiteral("Das Liveupdate kann nur durchgeführt werden, wenn Sie der einzige\\nangemeldete "
                                    "Bediener in %s sind.\\n\\nAngemeldete Bediener :\\n\\n%s"),
-                    QStringLiteral("haupt_1213"), {progTitle(), others.join(QString())});
+                    QStringLiteral("haupt_1213"), {ProgTitle(), others.join(QString())});
             return LiveUpdateResult::OtherOperators;
         }
     }
-    if (sMessageDlg(QStringLiteral("?JN"), progTitle(),
+    if (sMessageDlg(QStringLiteral("?JN"), ProgTitle(),
                     QStringLiteral("Wollen Sie das Live Update starten?\\n\\nDas Programm wird dazu beendet und dann die "
                                    "Übertragung gestartet!"),
                     QStringLiteral("haupt_1217"), {})

@@ -56,7 +56,7 @@ TEST(MetaDaten, FilesAreWindows1252TextWithCrLfLineEnds)
     const QStringList files = reorg::metaFileNames(folder);
     ASSERT_GE(files.size(), 5);
     for (const QString& name : files) {
-        const QByteArray bytes = test::readAll(QDir(folder).filePath(name));
+        const QByteArray bytes = vamo::test::readAll(QDir(folder).filePath(name));
         ASSERT_TRUE(bytes.endsWith("\r\n")) << str(name);
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             if (bytes[i] == '\n') {

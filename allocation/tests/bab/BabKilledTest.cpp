@@ -13,7 +13,7 @@ namespace vamo::allocation::test {
 
 namespace {
 
-const char* const kChildDatabase = "VAMO_BAB_COPY_CHILD_DB";
+const char* const kBabChildDatabase = "VAMO_BAB_COPY_CHILD_DB";
 constexpr int kCopies = 200;
 constexpr int kExtraLines = 300;
 
@@ -22,7 +22,7 @@ constexpr int kExtraLines = 300;
 // The child: copies list 1 under the next free numbers and says so before each copy; on its own it does nothing.
 TEST(BabKilled, CopyChild)
 {
-    const QString path = qEnvironmentVariable(kChildDatabase);
+    const QString path = qEnvironmentVariable(kBabChildDatabase);
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the child of BabKilledCopy.LeavesEveryListWholeOrAbsent";
     TsDatabase db;
@@ -58,7 +58,7 @@ TEST_F(BabKilledCopy, LeavesEveryListWholeOrAbsent)
         client.db().Close();
         const QByteArray marker = QStringLiteral("copy %1\n").arg(killAt).toLatin1();
         const vamo::test::KilledChild run =
-            vamo::test::killChildWhen(QStringLiteral("BabKilled.CopyChild"), {{QString::fromLatin1(kChildDatabase), client.path()}},
+            vamo::test::killChildWhen(QStringLiteral("BabKilled.CopyChild"), {{QString::fromLatin1(kBabChildDatabase), client.path()}},
                                       [&marker](const QByteArray& out) { return out.contains(marker); });
         ASSERT_TRUE(run.reached) << run.output.toStdString();
 

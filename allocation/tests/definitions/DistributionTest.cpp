@@ -27,7 +27,7 @@ namespace vamo::allocation::test {
 
 namespace {
 
-void settle(int rounds = 10)
+void settleEvents(int rounds = 10)
 {
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents();
@@ -58,7 +58,7 @@ protected:
         f->StartValue = start;
         f->show();
         QApplication::setActiveWindow(f);
-        settle();
+        settleEvents();
         return std::unique_ptr<TFVerteilung>(f);
     }
     int verteilnr(char kind, int number)
@@ -88,12 +88,12 @@ protected:
     {
         f.ED_Verteilerart->setFocus();
         QTest::keyClick(f.ED_Verteilerart, QChar(QLatin1Char(code)).toLower().toLatin1());
-        settle();
+        settleEvents();
     }
     static void save(TFVerteilung& f)
     {
         QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
-        settle();
+        settleEvents();
     }
     // The current cell of the grid to the column of that field.
     static void toColumn(grid::TsGrid& g, const char* field)
@@ -215,20 +215,20 @@ TEST_F(DistributionForm, RowsWithoutAccountAreDroppedOnlyByTheDistribution)
         g.setFocus();
         // A row with a plan value only.
         QTest::keyClick(&g, Qt::Key_Down);
-        settle();
+        settleEvents();
         ASSERT_EQ(f->TA_Verteil->State(), dsInsert);
         EXPECT_EQ(f->TA_Verrech->State(), dsEdit);
         toColumn(g, "planwert");
         QTest::keyClicks(&g, QStringLiteral("7"));
         QTest::keyClick(g.focusWidget() ? g.focusWidget() : &g, Qt::Key_Return);
-        settle();
+        settleEvents();
         // A row with its account from the lookup.
         g.setFocus();
         QTest::keyClick(&g, Qt::Key_Down);
-        settle();
+        settleEvents();
         toColumn(g, "ktnr");
         QTest::keyClick(&g, Qt::Key_F2);
-        settle();
+        settleEvents();
         EXPECT_EQ(f->TA_Verteil->FieldByName(QStringLiteral("ktnr")).AsString().trimmed(), QStringLiteral("K200"));
         save(*f);
         EXPECT_EQ(rowsOf(c.kind, 1), c.stored);
@@ -249,7 +249,7 @@ TEST_F(DistributionForm, RangeKindSavesNoRows)
     f->GR_Festwerte->setFocus();
     toColumn(*f->GR_Festwerte, "ktnr");
     QTest::keyClick(f->GR_Festwerte, Qt::Key_F2);
-    settle();
+    settleEvents();
     EXPECT_EQ(listed(*f->TA_Verteil, "ktnr", "planwert"), QStringList{QStringLiteral("K200|")});
     typeKind(*f, 'B');
     save(*f);
@@ -283,7 +283,7 @@ TEST_F(DistributionForm, CopiesTheRowsUnderTheCopysOwnNumberOrNothing)
     ASSERT_TRUE(f);
     typed = QStringLiteral("7");
     QTest::mouseClick(qobject_cast<QAbstractButton*>(f->pNavBar1->Button(QStringLiteral("COPY"))), Qt::LeftButton);
-    settle();
+    settleEvents();
     const auto copyCall = std::find_if(commands.begin(), commands.end(),
                                        [](const DefinitionCommand& c) { return c.name == QLatin1String("TVerrechKopieren"); });
     ASSERT_NE(copyCall, commands.end());
@@ -302,7 +302,7 @@ TEST_F(DistributionForm, CopiesTheRowsUnderTheCopysOwnNumberOrNothing)
     const int rows = count(QStringLiteral("select count(*) from k_verteil"));
     typed = QStringLiteral("8");
     QTest::mouseClick(qobject_cast<QAbstractButton*>(f->pNavBar1->Button(QStringLiteral("COPY"))), Qt::LeftButton);
-    settle();
+    settleEvents();
     EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Zeile abgelehnt"))) << shown.join(u'\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V' and verrechnr = 8")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verteil")), rows);
@@ -319,7 +319,7 @@ TEST_F(DistributionForm, InsertTakesTheNextNumberAndDeleteSparesDefinitionsInUse
     ASSERT_TRUE(f);
     const auto click = [&f](const char* word) {
         QTest::mouseClick(qobject_cast<QAbstractButton*>(f->pNavBar1->Button(QLatin1String(word))), Qt::LeftButton);
-        settle();
+        settleEvents();
     };
     click("INSERT");
     const int created = f->TA_Verrech->FieldByName(QStringLiteral("verrechnr")).AsInteger();

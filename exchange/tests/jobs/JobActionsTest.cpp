@@ -119,7 +119,7 @@ struct ActionList {
     TMemTable table;
 };
 
-SheetContext context()
+SheetContext sheetContext()
 {
     SheetContext c;
     c.importDefinitions = [](const QString& satzart) {
@@ -150,7 +150,7 @@ TEST(JobSheet, RowsPerKindWithHeadersAndPresets)
            {"kzzeitraum", "1"}, {"vonperiode", "01 (01.2024)"}, {"bisperiode", "02 (02.2024)"}});
     a.add({{"Bezeichnung", "Drucken"}, {"Art", "Ausgabe"}, {"AUSGABE", "D"}});
     a.add({{"Bezeichnung", "Stellen"}, {"Art", "Export"}, {"Tabelle", "SQL - Definition"}});
-    std::vector<SheetRow> rows = buildSheet(a.table, context());
+    std::vector<SheetRow> rows = buildSheet(a.table, sheetContext());
 
     ASSERT_NE(row(rows, 1, "NR"), nullptr);
     EXPECT_EQ(row(rows, 1, "NR")->label, QStringLiteral("Aktion Buchungen"));
@@ -205,7 +205,7 @@ TEST(JobSheet, RowsPerKindWithHeadersAndPresets)
 TEST(JobSheet, NoActionsGiveNoRowsAndAnEmptyList)
 {
     ActionList a;
-    EXPECT_TRUE(buildSheet(a.table, context()).empty());
+    EXPECT_TRUE(buildSheet(a.table, sheetContext()).empty());
     a.add({{"Bezeichnung", "x"}, {"Art", "Export"}});
     sheetToActions({}, a.table);
     EXPECT_EQ(a.table.RecordCount(), 0);
@@ -256,7 +256,7 @@ TEST(JobSheet, DraggedRowsReorderTheActions)
     ActionList a;
     a.add({{"Bezeichnung", "Eins"}, {"Art", "Export"}, {"exporttabelle", "eins.csv"}});
     a.add({{"Bezeichnung", "Zwei"}, {"Art", "Export"}, {"exporttabelle", "zwei.csv"}});
-    const std::vector<SheetRow> sheet = buildSheet(a.table, context());
+    const std::vector<SheetRow> sheet = buildSheet(a.table, sheetContext());
     int fileRow = 0;
     for (const SheetRow& r : sheet)
         if (r.parent == 1 && r.field.compare(QLatin1String("exporttabelle"), Qt::CaseInsensitive) == 0)

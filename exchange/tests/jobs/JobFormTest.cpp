@@ -389,16 +389,14 @@ TEST_F(JobForm, AStartValueRunsTheNamedJobAndCloses)
     job(1, QStringLiteral("Export"), {kExportKst});
     {
         auto form = open(QStringLiteral("Gibt es nicht|x"));
-        QTest::qWait(1300);
-        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10000)) << "the start timer closes the form";
         EXPECT_TRUE(form->Protocol().isEmpty());
         EXPECT_TRUE(csv().isEmpty());
         EXPECT_TRUE(archived.empty());
     }
     auto form = open(QStringLiteral("Export|Autostart"));
     EXPECT_TRUE(csv().isEmpty()) << "not before the timer";
-    QTest::qWait(1300);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10000)) << "the job ran and closed the form";
     EXPECT_TRUE(csv().contains(QStringLiteral("Hundert")));
     EXPECT_TRUE(form->Protocol().contains(QStringLiteral("*** Job erfolgreich abgearbeitet. *** ")));
 }

@@ -15,7 +15,7 @@ using namespace vamo::forms;
 
 namespace {
 
-const char* const kDesign = "object TFLook: TFLook\n"
+const char* const kLookDesign = "object TFLook: TFLook\n"
                             "  ClientWidth = 400\n  ClientHeight = 300\n  Caption = 'Aussehen'\n"
                             "  Font.Charset = DEFAULT_CHARSET\n  Font.Color = clWindowText\n  Font.Height = -11\n"
                             "  Font.Name = 'Tahoma'\n  Font.Style = []\n"
@@ -39,7 +39,7 @@ public:
     using TsForm::TsForm;
 
 protected:
-    QByteArray builtInDesign() const override { return kDesign; }
+    QByteArray builtInDesign() const override { return kLookDesign; }
 };
 
 struct FormLook : ::testing::Test {

@@ -17,12 +17,12 @@ using namespace vamo::forms;
 
 namespace {
 
-const QChar A6(0xA6);
-const QChar FF(0xFF);
+const QChar kA6(0xA6);
+const QChar kFF(0xFF);
 
-QString line(const QString& key, const QString& text, const QString& translation = {})
+QString expectedLine(const QString& key, const QString& text, const QString& translation = {})
 {
-    return key + A6 + text + A6 + translation + FF;
+    return key + kA6 + text + kA6 + translation + kFF;
 }
 
 const char* const kLangDesign = "object FLang: TFLangForm\n"
@@ -85,8 +85,8 @@ TEST_F(LanguageFileTest, FormTextsAreCollectedByPropertyPath)
     std::unique_ptr<TFLangForm> form(TsForm::create<TFLangForm>(nullptr));
     const QStringList texts = formTexts(form.get());
     // Declaration order: Hint belongs to the control base, Caption to the form.
-    EXPECT_EQ(texts, QStringList({line("Hint", "Liste"), line("Caption", "Konten"), line("LA_Name.Caption", "Name:"),
-                                  line("ME_Notiz.Lines.Text", "Zeile 1\\nZeile 2"), line("BT_OK.Caption", "OK")}));
+    EXPECT_EQ(texts, QStringList({expectedLine("Hint", "Liste"), expectedLine("Caption", "Konten"), expectedLine("LA_Name.Caption", "Name:"),
+                                  expectedLine("ME_Notiz.Lines.Text", "Zeile 1\\nZeile 2"), expectedLine("BT_OK.Caption", "OK")}));
     // Collected before any translation, on creation.
     EXPECT_EQ(form->untranslatedTexts, texts);
 }
@@ -102,15 +102,15 @@ TEST_F(LanguageFileTest, CollectionItemsAreKeyedByFieldNameOrPosition)
                                   "      item\n        Title.Caption = 'Summe'\n      end>\n  end\n"
                                   "end\n"),
                   &root, *registry->find(QStringLiteral("TFKostenstellen")));
-    EXPECT_EQ(formTexts(&root), QStringList({line("GR_Liste.Columns[KTNR].Title.Caption", "Konto"),
-                                             line("GR_Liste.Columns[1].Title.Caption", "Summe")}));
+    EXPECT_EQ(formTexts(&root), QStringList({expectedLine("GR_Liste.Columns[KTNR].Title.Caption", "Konto"),
+                                             expectedLine("GR_Liste.Columns[1].Title.Caption", "Summe")}));
 }
 
 TEST_F(LanguageFileTest, TextsAreEscaped)
 {
     QStringList lines;
-    AddTextLine(QStringLiteral("X.Caption"), QStringLiteral("a\r\nb\tc") + A6 + QStringLiteral("d"), lines);
-    EXPECT_EQ(lines, QStringList({line("X.Caption", "a\\nb\\tc\\xd")}));
+    AddTextLine(QStringLiteral("X.Caption"), QStringLiteral("a\r\nb\tc") + kA6 + QStringLiteral("d"), lines);
+    EXPECT_EQ(lines, QStringList({expectedLine("X.Caption", "a\\nb\\tc\\xd")}));
 }
 
 TEST_F(LanguageFileTest, MergeKeepsTranslationsAndAppendsNewKeys)
@@ -121,16 +121,16 @@ TEST_F(LanguageFileTest, MergeKeepsTranslationsAndAppendsNewKeys)
         QStringList source;
         QStringList expected;
     } cases[] = {
-        {"source without translation keeps the file's", {line("Caption", "Konten", "Accounts")},
-         {line("CAPTION", "Konten neu")}, {line("CAPTION", "Konten neu", "Accounts")}},
-        {"source translation wins", {line("Caption", "Konten", "Accounts")}, {line("Caption", "Konten", "Ledger")},
-         {line("Caption", "Konten", "Ledger")}},
-        {"blank translation counts as none", {line("Caption", "Konten", "Accounts")}, {line("Caption", "Konten", "  ")},
-         {line("Caption", "Konten", "Accounts")}},
-        {"new keys are appended, others stay", {line("A.Caption", "a", "x")}, {line("B.Caption", "b")},
-         {line("A.Caption", "a", "x"), line("B.Caption", "b")}},
-        {"every target line of a key is rewritten", {line("K", "1", "x"), line("k", "2")}, {line("K", "3")},
-         {line("K", "3", "x"), line("K", "3")}},
+        {"source without translation keeps the file's", {expectedLine("Caption", "Konten", "Accounts")},
+         {expectedLine("CAPTION", "Konten neu")}, {expectedLine("CAPTION", "Konten neu", "Accounts")}},
+        {"source translation wins", {expectedLine("Caption", "Konten", "Accounts")}, {expectedLine("Caption", "Konten", "Ledger")},
+         {expectedLine("Caption", "Konten", "Ledger")}},
+        {"blank translation counts as none", {expectedLine("Caption", "Konten", "Accounts")}, {expectedLine("Caption", "Konten", "  ")},
+         {expectedLine("Caption", "Konten", "Accounts")}},
+        {"new keys are appended, others stay", {expectedLine("A.Caption", "a", "x")}, {expectedLine("B.Caption", "b")},
+         {expectedLine("A.Caption", "a", "x"), expectedLine("B.Caption", "b")}},
+        {"every target languageLine of a key is rewritten", {expectedLine("K", "1", "x"), expectedLine("k", "2")}, {expectedLine("K", "3")},
+         {expectedLine("K", "3", "x"), expectedLine("K", "3")}},
     };
     for (Case& c : cases) {
         MergeLanguageLines(c.target, c.source);
@@ -140,7 +140,7 @@ TEST_F(LanguageFileTest, MergeKeepsTranslationsAndAppendsNewKeys)
 
 TEST_F(LanguageFileTest, FileIsWindows1252WithCrLfLines)
 {
-    const QStringList lines{line("LA_Name.Caption", QStringLiteral("Größe:"), QStringLiteral("Size:")), line("Caption", "Konten")};
+    const QStringList lines{expectedLine("LA_Name.Caption", QStringLiteral("Größe:"), QStringLiteral("Size:")), expectedLine("Caption", "Konten")};
     writeLines(QStringLiteral("X.ENG.txt"), lines);
     const QByteArray bytes = vamo::test::readAll(sprachen(QStringLiteral("X.ENG.txt")));
     EXPECT_EQ(bytes, QByteArray("LA_Name.Caption\xA6Gr\xF6\xDF" "e:\xA6Size:\xFF\r\nCaption\xA6Konten\xA6\xFF\r\n"));
@@ -150,21 +150,21 @@ TEST_F(LanguageFileTest, FileIsWindows1252WithCrLfLines)
 TEST_F(LanguageFileTest, LanguageFileTranslatesTheForm)
 {
     writeLines(QStringLiteral("tflangform.eng.TXT"),
-               {line("Caption", "Konten", "Accounts"), line("LA_Name.Caption", "Name:", "Name\\tfirst"),
-                line("ME_Notiz.Lines.Text", "x", "Line 1\\nLine 2"), line("LA_Fehlt.Caption", "x", "gone"),
-                line("BT_OK.Caption", "OK", ""), line("BT_OK.OnClick", "", "Unbekannt")});
+               {expectedLine("Caption", "Konten", "Accounts"), expectedLine("LA_Name.Caption", "Name:", "Name\\tfirst"),
+                expectedLine("ME_Notiz.Lines.Text", "x", "Line 1\\nLine 2"), expectedLine("LA_Fehlt.Caption", "x", "gone"),
+                expectedLine("BT_OK.Caption", "OK", ""), expectedLine("BT_OK.OnClick", "", "Unbekannt")});
     std::unique_ptr<TFLangForm> form(TsForm::create<TFLangForm>(nullptr));
     EXPECT_EQ(form->windowTitle(), "Accounts");
     EXPECT_EQ(form->LA_Name->text(), "Name\tfirst");
     EXPECT_EQ(propertyPathText(form.get(), QStringLiteral("ME_Notiz.Lines.Text")), "Line 1\r\nLine 2");
     EXPECT_EQ(form->BT_OK->text(), "OK");
     // The untranslated texts are those of the design.
-    EXPECT_TRUE(form->untranslatedTexts.contains(line("Caption", "Konten")));
+    EXPECT_TRUE(form->untranslatedTexts.contains(expectedLine("Caption", "Konten")));
 }
 
 TEST_F(LanguageFileTest, NothingIsAppliedWhileLoadingIsSwitchedOff)
 {
-    writeLines(QStringLiteral("TFLangForm.ENG.txt"), {line("Caption", "Konten", "Accounts")});
+    writeLines(QStringLiteral("TFLangForm.ENG.txt"), {expectedLine("Caption", "Konten", "Accounts")});
     BasisDefs().SetValue(QStringLiteral("CanLoadSprache"), QStringLiteral("0"));
     std::unique_ptr<TFLangForm> form(TsForm::create<TFLangForm>(nullptr));
     EXPECT_EQ(form->windowTitle(), "Konten");
@@ -175,12 +175,12 @@ TEST_F(LanguageFileTest, MaskLanguageFileComesBeforeTheFormsFile)
 {
     QDir(dir.path()).mkpath(QStringLiteral("Masken"));
     const QString mask = dir.write(QStringLiteral("Masken/KST.txt"), QByteArray(kLangDesign).replace("'Konten'", "'Kostenstellen'"));
-    writeLines(QStringLiteral("TFLangForm.ENG.txt"), {line("Caption", "Konten", "Accounts")});
+    writeLines(QStringLiteral("TFLangForm.ENG.txt"), {expectedLine("Caption", "Konten", "Accounts")});
     {
         std::unique_ptr<TFLangForm> form(TsForm::create<TFLangForm>(nullptr, mask));
         EXPECT_EQ(form->windowTitle(), "Accounts"); // no file of the mask: the form's
     }
-    writeLines(QStringLiteral("KST.ENG.txt"), {line("Caption", "Kostenstellen", "Cost centres")});
+    writeLines(QStringLiteral("KST.ENG.txt"), {expectedLine("Caption", "Kostenstellen", "Cost centres")});
     std::unique_ptr<TFLangForm> form(TsForm::create<TFLangForm>(nullptr, mask));
     EXPECT_EQ(form->windowTitle(), "Cost centres");
     EXPECT_EQ(maskLanguageFile(mask), sprachen(QStringLiteral("KST.ENG.txt")));
@@ -188,27 +188,27 @@ TEST_F(LanguageFileTest, MaskLanguageFileComesBeforeTheFormsFile)
 
 TEST_F(LanguageFileTest, SaveLanguageRecordsTheShownTranslation)
 {
-    writeLines(QStringLiteral("TFLangForm.ENG.txt"), {line("Caption", "Konten", "Accounts")});
+    writeLines(QStringLiteral("TFLangForm.ENG.txt"), {expectedLine("Caption", "Konten", "Accounts")});
     std::unique_ptr<TFLangForm> form(TsForm::create<TFLangForm>(nullptr));
     form->LA_Name->setText(QStringLiteral("Name (en):"));
     setPropertyPath(form.get(), QStringLiteral("LA_Name.Caption"), QStringLiteral("Name (en):"));
     const QString file = sprachen(QStringLiteral("Neu.ENG.txt"));
     form->SaveLanguage(file, true, false);
     const QStringList written = readLanguageFile(file);
-    EXPECT_EQ(written.value(1), line("Caption", "Konten", "Accounts"));
-    EXPECT_EQ(written.value(2), line("LA_Name.Caption", "Name:", "Name (en):"));
-    EXPECT_EQ(written.value(4), line("BT_OK.Caption", "OK"));
+    EXPECT_EQ(written.value(1), expectedLine("Caption", "Konten", "Accounts"));
+    EXPECT_EQ(written.value(2), expectedLine("LA_Name.Caption", "Name:", "Name (en):"));
+    EXPECT_EQ(written.value(4), expectedLine("BT_OK.Caption", "OK"));
     EXPECT_TRUE(messages.empty()); // a new file is written without asking
 
     // An existing file: asked; Yes merges (keys of the file stay), No replaces.
-    writeLines(QStringLiteral("Neu.ENG.txt"), {line("Alt.Caption", "a", "b"), line("BT_OK.Caption", "OK", "Okay")});
+    writeLines(QStringLiteral("Neu.ENG.txt"), {expectedLine("Alt.Caption", "a", "b"), expectedLine("BT_OK.Caption", "OK", "Okay")});
     answer = mrYes;
     form->SaveLanguage(file, true, false);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].style.kind, MessageKind::Confirmation);
     QStringList merged = readLanguageFile(file);
-    EXPECT_EQ(merged.value(0), line("Alt.Caption", "a", "b"));
-    EXPECT_EQ(merged.value(1), line("BT_OK.Caption", "OK", "Okay"));
+    EXPECT_EQ(merged.value(0), expectedLine("Alt.Caption", "a", "b"));
+    EXPECT_EQ(merged.value(1), expectedLine("BT_OK.Caption", "OK", "Okay"));
     EXPECT_EQ(merged.size(), 6);
     answer = mrNo;
     form->SaveLanguage(file, true, false);
@@ -217,14 +217,14 @@ TEST_F(LanguageFileTest, SaveLanguageRecordsTheShownTranslation)
 
 TEST_F(LanguageFileTest, SavingAMaskWritesItsLanguageFileAndKeepsGermanTextsInTheMask)
 {
-    writeLines(QStringLiteral("TFLangForm.ENG.txt"), {line("Caption", "Konten", "Accounts")});
+    writeLines(QStringLiteral("TFLangForm.ENG.txt"), {expectedLine("Caption", "Konten", "Accounts")});
     std::unique_ptr<TFLangForm> form(TsForm::create<TFLangForm>(nullptr));
     QDir(dir.path()).mkpath(QStringLiteral("Masken"));
     const QString mask = dir.path() + QStringLiteral("/Masken/KST.txt");
     form->SaveMask(mask);
     EXPECT_TRUE(vamo::test::readAll(mask).contains("Caption = 'Konten'"));
     EXPECT_FALSE(vamo::test::readAll(mask).contains("Accounts"));
-    EXPECT_EQ(readLanguageFile(sprachen(QStringLiteral("KST.ENG.txt"))).value(1), line("Caption", "Konten", "Accounts"));
+    EXPECT_EQ(readLanguageFile(sprachen(QStringLiteral("KST.ENG.txt"))).value(1), expectedLine("Caption", "Konten", "Accounts"));
     EXPECT_EQ(form->windowTitle(), "Accounts"); // translated again after saving
 }
 
@@ -235,7 +235,7 @@ TEST_F(LanguageFileTest, ApplyLanguageFileTranslatesAPlainWindow)
     ComponentBuilder builder(*registry);
     builder.build(readStreamBytes("object F: TFKostenstellen\n  Caption = 'Konten'\nend\n"), &root,
                   *registry->find(QStringLiteral("TFKostenstellen")));
-    writeLines(QStringLiteral("TFKostenstellen.ENG.txt"), {line("Caption", "Konten", "Accounts")});
+    writeLines(QStringLiteral("TFKostenstellen.ENG.txt"), {expectedLine("Caption", "Konten", "Accounts")});
     ApplyLanguageFile(&root, QString());
     EXPECT_EQ(root.windowTitle(), "Accounts");
 }

@@ -135,7 +135,7 @@ TEST(SystemMenuParts, PrintTargetScalesThenShrinksToThePage)
     };
     for (const Case& c : cases)
         EXPECT_EQ(printTarget(c.image, c.screen, c.printer, c.page), c.expected);
-    EXPECT_EQ(qtFileFilter(QStringLiteral("Maskendateien(*.txt)|*.txt")), "Maskendateien(*.txt)");
+    EXPECT_EQ(vamo::forms::qtFileFilter(QStringLiteral("Maskendateien(*.txt)|*.txt")), "Maskendateien(*.txt)");
 }
 
 TEST_F(SystemMenuTest, EntriesDependOnDesignerAndMask)

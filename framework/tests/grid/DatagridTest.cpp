@@ -19,17 +19,17 @@ using namespace vamo::grid;
 
 namespace {
 
-const QString kCell = QString(QChar(0xA6));
-const QString kEnd = QString(QChar(0xFF));
+const QString kGridCell = QString(QChar(0xA6));
+const QString kGridEnd = QString(QChar(0xFF));
 
-QString row(const QStringList& cells) { return cells.join(kCell) + kCell + kEnd; }
+QString gridRow(const QStringList& cells) { return cells.join(kGridCell) + kGridCell + kGridEnd; }
 
 // A sheet: ID, Parent, Bezeichnung, Feldname, Button, Liste.
 QStringList sheetText(const std::vector<QStringList>& rows)
 {
-    QStringList lines{row({"ID=I", "Parent=S", "Bezeichnung=C51", "Feldname=C51", "Button=C51", "Visible=C4", "Liste=M"})};
+    QStringList lines{gridRow({"ID=I", "Parent=S", "Bezeichnung=C51", "Feldname=C51", "Button=C51", "Visible=C4", "Liste=M"})};
     for (const QStringList& r : rows)
-        lines << row(r);
+        lines << gridRow(r);
     return lines;
 }
 
@@ -114,8 +114,8 @@ TEST(Datagrid, ApplyDefaultsWritesTheDefaultsOfTheRows)
 {
     Record rec;
     TsDatagrid grid;
-    grid.SetFielddefs({row({"ID=I", "Parent=S", "Feldname=C51", "Vorgabe=C51", "Button=C51"}), row({"1", "0", "AKTIV", "J", "1"}),
-                       row({"2", "0", "ART", "", "0"})});
+    grid.SetFielddefs({gridRow({"ID=I", "Parent=S", "Feldname=C51", "Vorgabe=C51", "Button=C51"}), gridRow({"1", "0", "AKTIV", "J", "1"}),
+                       gridRow({"2", "0", "ART", "", "0"})});
     grid.SetBoundSource(&rec.source);
     EXPECT_EQ(grid.GetFieldValue("AKTIV"), "NEIN");
     grid.ApplyDefaults();
@@ -148,8 +148,8 @@ TEST(Datagrid, ValueCellsShowColoursAndAnzeigeFields)
     rec.table.FieldByName("ORT").SetAsString("Bonn");
     rec.table.Post();
     TsDatagrid grid;
-    grid.SetFielddefs({row({"ID=I", "Parent=S", "Bezeichnung=C51", "Feldname=C51", "Button=C51", "Mussfeld=C3", "Anzeige=M"}),
-                       row({"1", "0", "Art", "ART", "0", "M", "PLZ,ORT"}), row({"2", "0", "Aktiv", "AKTIV", "0", "", ""})});
+    grid.SetFielddefs({gridRow({"ID=I", "Parent=S", "Bezeichnung=C51", "Feldname=C51", "Button=C51", "Mussfeld=C3", "Anzeige=M"}),
+                       gridRow({"1", "0", "Art", "ART", "0", "M", "PLZ,ORT"}), gridRow({"2", "0", "Aktiv", "AKTIV", "0", "", ""})});
     grid.SetBoundSource(&rec.source);
     auto* model = grid.gridModel();
     ASSERT_EQ(model->rowCount(), 2);
@@ -199,10 +199,10 @@ TEST(Datagrid, FielddefsTextRoundTripAndTree)
     EXPECT_EQ(s.RecordCount(), 3);
 
     const QString text = grid.SheetToText();
-    EXPECT_TRUE(text.startsWith("ID=I" + kCell + "Parent=S" + kCell + "Bezeichnung=C51" + kCell + "Wert=M" + kCell))
+    EXPECT_TRUE(text.startsWith("ID=I" + kGridCell + "Parent=S" + kGridCell + "Bezeichnung=C51" + kGridCell + "Wert=M" + kGridCell))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("Visible=C4" + kCell));
-    EXPECT_TRUE(text.contains("Anzeige=M" + kCell));
+    EXPECT_TRUE(text.contains("Visible=C4" + kGridCell));
+    EXPECT_TRUE(text.contains("Anzeige=M" + kGridCell));
     TsDatagrid copy;
     copy.SetFielddefs(text.split("\r\n"));
     EXPECT_EQ(copy.SheetToText(), text);

@@ -396,5 +396,5 @@ TEST(GridLayout, FileFiltersInTheQtForm)
         {"Alle", "Alle"},
     };
     for (const auto& [vcl, qt] : cases)
-        EXPECT_EQ(qtFileFilter(vcl), qt) << vcl.toStdString();
+        EXPECT_EQ(vamo::grid::qtFileFilter(vcl), qt) << vcl.toStdString();
 }

@@ -19,7 +19,7 @@ using namespace vamo::masterdata;
 
 namespace {
 
-class GroupListDemoClient : public test::GroupClient {
+class GroupListDemoClient : public vamo::masterdata::test::GroupClient {
 protected:
     void SetUp() override
     {

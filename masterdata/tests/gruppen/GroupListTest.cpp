@@ -33,7 +33,7 @@ TEST(GroupListDesign, DesignStringsKeepTheCharactersOfTheCodePage)
 
 namespace {
 
-class GroupList : public test::GroupClient {
+class GroupList : public vamo::masterdata::test::GroupClient {
 protected:
     TKGruppen& open(const QString& className)
     {

@@ -23,7 +23,7 @@ using namespace vamo::masterdata;
 
 namespace {
 
-class IdentNumberForm : public test::ActivityTypeClient {
+class IdentNumberForm : public vamo::masterdata::test::ActivityTypeClient {
 protected:
     TKIdentnummern& open()
     {

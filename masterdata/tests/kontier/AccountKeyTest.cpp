@@ -43,7 +43,7 @@ struct EditorCall {
     QString start;
 };
 
-class AccountKey : public test::GroupClient {
+class AccountKey : public vamo::masterdata::test::GroupClient {
 protected:
     TKKontierschluessel& open()
     {

@@ -22,7 +22,7 @@ using namespace vamo::masterdata;
 
 namespace {
 
-class CostTypeForm : public test::MasterDataClient {
+class CostTypeForm : public vamo::masterdata::test::MasterDataClient {
 protected:
     TKKostenarten& open()
     {

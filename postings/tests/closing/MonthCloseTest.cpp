@@ -16,7 +16,7 @@ using vamo::ktools::FiscalYearSettings;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 2, 3), QTime(10, 11, 12));
+const QDateTime kMonthCloseNow(QDate(2025, 2, 3), QTime(10, 11, 12));
 
 // The closing client with a client folder.
 class ClosingClient : public ::testing::Test {
@@ -33,7 +33,7 @@ protected:
     MonthCloseRun makeRun()
     {
         MonthCloseRun run(defs, client.db());
-        run.Now = [] { return kNow; };
+        run.Now = [] { return kMonthCloseNow; };
         return run;
     }
 

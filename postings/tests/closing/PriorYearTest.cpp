@@ -14,7 +14,7 @@ using namespace vamo::postings::closing;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 2, 3), QTime(10, 11, 12));
+const QDateTime kPriorYearNow(QDate(2025, 2, 3), QTime(10, 11, 12));
 
 void autobuch(vamo::test::ClientDb& client, const char* ktnr, const char* kind, int monat, double fix)
 {
@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(menu->choose(QStringLiteral("Vorjahres Datenübernahme"), QStringLiteral("TKVorjahresUebernahme"),
                                  [&](vamo::forms::TsForm& f) {
                                      auto& form = static_cast<TKVorjahresUebernahme&>(f);
-                                     form.Now = [] { return kNow; };
+                                     form.Now = [] { return kPriorYearNow; };
                                      drive(form);
                                  }));
         ASSERT_TRUE(menu->opened);
@@ -132,7 +132,7 @@ TEST_F(PriorYearForm, TheFirstYearHasNothingToTakeOver)
 
 namespace {
 
-constexpr int kManyAccounts = 300;
+constexpr int kPriorYearAccounts = 300;
 
 } // namespace
 
@@ -163,7 +163,7 @@ TEST(PriorYearKill, KilledInTheCopyOrBeforeTheCommitLeavesTheClientAsBefore)
                                "insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, "
                                "FIXKOST, VARKOST) values ('K' || :j, 4711, 202309, 'PLAN', 0, 0, 'M', 10, 0); "
                                "i = i + 1; end end")
-                    .arg(kManyAccounts));
+                    .arg(kPriorYearAccounts));
     const QStringList before = vamo::test::dumpTables(client.db());
     for (const char* point : {"copy 100", "before commit"}) {
         SCOPED_TRACE(point);
@@ -175,5 +175,5 @@ TEST(PriorYearKill, KilledInTheCopyOrBeforeTheCommitLeavesTheClientAsBefore)
     const auto done =
         vamo::test::runChild(client.db(), client.path(), QStringLiteral("PriorYearKill.Child"), QStringLiteral("none"));
     EXPECT_TRUE(done.finished) << done.output.toStdString();
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT = 202409")).toInt(), kManyAccounts);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT = 202409")).toInt(), kPriorYearAccounts);
 }

@@ -19,7 +19,7 @@ using namespace vamo::postings::closing;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 7, 3), QTime(10, 11, 12));
+const QDateTime kYearEndNow(QDate(2025, 7, 3), QTime(10, 11, 12));
 
 void autobuch(vamo::test::ClientDb& client, const QString& ktnr, const char* kind, int monat, int journal, double fix)
 {
@@ -90,7 +90,7 @@ struct RunClient {
         dm.LoadClientSettings();
         dm.StartRun();
         ClosingYearRun r(dm);
-        r.Now = [] { return kNow; };
+        r.Now = [] { return kYearEndNow; };
         const RunOutcome outcome = r.YearEnd(choices);
         lines = r.Lines();
         files = r.ExportFiles();
@@ -312,7 +312,7 @@ TEST(YearEndRun, AnAbortKeepsTheFinishedStepsAndSwitchesNothing)
     c.dm.LoadClientSettings();
     c.dm.StartRun();
     ClosingYearRun r(c.dm);
-    r.Now = [] { return kNow; };
+    r.Now = [] { return kYearEndNow; };
     // The abort comes while the plan step copies its second row.
     r.Hook = [&c](const QString& point) {
         static int copies = 0;
@@ -350,7 +350,7 @@ protected:
         ASSERT_TRUE(menu->choose(QStringLiteral("Jahresabschluss"), QStringLiteral("TKJahresabschluss"),
                                  [&](vamo::forms::TsForm& f) {
                                      auto& form = static_cast<TKJahresabschluss&>(f);
-                                     form.Now = [] { return kNow; };
+                                     form.Now = [] { return kYearEndNow; };
                                      drive(form);
                                  }));
         ASSERT_TRUE(menu->opened);
@@ -440,7 +440,7 @@ TEST_F(YearEndForm, OtherSessionsCloseTheWindow)
 
 namespace {
 
-constexpr int kManyAccounts = 300;
+constexpr int kYearEndAccounts = 300;
 
 void fillKillClient(vamo::test::ClientDb& client)
 {
@@ -450,7 +450,7 @@ void fillKillClient(vamo::test::ClientDb& client)
                                "insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, "
                                "FIXKOST, VARKOST) values ('K' || :j, 4711, 202409, 'PLAN', 0, 0, 'M', 10, 0); "
                                "i = i + 1; end end")
-                    .arg(kManyAccounts));
+                    .arg(kYearEndAccounts));
 }
 
 } // namespace
@@ -494,7 +494,7 @@ TEST(YearEndKill, KilledAnywhereLeavesTheClientAsBefore)
     EXPECT_TRUE(done.finished) << done.output.toStdString();
     EXPECT_NE(vamo::test::dumpTables(client.db()), before);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT = 202509")).toInt(),
-              kManyAccounts + 1);
+              kYearEndAccounts + 1);
     EXPECT_EQ(client.value(QStringLiteral("select W1 from BRQDEF where SATZART = 'KO1'")).toString().trimmed(),
               QStringLiteral("01.07.2025"));
 }

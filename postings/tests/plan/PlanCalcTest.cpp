@@ -24,7 +24,7 @@ struct Expect {
     std::optional<double> var, fix;
 };
 
-struct CalcCase {
+struct PlanCalcCase {
     const char* name;
     std::function<void(PlanCalcInput&)> input;
     bool startFilled;
@@ -38,11 +38,11 @@ PlanCalcInput base(char method)
     return in;
 }
 
-class PlanCalculation : public ::testing::TestWithParam<CalcCase> {};
+class PlanCalculation : public ::testing::TestWithParam<PlanCalcCase> {};
 
 TEST_P(PlanCalculation, GivesTheWorkedAmounts)
 {
-    const CalcCase& c = GetParam();
+    const PlanCalcCase& c = GetParam();
     PlanCalcInput in;
     c.input(in);
     const PeriodRows before = c.startFilled ? filledRows() : PeriodRows{};
@@ -73,7 +73,7 @@ TEST_P(PlanCalculation, GivesTheWorkedAmounts)
 INSTANTIATE_TEST_SUITE_P(
     PlanTable, PlanCalculation,
     ::testing::Values(
-        CalcCase{"VariatorYearly",
+        PlanCalcCase{"VariatorYearly",
                  [](PlanCalcInput& in) {
                      in = base('A');
                      in.yearly = true;
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 11, 58.33, 25.00}, {12, 12, 58.37, 25.00}}},
-        CalcCase{"VariatorMonthly",
+        PlanCalcCase{"VariatorMonthly",
                  [](PlanCalcInput& in) {
                      in = base('A');
                      in.fix = 1000;
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 12, 700.00, 300.00}}},
-        CalcCase{"DistributeKeepsOthers",
+        PlanCalcCase{"DistributeKeepsOthers",
                  [](PlanCalcInput& in) {
                      in = base('V');
                      in.von = 3;
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true,
                  {{3, 4, 0.0, 33.33}, {5, 5, 0.0, 33.34}}},
-        CalcCase{"DistributeClearsOthers",
+        PlanCalcCase{"DistributeClearsOthers",
                  [](PlanCalcInput& in) {
                      in = base('V');
                      in.von = 3;
@@ -110,14 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true,
                  {{1, 2, 0.0, 0.0}, {3, 4, 0.0, 33.33}, {5, 5, 0.0, 33.34}, {6, 12, 0.0, 0.0}}},
-        CalcCase{"DistributeWholeYear",
+        PlanCalcCase{"DistributeWholeYear",
                  [](PlanCalcInput& in) {
                      in = base('V');
                      in.fix = 1000;
                  },
                  false,
                  {{1, 11, 0.0, 83.33}, {12, 12, 0.0, 83.37}}},
-        CalcCase{"DistributeNegative",
+        PlanCalcCase{"DistributeNegative",
                  [](PlanCalcInput& in) {
                      in = base('V');
                      in.von = 3;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{3, 4, 0.0, -33.33}, {5, 5, 0.0, -33.34}}},
-        CalcCase{"AssignFullAmounts",
+        PlanCalcCase{"AssignFullAmounts",
                  [](PlanCalcInput& in) {
                      in = base('Z');
                      in.von = 2;
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true,
                  {{2, 4, 5.0, 10.0}}},
-        CalcCase{"SeasonalYearlyRemainderToLastFactor",
+        PlanCalcCase{"SeasonalYearlyRemainderToLastFactor",
                  [](PlanCalcInput& in) {
                      in = base('S');
                      in.yearly = true;
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  // fixed mode M: the fixed amounts typed in the grid stay
                  {{1, 11, 76.92, 7.0}, {12, 12, 153.88, 7.0}}},
-        CalcCase{"SeasonalAllFactorsZero",
+        PlanCalcCase{"SeasonalAllFactorsZero",
                  [](PlanCalcInput& in) {
                      in = base('S');
                      in.yearly = true;
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 12, 0.0, 0.0}}},
-        CalcCase{"SeasonalMonthlyByHundred",
+        PlanCalcCase{"SeasonalMonthlyByHundred",
                  [](PlanCalcInput& in) {
                      in = base('S');
                      in.var = 500;
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 1, 50.0, std::nullopt}, {2, 12, 0.0, std::nullopt}}},
-        CalcCase{"SeasonalFixedByVariatorRemainderInPeriod12",
+        PlanCalcCase{"SeasonalFixedByVariatorRemainderInPeriod12",
                  [](PlanCalcInput& in) {
                      in = base('S');
                      in.yearly = true;
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 11, 0.0, 83.33}, {12, 12, 0.0, 83.37}}},
-        CalcCase{"SeasonalFixedBySeasonRemainderToLastFactor",
+        PlanCalcCase{"SeasonalFixedBySeasonRemainderToLastFactor",
                  [](PlanCalcInput& in) {
                      in = base('S');
                      in.yearly = true;
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 2, 0.0, 33.33}, {3, 3, 0.0, 33.34}, {4, 12, 0.0, 0.0}}},
-        CalcCase{"SeasonalFixedDistributedAndAssigned",
+        PlanCalcCase{"SeasonalFixedDistributedAndAssigned",
                  [](PlanCalcInput& in) {
                      in = base('S');
                      in.fix = 120;
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 12, 0.0, 10.0}}},
-        CalcCase{"SeasonalFixedDistributedRemainderInPeriod12",
+        PlanCalcCase{"SeasonalFixedDistributedRemainderInPeriod12",
                  [](PlanCalcInput& in) {
                      in = base('S');
                      in.fix = 1000;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false,
                  {{1, 11, 0.0, 83.33}, {12, 12, 0.0, 83.37}}},
-        CalcCase{"DistributeRangeBackwardsCalculatesNothing",
+        PlanCalcCase{"DistributeRangeBackwardsCalculatesNothing",
                  [](PlanCalcInput& in) {
                      in = base('V');
                      in.von = 5;
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true,
                  {{1, 12, 3.0, 7.0}}},
-        CalcCase{"AssignRangeBackwardsCalculatesNothing",
+        PlanCalcCase{"AssignRangeBackwardsCalculatesNothing",
                  [](PlanCalcInput& in) {
                      in = base('Z');
                      in.von = 12;
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true,
                  {{1, 12, 3.0, 7.0}}},
-        CalcCase{"ManualCalculatesNothing", [](PlanCalcInput& in) { in = base('M'); }, true, {}}),
+        PlanCalcCase{"ManualCalculatesNothing", [](PlanCalcInput& in) { in = base('M'); }, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlanCalcTotals, SeasonalFixedDistributedAddsUpToTheTotal)

@@ -11,7 +11,7 @@ using vamo::test::ClientDb;
 
 namespace {
 
-std::string str(const QString& s)
+std::string storeText(const QString& s)
 {
     return s.toStdString();
 }
@@ -93,12 +93,12 @@ TEST_F(MandantendatenStore, ASaveStoresEveryFieldInItsColumn)
         const QString got = stored.userType() == QMetaType::QDateTime ? stored.toDateTime().date().toString(Qt::ISODate)
                             : stored.userType() == QMetaType::QDate   ? stored.toDate().toString(Qt::ISODate)
                                                                       : stored.toString().trimmed();
-        EXPECT_EQ(str(got), str(expected)) << field;
+        EXPECT_EQ(storeText(got), storeText(expected)) << field;
     }
     // Loading gives the saved values back.
     const CompanyValues back = load().values;
     for (const char* field : {"Name", "Telefon", "AKTBELEGNR", "ILVGRUNDLAGE", "VonKtrnr"})
-        EXPECT_EQ(str(back.value(QString::fromLatin1(field)).toString()), str(v.value(QString::fromLatin1(field)).toString()))
+        EXPECT_EQ(storeText(back.value(QString::fromLatin1(field)).toString()), storeText(v.value(QString::fromLatin1(field)).toString()))
             << field;
     EXPECT_EQ(back.value(QStringLiteral("GESCHJHRVON")).toDate(), QDate(2026, 4, 1));
 }
@@ -127,7 +127,7 @@ TEST_F(MandantendatenStore, SavingTwiceKeepsTheSurchargeRows)
     saveCompany(client.db(), v, rows);
     const QStringList once = stored();
     EXPECT_EQ(once, (QStringList{"4|0|NULL|NULL|9|NULL", "4|10|12.5|11|0|3", "4|20|0|1|2|4", "5|10|NULL|NULL|8|NULL"}))
-        << str(once.join(QLatin1Char(' ')));
+        << storeText(once.join(QLatin1Char(' ')));
     saveCompany(client.db(), v, loadSurcharges(client.db(), 4));
     EXPECT_EQ(stored(), once);
 }
@@ -152,11 +152,11 @@ TEST_F(MandantendatenStore, AFailingStepShowsItsMessageAndChangesNothing)
             });
             ADD_FAILURE() << "no failure at step " << c.step;
         } catch (const SaveStepError& e) {
-            EXPECT_EQ(str(e.message()), c.message);
-            EXPECT_EQ(str(e.key()), c.key);
-            EXPECT_EQ(str(e.cause()), "kaputt");
+            EXPECT_EQ(storeText(e.message()), c.message);
+            EXPECT_EQ(storeText(e.key()), c.key);
+            EXPECT_EQ(storeText(e.cause()), "kaputt");
         }
-        EXPECT_EQ(str(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).toString()), "Alt GmbH");
+        EXPECT_EQ(storeText(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).toString()), "Alt GmbH");
         EXPECT_TRUE(value(QStringLiteral("select AKTBELEGNR from K_BASIS")).isNull()) << c.step;
     }
 }

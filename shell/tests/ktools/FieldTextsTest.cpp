@@ -62,11 +62,13 @@ TEST(FieldTexts, DataSetRowReadsLikeAResultRow)
     EXPECT_EQ(row[3].toString(), "12,5");
     EXPECT_EQ(row[4].toDate(), QDate(2025, 1, 31));
 
-    EXPECT_EQ(sVarValue(row, QStringLiteral("ktnr")), "K4711");
-    EXPECT_EQ(sVarValue(row, QStringLiteral("MONAT")), "202501");
-    EXPECT_EQ(sVarValue(row, QStringLiteral("Betrag")), "12,5");
-    EXPECT_EQ(sVarValue(row, QStringLiteral("DATUM")), "31.01.2025");
-    EXPECT_EQ(sVarValue(row, QStringLiteral("TEXT")), "Zeile 1\r\nZeile 2");
-    EXPECT_EQ(sVarValue(row, QStringLiteral("LEER")), "");
-    EXPECT_EQ(sVarValue(row, QStringLiteral("FEHLT")), "");
+    // The reader of result rows with a column list (framework/core/Helpers.h).
+    const auto value = [&row](const char* name) { return sVarValue(row, QLatin1String(name), QString()); };
+    EXPECT_EQ(value("ktnr"), "K4711");
+    EXPECT_EQ(value("MONAT"), "202501");
+    EXPECT_EQ(value("Betrag"), "12,5");
+    EXPECT_EQ(value("DATUM"), "31.01.2025");
+    EXPECT_EQ(value("TEXT"), "Zeile 1\r\nZeile 2");
+    EXPECT_EQ(value("LEER"), "");
+    EXPECT_EQ(value("FEHLT"), "");
 }

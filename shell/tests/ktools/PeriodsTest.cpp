@@ -8,8 +8,8 @@ using namespace vamo::ktools;
 
 namespace {
 
-const FiscalYearSettings kJan = FiscalYearSettings::forStart(2024, 1); // 01.2024-12.2024
-const FiscalYearSettings kApr = FiscalYearSettings::forStart(2024, 4); // 04.2024-03.2025
+const FiscalYearSettings kJanuaryYear = FiscalYearSettings::forStart(2024, 1); // 01.2024-12.2024
+const FiscalYearSettings kAprilYear = FiscalYearSettings::forStart(2024, 4); // 04.2024-03.2025
 
 struct PeriodCase {
     const FiscalYearSettings* fy;
@@ -22,16 +22,16 @@ struct PeriodCase {
 };
 
 const PeriodCase kPeriods[] = {
-    {&kJan, 1, 202401, 1, "01 (01.2024)", "01.01.2024", "31.01.2024"},
-    {&kJan, 2, 202402, 2, "02 (02.2024)", "01.02.2024", "29.02.2024"},
-    {&kJan, 12, 202412, 12, "12 (12.2024)", "01.12.2024", "31.12.2024"},
-    {&kJan, 13, 202413, 13, "13 (12.2024)", "01.01.2024", "31.01.2024"},
-    {&kApr, 1, 202404, 4, "01 (04.2024)", "01.04.2024", "30.04.2024"},
-    {&kApr, 9, 202412, 12, "09 (12.2024)", "01.12.2024", "31.12.2024"},
-    {&kApr, 10, 202501, 1, "10 (01.2025)", "01.01.2025", "31.01.2025"},
-    {&kApr, 11, 202502, 2, "11 (02.2025)", "01.02.2025", "28.02.2025"},
-    {&kApr, 12, 202503, 3, "12 (03.2025)", "01.03.2025", "31.03.2025"},
-    {&kApr, 13, 202513, 13, "13 (03.2025)", "01.04.2025", "30.04.2025"},
+    {&kJanuaryYear, 1, 202401, 1, "01 (01.2024)", "01.01.2024", "31.01.2024"},
+    {&kJanuaryYear, 2, 202402, 2, "02 (02.2024)", "01.02.2024", "29.02.2024"},
+    {&kJanuaryYear, 12, 202412, 12, "12 (12.2024)", "01.12.2024", "31.12.2024"},
+    {&kJanuaryYear, 13, 202413, 13, "13 (12.2024)", "01.01.2024", "31.01.2024"},
+    {&kAprilYear, 1, 202404, 4, "01 (04.2024)", "01.04.2024", "30.04.2024"},
+    {&kAprilYear, 9, 202412, 12, "09 (12.2024)", "01.12.2024", "31.12.2024"},
+    {&kAprilYear, 10, 202501, 1, "10 (01.2025)", "01.01.2025", "31.01.2025"},
+    {&kAprilYear, 11, 202502, 2, "11 (02.2025)", "01.02.2025", "28.02.2025"},
+    {&kAprilYear, 12, 202503, 3, "12 (03.2025)", "01.03.2025", "31.03.2025"},
+    {&kAprilYear, 13, 202513, 13, "13 (03.2025)", "01.04.2025", "30.04.2025"},
 };
 
 } // namespace
@@ -57,25 +57,25 @@ TEST(Periods, MonthToFiscalPeriodText)
         const FiscalYearSettings* fy;
         int month;
         const char* text;
-    } cases[] = {{&kApr, 3, "12"}, {&kApr, 4, "1"}, {&kApr, 1, "10"}, {&kApr, 13, "13"},
-                 {&kJan, 1, "1"},  {&kJan, 12, "12"}, {&kJan, 13, "13"}};
+    } cases[] = {{&kAprilYear, 3, "12"}, {&kAprilYear, 4, "1"}, {&kAprilYear, 1, "10"}, {&kAprilYear, 13, "13"},
+                 {&kJanuaryYear, 1, "1"},  {&kJanuaryYear, 12, "12"}, {&kJanuaryYear, 13, "13"}};
     for (const auto& c : cases)
         EXPECT_EQ(MonthToFiscalPeriodText(*c.fy, c.month), c.text) << c.month;
 }
 
 TEST(Periods, MonatToPeriodLabel)
 {
-    EXPECT_EQ(MonatToPeriodLabel(kJan, 202413), "13 (13.2024)");
-    EXPECT_EQ(MonatToPeriodLabel(kApr, 202501), "10 (01.2025)");
-    EXPECT_EQ(MonatToPeriodLabel(kApr, 202404), "01 (04.2024)");
-    EXPECT_EQ(PeriodLabelToMonat(MonatToPeriodLabel(kApr, 202513)), 202513);
+    EXPECT_EQ(MonatToPeriodLabel(kJanuaryYear, 202413), "13 (13.2024)");
+    EXPECT_EQ(MonatToPeriodLabel(kAprilYear, 202501), "10 (01.2025)");
+    EXPECT_EQ(MonatToPeriodLabel(kAprilYear, 202404), "01 (04.2024)");
+    EXPECT_EQ(PeriodLabelToMonat(MonatToPeriodLabel(kAprilYear, 202513)), 202513);
 }
 
 TEST(Periods, PeriodYearTextOfTheClosingPeriodIsTheCurrentYears)
 {
-    EXPECT_EQ(PeriodYearTextToMonat(kApr, "13.2020"), 202513);
-    EXPECT_EQ(PeriodYearTextToMonat(kJan, "13.2020"), 202413);
-    EXPECT_EQ(PeriodYearTextToMonat(kApr, "10.2023"), 202401);
+    EXPECT_EQ(PeriodYearTextToMonat(kAprilYear, "13.2020"), 202513);
+    EXPECT_EQ(PeriodYearTextToMonat(kJanuaryYear, "13.2020"), 202413);
+    EXPECT_EQ(PeriodYearTextToMonat(kAprilYear, "10.2023"), 202401);
 }
 
 TEST(Periods, MonatToDateText)
@@ -86,7 +86,7 @@ TEST(Periods, MonatToDateText)
     EXPECT_EQ(MonatToDateText(202502, true), "28.02.2025");
     EXPECT_EQ(MonatToDateText(202407, false), "01.07.2024");
     EXPECT_THROW(MonatToDateText(202400, false), EConvertError);
-    EXPECT_THROW(FiscalPeriodDate(kJan, 0, false), EConvertError);
+    EXPECT_THROW(FiscalPeriodDate(kJanuaryYear, 0, false), EConvertError);
 }
 
 TEST(Periods, DateTextToMonat)
@@ -125,9 +125,9 @@ TEST(Periods, PeriodLabelToMonthYear)
 TEST(Periods, MonthNames)
 {
     const QLocale german(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(FiscalPeriodMonthName(kApr, 13, german), "Per. 13");
-    EXPECT_EQ(FiscalPeriodMonthName(kApr, 10, german), german.monthName(1, QLocale::ShortFormat));
-    EXPECT_EQ(FiscalPeriodMonthName(kJan, 10, german), german.monthName(10, QLocale::ShortFormat));
+    EXPECT_EQ(FiscalPeriodMonthName(kAprilYear, 13, german), "Per. 13");
+    EXPECT_EQ(FiscalPeriodMonthName(kAprilYear, 10, german), german.monthName(1, QLocale::ShortFormat));
+    EXPECT_EQ(FiscalPeriodMonthName(kJanuaryYear, 10, german), german.monthName(10, QLocale::ShortFormat));
 }
 
 // Every start month, every period: the conversions agree with each other.

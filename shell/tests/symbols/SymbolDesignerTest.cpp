@@ -18,7 +18,7 @@ using namespace vamo::shell::symbols;
 
 namespace {
 
-const QStringList kMenu{
+const QStringList kSymbolMenu{
     R"(1=0,"&Stammdaten","||||",,0,"",-1)",
     R"(2=1,"Kostenstellen","TKKostenstellen||||",,0,"",4)",
     R"(3=1,"Kostenarten","TKKostenarten||||",,0,"",-1)",
@@ -40,9 +40,9 @@ struct Designer {
 
     Designer()
     {
-        shell::buildMenuBar(&bar, menu::buildMenuItems(kMenu, {}, true, {}), [](QAction*) {});
+        shell::buildMenuBar(&bar, menu::buildMenuItems(kSymbolMenu, {}, true, {}), [](QAction*) {});
         shell::buildToolBar(&toolBar, kToolbar, &bar, [](QAction*) {});
-        BasisDefs().List(QStringLiteral("Menue")) = QStringList{"[MENUE]"} + kMenu + QStringList{"[SYMBOLLEISTE]"} + kToolbar
+        BasisDefs().List(QStringLiteral("Menue")) = QStringList{"[MENUE]"} + kSymbolMenu + QStringList{"[SYMBOLLEISTE]"} + kToolbar
                                                     + QStringList{"[EXTRA]", "A=1"};
         form.reset(forms::TsForm::create<TSymbolDesigner>(nullptr));
         form->Host = ToolbarHost{&bar, &toolBar, {}, nullptr};

@@ -40,7 +40,7 @@ using vamo::test::FakeDesigner;
 
 namespace {
 
-const char* const kDesign =
+const char* const kInspectorDesign =
     "object FInspTest: TFInspTest\n"
     "  Left = 0\n  Top = 0\n  ClientWidth = 520\n  ClientHeight = 400\n  Caption = 'Test'\n"
     "  object LA_1: TLabel\n    Left = 8\n    Top = 8\n    Width = 40\n    Height = 13\n    Caption = 'Label'\n  end\n"
@@ -66,7 +66,7 @@ public:
     using TsForm::TsForm;
 
 protected:
-    QByteArray builtInDesign() const override { return kDesign; }
+    QByteArray builtInDesign() const override { return kInspectorDesign; }
 };
 
 // The written mask, read back, and one property of one of its objects.
