@@ -359,3 +359,12 @@ private:
     TDataSetState disableState_ = dsInactive;
     TDataEvent enableEvent_ = deDataSetChange;
 };
+
+// Disables a data set's controls for a scope.
+struct ControlsOff {
+    TDataSet& ds;
+    explicit ControlsOff(TDataSet& d) : ds(d) { ds.DisableControls(); }
+    ~ControlsOff() { ds.EnableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+};

@@ -50,12 +50,6 @@ QByteArray encodeCell(const QString& text, const TDataSet& ds, const TField& f, 
     return bytes;
 }
 
-struct ControlsOff {
-    TDataSet& ds;
-    explicit ControlsOff(TDataSet& d) : ds(d) { ds.DisableControls(); }
-    ~ControlsOff() { ds.EnableControls(); }
-};
-
 void setCell(TField& f, const QString& text)
 {
     try {

@@ -533,15 +533,6 @@ void TMemTable::EmptyTable()
 
 // --- copying
 
-namespace {
-// Disables a data set's controls for a scope.
-struct ControlsOff {
-    TDataSet& ds;
-    explicit ControlsOff(TDataSet& d) : ds(d) { ds.DisableControls(); }
-    ~ControlsOff() { ds.EnableControls(); }
-};
-} // namespace
-
 void TMemTable::LoadFromDataSet(TDataSet& source, TkbmMemTableCopyTableOptions options)
 {
     if (&source == this)

@@ -98,3 +98,6 @@ bool DatabaseLoginDialog(const QString& databaseName, QString& user, QString& pa
     role = data.role;
     return true;
 }
+
+// The dialog's meta-object code lives with it: the plug-ins' access library compiles this file too.
+#include "moc_LoginDialog.cpp"

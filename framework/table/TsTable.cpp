@@ -52,16 +52,6 @@ const QString kLocate = QStringLiteral("L$O$");
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-// Disables the controls while alive.
-class ControlsOff {
-public:
-    explicit ControlsOff(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlsOff() { ds_.EnableControls(); }
-
-private:
-    TDataSet& ds_;
-};
-
 } // namespace
 
 TsCustomTable::TsCustomTable(QObject* parent)
