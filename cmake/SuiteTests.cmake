@@ -42,9 +42,11 @@ if(NOT EXISTS "${VAMO_SUITE_LIST}" OR "${VAMO_SUITE_PROGRAM}" IS_NEWER_THAN "${V
   macro(flush_suite)
     if(NOT suite STREQUAL "" AND cases GREATER 0)
       set(name "${VAMO_SUITE_PREFIX}${suite}")
+      # A parameterised suite is named "<instance>/<suite>": one file name without the folder separator.
+      string(REPLACE "/" "-" result "${name}")
       string(APPEND out
         "add_test([==[${name}]==] [==[${VAMO_SUITE_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==]"
-        " [==[--gtest_output=xml:${VAMO_SUITE_RESULTS}/${name}.xml]==])\n"
+        " [==[--gtest_output=xml:${VAMO_SUITE_RESULTS}/${result}.xml]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${VAMO_SUITE_DIR}]==]"
         " ENVIRONMENT [==[${environment}]==] TIMEOUT ${VAMO_SUITE_TIMEOUT})\n")
     endif()
