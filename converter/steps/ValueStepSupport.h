@@ -82,9 +82,14 @@ QString insertSql(const QString& table, const QStringList& values);
 // Lines of one table that meet on a key are summed before they are written: two old records (or two activity
 // types mapped to one) give one row with the sum, and a second run writes the same rows again. Key values meet
 // when they are equal texts or equal numbers (whatever the number's type); a key column holds one kind of value.
+// The lines are kept in the order their keys first came.
+//
+// `item` names the key column in which the lines of one old record differ (the month of its periods): a line is
+// found through the rest of its key, its group, and within the group by the item; the lines of one record meet
+// their group once, not each through its whole key.
 class SummedLines {
 public:
-    SummedLines(QStringList keys, QStringList sums, QStringList others = {});
+    SummedLines(QStringList keys, QStringList sums, QStringList others = {}, const QString& item = {});
     // Adds a line: key values, amounts to sum, other values (the last line's are kept).
     void add(const QVariantList& key, std::initializer_list<double> amounts, const QVariantList& others = {});
     std::size_t size() const { return lines_.size(); }
@@ -115,10 +120,19 @@ private:
         Sums sums;
         QVariantList others;
     };
+    static constexpr std::size_t none = std::size_t(-1);
+    // The group of a key: the group of the last line added when the key meets it, else found by hash.
+    std::size_t groupOf(const QVariantList& key);
+
     QStringList keys_, sums_, others_;
+    int item_ = -1; // the item's place in the key, -1 without
     std::vector<Line> lines_;
-    // The lines by the hash of their key (built without a text of the key: a step adds hundreds of thousands).
+    // The lines of each group (without an item: the one line of the key).
+    std::vector<QVarLengthArray<std::size_t, 16>> groups_;
+    // The groups by the hash of their key without the item (built without a text of the key: a step adds
+    // hundreds of thousands of lines).
     std::unordered_multimap<std::size_t, std::size_t> index_;
+    std::size_t lastGroup_ = none;
 };
 
 // Writes summed lines into a table with AENDBED and AENDDATUM; gives the number written. The lines go in by update
