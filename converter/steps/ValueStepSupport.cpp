@@ -256,7 +256,7 @@ bool sameKey(const QVariantList& a, const QVariantList& b, qsizetype skip)
 
 std::size_t SummedLines::groupOf(const QVariantList& key)
 {
-    const auto meets = [&](std::size_t group) { return sameKey(lines_[groups_[group].front()].key, key, item_); };
+    const auto meets = [&](std::size_t group) { return sameKey(groups_[group].key, key, item_); };
     if (lastGroup_ != none && meets(lastGroup_))
         return lastGroup_;
     const std::size_t h = keyHash(key, item_);
@@ -265,16 +265,25 @@ std::size_t SummedLines::groupOf(const QVariantList& key)
         if (meets(it->second))
             return lastGroup_ = it->second;
     index_.emplace(h, groups_.size());
-    groups_.emplace_back();
+    groups_.push_back({key, {}});
     return lastGroup_ = groups_.size() - 1;
+}
+
+void SummedLines::keyOf(const Line& line, QVariantList& key) const
+{
+    const QVariantList& shared = groups_[line.group].key;
+    key.resize(shared.size());
+    for (qsizetype i = 0; i < shared.size(); ++i)
+        key[i] = i == item_ ? line.item : shared[i];
 }
 
 void SummedLines::add(const QVariantList& key, std::initializer_list<double> amounts, const QVariantList& others)
 {
-    auto& group = groups_[groupOf(key)];
-    for (const std::size_t line : group) {
+    const std::size_t g = groupOf(key);
+    const QVariant item = item_ >= 0 ? key[item_] : QVariant();
+    for (const std::size_t line : groups_[g].lines) {
         Line& l = lines_[line];
-        if (item_ >= 0 && !sameValue(l.key[item_], key[item_]))
+        if (item_ >= 0 && !sameValue(l.item, item))
             continue;
         qsizetype i = 0;
         for (const double a : amounts)
@@ -284,8 +293,8 @@ void SummedLines::add(const QVariantList& key, std::initializer_list<double> amo
             l.others = others;
         return;
     }
-    group.push_back(lines_.size());
-    lines_.push_back({key, Sums(amounts), others});
+    groups_[g].lines.push_back(lines_.size());
+    lines_.push_back({g, item, Sums(amounts), others});
 }
 
 int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates,
