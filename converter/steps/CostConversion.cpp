@@ -50,11 +50,12 @@ bool ImportQuantities(StepContext& c, const QString& folder)
     ValueLedger ledger(c, fiscalYearOfFolder(c, folder), L("MENGEN"));
     removeEarlier(ledger, {quantityKeys(), quantityPresetKeys()});
     const OldFields f(QStringLiteral("ALT_MENGEN"));
+    const OldFields::Field actualField = f.field(L("IST")), planField = f.field(L("PLAN"));
     const ActivityMapping activities(c.dm);
     const FiscalEnd end = fiscalEndOf(c);
     const int decimals = quantityDecimals(c);
     SummedLines quantities({L("SATZART"), L("KTNR"), L("LEISTNR"), L("EMPFKTNR"), L("MONAT")},
-                           {L("ISTMENGE"), L("PLANMENGE")});
+                           {L("ISTMENGE"), L("PLANMENGE")}, {}, L("MONAT"));
     SummedLines presets({L("SATZART"), L("KTNR"), L("LEISTNR"), L("EMPFKTNR")}, {L("PLANMENGE"), L("ISTMENGE")},
                         {L("VONPERIODE"), L("BISPERIODE"), L("EINSTELL")});
     int converted = 0;
@@ -75,8 +76,8 @@ bool ImportQuantities(StepContext& c, const QString& folder)
         // Operational-data quantities of an earlier year come from here only when that year's ident postings,
         // which carry them, are not converted.
         const bool actualFromFile = !operational || (year > 0 && !postingsConverted(c, year));
-        const QString actualBlock = f.block(r, L("IST"));
-        const QString planBlock = f.block(r, L("PLAN"));
+        const QByteArrayView actualBlock = f.bytes(r, actualField);
+        const QByteArrayView planBlock = f.bytes(r, planField);
         for (int p = 1; p <= 13; ++p) {
             const double actual = PeriodAmount(actualBlock, p, 15);
             const double plan = PeriodAmount(planBlock, p, 15);
@@ -150,7 +151,7 @@ bool ImportCosts(StepContext& c, const QString& folder)
     const FiscalEnd end = fiscalEndOf(c);
     const QString ist = L("IST"), plan = L("PLAN"), alternative = L("APLAN"), statistic = L("STAT");
     SummedLines values({L("KTNR"), L("KOARTNR"), L("MONAT"), L("KOSTENDEF"), L("JOURNALNR"), L("POSNR")},
-                       {L("FIXKOST"), L("VARKOST")});
+                       {L("FIXKOST"), L("VARKOST")}, {}, L("MONAT"));
     SummedLines presets({L("KTNR"), L("KOARTNR"), L("KOSTENDEF")}, {L("PLANFIX"), L("PLANVAR")},
                         {L("VONPERIOD"), L("BISPERIOD"), L("ERFASART"), L("VARIATOR"), L("KZMONAT"), L("SAISONNR")});
     int converted = 0;
@@ -172,8 +173,8 @@ bool ImportCosts(StepContext& c, const QString& folder)
         const QString suffix = origin == QLatin1String("A") ? L("A") : origin == QLatin1String("P") ? L("Z") : QString();
         const bool external = origin == QLatin1String("F");
         const auto addPeriods = [&](const QString& costDef, const Block& block) {
-            const QString fix = f.block(r, block.fix);
-            const QString var = f.block(r, block.var);
+            const QByteArrayView fix = f.bytes(r, block.fix);
+            const QByteArrayView var = f.bytes(r, block.var);
             for (int p = 1; p <= 13; ++p) {
                 const double a = PeriodAmount(fix, p, block.width);
                 const double b = PeriodAmount(var, p, block.width);

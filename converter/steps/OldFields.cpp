@@ -3,6 +3,7 @@
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vamo::converter {
@@ -28,6 +29,13 @@ OldFields::Field OldFields::field(const QString& name) const
 QString OldFields::block(const QByteArray& record, const Field& field) const
 {
     return exchange::oemText(record.mid(field.offset, field.length));
+}
+
+QByteArrayView OldFields::bytes(const QByteArray& record, const Field& field) const
+{
+    if (field.offset >= record.size())
+        return {};
+    return QByteArrayView(record).sliced(field.offset, std::min<qsizetype>(field.length, record.size() - field.offset));
 }
 
 double OldFields::number(const QByteArray& record, const Field& field) const

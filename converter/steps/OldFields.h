@@ -5,6 +5,7 @@
 #include "framework/formats/OldFileLayout.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace vamo::converter {
@@ -25,6 +26,8 @@ public:
 
     QString text(const QByteArray& record, const Field& field) const { return block(record, field).trimmed(); }
     QString block(const QByteArray& record, const Field& field) const;
+    // The field's bytes as the record holds them (old code page), without a copy: period blocks are read from them.
+    QByteArrayView bytes(const QByteArray& record, const Field& field) const;
     double number(const QByteArray& record, const Field& field) const;
     int integer(const QByteArray& record, const Field& field) const;
     int shortInteger(const QByteArray& record, const Field& field, QString& warning) const;

@@ -2,7 +2,9 @@
 
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
+#include "framework/formats/OldFileLayout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -54,23 +56,26 @@ int ImportNumberOf(const QString& letter)
 namespace {
 
 // A field of digits with a leading minus and at most one decimal separator (by far the most amounts of an
-// old file) read without a copy of its text; false for any other field, which is read the tolerant way.
-bool plainAmount(QStringView field, double& value)
+// old file) read without a copy of its text; false for any other field, which is read the tolerant way. `at(i)`
+// gives the character code at i (a text's character or an old file's byte: both agree on these characters).
+template <typename At> bool plainAmount(qsizetype size, At at, double& value)
 {
     const Formats& formats = BasisDefs().formats();
+    const char16_t decimal = formats.DecimalSeparator.unicode();
+    const char16_t thousands = formats.ThousandSeparator.unicode();
     char digits[64];
-    if (field.size() >= qsizetype(sizeof digits))
+    if (size >= qsizetype(sizeof digits))
         return false;
     int n = 0;
     bool anyDigit = false, separator = false;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar ch = field[i];
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
-            digits[n++] = char(ch.unicode());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t ch = at(i);
+        if (ch >= u'0' && ch <= u'9') {
+            digits[n++] = char(ch);
             anyDigit = true;
-        } else if (ch == QLatin1Char('-') && i == 0) {
+        } else if (ch == u'-' && i == 0) {
             digits[n++] = '-';
-        } else if (ch == formats.DecimalSeparator && ch != formats.ThousandSeparator && !separator) {
+        } else if (ch == decimal && ch != thousands && !separator) {
             digits[n++] = '.';
             separator = true;
         } else {
@@ -83,6 +88,10 @@ bool plainAmount(QStringView field, double& value)
     return error == std::errc() && end == digits + n;
 }
 
+double nearZero(double v) { return std::abs(v) <= 0.00001 ? 0.0 : v; }
+
+bool asciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 } // namespace
 
 double PeriodAmount(const QString& block, int period, int width)
@@ -92,9 +101,28 @@ double PeriodAmount(const QString& block, int period, int width)
     if (field.isEmpty())
         return 0.0;
     double v = 0;
-    if (!plainAmount(field, v))
+    if (!plainAmount(field.size(), [field](qsizetype i) { return field[i].unicode(); }, v))
         v = sStrToFloatEx(field.toString());
-    return std::abs(v) <= 0.00001 ? 0.0 : v;
+    return nearZero(v);
+}
+
+double PeriodAmount(QByteArrayView block, int period, int width)
+{
+    const qsizetype from = qsizetype(width) * (period - 1);
+    if (from >= block.size() || width <= 0)
+        return 0.0;
+    QByteArrayView field = block.sliced(from, std::min<qsizetype>(width, block.size() - from));
+    while (!field.isEmpty() && asciiSpace(field.front()))
+        field = field.sliced(1);
+    while (!field.isEmpty() && asciiSpace(field.back()))
+        field.chop(1);
+    if (field.isEmpty())
+        return 0.0;
+    double v = 0;
+    if (plainAmount(field.size(), [field](qsizetype i) { return char16_t(uchar(field[i])); }, v))
+        return nearZero(v);
+    // Anything else (other characters of the old code page among them) as its text is read.
+    return PeriodAmount(exchange::oemText(field.toByteArray()), 1, int(field.size()));
 }
 
 double RoundQuantity(double value, int decimals)

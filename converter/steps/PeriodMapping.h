@@ -3,6 +3,7 @@
 // (`monat`, yyyymm, period 13 as yyyy13) of the client database, the DDMMYY posting dates, the import letters and
 // the period blocks of the old value records. All pure.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QDate>
 #include <QString>
@@ -35,6 +36,9 @@ int ImportNumberOf(const QString& letter);
 
 // Period p (1..13) of a period block of amounts `width` characters wide; an amount within +-0.00001 is 0.
 double PeriodAmount(const QString& block, int period, int width);
+// The same from the bytes of a period block as the old file holds them (old code page): plain amounts are parsed
+// from the bytes without a text of the block, with the same result.
+double PeriodAmount(QByteArrayView block, int period, int width);
 
 // A quantity rounded to the client's quantity decimals (NKOMMAMENGEN 0..5; anything else keeps 2).
 double RoundQuantity(double value, int decimals);

@@ -187,9 +187,12 @@ QString upsertSql(const QString& table, const QStringList& keys, const QStringLi
         + QStringLiteral(" matching (%1)").arg(keys.join(QStringLiteral(", ")));
 }
 
-SummedLines::SummedLines(QStringList keys, QStringList sums, QStringList others)
-    : keys_(std::move(keys)), sums_(std::move(sums)), others_(std::move(others))
+SummedLines::SummedLines(QStringList keys, QStringList sums, QStringList others, const QString& item)
+    : keys_(std::move(keys)), sums_(std::move(sums)), others_(std::move(others)),
+      item_(item.isEmpty() ? -1 : int(keys_.indexOf(item)))
 {
+    if (!item.isEmpty() && item_ < 0)
+        throw EVamo(QStringLiteral("Feld %1 fehlt im Schlüssel").arg(item));
 }
 
 namespace {
@@ -201,10 +204,14 @@ bool isNumber(const QVariant& v)
     return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
 }
 
-std::size_t keyHash(const QVariantList& key)
+// The key's values but the one at `skip` (-1: all).
+std::size_t keyHash(const QVariantList& key, qsizetype skip)
 {
     std::size_t h = 0;
-    for (const QVariant& v : key) {
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (i == skip)
+            continue;
+        const QVariant& v = key[i];
         if (v.typeId() == QMetaType::QString)
             h = qHashMulti(h, *static_cast<const QString*>(v.constData()));
         else if (isNumber(v))
@@ -215,35 +222,68 @@ std::size_t keyHash(const QVariantList& key)
     return h;
 }
 
-bool sameKey(const QVariantList& a, const QVariantList& b)
+bool sameValue(const QVariant& x, const QVariant& y)
+{
+    const int type = x.typeId();
+    if (type == y.typeId()) {
+        // Values of one type compared without a conversion.
+        switch (type) {
+        case QMetaType::QString:
+            return *static_cast<const QString*>(x.constData()) == *static_cast<const QString*>(y.constData());
+        case QMetaType::Int: return *static_cast<const int*>(x.constData()) == *static_cast<const int*>(y.constData());
+        case QMetaType::Double:
+            return *static_cast<const double*>(x.constData()) == *static_cast<const double*>(y.constData());
+        default: break;
+        }
+    }
+    if (isNumber(x) && isNumber(y))
+        return x.toDouble() == y.toDouble();
+    return x.toString() == y.toString();
+}
+
+// The keys' values but the ones at `skip` (-1: all) are the same.
+bool sameKey(const QVariantList& a, const QVariantList& b, qsizetype skip)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QVariant& x = a[i];
-        const QVariant& y = b[i];
-        if (x.typeId() == QMetaType::QString && y.typeId() == QMetaType::QString) {
-            if (*static_cast<const QString*>(x.constData()) != *static_cast<const QString*>(y.constData()))
-                return false;
-        } else if (isNumber(x) && isNumber(y)) {
-            if (x.toDouble() != y.toDouble())
-                return false;
-        } else if (x.toString() != y.toString()) {
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (i != skip && !sameValue(a[i], b[i]))
             return false;
-        }
-    }
     return true;
 }
 
 } // namespace
 
+std::size_t SummedLines::groupOf(const QVariantList& key)
+{
+    const auto meets = [&](std::size_t group) { return sameKey(groups_[group].key, key, item_); };
+    if (lastGroup_ != none && meets(lastGroup_))
+        return lastGroup_;
+    const std::size_t h = keyHash(key, item_);
+    const auto [from, to] = index_.equal_range(h);
+    for (auto it = from; it != to; ++it)
+        if (meets(it->second))
+            return lastGroup_ = it->second;
+    index_.emplace(h, groups_.size());
+    groups_.push_back({key, {}});
+    return lastGroup_ = groups_.size() - 1;
+}
+
+void SummedLines::keyOf(const Line& line, QVariantList& key) const
+{
+    const QVariantList& shared = groups_[line.group].key;
+    key.resize(shared.size());
+    for (qsizetype i = 0; i < shared.size(); ++i)
+        key[i] = i == item_ ? line.item : shared[i];
+}
+
 void SummedLines::add(const QVariantList& key, std::initializer_list<double> amounts, const QVariantList& others)
 {
-    const std::size_t h = keyHash(key);
-    const auto [from, to] = index_.equal_range(h);
-    for (auto it = from; it != to; ++it) {
-        Line& l = lines_[it->second];
-        if (!sameKey(l.key, key))
+    const std::size_t g = groupOf(key);
+    const QVariant item = item_ >= 0 ? key[item_] : QVariant();
+    for (const std::size_t line : groups_[g].lines) {
+        Line& l = lines_[line];
+        if (item_ >= 0 && !sameValue(l.item, item))
             continue;
         qsizetype i = 0;
         for (const double a : amounts)
@@ -253,8 +293,8 @@ void SummedLines::add(const QVariantList& key, std::initializer_list<double> amo
             l.others = others;
         return;
     }
-    index_.emplace(h, lines_.size());
-    lines_.push_back({key, Sums(amounts), others});
+    groups_[g].lines.push_back(lines_.size());
+    lines_.push_back({g, item, Sums(amounts), others});
 }
 
 int writeSummedLines(StepContext& c, const QString& table, const SummedLines& lines, const QString& candidates,

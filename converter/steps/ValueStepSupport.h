@@ -13,9 +13,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <deque>
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -82,9 +84,14 @@ QString insertSql(const QString& table, const QStringList& values);
 // Lines of one table that meet on a key are summed before they are written: two old records (or two activity
 // types mapped to one) give one row with the sum, and a second run writes the same rows again. Key values meet
 // when they are equal texts or equal numbers (whatever the number's type); a key column holds one kind of value.
+// The lines are kept in the order their keys first came.
+//
+// `item` names the key column in which the lines of one old record differ (the month of its periods): a line is
+// found through the rest of its key, its group, and within the group by the item; the lines of one record meet
+// their group once, not each through its whole key.
 class SummedLines {
 public:
-    SummedLines(QStringList keys, QStringList sums, QStringList others = {});
+    SummedLines(QStringList keys, QStringList sums, QStringList others = {}, const QString& item = {});
     // Adds a line: key values, amounts to sum, other values (the last line's are kept).
     void add(const QVariantList& key, std::initializer_list<double> amounts, const QVariantList& others = {});
     std::size_t size() const { return lines_.size(); }
@@ -92,33 +99,53 @@ public:
     template <typename F> void forEach(F&& writeLine) const
     {
         for (const Line& l : lines_) {
-            QVariantList values = l.key;
+            QVariantList values;
+            keyOf(l, values);
             for (double s : l.sums)
                 values << s;
             values << l.others;
             writeLine(values);
         }
     }
-    // The same with the parts of each line as they are kept (key values, sums, other values).
+    // The same with the parts of each line (key values, sums, other values); the key is valid during the call.
     using Sums = QVarLengthArray<double, 2>;
     template <typename F> void forEachPart(F&& writeLine) const
     {
-        for (const Line& l : lines_)
-            writeLine(l.key, l.sums, l.others);
+        QVariantList key;
+        for (const Line& l : lines_) {
+            keyOf(l, key);
+            writeLine(std::as_const(key), l.sums, l.others);
+        }
     }
     QStringList columns() const { return keys_ + sums_ + others_; }
     const QStringList& keys() const { return keys_; }
 
 private:
+    // A line keeps its group and item, not a key of its own: a step keeps hundreds of thousands of lines.
     struct Line {
-        QVariantList key;
+        std::size_t group;
+        QVariant item;
         Sums sums;
         QVariantList others;
     };
+    struct Group {
+        QVariantList key; // the key of its first line
+        QVarLengthArray<std::size_t, 16> lines;
+    };
+    static constexpr std::size_t none = std::size_t(-1);
+    // The group of a key: the group of the last line added when the key meets it, else found by hash.
+    std::size_t groupOf(const QVariantList& key);
+    // Fills `key` with the line's key values.
+    void keyOf(const Line& line, QVariantList& key) const;
+
     QStringList keys_, sums_, others_;
-    std::vector<Line> lines_;
-    // The lines by the hash of their key (built without a text of the key: a step adds hundreds of thousands).
+    int item_ = -1; // the item's place in the key, -1 without
+    std::deque<Line> lines_; // grows without moving the lines kept
+    // Without an item a group holds the one line of its key.
+    std::deque<Group> groups_;
+    // The groups by the hash of their key without the item (built without a text of the key).
     std::unordered_multimap<std::size_t, std::size_t> index_;
+    std::size_t lastGroup_ = none;
 };
 
 // Writes summed lines into a table with AENDBED and AENDDATUM; gives the number written. The lines go in by update

@@ -78,6 +78,8 @@ bool BT::openExisting(const QString& name, bool fromHeader, qint32 length)
         if (fromHeader && length == 0)
             length = qint32(size);
         file_ = std::move(file);
+        ahead_.clear();
+        aheadStart_ = 0;
         fileSize_ = qint32(size);
         recordLength_ = length;
         buffer_.clear();
@@ -99,7 +101,12 @@ bool BT::OpenFile(const QString& name, qint32 length) { return openExisting(name
 
 bool BT::OpenRead(const QString& name, qint32 length) { return openExisting(name, true, length); }
 
-void BT::Close() { file_.reset(); }
+void BT::Close()
+{
+    file_.reset();
+    ahead_.clear();
+    aheadStart_ = 0;
+}
 
 bool BT::ReadRecord()
 {
@@ -107,8 +114,10 @@ bool BT::ReadRecord()
         buffer_.clear();
         return file_ != nullptr;
     }
-    // Peeked, not read and sought back: a backward seek would drop the file's read buffer, and reading the records
-    // one after the other would fetch a whole buffer from the disk for each record.
+    if (!file_->isWritable())
+        return readAhead();
+    // A created file's record: peeked, not read and sought back (a backward seek would drop the file's read buffer,
+    // and reading the records one after the other would fetch a whole buffer from the disk for each record).
     buffer_.resize(recordLength_);
     const qint64 got = file_->peek(buffer_.data(), recordLength_);
     if (got < 0) {
@@ -133,9 +142,33 @@ bool BT::WriteRecord()
     return file_->seek(offset);
 }
 
+bool BT::readAhead()
+{
+    // A file opened for reading is read in large blocks, each from the first record it is asked for, and its
+    // records are taken from the block: reading on from record to record costs no seek and no read of the file.
+    const qint64 from = qint64(position_) - aheadStart_;
+    if (from < 0 || from + recordLength_ > ahead_.size()) {
+        ahead_.resize(qMax<qint64>(1, kAheadBytes / recordLength_) * recordLength_);
+        aheadStart_ = position_;
+        const qint64 got = file_->seek(position_) ? file_->read(ahead_.data(), ahead_.size()) : -1;
+        ahead_.resize(qMax<qint64>(got, 0));
+        if (got < 0) {
+            buffer_.clear();
+            return false;
+        }
+        if (got < recordLength_) {
+            buffer_.clear();
+            return true;
+        }
+    }
+    buffer_ = QByteArray(ahead_.constData() + (position_ - aheadStart_), recordLength_);
+    return true;
+}
+
 void BT::readAt(qint64 offset)
 {
-    if (!file_ || !file_->seek(offset) || !ReadRecord())
+    // A file opened for reading stands at the current record without a seek.
+    if (!file_ || (file_->isWritable() && !file_->seek(offset)) || !ReadRecord())
         buffer_.clear();
 }
 

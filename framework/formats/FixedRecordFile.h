@@ -40,8 +40,8 @@ public:
     void Next();
     // Record n (from 1) when n - 1 <= record count; beyond the last record the buffer is empty.
     void GotoRecord(qint32 n);
-    // Reads the record at the stream's offset and stays there; a short read empties the buffer. False only on
-    // an error of the file.
+    // Reads the record at the stream's offset and stays there (a file opened for reading: the current record, from
+    // the block of records read ahead); a short read empties the buffer. False only on an error of the file.
     bool ReadRecord();
     // Writes the buffer (one record) at the stream's offset and stays there.
     bool WriteRecord();
@@ -64,6 +64,9 @@ private:
     void fail(const QString& message);
     bool openExisting(const QString& name, bool fromHeader, qint32 length);
     void readAt(qint64 offset);
+    bool readAhead();
+
+    static constexpr qint64 kAheadBytes = 256 * 1024;
 
     std::unique_ptr<QFile> file_;
     qint32 fileSize_ = 0;
@@ -72,6 +75,8 @@ private:
     qint32 position_ = 0;
     QByteArray buffer_;
     QByteArray blank_;
+    QByteArray ahead_;      // records of a file opened for reading, read ahead from aheadStart_
+    qint64 aheadStart_ = 0;
     QString errorText_;
 };
 

@@ -2,6 +2,7 @@
 #include "converter/steps/PeriodMapping.h"
 #include "converter/steps/PostingConversion.h"
 #include "framework/core/Helpers.h"
+#include "framework/formats/OldFileLayout.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -79,7 +80,18 @@ TEST(stepsPeriodMapping, ImportNumbersAmountsAndQuantities)
         const QString field = QString::fromLatin1(text).rightJustified(15);
         const double tolerant = sStrToFloatEx(QString::fromLatin1(text));
         EXPECT_DOUBLE_EQ(PeriodAmount(field, 1, 15), std::abs(tolerant) <= 0.00001 ? 0.0 : tolerant) << text;
+        // The old file's bytes give what their text gives.
+        EXPECT_DOUBLE_EQ(PeriodAmount(QByteArrayView(field.toLatin1()), 1, 15), PeriodAmount(field, 1, 15)) << text;
     }
+    // Bytes of the old code page (0xFF a no-break space, 0x81 a u umlaut), control characters and blocks shorter
+    // than their periods read as their text reads.
+    const QByteArray oldBlock = QByteArray("   \xff" "12,5\xff\t1,5\r\n", 15) + QByteArray("  \x81" "3,5         ", 15)
+        + QByteArray("            7,2", 15) + QByteArray("   1");
+    const QString oldText = vamo::exchange::oemText(oldBlock);
+    for (int p = 1; p <= 5; ++p)
+        EXPECT_DOUBLE_EQ(PeriodAmount(QByteArrayView(oldBlock), p, 15), PeriodAmount(oldText, p, 15)) << p;
+    EXPECT_DOUBLE_EQ(PeriodAmount(QByteArrayView(oldBlock), 3, 15), 7.2);
+    EXPECT_DOUBLE_EQ(PeriodAmount(QByteArrayView(oldBlock), 4, 15), 1.0);
 
     EXPECT_DOUBLE_EQ(RoundQuantity(1.23456, 3), 1.235);
     EXPECT_DOUBLE_EQ(RoundQuantity(1.5, 0), 2.0);

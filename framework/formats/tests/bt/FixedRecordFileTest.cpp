@@ -98,6 +98,33 @@ TEST(FixedRecordFile, ConverterReadsFromRecordTwoAndHeaderByGoto)
     EXPECT_EQ(whole.Buffer(), "ABCDEFG");
 }
 
+// A file larger than the block read ahead: every record read on from record to record, after jumps back and
+// forward and with a trailing partial record, is the file's record.
+TEST(FixedRecordFile, RecordsReadOnAcrossBlocksAreTheFilesRecords)
+{
+    vamo::test::TempDir dir;
+    const int length = 1300, count = 700; // about 900 KB: several blocks, not a whole number of records in one
+    QByteArray content;
+    for (int n = 0; n < count; ++n)
+        content += QByteArray::number(n).leftJustified(length, char('a' + n % 26));
+    const QString path = writeFile(dir, "big.dat", content + "tail");
+    BT bt;
+    ASSERT_TRUE(bt.OpenFile(path, length));
+    EXPECT_EQ(bt.RecordCount(), count);
+    int n = 0;
+    for (; !bt.Eof(); bt.Next(), ++n) {
+        ASSERT_TRUE(bt.ReadRecord());
+        ASSERT_EQ(bt.Buffer(), content.mid(n * length, length)) << n;
+    }
+    EXPECT_EQ(n, count);
+    for (const int record : {600, 3, 350, 351, 700, 1}) {
+        bt.GotoRecord(record);
+        EXPECT_EQ(bt.Buffer(), content.mid((record - 1) * length, length)) << record;
+        bt.Next();
+        EXPECT_EQ(bt.Buffer(), content.mid(record * length, length)) << record; // after the last: empty
+    }
+}
+
 TEST(FixedRecordFile, AppendWritesAtTheEndAndBlanksTheBuffer)
 {
     vamo::test::TempDir dir;
