@@ -2,9 +2,62 @@
 
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/db/TsDatabase.h"
 #include "framework/table/TsTable.h"
 
+#include <algorithm>
+
 namespace vamo::masterdata {
+
+namespace {
+
+// The memory table's raw append (no events, no checks) is meant for its subclasses; a bulk load into any memory
+// table reaches it through this one.
+struct RawAppend : TMemTable {
+    static void add(TMemTable& table, const std::vector<QVariant>& values)
+    {
+        (table.*&RawAppend::AddRecordRaw)(values, false);
+    }
+};
+
+// The memory table's columns: the query's described fields (the first of a name given twice: a select over a join
+// may name a column twice, "a.*, b.*") and the extra text columns. Gives for each data field the statement column it
+// is read from (-1: none, the field stays empty).
+std::vector<int> defineColumns(TsTable& q, const TsStatement& st, TMemTable& target, const QStringList& extraTextFields)
+{
+    QStringList names;
+    q.GetFieldNames(names); // describes the statement without running it
+    target.Close();
+    target.FieldDefs().Clear();
+    std::vector<int> from;
+    QStringList taken;
+    for (int i = 0; i < q.FieldDefs().Count(); ++i) {
+        const auto& def = q.FieldDefs()[i];
+        if (taken.contains(def.Name, Qt::CaseInsensitive))
+            continue;
+        taken << def.Name;
+        from.push_back(st.ColumnIndex(def.Name));
+        target.FieldDefs().Add(def.Name, def.DataType, def.Size, false);
+    }
+    for (const QString& extra : extraTextFields) {
+        from.push_back(-1);
+        target.FieldDefs().Add(extra, ftString, 80, false);
+    }
+    target.CreateTable();
+    if (!target.Active())
+        target.Open();
+    return from;
+}
+
+// Every node open, marked while the table is still flat: each mark costs a step of the cursor, where a node opened
+// in the tree would rebuild the tree's rows.
+void openAllNodes(TMemTable& target)
+{
+    for (target.First(); !target.Eof(); target.Next())
+        target.SetTreeNodeExpanded(true);
+}
+
+} // namespace
 
 void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std::function<void(TsTable&)>& bind,
                    const QStringList& extraTextFields)
@@ -13,43 +66,44 @@ void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std:
         q.Close();
     q.SetSQL(sql);
     bind(q);
-    q.Open();
+    q.CheckDatabase();
+    TsDatabase& db = *q.GetDatabase();
     const bool tree = target.TreeMode();
     target.DisableControls();
     try {
-        // The rows go in as a flat list and the tree is built once they are all there: a tree kept in order at
-        // every appended row would cost as much again per row.
+        // The rows are read straight from the statement and go in as a flat list; the tree is built once they are
+        // all there (a tree kept in order at every appended row would cost as much again per row).
+        // The shared query's handlers see the load as its opening (they count or follow the loads).
+        if (q.BeforeOpen)
+            q.BeforeOpen(q);
+        TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+        TsStatement st(db, sql);
+        for (int i = 0; i < q.Params().Count(); ++i)
+            if (st.HasParam(q.Params()[i].Name))
+                st.SetParam(q.Params()[i].Name, q.Params()[i].Value);
         target.SetTreeMode(false);
-        target.Close();
-        target.FieldDefs().Clear();
-        // A select over a join may name a column twice ("a.*, b.*"): the first one is kept.
-        QStringList names;
-        std::vector<int> from;
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            const TField* f = q.Fields(i);
-            if (names.contains(f->FieldName(), Qt::CaseInsensitive))
-                continue;
-            names << f->FieldName();
-            from.push_back(i);
-            target.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size(), false);
+        const std::vector<int> from = defineColumns(q, st, target, extraTextFields);
+        // The record values by data-field position, each converted as a field's assignment would.
+        std::vector<TField*> fields;
+        size_t width = 0;
+        for (size_t i = 0; i < from.size(); ++i) {
+            fields.push_back(target.Fields(int(i)));
+            width = std::max(width, size_t(fields.back()->FieldNo()));
         }
-        for (const QString& extra : extraTextFields)
-            target.FieldDefs().Add(extra, ftString, 80, false);
-        target.CreateTable();
-        if (!target.Active())
-            target.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            target.Append();
+        std::vector<QVariant> row(width);
+        st.Execute(tr);
+        while (st.Next()) {
             for (size_t i = 0; i < from.size(); ++i)
-                target.Fields(int(i))->SetValue(q.Fields(from[i])->Value());
-            target.Post();
+                row[size_t(fields[i]->FieldNo() - 1)] = from[i] < 0 ? QVariant() : fields[i]->Convert(st.Value(from[i]));
+            RawAppend::add(target, row);
         }
-        q.Close();
-        target.SetTreeMode(tree || target.FindField(QStringLiteral("PARENT")) != nullptr);
-        if (target.TreeMode()) // the tabs show their trees open
-            for (target.First(); !target.Eof(); target.Next())
-                if (target.TreeNodeHasChildren() && !target.TreeNodeExpanded())
-                    target.SetTreeNodeExpanded(true, true);
+        tr.Commit();
+        if (q.AfterOpen)
+            q.AfterOpen(q);
+        if (tree || target.FindField(QStringLiteral("PARENT")) != nullptr) {
+            openAllNodes(target); // the tabs show their trees open
+            target.SetTreeMode(true);
+        }
         target.First();
     } catch (...) {
         target.EnableControls();
