@@ -4,7 +4,8 @@
 // single-row inserts. Every pass runs on a fresh copy of the same client (without forced writes), in one
 // transaction with its commit.
 // A small round of both first warms the program, the engine and the file cache; then a few rounds of both, in
-// alternating order, and the medians of each side are compared: a loaded machine slows single passes unevenly.
+// alternating order; the ratio of each round's two passes is taken and their median compared with the target: a
+// loaded machine slows single passes unevenly.
 // Prints the wall-clock and the CPU ratio; the target: the import at least 0.8 of the raw rate on the wall clock
 // (exit code 1 below it). The CPU is this process's (embedded: program and engine); over TCP the server's CPU is
 // added when the server listening on the test port can be seen in /proc.
@@ -352,10 +353,16 @@ int main(int argc, char** argv)
                         round + 1, importWall.back(), importCpu.back(), rawWall.back(), rawCpu.back());
             std::fflush(stdout);
         }
+        // The ratio of each round (its two passes ran side by side, under the same load), then their median.
+        std::vector<double> wallRatios, cpuRatios;
+        for (size_t i = 0; i < importWall.size(); ++i) {
+            wallRatios.push_back(rawWall[i] / importWall[i]);
+            cpuRatios.push_back(rawCpu[i] / importCpu[i]);
+        }
         using vamo::bench::median;
         const double rawSeconds = median(rawWall), importSeconds = median(importWall);
-        const double wallRatio = rawSeconds / importSeconds;
-        const double cpuRatio = median(rawCpu) / median(importCpu);
+        const double wallRatio = median(wallRatios);
+        const double cpuRatio = median(cpuRatios);
         std::printf("%-8s raw %s: %8d rows in %7.2f s = %9.0f rows/s\n", qPrintable(mode),
                     tcp ? "EXECUTE BLOCK (90 rows)" : "prepared single rows  ", records, rawSeconds, records / rawSeconds);
         std::printf("%-8s ImportBuchungen (BRQVAMO.STD): %8d rows in %7.2f s = %9.0f rows/s\n", qPrintable(mode),
@@ -366,8 +373,8 @@ int main(int argc, char** argv)
                     : bench.serverCpuSeen() ? "of this process and the server"
                                             : "of this process only (the server is not visible)",
                     median(rawCpu), median(importCpu));
-        std::printf("%-8s ratio import / raw: wall %.2f, CPU %.2f (target: wall >= 0.8)\n", qPrintable(mode),
-                    wallRatio, cpuRatio);
+        std::printf("%-8s ratio import / raw (median of the rounds): wall %.2f, CPU %.2f (target: wall >= 0.8)\n",
+                    qPrintable(mode), wallRatio, cpuRatio);
         return wallRatio >= 0.8 ? 0 : 1;
     } catch (const EVamo& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
