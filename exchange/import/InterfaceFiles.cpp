@@ -219,10 +219,9 @@ QStringList postingRecordValues(const QByteArray& record)
     enum { Kst, Ktr, GegenKst, GegenKtr, KontierSL, Kostenart, Belegart, Belegnummer, Belegdatum, Buchungstext,
            SollHaben, Betrag, GegenKonto, Buchungsperiode, SuchnameKoart, BezeichKostenart, SuchnameKst, BezeichKst,
            SuchnameKtr, BezeichKtr, Count };
-    const QString text = codec::fromIbm850(record);
-    QStringList v;
-    for (int i = 0; i < Count; ++i)
-        v.append(QString());
+    // Positions after 340 carry nothing of a posting.
+    const QString text = codec::fromIbm850(QByteArrayView(record).first(std::min<qsizetype>(record.size(), 340)));
+    QStringList v(Count);
     v[Kostenart] = postingNumber(QStringLiteral("Kostenart"), span(text, 2, 8));
     const QString longNumber = span(text, 321, 340);
     v[Belegnummer] = longNumber.isEmpty() ? span(text, 10, 17) : longNumber;
@@ -262,9 +261,7 @@ QStringList identRecordValues(const QByteArray& record, int recordLength)
     enum { Identnummer, SendeKst, SendeKtr, EmpfangsKst, EmpfangsKtr, Leistungsart, BezeichLart, EinheitLart,
            Buchungsdatum, Buchungsperiode, Buchungstext, Menge, Count };
     const QString text = codec::fromIbm850(record);
-    QStringList v;
-    for (int i = 0; i < Count; ++i)
-        v.append(QString());
+    QStringList v(Count);
     v[Identnummer] = span(text, 4, 15);
     v[Leistungsart] = span(text, 18, 22);
     v[Buchungsdatum] = span(text, 23, 28);

@@ -227,7 +227,7 @@ bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordPara
 bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows)
 {
     ImportRecord record;
-    detail_.clear();
+    detail_.truncate(0); // keeps its buffer for the next record
     errorFlag_ = false;
     QVariantMap directParams;
     bool conversionFailed = false;
