@@ -203,18 +203,7 @@ public:
         BasisDefs().Database = &db;
         BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("TST"));
         QStringList protocol;
-        const Times t = measure(serverPort_, [&] {
-            TDM_ImpExp dm(&db);
-            DM_ImpExpRegistration registration(dm);
-            vamo::exchange::test::TestServices services(dm, db);
-            dm.OpenDefinitions(QStringLiteral("K"));
-            ImportRun run(dm.TA_ImpFiles, services);
-            run.satzart = QStringLiteral("K");
-            run.mode = ImportRun::Import;
-            run.RunImport(202401, 202412, true);
-            protocol = run.protocol;
-            dm.TA_ImpFiles.Close();
-        });
+        const Times t = measure(serverPort_, [&] { vamo::exchange::test::importPostingsOn(db, protocol); });
         postings = count(db, QStringLiteral("K_BUCH"));
         lines = count(db, QStringLiteral("K_AUTOBUCH"));
         if (postings != records || !protocol.contains(QStringLiteral("Erfolgreich Beendet.")))
