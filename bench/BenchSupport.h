@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QVariantList>
+#include <algorithm>
+#include <vector>
 
 namespace vamo::bench {
 
@@ -22,6 +24,13 @@ inline long vmHwmKb()
 }
 
 inline double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// The median of measured figures (the upper one of an even count).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Runs one statement with positional parameters in the caller's transaction (for filling a benchmark's client).
 inline void execIn(TsDatabase& db, TsTransaction& tr, const QString& sql, const QVariantList& params = {})

@@ -1,6 +1,7 @@
 #pragma once
 // The measuring parts the journal benchmarks share: a journal (its data over a paged table, as the form holds it)
 // opened at its last row, and PageUp through a paged table.
+#include "bench/BenchSupport.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/table/TsTable.h"
@@ -17,12 +18,6 @@ namespace vamo::bench {
 inline constexpr int kPage = 30;
 
 inline double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-inline double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The journal's data on a client: the cost journal, or with a configuration another journal over the same machinery.
 struct Journal {

@@ -1,9 +1,15 @@
 // The posting import on a large interface file: BRQVAMO.STD records (origin "E", the cost lines derived by the
 // triggers) through the import run's ImportBuchungen, against raw inserts of the very K_BUCH rows the import
 // stored, on the same kind of connection: over TCP EXECUTE BLOCKs of 90 unguarded inserts, embedded prepared
-// single-row inserts. Each pass runs on its own fresh copy of the client, in one transaction with its commit.
-// Prints both rates and their ratio; the target: the import at least 0.8 of the raw rate (exit code 1 below it).
-//   import_bench embedded|tcp [records]
+// single-row inserts. Every pass runs on a fresh copy of the same client (without forced writes), in one
+// transaction with its commit.
+// A small round of both first warms the program, the engine and the file cache; then a few rounds of both, in
+// alternating order; the ratio of each round's two passes is taken and their median compared with the target: a
+// loaded machine slows single passes unevenly.
+// Prints the wall-clock and the CPU ratio; the target: the import at least 0.8 of the raw rate on the wall clock
+// (exit code 1 below it). The CPU is this process's (embedded: program and engine); over TCP the server's CPU is
+// added when the server listening on the test port can be seen in /proc.
+//   import_bench embedded|tcp [records] [rounds]
 // The TCP mode uses the test server (VAMO_FB_SERVER, VAMO_FB_USER, VAMO_FB_PASSWORD) and reports nothing (exit 0)
 // when there is none.
 #include <QWidget> // the settings object holds widget pointers
@@ -13,13 +19,17 @@
 #include "exchange/import/InterfaceFiles.h"
 #include "exchange/tests/import/ImportClient.h"
 #include "exchange/tests/import/InterfaceRecord.h"
+#include "framework/db/ForcedWrites.h"
 #include "tests/DbFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -27,12 +37,13 @@ using namespace vamo::exchange::import;
 using vamo::exchange::test::InterfaceRecord;
 
 constexpr int kBlockRows = 90;
+constexpr int kWarmUpRecords = 2000;
 
 // Records on cost centre 100, every other one with cost centre 300 as counter account, over the months of 2024.
 void writeInterfaceFile(const QString& path, int records)
 {
     QFile f(path);
-    f.open(QIODevice::WriteOnly);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray chunk;
     for (int i = 0; i < records; ++i) {
         InterfaceRecord r = InterfaceRecord::posting();
@@ -89,49 +100,21 @@ QStringList columnTypes(TsDatabase& db)
     return types;
 }
 
-// The raw pass: the rows in blocks of unguarded inserts (TCP) or one prepared insert per row (embedded).
-void insertRaw(TsDatabase& db, const std::vector<QVariantList>& rows, bool blocks)
+// The text of an EXECUTE BLOCK inserting `count` rows of the columns with the types.
+QString blockSql(const QString& head, int count, const QStringList& types)
 {
-    const QStringList& columns = postingInsertColumns();
-    const QString head = QStringLiteral("insert into K_BUCH (") + columns.join(QLatin1Char(',')) + QStringLiteral(") values (");
-    const auto sqlFor = [&](int count, const QStringList& types) {
-        QStringList declarations;
-        QString body;
-        int p = 0;
-        for (int r = 0; r < count; ++r) {
-            QStringList refs;
-            for (const QString& type : types) {
-                declarations << QStringLiteral("p%1 %2=?").arg(p).arg(type);
-                refs << QStringLiteral(":p%1").arg(p++);
-            }
-            body += head + refs.join(QLatin1Char(',')) + QStringLiteral(");\n");
+    QStringList declarations;
+    QString body;
+    int p = 0;
+    for (int r = 0; r < count; ++r) {
+        QStringList refs;
+        for (const QString& type : types) {
+            declarations << QStringLiteral("p%1 %2=?").arg(p).arg(type);
+            refs << QStringLiteral(":p%1").arg(p++);
         }
-        return QStringLiteral("execute block (%1) as begin\n%2end").arg(declarations.join(QLatin1Char(',')), body);
-    };
-    TsTransaction tr(db);
-    if (!blocks) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        TsStatement ins(db, head + marks.join(QLatin1Char(',')) + QLatin1Char(')'), false);
-        for (const QVariantList& row : rows) {
-            for (int i = 0; i < row.size(); ++i)
-                ins.SetParam(i, row[i]);
-            ins.Execute(tr);
-        }
-    } else {
-        const QStringList types = columnTypes(db);
-        for (size_t first = 0; first < rows.size(); first += kBlockRows) {
-            const size_t count = std::min<size_t>(kBlockRows, rows.size() - first);
-            TsStatement block(db, sqlFor(int(count), types), false);
-            int p = 0;
-            for (size_t r = first; r < first + count; ++r)
-                for (const QVariant& v : rows[r])
-                    block.SetParam(p++, v);
-            block.Execute(tr);
-        }
+        body += head + refs.join(QLatin1Char(',')) + QStringLiteral(");\n");
     }
-    tr.Commit();
+    return QStringLiteral("execute block (%1) as begin\n%2end").arg(declarations.join(QLatin1Char(',')), body);
 }
 
 qint64 count(TsDatabase& db, const QString& table)
@@ -142,6 +125,160 @@ qint64 count(TsDatabase& db, const QString& table)
     return st.Next() ? st.Value(0).toLongLong() : -1;
 }
 
+// The CPU seconds of the process listening on the TCP port of this machine (the test server), from /proc; nothing
+// when it cannot be seen.
+std::optional<double> listenerCpuSeconds(int port)
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (port <= 0 || !tcp.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray inode;
+    for (const QByteArray& line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // local address "IP:PORT" in hex, state 0A = LISTEN, inode in column 10
+        if (f.size() > 9 && f[1].endsWith(':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0'))
+            && f[3] == "0A")
+            inode = "socket:[" + f[9] + ']';
+    }
+    if (inode.isEmpty())
+        return std::nullopt;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit())
+            continue;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            char target[64] = {};
+            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+            if (n > 0 && inode == QByteArray(target, int(n))) {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return std::nullopt;
+                const QByteArray text = stat.readAll();
+                // after "(name) ": state is field 3, utime 14, stime 15
+                const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+                if (f.size() < 13)
+                    return std::nullopt;
+                return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+struct Times {
+    double wall = 0, cpu = 0;
+};
+
+// Measures a pass: wall clock and the CPU of this process plus, over TCP, of the server.
+template <typename F> Times measure(int serverPort, F pass)
+{
+    const std::optional<double> serverBefore = listenerCpuSeconds(serverPort);
+    QElapsedTimer wall;
+    wall.start();
+    const std::clock_t cpu = std::clock();
+    pass();
+    Times t;
+    t.wall = vamo::bench::seconds(wall);
+    t.cpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+    const std::optional<double> serverAfter = listenerCpuSeconds(serverPort);
+    if (serverBefore && serverAfter)
+        t.cpu += *serverAfter - *serverBefore;
+    return t;
+}
+
+class Bench {
+public:
+    Bench(bool tcp, std::optional<vamo::test::TestServer> server, const QString& clientFile)
+        : tcp_(tcp), server_(std::move(server)), client_(clientFile)
+    {
+        serverPort_ = server_ ? server_->port.toInt() : 0;
+    }
+    bool serverCpuSeen() const { return listenerCpuSeconds(serverPort_).has_value(); }
+
+    // The import of the interface file on a fresh copy of the client; the rows it stored when asked for.
+    Times importPass(int records, qint64& postings, qint64& lines, std::vector<QVariantList>* rows)
+    {
+        TsDatabase db;
+        open(db);
+        BasisDefs().Database = &db;
+        BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("TST"));
+        QStringList protocol;
+        const Times t = measure(serverPort_, [&] { vamo::exchange::test::importPostingsOn(db, protocol); });
+        postings = count(db, QStringLiteral("K_BUCH"));
+        lines = count(db, QStringLiteral("K_AUTOBUCH"));
+        if (postings != records || !protocol.contains(QStringLiteral("Erfolgreich Beendet.")))
+            throw EVamo(QStringLiteral("expected %1 postings, stored %2\n%3")
+                            .arg(records)
+                            .arg(postings)
+                            .arg(protocol.mid(std::max<qsizetype>(0, protocol.size() - 30)).join(u'\n')));
+        if (rows)
+            *rows = storedRows(db);
+        BasisDefs().Database = nullptr;
+        db.Close();
+        return t;
+    }
+
+    // The raw inserts of the rows on a fresh copy of the client: over TCP in blocks of unguarded inserts,
+    // embedded one prepared insert per row.
+    Times rawPass(const std::vector<QVariantList>& rows, qint64 postings, qint64 lines)
+    {
+        TsDatabase db;
+        open(db);
+        const QStringList& columns = postingInsertColumns();
+        const QString head = QStringLiteral("insert into K_BUCH (") + columns.join(QLatin1Char(','))
+                             + QStringLiteral(") values (");
+        const QStringList types = tcp_ ? columnTypes(db) : QStringList();
+        const Times t = measure(serverPort_, [&] {
+            TsTransaction tr(db);
+            if (!tcp_) {
+                QStringList marks;
+                for (int i = 0; i < columns.size(); ++i)
+                    marks << QStringLiteral("?");
+                TsStatement ins(db, head + marks.join(QLatin1Char(',')) + QLatin1Char(')'), false);
+                for (const QVariantList& row : rows) {
+                    for (int i = 0; i < row.size(); ++i)
+                        ins.SetParam(i, row[i]);
+                    ins.Execute(tr);
+                }
+            } else {
+                for (size_t first = 0; first < rows.size(); first += kBlockRows) {
+                    const size_t n = std::min<size_t>(kBlockRows, rows.size() - first);
+                    TsStatement block(db, blockSql(head, int(n), types), false);
+                    int p = 0;
+                    for (size_t r = first; r < first + n; ++r)
+                        for (const QVariant& v : rows[r])
+                            block.SetParam(p++, v);
+                    block.Execute(tr);
+                }
+            }
+            tr.Commit();
+        });
+        if (count(db, QStringLiteral("K_BUCH")) != postings || count(db, QStringLiteral("K_AUTOBUCH")) != lines)
+            throw EVamo(QStringLiteral("the raw pass stored other rows than the import"));
+        db.Close();
+        return t;
+    }
+
+private:
+    // A fresh copy of the client, attached (the copy of the previous pass goes first).
+    void open(TsDatabase& db)
+    {
+        const QString file = client_ + QStringLiteral(".pass.fdb");
+        QFile::remove(file);
+        if (!QFile::copy(client_, file))
+            throw EVamo(QStringLiteral("cannot copy %1").arg(client_));
+        if (tcp_)
+            db.Open(server_->server + QLatin1Char(':') + file, server_->params());
+        else
+            db.Open(file, vamo::test::embeddedParams());
+    }
+
+    bool tcp_;
+    std::optional<vamo::test::TestServer> server_;
+    QString client_;
+    int serverPort_ = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +286,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("embedded");
     const int records = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const bool tcp = mode == QLatin1String("tcp");
     const auto server = tcp ? vamo::test::testServer() : std::nullopt;
     if (tcp && !server) {
@@ -157,13 +295,11 @@ int main(int argc, char** argv)
     }
     try {
         QTemporaryDir dir;
-        const QString rawFile = dir.filePath(QStringLiteral("raw.fdb"));
-        const QString importFile = dir.filePath(QStringLiteral("import.fdb"));
+        const QString clientFile = dir.filePath(QStringLiteral("client.fdb"));
         const QString interfaceFile = dir.filePath(QStringLiteral("BRQVAMO.STD"));
-        writeInterfaceFile(interfaceFile, records);
         {
             // The import client with a definition of the interface file that maps every column of the reader onto
-            // its namesake; both passes start from a copy of it (the embedded connection lets go of the file first).
+            // its namesake; every pass starts from a copy of it (the embedded connection lets go of the file first).
             vamo::exchange::test::ImportClient c;
             std::vector<QByteArray> names;
             for (const InterfaceColumn& column : postingInterfaceColumns())
@@ -174,76 +310,61 @@ int main(int argc, char** argv)
             c.definition("K", 1, "K_BUCH", "BRQVAMO.STD", interfaceFile, mapping);
             c.dm.TA_ImpFiles.Close();
             c.client.db().Close();
-            QFile::copy(c.client.path(), rawFile);
-            QFile::copy(c.client.path(), importFile);
+            QFile::copy(c.client.path(), clientFile);
         }
-        const auto open = [&](TsDatabase& d, const QString& file) {
-            if (tcp)
-                d.Open(server->server + QLatin1Char(':') + file, server->params());
-            else
-                d.Open(file, vamo::test::embeddedParams());
+        // Both sides write the same pages; with forced writes the disk of a shared machine, not the program,
+        // would set the pace.
+        SetForcedWrites(clientFile, vamo::test::embeddedParams(), false);
+        Bench bench(tcp, server, clientFile);
+        qint64 postings = 0, lines = 0;
+        std::vector<QVariantList> rows;
+
+        writeInterfaceFile(interfaceFile, std::min(records, kWarmUpRecords));
+        bench.importPass(std::min(records, kWarmUpRecords), postings, lines, &rows);
+        bench.rawPass(rows, postings, lines);
+
+        writeInterfaceFile(interfaceFile, records);
+        std::vector<double> importWall, importCpu, rawWall, rawCpu;
+        const auto add = [](std::vector<double>& wall, std::vector<double>& cpu, const Times& t) {
+            wall.push_back(t.wall);
+            cpu.push_back(t.cpu);
         };
-
-        // The import pass, through the run as the import form starts it.
-        TsDatabase importDb;
-        open(importDb, importFile);
-        BasisDefs().Database = &importDb;
-        BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("TST"));
-        QStringList protocol;
-        QElapsedTimer imp;
-        imp.start();
-        const std::clock_t importCpu = std::clock();
-        {
-            TDM_ImpExp dm(&importDb);
-            DM_ImpExpRegistration registration(dm);
-            vamo::exchange::test::TestServices services(dm, importDb);
-            dm.OpenDefinitions(QStringLiteral("K"));
-            ImportRun run(dm.TA_ImpFiles, services);
-            run.satzart = QStringLiteral("K");
-            run.mode = ImportRun::Import;
-            run.RunImport(202401, 202412, true);
-            protocol = run.protocol;
-            dm.TA_ImpFiles.Close();
+        for (int round = 0; round < rounds; ++round) {
+            // The first round's import yields the rows of the raw passes; later rounds alternate the order.
+            if (round % 2 == 0) {
+                add(importWall, importCpu, bench.importPass(records, postings, lines, round == 0 ? &rows : nullptr));
+                add(rawWall, rawCpu, bench.rawPass(rows, postings, lines));
+            } else {
+                add(rawWall, rawCpu, bench.rawPass(rows, postings, lines));
+                add(importWall, importCpu, bench.importPass(records, postings, lines, nullptr));
+            }
+            std::printf("%-8s round %d: import %7.2f s (CPU %7.2f s), raw %7.2f s (CPU %7.2f s)\n", qPrintable(mode),
+                        round + 1, importWall.back(), importCpu.back(), rawWall.back(), rawCpu.back());
+            std::fflush(stdout);
         }
-        const double importSeconds = vamo::bench::seconds(imp);
-        const double importCpuSeconds = double(std::clock() - importCpu) / CLOCKS_PER_SEC;
-        const qint64 imported = count(importDb, QStringLiteral("K_BUCH"));
-        const qint64 importLines = count(importDb, QStringLiteral("K_AUTOBUCH"));
-        if (imported != records || !protocol.contains(QStringLiteral("Erfolgreich Beendet."))) {
-            std::fprintf(stderr, "expected %d postings, stored %lld\n%s\n", records, imported,
-                         qPrintable(protocol.mid(std::max<qsizetype>(0, protocol.size() - 30)).join(u'\n')));
-            return 1;
+        // The ratio of each round (its two passes ran side by side, under the same load), then their median.
+        std::vector<double> wallRatios, cpuRatios;
+        for (size_t i = 0; i < importWall.size(); ++i) {
+            wallRatios.push_back(rawWall[i] / importWall[i]);
+            cpuRatios.push_back(rawCpu[i] / importCpu[i]);
         }
-        const std::vector<QVariantList> rows = storedRows(importDb);
-        BasisDefs().Database = nullptr;
-        importDb.Close();
-
-        // The raw pass on the other copy.
-        TsDatabase rawDb;
-        open(rawDb, rawFile);
-        QElapsedTimer raw;
-        raw.start();
-        const std::clock_t rawCpu = std::clock();
-        insertRaw(rawDb, rows, tcp);
-        const double rawSeconds = vamo::bench::seconds(raw);
-        const double rawCpuSeconds = double(std::clock() - rawCpu) / CLOCKS_PER_SEC;
-        if (count(rawDb, QStringLiteral("K_BUCH")) != imported || count(rawDb, QStringLiteral("K_AUTOBUCH")) != importLines) {
-            std::fprintf(stderr, "the raw pass stored other rows than the import\n");
-            return 1;
-        }
-        rawDb.Close();
-
-        const double rawRate = records / rawSeconds;
-        const double importRate = records / importSeconds;
-        const double ratio = importRate / rawRate;
+        using vamo::bench::median;
+        const double rawSeconds = median(rawWall), importSeconds = median(importWall);
+        const double wallRatio = median(wallRatios);
+        const double cpuRatio = median(cpuRatios);
         std::printf("%-8s raw %s: %8d rows in %7.2f s = %9.0f rows/s\n", qPrintable(mode),
-                    tcp ? "EXECUTE BLOCK (90 rows)" : "prepared single rows  ", records, rawSeconds, rawRate);
+                    tcp ? "EXECUTE BLOCK (90 rows)" : "prepared single rows  ", records, rawSeconds, records / rawSeconds);
         std::printf("%-8s ImportBuchungen (BRQVAMO.STD): %8d rows in %7.2f s = %9.0f rows/s\n", qPrintable(mode),
-                    records, importSeconds, importRate);
-        std::printf("%-8s %lld cost lines derived; CPU of this process: raw %.2f s, import %.2f s\n", qPrintable(mode),
-                    importLines, rawCpuSeconds, importCpuSeconds);
-        std::printf("%-8s ratio import / raw: %.2f (target >= 0.8)\n", qPrintable(mode), ratio);
-        return ratio >= 0.8 ? 0 : 1;
+                    records, importSeconds, records / importSeconds);
+        std::printf("%-8s %lld cost lines derived; medians of %d rounds; CPU %s: raw %.2f s, import %.2f s\n",
+                    qPrintable(mode), lines, rounds,
+                    !tcp ? "of this process (program and engine)"
+                    : bench.serverCpuSeen() ? "of this process and the server"
+                                            : "of this process only (the server is not visible)",
+                    median(rawCpu), median(importCpu));
+        std::printf("%-8s ratio import / raw (median of the rounds): wall %.2f, CPU %.2f (target: wall >= 0.8)\n",
+                    qPrintable(mode), wallRatio, cpuRatio);
+        return wallRatio >= 0.8 ? 0 : 1;
     } catch (const EVamo& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

@@ -5,6 +5,8 @@
 #include "framework/core/Translation.h"
 #include "framework/data/DataSet.h"
 
+#include <algorithm>
+
 namespace vamo::exchange::import {
 
 QVariant convertedValue(ValueKind kind, const QString& text)
@@ -69,10 +71,12 @@ QString sourceValue(TDataSet& source, const QString& column)
 
 QString sourceValue(const TField* f)
 {
-    if (!f || f->IsNull())
+    if (!f)
         return {};
-    const QString text = f->AsString();
-    return text.trimmed().isEmpty() ? QString() : text;
+    // A null field reads as an empty text.
+    QString text = f->AsString();
+    const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+    return blank ? QString() : text;
 }
 
 std::vector<const TField*> sourceFields(TDataSet& source, const std::vector<MappingRow>& rows)

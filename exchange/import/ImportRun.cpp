@@ -66,6 +66,11 @@ ImportRun::ImportRun(TDataSet& definitions, ImportRunServices& services)
 
 void ImportRun::write(const QString& text)
 {
+    // Most texts are one line: no copy and no split for them.
+    if (!text.contains(QLatin1Char('\n'))) {
+        protocol << text;
+        return;
+    }
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     protocol << t.split(QLatin1Char('\n'));

@@ -15,10 +15,10 @@ namespace vamo::exchange::import {
 
 namespace {
 
-// The text of the 1-based positions from..to, decoded and trimmed.
-QString span(const QByteArray& record, int from, int to)
+// The text of the 1-based positions from..to of a decoded record (one character per byte), trimmed.
+QString span(const QString& record, int from, int to)
 {
-    return codec::fromIbm850(record.mid(from - 1, to - from + 1)).trimmed();
+    return record.mid(from - 1, to - from + 1).trimmed();
 }
 
 QChar at(const QByteArray& record, int position)
@@ -158,7 +158,9 @@ template <typename F> void readRecords(const QString& fileName, int recordLength
         if (!file.IsBlank(0, recordLength)) {
             QVariantList row;
             try {
-                for (const QString& v : values(file.Buffer()))
+                const QStringList texts = values(file.Buffer());
+                row.reserve(texts.size());
+                for (const QString& v : texts)
                     row.append(v);
             } catch (const EConvertError& e) {
                 throw EConvertError(QStringLiteral("Satz %1: %2").arg(record).arg(e.text()));
@@ -217,32 +219,32 @@ QStringList postingRecordValues(const QByteArray& record)
     enum { Kst, Ktr, GegenKst, GegenKtr, KontierSL, Kostenart, Belegart, Belegnummer, Belegdatum, Buchungstext,
            SollHaben, Betrag, GegenKonto, Buchungsperiode, SuchnameKoart, BezeichKostenart, SuchnameKst, BezeichKst,
            SuchnameKtr, BezeichKtr, Count };
-    QStringList v;
-    for (int i = 0; i < Count; ++i)
-        v.append(QString());
-    v[Kostenart] = postingNumber(QStringLiteral("Kostenart"), span(record, 2, 8));
-    const QString longNumber = span(record, 321, 340);
-    v[Belegnummer] = longNumber.isEmpty() ? span(record, 10, 17) : longNumber;
+    // Positions after 340 carry nothing of a posting.
+    const QString text = codec::fromIbm850(QByteArrayView(record).first(std::min<qsizetype>(record.size(), 340)));
+    QStringList v(Count);
+    v[Kostenart] = postingNumber(QStringLiteral("Kostenart"), span(text, 2, 8));
+    const QString longNumber = span(text, 321, 340);
+    v[Belegnummer] = longNumber.isEmpty() ? span(text, 10, 17) : longNumber;
     v[Belegdatum] = documentDate(record);
-    v[Buchungstext] = span(record, 24, 43);
-    v[SollHaben] = span(record, 44, 44);
-    v[Betrag] = postingNumber(QStringLiteral("Betrag"), span(record, 45, 56));
+    v[Buchungstext] = span(text, 24, 43);
+    v[SollHaben] = span(text, 44, 44);
+    v[Betrag] = postingNumber(QStringLiteral("Betrag"), span(text, 45, 56));
     v[GegenKonto] = counterCostType(record);
-    v[Buchungsperiode] = span(record, 159, 160);
-    v[SuchnameKoart] = span(record, 201, 210);
-    v[BezeichKostenart] = span(record, 211, 240);
-    v[SuchnameKst] = span(record, 241, 250);
-    v[BezeichKst] = span(record, 251, 280);
-    v[SuchnameKtr] = span(record, 281, 290);
-    v[BezeichKtr] = span(record, 291, 320);
+    v[Buchungsperiode] = span(text, 159, 160);
+    v[SuchnameKoart] = span(text, 201, 210);
+    v[BezeichKostenart] = span(text, 211, 240);
+    v[SuchnameKst] = span(text, 241, 250);
+    v[BezeichKst] = span(text, 251, 280);
+    v[SuchnameKtr] = span(text, 281, 290);
+    v[BezeichKtr] = span(text, 291, 320);
 
-    const QString a = span(record, 170, 181);
-    const QString b = span(record, 183, 194);
+    const QString a = span(text, 170, 181);
+    const QString b = span(text, 183, 194);
     const bool bIsCostCentre = at(record, 182) == QLatin1Char('K');
     const bool key = at(record, 177) == QLatin1Char('S');
     const bool swapped = at(record, 195) == QLatin1Char('*');
     if (key)
-        v[KontierSL] = QString::number(sStrToInt(span(record, 179, 181)));
+        v[KontierSL] = QString::number(sStrToInt(span(text, 179, 181)));
     else if (swapped)
         v[GegenKst] = a;
     else
@@ -258,19 +260,18 @@ QStringList identRecordValues(const QByteArray& record, int recordLength)
 {
     enum { Identnummer, SendeKst, SendeKtr, EmpfangsKst, EmpfangsKtr, Leistungsart, BezeichLart, EinheitLart,
            Buchungsdatum, Buchungsperiode, Buchungstext, Menge, Count };
-    QStringList v;
-    for (int i = 0; i < Count; ++i)
-        v.append(QString());
-    v[Identnummer] = span(record, 4, 15);
-    v[Leistungsart] = span(record, 18, 22);
-    v[Buchungsdatum] = span(record, 23, 28);
-    v[Buchungstext] = span(record, 29, 48);
-    v[Menge] = span(record, 50, 62);
-    v[at(record, 63) == QLatin1Char('K') ? EmpfangsKst : EmpfangsKtr] = span(record, 64, 75);
-    v[at(record, 76) == QLatin1Char('K') ? SendeKst : SendeKtr] = span(record, 77, 88);
+    const QString text = codec::fromIbm850(record);
+    QStringList v(Count);
+    v[Identnummer] = span(text, 4, 15);
+    v[Leistungsart] = span(text, 18, 22);
+    v[Buchungsdatum] = span(text, 23, 28);
+    v[Buchungstext] = span(text, 29, 48);
+    v[Menge] = span(text, 50, 62);
+    v[at(record, 63) == QLatin1Char('K') ? EmpfangsKst : EmpfangsKtr] = span(text, 64, 75);
+    v[at(record, 76) == QLatin1Char('K') ? SendeKst : SendeKtr] = span(text, 77, 88);
     if (recordLength >= 512) {
-        v[BezeichLart] = span(record, 89, 108);
-        v[EinheitLart] = span(record, 109, 118);
+        v[BezeichLart] = span(text, 89, 108);
+        v[EinheitLart] = span(text, 109, 118);
     }
     const auto& columns = identInterfaceColumns();
     // Texts are cut to their columns; a quantity cut would be another number.

@@ -92,6 +92,10 @@ public:
         : run_(run), env_(env), from_(from), to_(to), checks_(env.tr, env.operatorName),
           insert_(env.tr.database(), kPostingInsertSql)
     {
+        // The insert's parameter of each column, found once: a record binds its values by position.
+        const QStringList names = insert_.ParamNames();
+        for (const QString& column : postingInsertColumns())
+            insertPositions_.push_back(int(names.indexOf(column)));
     }
 
     bool execute(const QString& file);
@@ -110,6 +114,7 @@ private:
     int from_, to_;
     MasterChecks checks_;
     TsStatement insert_;
+    std::vector<int> insertPositions_; // of the columns of postingInsertColumns() in the insert
     bool direct_ = false;
     bool kzMorva_ = false, kzKtrAbsch_ = false, kzKstAnl_ = false, kzKtrAnl_ = false, kzKoartAnl_ = false;
     double vonKoart_ = 0, bisKoart_ = 0;
@@ -207,10 +212,12 @@ bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordPara
         return false;
     run_.services().processEvents();
     if (!run_.checkFlag && !run_.cancelFlag) {
-        insert_.ClearParams();
-        for (auto it = params.params.cbegin(); it != params.params.cend(); ++it)
-            if (insert_.HasParam(it.key()))
-                insert_.SetParam(it.key(), it.value());
+        // Every column anew: one the record leaves out is NULL.
+        const QStringList& columns = postingInsertColumns();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const auto value = params.params.constFind(columns[i]);
+            insert_.SetParam(insertPositions_[size_t(i)], value == params.params.cend() ? QVariant() : *value);
+        }
         insert_.Execute(env_.tr);
     }
     stored_.add(record);
@@ -220,7 +227,7 @@ bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordPara
 bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows)
 {
     ImportRecord record;
-    detail_.clear();
+    detail_.truncate(0); // keeps its buffer for the next record
     errorFlag_ = false;
     QVariantMap directParams;
     bool conversionFailed = false;
@@ -228,7 +235,12 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
         const MappingRow& row = rows[i];
         const QString value = sourceValue(sourceFields_[i]);
         if (!value.isNull()) {
-            detail_ += (detail_.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("%1 = \"%2\"").arg(row.ziel, value);
+            if (!detail_.isEmpty())
+                detail_ += QLatin1String(", ");
+            detail_ += row.ziel;
+            detail_ += QLatin1String(" = \"");
+            detail_ += value;
+            detail_ += QLatin1Char('"');
             if (!direct_) {
                 record[row.ziel] = sMaskSpecial(value, true);
             } else {

@@ -194,16 +194,7 @@ TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
         tcp.Open(server->server + QLatin1Char(':') + c.client.path(), server->params());
         ASSERT_TRUE(tcp.IsRemote());
         BasisDefs().Database = &tcp;
-        TDM_ImpExp dm(&tcp);
-        DM_ImpExpRegistration registration(dm);
-        vamo::exchange::test::TestServices services(dm, tcp);
-        dm.OpenDefinitions(QStringLiteral("K"));
-        ImportRun run(dm.TA_ImpFiles, services);
-        run.satzart = QStringLiteral("K");
-        run.mode = ImportRun::Import;
-        EXPECT_FALSE(run.RunImport(202401, 202412, true));
-        protocol = run.protocol;
-        dm.TA_ImpFiles.Close();
+        EXPECT_FALSE(vamo::exchange::test::importPostingsOn(tcp, protocol));
     }
     c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
     BasisDefs().Database = &c.client.db();

@@ -48,6 +48,23 @@ public:
     QStringList messages;
 };
 
+// Imports the selected posting definitions over the months 2024 on a connection of its own, as the import form
+// starts a run; the run's result and its protocol.
+inline bool importPostingsOn(TsDatabase& db, QStringList& protocol)
+{
+    TDM_ImpExp dm(&db);
+    DM_ImpExpRegistration registration(dm);
+    TestServices services(dm, db);
+    dm.OpenDefinitions(QStringLiteral("K"));
+    ImportRun run(dm.TA_ImpFiles, services);
+    run.satzart = QStringLiteral("K");
+    run.mode = ImportRun::Import;
+    const bool ok = run.RunImport(202401, 202412, true);
+    protocol = run.protocol;
+    dm.TA_ImpFiles.Close();
+    return ok;
+}
+
 class ImportClient {
 public:
     ImportClient()
