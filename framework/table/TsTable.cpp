@@ -463,12 +463,14 @@ bool TsCustomTable::FetchWindow(Query& q, bool forward, bool reverse, bool useBo
 
 void TsCustomTable::AddRow(Query& q, bool atStart)
 {
-    std::vector<QVariant> values(size_t(FieldDefs().Count()));
+    // The buffer comes back from the record store with the values of a removed row: every field is set again.
+    rowBuffer_.resize(size_t(FieldDefs().Count()));
+    std::fill(rowBuffer_.begin(), rowBuffer_.end(), QVariant());
     const int n = q.st->ColumnCount();
     for (int c = 0; c < n && c < int(colToField_.size()); ++c)
         if (colToField_[c] >= 0)
-            values[size_t(colToField_[c])] = q.st->Value(c);
-    AddRecordRaw(values, atStart);
+            rowBuffer_[size_t(colToField_[c])] = q.st->Value(c);
+    TakeRecordRaw(rowBuffer_, atStart);
     if (OnCalcRecord)
         OnCalcRecord(*this);
 }
