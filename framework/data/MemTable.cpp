@@ -75,6 +75,13 @@ struct TMemTable::Impl {
     bool sorted = false;
     ViewTree view{ViewLess{&keys}};
     qlonglong autoInc = 0;
+    // The data fields with the type their values are stored in, by column (filled at the first raw add after
+    // opening; the data fields do not change while the table is open).
+    struct Column {
+        TField* field = nullptr;
+        QMetaType type;
+    };
+    std::vector<Column> columns;
 
     // Master range.
     bool masterActive = false;
@@ -91,6 +98,7 @@ struct TMemTable::Impl {
 
     void clear()
     {
+        columns.clear();
         view.clear();
         natural.clear();
         records.clear();
@@ -576,22 +584,28 @@ int TMemTable::AddRecordRaw(const std::vector<QVariant>& values, bool atStart)
 
 int TMemTable::TakeRecordRaw(std::vector<QVariant>& values, bool atStart)
 {
+    if (d_->columns.size() != size_t(DataFieldCount())) {
+        d_->columns.assign(size_t(DataFieldCount()), {});
+        for (int i = 0; i < FieldCount(); ++i) {
+            TField* f = Fields(i);
+            if (f->FieldKind() == fkData && f->FieldNo() > 0 && f->FieldNo() <= DataFieldCount())
+                d_->columns[size_t(f->FieldNo() - 1)] = {f, storageType(f->DataType())};
+        }
+    }
     MemRecord* r = d_->newRecord();
     try {
         const std::size_t given = values.size();
         r->values.swap(values);
-        r->values.resize(size_t(DataFieldCount()));
-        for (int i = 0; i < FieldCount(); ++i) {
-            TField* f = Fields(i);
-            if (f->FieldKind() != fkData)
+        r->values.resize(d_->columns.size());
+        for (std::size_t c = 0; c < d_->columns.size(); ++c) {
+            const Impl::Column& col = d_->columns[c];
+            if (!col.field)
                 continue;
-            const std::size_t c = std::size_t(f->FieldNo() - 1);
             QVariant& v = r->values[c];
-            const QMetaType type = storageType(f->DataType());
             if (c >= given)
-                v = QVariant(type);
-            else if (v.metaType() != type)
-                v = f->Convert(v);
+                v = QVariant(col.type);
+            else if (v.metaType() != col.type)
+                v = col.field->Convert(v);
         }
         r->inView = Accepts(r);
     } catch (...) {

@@ -48,6 +48,8 @@ struct TsCustomTable::Query {
 namespace {
 
 const QString kBoundary = QStringLiteral("P$O$");
+// The rows a window may hold above its size before it is trimmed back to it.
+constexpr int kTrimSlack = 5;
 const QString kLocate = QStringLiteral("L$O$");
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
@@ -507,7 +509,8 @@ void TsCustomTable::TrimWindow(bool forward)
     if (bufferchunks_ < twice)
         bufferchunks_ = twice;
     const int loaded = RecordCount();
-    if (loaded <= bufferchunks_)
+    // Rows go in blocks of a few: a window scrolled row by row is trimmed at every few rows, not at every row.
+    if (loaded <= bufferchunks_ + std::min(kTrimSlack, bufferchunks_ / 4))
         return;
     if (forward) {
         const int excess = loaded - bufferchunks_;
