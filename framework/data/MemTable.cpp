@@ -59,8 +59,9 @@ QString keyText(const QVariant& v) { return variantText(v); }
 
 } // namespace
 
-// Records live in slots (`records`): a removed record's slot (with its value vector) serves the next record, so that a window
-// sliding over many rows allocates nothing per row. A bookmark names the slot and the generation of its record.
+// Records live in slots (`records`): a removed record's slot (with its value vector) serves the next record, so
+// that a window sliding over many rows allocates nothing per row. A bookmark names the slot and the generation of
+// its record.
 //
 // `natural` holds every record in natural order. Without index keys and with every record shown (the usual case,
 // and the paged table's window) the natural order is the view: positions are indexes into it. Otherwise `sorted`
