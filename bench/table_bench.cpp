@@ -6,8 +6,8 @@
 //   - a grid (offscreen) paging through the same rows with PageDown: rows per second against the table's own
 //     forward scroll, the largest window the table held and the most rows the grid's model held;
 //   - Last and LocateKey anywhere (milliseconds).
-// The three readings run in rounds one after the other; each round's figures are printed, and the ratios are
-// taken from the best rate of each reading, so that a moment of load on the machine does not decide them.
+// The three readings run in rounds one after the other, so that the readings compared ran under the same load of
+// the machine; each round's figures are printed, and each ratio is the median of the rounds' ratios.
 //   table_bench [rows]
 #include "framework/data/DataSource.h"
 #include "framework/db/TsDatabase.h"
@@ -182,8 +182,10 @@ int main(int argc, char** argv)
                     large / small);
 
         const int scroll = std::min(rows - 1, 300000);
-        Rate bestPlain, bestTable, bestGrid;
-        for (int round = 1; round <= 3; ++round) {
+        constexpr int kRounds = 5;
+        std::vector<double> tableRatios, gridRatios;
+        int largestWindow = 0, largestModel = 0;
+        for (int round = 1; round <= kRounds; ++round) {
             const Rate plain = plainCursor(db, scroll);
             const Rate table = tableScroll(db, scroll);
             std::printf("round %d: plain cursor %d rows = %.0f rows/s; forward scroll %d rows = %.0f rows/s, largest "
@@ -192,15 +194,15 @@ int main(int argc, char** argv)
                         table.rowsPerSecond / plain.rowsPerSecond);
             const Rate grid = gridPaging(db, scroll);
             std::printf("  grid paging / table forward scroll %.2f\n", grid.rowsPerSecond / table.rowsPerSecond);
-            for (auto [best, now] : {std::pair{&bestPlain, &plain}, {&bestTable, &table}, {&bestGrid, &grid}})
-                if (now->rowsPerSecond > best->rowsPerSecond)
-                    *best = *now;
+            tableRatios.push_back(table.rowsPerSecond / plain.rowsPerSecond);
+            gridRatios.push_back(grid.rowsPerSecond / table.rowsPerSecond);
+            largestWindow = std::max(largestWindow, grid.largestWindow);
+            largestModel = std::max(largestModel, grid.largestModel);
         }
-        std::printf("best of 3: plain cursor %.0f rows/s, forward scroll %.0f rows/s, grid paging %.0f rows/s\n",
-                    bestPlain.rowsPerSecond, bestTable.rowsPerSecond, bestGrid.rowsPerSecond);
-        std::printf("paged table / plain cursor: %.2f\n", bestTable.rowsPerSecond / bestPlain.rowsPerSecond);
-        std::printf("grid paging / table forward scroll: %.2f (largest window %d rows, largest model %d rows)\n",
-                    bestGrid.rowsPerSecond / bestTable.rowsPerSecond, bestGrid.largestWindow, bestGrid.largestModel);
+        std::printf("paged table / plain cursor: %.2f (median of %d rounds)\n", median(tableRatios), kRounds);
+        std::printf("grid paging / table forward scroll: %.2f (median of %d rounds; largest window %d rows, largest "
+                    "model %d rows)\n",
+                    median(gridRatios), kRounds, largestWindow, largestModel);
 
         TsTable t;
         t.SetDatabase(&db);
