@@ -48,9 +48,9 @@ struct TsCustomTable::Query {
 namespace {
 
 const QString kBoundary = QStringLiteral("P$O$");
+const QString kLocate = QStringLiteral("L$O$");
 // The rows a window may hold above its size before it is trimmed back to it.
 constexpr int kTrimSlack = 5;
-const QString kLocate = QStringLiteral("L$O$");
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
