@@ -1,10 +1,13 @@
 // The paged table over a posting-like table of many rows (ascending and descending index on its key), against the
 // same table with 1,000 rows, in one run:
 //   - opening and showing the first window, as a ratio large / small;
-//   - scrolling forward row by row (rows per second) with the largest window held;
-//   - Last and LocateKey anywhere (milliseconds);
-//   - a grid (offscreen) paging through the table with PageDown: rows per second against the table's own forward
-//     scroll, the largest window the table held and the most rows the grid's model held.
+//   - scrolling forward row by row (rows per second) with the largest window held, against a plain cursor of the
+//     access layer reading the same rows;
+//   - a grid (offscreen) paging through the same rows with PageDown: rows per second against the table's own
+//     forward scroll, the largest window the table held and the most rows the grid's model held;
+//   - Last and LocateKey anywhere (milliseconds).
+// The three readings run in rounds one after the other, so that the readings compared ran under the same load of
+// the machine; each round's figures are printed, and each ratio is the median of the rounds' ratios.
 //   table_bench [rows]
 #include "framework/data/DataSource.h"
 #include "framework/db/TsDatabase.h"
@@ -72,8 +75,53 @@ double openFirstWindow(TsDatabase& db, const QString& name)
     return median(times);
 }
 
-// Pages through the table in a grid of about 40 visible rows; answers rows per second.
-double gridPaging(TsDatabase& db, int rows)
+struct Rate {
+    double rowsPerSecond = 0;
+    int rows = 0;
+    int largestWindow = 0;
+    int largestModel = 0;
+};
+
+// Scrolls a paged table forward row by row over `rows` rows.
+Rate tableScroll(TsDatabase& db, int rows)
+{
+    TsTable t;
+    t.SetDatabase(&db);
+    t.SetSQL(QStringLiteral("select * from BUCH order by ID"));
+    t.SetBufferchunks(80);
+    QElapsedTimer timer;
+    timer.start();
+    t.Open();
+    Rate r;
+    for (int i = 0; i < rows; ++i) {
+        t.MoveBy(1);
+        r.largestWindow = std::max(r.largestWindow, t.RecordCount());
+    }
+    const double elapsed = ms(timer);
+    r.rows = t.FieldByName(QStringLiteral("ID")).AsInteger();
+    r.rowsPerSecond = r.rows / (elapsed / 1000);
+    return r;
+}
+
+// Reads the same rows with a plain cursor of the access layer (a row's values as the table takes them).
+Rate plainCursor(TsDatabase& db, int rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+    TsStatement st(db, QStringLiteral("select * from BUCH order by ID"));
+    st.Execute(tr);
+    Rate r;
+    while (r.rows < rows + 1 && st.Next()) {
+        const QVariantList row = st.Row();
+        r.rows += row.isEmpty() ? 0 : 1;
+    }
+    r.rowsPerSecond = r.rows / (ms(timer) / 1000);
+    return r;
+}
+
+// Pages through the first `rows` rows in a grid of about 40 visible rows.
+Rate gridPaging(TsDatabase& db, int rows)
 {
     TsTable t;
     t.SetDatabase(&db);
@@ -87,23 +135,25 @@ double gridPaging(TsDatabase& db, int rows)
     grid.SetDataSource(&src);
     grid.show();
     QApplication::processEvents();
-    int maxWindow = 0, maxModel = 0, pages = 0;
     QElapsedTimer timer;
     timer.start();
-    while (!t.Eof() && t.FieldByName(QStringLiteral("ID")).AsInteger() < rows) {
+    Rate r;
+    int pages = 0;
+    while (!t.Eof() && t.FieldByName(QStringLiteral("ID")).AsInteger() <= rows) {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
         QApplication::sendEvent(&grid, &e);
-        maxWindow = std::max(maxWindow, t.RecordCount());
-        maxModel = std::max(maxModel, grid.model()->rowCount());
+        r.largestWindow = std::max(r.largestWindow, t.RecordCount());
+        r.largestModel = std::max(r.largestModel, grid.model()->rowCount());
         ++pages;
     }
     const double elapsed = ms(timer);
-    const int passed = t.FieldByName(QStringLiteral("ID")).AsInteger() - 1;
-    std::printf("grid paging: %d rows (%d PageDown of %d rows) in %.0f ms = %.0f rows/s, largest window %d rows, "
+    r.rows = t.FieldByName(QStringLiteral("ID")).AsInteger();
+    r.rowsPerSecond = r.rows / (elapsed / 1000);
+    std::printf("  grid paging: %d rows (%d PageDown of %d rows) in %.0f ms = %.0f rows/s, largest window %d rows, "
                 "largest model %d rows, Bufferchunks %d\n",
-                passed, pages, grid.VisibleRowCount(), elapsed, passed / (elapsed / 1000), maxWindow, maxModel,
+                r.rows, pages, grid.VisibleRowCount(), elapsed, r.rowsPerSecond, r.largestWindow, r.largestModel,
                 t.Bufferchunks());
-    return passed / (elapsed / 1000);
+    return r;
 }
 
 } // namespace
@@ -131,40 +181,35 @@ int main(int argc, char** argv)
         std::printf("open + first window: %.2f ms on %d rows, %.2f ms on 1000 rows, ratio %.2f\n", large, rows, small,
                     large / small);
 
+        const int scroll = std::min(rows - 1, 300000);
+        constexpr int kRounds = 5;
+        std::vector<double> tableRatios, gridRatios;
+        int largestWindow = 0, largestModel = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const Rate plain = plainCursor(db, scroll);
+            const Rate table = tableScroll(db, scroll);
+            std::printf("round %d: plain cursor %d rows = %.0f rows/s; forward scroll %d rows = %.0f rows/s, largest "
+                        "window %d rows; paged table / plain cursor %.2f\n",
+                        round, plain.rows, plain.rowsPerSecond, table.rows, table.rowsPerSecond, table.largestWindow,
+                        table.rowsPerSecond / plain.rowsPerSecond);
+            const Rate grid = gridPaging(db, scroll);
+            std::printf("  grid paging / table forward scroll %.2f\n", grid.rowsPerSecond / table.rowsPerSecond);
+            tableRatios.push_back(table.rowsPerSecond / plain.rowsPerSecond);
+            gridRatios.push_back(grid.rowsPerSecond / table.rowsPerSecond);
+            largestWindow = std::max(largestWindow, grid.largestWindow);
+            largestModel = std::max(largestModel, grid.largestModel);
+        }
+        std::printf("paged table / plain cursor: %.2f (median of %d rounds)\n", median(tableRatios), kRounds);
+        std::printf("grid paging / table forward scroll: %.2f (median of %d rounds; largest window %d rows, largest "
+                    "model %d rows)\n",
+                    median(gridRatios), kRounds, largestWindow, largestModel);
+
         TsTable t;
         t.SetDatabase(&db);
         t.SetSQL(QStringLiteral("select * from BUCH order by ID"));
         t.SetBufferchunks(80);
         t.Open();
-        const int scroll = std::min(rows - 1, 300000);
-        int maxWindow = 0;
         QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < scroll; ++i) {
-            t.MoveBy(1);
-            maxWindow = std::max(maxWindow, t.RecordCount());
-        }
-        const double scrollMs = ms(timer);
-        std::printf("forward scroll: %d rows in %.0f ms = %.0f rows/s, largest window %d rows, at ID %d\n", scroll,
-                    scrollMs, scroll / (scrollMs / 1000), maxWindow, t.FieldByName("ID").AsInteger());
-        {
-            // The same rows read by a plain cursor of the access layer, as the baseline of this machine.
-            TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
-            TsStatement st(db, QStringLiteral("select * from BUCH order by ID"));
-            timer.restart();
-            st.Execute(tr);
-            int n = 0;
-            while (n < scroll + 1 && st.Next()) {
-                const QVariantList row = st.Row();
-                n += row.isEmpty() ? 0 : 1;
-            }
-            const double rawMs = ms(timer);
-            std::printf("plain cursor, same rows: %.0f rows/s; paged table / plain cursor: %.2f\n", n / (rawMs / 1000),
-                        rawMs / scrollMs);
-        }
-        const double gridRate = gridPaging(db, rows);
-        std::printf("grid paging / table forward scroll: %.2f\n", gridRate / (scroll / (scrollMs / 1000)));
-
         std::vector<double> lasts;
         for (int i = 0; i < 5; ++i) {
             t.First();

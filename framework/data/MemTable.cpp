@@ -6,7 +6,8 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
-#include <map>
+#include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,9 +16,10 @@ using namespace vamo::data;
 namespace {
 
 struct MemRecord {
-    quint64 id = 0;
-    qint64 seq = 0; // natural order
+    quint64 id = 0;  // the bookmark: generation (high half) and slot (low half)
+    qint64 seq = 0;  // natural order
     std::vector<QVariant> values;
+    bool live = false;
     bool inView = false;
     bool expanded = false;
     // Filled while the tree rows are built.
@@ -51,18 +53,36 @@ using ViewTree = __gnu_pbds::tree<MemRecord*, __gnu_pbds::null_type, ViewLess, _
                                   __gnu_pbds::tree_order_statistics_node_update>;
 
 constexpr qint64 kSeqGap = qint64(1) << 20;
+constexpr quint64 kSlotMask = 0xffffffffu;
 
 QString keyText(const QVariant& v) { return variantText(v); }
 
 } // namespace
 
+// Records live in slots (`records`): a removed record's slot (with its value vector) serves the next record, so
+// that a window sliding over many rows allocates nothing per row. A bookmark names the slot and the generation of
+// its record.
+//
+// `natural` holds every record in natural order. Without index keys and with every record shown (the usual case,
+// and the paged table's window) the natural order is the view: positions are indexes into it. Otherwise `sorted`
+// is set and the order-statistics tree `view` holds the records shown, in index order.
 struct TMemTable::Impl {
-    std::unordered_map<quint64, std::unique_ptr<MemRecord>> byId;
-    std::map<qint64, MemRecord*> natural;
+    std::vector<std::unique_ptr<MemRecord>> records;
+    std::vector<quint32> freeSlots;
+    quint32 generation = 0;
+    std::size_t live = 0;
+    std::deque<MemRecord*> natural;
     std::vector<IndexKey> keys;
+    bool sorted = false;
     ViewTree view{ViewLess{&keys}};
-    quint64 nextId = 1;
     qlonglong autoInc = 0;
+    // The data fields with the type their values are stored in, by column (filled at the first raw add after
+    // opening; the data fields do not change while the table is open).
+    struct Column {
+        TField* field = nullptr;
+        QMetaType type;
+    };
+    std::vector<Column> columns;
 
     // Master range.
     bool masterActive = false;
@@ -79,10 +99,98 @@ struct TMemTable::Impl {
 
     void clear()
     {
+        columns.clear();
         view.clear();
         natural.clear();
-        byId.clear();
+        records.clear();
+        freeSlots.clear();
+        live = 0;
+        sorted = !keys.empty();
         treeRows.clear();
+        treeDirty = true;
+    }
+
+    // A record in a free slot (not yet in the natural order or the view), its values as the slot left them.
+    MemRecord* newRecord()
+    {
+        quint32 slot = 0;
+        if (!freeSlots.empty()) {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            slot = quint32(records.size());
+            records.push_back(std::make_unique<MemRecord>());
+        }
+        MemRecord* r = records[slot].get();
+        if (++generation == 0)
+            ++generation;
+        r->id = (quint64(generation) << 32) | slot;
+        r->live = true;
+        r->inView = r->expanded = r->hasChildren = false;
+        r->level = 0;
+        ++live;
+        return r;
+    }
+
+    // Frees the slot of a record already taken out of the natural order and the view.
+    void freeRecord(MemRecord* r)
+    {
+        r->live = r->inView = false;
+        for (QVariant& v : r->values)
+            v = QVariant();
+        freeSlots.push_back(quint32(r->id & kSlotMask));
+        --live;
+    }
+
+    MemRecord* byBookmark(quint64 id) const
+    {
+        const quint64 slot = id & kSlotMask;
+        if (slot >= records.size())
+            return nullptr;
+        MemRecord* r = records[slot].get();
+        return r->live && r->id == id ? r : nullptr;
+    }
+
+    template <class F> void eachInView(F&& f) const
+    {
+        if (sorted) {
+            for (MemRecord* r : view)
+                f(r);
+        } else {
+            for (MemRecord* r : natural)
+                f(r);
+        }
+    }
+
+    // The records shown apart from the natural order: needed with index keys or hidden records.
+    void rebuildView()
+    {
+        const bool hidden = std::any_of(natural.begin(), natural.end(), [](const MemRecord* r) { return !r->inView; });
+        sorted = !keys.empty() || hidden;
+        view.clear();
+        if (sorted)
+            for (MemRecord* r : natural)
+                if (r->inView)
+                    view.insert(r);
+        treeDirty = true;
+    }
+
+    // Takes a record whose inView was just decided into the view.
+    void addToView(MemRecord* r)
+    {
+        if (sorted) {
+            if (r->inView)
+                view.insert(r);
+        } else if (!r->inView) {
+            rebuildView();
+        }
+        treeDirty = true;
+    }
+
+    void removeFromView(MemRecord* r)
+    {
+        if (sorted && r->inView)
+            view.erase(r);
         treeDirty = true;
     }
 
@@ -91,25 +199,24 @@ struct TMemTable::Impl {
         treeDirty = false;
         treeRows.clear();
         if (treeKeyColumn < 0 || treeParentColumn < 0) {
-            for (MemRecord* r : view) {
+            eachInView([&](MemRecord* r) {
                 r->level = 0;
                 r->hasChildren = false;
                 treeRows.push_back(r);
-            }
+            });
             return;
         }
         std::unordered_set<QString> present;
-        for (MemRecord* r : view)
-            present.insert(keyText(r->values[treeKeyColumn]));
+        eachInView([&](MemRecord* r) { present.insert(keyText(r->values[treeKeyColumn])); });
         std::unordered_map<QString, std::vector<MemRecord*>> children;
         std::vector<MemRecord*> roots;
-        for (MemRecord* r : view) {
+        eachInView([&](MemRecord* r) {
             const QString p = keyText(r->values[treeParentColumn]);
             if (p.isEmpty() || !present.count(p) || p == keyText(r->values[treeKeyColumn]))
                 roots.push_back(r);
             else
                 children[p].push_back(r);
-        }
+        });
         std::unordered_set<MemRecord*> visited;
         // Depth-first; rows of a cycle that no root reaches are shown as roots.
         auto walk = [&](MemRecord* root) {
@@ -148,11 +255,12 @@ struct TMemTable::Impl {
             walk(r);
             markReachable(r);
         }
-        for (MemRecord* r : view)
+        eachInView([&](MemRecord* r) {
             if (!reachable.count(r)) {
                 walk(r);
                 markReachable(r);
             }
+        });
     }
 
     const std::vector<MemRecord*>& rows()
@@ -162,9 +270,14 @@ struct TMemTable::Impl {
         return treeRows;
     }
 
+    // The view is the natural order itself: positions are indexes into it.
+    bool linear() const { return !sorted && !treeMode; }
+
     int count()
     {
-        return treeMode ? int(rows().size()) : int(view.size());
+        if (treeMode)
+            return int(rows().size());
+        return sorted ? int(view.size()) : int(natural.size());
     }
 
     MemRecord* at(int pos)
@@ -175,9 +288,21 @@ struct TMemTable::Impl {
             const auto& r = rows();
             return pos < int(r.size()) ? r[pos] : nullptr;
         }
+        if (!sorted)
+            return pos < int(natural.size()) ? natural[size_t(pos)] : nullptr;
         if (pos >= int(view.size()))
             return nullptr;
         return *view.find_by_order(pos);
+    }
+
+    // The index of a record in the natural order (found by its seq).
+    std::size_t naturalIndex(const MemRecord* r) const
+    {
+        if (!natural.empty() && natural.back() == r)
+            return natural.size() - 1;
+        auto it = std::lower_bound(natural.begin(), natural.end(), r->seq,
+                                   [](const MemRecord* a, qint64 s) { return a->seq < s; });
+        return std::size_t(it - natural.begin());
     }
 
     int positionOf(MemRecord* r)
@@ -189,37 +314,41 @@ struct TMemTable::Impl {
             auto it = std::find(rs.begin(), rs.end(), r);
             return it == rs.end() ? -1 : int(it - rs.begin());
         }
-        return int(view.order_of_key(r));
+        return sorted ? int(view.order_of_key(r)) : int(naturalIndex(r));
     }
 
     // Renumbers the natural order with even gaps; the relative order (and so every tree) stays valid.
     void renumber()
     {
-        std::map<qint64, MemRecord*> fresh;
         qint64 s = 0;
-        for (auto& [seq, r] : natural) {
+        for (MemRecord* r : natural) {
             s += kSeqGap;
             r->seq = s;
-            fresh.emplace(s, r);
         }
-        natural.swap(fresh);
     }
 
-    qint64 seqAtEnd() { return natural.empty() ? kSeqGap : natural.rbegin()->first + kSeqGap; }
-    qint64 seqAtStart() { return natural.empty() ? kSeqGap : natural.begin()->first - kSeqGap; }
-
-    qint64 seqBefore(MemRecord* next)
+    // Puts a record (its seq not yet set) at the end or the start of the natural order, or before another record.
+    void linkNatural(MemRecord* r, bool atStart, MemRecord* before = nullptr)
     {
-        auto it = natural.find(next->seq);
-        if (it == natural.begin())
-            return next->seq - kSeqGap;
-        auto prev = std::prev(it);
-        if (next->seq - prev->first < 2) {
-            renumber();
-            return seqBefore(next);
+        if (natural.empty()) {
+            r->seq = kSeqGap;
+            natural.push_back(r);
+        } else if (before && before != natural.front()) {
+            const std::size_t i = naturalIndex(before);
+            if (before->seq - natural[i - 1]->seq < 2)
+                renumber();
+            r->seq = natural[i - 1]->seq + (before->seq - natural[i - 1]->seq) / 2;
+            natural.insert(natural.begin() + std::ptrdiff_t(i), r);
+        } else if (atStart || before) {
+            r->seq = natural.front()->seq - kSeqGap;
+            natural.push_front(r);
+        } else {
+            r->seq = natural.back()->seq + kSeqGap;
+            natural.push_back(r);
         }
-        return prev->first + (next->seq - prev->first) / 2;
     }
+
+    void unlinkNatural(MemRecord* r) { natural.erase(natural.begin() + std::ptrdiff_t(naturalIndex(r))); }
 };
 
 TMemTable::TMemTable(QObject* parent) : TDataSet(parent), d_(std::make_unique<Impl>()) {}
@@ -270,7 +399,7 @@ void TMemTable::InternalOpen()
 
 void TMemTable::InternalClose() { d_->clear(); }
 
-int TMemTable::TotalRecordCount() const { return int(d_->byId.size()); }
+int TMemTable::TotalRecordCount() const { return int(d_->live); }
 
 void TMemTable::ResolveIndex()
 {
@@ -296,12 +425,9 @@ void TMemTable::ResolveIndex()
         }
     }
     // The tree compares through a pointer to d_->keys: rebuild it around the new keys.
-    std::vector<MemRecord*> records(d_->view.begin(), d_->view.end());
     d_->view.clear();
     d_->keys = std::move(keys);
-    for (MemRecord* r : records)
-        d_->view.insert(r);
-    d_->treeDirty = true;
+    d_->rebuildView();
 }
 
 void TMemTable::SetIndexFieldNames(const QString& names)
@@ -371,14 +497,14 @@ bool TMemTable::Accepts(void* record)
     return RecordAccepted(r->values.data());
 }
 
-void TMemTable::KeepCursor(const std::function<void()>& change)
+template <class F> void TMemTable::KeepCursor(F&& change)
 {
     const int oldPos = CurrentPosition();
     MemRecord* current = d_->at(oldPos);
     const quint64 id = current ? current->id : 0;
     change();
-    auto it = d_->byId.find(id);
-    int pos = it == d_->byId.end() ? -1 : d_->positionOf(it->second.get());
+    MemRecord* still = id ? d_->byBookmark(id) : nullptr;
+    int pos = still ? d_->positionOf(still) : -1;
     if (pos < 0)
         pos = std::min(std::max(oldPos, 0), d_->count() - 1);
     AdjustCursor(pos);
@@ -390,37 +516,33 @@ int TMemTable::InternalPost(const std::vector<QVariant>& values, TDataSetState s
         MemRecord* r = d_->at(position);
         if (!r)
             throw EDatabaseError(QStringLiteral("Datensatz nicht gefunden"));
-        if (r->inView)
-            d_->view.erase(r);
+        d_->removeFromView(r);
         r->values = values;
         r->inView = Accepts(r);
-        if (r->inView)
-            d_->view.insert(r);
-        d_->treeDirty = true;
+        d_->addToView(r);
         return d_->positionOf(r);
     }
-    auto rec = std::make_unique<MemRecord>();
-    rec->id = d_->nextId++;
-    rec->values = values;
-    for (int i = 0; i < FieldCount(); ++i) {
-        TField* f = Fields(i);
-        if (f->FieldKind() != fkData || f->DataType() != ftAutoInc)
-            continue;
-        QVariant& v = rec->values[f->FieldNo() - 1];
-        if (v.isNull())
-            v = int(++d_->autoInc);
-        else
-            d_->autoInc = std::max(d_->autoInc, v.toLongLong());
-    }
     MemRecord* before = (!append && d_->keys.empty()) ? d_->at(position) : nullptr;
-    rec->seq = before ? d_->seqBefore(before) : d_->seqAtEnd();
-    MemRecord* r = rec.get();
-    d_->natural.emplace(r->seq, r);
-    d_->byId.emplace(r->id, std::move(rec));
-    r->inView = Accepts(r);
-    if (r->inView)
-        d_->view.insert(r);
-    d_->treeDirty = true;
+    MemRecord* r = d_->newRecord();
+    try {
+        r->values = values;
+        for (int i = 0; i < FieldCount(); ++i) {
+            TField* f = Fields(i);
+            if (f->FieldKind() != fkData || f->DataType() != ftAutoInc)
+                continue;
+            QVariant& v = r->values[f->FieldNo() - 1];
+            if (v.isNull())
+                v = int(++d_->autoInc);
+            else
+                d_->autoInc = std::max(d_->autoInc, v.toLongLong());
+        }
+        r->inView = Accepts(r);
+    } catch (...) {
+        d_->freeRecord(r);
+        throw;
+    }
+    d_->linkNatural(r, false, before);
+    d_->addToView(r);
     return d_->positionOf(r);
 }
 
@@ -429,11 +551,9 @@ void TMemTable::InternalDelete(int position)
     MemRecord* r = d_->at(position);
     if (!r)
         throw EDatabaseError(QStringLiteral("Datensatz nicht gefunden"));
-    if (r->inView)
-        d_->view.erase(r);
-    d_->natural.erase(r->seq);
-    d_->treeDirty = true;
-    d_->byId.erase(r->id);
+    d_->removeFromView(r);
+    d_->unlinkNatural(r);
+    d_->freeRecord(r);
 }
 
 TBookmark TMemTable::BookmarkAt(int position) const
@@ -442,22 +562,14 @@ TBookmark TMemTable::BookmarkAt(int position) const
     return r ? TBookmark{r->id} : TBookmark{};
 }
 
-int TMemTable::PositionOf(const TBookmark& bookmark) const
-{
-    auto it = d_->byId.find(bookmark.id);
-    return it == d_->byId.end() ? -1 : d_->positionOf(it->second.get());
-}
+int TMemTable::PositionOf(const TBookmark& bookmark) const { return d_->positionOf(d_->byBookmark(bookmark.id)); }
 
 void TMemTable::RebuildView()
 {
     KeepCursor([this] {
-        d_->view.clear();
-        for (auto& [seq, r] : d_->natural) {
+        for (MemRecord* r : d_->natural)
             r->inView = Accepts(r);
-            if (r->inView)
-                d_->view.insert(r);
-        }
-        d_->treeDirty = true;
+        d_->rebuildView();
     });
 }
 
@@ -467,28 +579,56 @@ void TMemTable::FilterChanged() { RebuildView(); }
 
 int TMemTable::AddRecordRaw(const std::vector<QVariant>& values, bool atStart)
 {
-    auto rec = std::make_unique<MemRecord>();
-    rec->id = d_->nextId++;
-    rec->values.resize(DataFieldCount());
-    for (int i = 0; i < FieldCount(); ++i) {
-        TField* f = Fields(i);
-        if (f->FieldKind() != fkData)
-            continue;
-        const int c = f->FieldNo() - 1;
-        if (c < int(values.size()))
-            rec->values[c] = values[c].metaType() == storageType(f->DataType()) ? values[c] : f->Convert(values[c]);
-        else
-            rec->values[c] = QVariant(storageType(f->DataType()));
+    std::vector<QVariant> copy(values);
+    return TakeRecordRaw(copy, atStart);
+}
+
+int TMemTable::TakeRecordRaw(std::vector<QVariant>& values, bool atStart)
+{
+    if (d_->columns.size() != size_t(DataFieldCount())) {
+        d_->columns.assign(size_t(DataFieldCount()), {});
+        for (int i = 0; i < FieldCount(); ++i) {
+            TField* f = Fields(i);
+            if (f->FieldKind() == fkData && f->FieldNo() > 0 && f->FieldNo() <= DataFieldCount())
+                d_->columns[size_t(f->FieldNo() - 1)] = {f, storageType(f->DataType())};
+        }
     }
-    MemRecord* r = rec.get();
-    KeepCursor([&] {
-        r->seq = atStart ? d_->seqAtStart() : d_->seqAtEnd();
-        d_->natural.emplace(r->seq, r);
-        d_->byId.emplace(r->id, std::move(rec));
+    MemRecord* r = d_->newRecord();
+    try {
+        const std::size_t given = values.size();
+        r->values.swap(values);
+        r->values.resize(d_->columns.size());
+        for (std::size_t c = 0; c < d_->columns.size(); ++c) {
+            const Impl::Column& col = d_->columns[c];
+            if (!col.field)
+                continue;
+            QVariant& v = r->values[c];
+            if (c >= given)
+                v = QVariant(col.type);
+            else if (v.metaType() != col.type)
+                v = col.field->Convert(v);
+        }
         r->inView = Accepts(r);
-        if (r->inView)
-            d_->view.insert(r);
+    } catch (...) {
+        d_->freeRecord(r);
+        throw;
+    }
+    const int oldPos = CurrentPosition();
+    const int oldCount = d_->count();
+    if (d_->linear() && r->inView) {
+        // The view is the natural order: the new record is its first or last row, the others keep their order.
+        d_->linkNatural(r, atStart);
         d_->treeDirty = true;
+        const int count = oldCount + 1;
+        if (oldPos >= 0 && oldPos < oldCount)
+            AdjustCursor(atStart ? oldPos + 1 : oldPos);
+        else
+            AdjustCursor(std::min(std::max(oldPos, 0), count - 1));
+        return atStart ? 0 : count - 1;
+    }
+    KeepCursor([&] {
+        d_->linkNatural(r, atStart);
+        d_->addToView(r);
     });
     if (CurrentPosition() < 0 && d_->count() > 0)
         AdjustCursor(0);
@@ -497,18 +637,37 @@ int TMemTable::AddRecordRaw(const std::vector<QVariant>& values, bool atStart)
 
 void TMemTable::DeleteRecordsRaw(int from, int to)
 {
+    from = std::max(from, 0);
+    const int oldCount = d_->count();
+    to = std::min(to, oldCount - 1);
+    if (from > to)
+        return;
+    if (d_->linear()) {
+        // A block of the natural order goes at once; the rows after it move up.
+        const int oldPos = CurrentPosition();
+        const auto first = d_->natural.begin() + from;
+        const auto last = d_->natural.begin() + to + 1;
+        for (auto it = first; it != last; ++it)
+            d_->freeRecord(*it);
+        d_->natural.erase(first, last);
+        d_->treeDirty = true;
+        const int removed = to - from + 1;
+        if (oldPos >= 0 && oldPos < oldCount && (oldPos < from || oldPos > to))
+            AdjustCursor(oldPos > to ? oldPos - removed : oldPos);
+        else
+            AdjustCursor(std::min(std::max(oldPos, 0), oldCount - removed - 1));
+        return;
+    }
     KeepCursor([&] {
         std::vector<MemRecord*> doomed;
-        for (int p = std::max(from, 0); p <= to && p < d_->count(); ++p)
+        for (int p = from; p <= to; ++p)
             doomed.push_back(d_->at(p));
         for (MemRecord* r : doomed) {
-            if (r->inView)
-                d_->view.erase(r);
-            d_->natural.erase(r->seq);
+            d_->removeFromView(r);
+            d_->unlinkNatural(r);
         }
-        d_->treeDirty = true;
         for (MemRecord* r : doomed)
-            d_->byId.erase(r->id);
+            d_->freeRecord(r);
     });
 }
 
@@ -729,8 +888,8 @@ void TMemTable::SetTreeNodeExpanded(bool expanded, bool recursive)
         r->expanded = expanded;
         if (recursive && d_->treeKeyColumn >= 0 && d_->treeParentColumn >= 0) {
             std::unordered_map<QString, std::vector<MemRecord*>> children;
-            for (MemRecord* c : d_->view)
-                children[keyText(c->values[d_->treeParentColumn])].push_back(c);
+            d_->eachInView(
+                [&](MemRecord* c) { children[keyText(c->values[d_->treeParentColumn])].push_back(c); });
             std::vector<MemRecord*> todo{r};
             std::unordered_set<MemRecord*> seen;
             while (!todo.empty()) {
@@ -757,8 +916,7 @@ void TMemTable::TreeExpandParents()
     if (!r || d_->treeKeyColumn < 0 || d_->treeParentColumn < 0)
         return;
     std::unordered_map<QString, MemRecord*> byKey;
-    for (MemRecord* c : d_->view)
-        byKey.emplace(keyText(c->values[d_->treeKeyColumn]), c);
+    d_->eachInView([&](MemRecord* c) { byKey.emplace(keyText(c->values[d_->treeKeyColumn]), c); });
     KeepCursor([&] {
         std::unordered_set<MemRecord*> seen{r};
         for (auto it = byKey.find(keyText(r->values[d_->treeParentColumn])); it != byKey.end();

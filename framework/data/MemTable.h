@@ -6,7 +6,8 @@
 // places the new record before the current one). IndexFieldNames ("NAME;DATUM:D;ORT:C", a ":" suffix with D
 // for descending and C for case-insensitive) or SortOn order them by those fields; equal keys keep their
 // insertion order and empty values come first (last when descending). Keeping the order costs O(log n) per
-// inserted, changed or deleted record; positions and bookmarks are found in O(log n).
+// inserted, changed or deleted record; positions and bookmarks are found in O(log n). Without an index and with
+// every record shown, records appended or removed at either end cost O(1).
 //
 // Filters (Filter, OnFilterRecord), the master range (MasterSource, MasterFields against DetailFields or the
 // index fields) and tree mode (rows shown below their parent row, collapsed rows hiding their descendants)
@@ -99,6 +100,9 @@ protected:
     // Adds a record with the data-field values (converted to the field types) at the end of the natural order
     // or in front of it; answers its view position (-1 when the filter or master range hides it).
     int AddRecordRaw(const std::vector<QVariant>& values, bool atStart = false);
+    // The same, taking the values over: `values` comes back as a vector of unspecified values to fill and pass
+    // again, so that a reader adding row after row allocates no value vectors.
+    int TakeRecordRaw(std::vector<QVariant>& values, bool atStart = false);
     // Removes the records at view positions [from, to].
     void DeleteRecordsRaw(int from, int to);
     // Removes every record.
@@ -115,7 +119,7 @@ private:
     void ResolveIndex();
     void ResolveDetailFields();
     bool Accepts(void* record);
-    void KeepCursor(const std::function<void()>& change);
+    template <class F> void KeepCursor(F&& change);
 };
 
 using TkbmCustomMemTable = TMemTable;

@@ -440,6 +440,10 @@ QVariant TsGridModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation == Qt::Vertical) {
         if (role == Qt::DisplayRole)
             return section == CurrentRow() ? QStringLiteral("▶") : QString();
+        // The record indicator's width is fixed and its rows are the grid's rows: nothing to measure. Without a
+        // size of its own the header would measure every row's section by font and text whenever rows come or go.
+        if (role == Qt::SizeHintRole)
+            return QSize(0, 0);
         return {};
     }
     if (section < 0 || section >= int(shown_.size()))

@@ -28,6 +28,20 @@ private:
     bool old_;
 };
 
+// Shows the window's rows from `top` on, drawing the viewport anew instead of shifting its old picture first: after
+// a move of the window its rows are repainted anyway.
+void showRowsFrom(TsGrid& grid, int top)
+{
+    QScrollBar* bar = grid.verticalScrollBar();
+    if (bar->value() == top)
+        return;
+    QWidget* view = grid.viewport();
+    view->setUpdatesEnabled(false);
+    bar->setValue(top);
+    view->setUpdatesEnabled(true);
+    view->update();
+}
+
 } // namespace
 
 bool TsGrid::Windowed() const
@@ -119,7 +133,7 @@ void TsGrid::placeWindow(int line, bool fetch)
                 const int col = std::clamp(SelectedIndex(), 0, model_->columnCount() - 1);
                 setCurrentIndex(model_->index(row, col));
             }
-            verticalScrollBar()->setValue(top);
+            showRowsFrom(*this, top);
             line_ = row - verticalScrollBar()->value();
         } else {
             verticalScrollBar()->setValue(0);

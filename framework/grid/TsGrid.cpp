@@ -74,6 +74,10 @@ TsGrid::TsGrid(QWidget* parent)
     addScrollBarWidget(windowBar_, Qt::AlignTop);
     windowBar_->installEventFilter(this);
     setModel(model_);
+    // A header's size follows its own data only, yet a header measures its sections again after every change of
+    // the cells, and the grid announces the rows it re-reads as changed cells at every move of a paged window.
+    for (QHeaderView* h : {horizontalHeader(), verticalHeader()})
+        disconnect(model_, &QAbstractItemModel::dataChanged, h, nullptr);
     setItemDelegate(new TsGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

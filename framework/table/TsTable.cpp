@@ -49,6 +49,8 @@ namespace {
 
 const QString kBoundary = QStringLiteral("P$O$");
 const QString kLocate = QStringLiteral("L$O$");
+// The rows a window may hold above its size before it is trimmed back to it.
+constexpr int kTrimSlack = 5;
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
@@ -453,12 +455,14 @@ bool TsCustomTable::FetchWindow(Query& q, bool forward, bool reverse, bool useBo
 
 void TsCustomTable::AddRow(Query& q, bool atStart)
 {
-    std::vector<QVariant> values(size_t(FieldDefs().Count()));
+    // The buffer comes back from the record store with the values of a removed row: every field is set again.
+    rowBuffer_.resize(size_t(FieldDefs().Count()));
+    std::fill(rowBuffer_.begin(), rowBuffer_.end(), QVariant());
     const int n = q.st->ColumnCount();
     for (int c = 0; c < n && c < int(colToField_.size()); ++c)
         if (colToField_[c] >= 0)
-            values[size_t(colToField_[c])] = q.st->Value(c);
-    AddRecordRaw(values, atStart);
+            rowBuffer_[size_t(colToField_[c])] = q.st->Value(c);
+    TakeRecordRaw(rowBuffer_, atStart);
     if (OnCalcRecord)
         OnCalcRecord(*this);
 }
@@ -495,7 +499,8 @@ void TsCustomTable::TrimWindow(bool forward)
     if (bufferchunks_ < twice)
         bufferchunks_ = twice;
     const int loaded = RecordCount();
-    if (loaded <= bufferchunks_)
+    // Rows go in blocks of a few: a window scrolled row by row is trimmed at every few rows, not at every row.
+    if (loaded <= bufferchunks_ + std::min(kTrimSlack, bufferchunks_ / 4))
         return;
     if (forward) {
         const int excess = loaded - bufferchunks_;

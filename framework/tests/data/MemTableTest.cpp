@@ -39,6 +39,38 @@ TEST(MemTableOrder, ManyInsertsAtOnePlaceKeepTheirOrder)
     EXPECT_EQ(ids(*t), expected);
 }
 
+// Records hidden by a filter and shown again, inserted and deleted in between: the rows keep their natural order,
+// the cursor its record and a bookmark its row.
+TEST(MemTableOrder, HidingAndShowingRecordsKeepsOrderCursorAndBookmarks)
+{
+    auto t = makeTable({{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}});
+    t->MoveBy(3);
+    const TBookmark four = t->Bookmark();
+    t->SetFilter("ID <> 2");
+    t->SetFiltered(true);
+    EXPECT_EQ(ids(*t), QList<int>({1, 3, 4, 5}));
+    t->GotoBookmark(four);
+    EXPECT_EQ(t->RecNo(), 3);
+    t->Insert(); // before 4
+    t->FieldByName("ID").SetAsInteger(6);
+    t->Post();
+    t->Edit(); // the new record hides itself
+    t->FieldByName("ID").SetAsInteger(2);
+    t->Post();
+    t->First();
+    t->Delete(); // 1
+    EXPECT_EQ(ids(*t), QList<int>({3, 4, 5}));
+    t->SetFiltered(false);
+    EXPECT_EQ(ids(*t), QList<int>({2, 3, 2, 4, 5}));
+    t->GotoBookmark(four);
+    EXPECT_EQ(t->RecNo(), 4);
+    t->Append();
+    t->FieldByName("ID").SetAsInteger(7);
+    t->Post();
+    EXPECT_EQ(ids(*t), QList<int>({2, 3, 2, 4, 5, 7}));
+    EXPECT_EQ(t->TotalRecordCount(), 6);
+}
+
 struct IndexCase {
     const char* index;
     QList<int> expectedIds;

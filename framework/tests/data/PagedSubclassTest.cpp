@@ -94,6 +94,31 @@ TEST(PagedSubclass, ScrollsThroughAllRowsHoldingOneWindow)
     EXPECT_EQ(t.FieldByName("ID").AsInteger(), 1);
 }
 
+// The window's rows come and go by the thousand: a bookmark of a row trimmed away stays invalid, whatever row
+// took its place in memory since.
+TEST(PagedSubclass, BookmarkOfATrimmedRowStaysInvalid)
+{
+    WindowedTable t;
+    t.Open();
+    const TBookmark first = t.Bookmark();
+    t.MoveBy(5);
+    const TBookmark sixth = t.Bookmark();
+    for (int round = 0; round < 3; ++round) {
+        t.Last();
+        t.First();
+    }
+    EXPECT_FALSE(t.BookmarkValid(first));
+    EXPECT_FALSE(t.BookmarkValid(sixth));
+    t.MoveBy(5);
+    EXPECT_TRUE(t.BookmarkValid(t.Bookmark()));
+    EXPECT_FALSE(t.Bookmark() == sixth);
+    t.MoveBy(50);
+    const TBookmark mark = t.Bookmark();
+    t.MoveBy(WindowedTable::kWindow);
+    EXPECT_FALSE(t.BookmarkValid(mark));
+    EXPECT_EQ(t.FieldByName("ID").AsInteger(), 56 + WindowedTable::kWindow);
+}
+
 TEST(PagedSubclass, GridSeesAChangeInsteadOfAScrollWhenTheWindowMoved)
 {
     WindowedTable t;
