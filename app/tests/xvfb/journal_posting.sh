@@ -40,10 +40,11 @@ export DISPLAY=:$(head -1 "$work/display")
 "$bin/vamo" Bedname=ADMIN "Passwort=$password" >"$work/vamo.log" 2>&1 &
 vamo_pid=$!
 
-# Gives keyboard focus to the newest window whose name matches, waiting for it up to a minute.
+# Gives keyboard focus to the newest window whose name matches, waiting for it up to three minutes (the first
+# logon creates the demo client, slow on a machine busy with other tests).
 focus() {
   local w
-  w=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | tail -1) || fail "no window \"$1\""
+  w=$(timeout 180 xdotool search --sync --onlyvisible --name "$1" | tail -1) || fail "no window \"$1\""
   xdotool windowfocus --sync "$w"
 }
 
