@@ -14,16 +14,9 @@ endif()
 
 if(NOT EXISTS "${VAMO_SUITE_LIST}" OR "${VAMO_SUITE_PROGRAM}" IS_NEWER_THAN "${VAMO_SUITE_LIST}"
    OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${VAMO_SUITE_LIST}")
-  # CTest runs this without a cmake program to call: the listing's environment is set in this process.
-  set(ENV{QT_QPA_PLATFORM} offscreen)
-  foreach(assignment IN LISTS VAMO_SUITE_ENV)
-    string(FIND "${assignment}" "=" eq)
-    string(SUBSTRING "${assignment}" 0 ${eq} variable)
-    math(EXPR eq "${eq} + 1")
-    string(SUBSTRING "${assignment}" ${eq} -1 value)
-    set(ENV{${variable}} "${value}")
-  endforeach()
-  execute_process(COMMAND "${VAMO_SUITE_PROGRAM}" --gtest_list_tests
+  # The listing's environment goes to the program alone (through env): CTest's own environment is inherited by
+  # every test it starts afterwards.
+  execute_process(COMMAND env QT_QPA_PLATFORM=offscreen ${VAMO_SUITE_ENV} "${VAMO_SUITE_PROGRAM}" --gtest_list_tests
                   WORKING_DIRECTORY "${VAMO_SUITE_DIR}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc TIMEOUT 60)
   if(NOT rc EQUAL 0)

@@ -36,6 +36,8 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$work/display")
+# The program as a user meets it: on the X server, whatever platform the caller's environment names.
+export QT_QPA_PLATFORM=xcb
 
 "$bin/vamo" Bedname=ADMIN "Passwort=$password" >"$work/vamo.log" 2>&1 &
 vamo_pid=$!
