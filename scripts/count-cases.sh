@@ -10,7 +10,7 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 0
 fi
 # The first <testsuites ...> element of each file carries the totals of its process.
-awk '
+awk -v suites="${#files[@]}" '
   /<testsuites / && !done[FILENAME]++ {
     for (i = 1; i <= NF; i++) {
       if (split($i, kv, "=") == 2) { gsub(/"/, "", kv[2]); t[kv[1]] += kv[2] }
@@ -19,7 +19,6 @@ awk '
   /<testcase / && /result="skipped"/ { skipped++ }
   END {
     printf "test cases: %d run, %d failed, %d skipped, %d disabled (%d suites)\n",
-      t["tests"] - t["disabled"], t["failures"] + t["errors"], skipped, t["disabled"], FNR ? suites : 0
+      t["tests"] - t["disabled"], t["failures"] + t["errors"], skipped, t["disabled"], suites
   }
-  FNR == 1 { suites++ }
 ' "${files[@]}"

@@ -126,12 +126,7 @@ QString ExtractForm::cellName(const std::optional<NameStatement>& lookup)
 
 bool ExtractForm::LoadExtract()
 {
-    struct ControlsOff {
-        TMemTable& t;
-        ~ControlsOff() { t.EnableControls(); }
-    };
-    TA_1->DisableControls();
-    ControlsOff enable{*TA_1};
+    ControlsOff controlsOff(*TA_1);
     const int von = periodOfEdit(ED_VonPer->Text());
     const int bis = periodOfEdit(ED_BisPer->Text());
     TX_1bez->setText(ED_KTNR->Text().trimmed().isEmpty() ? QString() : headName(ED_KTNR->Text().trimmed()));
