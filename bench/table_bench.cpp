@@ -103,7 +103,7 @@ Rate tableScroll(TsDatabase& db, int rows)
     return r;
 }
 
-// Reads the same rows with a plain cursor of the access layer (a row's values as the table takes them).
+// Reads the same rows with a plain cursor of the access layer (every value of a row, as the access layer gives it).
 Rate plainCursor(TsDatabase& db, int rows)
 {
     QElapsedTimer timer;

@@ -132,12 +132,15 @@ struct TMemTable::Impl {
         return r;
     }
 
-    // Frees the slot of a record already taken out of the natural order and the view.
-    void freeRecord(MemRecord* r)
+    // Frees the slot of a record already taken out of the natural order and the view. Kept values go out with
+    // the slot's next record (TakeRecordRaw hands them back to be overwritten), so that a window scrolled row by
+    // row reuses its values' buffers.
+    void freeRecord(MemRecord* r, bool keepValues = false)
     {
         r->live = r->inView = false;
-        for (QVariant& v : r->values)
-            v = QVariant();
+        if (!keepValues)
+            for (QVariant& v : r->values)
+                v = QVariant();
         freeSlots.push_back(quint32(r->id & kSlotMask));
         --live;
     }
@@ -648,7 +651,7 @@ void TMemTable::DeleteRecordsRaw(int from, int to)
         const auto first = d_->natural.begin() + from;
         const auto last = d_->natural.begin() + to + 1;
         for (auto it = first; it != last; ++it)
-            d_->freeRecord(*it);
+            d_->freeRecord(*it, true);
         d_->natural.erase(first, last);
         d_->treeDirty = true;
         const int removed = to - from + 1;
@@ -667,7 +670,7 @@ void TMemTable::DeleteRecordsRaw(int from, int to)
             d_->unlinkNatural(r);
         }
         for (MemRecord* r : doomed)
-            d_->freeRecord(r);
+            d_->freeRecord(r, true);
     });
 }
 

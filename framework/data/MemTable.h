@@ -103,7 +103,8 @@ protected:
     // The same, taking the values over: `values` comes back as a vector of unspecified values to fill and pass
     // again, so that a reader adding row after row allocates no value vectors.
     int TakeRecordRaw(std::vector<QVariant>& values, bool atStart = false);
-    // Removes the records at view positions [from, to].
+    // Removes the records at view positions [from, to]. Their values stay with the freed slots until
+    // TakeRecordRaw hands them back.
     void DeleteRecordsRaw(int from, int to);
     // Removes every record.
     void ClearRecordsRaw();

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -145,6 +146,13 @@ struct TsDatabase::Prepared {
     std::vector<Field> in, out;
     std::vector<unsigned char> inBuf, outBuf;
     std::vector<QVariant> values;
+    // The timestamps ReadValue converted last, by their engine value: a local date-time costs a time-zone
+    // conversion, and the rows of a table repeat their days.
+    struct ConvertedTimestamp {
+        quint64 raw = ~quint64(0);
+        QDateTime value;
+    };
+    std::unique_ptr<std::array<ConvertedTimestamp, 512>> timestamps;
     bool hasRow = false;
     bool inUse = false;
 
@@ -698,6 +706,58 @@ QString decodeText(const Field& f, const char* p, qsizetype len)
     return vamo::codec::fromWin1252(QByteArrayView(p, len));
 }
 
+// The characters of the windows-1252 bytes, taken once from the codec.
+const std::array<char16_t, 256>& win1252Chars()
+{
+    static const std::array<char16_t, 256> chars = [] {
+        std::array<char16_t, 256> a{};
+        for (int b = 0; b < 256; ++b)
+            a[size_t(b)] = vamo::codec::win1252Char(static_cast<unsigned char>(b)).unicode();
+        return a;
+    }();
+    return chars;
+}
+
+// Decodes into a string that keeps its buffer when it is its own and large enough.
+void decodeTextInto(QString& into, const char* p, qsizetype len)
+{
+    const std::array<char16_t, 256>& chars = win1252Chars();
+    into.resize(len);
+    QChar* out = into.data();
+    for (qsizetype i = 0; i < len; ++i)
+        out[i] = QChar(chars[static_cast<unsigned char>(p[i])]);
+}
+
+// The text of a CHAR or VARCHAR column: its bytes, CHAR without the trailing blanks.
+QByteArrayView columnText(const Field& f, const unsigned char* data)
+{
+    const char* s = reinterpret_cast<const char*>(data);
+    if (f.type == SQL_VARYING)
+        return QByteArrayView(s + 2, qsizetype(*reinterpret_cast<const ISC_USHORT*>(data)));
+    qsizetype len = qsizetype(f.length);
+    if (f.charset != charsetOctets)
+        while (len > 0 && s[len - 1] == ' ')
+            --len;
+    return QByteArrayView(s, len);
+}
+
+// The engine counts days from 17 November 1858 and the time of day in units of 1/10,000 s.
+constexpr qint64 julianDayOfDayZero = 2400001;
+
+QDate dateOf(ISC_DATE days) { return QDate::fromJulianDay(julianDayOfDayZero + days); }
+QTime timeOf(ISC_TIME units) { return QTime::fromMSecsSinceStartOfDay(int(units / 10)); }
+QDateTime timestampOf(const ISC_TIMESTAMP& ts) { return QDateTime(dateOf(ts.timestamp_date), timeOf(ts.timestamp_time)); }
+
+// Stores a value into a variant that already holds one of its type without building a new variant.
+template <class T>
+void put(QVariant& into, T value)
+{
+    if (into.metaType() == QMetaType::fromType<T>())
+        *static_cast<T*>(into.data()) = std::move(value);
+    else
+        into = QVariant::fromValue(std::move(value));
+}
+
 } // namespace
 
 void TsStatement::Execute(TsTransaction& tr)
@@ -823,39 +883,19 @@ QVariant TsStatement::Value(int column) const
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
         return *reinterpret_cast<const double*>(data);
-    case SQL_TEXT: {
-        const char* s = reinterpret_cast<const char*>(data);
-        if (f.charset == charsetOctets)
-            return QByteArray(s, qsizetype(f.length));
-        qsizetype len = qsizetype(f.length);
-        while (len > 0 && s[len - 1] == ' ')
-            --len;
-        return decodeText(f, s, len);
-    }
+    case SQL_TEXT:
     case SQL_VARYING: {
-        const qsizetype len = *reinterpret_cast<const ISC_USHORT*>(data);
-        const char* s = reinterpret_cast<const char*>(data + 2);
+        const QByteArrayView text = columnText(f, data);
         if (f.charset == charsetOctets)
-            return QByteArray(s, len);
-        return decodeText(f, s, len);
+            return text.toByteArray();
+        return decodeText(f, text.data(), text.size());
     }
-    case SQL_TIMESTAMP: {
-        const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(data);
-        unsigned y, m, d, h, mi, s, frac;
-        vamo::db::fb::util()->decodeDate(ts->timestamp_date, &y, &m, &d);
-        vamo::db::fb::util()->decodeTime(ts->timestamp_time, &h, &mi, &s, &frac);
-        return QDateTime(QDate(int(y), int(m), int(d)), QTime(int(h), int(mi), int(s), int(frac / 10)));
-    }
-    case SQL_TYPE_DATE: {
-        unsigned y, m, d;
-        vamo::db::fb::util()->decodeDate(*reinterpret_cast<const ISC_DATE*>(data), &y, &m, &d);
-        return QDate(int(y), int(m), int(d));
-    }
-    case SQL_TYPE_TIME: {
-        unsigned h, mi, s, frac;
-        vamo::db::fb::util()->decodeTime(*reinterpret_cast<const ISC_TIME*>(data), &h, &mi, &s, &frac);
-        return QTime(int(h), int(mi), int(s), int(frac / 10));
-    }
+    case SQL_TIMESTAMP:
+        return timestampOf(*reinterpret_cast<const ISC_TIMESTAMP*>(data));
+    case SQL_TYPE_DATE:
+        return dateOf(*reinterpret_cast<const ISC_DATE*>(data));
+    case SQL_TYPE_TIME:
+        return timeOf(*reinterpret_cast<const ISC_TIME*>(data));
     case SQL_BOOLEAN:
         return *reinterpret_cast<const FB_BOOLEAN*>(data) != FB_FALSE;
     case SQL_BLOB: {
@@ -868,6 +908,51 @@ QVariant TsStatement::Value(int column) const
     default:
         throw EDatabaseError(QStringLiteral("Feldtyp %1 nicht unterstützt").arg(f.type));
     }
+}
+
+void TsStatement::ReadValue(int column, QVariant& into) const
+{
+    if (column >= 0 && size_t(column) < p_->out.size() && !IsNull(column)) {
+        const Field& f = p_->out[size_t(column)];
+        const unsigned char* data = p_->outBuf.data() + f.offset;
+        switch (f.type) {
+        case SQL_LONG:
+            if (f.scale == 0)
+                return put(into, int(*reinterpret_cast<const ISC_LONG*>(data)));
+            return put(into, double(*reinterpret_cast<const ISC_LONG*>(data)) / pow10(-f.scale));
+        case SQL_INT64:
+            if (f.scale == 0)
+                return put(into, qlonglong(*reinterpret_cast<const ISC_INT64*>(data)));
+            return put(into, double(*reinterpret_cast<const ISC_INT64*>(data)) / pow10(-f.scale));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return put(into, *reinterpret_cast<const double*>(data));
+        case SQL_TEXT:
+        case SQL_VARYING:
+            if (f.charset != charsetOctets && into.metaType() == QMetaType::fromType<QString>()) {
+                const QByteArrayView text = columnText(f, data);
+                decodeTextInto(*static_cast<QString*>(into.data()), text.data(), text.size());
+                return;
+            }
+            break;
+        case SQL_TIMESTAMP: {
+            const auto& ts = *reinterpret_cast<const ISC_TIMESTAMP*>(data);
+            if (!p_->timestamps)
+                p_->timestamps = std::make_unique<std::array<TsDatabase::Prepared::ConvertedTimestamp, 512>>();
+            // Consecutive days take consecutive entries.
+            auto& entry = (*p_->timestamps)[(ts.timestamp_date + ts.timestamp_time * 7u) % 512u];
+            const quint64 raw = (quint64(ts.timestamp_date) << 32) | ts.timestamp_time;
+            if (entry.raw != raw) {
+                entry.value = timestampOf(ts);
+                entry.raw = raw;
+            }
+            return put(into, entry.value);
+        }
+        default:
+            break;
+        }
+    }
+    into = Value(column);
 }
 
 QVariantList TsStatement::Row() const

@@ -165,6 +165,10 @@ public:
     bool IsNull(int column) const;
     QVariant Value(int column) const;
     QVariant Value(const QString& name) const;
+    // The same value as Value(column), stored into `into` reusing what it holds: a number or timestamp is
+    // written over one of its type, text is decoded into the string's own buffer. For readers that keep their
+    // row buffers from row to row.
+    void ReadValue(int column, QVariant& into) const;
     QVariantList Row() const;
 
 private:

@@ -101,19 +101,19 @@ void TsGrid::placeWindow(int line, bool fetch)
         return;
     {
         FlagScope sync(syncing_);
-        executeDelayedItemsLayout();
         const int page = VisibleRowCount();
         line = std::clamp(line, 0, page - 1);
         int row = model_->CurrentRow();
         if (row >= 0 && ds->CanFetchMore() && std::max(0, row - line) + page > model_->rowCount()) {
             if (fetch) {
                 model_->FetchRows(std::max(0, row - line) + page - model_->rowCount());
-                executeDelayedItemsLayout();
                 row = model_->CurrentRow();
             } else {
                 schedulePlacement();
             }
         }
+        // One layout for the rows the move and the reading changed (the model's rows are known without it).
+        executeDelayedItemsLayout();
         // A screen that grew shows the records above the window too (read by moving the cursor up and back).
         if (grown_ && fetch && row >= 0 && ds->State() == dsBrowse) {
             grown_ = false;

@@ -222,6 +222,7 @@ void TsCustomTable::PrepareSql()
         colToField_.push_back(FieldDefs().Count());
         FieldDefs().Add(st.ColumnName(c).toUpper(), type, size);
     }
+    columnFields_ = FieldDefs().Count();
 }
 
 void TsCustomTable::GetFieldNames(QStringList& names)
@@ -455,13 +456,15 @@ bool TsCustomTable::FetchWindow(Query& q, bool forward, bool reverse, bool useBo
 
 void TsCustomTable::AddRow(Query& q, bool atStart)
 {
-    // The buffer comes back from the record store with the values of a removed row: every field is set again.
+    // The buffer comes back from the record store with the values of a removed row: every field is set again,
+    // each column's value written over the old one (reusing its text buffer).
+    const int n = std::min(q.st->ColumnCount(), int(colToField_.size()));
     rowBuffer_.resize(size_t(FieldDefs().Count()));
-    std::fill(rowBuffer_.begin(), rowBuffer_.end(), QVariant());
-    const int n = q.st->ColumnCount();
-    for (int c = 0; c < n && c < int(colToField_.size()); ++c)
+    if (n < int(colToField_.size()) || columnFields_ < FieldDefs().Count())
+        std::fill(rowBuffer_.begin(), rowBuffer_.end(), QVariant());
+    for (int c = 0; c < n; ++c)
         if (colToField_[c] >= 0)
-            rowBuffer_[size_t(colToField_[c])] = q.st->Value(c);
+            q.st->ReadValue(c, rowBuffer_[size_t(colToField_[c])]);
     TakeRecordRaw(rowBuffer_, atStart);
     if (OnCalcRecord)
         OnCalcRecord(*this);

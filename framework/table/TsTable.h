@@ -248,6 +248,7 @@ private:
     QStringList openLocateFields_;
     QVariantList openLocateValues_;
     std::vector<int> colToField_;
+    int columnFields_ = 0; // the fields colToField_ fills
     std::vector<QVariant> rowBuffer_; // the values of the row being added, reused from row to row
     int bufferchunks_ = 20;
     QString filter_;

@@ -84,6 +84,66 @@ TEST_F(AccessLayer, ValuesRoundTripWithTheirTypes)
     EXPECT_FALSE(sel.Next());
 }
 
+TEST_F(AccessLayer, ReadValueGivesValuesOwnAndReusesTheBuffersItIsGiven)
+{
+    // Dates across the engine's range, a day twice at other times, a time in a change to summer time, and a row
+    // of NULLs between rows whose texts shrink and grow.
+    const QList<QDateTime> days = {
+        QDateTime(QDate(1858, 11, 17), QTime(0, 0)),        QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59)),  QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7, 250)),
+        QDateTime(QDate(2024, 2, 29), QTime(0, 0)),         QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7, 250)),
+        QDateTime(QDate(2024, 3, 31), QTime(2, 30)),        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+    };
+    {
+        TsTransaction tr(t.db());
+        TsStatement ins(t.db(), QStringLiteral("insert into werte (id, kurz, lang, betrag, gross, zahl, klein, datum) "
+                                               "values (:id, :kurz, :lang, :betrag, :gross, :zahl, :klein, :datum)"));
+        for (int i = 0; i < days.size(); ++i) {
+            ins.SetParam(QStringLiteral("id"), 2 * i);
+            ins.SetParam(QStringLiteral("kurz"), QString(1 + (i * 7) % 10, QChar(u'ä' + i)));
+            ins.SetParam(QStringLiteral("lang"), QStringLiteral("Zeile „%1“ ").arg(i).repeated(1 + (i * 5) % 9));
+            ins.SetParam(QStringLiteral("betrag"), i * 10.25);
+            ins.SetParam(QStringLiteral("gross"), -i * 1e9 - 0.01);
+            ins.SetParam(QStringLiteral("zahl"), i / 3.0);
+            ins.SetParam(QStringLiteral("klein"), i - 4);
+            ins.SetParam(QStringLiteral("datum"), days[i]);
+            ins.Execute(tr);
+        }
+        TsStatement nul(t.db(), QStringLiteral("insert into werte (id) values (:id)"));
+        nul.SetParam(QStringLiteral("id"), 5);
+        nul.Execute(tr);
+        tr.Commit();
+    }
+    TsTransaction tr(t.db(), TsTransactionOptions::readCommittedReadOnly());
+    TsStatement sel(t.db(), QStringLiteral("select id, kurz, lang, betrag, gross, zahl, klein, datum, code "
+                                           "from werte order by id"));
+    sel.Execute(tr);
+    const int dateColumn = sel.ColumnIndex(QStringLiteral("datum"));
+    QVariantList buffer(sel.ColumnCount());
+    QVariantList previous, previousOwn;
+    int rows = 0;
+    while (sel.Next()) {
+        QVariantList own;
+        for (int c = 0; c < sel.ColumnCount(); ++c) {
+            sel.ReadValue(c, buffer[c]);
+            own << sel.Value(c);
+            EXPECT_EQ(buffer[c].metaType(), own[c].metaType()) << rows << " " << c;
+            EXPECT_EQ(buffer[c], own[c]) << rows << " " << c;
+        }
+        const int id = own[0].toInt();
+        if (id % 2 == 0)
+            EXPECT_EQ(buffer[dateColumn].toDateTime(), days[id / 2]) << id;
+        else
+            EXPECT_FALSE(buffer[dateColumn].isValid());
+        // A copy of the last row keeps its values while the buffer is read over.
+        EXPECT_EQ(previous, previousOwn) << rows;
+        previous = buffer;
+        previousOwn = own;
+        ++rows;
+    }
+    EXPECT_EQ(rows, days.size() + 1);
+}
+
 TEST_F(AccessLayer, DoubleQuotesAreStringLiteralsAndNamedParamsRepeat)
 {
     const QVariantList row = t.db().SelectRow(

@@ -47,8 +47,12 @@ TEST_F(TableBehaviour, ScrollingTrimsTheWindowAndReadsBackward)
     grid.SetBufferCount(10);
     grid.SetDataSource(&src);
     t_.Open();
+    // A value taken from a row keeps it after the window dropped the row and read others into its buffers.
+    const QVariant first = t_.FieldByName("NAME1").Value();
     t_.MoveBy(30);
     EXPECT_EQ(t_.FieldByName("KSTNR").AsInteger(), 31);
+    EXPECT_EQ(t_.FieldByName("NAME1").AsString(), QStringLiteral("Stelle 031"));
+    EXPECT_EQ(first.toString(), QStringLiteral("Stelle 001"));
     EXPECT_GE(t_.RecordCount(), 20);
     EXPECT_LE(t_.RecordCount(), 26);
     t_.MoveBy(-30);

@@ -53,7 +53,15 @@ class TableWalk : public ::testing::TestWithParam<WalkCase> {
 protected:
     static constexpr int kRows = 240;
 
-    void SetUp() override { createTables(db_.db(), kRows); }
+    void SetUp() override
+    {
+        createTables(db_.db(), kRows);
+        TsTransaction tr(db_.db());
+        TsStatement st(db_.db(), QStringLiteral("select ID, K1, K2, K3, D, V from %1").arg(GetParam().table));
+        st.Execute(tr);
+        while (st.Next())
+            rows_.insert(st.Value(0).toInt(), st.Row());
+    }
 
     // The IDs in window order of the plain select.
     QList<int> oracle(const QString& order, int sa, bool filtered)
@@ -72,6 +80,7 @@ protected:
     }
 
     TempDatabase db_;
+    QHash<int, QVariantList> rows_; // each row's values by its ID
 };
 
 TEST_P(TableWalk, WindowMatchesThePlainSelect)
@@ -118,6 +127,13 @@ TEST_P(TableWalk, WindowMatchesThePlainSelect)
             const int o = idx - cur + p;
             ASSERT_TRUE(o >= 0 && o < ids.size()) << "window row " << p << " outside the select";
             ASSERT_EQ(t.FieldByName("ID").AsInteger(), ids[o]) << "window row " << p;
+            // Every value of the row, also where the window reused the buffers of rows it dropped.
+            const QVariantList& values = rows_[ids[o]];
+            for (int f = 1; f < values.size(); ++f) {
+                const QVariant v = t.Fields(f)->Value();
+                ASSERT_TRUE(v.isNull() ? values[f].isNull() : v == values[f])
+                    << "window row " << p << " field " << f << ": " << v.toString().toStdString();
+            }
         }
     };
     check("open");
