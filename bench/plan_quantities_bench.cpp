@@ -5,7 +5,8 @@
 //   scrolling on a client of 2,000 lines over two accounts (the same density per account); target: at most twice
 //   the time per account;
 // - the tree load of "Mengen - Bearbeitung" against a raw grouped select of the same sums (per activity type,
-//   sender and receiver over the fiscal year) on the large client in the same run; target: at most twice.
+//   sender and receiver over the fiscal year) on the large client in the same run, in rounds of one load right
+//   after the other; target: the median of the rounds' ratios at most twice.
 //   plan_quantities_bench [lines]
 #include "bench/BenchSupport.h"
 #include "bench/FormBench.h"
@@ -167,14 +168,23 @@ double scrollPerAccount(vamo::test::ClientDb& client)
     return perAccount;
 }
 
-// The median seconds of the tree load and of the raw grouped select of the same sums, three runs each.
-std::pair<double, double> treeAndRaw(vamo::test::ClientDb& client)
+// The tree load and the raw grouped select in rounds, one right after the other, so that the readings compared ran
+// under the same load of the machine; each round's figures are printed. Gives the medians of the rounds' seconds of
+// each and of their ratios.
+struct TreeAndRaw {
+    double tree;
+    double raw;
+    double ratio;
+};
+
+TreeAndRaw treeAndRaw(vamo::test::ClientDb& client)
 {
+    constexpr int kRounds = 5;
     vamo::bench::FormClient session(client);
     auto form = openForm<vamo::postings::mengen::TFMengenBearbeitung>("TFMengenBearbeitung");
-    std::vector<double> tree, raw;
+    std::vector<double> tree, raw, ratios;
     int treeRows = 0, rawRows = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int round = 1; round <= kRounds; ++round) {
         QElapsedTimer t;
         t.start();
         form->LoadTree();
@@ -193,12 +203,13 @@ std::pair<double, double> treeAndRaw(vamo::test::ClientDb& client)
             ++rawRows;
         tr.Commit();
         raw.push_back(seconds(t));
+        ratios.push_back(tree.back() / raw.back());
+        std::printf("round %d: tree %.2f ms, grouped select %.2f ms, ratio %.2f\n", round, tree.back() * 1000,
+                    raw.back() * 1000, ratios.back());
     }
     std::printf("tree rows %d, grouped rows %d\n", treeRows, rawRows);
     form->close();
-    std::sort(tree.begin(), tree.end());
-    std::sort(raw.begin(), raw.end());
-    return {tree[1], raw[1]};
+    return {vamo::bench::median(tree), vamo::bench::median(raw), vamo::bench::median(ratios)};
 }
 
 bool report(const char* what, double large, double small, const char* largeName, const char* smallName)
@@ -229,8 +240,12 @@ int main(int argc, char** argv)
         const double s = scrollPerAccount(small);
         const double l = scrollPerAccount(large);
         ok = report("plan per account (100 accounts scrolled)", l, s, "large", "small") && ok;
-        const auto [tree, raw] = treeAndRaw(large);
-        ok = report("quantity tree load", tree, raw, "tree", "grouped select") && ok;
+        const TreeAndRaw load = treeAndRaw(large);
+        const bool good = load.ratio <= 2.0;
+        std::printf("quantity tree load: tree %.2f ms, grouped select %.2f ms (medians), ratio %.2f (median of the "
+                    "rounds' ratios): %s\n",
+                    load.tree * 1000, load.raw * 1000, load.ratio, good ? "OK" : "MISSED (target <= 2)");
+        ok = good && ok;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 2;

@@ -1,24 +1,50 @@
 #include "masterdata/pattern/QueryLoad.h"
 
 #include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/table/TsTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vamo::masterdata {
 
 namespace {
 
 // The memory table's raw append (no events, no checks) is meant for its subclasses; a bulk load into any memory
-// table reaches it through this one.
+// table reaches it through this one. The record takes the values over; `values` comes back to be filled again.
 struct RawAppend : TMemTable {
-    static void add(TMemTable& table, const std::vector<QVariant>& values)
+    static void add(TMemTable& table, std::vector<QVariant>& values)
     {
-        (table.*&RawAppend::AddRecordRaw)(values, false);
+        (table.*&RawAppend::TakeRecordRaw)(values, false);
     }
 };
+
+// Whether a field's assignment keeps a value of the field's storage type as it is (a text within the field's
+// length, a whole number, a float the field does not round).
+bool keepsStoredValue(const TField& field)
+{
+    switch (field.DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat: return true;
+    default: return false;
+    }
+}
+
+// A statement value as the field stores it: one the field would keep is taken over, any other converted as the
+// field's assignment would.
+QVariant fieldValue(const TField& field, bool keeps, QMetaType type, QVariant&& value)
+{
+    if (keeps && value.metaType() == type && !value.isNull()
+        && (type.id() != QMetaType::QString || field.Size() <= 0 || value.toString().size() <= field.Size()))
+        return std::move(value);
+    return field.Convert(value);
+}
 
 // The memory table's columns: the query's described fields (the first of a name given twice: a select over a join
 // may name a column twice, "a.*, b.*") and the extra text columns. Gives for each data field the statement column it
@@ -85,16 +111,23 @@ void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std:
         const std::vector<int> from = defineColumns(q, st, target, extraTextFields);
         // The record values by data-field position, each converted as a field's assignment would.
         std::vector<TField*> fields;
+        std::vector<QMetaType> types;
+        std::vector<bool> keeps;
         size_t width = 0;
         for (size_t i = 0; i < from.size(); ++i) {
             fields.push_back(target.Fields(int(i)));
+            types.push_back(data::storageType(fields.back()->DataType()));
+            keeps.push_back(keepsStoredValue(*fields.back()));
             width = std::max(width, size_t(fields.back()->FieldNo()));
         }
-        std::vector<QVariant> row(width);
+        std::vector<QVariant> row;
         st.Execute(tr);
         while (st.Next()) {
+            row.clear(); // the values the last record left
+            row.resize(width);
             for (size_t i = 0; i < from.size(); ++i)
-                row[size_t(fields[i]->FieldNo() - 1)] = from[i] < 0 ? QVariant() : fields[i]->Convert(st.Value(from[i]));
+                row[size_t(fields[i]->FieldNo() - 1)] =
+                    from[i] < 0 ? QVariant() : fieldValue(*fields[i], keeps[i], types[i], st.Value(from[i]));
             RawAppend::add(target, row);
         }
         tr.Commit();
