@@ -13,11 +13,11 @@ constexpr int kMaxStatementText = 60000;
 constexpr int kMaxMessageBytes = 60000;
 constexpr int kMaxBlockRows = 200;
 
-QVariant boundValue(const QVariant& value)
+QVariant boundValue(const QVariant& value, bool emptyTextIsNull)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+    if (emptyTextIsNull && value.typeId() == QMetaType::QString && value.toString().isEmpty())
         return {};
     return value;
 }
@@ -30,8 +30,9 @@ struct TsBatchInsert::Column {
     int bytes = 8; // its size in the input message
 };
 
-TsBatchInsert::TsBatchInsert(TsTransaction& transaction, const QString& table, const QStringList& columns, Mode mode)
-    : tr_(transaction), db_(transaction.database()), table_(table.trimmed().toUpper())
+TsBatchInsert::TsBatchInsert(TsTransaction& transaction, const QString& table, const QStringList& columns, Mode mode,
+                             EmptyText emptyText)
+    : tr_(transaction), db_(transaction.database()), table_(table.trimmed().toUpper()), emptyText_(emptyText)
 {
     TsStatement st(db_,
                    QStringLiteral("select trim(rf.rdb$field_name), f.rdb$field_type, f.rdb$field_sub_type, "
@@ -87,18 +88,31 @@ TsBatchInsert::TsBatchInsert(TsTransaction& transaction, const QString& table, c
         names << c.name;
         marks << QStringLiteral("?");
     }
-    insertSql_ = QStringLiteral("insert into %1 (%2) values (%3)").arg(table_, names.join(QLatin1Char(',')),
-                                                                          marks.join(QLatin1Char(',')));
+    insertHead_ = QStringLiteral("insert into %1 (%2) values (").arg(table_, names.join(QLatin1Char(',')));
+    insertSql_ = insertHead_ + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     const bool typesKnown = std::all_of(columns_.begin(), columns_.end(), [](const Column& c) { return !c.type.isEmpty(); });
     const bool blocks = mode == Mode::Blocks || (mode == Mode::Auto && db_.IsRemote());
     if (blocks && typesKnown && !columns_.empty()) {
-        int bytes = 0, text = 0;
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            bytes += columns_[i].bytes + 4; // value, null indicator, alignment
-            text += int(columns_[i].type.size()) + 30; // its declaration and its place in the insert
+        // As many rows as the statement text and the input message take, the text counted as it will be sent.
+        int bytes = 0;
+        for (const auto& c : columns_)
+            bytes += c.bytes + 4; // value, null indicator, alignment
+        QString declarations, body;
+        const qsizetype fixed = blockText({}, {}).size();
+        int rows = 0;
+        while (rows < kMaxBlockRows && (rows + 1) * bytes <= kMaxMessageBytes) {
+            const qsizetype declared = declarations.size(), inserts = body.size();
+            appendRowSql(rows, declarations, body);
+            if (fixed + declarations.size() + body.size() > kMaxStatementText) {
+                declarations.truncate(declared);
+                body.truncate(inserts);
+                break;
+            }
+            ++rows;
         }
-        text += int(table_.size() + names.join(QLatin1Char(',')).size()) + 80;
-        blockRows_ = std::clamp(std::min(kMaxMessageBytes / bytes, kMaxStatementText / text), 1, kMaxBlockRows);
+        blockRows_ = std::max(rows, 1);
+        if (blockRows_ > 1)
+            fullBlockSql_ = blockText(declarations, body); // every block but a run's last one
     }
 }
 
@@ -109,7 +123,8 @@ void TsBatchInsert::Add(const QVariantList& values)
     QVariantList row;
     row.reserve(qsizetype(columns_.size()));
     for (size_t i = 0; i < columns_.size(); ++i)
-        row.append(boundValue(qsizetype(i) < values.size() ? values[qsizetype(i)] : QVariant()));
+        row.append(boundValue(qsizetype(i) < values.size() ? values[qsizetype(i)] : QVariant(),
+                              emptyText_ == EmptyText::Null));
     const qint64 number = added_++;
     if (blockRows_ <= 1) {
         insertSingle(number, row);
@@ -130,7 +145,9 @@ void TsBatchInsert::Flush()
 
 void TsBatchInsert::insertSingle(qint64 number, const QVariantList& values)
 {
-    TsStatement st(db_, insertSql_, false);
+    if (!single_)
+        single_ = std::make_unique<TsStatement>(db_, insertSql_, false);
+    TsStatement& st = *single_;
     for (qsizetype i = 0; i < values.size(); ++i)
         st.SetParam(int(i), values[i]);
     try {
@@ -142,50 +159,70 @@ void TsBatchInsert::insertSingle(qint64 number, const QVariantList& values)
     }
 }
 
+// Row `row` of a block: its parameters' declarations and its insert, guarded by its own handler that reports the
+// row's number when the insert fails.
+void TsBatchInsert::appendRowSql(int row, QString& declarations, QString& body) const
+{
+    int p = row * int(columns_.size());
+    QString refs;
+    for (const auto& c : columns_) {
+        if (p)
+            declarations += QLatin1Char(',');
+        declarations += QStringLiteral("p%1 %2=?").arg(p).arg(c.type);
+        if (!refs.isEmpty())
+            refs += QLatin1Char(',');
+        refs += QStringLiteral(":p%1").arg(p);
+        ++p;
+    }
+    body += QStringLiteral("begin %1%2); when any do begin n=%3; suspend; end end\n").arg(insertHead_, refs).arg(row);
+}
+
+QString TsBatchInsert::blockText(const QString& declarations, const QString& body)
+{
+    return QStringLiteral("execute block (%1) returns (n integer) as begin\n%2end").arg(declarations, body);
+}
+
 QString TsBatchInsert::blockSql(int rows) const
 {
+    if (rows == blockRows_ && !fullBlockSql_.isEmpty())
+        return fullBlockSql_;
     QString declarations, body;
-    QStringList names;
-    for (const auto& c : columns_)
-        names << c.name;
-    const QString head = QStringLiteral("insert into %1 (%2) values (").arg(table_, names.join(QLatin1Char(',')));
-    int p = 0;
-    for (int r = 0; r < rows; ++r) {
-        QStringList refs;
-        for (const auto& c : columns_) {
-            if (p)
-                declarations += QLatin1Char(',');
-            declarations += QStringLiteral("p%1 %2=?").arg(p).arg(c.type);
-            refs << QStringLiteral(":p%1").arg(p);
-            ++p;
-        }
-        body += QStringLiteral("begin %1%2); when any do begin n=%3; suspend; end end\n")
-                    .arg(head, refs.join(QLatin1Char(',')))
-                    .arg(r);
-    }
-    return QStringLiteral("execute block (%1) returns (n integer) as begin\n%2end").arg(declarations, body);
+    for (int r = 0; r < rows; ++r)
+        appendRowSql(r, declarations, body);
+    return blockText(declarations, body);
 }
 
 void TsBatchInsert::sendBlock()
 {
     std::vector<QVariantList> rows;
     rows.swap(pending_);
+    pending_.reserve(size_t(blockRows_));
     const qint64 first = firstPending_;
-    TsStatement st(db_, blockSql(int(rows.size())), false);
-    int p = 0;
-    for (const auto& row : rows)
-        for (const QVariant& v : row)
-            st.SetParam(p++, v);
+    const bool full = int(rows.size()) == blockRows_;
+    std::unique_ptr<TsStatement> partial; // a run's last block, shorter than the others
     std::vector<int> failed;
     try {
-        st.Execute(tr_);
-        while (st.Next())
-            failed.push_back(st.Value(0).toInt());
-        st.Close();
+        if (full && !block_)
+            block_ = std::make_unique<TsStatement>(db_, blockSql(blockRows_), false);
+        else if (!full)
+            partial = std::make_unique<TsStatement>(db_, blockSql(int(rows.size())), false);
+        TsStatement& st = full ? *block_ : *partial;
+        int p = 0;
+        for (const auto& row : rows)
+            for (const QVariant& v : row)
+                st.SetParam(p++, v);
+        try {
+            st.Execute(tr_);
+            while (st.Next())
+                failed.push_back(st.Value(0).toInt());
+            st.Close();
+        } catch (const EDatabaseError&) {
+            st.Close();
+            throw;
+        }
     } catch (const EDatabaseError&) {
         // A value the block's parameters cannot take (too long, no number) fails the whole block before any row
         // is inserted, and the engine undid it; its rows go one by one.
-        st.Close();
         for (size_t r = 0; r < rows.size(); ++r)
             insertSingle(first + qint64(r), rows[r]);
         return;

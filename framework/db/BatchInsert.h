@@ -1,8 +1,8 @@
 #pragma once
 // TsBatchInsert: inserts many rows into one table inside the caller's transaction, as fast as the connection
 // allows. The table and its columns are checked against the catalogue first (nothing from outside reaches the
-// statement text unchecked); values are always bound, every parameter on every row (a null value or an empty text
-// is NULL).
+// statement text unchecked); values are always bound, every parameter on every row (a null value is NULL, and so
+// is an empty text unless the caller keeps empty texts).
 //
 // An embedded connection runs one prepared insert per row. Over TCP the rows go in blocks of an EXECUTE BLOCK
 // (as many rows as the engine's limits on statement text and message size allow), each row's insert guarded by
@@ -15,6 +15,7 @@
 #include <vector>
 
 class TsDatabase;
+class TsStatement;
 class TsTransaction;
 
 namespace vamo::db {
@@ -22,10 +23,12 @@ namespace vamo::db {
 class TsBatchInsert {
 public:
     enum class Mode { Auto, SingleRows, Blocks };
+    // What an empty text becomes: NULL, or an empty text as a single insert would store it.
+    enum class EmptyText { Null, Kept };
 
     // Raises EDatabaseError for a table or column the database does not have.
     TsBatchInsert(TsTransaction& transaction, const QString& table, const QStringList& columns,
-                  Mode mode = Mode::Auto);
+                  Mode mode = Mode::Auto, EmptyText emptyText = EmptyText::Null);
     ~TsBatchInsert();
     TsBatchInsert(const TsBatchInsert&) = delete;
     TsBatchInsert& operator=(const TsBatchInsert&) = delete;
@@ -44,18 +47,26 @@ public:
     qint64 RowsInserted() const { return inserted_; }
     // Rows per EXECUTE BLOCK (1 when rows are inserted one by one).
     int BlockRows() const { return blockRows_; }
+    // Rows added and not sent yet: when none are, every row added so far has its outcome in Failures().
+    int PendingRows() const { return int(pending_.size()); }
 
 private:
     struct Column;
     void insertSingle(qint64 number, const QVariantList& values);
     void sendBlock();
+    void appendRowSql(int row, QString& declarations, QString& body) const;
     QString blockSql(int rows) const;
+    static QString blockText(const QString& declarations, const QString& body);
 
     TsTransaction& tr_;
     TsDatabase& db_;
     QString table_;
     std::vector<Column> columns_;
+    QString insertHead_; // "insert into T (columns) values ("
     QString insertSql_;
+    QString fullBlockSql_;
+    std::unique_ptr<TsStatement> single_, block_; // prepared once for the whole batch
+    EmptyText emptyText_;
     int blockRows_ = 1;
     std::vector<QVariantList> pending_;
     qint64 firstPending_ = 0;
