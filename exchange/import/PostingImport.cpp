@@ -19,6 +19,7 @@
 #include "shell/ktools/ValueTexts.h"
 
 #include <cmath>
+#include <deque>
 #include <optional>
 
 namespace vamo::exchange::import {
@@ -143,7 +144,7 @@ private:
     std::vector<int> insertPositions_; // of the columns of postingInsertColumns() in the insert
     // The other records' rows, sent in blocks; their outcomes wait in held_, in record order, until sent.
     std::optional<db::TsBatchInsert> batch_;
-    std::vector<HeldRecord> held_;
+    std::deque<HeldRecord> held_;
     size_t nextFailure_ = 0; // the first of the batch's failures not yet taken
     bool direct_ = false;
     bool kzMorva_ = false, kzKtrAbsch_ = false, kzKstAnl_ = false, kzKtrAnl_ = false, kzKoartAnl_ = false;
@@ -271,13 +272,12 @@ bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordPara
     return true;
 }
 
-// Takes a record's outcome; its line is written (and its amount summed up) in record order once no row of the batch
-// waits.
+// Takes a record's outcome; its line is written (and its amount summed up) in record order once the outcome of its
+// row and of every row before it is known.
 void PostingImport::hold(HeldRecord record)
 {
     held_.push_back(std::move(record));
-    if (!batch_ || batch_->PendingRows() == 0)
-        writeHeld();
+    writeHeld();
 }
 
 // Sends the rows still waiting and writes the outcomes held for them.
@@ -292,7 +292,9 @@ void PostingImport::writeHeld()
 {
     static const std::vector<db::TsBatchInsert::Failure> none;
     const auto& failures = batch_ ? batch_->Failures() : none;
-    for (HeldRecord& h : held_) {
+    const qint64 done = batch_ ? batch_->RowsDone() : 0;
+    for (; !held_.empty() && (held_.front().row < 0 || held_.front().row < done); held_.pop_front()) {
+        HeldRecord& h = held_.front();
         if (h.row >= 0 && nextFailure_ < failures.size() && failures[nextFailure_].row == h.row) {
             // The engine refused the row; it undid the row's insert alone.
             ++errors_;
@@ -309,7 +311,6 @@ void PostingImport::writeHeld()
                 run_.write(QStringLiteral("[OK] ") + h.detail);
         }
     }
-    held_.clear();
 }
 
 bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows)
@@ -557,9 +558,13 @@ bool PostingImport::execute(const QString& file)
     context_.now = env_.now;
     context_.fiscalStartMonth = env_.fiscalStartMonth;
     context_.isAccrualCostType = [this](const QString& k) { return checks_.IsAccrualCostType(k); };
-    if (!run_.checkFlag)
-        batch_.emplace(env_.tr, QStringLiteral("K_BUCH"), postingInsertColumns(), db::TsBatchInsert::Mode::Auto,
+    if (!run_.checkFlag) {
+        // Blocks on either connection, sent while the next records are read and checked; a row's values as the
+        // single insert of a split record's share binds them.
+        batch_.emplace(env_.tr, QStringLiteral("K_BUCH"), postingInsertColumns(), db::TsBatchInsert::Mode::Blocks,
                        db::TsBatchInsert::EmptyText::Kept);
+        batch_->SendInBackground(true);
+    }
     TDataSet& source = dm.TA_W1;
     sourceFields_ = sourceFields(source, rows);
     int recNo = 0;

@@ -3,6 +3,12 @@
 #include "framework/db/TsDatabase.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace vamo::db {
 
@@ -116,7 +122,79 @@ TsBatchInsert::TsBatchInsert(TsTransaction& transaction, const QString& table, c
     }
 }
 
-TsBatchInsert::~TsBatchInsert() = default;
+struct TsBatchInsert::BlockResult {
+    bool whole = false;      // the whole block failed (nothing of it stored)
+    std::vector<int> failed; // else the rows that failed
+    std::exception_ptr error; // anything but a database error
+};
+
+// The thread that sends full blocks in the background, one at a time; it lives as long as the batch.
+struct TsBatchInsert::Sending {
+    std::vector<QVariantList> rows; // of the block on its way
+    qint64 first = 0;
+    bool inFlight = false;
+
+    Sending() : thread_([this] { run(); }) {}
+    ~Sending()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void start(std::function<BlockResult()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = std::move(job);
+            result_.reset();
+        }
+        inFlight = true;
+        changed_.notify_all();
+    }
+    BlockResult wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return result_.has_value(); });
+        inFlight = false;
+        BlockResult result = std::move(*result_);
+        result_.reset();
+        return result;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || job_; });
+            if (!job_)
+                return;
+            const std::function<BlockResult()> job = std::move(job_);
+            job_ = nullptr;
+            lock.unlock();
+            BlockResult result = job();
+            lock.lock();
+            result_ = std::move(result);
+            changed_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<BlockResult()> job_;
+    std::optional<BlockResult> result_;
+    bool stop_ = false;
+    std::thread thread_; // last: started when everything above is ready
+};
+
+TsBatchInsert::~TsBatchInsert()
+{
+    // The block on its way must not outlive the statement and the transaction it uses.
+    if (sending_ && sending_->inFlight)
+        sending_->wait();
+}
 
 void TsBatchInsert::Add(const QVariantList& values)
 {
@@ -128,6 +206,7 @@ void TsBatchInsert::Add(const QVariantList& values)
     const qint64 number = added_++;
     if (blockRows_ <= 1) {
         insertSingle(number, row);
+        done_ = added_;
         return;
     }
     if (pending_.empty())
@@ -141,6 +220,7 @@ void TsBatchInsert::Flush()
 {
     if (!pending_.empty())
         sendBlock();
+    waitForSending();
 }
 
 void TsBatchInsert::insertSingle(qint64 number, const QVariantList& values)
@@ -192,21 +272,11 @@ QString TsBatchInsert::blockSql(int rows) const
     return blockText(declarations, body);
 }
 
-void TsBatchInsert::sendBlock()
+// Binds and runs a block; a database error fails it whole (the engine undid it).
+TsBatchInsert::BlockResult TsBatchInsert::runBlock(TsStatement& st, const std::vector<QVariantList>& rows)
 {
-    std::vector<QVariantList> rows;
-    rows.swap(pending_);
-    pending_.reserve(size_t(blockRows_));
-    const qint64 first = firstPending_;
-    const bool full = int(rows.size()) == blockRows_;
-    std::unique_ptr<TsStatement> partial; // a run's last block, shorter than the others
-    std::vector<int> failed;
+    BlockResult result;
     try {
-        if (full && !block_)
-            block_ = std::make_unique<TsStatement>(db_, blockSql(blockRows_), false);
-        else if (!full)
-            partial = std::make_unique<TsStatement>(db_, blockSql(int(rows.size())), false);
-        TsStatement& st = full ? *block_ : *partial;
         int p = 0;
         for (const auto& row : rows)
             for (const QVariant& v : row)
@@ -214,23 +284,78 @@ void TsBatchInsert::sendBlock()
         try {
             st.Execute(tr_);
             while (st.Next())
-                failed.push_back(st.Value(0).toInt());
+                result.failed.push_back(st.Value(0).toInt());
             st.Close();
         } catch (const EDatabaseError&) {
             st.Close();
             throw;
         }
     } catch (const EDatabaseError&) {
+        result.whole = true;
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    return result;
+}
+
+// Takes a sent block's outcome: the failed rows go again one by one, for the engine's message (a row that now
+// goes in counts as inserted).
+void TsBatchInsert::settle(qint64 first, const std::vector<QVariantList>& rows, const BlockResult& result)
+{
+    if (result.error)
+        std::rethrow_exception(result.error);
+    if (result.whole) {
         // A value the block's parameters cannot take (too long, no number) fails the whole block before any row
-        // is inserted, and the engine undid it; its rows go one by one.
+        // is inserted; its rows go one by one.
         for (size_t r = 0; r < rows.size(); ++r)
             insertSingle(first + qint64(r), rows[r]);
+    } else {
+        inserted_ += qint64(rows.size()) - qint64(result.failed.size());
+        for (int r : result.failed)
+            insertSingle(first + r, rows[size_t(r)]);
+    }
+    done_ = first + qint64(rows.size());
+}
+
+void TsBatchInsert::waitForSending()
+{
+    if (!sending_ || !sending_->inFlight)
+        return;
+    const BlockResult result = sending_->wait();
+    const std::vector<QVariantList> rows = std::move(sending_->rows);
+    settle(sending_->first, rows, result);
+}
+
+void TsBatchInsert::sendBlock()
+{
+    std::vector<QVariantList> rows;
+    rows.swap(pending_);
+    pending_.reserve(size_t(blockRows_));
+    const qint64 first = firstPending_;
+    // One block at a time: the one on its way first.
+    waitForSending();
+    const bool full = int(rows.size()) == blockRows_;
+    std::unique_ptr<TsStatement> partial; // a run's last block, shorter than the others
+    try {
+        if (full && !block_)
+            block_ = std::make_unique<TsStatement>(db_, blockSql(blockRows_), false);
+        else if (!full)
+            partial = std::make_unique<TsStatement>(db_, blockSql(int(rows.size())), false);
+    } catch (const EDatabaseError&) {
+        BlockResult whole;
+        whole.whole = true;
+        settle(first, rows, whole);
         return;
     }
-    inserted_ += qint64(rows.size()) - qint64(failed.size());
-    // The failed rows again one by one, for the engine's message (a row that now goes in counts as inserted).
-    for (int r : failed)
-        insertSingle(first + r, rows[size_t(r)]);
+    if (full && background_) {
+        if (!sending_)
+            sending_ = std::make_unique<Sending>();
+        sending_->rows = std::move(rows);
+        sending_->first = first;
+        sending_->start([this] { return runBlock(*block_, sending_->rows); });
+        return;
+    }
+    settle(first, rows, runBlock(full ? *block_ : *partial, rows));
 }
 
 } // namespace vamo::db

@@ -8,6 +8,9 @@
 // (as many rows as the engine's limits on statement text and message size allow), each row's insert guarded by
 // its own exception handler: a failing row leaves the block's other rows stored and is reported by its number;
 // it is then run alone to learn the engine's message. Failures never end the batch; the caller reads them.
+// A batch may send its full blocks in the background (on a thread of its own, the connection serialising the
+// calls): the caller goes on with its next rows while the engine stores a block, and learns a block's outcome
+// with a later call.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,8 +38,11 @@ public:
 
     // Adds a row, values in column order (missing ones are NULL); it may be sent at once or with later rows.
     void Add(const QVariantList& values);
-    // Sends the rows still waiting.
+    // Sends the rows still waiting and waits for every block sent.
     void Flush();
+    // Full blocks go in the background from now on (over TCP the caller's work and the engine's overlap, embedded
+    // they run on two cores). A row's outcome is known once RowsDone() has passed it.
+    void SendInBackground(bool on) { background_ = on; }
 
     struct Failure {
         qint64 row = 0; // 0-based number of the row in the order added
@@ -47,13 +53,18 @@ public:
     qint64 RowsInserted() const { return inserted_; }
     // Rows per EXECUTE BLOCK (1 when rows are inserted one by one).
     int BlockRows() const { return blockRows_; }
-    // Rows added and not sent yet: when none are, every row added so far has its outcome in Failures().
-    int PendingRows() const { return int(pending_.size()); }
+    // The rows whose outcome is known: every row numbered below this has its failure, if any, in Failures().
+    qint64 RowsDone() const { return done_; }
 
 private:
     struct Column;
     void insertSingle(qint64 number, const QVariantList& values);
+    struct BlockResult;
+    struct Sending;
     void sendBlock();
+    BlockResult runBlock(TsStatement& st, const std::vector<QVariantList>& rows);
+    void settle(qint64 first, const std::vector<QVariantList>& rows, const BlockResult& result);
+    void waitForSending();
     void appendRowSql(int row, QString& declarations, QString& body) const;
     QString blockSql(int rows) const;
     static QString blockText(const QString& declarations, const QString& body);
@@ -72,7 +83,10 @@ private:
     qint64 firstPending_ = 0;
     qint64 added_ = 0;
     qint64 inserted_ = 0;
+    qint64 done_ = 0;
     std::vector<Failure> failures_;
+    bool background_ = false;
+    std::unique_ptr<Sending> sending_; // the block on its way in the background
 };
 
 } // namespace vamo::db
