@@ -559,9 +559,9 @@ bool PostingImport::execute(const QString& file)
     context_.fiscalStartMonth = env_.fiscalStartMonth;
     context_.isAccrualCostType = [this](const QString& k) { return checks_.IsAccrualCostType(k); };
     if (!run_.checkFlag) {
-        // Blocks on either connection, sent while the next records are read and checked; a row's values as the
-        // single insert of a split record's share binds them.
-        batch_.emplace(env_.tr, QStringLiteral("K_BUCH"), postingInsertColumns(), db::TsBatchInsert::Mode::Blocks,
+        // Sent while the next records are read and checked (over TCP in blocks, embedded one by one, the faster
+        // there); a row's values as the single insert of a split record's share binds them.
+        batch_.emplace(env_.tr, QStringLiteral("K_BUCH"), postingInsertColumns(), db::TsBatchInsert::Mode::Auto,
                        db::TsBatchInsert::EmptyText::Kept);
         batch_->SendInBackground(true);
     }

@@ -87,6 +87,12 @@ TEST(BatchInsert, ServerBlocks)
     runCases(sdb.db(), TsBatchInsert::Mode::Auto);
 }
 
+TEST(BatchInsert, EmbeddedSingleRowsInTheBackground)
+{
+    vamo::test::TempDatabase t;
+    runCases(t.db(), TsBatchInsert::Mode::Auto, true);
+}
+
 TEST(BatchInsert, EmbeddedBlocksInTheBackground)
 {
     vamo::test::TempDatabase t;
@@ -103,7 +109,8 @@ TEST(BatchInsert, ServerBlocksInTheBackground)
 }
 
 // Kept empty texts are stored as empty texts, as a single insert stores them; a null value stays NULL. A row's
-// outcome is known once RowsDone() has passed it: in the background, a block's rows only with a later block.
+// outcome is known once RowsDone() has passed it: in the background, rows go in groups and their outcomes come
+// with a later group.
 TEST(BatchInsert, KeptEmptyTextsAndRowsDone)
 {
     vamo::test::TempDatabase t;
@@ -117,11 +124,11 @@ TEST(BatchInsert, KeptEmptyTextsAndRowsDone)
         batch.SendInBackground(true);
         batch.Add({1, QString()});
         batch.Add({2, QVariant()});
-        EXPECT_EQ(batch.RowsDone(), mode == TsBatchInsert::Mode::Blocks ? 0 : 2);
-        for (int i = 3; batch.RowsAdded() < 3 * qint64(batch.BlockRows()); ++i)
+        EXPECT_EQ(batch.RowsDone(), 0); // waiting for more rows
+        for (int i = 3; i <= 1000; ++i)
             batch.Add({i, QStringLiteral("x")});
-        if (mode == TsBatchInsert::Mode::Blocks)
-            EXPECT_EQ(batch.RowsDone(), 2 * batch.BlockRows()); // the third block is on its way
+        EXPECT_GT(batch.RowsDone(), 0);
+        EXPECT_LT(batch.RowsDone(), 1000); // the last ones still on their way or waiting
         batch.Flush();
         EXPECT_EQ(batch.RowsDone(), batch.RowsAdded());
         tr.Commit();

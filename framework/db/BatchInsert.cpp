@@ -18,6 +18,8 @@ namespace {
 constexpr int kMaxStatementText = 60000;
 constexpr int kMaxMessageBytes = 60000;
 constexpr int kMaxBlockRows = 200;
+// Rows handed to the background thread at a time when they go in one by one.
+constexpr int kBackgroundRows = 100;
 
 QVariant boundValue(const QVariant& value, bool emptyTextIsNull)
 {
@@ -125,6 +127,8 @@ TsBatchInsert::TsBatchInsert(TsTransaction& transaction, const QString& table, c
 struct TsBatchInsert::BlockResult {
     bool whole = false;      // the whole block failed (nothing of it stored)
     std::vector<int> failed; // else the rows that failed
+    bool oneByOne = false;   // the rows went one by one: the failed ones with their messages
+    std::vector<Failure> failures;
     std::exception_ptr error; // anything but a database error
 };
 
@@ -204,7 +208,7 @@ void TsBatchInsert::Add(const QVariantList& values)
         row.append(boundValue(qsizetype(i) < values.size() ? values[qsizetype(i)] : QVariant(),
                               emptyText_ == EmptyText::Null));
     const qint64 number = added_++;
-    if (blockRows_ <= 1) {
+    if (blockRows_ <= 1 && !background_) {
         insertSingle(number, row);
         done_ = added_;
         return;
@@ -212,8 +216,13 @@ void TsBatchInsert::Add(const QVariantList& values)
     if (pending_.empty())
         firstPending_ = number;
     pending_.push_back(std::move(row));
-    if (int(pending_.size()) >= blockRows_)
+    if (int(pending_.size()) >= rowsPerSend())
         sendBlock();
+}
+
+int TsBatchInsert::rowsPerSend() const
+{
+    return blockRows_ > 1 ? blockRows_ : kBackgroundRows;
 }
 
 void TsBatchInsert::Flush()
@@ -223,20 +232,44 @@ void TsBatchInsert::Flush()
     waitForSending();
 }
 
-void TsBatchInsert::insertSingle(qint64 number, const QVariantList& values)
+// Runs the prepared single insert of a row; the engine's message when it fails (the engine undid the failed
+// statement, the transaction goes on).
+std::optional<QString> TsBatchInsert::executeSingle(const QVariantList& values)
 {
-    if (!single_)
-        single_ = std::make_unique<TsStatement>(db_, insertSql_, false);
     TsStatement& st = *single_;
     for (qsizetype i = 0; i < values.size(); ++i)
         st.SetParam(int(i), values[i]);
     try {
         st.Execute(tr_);
-        ++inserted_;
+        return std::nullopt;
     } catch (const EDatabaseError& e) {
-        // The engine undid the failed statement; the transaction goes on.
-        failures_.push_back({number, e.text()});
+        return e.text();
     }
+}
+
+void TsBatchInsert::insertSingle(qint64 number, const QVariantList& values)
+{
+    if (!single_)
+        single_ = std::make_unique<TsStatement>(db_, insertSql_, false);
+    if (const auto message = executeSingle(values))
+        failures_.push_back({number, *message});
+    else
+        ++inserted_;
+}
+
+// Runs rows one by one (on the background thread).
+TsBatchInsert::BlockResult TsBatchInsert::runSingles(const std::vector<QVariantList>& rows, qint64 first)
+{
+    BlockResult result;
+    result.oneByOne = true;
+    try {
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (const auto message = executeSingle(rows[r]))
+                result.failures.push_back({first + qint64(r), *message});
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    return result;
 }
 
 // Row `row` of a block: its parameters' declarations and its insert, guarded by its own handler that reports the
@@ -304,7 +337,10 @@ void TsBatchInsert::settle(qint64 first, const std::vector<QVariantList>& rows, 
 {
     if (result.error)
         std::rethrow_exception(result.error);
-    if (result.whole) {
+    if (result.oneByOne) {
+        inserted_ += qint64(rows.size()) - qint64(result.failures.size());
+        failures_.insert(failures_.end(), result.failures.begin(), result.failures.end());
+    } else if (result.whole) {
         // A value the block's parameters cannot take (too long, no number) fails the whole block before any row
         // is inserted; its rows go one by one.
         for (size_t r = 0; r < rows.size(); ++r)
@@ -315,6 +351,15 @@ void TsBatchInsert::settle(qint64 first, const std::vector<QVariantList>& rows, 
             insertSingle(first + r, rows[size_t(r)]);
     }
     done_ = first + qint64(rows.size());
+}
+
+void TsBatchInsert::startSending(std::vector<QVariantList> rows, qint64 first, std::function<BlockResult()> job)
+{
+    if (!sending_)
+        sending_ = std::make_unique<Sending>();
+    sending_->rows = std::move(rows);
+    sending_->first = first;
+    sending_->start(std::move(job));
 }
 
 void TsBatchInsert::waitForSending()
@@ -334,6 +379,16 @@ void TsBatchInsert::sendBlock()
     const qint64 first = firstPending_;
     // One block at a time: the one on its way first.
     waitForSending();
+    if (blockRows_ <= 1) {
+        if (!single_)
+            single_ = std::make_unique<TsStatement>(db_, insertSql_, false);
+        if (background_ && int(rows.size()) == rowsPerSend()) {
+            startSending(std::move(rows), first, [this] { return runSingles(sending_->rows, sending_->first); });
+        } else {
+            settle(first, rows, runSingles(rows, first));
+        }
+        return;
+    }
     const bool full = int(rows.size()) == blockRows_;
     std::unique_ptr<TsStatement> partial; // a run's last block, shorter than the others
     try {
@@ -348,11 +403,7 @@ void TsBatchInsert::sendBlock()
         return;
     }
     if (full && background_) {
-        if (!sending_)
-            sending_ = std::make_unique<Sending>();
-        sending_->rows = std::move(rows);
-        sending_->first = first;
-        sending_->start([this] { return runBlock(*block_, sending_->rows); });
+        startSending(std::move(rows), first, [this] { return runBlock(*block_, sending_->rows); });
         return;
     }
     settle(first, rows, runBlock(full ? *block_ : *partial, rows));

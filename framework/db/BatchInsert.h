@@ -14,7 +14,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TsDatabase;
@@ -58,12 +60,16 @@ public:
 
 private:
     struct Column;
+    int rowsPerSend() const;
+    std::optional<QString> executeSingle(const QVariantList& values);
     void insertSingle(qint64 number, const QVariantList& values);
     struct BlockResult;
     struct Sending;
     void sendBlock();
     BlockResult runBlock(TsStatement& st, const std::vector<QVariantList>& rows);
+    BlockResult runSingles(const std::vector<QVariantList>& rows, qint64 first);
     void settle(qint64 first, const std::vector<QVariantList>& rows, const BlockResult& result);
+    void startSending(std::vector<QVariantList> rows, qint64 first, std::function<BlockResult()> job);
     void waitForSending();
     void appendRowSql(int row, QString& declarations, QString& body) const;
     QString blockSql(int rows) const;
