@@ -171,6 +171,25 @@ TEST_F(PostingImport, DirectModeTakesOnlyPostingColumnsAndRefusesUnconvertibleVa
     EXPECT_EQ(bookings(c).size(), 1);
 }
 
+// Imports the client's posting definitions over TCP, the embedded connection let go meanwhile; the run's result and
+// its protocol.
+bool importOverTcp(ImportClient& c, const vamo::test::TestServer& server, QStringList& protocol)
+{
+    c.dm.TA_ImpFiles.Close();
+    c.client.db().Close();
+    bool ok = false;
+    {
+        TsDatabase tcp;
+        tcp.Open(server.server + QLatin1Char(':') + c.client.path(), server.params());
+        EXPECT_TRUE(tcp.IsRemote());
+        BasisDefs().Database = &tcp;
+        ok = vamo::exchange::test::importPostingsOn(tcp, protocol);
+    }
+    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
+    BasisDefs().Database = &c.client.db();
+    return ok;
+}
+
 // The same definition over TCP stores the same postings as with the embedded engine.
 TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
 {
@@ -186,18 +205,8 @@ TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
     c.run("K", ImportRun::Delete);
     ASSERT_TRUE(bookings(c).isEmpty());
 
-    c.dm.TA_ImpFiles.Close();
-    c.client.db().Close();
     QStringList protocol;
-    {
-        TsDatabase tcp;
-        tcp.Open(server->server + QLatin1Char(':') + c.client.path(), server->params());
-        ASSERT_TRUE(tcp.IsRemote());
-        BasisDefs().Database = &tcp;
-        EXPECT_FALSE(vamo::exchange::test::importPostingsOn(tcp, protocol));
-    }
-    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
-    BasisDefs().Database = &c.client.db();
+    EXPECT_FALSE(importOverTcp(c, *server, protocol));
     EXPECT_EQ(c.postings(), embedded);
     EXPECT_TRUE(protocol.contains(gesamt("200,00", "200,00", "0,00"))) << protocol.join(u'\n').toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Fehler: 2")));
@@ -385,24 +394,14 @@ TEST(PostingImportOrder, RefusedInsertsKeepTheirPlaceAndTheEnginesMessage)
     checkProtocol(c.protocol, "embedded");
     const QStringList embedded = c.postings();
     EXPECT_EQ(bookings(c).size(), stored + 4); // the split records have three shares each
-    const QStringList embeddedProtocol = c.protocol;
 
     const auto server = vamo::test::testServer();
     if (!server)
         GTEST_SKIP() << vamo::test::noServerReason();
     c.run("K", ImportRun::Delete);
     ASSERT_TRUE(bookings(c).isEmpty());
-    c.dm.TA_ImpFiles.Close();
-    c.client.db().Close();
     QStringList protocol;
-    {
-        TsDatabase tcp;
-        tcp.Open(server->server + QLatin1Char(':') + c.client.path(), server->params());
-        BasisDefs().Database = &tcp;
-        EXPECT_FALSE(vamo::exchange::test::importPostingsOn(tcp, protocol));
-    }
-    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
-    BasisDefs().Database = &c.client.db();
+    EXPECT_FALSE(importOverTcp(c, *server, protocol));
     checkProtocol(protocol, "tcp");
     EXPECT_EQ(c.postings(), embedded);
 }
