@@ -87,8 +87,8 @@ struct Sums {
     }
 };
 
-// A record's outcome held until the block holding its row has been sent: its protocol text and what it adds to the
-// stored sums once its row is in.
+// A record's outcome held until its row's outcome is known: its protocol text and what it adds to the stored sums
+// once its row is in.
 struct HeldRecord {
     int recNo = 0;
     QString detail;
@@ -142,7 +142,7 @@ private:
     MasterChecks checks_;
     TsStatement insert_; // of the shares of a split record, one by one
     std::vector<int> insertPositions_; // of the columns of postingInsertColumns() in the insert
-    // The other records' rows, sent in blocks; their outcomes wait in held_, in record order, until sent.
+    // The other records' rows, sent in the background; their outcomes wait in held_, in record order, until known.
     std::optional<db::TsBatchInsert> batch_;
     std::deque<HeldRecord> held_;
     size_t nextFailure_ = 0; // the first of the batch's failures not yet taken

@@ -8,9 +8,9 @@
 // (as many rows as the engine's limits on statement text and message size allow), each row's insert guarded by
 // its own exception handler: a failing row leaves the block's other rows stored and is reported by its number;
 // it is then run alone to learn the engine's message. Failures never end the batch; the caller reads them.
-// A batch may send its full blocks in the background (on a thread of its own, the connection serialising the
-// calls): the caller goes on with its next rows while the engine stores a block, and learns a block's outcome
-// with a later call.
+// A batch may send its rows in the background (full blocks, or groups of rows that go one by one) on a thread of
+// its own, the connection serialising the calls: the caller goes on with its next rows while the engine stores
+// the last ones, and learns their outcome with a later call.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,8 +42,8 @@ public:
     void Add(const QVariantList& values);
     // Sends the rows still waiting and waits for every block sent.
     void Flush();
-    // Full blocks go in the background from now on (over TCP the caller's work and the engine's overlap, embedded
-    // they run on two cores). A row's outcome is known once RowsDone() has passed it.
+    // Rows go in the background from now on (over TCP the caller's work and the engine's overlap, embedded they
+    // run on two cores). A row's outcome is known once RowsDone() has passed it; Flush() waits for all.
     void SendInBackground(bool on) { background_ = on; }
 
     struct Failure {
