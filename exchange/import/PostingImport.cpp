@@ -12,12 +12,15 @@
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
+#include "framework/db/BatchInsert.h"
 #include "framework/db/TsDatabase.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/StatusChecks.h"
 #include "shell/ktools/ValueTexts.h"
 
 #include <cmath>
+#include <deque>
+#include <optional>
 
 namespace vamo::exchange::import {
 
@@ -69,8 +72,12 @@ struct Sums {
     double total = 0, debit = 0, credit = 0;
     void add(const ImportRecord& record)
     {
-        const double amount = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
-        if (record.value(QStringLiteral("SollHaben")) == QLatin1String("S")) {
+        add(sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed()),
+            record.value(QStringLiteral("SollHaben")) == QLatin1String("S"));
+    }
+    void add(double amount, bool debitSide)
+    {
+        if (debitSide) {
             debit += amount;
             total += amount;
         } else {
@@ -79,6 +86,23 @@ struct Sums {
         }
     }
 };
+
+// A record's outcome held until its row's outcome is known: its protocol text and what it adds to the stored sums
+// once its row is in.
+struct HeldRecord {
+    int recNo = 0;
+    QString detail;
+    bool error = false;
+    qint64 row = -1;     // its row in the batch; -1 when it inserts none
+    bool stored = false; // it counts as stored (when its row goes in)
+    double amount = 0;
+    bool debitSide = false;
+};
+
+QString saveErrorText(int recNo, const QString& message)
+{
+    return fmt("- Fehler beim Speichern Datensatz Nr. %d.\\n  %s", "kimport_947", {recNo, message});
+}
 
 QString sumsLine(double total, double debit, double credit)
 {
@@ -103,7 +127,10 @@ public:
 private:
     void header(const QString& kind, const QString& file);
     bool processRecord(int recNo, const std::vector<MappingRow>& rows);
-    bool storeShare(int recNo, ImportRecord& record, const RecordParams* direct);
+    bool storeShare(int recNo, ImportRecord& record, const RecordParams* direct, HeldRecord* held = nullptr);
+    void hold(HeldRecord record);
+    void sendHeld();
+    void writeHeld();
     bool checkAccounts(int recNo, const ImportRecord& record, const QVariantMap& params);
     bool checkFailed(MasterStatus status, bool failsWhenInactive) const;
     void fail(int recNo, const QString& message);
@@ -113,8 +140,12 @@ private:
     ImportEnvironment& env_;
     int from_, to_;
     MasterChecks checks_;
-    TsStatement insert_;
+    TsStatement insert_; // of the shares of a split record, one by one
     std::vector<int> insertPositions_; // of the columns of postingInsertColumns() in the insert
+    // The other records' rows, sent in the background; their outcomes wait in held_, in record order, until known.
+    std::optional<db::TsBatchInsert> batch_;
+    std::deque<HeldRecord> held_;
+    size_t nextFailure_ = 0; // the first of the batch's failures not yet taken
     bool direct_ = false;
     bool kzMorva_ = false, kzKtrAbsch_ = false, kzKstAnl_ = false, kzKtrAnl_ = false, kzKoartAnl_ = false;
     double vonKoart_ = 0, bisKoart_ = 0;
@@ -195,7 +226,9 @@ bool PostingImport::checkAccounts(int recNo, const ImportRecord& record, const Q
     return ok;
 }
 
-bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordParams* direct)
+// Stores a record or a share of it: with `held`, the row goes to the batch and the outcome waits in `held`, else
+// it is inserted at once.
+bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordParams* direct, HeldRecord* held)
 {
     RecordParams params = direct ? *direct : AssignPostingParams(record, context_);
     if (!params.ok()) {
@@ -214,14 +247,70 @@ bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordPara
     if (!run_.checkFlag && !run_.cancelFlag) {
         // Every column anew: one the record leaves out is NULL.
         const QStringList& columns = postingInsertColumns();
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const auto value = params.params.constFind(columns[i]);
-            insert_.SetParam(insertPositions_[size_t(i)], value == params.params.cend() ? QVariant() : *value);
+        if (held) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (const QString& column : columns)
+                values.append(params.params.value(column));
+            held->row = batch_->RowsAdded();
+            batch_->Add(values);
+        } else {
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const auto value = params.params.constFind(columns[i]);
+                insert_.SetParam(insertPositions_[size_t(i)], value == params.params.cend() ? QVariant() : *value);
+            }
+            insert_.Execute(env_.tr);
         }
-        insert_.Execute(env_.tr);
     }
-    stored_.add(record);
+    if (held) {
+        held->stored = true;
+        held->amount = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
+        held->debitSide = record.value(QStringLiteral("SollHaben")) == QLatin1String("S");
+    } else {
+        stored_.add(record);
+    }
     return true;
+}
+
+// Takes a record's outcome; its line is written (and its amount summed up) in record order once the outcome of its
+// row and of every row before it is known.
+void PostingImport::hold(HeldRecord record)
+{
+    held_.push_back(std::move(record));
+    writeHeld();
+}
+
+// Sends the rows still waiting and writes the outcomes held for them.
+void PostingImport::sendHeld()
+{
+    if (batch_)
+        batch_->Flush();
+    writeHeld();
+}
+
+void PostingImport::writeHeld()
+{
+    static const std::vector<db::TsBatchInsert::Failure> none;
+    const auto& failures = batch_ ? batch_->Failures() : none;
+    const qint64 done = batch_ ? batch_->RowsDone() : 0;
+    for (; !held_.empty() && (held_.front().row < 0 || held_.front().row < done); held_.pop_front()) {
+        HeldRecord& h = held_.front();
+        if (h.row >= 0 && nextFailure_ < failures.size() && failures[nextFailure_].row == h.row) {
+            // The engine refused the row; it undid the row's insert alone.
+            ++errors_;
+            h.error = true;
+            appendLine(h.detail, saveErrorText(h.recNo, failures[nextFailure_].message));
+            ++nextFailure_;
+        } else if (h.stored) {
+            stored_.add(h.amount, h.debitSide);
+        }
+        if (!h.detail.isEmpty()) {
+            if (h.error)
+                run_.write(QStringLiteral("[XX] ") + h.detail);
+            else if (!run_.onlyErrors)
+                run_.write(QStringLiteral("[OK] ") + h.detail);
+        }
+    }
 }
 
 bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows)
@@ -254,7 +343,7 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
                     detail_ = QStringLiteral("\n") + fmt("- Zuweisungsfehler Ziel %s - Quelle %s.", "kimport_610",
                                                          {row.ziel, row.quelle})
                               + QStringLiteral("\n");
-                    run_.write(QStringLiteral("[XX] ") + detail_);
+                    hold({recNo, detail_, true});
                 }
             }
         } else if (direct_) {
@@ -276,11 +365,16 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
     ++postings_;
     all_.add(record);
     bool savepoint = false;
+    const int key = sStrToInt(record.value(QStringLiteral("KontierSL")).trimmed());
+    const double amount = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
+    const bool split = !direct_ && key >= 1 && std::abs(amount) > 0.009;
+    // A split record goes its own way, after the rows of the records before it.
+    if (split)
+        sendHeld();
     const Sums before = stored_;
+    HeldRecord held;
     try {
-        const int key = sStrToInt(record.value(QStringLiteral("KontierSL")).trimmed());
-        const double amount = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
-        if (!direct_ && key >= 1 && std::abs(amount) > 0.009) {
+        if (split) {
             const std::vector<datamodule::SqlRow> shares = datamodule::selectRows(
                 env_.tr, QStringLiteral("select * from brq_vamo_verteil_kontierung (:verrechnr,:betrag)"),
                 {{QStringLiteral("verrechnr"), key}, {QStringLiteral("betrag"), amount}});
@@ -316,24 +410,22 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
             savepoint = false;
             datamodule::execIn(env_.tr, QStringLiteral("RELEASE SAVEPOINT IMPORT_SATZ ONLY"));
         } else {
-            storeShare(recNo, record, direct_ ? &directResult : nullptr);
+            storeShare(recNo, record, direct_ ? &directResult : nullptr, &held);
         }
     } catch (const EVamo& e) {
         ++errors_;
         errorFlag_ = true;
-        appendLine(detail_, fmt("- Fehler beim Speichern Datensatz Nr. %d.\\n  %s", "kimport_947", {recNo, e.text()}));
+        appendLine(detail_, saveErrorText(recNo, e.text()));
         if (savepoint) {
             datamodule::execIn(env_.tr, QStringLiteral("ROLLBACK TO SAVEPOINT IMPORT_SATZ"));
             datamodule::execIn(env_.tr, QStringLiteral("RELEASE SAVEPOINT IMPORT_SATZ ONLY"));
             stored_ = before;
         }
     }
-    if (!detail_.isEmpty()) {
-        if (errorFlag_)
-            run_.write(QStringLiteral("[XX] ") + detail_);
-        else if (!run_.onlyErrors)
-            run_.write(QStringLiteral("[OK] ") + detail_);
-    }
+    held.recNo = recNo;
+    held.detail = detail_;
+    held.error = errorFlag_;
+    hold(std::move(held));
     return true;
 }
 
@@ -466,6 +558,13 @@ bool PostingImport::execute(const QString& file)
     context_.now = env_.now;
     context_.fiscalStartMonth = env_.fiscalStartMonth;
     context_.isAccrualCostType = [this](const QString& k) { return checks_.IsAccrualCostType(k); };
+    if (!run_.checkFlag) {
+        // Sent while the next records are read and checked (over TCP in blocks, embedded one by one, the faster
+        // there); a row's values as the single insert of a split record's share binds them.
+        batch_.emplace(env_.tr, QStringLiteral("K_BUCH"), postingInsertColumns(), db::TsBatchInsert::Mode::Auto,
+                       db::TsBatchInsert::EmptyText::Kept);
+        batch_->SendInBackground(true);
+    }
     TDataSet& source = dm.TA_W1;
     sourceFields_ = sourceFields(source, rows);
     int recNo = 0;
@@ -476,6 +575,7 @@ bool PostingImport::execute(const QString& file)
         run_.services().processEvents();
         processRecord(recNo, rows);
     }
+    sendHeld();
     endSteps();
     // A record that failed is never a success, however many others were stored.
     return !run_.cancelFlag && errors_ == 0 && postings_ > 0;

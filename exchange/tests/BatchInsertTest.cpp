@@ -25,8 +25,8 @@ std::vector<QVariantList> rowsOf(TsDatabase& db)
     return rows;
 }
 
-// Runs the same cases over a connection in one mode.
-void runCases(TsDatabase& db, TsBatchInsert::Mode mode)
+// Runs the same cases over a connection in one mode, the full blocks sent in the background or not.
+void runCases(TsDatabase& db, TsBatchInsert::Mode mode, bool background = false)
 {
     db.ExecuteImmediate(kTable);
     const QStringList columns{QStringLiteral("id"), QStringLiteral("kurz"), QStringLiteral("betrag"),
@@ -34,6 +34,7 @@ void runCases(TsDatabase& db, TsBatchInsert::Mode mode)
     {
         TsTransaction tr(db);
         TsBatchInsert batch(tr, QStringLiteral("ZIEL"), columns, mode);
+        batch.SendInBackground(background);
         if (mode == TsBatchInsert::Mode::Blocks || db.IsRemote())
             EXPECT_GT(batch.BlockRows(), 10);
         else
@@ -47,6 +48,7 @@ void runCases(TsDatabase& db, TsBatchInsert::Mode mode)
         for (int i = 10; i < 500; ++i)
             batch.Add({i, QStringLiteral("x"), i * 0.5});
         batch.Flush();
+        EXPECT_EQ(batch.RowsDone(), 494);
         tr.Commit();
         EXPECT_EQ(batch.RowsAdded(), 494);
         EXPECT_EQ(batch.RowsInserted(), 492);
@@ -83,6 +85,59 @@ TEST(BatchInsert, ServerBlocks)
         GTEST_SKIP() << vamo::test::noServerReason();
     vamo::test::ServerDatabase sdb(*server);
     runCases(sdb.db(), TsBatchInsert::Mode::Auto);
+}
+
+TEST(BatchInsert, EmbeddedSingleRowsInTheBackground)
+{
+    vamo::test::TempDatabase t;
+    runCases(t.db(), TsBatchInsert::Mode::Auto, true);
+}
+
+TEST(BatchInsert, EmbeddedBlocksInTheBackground)
+{
+    vamo::test::TempDatabase t;
+    runCases(t.db(), TsBatchInsert::Mode::Blocks, true);
+}
+
+TEST(BatchInsert, ServerBlocksInTheBackground)
+{
+    auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    vamo::test::ServerDatabase sdb(*server);
+    runCases(sdb.db(), TsBatchInsert::Mode::Auto, true);
+}
+
+// Kept empty texts are stored as empty texts, as a single insert stores them; a null value stays NULL. A row's
+// outcome is known once RowsDone() has passed it: in the background, rows go in groups and their outcomes come
+// with a later group.
+TEST(BatchInsert, KeptEmptyTextsAndRowsDone)
+{
+    vamo::test::TempDatabase t;
+    TsDatabase& db = t.db();
+    db.ExecuteImmediate(kTable);
+    for (const auto mode : {TsBatchInsert::Mode::SingleRows, TsBatchInsert::Mode::Blocks}) {
+        db.ExecuteImmediate(QStringLiteral("delete from ziel"));
+        TsTransaction tr(db);
+        TsBatchInsert batch(tr, QStringLiteral("ziel"), {QStringLiteral("id"), QStringLiteral("kurz")}, mode,
+                            TsBatchInsert::EmptyText::Kept);
+        batch.SendInBackground(true);
+        batch.Add({1, QString()});
+        batch.Add({2, QVariant()});
+        EXPECT_EQ(batch.RowsDone(), 0); // waiting for more rows
+        for (int i = 3; i <= 1000; ++i)
+            batch.Add({i, QStringLiteral("x")});
+        EXPECT_GT(batch.RowsDone(), 0);
+        EXPECT_LT(batch.RowsDone(), 1000); // the last ones still on their way or waiting
+        batch.Flush();
+        EXPECT_EQ(batch.RowsDone(), batch.RowsAdded());
+        tr.Commit();
+        const auto rows = rowsOf(db);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_FALSE(rows[0][1].isNull());
+        EXPECT_EQ(rows[0][1].toString(), QString());
+        EXPECT_TRUE(rows[1][1].isNull());
+    }
 }
 
 TEST(BatchInsert, UnknownTableOrColumnIsRefused)

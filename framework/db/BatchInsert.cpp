@@ -3,6 +3,12 @@
 #include "framework/db/TsDatabase.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace vamo::db {
 
@@ -12,12 +18,14 @@ namespace {
 constexpr int kMaxStatementText = 60000;
 constexpr int kMaxMessageBytes = 60000;
 constexpr int kMaxBlockRows = 200;
+// Rows handed to the background thread at a time when they go in one by one.
+constexpr int kBackgroundRows = 100;
 
-QVariant boundValue(const QVariant& value)
+QVariant boundValue(const QVariant& value, bool emptyTextIsNull)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+    if (emptyTextIsNull && value.typeId() == QMetaType::QString && value.toString().isEmpty())
         return {};
     return value;
 }
@@ -30,8 +38,9 @@ struct TsBatchInsert::Column {
     int bytes = 8; // its size in the input message
 };
 
-TsBatchInsert::TsBatchInsert(TsTransaction& transaction, const QString& table, const QStringList& columns, Mode mode)
-    : tr_(transaction), db_(transaction.database()), table_(table.trimmed().toUpper())
+TsBatchInsert::TsBatchInsert(TsTransaction& transaction, const QString& table, const QStringList& columns, Mode mode,
+                             EmptyText emptyText)
+    : tr_(transaction), db_(transaction.database()), table_(table.trimmed().toUpper()), emptyText_(emptyText)
 {
     TsStatement st(db_,
                    QStringLiteral("select trim(rf.rdb$field_name), f.rdb$field_type, f.rdb$field_sub_type, "
@@ -87,113 +96,317 @@ TsBatchInsert::TsBatchInsert(TsTransaction& transaction, const QString& table, c
         names << c.name;
         marks << QStringLiteral("?");
     }
-    insertSql_ = QStringLiteral("insert into %1 (%2) values (%3)").arg(table_, names.join(QLatin1Char(',')),
-                                                                          marks.join(QLatin1Char(',')));
+    insertHead_ = QStringLiteral("insert into %1 (%2) values (").arg(table_, names.join(QLatin1Char(',')));
+    insertSql_ = insertHead_ + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     const bool typesKnown = std::all_of(columns_.begin(), columns_.end(), [](const Column& c) { return !c.type.isEmpty(); });
     const bool blocks = mode == Mode::Blocks || (mode == Mode::Auto && db_.IsRemote());
     if (blocks && typesKnown && !columns_.empty()) {
-        int bytes = 0, text = 0;
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            bytes += columns_[i].bytes + 4; // value, null indicator, alignment
-            text += int(columns_[i].type.size()) + 30; // its declaration and its place in the insert
+        // As many rows as the statement text and the input message take, the text counted as it will be sent.
+        int bytes = 0;
+        for (const auto& c : columns_)
+            bytes += c.bytes + 4; // value, null indicator, alignment
+        QString declarations, body;
+        const qsizetype fixed = blockText({}, {}).size();
+        int rows = 0;
+        while (rows < kMaxBlockRows && (rows + 1) * bytes <= kMaxMessageBytes) {
+            const qsizetype declared = declarations.size(), inserts = body.size();
+            appendRowSql(rows, declarations, body);
+            if (fixed + declarations.size() + body.size() > kMaxStatementText) {
+                declarations.truncate(declared);
+                body.truncate(inserts);
+                break;
+            }
+            ++rows;
         }
-        text += int(table_.size() + names.join(QLatin1Char(',')).size()) + 80;
-        blockRows_ = std::clamp(std::min(kMaxMessageBytes / bytes, kMaxStatementText / text), 1, kMaxBlockRows);
+        blockRows_ = std::max(rows, 1);
+        if (blockRows_ > 1)
+            fullBlockSql_ = blockText(declarations, body); // every block but a run's last one
     }
 }
 
-TsBatchInsert::~TsBatchInsert() = default;
+struct TsBatchInsert::BlockResult {
+    bool whole = false;      // the whole block failed (nothing of it stored)
+    std::vector<int> failed; // else the rows that failed
+    bool oneByOne = false;   // the rows went one by one: the failed ones with their messages
+    std::vector<Failure> failures;
+    std::exception_ptr error; // anything but a database error
+};
+
+// The thread that sends full blocks in the background, one at a time; it lives as long as the batch.
+struct TsBatchInsert::Sending {
+    std::vector<QVariantList> rows; // of the block on its way
+    qint64 first = 0;
+    bool inFlight = false;
+
+    Sending() : thread_([this] { run(); }) {}
+    ~Sending()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void start(std::function<BlockResult()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = std::move(job);
+            result_.reset();
+        }
+        inFlight = true;
+        changed_.notify_all();
+    }
+    BlockResult wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return result_.has_value(); });
+        inFlight = false;
+        BlockResult result = std::move(*result_);
+        result_.reset();
+        return result;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || job_; });
+            if (!job_)
+                return;
+            const std::function<BlockResult()> job = std::move(job_);
+            job_ = nullptr;
+            lock.unlock();
+            BlockResult result = job();
+            lock.lock();
+            result_ = std::move(result);
+            changed_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<BlockResult()> job_;
+    std::optional<BlockResult> result_;
+    bool stop_ = false;
+    std::thread thread_; // last: started when everything above is ready
+};
+
+TsBatchInsert::~TsBatchInsert()
+{
+    // The block on its way must not outlive the statement and the transaction it uses.
+    if (sending_ && sending_->inFlight)
+        sending_->wait();
+}
 
 void TsBatchInsert::Add(const QVariantList& values)
 {
     QVariantList row;
     row.reserve(qsizetype(columns_.size()));
     for (size_t i = 0; i < columns_.size(); ++i)
-        row.append(boundValue(qsizetype(i) < values.size() ? values[qsizetype(i)] : QVariant()));
+        row.append(boundValue(qsizetype(i) < values.size() ? values[qsizetype(i)] : QVariant(),
+                              emptyText_ == EmptyText::Null));
     const qint64 number = added_++;
-    if (blockRows_ <= 1) {
+    if (blockRows_ <= 1 && !background_) {
         insertSingle(number, row);
+        done_ = added_;
         return;
     }
     if (pending_.empty())
         firstPending_ = number;
     pending_.push_back(std::move(row));
-    if (int(pending_.size()) >= blockRows_)
+    if (int(pending_.size()) >= rowsPerSend())
         sendBlock();
+}
+
+int TsBatchInsert::rowsPerSend() const
+{
+    return blockRows_ > 1 ? blockRows_ : kBackgroundRows;
 }
 
 void TsBatchInsert::Flush()
 {
     if (!pending_.empty())
         sendBlock();
+    waitForSending();
 }
 
-void TsBatchInsert::insertSingle(qint64 number, const QVariantList& values)
+// Runs the prepared single insert of a row; the engine's message when it fails (the engine undid the failed
+// statement, the transaction goes on).
+std::optional<QString> TsBatchInsert::executeSingle(const QVariantList& values)
 {
-    TsStatement st(db_, insertSql_, false);
+    TsStatement& st = *single_;
     for (qsizetype i = 0; i < values.size(); ++i)
         st.SetParam(int(i), values[i]);
     try {
         st.Execute(tr_);
-        ++inserted_;
+        return std::nullopt;
     } catch (const EDatabaseError& e) {
-        // The engine undid the failed statement; the transaction goes on.
-        failures_.push_back({number, e.text()});
+        return e.text();
     }
+}
+
+void TsBatchInsert::insertSingle(qint64 number, const QVariantList& values)
+{
+    if (!single_)
+        single_ = std::make_unique<TsStatement>(db_, insertSql_, false);
+    if (const auto message = executeSingle(values))
+        failures_.push_back({number, *message});
+    else
+        ++inserted_;
+}
+
+// Runs rows one by one (on the background thread).
+TsBatchInsert::BlockResult TsBatchInsert::runSingles(const std::vector<QVariantList>& rows, qint64 first)
+{
+    BlockResult result;
+    result.oneByOne = true;
+    try {
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (const auto message = executeSingle(rows[r]))
+                result.failures.push_back({first + qint64(r), *message});
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    return result;
+}
+
+// Row `row` of a block: its parameters' declarations and its insert, guarded by its own handler that reports the
+// row's number when the insert fails.
+void TsBatchInsert::appendRowSql(int row, QString& declarations, QString& body) const
+{
+    int p = row * int(columns_.size());
+    QString refs;
+    for (const auto& c : columns_) {
+        if (p)
+            declarations += QLatin1Char(',');
+        declarations += QStringLiteral("p%1 %2=?").arg(p).arg(c.type);
+        if (!refs.isEmpty())
+            refs += QLatin1Char(',');
+        refs += QStringLiteral(":p%1").arg(p);
+        ++p;
+    }
+    body += QStringLiteral("begin %1%2); when any do begin n=%3; suspend; end end\n").arg(insertHead_, refs).arg(row);
+}
+
+QString TsBatchInsert::blockText(const QString& declarations, const QString& body)
+{
+    return QStringLiteral("execute block (%1) returns (n integer) as begin\n%2end").arg(declarations, body);
 }
 
 QString TsBatchInsert::blockSql(int rows) const
 {
+    if (rows == blockRows_ && !fullBlockSql_.isEmpty())
+        return fullBlockSql_;
     QString declarations, body;
-    QStringList names;
-    for (const auto& c : columns_)
-        names << c.name;
-    const QString head = QStringLiteral("insert into %1 (%2) values (").arg(table_, names.join(QLatin1Char(',')));
-    int p = 0;
-    for (int r = 0; r < rows; ++r) {
-        QStringList refs;
-        for (const auto& c : columns_) {
-            if (p)
-                declarations += QLatin1Char(',');
-            declarations += QStringLiteral("p%1 %2=?").arg(p).arg(c.type);
-            refs << QStringLiteral(":p%1").arg(p);
-            ++p;
+    for (int r = 0; r < rows; ++r)
+        appendRowSql(r, declarations, body);
+    return blockText(declarations, body);
+}
+
+// Binds and runs a block; a database error fails it whole (the engine undid it).
+TsBatchInsert::BlockResult TsBatchInsert::runBlock(TsStatement& st, const std::vector<QVariantList>& rows)
+{
+    BlockResult result;
+    try {
+        int p = 0;
+        for (const auto& row : rows)
+            for (const QVariant& v : row)
+                st.SetParam(p++, v);
+        try {
+            st.Execute(tr_);
+            while (st.Next())
+                result.failed.push_back(st.Value(0).toInt());
+            st.Close();
+        } catch (const EDatabaseError&) {
+            st.Close();
+            throw;
         }
-        body += QStringLiteral("begin %1%2); when any do begin n=%3; suspend; end end\n")
-                    .arg(head, refs.join(QLatin1Char(',')))
-                    .arg(r);
+    } catch (const EDatabaseError&) {
+        result.whole = true;
+    } catch (...) {
+        result.error = std::current_exception();
     }
-    return QStringLiteral("execute block (%1) returns (n integer) as begin\n%2end").arg(declarations, body);
+    return result;
+}
+
+// Takes a sent block's outcome: the failed rows go again one by one, for the engine's message (a row that now
+// goes in counts as inserted).
+void TsBatchInsert::settle(qint64 first, const std::vector<QVariantList>& rows, const BlockResult& result)
+{
+    if (result.error)
+        std::rethrow_exception(result.error);
+    if (result.oneByOne) {
+        inserted_ += qint64(rows.size()) - qint64(result.failures.size());
+        failures_.insert(failures_.end(), result.failures.begin(), result.failures.end());
+    } else if (result.whole) {
+        // A value the block's parameters cannot take (too long, no number) fails the whole block before any row
+        // is inserted; its rows go one by one.
+        for (size_t r = 0; r < rows.size(); ++r)
+            insertSingle(first + qint64(r), rows[r]);
+    } else {
+        inserted_ += qint64(rows.size()) - qint64(result.failed.size());
+        for (int r : result.failed)
+            insertSingle(first + r, rows[size_t(r)]);
+    }
+    done_ = first + qint64(rows.size());
+}
+
+void TsBatchInsert::startSending(std::vector<QVariantList> rows, qint64 first, std::function<BlockResult()> job)
+{
+    if (!sending_)
+        sending_ = std::make_unique<Sending>();
+    sending_->rows = std::move(rows);
+    sending_->first = first;
+    sending_->start(std::move(job));
+}
+
+void TsBatchInsert::waitForSending()
+{
+    if (!sending_ || !sending_->inFlight)
+        return;
+    const BlockResult result = sending_->wait();
+    const std::vector<QVariantList> rows = std::move(sending_->rows);
+    settle(sending_->first, rows, result);
 }
 
 void TsBatchInsert::sendBlock()
 {
     std::vector<QVariantList> rows;
     rows.swap(pending_);
+    pending_.reserve(size_t(blockRows_));
     const qint64 first = firstPending_;
-    TsStatement st(db_, blockSql(int(rows.size())), false);
-    int p = 0;
-    for (const auto& row : rows)
-        for (const QVariant& v : row)
-            st.SetParam(p++, v);
-    std::vector<int> failed;
-    try {
-        st.Execute(tr_);
-        while (st.Next())
-            failed.push_back(st.Value(0).toInt());
-        st.Close();
-    } catch (const EDatabaseError&) {
-        // A value the block's parameters cannot take (too long, no number) fails the whole block before any row
-        // is inserted, and the engine undid it; its rows go one by one.
-        st.Close();
-        for (size_t r = 0; r < rows.size(); ++r)
-            insertSingle(first + qint64(r), rows[r]);
+    // One block at a time: the one on its way first.
+    waitForSending();
+    if (blockRows_ <= 1) {
+        if (!single_)
+            single_ = std::make_unique<TsStatement>(db_, insertSql_, false);
+        if (background_ && int(rows.size()) == rowsPerSend()) {
+            startSending(std::move(rows), first, [this] { return runSingles(sending_->rows, sending_->first); });
+        } else {
+            settle(first, rows, runSingles(rows, first));
+        }
         return;
     }
-    inserted_ += qint64(rows.size()) - qint64(failed.size());
-    // The failed rows again one by one, for the engine's message (a row that now goes in counts as inserted).
-    for (int r : failed)
-        insertSingle(first + r, rows[size_t(r)]);
+    const bool full = int(rows.size()) == blockRows_;
+    std::unique_ptr<TsStatement> partial; // a run's last block, shorter than the others
+    try {
+        if (full && !block_)
+            block_ = std::make_unique<TsStatement>(db_, blockSql(blockRows_), false);
+        else if (!full)
+            partial = std::make_unique<TsStatement>(db_, blockSql(int(rows.size())), false);
+    } catch (const EDatabaseError&) {
+        BlockResult whole;
+        whole.whole = true;
+        settle(first, rows, whole);
+        return;
+    }
+    if (full && background_) {
+        startSending(std::move(rows), first, [this] { return runBlock(*block_, sending_->rows); });
+        return;
+    }
+    settle(first, rows, runBlock(full ? *block_ : *partial, rows));
 }
 
 } // namespace vamo::db

@@ -171,6 +171,25 @@ TEST_F(PostingImport, DirectModeTakesOnlyPostingColumnsAndRefusesUnconvertibleVa
     EXPECT_EQ(bookings(c).size(), 1);
 }
 
+// Imports the client's posting definitions over TCP, the embedded connection let go meanwhile; the run's result and
+// its protocol.
+bool importOverTcp(ImportClient& c, const vamo::test::TestServer& server, QStringList& protocol)
+{
+    c.dm.TA_ImpFiles.Close();
+    c.client.db().Close();
+    bool ok = false;
+    {
+        TsDatabase tcp;
+        tcp.Open(server.server + QLatin1Char(':') + c.client.path(), server.params());
+        EXPECT_TRUE(tcp.IsRemote());
+        BasisDefs().Database = &tcp;
+        ok = vamo::exchange::test::importPostingsOn(tcp, protocol);
+    }
+    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
+    BasisDefs().Database = &c.client.db();
+    return ok;
+}
+
 // The same definition over TCP stores the same postings as with the embedded engine.
 TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
 {
@@ -186,18 +205,8 @@ TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
     c.run("K", ImportRun::Delete);
     ASSERT_TRUE(bookings(c).isEmpty());
 
-    c.dm.TA_ImpFiles.Close();
-    c.client.db().Close();
     QStringList protocol;
-    {
-        TsDatabase tcp;
-        tcp.Open(server->server + QLatin1Char(':') + c.client.path(), server->params());
-        ASSERT_TRUE(tcp.IsRemote());
-        BasisDefs().Database = &tcp;
-        EXPECT_FALSE(vamo::exchange::test::importPostingsOn(tcp, protocol));
-    }
-    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
-    BasisDefs().Database = &c.client.db();
+    EXPECT_FALSE(importOverTcp(c, *server, protocol));
     EXPECT_EQ(c.postings(), embedded);
     EXPECT_TRUE(protocol.contains(gesamt("200,00", "200,00", "0,00"))) << protocol.join(u'\n').toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Fehler: 2")));
@@ -326,6 +335,75 @@ TEST(MasterDataImport, CostLinesAreKeyedByCostTypeAccountMonthAndKind)
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("1: Änderung \" KOARTNR = 4711 and KTNR = K100 and MONAT = 202403 and "
                                                    "KOSTENDEF = PLAN\"")))
         << c.protocol.join(u'\n').toStdString();
+}
+// Records whose insert the engine refuses, among many good ones, a missing account and split records: every
+// record's lines come out in record order, a refused one with the engine's message, and the sums and counts take
+// only the stored records; the same embedded and over TCP.
+TEST(PostingImportOrder, RefusedInsertsKeepTheirPlaceAndTheEnginesMessage)
+{
+    ImportClient c;
+    c.client.exec(QStringLiteral("alter table K_BUCH add constraint KEIN_KNALL check (BUTEXT is distinct from 'Knall')"));
+    QByteArray csv = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
+    QStringList expected;
+    int stored = 0;
+    for (int i = 1; i <= 260; ++i) {
+        const QString no = QString::number(i);
+        if (i == 3 || i == 150 || i == 260) {
+            csv += "100;;4711;15.03.2024;Knall;S;100;\r\n";
+            expected << QStringLiteral("[XX] Knall") << QStringLiteral("- Fehler beim Speichern Datensatz Nr. %1.").arg(no);
+        } else if (i == 4) {
+            csv += "999;;4711;15.03.2024;Fehlt;S;100;\r\n";
+            expected << QStringLiteral("[XX] Fehlt") << QStringLiteral("- Kostenstelle nicht angelegt (Datensatz Nr. %1).").arg(no);
+        } else if (i == 100 || i == 101) {
+            csv += ";;4711;15.03.2024;Schluessel;S;100;7\r\n";
+            expected << QStringLiteral("[OK] Schluessel");
+            ++stored;
+        } else {
+            csv += "100;;4711;15.03.2024;Gut " + no.toLatin1() + ";S;100;\r\n";
+            expected << QStringLiteral("[OK] Gut ") + no;
+            ++stored;
+        }
+    }
+    c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("viele.csv"), csv), kPostingMapping);
+    // The record lines in short: the mark and the posting text, and the error lines below them.
+    const auto recordLines = [](const QStringList& protocol) {
+        QStringList lines;
+        for (qsizetype i = 0; i < protocol.size(); ++i) {
+            const QString& line = protocol[i];
+            if (line.startsWith(QLatin1String("[OK] ")) || line.startsWith(QLatin1String("[XX] "))) {
+                const qsizetype from = line.indexOf(QLatin1String("Buchungstext = \"")) + 16;
+                lines << line.left(5) + line.mid(from, line.indexOf(QLatin1Char('"'), from) - from);
+            } else if (line.startsWith(QLatin1String("- Kostenstelle"))) {
+                lines << line;
+            } else if (line.startsWith(QLatin1String("- Fehler beim Speichern"))) {
+                lines << line;
+                EXPECT_TRUE(i + 1 < protocol.size() && protocol[i + 1].contains(QLatin1String("KEIN_KNALL")))
+                    << "the engine's message follows " << line.toStdString();
+            }
+        }
+        return lines;
+    };
+    const auto checkProtocol = [&](const QStringList& protocol, const char* connection) {
+        EXPECT_EQ(recordLines(protocol), expected) << connection;
+        EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Buchungen: 260"))) << connection;
+        EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Fehler: 4"))) << connection;
+        ASSERT_EQ(stored, 256);
+        EXPECT_TRUE(protocol.contains(gesamt("25.600,00", "25.600,00", "0,00"))) << connection;
+    };
+    ASSERT_FALSE(c.run("K", ImportRun::Import));
+    checkProtocol(c.protocol, "embedded");
+    const QStringList embedded = c.postings();
+    EXPECT_EQ(bookings(c).size(), stored + 4); // the split records have three shares each
+
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    c.run("K", ImportRun::Delete);
+    ASSERT_TRUE(bookings(c).isEmpty());
+    QStringList protocol;
+    EXPECT_FALSE(importOverTcp(c, *server, protocol));
+    checkProtocol(protocol, "tcp");
+    EXPECT_EQ(c.postings(), embedded);
 }
 
 // The child of the kill test below: imports the file of the definition into the database it is given.
