@@ -51,8 +51,9 @@ TEST_P(PostingRecord, Values)
     ASSERT_EQ(v.size(), qsizetype(columns.size()));
     for (const char* account : {"Kst", "Ktr", "GegenKst", "GegenKtr", "KontierSL"}) {
         const QString name = QString::fromLatin1(account);
-        if (!GetParam().expected.count(name))
+        if (!GetParam().expected.count(name)) {
             EXPECT_EQ(valueOf(v, columns, name), QString()) << account;
+        }
     }
     for (const auto& [column, value] : GetParam().expected)
         EXPECT_EQ(valueOf(v, columns, column), value) << column.toStdString();
