@@ -13,15 +13,6 @@ namespace vamo::masterdata {
 
 namespace {
 
-// The memory table's raw append (no events, no checks) is meant for its subclasses; a bulk load into any memory
-// table reaches it through this one. The record takes the values over; `values` comes back to be filled again.
-struct RawAppend : TMemTable {
-    static void add(TMemTable& table, std::vector<QVariant>& values)
-    {
-        (table.*&RawAppend::TakeRecordRaw)(values, false);
-    }
-};
-
 // Whether a field's assignment keeps a value of the field's storage type as it is (a text within the field's
 // length, a whole number, a float the field does not round).
 bool keepsStoredValue(const TField& field)
@@ -128,7 +119,7 @@ void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std:
             for (size_t i = 0; i < from.size(); ++i)
                 row[size_t(fields[i]->FieldNo() - 1)] =
                     from[i] < 0 ? QVariant() : fieldValue(*fields[i], keeps[i], types[i], st.Value(from[i]));
-            RawAppend::add(target, row);
+            target.AppendLoadedRecord(row);
         }
         tr.Commit();
         if (q.AfterOpen)
