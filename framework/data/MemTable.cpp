@@ -71,7 +71,7 @@ QString keyText(const QVariant& v) { return variantText(v); }
 // and the paged table's window) the natural order is the view: positions are indexes into it. Otherwise `sorted`
 // is set and the order-statistics tree `view` holds the records shown, in index order.
 struct TMemTable::Impl {
-    std::vector<std::unique_ptr<MemRecord>> records;
+    std::deque<MemRecord> records; // in chunks: no allocation per record, and the records stay where they are
     std::vector<quint32> freeSlots;
     quint32 generation = 0;
     std::size_t live = 0;
@@ -124,9 +124,9 @@ struct TMemTable::Impl {
             freeSlots.pop_back();
         } else {
             slot = quint32(records.size());
-            records.push_back(std::make_unique<MemRecord>());
+            records.emplace_back();
         }
-        MemRecord* r = records[slot].get();
+        MemRecord* r = &records[slot];
         if (++generation == 0)
             ++generation;
         r->id = (quint64(generation) << 32) | slot;
@@ -151,12 +151,12 @@ struct TMemTable::Impl {
         --live;
     }
 
-    MemRecord* byBookmark(quint64 id) const
+    MemRecord* byBookmark(quint64 id)
     {
         const quint64 slot = id & kSlotMask;
         if (slot >= records.size())
             return nullptr;
-        MemRecord* r = records[slot].get();
+        MemRecord* r = &records[slot];
         return r->live && r->id == id ? r : nullptr;
     }
 
