@@ -37,6 +37,17 @@ QVariant fieldValue(const TField& field, bool keeps, QMetaType type, QVariant&& 
     return field.Convert(value);
 }
 
+// A text equal to the one of the row above in its column shares that one's buffer (a tree repeats a parent's key,
+// the sender and its names row after row); `above` keeps the column's last value.
+void shareEqualText(QVariant& value, QVariant& above)
+{
+    if (value.typeId() == QMetaType::QString && above.typeId() == QMetaType::QString
+        && *static_cast<const QString*>(value.constData()) == *static_cast<const QString*>(above.constData()))
+        value = above;
+    else
+        above = value;
+}
+
 // The memory table's columns: the query's described fields (the first of a name given twice: a select over a join
 // may name a column twice, "a.*, b.*") and the extra text columns. Gives for each data field the statement column it
 // is read from (-1: none, the field stays empty).
@@ -112,13 +123,18 @@ void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std:
             width = std::max(width, size_t(fields.back()->FieldNo()));
         }
         std::vector<QVariant> row;
+        std::vector<QVariant> above(from.size());
         st.Execute(tr);
         while (st.Next()) {
             row.clear(); // the values the last record left
             row.resize(width);
-            for (size_t i = 0; i < from.size(); ++i)
-                row[size_t(fields[i]->FieldNo() - 1)] =
-                    from[i] < 0 ? QVariant() : fieldValue(*fields[i], keeps[i], types[i], st.Value(from[i]));
+            for (size_t i = 0; i < from.size(); ++i) {
+                if (from[i] < 0)
+                    continue;
+                QVariant& value = row[size_t(fields[i]->FieldNo() - 1)];
+                value = fieldValue(*fields[i], keeps[i], types[i], st.Value(from[i]));
+                shareEqualText(value, above[i]);
+            }
             target.AppendLoadedRecord(row);
         }
         tr.Commit();
