@@ -6,6 +6,8 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
+#include <QHash>
+
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
@@ -22,9 +24,11 @@ struct MemRecord {
     bool live = false;
     bool inView = false;
     bool expanded = false;
-    // Filled while the tree rows are built.
+    // Filled while the tree rows are built: the position among the tree rows holds for the build `treeBuild`.
     int level = 0;
     bool hasChildren = false;
+    int treePosition = -1;
+    quint64 treeBuild = 0;
 };
 
 struct IndexKey {
@@ -67,7 +71,7 @@ QString keyText(const QVariant& v) { return variantText(v); }
 // and the paged table's window) the natural order is the view: positions are indexes into it. Otherwise `sorted`
 // is set and the order-statistics tree `view` holds the records shown, in index order.
 struct TMemTable::Impl {
-    std::vector<std::unique_ptr<MemRecord>> records;
+    std::deque<MemRecord> records; // in chunks: no allocation per record, and the records stay where they are
     std::vector<quint32> freeSlots;
     quint32 generation = 0;
     std::size_t live = 0;
@@ -95,6 +99,7 @@ struct TMemTable::Impl {
     QString treeKeyField, treeParentField;
     int treeKeyColumn = -1, treeParentColumn = -1;
     bool treeDirty = true;
+    quint64 treeBuild = 0;
     std::vector<MemRecord*> treeRows;
 
     void clear()
@@ -119,15 +124,16 @@ struct TMemTable::Impl {
             freeSlots.pop_back();
         } else {
             slot = quint32(records.size());
-            records.push_back(std::make_unique<MemRecord>());
+            records.emplace_back();
         }
-        MemRecord* r = records[slot].get();
+        MemRecord* r = &records[slot];
         if (++generation == 0)
             ++generation;
         r->id = (quint64(generation) << 32) | slot;
         r->live = true;
         r->inView = r->expanded = r->hasChildren = false;
         r->level = 0;
+        r->treeBuild = 0;
         ++live;
         return r;
     }
@@ -145,12 +151,12 @@ struct TMemTable::Impl {
         --live;
     }
 
-    MemRecord* byBookmark(quint64 id) const
+    MemRecord* byBookmark(quint64 id)
     {
         const quint64 slot = id & kSlotMask;
         if (slot >= records.size())
             return nullptr;
-        MemRecord* r = records[slot].get();
+        MemRecord* r = &records[slot];
         return r->live && r->id == id ? r : nullptr;
     }
 
@@ -197,73 +203,120 @@ struct TMemTable::Impl {
         treeDirty = true;
     }
 
+    // The tree rows in one sweep over the view: each record's key and parent texts are made once, the records with
+    // the same key form a group (a parent text names a group, whose records share its children), the children lie
+    // in one array by group in view order. Then depth-first from the roots in view order, through the open rows.
     void buildTree()
     {
         treeDirty = false;
+        ++treeBuild;
         treeRows.clear();
         if (treeKeyColumn < 0 || treeParentColumn < 0) {
             eachInView([&](MemRecord* r) {
                 r->level = 0;
                 r->hasChildren = false;
-                treeRows.push_back(r);
+                placeTreeRow(r);
             });
             return;
         }
-        std::unordered_set<QString> present;
-        eachInView([&](MemRecord* r) { present.insert(keyText(r->values[treeKeyColumn])); });
-        std::unordered_map<QString, std::vector<MemRecord*>> children;
-        std::vector<MemRecord*> roots;
-        eachInView([&](MemRecord* r) {
-            const QString p = keyText(r->values[treeParentColumn]);
-            if (p.isEmpty() || !present.count(p) || p == keyText(r->values[treeKeyColumn]))
-                roots.push_back(r);
-            else
-                children[p].push_back(r);
-        });
-        std::unordered_set<MemRecord*> visited;
-        // Depth-first; rows of a cycle that no root reaches are shown as roots.
-        auto walk = [&](MemRecord* root) {
-            std::vector<std::pair<MemRecord*, int>> stack{{root, 0}};
+        std::vector<MemRecord*> shown;
+        shown.reserve(sorted ? view.size() : natural.size());
+        eachInView([&](MemRecord* r) { shown.push_back(r); });
+        const int n = int(shown.size());
+        std::vector<int> group(shown.size()); // the group of the record's key
+        QHash<QString, int> groups;
+        groups.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const QString key = keyText(shown[std::size_t(i)]->values[treeKeyColumn]);
+            auto it = groups.find(key);
+            if (it == groups.end())
+                it = groups.insert(key, int(groups.size()));
+            group[std::size_t(i)] = *it;
+        }
+        // The parent group of each record (-1: a root) and the children by group.
+        std::vector<int> parent(std::size_t(n), -1);
+        std::vector<int> firstChild(std::size_t(groups.size()) + 1, 0);
+        std::vector<int> roots;
+        for (int i = 0; i < n; ++i) {
+            const QString p = keyText(shown[std::size_t(i)]->values[treeParentColumn]);
+            const auto it = p.isEmpty() ? groups.constEnd() : groups.constFind(p);
+            if (it == groups.constEnd() || *it == group[std::size_t(i)]) {
+                roots.push_back(i);
+                continue;
+            }
+            parent[std::size_t(i)] = *it;
+            ++firstChild[std::size_t(*it) + 1];
+        }
+        for (std::size_t g = 1; g < firstChild.size(); ++g)
+            firstChild[g] += firstChild[g - 1];
+        std::vector<int> children(std::size_t(n - int(roots.size())));
+        {
+            std::vector<int> next(firstChild.begin(), firstChild.end() - 1);
+            for (int i = 0; i < n; ++i)
+                if (parent[std::size_t(i)] >= 0)
+                    children[std::size_t(next[std::size_t(parent[std::size_t(i)])]++)] = i;
+        }
+        auto childrenOf = [&](int i) {
+            const int g = group[std::size_t(i)];
+            return std::pair{children.begin() + firstChild[std::size_t(g)], children.begin() + firstChild[std::size_t(g) + 1]};
+        };
+        treeRows.reserve(std::size_t(n));
+        std::vector<char> visited(std::size_t(n), 0);
+        std::vector<std::pair<int, int>> stack;
+        auto walk = [&](int root) {
+            stack.push_back({root, 0});
             while (!stack.empty()) {
-                auto [r, level] = stack.back();
+                const auto [i, level] = stack.back();
                 stack.pop_back();
-                if (!visited.insert(r).second)
+                if (visited[std::size_t(i)])
                     continue;
-                auto it = children.find(keyText(r->values[treeKeyColumn]));
+                visited[std::size_t(i)] = 1;
+                MemRecord* r = shown[std::size_t(i)];
+                const auto [first, last] = childrenOf(i);
                 r->level = level;
-                r->hasChildren = it != children.end() && !it->second.empty();
-                treeRows.push_back(r);
+                r->hasChildren = first != last;
+                placeTreeRow(r);
                 if (r->hasChildren && r->expanded)
-                    for (auto c = it->second.rbegin(); c != it->second.rend(); ++c)
-                        if (!visited.count(*c))
+                    for (auto c = last; c != first;)
+                        if (!visited[std::size_t(*--c)])
                             stack.push_back({*c, level + 1});
             }
         };
-        // Rows in a parent cycle that no root reaches are shown as roots, each cycle once.
-        std::unordered_set<MemRecord*> reachable;
-        auto markReachable = [&](MemRecord* from) {
-            std::vector<MemRecord*> todo{from};
+        for (int i : roots)
+            walk(i);
+        if (int(treeRows.size()) == n)
+            return;
+        // Rows in a parent cycle that no root reaches (nor any row below such a cycle) are shown as roots, each
+        // cycle once.
+        std::vector<char> reachable(std::size_t(n), 0);
+        std::vector<int> todo;
+        auto markReachable = [&](int from) {
+            todo.push_back(from);
             while (!todo.empty()) {
-                MemRecord* r = todo.back();
+                const int i = todo.back();
                 todo.pop_back();
-                if (!reachable.insert(r).second)
+                if (reachable[std::size_t(i)])
                     continue;
-                auto it = children.find(keyText(r->values[treeKeyColumn]));
-                if (it != children.end())
-                    for (MemRecord* c : it->second)
-                        todo.push_back(c);
+                reachable[std::size_t(i)] = 1;
+                const auto [first, last] = childrenOf(i);
+                todo.insert(todo.end(), first, last);
             }
         };
-        for (MemRecord* r : roots) {
-            walk(r);
-            markReachable(r);
-        }
-        eachInView([&](MemRecord* r) {
-            if (!reachable.count(r)) {
-                walk(r);
-                markReachable(r);
+        for (int i : roots)
+            markReachable(i);
+        for (int i = 0; i < n; ++i)
+            if (!reachable[std::size_t(i)]) {
+                walk(i);
+                markReachable(i);
             }
-        });
+    }
+
+    // Appends a row to the tree rows and notes its position there.
+    void placeTreeRow(MemRecord* r)
+    {
+        r->treeBuild = treeBuild;
+        r->treePosition = int(treeRows.size());
+        treeRows.push_back(r);
     }
 
     const std::vector<MemRecord*>& rows()
@@ -313,9 +366,8 @@ struct TMemTable::Impl {
         if (!r || !r->inView)
             return -1;
         if (treeMode) {
-            const auto& rs = rows();
-            auto it = std::find(rs.begin(), rs.end(), r);
-            return it == rs.end() ? -1 : int(it - rs.begin());
+            rows();
+            return r->treeBuild == treeBuild ? r->treePosition : -1;
         }
         return sorted ? int(view.order_of_key(r)) : int(naturalIndex(r));
     }

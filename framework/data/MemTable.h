@@ -59,6 +59,13 @@ public:
     void LoadFromDataSet(TDataSet& source, TkbmMemTableCopyTableOptions options = mtcpoStructure);
     void CopyFrom(TDataSet& source) { LoadFromDataSet(source, mtcpoStructure | mtcpoProperties); }
 
+    // Appends a record of loaded rows (a bulk load) at the end of the natural order, taking the data-field values
+    // over: `values` comes back as a vector of unspecified values to fill and pass again. The values are converted
+    // to the field types; it skips what Append and Post do besides: no events, no required-field or read-only
+    // checks, no OnNewRecord, no automatic numbers. The cursor stays on its record. Answers the view position (-1
+    // when the filter or master range hides the record).
+    int AppendLoadedRecord(std::vector<QVariant>& values) { return TakeRecordRaw(values); }
+
     // Records stored, whatever the filter, master range or tree shows.
     int TotalRecordCount() const;
 

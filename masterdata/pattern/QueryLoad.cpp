@@ -13,15 +13,6 @@ namespace vamo::masterdata {
 
 namespace {
 
-// The memory table's raw append (no events, no checks) is meant for its subclasses; a bulk load into any memory
-// table reaches it through this one. The record takes the values over; `values` comes back to be filled again.
-struct RawAppend : TMemTable {
-    static void add(TMemTable& table, std::vector<QVariant>& values)
-    {
-        (table.*&RawAppend::TakeRecordRaw)(values, false);
-    }
-};
-
 // Whether a field's assignment keeps a value of the field's storage type as it is (a text within the field's
 // length, a whole number, a float the field does not round).
 bool keepsStoredValue(const TField& field)
@@ -44,6 +35,17 @@ QVariant fieldValue(const TField& field, bool keeps, QMetaType type, QVariant&& 
         && (type.id() != QMetaType::QString || field.Size() <= 0 || value.toString().size() <= field.Size()))
         return std::move(value);
     return field.Convert(value);
+}
+
+// A text equal to the one of the row above in its column shares that one's buffer (a tree repeats a parent's key,
+// the sender and its names row after row); `above` keeps the column's last value.
+void shareEqualText(QVariant& value, QVariant& above)
+{
+    if (value.typeId() == QMetaType::QString && above.typeId() == QMetaType::QString
+        && *static_cast<const QString*>(value.constData()) == *static_cast<const QString*>(above.constData()))
+        value = above;
+    else
+        above = value;
 }
 
 // The memory table's columns: the query's described fields (the first of a name given twice: a select over a join
@@ -121,14 +123,19 @@ void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std:
             width = std::max(width, size_t(fields.back()->FieldNo()));
         }
         std::vector<QVariant> row;
+        std::vector<QVariant> above(from.size());
         st.Execute(tr);
         while (st.Next()) {
             row.clear(); // the values the last record left
             row.resize(width);
-            for (size_t i = 0; i < from.size(); ++i)
-                row[size_t(fields[i]->FieldNo() - 1)] =
-                    from[i] < 0 ? QVariant() : fieldValue(*fields[i], keeps[i], types[i], st.Value(from[i]));
-            RawAppend::add(target, row);
+            for (size_t i = 0; i < from.size(); ++i) {
+                if (from[i] < 0)
+                    continue;
+                QVariant& value = row[size_t(fields[i]->FieldNo() - 1)];
+                value = fieldValue(*fields[i], keeps[i], types[i], st.Value(from[i]));
+                shareEqualText(value, above[i]);
+            }
+            target.AppendLoadedRecord(row);
         }
         tr.Commit();
         if (q.AfterOpen)

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+
 using namespace vamo::test;
 
 namespace {
@@ -339,6 +345,122 @@ TEST(MemTableTree, ShowsRowsBelowTheirParentsAndHidesCollapsedOnes)
     EXPECT_EQ(t.FieldByName("owner").AsString(), "1.1.1");
     EXPECT_EQ(t.TreeNodeLevel(), 2);
     EXPECT_EQ(t.RecordCount(), 7);
+}
+
+// The tree rows ("level:ID") of records given in view order as written down plainly: a record whose parent text
+// is another record's key hangs below every record of that key; depth-first from the roots in view order, the first
+// visit of a record counts; rows of a parent cycle that no root reaches start again as roots.
+struct PlainRecord {
+    int id;
+    QString key, parent;
+    bool expanded;
+};
+
+QStringList plainTree(const std::vector<PlainRecord>& records)
+{
+    const int n = int(records.size());
+    std::map<QString, std::vector<int>> children;
+    std::set<QString> keys;
+    for (const PlainRecord& r : records)
+        keys.insert(r.key);
+    std::vector<int> roots;
+    for (int i = 0; i < n; ++i) {
+        const PlainRecord& r = records[size_t(i)];
+        if (r.parent.isEmpty() || !keys.count(r.parent) || r.parent == r.key)
+            roots.push_back(i);
+        else
+            children[r.parent].push_back(i);
+    }
+    QStringList out;
+    std::vector<bool> visited(records.size()), reachable(records.size());
+    std::function<void(int, int)> walk = [&](int i, int level) {
+        if (visited[size_t(i)])
+            return;
+        visited[size_t(i)] = true;
+        out << QStringLiteral("%1:%2").arg(level).arg(records[size_t(i)].id);
+        if (records[size_t(i)].expanded)
+            for (int c : children[records[size_t(i)].key])
+                walk(c, level + 1);
+    };
+    std::function<void(int)> mark = [&](int i) {
+        if (reachable[size_t(i)])
+            return;
+        reachable[size_t(i)] = true;
+        for (int c : children[records[size_t(i)].key])
+            mark(c);
+    };
+    for (int i : roots) {
+        walk(i, 0);
+        mark(i);
+    }
+    for (int i = 0; i < n; ++i)
+        if (!reachable[size_t(i)]) {
+            walk(i, 0);
+            mark(i);
+        }
+    return out;
+}
+
+// Random forests with keys given twice, parents that are missing, rows that are their own parent and parent cycles,
+// some rows open; shown in natural order, ordered by an index or filtered. The tree shows the rows the plain walk
+// gives, and each row's bookmark and the record current before the tree was switched on find their tree row.
+TEST(MemTableTree, RandomTreesShowTheRowsOfThePlainWalk)
+{
+    struct Case {
+        const char* index;
+        const char* filter;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"owner:D", ""}, Case{"", "ID >= 10"}, Case{"parent", "ID < 50"}}) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(QStringLiteral("index '%1', filter '%2', seed %3").arg(c.index, c.filter).arg(seed).toStdString());
+            std::mt19937 random(seed);
+            auto pick = [&](int n) { return int(random() % unsigned(n)); };
+            TMemTable t;
+            t.FieldDefs().Add("ID", ftInteger, 0);
+            t.FieldDefs().Add("owner", ftString, 10);
+            t.FieldDefs().Add("parent", ftString, 10);
+            t.CreateTable();
+            t.Open();
+            const int keys = 5 + pick(40);
+            for (int i = 0; i < 60; ++i) {
+                const QString key = QStringLiteral("k%1").arg(pick(keys));
+                const int p = pick(keys + 6);
+                const QString parent = p < keys ? QStringLiteral("k%1").arg(p) : p == keys ? QStringLiteral("gone") : QString();
+                t.AppendRecord({i, key, parent});
+            }
+            t.SetIndexFieldNames(QLatin1String(c.index));
+            if (*c.filter) {
+                t.SetFilter(QLatin1String(c.filter));
+                t.SetFiltered(true);
+            }
+            std::vector<PlainRecord> shown;
+            for (t.First(); !t.Eof(); t.Next()) {
+                if (pick(4) != 0)
+                    t.SetTreeNodeExpanded(true);
+                shown.push_back({t.FieldByName("ID").AsInteger(), t.FieldByName("owner").AsString(),
+                                 t.FieldByName("parent").AsString(), t.TreeNodeExpanded()});
+            }
+            const QStringList expected = plainTree(shown);
+            t.First();
+            t.MoveBy(pick(int(shown.size())));
+            const int current = t.FieldByName("ID").AsInteger();
+            t.SetTreeFields("owner", "parent");
+            t.SetTreeMode(true);
+            if (expected.contains(QRegularExpression(QStringLiteral("^\\d+:%1$").arg(current))))
+                EXPECT_EQ(t.FieldByName("ID").AsInteger(), current);
+            QStringList rows;
+            std::vector<TBookmark> marks;
+            for (t.First(); !t.Eof(); t.Next()) {
+                rows << QStringLiteral("%1:%2").arg(t.TreeNodeLevel()).arg(t.FieldByName("ID").AsInteger());
+                marks.push_back(t.Bookmark());
+            }
+            EXPECT_EQ(rows, expected);
+            for (size_t i = 0; i < marks.size(); ++i) {
+                t.GotoBookmark(marks[i]);
+                EXPECT_EQ(t.RecNo(), int(i) + 1);
+            }
+        }
+    }
 }
 
 } // namespace
