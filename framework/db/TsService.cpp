@@ -3,7 +3,9 @@
 #include "framework/core/Codec.h"
 #include "framework/db/FbClient.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
+#include <QThread>
 
 using namespace Firebird;
 using vamo::db::fb::call;
@@ -110,6 +112,17 @@ void TsService::runAction(const unsigned char* spb, unsigned length, const char*
     if (!svc_)
         throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
     call([&](Status& st) { svc_->start(&st, length, spb); });
+    // The next action of this attachment may start only when this one has ended.
+    struct Ended {
+        TsService& svc;
+        ~Ended()
+        {
+            try {
+                svc.waitForAction();
+            } catch (...) {
+            }
+        }
+    } ended{*this};
     // The verbose output, line by line, until the server reports no more. A failure may come back as the error of
     // a query, as an "ERROR:" line, or only as a missing last line (a cut archive ends a restore early without
     // either): the action has worked only when its closing line came.
@@ -140,6 +153,28 @@ void TsService::runAction(const unsigned char* spb, unsigned length, const char*
         throw EDatabaseError(lastError.trimmed());
     if (finished && !done)
         throw EDatabaseError(QStringLiteral("Vorzeitig beendet nach: %1").arg(lastLine));
+}
+
+void TsService::waitForAction()
+{
+    // An action without output (a property change) can still run when its output has ended; a start meanwhile
+    // is refused ("service is currently busy").
+    const unsigned char item = isc_info_svc_running;
+    QByteArray buf(16, '\0');
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+        try {
+            call([&](Status& st) {
+                svc_->query(&st, 0, nullptr, 1, &item, unsigned(buf.size()), reinterpret_cast<unsigned char*>(buf.data()));
+            });
+        } catch (const EDatabaseError&) {
+            return; // the action's failure, reported by the action's own query
+        }
+        if (quint8(buf[0]) != isc_info_svc_running || (word(buf, 1) | (word(buf, 3) << 16)) == 0)
+            return;
+        QThread::msleep(5);
+    }
 }
 
 void TsService::ShutDown(const QString& database, Shutdown mode)

@@ -60,5 +60,6 @@ private:
     // Starts an action and reads its verbose output; `finished` is the text of the line that ends a complete run
     // (nullptr: an action without output, failing only through the server's error).
     void runAction(const unsigned char* spb, unsigned length, const char* finished, const ProgressLine& progress);
+    void waitForAction();
     Firebird::IService* svc_ = nullptr;
 };
