@@ -4,6 +4,7 @@
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
+#include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/formats/FixedRecordFile.h"
 
@@ -147,28 +148,74 @@ void prepare(const std::vector<InterfaceColumn>& columns, TDataSet& target, TMem
     target.Open();
 }
 
+// The memory table's raw append (no events, no checks) is meant for its subclasses; the reader's bulk load reaches
+// it through this one. The record takes the values over.
+struct RawAppend : TMemTable {
+    static void add(TMemTable& table, std::vector<QVariant>& values) { (table.*&RawAppend::TakeRecordRaw)(values, false); }
+};
+
+// Appends a record's texts to the target: into a memory table each value converted as its field's assignment
+// would and the record taken over whole (one record of a large file costs no edit cycle), into any other data set
+// field by field.
+class RecordAppender {
+public:
+    explicit RecordAppender(TDataSet& target) : target_(target), table_(dynamic_cast<TMemTable*>(&target))
+    {
+        if (table_)
+            for (int i = 0; i < target.FieldCount(); ++i)
+                if (TField* f = target.Fields(i); f->FieldKind() == fkData && f->FieldNo() > 0) {
+                    fields_.push_back(f);
+                    width_ = std::max(width_, size_t(f->FieldNo()));
+                }
+    }
+    void append(const QStringList& texts)
+    {
+        if (!table_) {
+            QVariantList row;
+            row.reserve(texts.size());
+            for (const QString& v : texts)
+                row.append(v);
+            target_.AppendRecord(row);
+            return;
+        }
+        std::vector<QVariant> row(width_);
+        for (qsizetype i = 0; i < texts.size() && i < qsizetype(fields_.size()); ++i)
+            row[size_t(fields_[size_t(i)]->FieldNo() - 1)] = fields_[size_t(i)]->Convert(texts[i]);
+        RawAppend::add(*table_, row);
+    }
+
+private:
+    TDataSet& target_;
+    TMemTable* table_;
+    std::vector<TField*> fields_; // the data fields in the order of the texts
+    size_t width_ = 0;            // the values of a record
+};
+
 template <typename F> void readRecords(const QString& fileName, int recordLength, TDataSet& target, F values)
 {
     BT file;
     if (!file.OpenFile(fileName, recordLength))
         throw EFileError(QStringLiteral("Datei konnte nicht geöffnet werden!"));
-    for (int record = 1; !file.Eof(); ++record) {
-        if (!file.ReadRecord())
-            throw EFileError(QStringLiteral("Datei konnte nicht gelesen werden!"));
-        if (!file.IsBlank(0, recordLength)) {
-            QVariantList row;
-            try {
-                const QStringList texts = values(file.Buffer());
-                row.reserve(texts.size());
-                for (const QString& v : texts)
-                    row.append(v);
-            } catch (const EConvertError& e) {
-                throw EConvertError(QStringLiteral("Satz %1: %2").arg(record).arg(e.text()));
+    {
+        // The controls showing the target learn of its records once, when they are all in.
+        ControlsOff off(target);
+        RecordAppender appender(target);
+        for (int record = 1; !file.Eof(); ++record) {
+            if (!file.ReadRecord())
+                throw EFileError(QStringLiteral("Datei konnte nicht gelesen werden!"));
+            if (!file.IsBlank(0, recordLength)) {
+                QStringList texts;
+                try {
+                    texts = values(file.Buffer());
+                } catch (const EConvertError& e) {
+                    throw EConvertError(QStringLiteral("Satz %1: %2").arg(record).arg(e.text()));
+                }
+                appender.append(texts);
             }
-            target.AppendRecord(row);
+            file.Next();
         }
-        file.Next();
     }
+    target.First();
     file.Close();
 }
 

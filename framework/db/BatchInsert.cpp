@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -18,8 +19,10 @@ namespace {
 constexpr int kMaxStatementText = 60000;
 constexpr int kMaxMessageBytes = 60000;
 constexpr int kMaxBlockRows = 200;
-// Rows handed to the background thread at a time when they go in one by one.
+// Rows handed to the background thread at a time when they go in one by one, and how many such groups may be on
+// their way at once.
 constexpr int kBackgroundRows = 100;
+constexpr size_t kSingleGroupsInFlight = 2;
 
 QVariant boundValue(const QVariant& value, bool emptyTextIsNull)
 {
@@ -132,11 +135,18 @@ struct TsBatchInsert::BlockResult {
     std::exception_ptr error; // anything but a database error
 };
 
-// The thread that sends full blocks in the background, one at a time; it lives as long as the batch.
+// The thread that sends groups of rows in the background, in the order handed over; it lives as long as the
+// batch. The caller may hand over the next group while one is on its way, so that the thread goes on with it
+// at once; outcomes are taken back in the same order.
 struct TsBatchInsert::Sending {
-    std::vector<QVariantList> rows; // of the block on its way
-    qint64 first = 0;
-    bool inFlight = false;
+    using Job = std::function<BlockResult(const std::vector<QVariantList>&, qint64)>;
+    struct Group {
+        std::vector<QVariantList> rows;
+        qint64 first = 0;
+        Job job;
+        bool started = false;
+        std::optional<BlockResult> result;
+    };
 
     Sending() : thread_([this] { run(); }) {}
     ~Sending()
@@ -148,24 +158,28 @@ struct TsBatchInsert::Sending {
         changed_.notify_all();
         thread_.join();
     }
-    void start(std::function<BlockResult()> job)
+    // Groups handed over whose outcome was not taken yet (only the caller's thread changes their number).
+    size_t inFlight() const { return inFlight_; }
+    void start(std::vector<QVariantList> rows, qint64 first, Job job)
     {
         {
             std::lock_guard lock(mutex_);
-            job_ = std::move(job);
-            result_.reset();
+            groups_.push_back({std::move(rows), first, std::move(job), false, std::nullopt});
         }
-        inFlight = true;
+        ++inFlight_;
         changed_.notify_all();
     }
-    BlockResult wait()
+    // Waits for the oldest group's outcome and hands it back with the group's rows.
+    BlockResult wait(std::vector<QVariantList>& rows, qint64& first)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return result_.has_value(); });
-        inFlight = false;
-        BlockResult result = std::move(*result_);
-        result_.reset();
-        return result;
+        changed_.wait(lock, [this] { return groups_.front().result.has_value(); });
+        Group group = std::move(groups_.front());
+        groups_.pop_front();
+        --inFlight_;
+        rows = std::move(group.rows);
+        first = group.first;
+        return std::move(*group.result);
     }
 
 private:
@@ -173,31 +187,43 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return stop_ || job_; });
-            if (!job_)
+            // A deque keeps the places of its other elements when one is added or taken at an end.
+            Group* next = nullptr;
+            changed_.wait(lock, [&] {
+                for (Group& g : groups_)
+                    if (!g.started) {
+                        next = &g;
+                        return true;
+                    }
+                return stop_;
+            });
+            if (!next)
                 return;
-            const std::function<BlockResult()> job = std::move(job_);
-            job_ = nullptr;
+            next->started = true;
             lock.unlock();
-            BlockResult result = job();
+            BlockResult result = next->job(next->rows, next->first);
             lock.lock();
-            result_ = std::move(result);
+            next->result = std::move(result);
             changed_.notify_all();
         }
     }
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::function<BlockResult()> job_;
-    std::optional<BlockResult> result_;
+    std::deque<Group> groups_;
+    size_t inFlight_ = 0;
     bool stop_ = false;
     std::thread thread_; // last: started when everything above is ready
 };
 
 TsBatchInsert::~TsBatchInsert()
 {
-    // The block on its way must not outlive the statement and the transaction it uses.
-    if (sending_ && sending_->inFlight)
-        sending_->wait();
+    // The groups on their way must not outlive the statements and the transaction they use.
+    if (sending_) {
+        std::vector<QVariantList> rows;
+        qint64 first = 0;
+        while (sending_->inFlight() > 0)
+            sending_->wait(rows, first);
+    }
 }
 
 void TsBatchInsert::Add(const QVariantList& values)
@@ -353,22 +379,22 @@ void TsBatchInsert::settle(qint64 first, const std::vector<QVariantList>& rows, 
     done_ = first + qint64(rows.size());
 }
 
-void TsBatchInsert::startSending(std::vector<QVariantList> rows, qint64 first, std::function<BlockResult()> job)
+void TsBatchInsert::startSending(std::vector<QVariantList> rows, qint64 first, Sending::Job job)
 {
     if (!sending_)
         sending_ = std::make_unique<Sending>();
-    sending_->rows = std::move(rows);
-    sending_->first = first;
-    sending_->start(std::move(job));
+    sending_->start(std::move(rows), first, std::move(job));
 }
 
-void TsBatchInsert::waitForSending()
+// Takes the outcomes of the groups on their way, oldest first, until no more than `keep` are left.
+void TsBatchInsert::waitForSending(size_t keep)
 {
-    if (!sending_ || !sending_->inFlight)
-        return;
-    const BlockResult result = sending_->wait();
-    const std::vector<QVariantList> rows = std::move(sending_->rows);
-    settle(sending_->first, rows, result);
+    while (sending_ && sending_->inFlight() > keep) {
+        std::vector<QVariantList> rows;
+        qint64 first = 0;
+        const BlockResult result = sending_->wait(rows, first);
+        settle(first, rows, result);
+    }
 }
 
 void TsBatchInsert::sendBlock()
@@ -377,18 +403,23 @@ void TsBatchInsert::sendBlock()
     rows.swap(pending_);
     pending_.reserve(size_t(blockRows_));
     const qint64 first = firstPending_;
-    // One block at a time: the one on its way first.
-    waitForSending();
     if (blockRows_ <= 1) {
         if (!single_)
             single_ = std::make_unique<TsStatement>(db_, insertSql_, false);
         if (background_ && int(rows.size()) == rowsPerSend()) {
-            startSending(std::move(rows), first, [this] { return runSingles(sending_->rows, sending_->first); });
+            // Rows that go one by one leave nothing to the caller's thread when their outcome is taken: the next
+            // group may wait behind the one on its way, and the thread goes on without a pause.
+            waitForSending(kSingleGroupsInFlight - 1);
+            startSending(std::move(rows), first,
+                         [this](const std::vector<QVariantList>& r, qint64 f) { return runSingles(r, f); });
         } else {
+            waitForSending();
             settle(first, rows, runSingles(rows, first));
         }
         return;
     }
+    // One block at a time (a failed row goes again from this thread): the one on its way first.
+    waitForSending();
     const bool full = int(rows.size()) == blockRows_;
     std::unique_ptr<TsStatement> partial; // a run's last block, shorter than the others
     try {
@@ -403,7 +434,8 @@ void TsBatchInsert::sendBlock()
         return;
     }
     if (full && background_) {
-        startSending(std::move(rows), first, [this] { return runBlock(*block_, sending_->rows); });
+        startSending(std::move(rows), first,
+                     [this](const std::vector<QVariantList>& r, qint64) { return runBlock(*block_, r); });
         return;
     }
     settle(first, rows, runBlock(full ? *block_ : *partial, rows));

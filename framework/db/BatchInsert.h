@@ -69,8 +69,9 @@ private:
     BlockResult runBlock(TsStatement& st, const std::vector<QVariantList>& rows);
     BlockResult runSingles(const std::vector<QVariantList>& rows, qint64 first);
     void settle(qint64 first, const std::vector<QVariantList>& rows, const BlockResult& result);
-    void startSending(std::vector<QVariantList> rows, qint64 first, std::function<BlockResult()> job);
-    void waitForSending();
+    void startSending(std::vector<QVariantList> rows, qint64 first,
+                      std::function<BlockResult(const std::vector<QVariantList>&, qint64)> job);
+    void waitForSending(size_t keep = 0);
     void appendRowSql(int row, QString& declarations, QString& body) const;
     QString blockSql(int rows) const;
     static QString blockText(const QString& declarations, const QString& body);
@@ -92,7 +93,7 @@ private:
     qint64 done_ = 0;
     std::vector<Failure> failures_;
     bool background_ = false;
-    std::unique_ptr<Sending> sending_; // the block on its way in the background
+    std::unique_ptr<Sending> sending_; // the groups on their way in the background
 };
 
 } // namespace vamo::db
