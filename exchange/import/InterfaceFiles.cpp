@@ -148,12 +148,6 @@ void prepare(const std::vector<InterfaceColumn>& columns, TDataSet& target, TMem
     target.Open();
 }
 
-// The memory table's raw append (no events, no checks) is meant for its subclasses; the reader's bulk load reaches
-// it through this one. The record takes the values over.
-struct RawAppend : TMemTable {
-    static void add(TMemTable& table, std::vector<QVariant>& values) { (table.*&RawAppend::TakeRecordRaw)(values, false); }
-};
-
 // Appends a record's texts to the target: into a memory table each value converted as its field's assignment
 // would and the record taken over whole (one record of a large file costs no edit cycle), into any other data set
 // field by field.
@@ -181,7 +175,7 @@ public:
         std::vector<QVariant> row(width_);
         for (qsizetype i = 0; i < texts.size() && i < qsizetype(fields_.size()); ++i)
             row[size_t(fields_[size_t(i)]->FieldNo() - 1)] = fields_[size_t(i)]->Convert(texts[i]);
-        RawAppend::add(*table_, row);
+        table_->AppendLoadedRecord(row);
     }
 
 private:
