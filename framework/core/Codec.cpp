@@ -59,12 +59,18 @@ const Page& ibm850()
     return page;
 }
 
-QString decode(const Page& page, QByteArrayView bytes)
+void decodeInto(const Page& page, QByteArrayView bytes, QString& out)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
+    out.resize(bytes.size());
     QChar* dst = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
         dst[i] = QChar(page.toUnicode[static_cast<unsigned char>(bytes[i])]);
+}
+
+QString decode(const Page& page, QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    decodeInto(page, bytes, out);
     return out;
 }
 
@@ -94,6 +100,7 @@ QByteArray encode(const Page& page, QStringView text, bool* lossless)
 } // namespace
 
 QString fromWin1252(QByteArrayView bytes) { return decode(win1252(), bytes); }
+void fromWin1252Into(QString& into, QByteArrayView bytes) { decodeInto(win1252(), bytes, into); }
 QByteArray toWin1252(QStringView text, bool* lossless) { return encode(win1252(), text, lossless); }
 QString fromIbm850(QByteArrayView bytes) { return decode(ibm850(), bytes); }
 QByteArray toIbm850(QStringView text, bool* lossless) { return encode(ibm850(), text, lossless); }

@@ -10,6 +10,8 @@
 namespace vamo::codec {
 
 QString fromWin1252(QByteArrayView bytes);
+// The same into a string that keeps its buffer when it is its own and large enough.
+void fromWin1252Into(QString& into, QByteArrayView bytes);
 // Characters that windows-1252 cannot hold become '?'; `lossless` (when given) tells whether any did.
 QByteArray toWin1252(QStringView text, bool* lossless = nullptr);
 bool isWin1252(QChar c);

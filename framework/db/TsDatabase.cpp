@@ -706,28 +706,6 @@ QString decodeText(const Field& f, const char* p, qsizetype len)
     return vamo::codec::fromWin1252(QByteArrayView(p, len));
 }
 
-// The characters of the windows-1252 bytes, taken once from the codec.
-const std::array<char16_t, 256>& win1252Chars()
-{
-    static const std::array<char16_t, 256> chars = [] {
-        std::array<char16_t, 256> a{};
-        for (int b = 0; b < 256; ++b)
-            a[size_t(b)] = vamo::codec::win1252Char(static_cast<unsigned char>(b)).unicode();
-        return a;
-    }();
-    return chars;
-}
-
-// Decodes into a string that keeps its buffer when it is its own and large enough.
-void decodeTextInto(QString& into, const char* p, qsizetype len)
-{
-    const std::array<char16_t, 256>& chars = win1252Chars();
-    into.resize(len);
-    QChar* out = into.data();
-    for (qsizetype i = 0; i < len; ++i)
-        out[i] = QChar(chars[static_cast<unsigned char>(p[i])]);
-}
-
 // The text of a CHAR or VARCHAR column: its bytes, CHAR without the trailing blanks.
 QByteArrayView columnText(const Field& f, const unsigned char* data)
 {
@@ -931,7 +909,7 @@ void TsStatement::ReadValue(int column, QVariant& into) const
         case SQL_VARYING:
             if (f.charset != charsetOctets && into.metaType() == QMetaType::fromType<QString>()) {
                 const QByteArrayView text = columnText(f, data);
-                decodeTextInto(*static_cast<QString*>(into.data()), text.data(), text.size());
+                vamo::codec::fromWin1252Into(*static_cast<QString*>(into.data()), text);
                 return;
             }
             break;
