@@ -3,9 +3,10 @@
 // stored, on the same kind of connection: over TCP EXECUTE BLOCKs of 90 unguarded inserts, embedded prepared
 // single-row inserts. Every pass runs on a fresh copy of the same client (without forced writes), in one
 // transaction with its commit.
-// A small round of both first warms the program, the engine and the file cache; then a few rounds of both, in
+// A small round of both first warms the program, the engine and the file cache; then five rounds of both, in
 // alternating order; the ratio of each round's two passes is taken and their median compared with the target: a
-// loaded machine slows single passes unevenly.
+// loaded machine slows single passes unevenly (on a shared virtual machine a pass runs at half speed when the
+// processor it lands on is busy on the host).
 // Prints the wall-clock and the CPU ratio; the target: the import at least 0.8 of the raw rate on the wall clock
 // (exit code 1 below it). The CPU is this process's (embedded: program and engine); over TCP the server's CPU is
 // added when the server listening on the test port can be seen in /proc.
@@ -286,7 +287,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("embedded");
     const int records = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const bool tcp = mode == QLatin1String("tcp");
     const auto server = tcp ? vamo::test::testServer() : std::nullopt;
     if (tcp && !server) {

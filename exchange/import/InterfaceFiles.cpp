@@ -11,15 +11,20 @@
 #include <QDate>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace vamo::exchange::import {
 
 namespace {
 
-// The text of the 1-based positions from..to of a decoded record (one character per byte), trimmed.
-QString span(const QString& record, int from, int to)
+// The text of the 1-based positions from..to of a decoded record (one character per byte), trimmed; a blank span
+// is an empty text that holds no memory (a large file keeps many of them).
+QString span(QStringView record, int from, int to)
 {
-    return record.mid(from - 1, to - from + 1).trimmed();
+    return record.mid(from - 1, to - from + 1).trimmed().toString();
 }
 
 QChar at(const QByteArray& record, int position)
@@ -95,40 +100,48 @@ QString postingNumber(const QString& column, const QString& source)
                          sStrToFloat(amountText(column, source)));
 }
 
-// Day, month and two-digit year as dd.mm.yyyy; two-digit years lie within fifty years of today.
-QString documentDate(const QByteArray& record)
+// Day, month and two-digit year of positions 18-23 (of the decoded record) as dd.mm.yyyy; two-digit years lie
+// within fifty years of the year given (this year).
+QString documentDate(QStringView record, int thisYear)
 {
-    const QString text = QStringLiteral("%1.%2.%3").arg(codec::fromIbm850(record.mid(17, 2)),
-                                                        codec::fromIbm850(record.mid(19, 2)),
-                                                        codec::fromIbm850(record.mid(21, 2)));
+    const QStringView dayText = record.mid(17, 2), monthText = record.mid(19, 2), yearText = record.mid(21, 2);
     bool okDay = false, okMonth = false, okYear = false;
-    const int day = text.mid(0, 2).trimmed().toInt(&okDay);
-    const int month = text.mid(3, 2).trimmed().toInt(&okMonth);
-    int year = text.mid(6, 2).trimmed().toInt(&okYear);
-    const int thisYear = QDate::currentDate().year();
+    const int day = dayText.trimmed().toInt(&okDay);
+    const int month = monthText.trimmed().toInt(&okMonth);
+    int year = yearText.trimmed().toInt(&okYear);
     year += 2000;
     if (year > thisYear + 50)
         year -= 100;
     const QDate date(year, month, day);
     if (!okDay || !okMonth || !okYear || !date.isValid())
-        throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+        throw EConvertError(QStringLiteral("'%1.%2.%3' ist kein gültiges Datum").arg(dayText, monthText, yearText));
+    // The year has four digits: it lies within fifty years of this one.
+    const auto digits = [](int n, int count, QChar* out) {
+        for (int i = count - 1; i >= 0; --i, n /= 10)
+            out[i] = QLatin1Char(char('0' + n % 10));
+    };
+    QString text(10, QLatin1Char('.'));
+    digits(date.day(), 2, text.data());
+    digits(date.month(), 2, text.data() + 3);
+    digits(date.year(), 4, text.data() + 6);
+    return text;
 }
 
 // The counter cost type of positions 57-63: a "." or, overriding it, a "," separates up to four integer digits
 // from up to two decimals.
-QString counterCostType(const QByteArray& record)
+QString counterCostType(QStringView record)
 {
-    const QString field = codec::fromIbm850(record.mid(56, 7));
+    const QStringView field = record.mid(56, 7);
     qsizetype separator = field.indexOf(QLatin1Char('.'));
     if (field.contains(QLatin1Char(',')))
         separator = field.indexOf(QLatin1Char(','));
     if (separator < 0)
-        return field.trimmed();
-    const QString number = field.left(separator).trimmed().left(4) + QLatin1Char('.')
-                           + field.mid(separator + 1).trimmed().left(2);
+        return field.trimmed().toString();
+    const QString number = field.left(separator).trimmed().left(4).toString() + QLatin1Char('.')
+                           + field.mid(separator + 1).trimmed().left(2).toString();
     const QString column = QStringLiteral("GegenKonto");
-    return fittingNumber(column, columnWidth(postingInterfaceColumns(), column), field.trimmed(), sStrToFloat(number));
+    return fittingNumber(column, columnWidth(postingInterfaceColumns(), column), field.trimmed().toString(),
+                         sStrToFloat(number));
 }
 
 void prepare(const std::vector<InterfaceColumn>& columns, TDataSet& target, TMemTable& mapping)
@@ -162,6 +175,17 @@ public:
                     width_ = std::max(width_, size_t(f->FieldNo()));
                 }
     }
+    // Whether rows can be made apart from the target (on other threads) and appended whole.
+    bool takesRows() const { return table_ != nullptr; }
+    // The values of a memory table's row from the texts (the fields' conversion touches no data set).
+    std::vector<QVariant> row(const QStringList& texts) const
+    {
+        std::vector<QVariant> row(width_);
+        for (qsizetype i = 0; i < texts.size() && i < qsizetype(fields_.size()); ++i)
+            row[size_t(fields_[size_t(i)]->FieldNo() - 1)] = fields_[size_t(i)]->Convert(texts[i]);
+        return row;
+    }
+    void append(std::vector<QVariant>& row) { table_->AppendLoadedRecord(row); }
     void append(const QStringList& texts)
     {
         if (!table_) {
@@ -172,10 +196,8 @@ public:
             target_.AppendRecord(row);
             return;
         }
-        std::vector<QVariant> row(width_);
-        for (qsizetype i = 0; i < texts.size() && i < qsizetype(fields_.size()); ++i)
-            row[size_t(fields_[size_t(i)]->FieldNo() - 1)] = fields_[size_t(i)]->Convert(texts[i]);
-        table_->AppendLoadedRecord(row);
+        std::vector<QVariant> values = row(texts);
+        append(values);
     }
 
 private:
@@ -184,6 +206,114 @@ private:
     std::vector<TField*> fields_; // the data fields in the order of the texts
     size_t width_ = 0;            // the values of a record
 };
+
+// A run of records of a file turned into rows on a thread of its own: the rows of the records up to the first that
+// cannot be read, and what was wrong with that one.
+struct RecordChunk {
+    int firstRecord = 0;                     // the number of the chunk's first record, counted from 1
+    std::vector<QByteArray> records;         // blank ones included: they keep the count
+    std::vector<std::vector<QVariant>> rows; // of the records before the first failure, blank ones left out
+    int failedRecord = 0;                    // the record that failed, 0 when none did
+    std::exception_ptr failure;
+};
+
+constexpr int kChunkRecords = 2048;
+
+template <typename F> void makeRows(RecordChunk& chunk, int recordLength, const RecordAppender& appender, F& values)
+{
+    chunk.rows.reserve(chunk.records.size());
+    for (size_t i = 0; i < chunk.records.size(); ++i) {
+        const QByteArray& bytes = chunk.records[i];
+        if (BT::IsBlank(bytes, 0, recordLength))
+            continue;
+        try {
+            chunk.rows.push_back(appender.row(values(bytes)));
+        } catch (...) {
+            chunk.failedRecord = chunk.firstRecord + int(i);
+            chunk.failure = std::current_exception();
+            break;
+        }
+    }
+    chunk.records.clear();
+}
+
+// What a record's failure to convert is reported as: the record named.
+std::exception_ptr recordFailure(int record, const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EConvertError& e) {
+        return std::make_exception_ptr(EConvertError(QStringLiteral("Satz %1: %2").arg(record).arg(e.text())));
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// Reads the records of the file into a memory table: they are turned into rows a chunk at a time on other threads
+// while this one reads the next chunks and appends the rows of the oldest, in the order of the file. The outcome
+// is the one of reading record by record: the rows before the first record that fails, then its failure.
+template <typename F> void readIntoTable(BT& file, int recordLength, RecordAppender& appender, F& values)
+{
+    const size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::deque<std::pair<std::unique_ptr<RecordChunk>, std::future<void>>> pending;
+    std::exception_ptr failure, readFailure;
+    const auto appendOldest = [&] {
+        auto [chunk, done] = std::move(pending.front());
+        pending.pop_front();
+        done.get();
+        for (std::vector<QVariant>& row : chunk->rows)
+            appender.append(row);
+        if (chunk->failure)
+            failure = recordFailure(chunk->failedRecord, chunk->failure);
+    };
+    for (int record = 1; !failure && !readFailure && !file.Eof();) {
+        auto chunk = std::make_unique<RecordChunk>();
+        chunk->firstRecord = record;
+        chunk->records.reserve(size_t(kChunkRecords));
+        try {
+            for (; chunk->records.size() < size_t(kChunkRecords) && !file.Eof(); ++record, file.Next()) {
+                if (!file.ReadRecord())
+                    throw EFileError(QStringLiteral("Datei konnte nicht gelesen werden!"));
+                chunk->records.push_back(file.Buffer());
+            }
+        } catch (...) {
+            readFailure = std::current_exception();
+        }
+        RecordChunk* c = chunk.get();
+        std::future<void> done = std::async(std::launch::async, [c, recordLength, &appender, &values] {
+            makeRows(*c, recordLength, appender, values);
+        });
+        pending.emplace_back(std::move(chunk), std::move(done));
+        if (pending.size() >= threads)
+            appendOldest();
+    }
+    // The records read before a failure of the file go in first, as one by one.
+    while (!failure && !pending.empty())
+        appendOldest();
+    pending.clear(); // waits for the chunks still at work after a failure
+    if (failure)
+        std::rethrow_exception(failure);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+}
+
+template <typename F> void readOneByOne(BT& file, int recordLength, RecordAppender& appender, F& values)
+{
+    for (int record = 1; !file.Eof(); ++record) {
+        if (!file.ReadRecord())
+            throw EFileError(QStringLiteral("Datei konnte nicht gelesen werden!"));
+        if (!file.IsBlank(0, recordLength)) {
+            QStringList texts;
+            try {
+                texts = values(file.Buffer());
+            } catch (const EConvertError&) {
+                std::rethrow_exception(recordFailure(record, std::current_exception()));
+            }
+            appender.append(texts);
+        }
+        file.Next();
+    }
+}
 
 template <typename F> void readRecords(const QString& fileName, int recordLength, TDataSet& target, F values)
 {
@@ -194,20 +324,10 @@ template <typename F> void readRecords(const QString& fileName, int recordLength
         // The controls showing the target learn of its records once, when they are all in.
         ControlsOff off(target);
         RecordAppender appender(target);
-        for (int record = 1; !file.Eof(); ++record) {
-            if (!file.ReadRecord())
-                throw EFileError(QStringLiteral("Datei konnte nicht gelesen werden!"));
-            if (!file.IsBlank(0, recordLength)) {
-                QStringList texts;
-                try {
-                    texts = values(file.Buffer());
-                } catch (const EConvertError& e) {
-                    throw EConvertError(QStringLiteral("Satz %1: %2").arg(record).arg(e.text()));
-                }
-                appender.append(texts);
-            }
-            file.Next();
-        }
+        if (appender.takesRows())
+            readIntoTable(file, recordLength, appender, values);
+        else
+            readOneByOne(file, recordLength, appender, values);
     }
     target.First();
     file.Close();
@@ -248,14 +368,27 @@ const std::vector<InterfaceColumn>& identInterfaceColumns()
 QString numberText(double value)
 {
     QString text = QString::number(value, 'f', 6);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
+    // Trailing zeros of the decimals go, then a decimal point left last.
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        qsizetype end = text.size();
+        while (end > point + 1 && text[end - 1] == QLatin1Char('0'))
+            --end;
+        text.truncate(end == point + 1 ? point : end);
+        if (end != point + 1)
+            text[point] = BasisDefs().formats().DecimalSeparator;
+    }
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    return text.replace(QLatin1Char('.'), BasisDefs().formats().DecimalSeparator);
+    return text;
 }
 
 QStringList postingRecordValues(const QByteArray& record)
+{
+    return postingRecordValues(record, QDate::currentDate().year());
+}
+
+QStringList postingRecordValues(const QByteArray& record, int thisYear)
 {
     enum { Kst, Ktr, GegenKst, GegenKtr, KontierSL, Kostenart, Belegart, Belegnummer, Belegdatum, Buchungstext,
            SollHaben, Betrag, GegenKonto, Buchungsperiode, SuchnameKoart, BezeichKostenart, SuchnameKst, BezeichKst,
@@ -266,11 +399,11 @@ QStringList postingRecordValues(const QByteArray& record)
     v[Kostenart] = postingNumber(QStringLiteral("Kostenart"), span(text, 2, 8));
     const QString longNumber = span(text, 321, 340);
     v[Belegnummer] = longNumber.isEmpty() ? span(text, 10, 17) : longNumber;
-    v[Belegdatum] = documentDate(record);
+    v[Belegdatum] = documentDate(text, thisYear);
     v[Buchungstext] = span(text, 24, 43);
     v[SollHaben] = span(text, 44, 44);
     v[Betrag] = postingNumber(QStringLiteral("Betrag"), span(text, 45, 56));
-    v[GegenKonto] = counterCostType(record);
+    v[GegenKonto] = counterCostType(text);
     v[Buchungsperiode] = span(text, 159, 160);
     v[SuchnameKoart] = span(text, 201, 210);
     v[BezeichKostenart] = span(text, 211, 240);
@@ -327,7 +460,8 @@ QStringList identRecordValues(const QByteArray& record, int recordLength)
 void readPostingInterfaceFile(const QString& fileName, TDataSet& target, TMemTable& mapping)
 {
     prepare(postingInterfaceColumns(), target, mapping);
-    readRecords(fileName, 512, target, [](const QByteArray& r) { return postingRecordValues(r); });
+    const int thisYear = QDate::currentDate().year();
+    readRecords(fileName, 512, target, [thisYear](const QByteArray& r) { return postingRecordValues(r, thisYear); });
 }
 
 void readIdentInterfaceFile(const QString& fileName, int recordLength, TDataSet& target, TMemTable& mapping)

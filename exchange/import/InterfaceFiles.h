@@ -27,6 +27,8 @@ const std::vector<InterfaceColumn>& identInterfaceColumns();
 // carry thousands separators ("1.234,56" and "1,234.56" are 1234.56); separators that do not group by three are
 // refused.
 QStringList postingRecordValues(const QByteArray& record);
+// The same with the year two-digit years lie within fifty years of (the reader takes this year once per file).
+QStringList postingRecordValues(const QByteArray& record, int thisYear);
 QStringList identRecordValues(const QByteArray& record, int recordLength);
 
 // The text a number is written as (the process decimal separator, no thousands separator).

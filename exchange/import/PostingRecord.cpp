@@ -10,11 +10,6 @@ namespace vamo::exchange::import {
 
 namespace {
 
-QString value(const ImportRecord& record, const char* name)
-{
-    return record.value(QString::fromLatin1(name));
-}
-
 // Day, month and year read from their positions; the year and month corrected, the day as it stands.
 std::optional<QDate> dateOf(const QString& dayText, const QString& monthText, const QString& yearText)
 {
@@ -81,11 +76,11 @@ int postingMonat(const QDate& date, bool periodThirteen, int fiscalStartMonth)
 
 void DeriveDebitCredit(ImportRecord& record)
 {
-    const QString side = value(record, "SollHaben").trimmed();
+    const QString side = record.value(QStringLiteral("SollHaben")).trimmed();
     if (!side.isEmpty())
         return;
-    const QString type = value(record, "Belegtyp").trimmed();
-    const QString kind = value(record, "Belegart").trimmed();
+    const QString type = record.value(QStringLiteral("Belegtyp")).trimmed();
+    const QString kind = record.value(QStringLiteral("Belegart")).trimmed();
     if (!type.isEmpty() && !kind.isEmpty()) {
         const bool gu = kind == QLatin1String("GU");
         if (type == QLatin1String("E"))
@@ -94,8 +89,8 @@ void DeriveDebitCredit(ImportRecord& record)
             record[QStringLiteral("SollHaben")] = gu ? QStringLiteral("S") : QStringLiteral("H");
         return;
     }
-    const QString credit = value(record, "HabenBetrag");
-    const QString debit = value(record, "SollBetrag");
+    const QString credit = record.value(QStringLiteral("HabenBetrag"));
+    const QString debit = record.value(QStringLiteral("SollBetrag"));
     if (std::abs(sStrToFloatEx(credit)) > 0.001) {
         record[QStringLiteral("SollHaben")] = QStringLiteral("H");
         record[QStringLiteral("Betrag")] = credit;
@@ -135,39 +130,39 @@ RecordParams AssignPostingParams(ImportRecord& record, const RecordContext& cont
 {
     RecordParams r;
     QVariantMap& p = r.params;
-    const QString kst = value(record, "Kst").trimmed();
-    const QString ktr = value(record, "Ktr").trimmed();
+    const QString kst = record.value(QStringLiteral("Kst")).trimmed();
+    const QString ktr = record.value(QStringLiteral("Ktr")).trimmed();
     if (sStrToInt(kst) < 1 && ktr.isEmpty()) {
         r.error = translated("Kst oder Ktr fehlt.", "kimport_747");
         return r;
     }
     p[QStringLiteral("KTNR")] = accountKey(kst, ktr);
-    p[QStringLiteral("GKTNR")] = accountKey(value(record, "GegenKst"), value(record, "GegenKtr"));
-    const QString costType = value(record, "Kostenart").trimmed();
+    p[QStringLiteral("GKTNR")] = accountKey(record.value(QStringLiteral("GegenKst")), record.value(QStringLiteral("GegenKtr")));
+    const QString costType = record.value(QStringLiteral("Kostenart")).trimmed();
     if (sStrToInt(costType) < 1) {
         r.error = translated("Kostenart fehlt.", "kimport_759");
         return r;
     }
     p[QStringLiteral("KOARTNR")] = sStrToFloat(costType);
     p[QStringLiteral("HERKUNFT")] = QStringLiteral("E");
-    const std::optional<QDate> date = documentDate(value(record, "Belegdatum"));
+    const std::optional<QDate> date = documentDate(record.value(QStringLiteral("Belegdatum")));
     if (!date) {
         r.error = translated("Datum fehlerhaft, konnte nicht übernommen werden.", "kimport_782");
         return r;
     }
     p[QStringLiteral("BUDATUM")] = *date;
-    const int period = sStrToInt(value(record, "Buchungsperiode").trimmed());
+    const int period = sStrToInt(record.value(QStringLiteral("Buchungsperiode")).trimmed());
     const bool thirteen = period == 13 || (context.isAccrualCostType && context.isAccrualCostType(costType));
     p[QStringLiteral("MONAT")] = postingMonat(*date, thirteen, context.fiscalStartMonth);
     p[QStringLiteral("MORVAPERIODE")] = period;
-    p[QStringLiteral("BUTEXT")] = postingText(value(record, "Buchungstext"));
+    p[QStringLiteral("BUTEXT")] = postingText(record.value(QStringLiteral("Buchungstext")));
     DeriveDebitCredit(record);
-    p[QStringLiteral("KZSH")] = value(record, "SollHaben");
-    p[QStringLiteral("BETRAG")] = sStrToFloat(value(record, "Betrag").trimmed());
-    p[QStringLiteral("BELEGNR")] = value(record, "Belegnummer");
-    p[QStringLiteral("BELEGTYP")] = value(record, "Belegtyp");
-    p[QStringLiteral("BELEGART")] = value(record, "Belegart");
-    p[QStringLiteral("GEGENKTO")] = sStrToFloat(value(record, "GegenKonto").trimmed());
+    p[QStringLiteral("KZSH")] = record.value(QStringLiteral("SollHaben"));
+    p[QStringLiteral("BETRAG")] = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
+    p[QStringLiteral("BELEGNR")] = record.value(QStringLiteral("Belegnummer"));
+    p[QStringLiteral("BELEGTYP")] = record.value(QStringLiteral("Belegtyp"));
+    p[QStringLiteral("BELEGART")] = record.value(QStringLiteral("Belegart"));
+    p[QStringLiteral("GEGENKTO")] = sStrToFloat(record.value(QStringLiteral("GegenKonto")).trimmed());
     p[QStringLiteral("IMPORTNR")] = context.importnr;
     p[QStringLiteral("AENDBED")] = context.operatorName;
     p[QStringLiteral("AENDDATUM")] = context.now;
@@ -234,7 +229,7 @@ RecordParams AssignIdentPostingParams(const ImportRecord& record, const RecordCo
 {
     RecordParams r;
     QVariantMap& p = r.params;
-    const QString ident = value(record, "Identnummer").trimmed();
+    const QString ident = record.value(QStringLiteral("Identnummer")).trimmed();
     if (ident.isEmpty()) {
         r.error = translated("Identnummer fehlt.", "kimport_1365");
         return r;
@@ -244,7 +239,7 @@ RecordParams AssignIdentPostingParams(const ImportRecord& record, const RecordCo
     const auto fromIdent = [&](const char* column) {
         return context.identColumn ? context.identColumn(identKey, QString::fromLatin1(column)).trimmed() : QString();
     };
-    QString sender = accountKey(value(record, "SendeKst"), value(record, "SendeKtr"));
+    QString sender = accountKey(record.value(QStringLiteral("SendeKst")), record.value(QStringLiteral("SendeKtr")));
     if (sender.isEmpty() && context.automatic == QLatin1String("1"))
         sender = fromIdent("KTNR");
     if (sender.isEmpty()) {
@@ -252,7 +247,7 @@ RecordParams AssignIdentPostingParams(const ImportRecord& record, const RecordCo
         return r;
     }
     p[QStringLiteral("KTNR")] = sender;
-    QString receiver = accountKey(value(record, "EmpfangsKst"), value(record, "EmpfangsKtr"));
+    QString receiver = accountKey(record.value(QStringLiteral("EmpfangsKst")), record.value(QStringLiteral("EmpfangsKtr")));
     if (receiver.isEmpty() && context.automatic == QLatin1String("2"))
         receiver = fromIdent("KTNR");
     if (receiver.isEmpty()) {
@@ -261,8 +256,8 @@ RecordParams AssignIdentPostingParams(const ImportRecord& record, const RecordCo
     }
     p[QStringLiteral("EMPFKTNR")] = receiver;
     QString activity;
-    if (sStrToInt(value(record, "Leistungsart").trimmed()) > 0)
-        activity = value(record, "Leistungsart").trimmed();
+    if (sStrToInt(record.value(QStringLiteral("Leistungsart")).trimmed()) > 0)
+        activity = record.value(QStringLiteral("Leistungsart")).trimmed();
     else if (context.automatic == QLatin1String("1") || context.automatic == QLatin1String("2"))
         activity = fromIdent("LEISTNR");
     if (activity.isEmpty() || activity == QLatin1String("0")) {
@@ -271,16 +266,16 @@ RecordParams AssignIdentPostingParams(const ImportRecord& record, const RecordCo
     }
     p[QStringLiteral("LEISTNR")] = sStrToInt(activity);
     p[QStringLiteral("HERKUNFT")] = QStringLiteral("E");
-    const std::optional<QDate> date = identPostingDate(value(record, "Buchungsdatum").trimmed());
+    const std::optional<QDate> date = identPostingDate(record.value(QStringLiteral("Buchungsdatum")).trimmed());
     if (!date) {
         r.error = translated("Buchungsdatum fehlerhaft, konnte nicht übernommen werden.", "kimport_1404");
         return r;
     }
     p[QStringLiteral("BUCHDATUM")] = *date;
-    const bool thirteen = sStrToInt(value(record, "Buchungsperiode").trimmed()) == 13;
+    const bool thirteen = sStrToInt(record.value(QStringLiteral("Buchungsperiode")).trimmed()) == 13;
     p[QStringLiteral("MONAT")] = postingMonat(*date, thirteen, context.fiscalStartMonth);
-    p[QStringLiteral("BUCHTEXT")] = postingText(value(record, "Buchungstext"));
-    p[QStringLiteral("BUCHMENGE")] = sStrToFloat(value(record, "Menge").trimmed());
+    p[QStringLiteral("BUCHTEXT")] = postingText(record.value(QStringLiteral("Buchungstext")));
+    p[QStringLiteral("BUCHMENGE")] = sStrToFloat(record.value(QStringLiteral("Menge")).trimmed());
     p[QStringLiteral("IMPORTNR")] = context.importnr;
     p[QStringLiteral("AENDBED")] = context.operatorName;
     p[QStringLiteral("AENDDATUM")] = context.now;

@@ -95,8 +95,12 @@ public:
     void setProgressText(const QString& text) override { form_.setProgressText(text); }
     void processEvents() override
     {
-        // The protocol shows its new lines a few times a second; pending input is handled every time, so that
-        // the cancel question is answered at once.
+        // A record's steps ask many times, and a round of the event loop costs more than a step: pending input is
+        // handled every 20 ms (the cancel question is still answered at once), and the protocol shows its new
+        // lines a few times a second.
+        if (handled_.isValid() && handled_.elapsed() < 20)
+            return;
+        handled_.start();
         if (!shown_.isValid() || shown_.elapsed() > 250) {
             form_.showProtocol();
             shown_.start();
@@ -107,7 +111,7 @@ public:
 
 private:
     TKDatenImport& form_;
-    QElapsedTimer shown_;
+    QElapsedTimer handled_, shown_;
 };
 
 TKDatenImport::TKDatenImport(QWidget* owner) : TsForm(owner) {}

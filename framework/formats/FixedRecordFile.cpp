@@ -199,14 +199,14 @@ void BT::AppendRecord(qint32 n)
     buffer_ = blank_;
 }
 
-bool BT::IsBlank(qint32 from, qint32 count) const
+bool BT::IsBlank(QByteArrayView record, qint32 from, qint32 count)
 {
-    if (buffer_.isEmpty())
+    if (record.isEmpty())
         return true;
     // 1-based positions from + 1 .. from + count - 1 are the 0-based indexes from .. from + count - 2.
-    const qint64 last = qMin(qint64(from) + count - 2, qint64(buffer_.size()) - 1);
+    const qint64 last = qMin(qint64(from) + count - 2, qint64(record.size()) - 1);
     for (qint64 i = qMax<qint64>(from, 0); i <= last; ++i)
-        if (buffer_[i] != ' ')
+        if (record[i] != ' ')
             return false;
     return true;
 }

@@ -49,7 +49,9 @@ public:
     void AppendRecord(qint32 n);
     // True for an empty buffer or when the bytes at the 1-based positions from + 1 .. from + count - 1 are blanks
     // (so IsBlank(0, length) leaves the last byte of a record untested).
-    bool IsBlank(qint32 from, qint32 count) const;
+    bool IsBlank(qint32 from, qint32 count) const { return IsBlank(buffer_, from, count); }
+    // The same of a record's bytes.
+    static bool IsBlank(QByteArrayView record, qint32 from, qint32 count);
 
     QByteArray& Buffer() { return buffer_; }
     const QByteArray& Buffer() const { return buffer_; }

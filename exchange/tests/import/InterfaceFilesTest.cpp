@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 
 using namespace vamo::exchange::import;
@@ -178,6 +179,78 @@ TEST(InterfaceFiles, BadRecordKeepsTheRowsBeforeAndRaises)
     EXPECT_THROW(readPostingInterfaceFile(path, target, mapping), EConvertError);
     EXPECT_EQ(target.RecordCount(), 1);
     EXPECT_THROW(readPostingInterfaceFile(dir.filePath(QStringLiteral("fehlt.STD")), target, mapping), EVamo);
+}
+
+// A file of thousands of records is read in runs on several threads: the rows keep the order of the file, blank
+// records are skipped but counted, and the first bad record in the file is the one reported, whatever run it is in.
+TEST(InterfaceFiles, LargeFileKeepsItsOrderAndReportsItsFirstBadRecord)
+{
+    constexpr int kRecords = 9000;
+    const auto file = [](const std::vector<int>& bad) {
+        QByteArray content;
+        for (int i = 1; i <= kRecords; ++i) {
+            if (i % 1000 == 0)
+                content += QByteArray(512, ' ');
+            else if (std::find(bad.begin(), bad.end(), i) != bad.end())
+                content += InterfaceRecord::posting().at(18, QStringLiteral("xx0324")).bytes();
+            else
+                content += InterfaceRecord::posting().at(24, QStringLiteral("Satz %1").arg(i)).bytes();
+        }
+        return content;
+    };
+    QTemporaryDir dir;
+    TMemTable target, mapping;
+    defineMappingTable(mapping);
+    readPostingInterfaceFile(writeFile(dir, file({})), target, mapping);
+    ASSERT_EQ(target.RecordCount(), kRecords - kRecords / 1000);
+    int expected = 1;
+    for (target.First(); !target.Eof(); target.Next(), ++expected) {
+        if (expected % 1000 == 0)
+            ++expected;
+        ASSERT_EQ(target.FieldByName(QStringLiteral("Buchungstext")).AsString(), QStringLiteral("Satz %1").arg(expected));
+    }
+
+    for (const std::vector<int>& bad : {std::vector<int>{7777, 8500}, std::vector<int>{4100, 1500}, std::vector<int>{1}}) {
+        const int first = *std::min_element(bad.begin(), bad.end());
+        try {
+            readPostingInterfaceFile(writeFile(dir, file(bad)), target, mapping);
+            ADD_FAILURE() << "record " << first << " was read";
+        } catch (const EConvertError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Satz %1: ").arg(first))) << e.text().toStdString();
+        }
+        // The rows before it, none after.
+        EXPECT_EQ(target.RecordCount(), first - 1 - (first - 1) / 1000);
+        if (target.RecordCount() > 0) {
+            target.Last();
+            EXPECT_EQ(target.FieldByName(QStringLiteral("Buchungstext")).AsString(),
+                      QStringLiteral("Satz %1").arg(first - 1 - ((first - 1) % 1000 == 0 ? 1 : 0)));
+        }
+    }
+}
+
+// Two-digit years lie within fifty years of this year.
+TEST(InterfaceFiles, TwoDigitYearsLieWithinFiftyYearsOfThisOne)
+{
+    struct Case {
+        int thisYear;
+        const char* date;
+        const char* expected;
+    } cases[] = {
+        {2024, "150374", "15.03.2074"}, {2024, "150375", "15.03.1975"}, {2024, "290224", "29.02.2024"},
+        {2030, "150379", "15.03.2079"}, {2030, "010181", "01.01.1981"}, {2024, "010100", "01.01.2000"},
+    };
+    for (const Case& c : cases) {
+        const QStringList v = postingRecordValues(InterfaceRecord::posting().at(18, QString::fromLatin1(c.date)).bytes(),
+                                                  c.thisYear);
+        EXPECT_EQ(valueOf(v, postingInterfaceColumns(), QStringLiteral("Belegdatum")), QString::fromLatin1(c.expected))
+            << c.date << " in " << c.thisYear;
+    }
+    try {
+        postingRecordValues(InterfaceRecord::posting().at(18, QStringLiteral("3x0224")).bytes(), 2024);
+        ADD_FAILURE() << "no date";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("'3x.02.24' ist kein gültiges Datum"));
+    }
 }
 
 // A number that is none or does not fit its column refuses its record; the message names the record and the field,
