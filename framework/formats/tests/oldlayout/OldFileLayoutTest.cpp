@@ -151,8 +151,9 @@ TEST(OldFileLayout, EverySectionInOrderAndEveryFieldInsideItsRecord)
         EXPECT_FALSE(s.isEmpty()) << name;
         for (const LayoutEntry& e : s.entries()) {
             EXPECT_NE(oldFieldType(e.type).kind, OldFieldKind::Unknown) << name << "." << e.name.toStdString();
-            if (e.positioned())
+            if (e.positioned()) {
                 EXPECT_LE(e.start + e.length - 1, length) << name << "." << e.name.toStdString();
+            }
         }
     }
 }
