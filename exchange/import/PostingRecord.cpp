@@ -137,7 +137,8 @@ RecordParams AssignPostingParams(ImportRecord& record, const RecordContext& cont
         return r;
     }
     p[QStringLiteral("KTNR")] = accountKey(kst, ktr);
-    p[QStringLiteral("GKTNR")] = accountKey(record.value(QStringLiteral("GegenKst")), record.value(QStringLiteral("GegenKtr")));
+    p[QStringLiteral("GKTNR")] =
+        accountKey(record.value(QStringLiteral("GegenKst")), record.value(QStringLiteral("GegenKtr")));
     const QString costType = record.value(QStringLiteral("Kostenart")).trimmed();
     if (sStrToInt(costType) < 1) {
         r.error = translated("Kostenart fehlt.", "kimport_759");
@@ -247,7 +248,8 @@ RecordParams AssignIdentPostingParams(const ImportRecord& record, const RecordCo
         return r;
     }
     p[QStringLiteral("KTNR")] = sender;
-    QString receiver = accountKey(record.value(QStringLiteral("EmpfangsKst")), record.value(QStringLiteral("EmpfangsKtr")));
+    QString receiver =
+        accountKey(record.value(QStringLiteral("EmpfangsKst")), record.value(QStringLiteral("EmpfangsKtr")));
     if (receiver.isEmpty() && context.automatic == QLatin1String("2"))
         receiver = fromIdent("KTNR");
     if (receiver.isEmpty()) {

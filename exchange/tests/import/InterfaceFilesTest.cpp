@@ -207,10 +207,12 @@ TEST(InterfaceFiles, LargeFileKeepsItsOrderAndReportsItsFirstBadRecord)
     for (target.First(); !target.Eof(); target.Next(), ++expected) {
         if (expected % 1000 == 0)
             ++expected;
-        ASSERT_EQ(target.FieldByName(QStringLiteral("Buchungstext")).AsString(), QStringLiteral("Satz %1").arg(expected));
+        ASSERT_EQ(target.FieldByName(QStringLiteral("Buchungstext")).AsString(),
+                  QStringLiteral("Satz %1").arg(expected));
     }
 
-    for (const std::vector<int>& bad : {std::vector<int>{7777, 8500}, std::vector<int>{4100, 1500}, std::vector<int>{1}}) {
+    const std::vector<std::vector<int>> badRecords{{7777, 8500}, {4100, 1500}, {1}};
+    for (const std::vector<int>& bad : badRecords) {
         const int first = *std::min_element(bad.begin(), bad.end());
         try {
             readPostingInterfaceFile(writeFile(dir, file(bad)), target, mapping);
@@ -240,8 +242,8 @@ TEST(InterfaceFiles, TwoDigitYearsLieWithinFiftyYearsOfThisOne)
         {2030, "150379", "15.03.2079"}, {2030, "010181", "01.01.1981"}, {2024, "010100", "01.01.2000"},
     };
     for (const Case& c : cases) {
-        const QStringList v = postingRecordValues(InterfaceRecord::posting().at(18, QString::fromLatin1(c.date)).bytes(),
-                                                  c.thisYear);
+        const InterfaceRecord r = InterfaceRecord::posting().at(18, QString::fromLatin1(c.date));
+        const QStringList v = postingRecordValues(r.bytes(), c.thisYear);
         EXPECT_EQ(valueOf(v, postingInterfaceColumns(), QStringLiteral("Belegdatum")), QString::fromLatin1(c.expected))
             << c.date << " in " << c.thisYear;
     }
