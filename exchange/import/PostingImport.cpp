@@ -68,21 +68,28 @@ QVariant emptyDirectValue(const QString& column)
     }
 }
 
+// A record's amount and its side.
+struct Amount {
+    double value = 0;
+    bool debitSide = false;
+    static Amount of(const ImportRecord& record)
+    {
+        return {sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed()),
+                record.value(QStringLiteral("SollHaben")) == QLatin1String("S")};
+    }
+};
+
 struct Sums {
     double total = 0, debit = 0, credit = 0;
-    void add(const ImportRecord& record)
+    void add(const ImportRecord& record) { add(Amount::of(record)); }
+    void add(const Amount& amount)
     {
-        add(sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed()),
-            record.value(QStringLiteral("SollHaben")) == QLatin1String("S"));
-    }
-    void add(double amount, bool debitSide)
-    {
-        if (debitSide) {
-            debit += amount;
-            total += amount;
+        if (amount.debitSide) {
+            debit += amount.value;
+            total += amount.value;
         } else {
-            credit += amount;
-            total -= amount;
+            credit += amount.value;
+            total -= amount.value;
         }
     }
 };
@@ -95,8 +102,7 @@ struct HeldRecord {
     bool error = false;
     qint64 row = -1;     // its row in the batch; -1 when it inserts none
     bool stored = false; // it counts as stored (when its row goes in)
-    double amount = 0;
-    bool debitSide = false;
+    Amount amount;
 };
 
 QString saveErrorText(int recNo, const QString& message)
@@ -264,8 +270,7 @@ bool PostingImport::storeShare(int recNo, ImportRecord& record, const RecordPara
     }
     if (held) {
         held->stored = true;
-        held->amount = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
-        held->debitSide = record.value(QStringLiteral("SollHaben")) == QLatin1String("S");
+        held->amount = Amount::of(record);
     } else {
         stored_.add(record);
     }
@@ -302,7 +307,7 @@ void PostingImport::writeHeld()
             appendLine(h.detail, saveErrorText(h.recNo, failures[nextFailure_].message));
             ++nextFailure_;
         } else if (h.stored) {
-            stored_.add(h.amount, h.debitSide);
+            stored_.add(h.amount);
         }
         if (!h.detail.isEmpty()) {
             if (h.error)

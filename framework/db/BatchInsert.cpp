@@ -401,7 +401,7 @@ void TsBatchInsert::sendBlock()
 {
     std::vector<QVariantList> rows;
     rows.swap(pending_);
-    pending_.reserve(size_t(blockRows_));
+    pending_.reserve(size_t(rowsPerSend()));
     const qint64 first = firstPending_;
     if (blockRows_ <= 1) {
         if (!single_)
