@@ -109,9 +109,7 @@ QStringList TsService::AttachedDatabases()
 void TsService::runAction(const unsigned char* spb, unsigned length, const char* finished,
                           const ProgressLine& progress)
 {
-    if (!svc_)
-        throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
-    call([&](Status& st) { svc_->start(&st, length, spb); });
+    startAction(spb, length);
     // The next action of this attachment may start only when this one has ended.
     struct Ended {
         TsService& svc;
@@ -155,6 +153,27 @@ void TsService::runAction(const unsigned char* spb, unsigned length, const char*
         throw EDatabaseError(QStringLiteral("Vorzeitig beendet nach: %1").arg(lastLine));
 }
 
+void TsService::startAction(const unsigned char* spb, unsigned length)
+{
+    if (!svc_)
+        throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
+    // Once an action has failed, every query of the attachment answers with its error, so the end of the action
+    // cannot be awaited there; its thread may still be winding down when the next action starts, which the server
+    // refuses ("service is currently busy"). This attachment runs one action at a time, so it is ours: wait for it.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            call([&](Status& st) { svc_->start(&st, length, spb); });
+            return;
+        } catch (const EDatabaseError& e) {
+            if (!e.hasGdsCode(isc_svc_in_use) || waited.elapsed() >= 60000)
+                throw;
+        }
+        QThread::msleep(5);
+    }
+}
+
 void TsService::waitForAction()
 {
     // An action without output (a property change) can still run when its output has ended; a start meanwhile
@@ -169,7 +188,7 @@ void TsService::waitForAction()
                 svc_->query(&st, 0, nullptr, 1, &item, unsigned(buf.size()), reinterpret_cast<unsigned char*>(buf.data()));
             });
         } catch (const EDatabaseError&) {
-            return; // the action's failure, reported by the action's own query
+            return; // the action has failed (reported by its own query); the next start waits for its end
         }
         if (quint8(buf[0]) != isc_info_svc_running || (word(buf, 1) | (word(buf, 3) << 16)) == 0)
             return;
@@ -299,7 +318,7 @@ void TsService::BackupToDevice(const QString& database, QIODevice& archive, cons
     // "stdout": the archive comes back through the service connection instead of into a file on the server. Verbose
     // lines would travel in the same stream, so there are none.
     spb.string(isc_spb_bkp_file, QByteArrayLiteral("stdout"));
-    call([&](Status& st) { svc_->start(&st, spb.length(), spb.buffer()); });
+    startAction(spb.buffer(), spb.length());
 
     const unsigned char item = isc_info_svc_to_eof;
     QByteArray buf(32000, '\0'); // the length of an answer travels as a 16-bit number
@@ -343,7 +362,7 @@ void TsService::RestoreFromDevice(QIODevice& archive, const QString& database, c
     spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
     spb.integer(isc_spb_options, isc_spb_res_replace);
     spb.tag(isc_spb_verbose);
-    call([&](Status& st) { svc_->start(&st, spb.length(), spb.buffer()); });
+    startAction(spb.buffer(), spb.length());
 
     const unsigned char items[] = {isc_info_svc_stdin, isc_info_svc_line};
     QByteArray buf(32000, '\0');

@@ -60,6 +60,8 @@ private:
     // Starts an action and reads its verbose output; `finished` is the text of the line that ends a complete run
     // (nullptr: an action without output, failing only through the server's error).
     void runAction(const unsigned char* spb, unsigned length, const char* finished, const ProgressLine& progress);
+    // Starts an action, waiting while the attachment's previous one is still ending.
+    void startAction(const unsigned char* spb, unsigned length);
     void waitForAction();
     Firebird::IService* svc_ = nullptr;
 };

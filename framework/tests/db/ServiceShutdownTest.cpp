@@ -46,4 +46,22 @@ TEST(ServiceShutdown, SingleLetsOneOwnerInFullNoneAndOnlineEveryone)
     EXPECT_FALSE(svc.BringOnline(database.path()));
 }
 
+// An action that fails (bringing an online database online) leaves its thread ending on the server while the error
+// is already reported; the next action of the same attachment still starts. Repeated, since the gap is short.
+TEST(ServiceShutdown, ActionAfterAFailedOneStarts)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    vamo::test::ServerDatabase database(*server);
+    database.db().Close();
+    TsService svc;
+    svc.Attach(server->server, server->user, server->password);
+    for (int round = 0; round < 25; ++round) {
+        ASSERT_FALSE(svc.BringOnline(database.path())) << round;
+        ASSERT_NO_THROW(svc.ShutDown(database.path(), TsService::Shutdown::Full)) << round;
+        ASSERT_TRUE(svc.BringOnline(database.path())) << round;
+    }
+}
+
 } // namespace
