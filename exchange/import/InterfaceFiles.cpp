@@ -161,9 +161,9 @@ void prepare(const std::vector<InterfaceColumn>& columns, TDataSet& target, TMem
     target.Open();
 }
 
-// Appends a record's texts to the target: into a memory table each value converted as its field's assignment
-// would and the record taken over whole (one record of a large file costs no edit cycle), into any other data set
-// field by field.
+// Appends records to the target: to a memory table rows whose values are converted as their fields' assignment
+// would and taken over whole (one record of a large file costs no edit cycle), to any other data set field by
+// field.
 class RecordAppender {
 public:
     explicit RecordAppender(TDataSet& target) : target_(target), table_(dynamic_cast<TMemTable*>(&target))
@@ -185,19 +185,16 @@ public:
             row[size_t(fields_[size_t(i)]->FieldNo() - 1)] = fields_[size_t(i)]->Convert(texts[i]);
         return row;
     }
+    // A memory table's row, made by row().
     void append(std::vector<QVariant>& row) { table_->AppendLoadedRecord(row); }
+    // Any other data set's record, field by field.
     void append(const QStringList& texts)
     {
-        if (!table_) {
-            QVariantList row;
-            row.reserve(texts.size());
-            for (const QString& v : texts)
-                row.append(v);
-            target_.AppendRecord(row);
-            return;
-        }
-        std::vector<QVariant> values = row(texts);
-        append(values);
+        QVariantList row;
+        row.reserve(texts.size());
+        for (const QString& v : texts)
+            row.append(v);
+        target_.AppendRecord(row);
     }
 
 private:

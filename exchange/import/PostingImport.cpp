@@ -102,7 +102,7 @@ struct HeldRecord {
     bool error = false;
     qint64 row = -1;     // its row in the batch; -1 when it inserts none
     bool stored = false; // it counts as stored (when its row goes in)
-    Amount amount;
+    Amount amount{};
 };
 
 QString saveErrorText(int recNo, const QString& message)
