@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the project into ${BUILD_DIR:-build} with Ninja and ccache.
+# Configures and builds the project into ${BUILD_DIR:-build} with Ninja and ccache: every target, or only the targets
+# named as arguments (and what they need).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -12,4 +13,8 @@ export CCACHE_NOHASHDIR=1
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
 fi
-cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
+if (($#)); then
+  cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "$@"
+else
+  cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine and runs every test: installs what is missing, configures Firebird, builds,
 # starts the Firebird server the tests use (127.0.0.1 only, stopped by its process id at the end), runs CTest.
-# Arguments are passed to ctest (for example -R '^framework\.').
+# Arguments are passed to ctest (for example -R '^framework\.'). VAMO_BUILD_TARGETS (space-separated) builds only
+# those targets instead of every one, for a quicker round on one library (for example "framework_tests").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -10,7 +11,8 @@ bash scripts/setup.sh
 . scripts/firebird.sh
 fb_configure
 build_start=$SECONDS
-bash scripts/build.sh
+# shellcheck disable=SC2086
+bash scripts/build.sh ${VAMO_BUILD_TARGETS:-}
 build_seconds=$((SECONDS - build_start))
 BUILD_DIR=${BUILD_DIR:-build}
 if [ -x "$BUILD_DIR/db/install-udf.sh" ]; then "$BUILD_DIR/db/install-udf.sh"; fi
