@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds the program, creates the demo client "Muster GmbH" when the data root
-# (VAMO_HOME) has no client, and starts the program (embedded database).
+# Sets up a fresh Debian 12 machine, builds the programs (no test program), creates the demo client "Muster GmbH"
+# when the data root (VAMO_HOME) has no client, and starts the program (embedded database).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # shellcheck source=scripts/firebird.sh
 . scripts/firebird.sh
 fb_configure
-bash scripts/build.sh
+# Only what the program needs: the programs, plug-ins and server-function library, no test program.
+bash scripts/build.sh programs
 BUILD_DIR=${BUILD_DIR:-build}
 if [ -x "$BUILD_DIR/db/install-udf.sh" ]; then "$BUILD_DIR/db/install-udf.sh"; fi
 
