@@ -97,6 +97,10 @@ TFVerrechnung::~TFVerrechnung()
     for (grid::TsDatagrid* g : {GR_Detail, GR_Preis})
         if (g)
             g->Sheet()->AfterPost = nullptr;
+    for (TDataSource* watch : sheetWatches_)
+        watch->OnDataChange = nullptr;
+    if (DS_Verteil)
+        DS_Verteil->OnDataChange = nullptr;
 }
 
 void TFVerrechnung::bindFields(forms::ComponentBinder& b)
@@ -131,6 +135,7 @@ void TFVerrechnung::FormCreate()
         g->Designer = false;
         g->Sheet()->AfterPost = [this, g](TDataSet&) { sheetChanged(*g); };
         g->installEventFilter(this);
+        watchSheetValues(*g);
     }
     for (TsEdit* list : {ED_KZVERTEIL, ED_kzpreise})
         list->OnComboChange = [this](TsCustomEdit*) {
@@ -151,11 +156,17 @@ void TFVerrechnung::FormCreate()
             editDefinition();
     };
     TA_Verteil->AfterDelete = TA_Verteil->AfterPost;
+    // A receiver's account or value taken into a row changes the definition at once.
+    DS_Verteil->OnDataChange = [this](TDataSource&, TField* field) {
+        if (field && !rowsQuiet_)
+            editDefinition();
+    };
 
     TA_Verrech->AfterScroll = [this](TDataSet&) { RecordDisplay(); };
     TA_Verrech->AfterCancel = [this](TDataSet&) {
         pending_.clear();
         dropSave();
+        loadedOnce_ = false; // the receivers as stored again
         RecordDisplay();
     };
     TA_Verrech->BeforePost = [this](TDataSet&) { beforePost(); };
@@ -176,8 +187,19 @@ void TFVerrechnung::FormInit()
     RecordDisplay();
 }
 
-QChar TFVerrechnung::chosenKind() const { return chosenCode(*ED_KZVERTEIL); }
-QChar TFVerrechnung::chosenPricing() const { return chosenCode(*ED_kzpreise); }
+// While the definition is edited the lists hold the operator's choice; else the stored codes count (a list may
+// still show the definition shown before when a typed number located another one).
+QChar TFVerrechnung::chosenKind() const
+{
+    return chargeEditing(*TA_Verrech) ? chosenCode(*ED_KZVERTEIL)
+                                      : listCode(*ED_KZVERTEIL, fieldText(*TA_Verrech, QStringLiteral("KZVERTEIL")));
+}
+
+QChar TFVerrechnung::chosenPricing() const
+{
+    return chargeEditing(*TA_Verrech) ? chosenCode(*ED_kzpreise)
+                                      : listCode(*ED_kzpreise, fieldText(*TA_Verrech, QStringLiteral("KZPREISE")));
+}
 
 void TFVerrechnung::RecordDisplay()
 {
@@ -274,12 +296,32 @@ void TFVerrechnung::BuildPriceProperties()
     const std::vector<OfferedActivity> activities =
         fixed || TA_Verrech->IsEmpty() ? std::vector<OfferedActivity>() : offeredActivities();
     const std::vector<PriceSheetRow> rows = allocation::BuildPriceProperties(kind, pricing, values, activities);
-    if (fixed) {
-        loadSheet(*GR_Preis, rows);
+    loadSheet(fixed ? *GR_Preis : *GR_Detail, rows);
+    if (fixed)
         GR_Preis->setEnabled(pricing != QLatin1Char('3'));
-    } else {
-        loadSheet(*GR_Detail, rows);
-    }
+}
+
+void TFVerrechnung::watchSheetValues(grid::TsDatagrid& grid)
+{
+    // A value taken into the sheet counts at once, not only when another row is chosen: the definition is
+    // changed, and the row is posted as soon as its editor is done (a one-row sheet has no other row).
+    auto* watch = new TDataSource(this);
+    sheetWatches_.push_back(watch);
+    watch->SetDataSet(grid.Sheet());
+    watch->OnDataChange = [this, g = &grid](TDataSource&, TField* field) {
+        if (!field || field->FieldName().compare(QLatin1String("Wert"), Qt::CaseInsensitive) != 0 || building_ ||
+            displaying_)
+            return;
+        editDefinition();
+        QMetaObject::invokeMethod(
+            this,
+            [this, g] {
+                TMemTable& s = *g->Sheet();
+                if (!building_ && s.Active() && (s.State() == dsEdit || s.State() == dsInsert))
+                    controls::runGuarded([&s] { s.Post(); });
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 QStringList TFVerrechnung::activityColumns()
@@ -420,10 +462,12 @@ bool TFVerrechnung::eventFilter(QObject* watched, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         const bool plainTab = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
         if (watched == GR_Festwerte) {
-            if (k->key() == Qt::Key_Insert || k->key() == Qt::Key_F2 || k->key() == Qt::Key_F4) {
+            if ((k->key() == Qt::Key_F2 || k->key() == Qt::Key_F4) && k->modifiers() == Qt::NoModifier) {
                 controls::runGuarded([this] { ktools::CallGridButton(GR_Festwerte, this); });
                 return true;
             }
+            if (receiverKey(k->key(), k->modifiers()))
+                return true;
             if (plainTab && GR_Preis->isEnabled()) {
                 GR_Preis->setFocus();
                 return true;
@@ -439,6 +483,37 @@ bool TFVerrechnung::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return TsForm::eventFilter(watched, e);
+}
+
+bool TFVerrechnung::receiverKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!TA_Verteil->Active())
+        return false;
+    const bool lastRow = TA_Verteil->State() == dsInsert || TA_Verteil->IsEmpty() ||
+                         TA_Verteil->RecNo() == TA_Verteil->RecordCount();
+    // Down on the last row and Insert add a receiver, as in every data grid.
+    if ((key == Qt::Key_Down && modifiers == Qt::NoModifier && lastRow) ||
+        (key == Qt::Key_Insert && modifiers == Qt::NoModifier)) {
+        controls::runGuarded([this, key] {
+            TA_Verteil->CheckBrowseMode();
+            if (key == Qt::Key_Insert && !TA_Verteil->IsEmpty())
+                TA_Verteil->Insert();
+            else
+                TA_Verteil->Append();
+        });
+        return true;
+    }
+    // Ctrl+Del removes the current receiver (a row not posted yet is dropped).
+    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        controls::runGuarded([this] {
+            if (TA_Verteil->State() == dsInsert)
+                TA_Verteil->Cancel();
+            else if (!TA_Verteil->IsEmpty())
+                TA_Verteil->Delete();
+        });
+        return true;
+    }
+    return false;
 }
 
 bool TFVerrechnung::FormCloseQuery()

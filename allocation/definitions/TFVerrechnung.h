@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QCloseEvent;
 class QStatusBar;
@@ -77,10 +78,13 @@ private:
     std::vector<OfferedActivity> offeredActivities();
     void loadDistributionRows();
     void sheetChanged(grid::TsDatagrid& grid);
+    void watchSheetValues(grid::TsDatagrid& grid);
     void beforePost();
     void afterPost();
     void dropSave();
     void navBarClick(QObject* sender, bool& ok);
+    // Down on the last receiver and Insert add a receiver, Ctrl+Del removes one; whether the key was taken.
+    bool receiverKey(int key, Qt::KeyboardModifiers modifiers);
     void editDefinition();
     QStringList activityColumns();
 
@@ -93,6 +97,7 @@ private:
     std::map<std::pair<int, QString>, QString> pending_;
     std::unique_ptr<table::CallerTransaction> save_;
     QStringList activityColumns_;
+    std::vector<TDataSource*> sheetWatches_; // the sheets' value changes, children of the form
     bool closing_ = false;
 };
 

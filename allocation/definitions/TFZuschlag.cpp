@@ -4,12 +4,14 @@
 #include "allocation/definitions/SheetGrid.h"
 #include "allocation/definitions/SurchargeSheet.h"
 #include "allocation/selection/SelectionEditor.h"
+#include "allocation/selection/SelectionText.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/GridModel.h"
@@ -20,9 +22,12 @@
 
 #include <QCloseEvent>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
+
+#include <optional>
 
 namespace vamo::allocation {
 
@@ -31,6 +36,16 @@ namespace {
 bool surchargeEditing(const TDataSet& ds) { return ds.Active() && (ds.State() == dsEdit || ds.State() == dsInsert); }
 
 QString sheetText(TMemTable& s, const char* name) { return s.FieldByName(QLatin1String(name)).AsString(); }
+
+// A single cost-type number as stored, in either form ("4000,00" as it was stored once, "4000.5" as the selections
+// write it); nothing for a list or a range.
+std::optional<double> storedCostType(const QString& stored)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*-?[0-9]+([.,][0-9]+)?\\s*$"));
+    if (!number.match(stored).hasMatch())
+        return std::nullopt;
+    return QString(stored.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
 
 } // namespace
 
@@ -43,9 +58,14 @@ TFZuschlag::TFZuschlag(QWidget* owner) : TsForm(owner)
 
 TFZuschlag::~TFZuschlag()
 {
+    if (DS_Verrech)
+        DS_Verrech->OnDataChange = nullptr;
     if (TA_Verrech) {
         TA_Verrech->AfterScroll = nullptr;
+        TA_Verrech->AfterOpen = nullptr;
         TA_Verrech->BeforePost = nullptr;
+        if (TField* f = TA_Verrech->FindField(QStringLiteral("SENDEKOART")))
+            f->OnSetText = nullptr;
         if (surchargeEditing(*TA_Verrech))
             controls::runGuarded([this] { TA_Verrech->Cancel(); });
     }
@@ -106,6 +126,20 @@ void TFZuschlag::FormCreate()
         }
     };
     TA_Verrech->AfterScroll = [this](TDataSet&) { RecordDisplay(); };
+    // The reference cost type is stored as the selections write cost types ("4000", "4000.5"), not as the edit
+    // shows it ("4000,00"); an emptied edit (0, which it shows empty) stores nothing. The edit shows a stored
+    // number of either form.
+    TA_Verrech->AfterOpen = [this](TDataSet&) {
+        if (TField* f = TA_Verrech->FindField(QStringLiteral("SENDEKOART")))
+            f->OnSetText = [](TField& field, const QString& text) {
+                const QString key = costTypeText(text);
+                field.SetAsString(key == QLatin1String("0") ? QString() : key);
+            };
+    };
+    DS_Verrech->OnDataChange = [this](TDataSource&, TField* field) {
+        if (!field || field->FieldName().compare(QLatin1String("SENDEKOART"), Qt::CaseInsensitive) == 0)
+            showSendingCostType();
+    };
     TA_Verrech->BeforePost = [this](TDataSet&) {
         const QString text = ED_Zuschart->Text().trimmed();
         const QString code = text.isEmpty() ? ED_Zuschart->Items().value(0).left(1) : text.left(1);
@@ -135,7 +169,15 @@ void TFZuschlag::RecordDisplay()
     auto done = qScopeGuard([this] { displaying_ = false; });
     PC_Detail->setCurrentWidget(ED_Zuschart->Text().trimmed().startsWith(QLatin1Char('P')) ? TS_Prozentsatz : TS_Zuschlagsatz);
     showDefinitionAudit(*StatusBar1, *TA_Verrech);
+    showSendingCostType();
     GR_Detailvar->viewport()->update();
+}
+
+void TFZuschlag::showSendingCostType()
+{
+    const TField* f = TA_Verrech->Active() ? TA_Verrech->FindField(QStringLiteral("SENDEKOART")) : nullptr;
+    if (const auto number = f ? storedCostType(f->AsString()) : std::nullopt)
+        ED_Sendekoart->SetText(data::floatText(*number));
 }
 
 QString TFZuschlag::ShownValue(int id) const

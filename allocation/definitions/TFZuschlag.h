@@ -58,6 +58,8 @@ protected:
 private:
     void navBarClick(QObject* sender, bool& ok);
     void takeSelection(const QString& field, const QString& current);
+    // The edit of the reference cost type shows a stored number of either decimal separator.
+    void showSendingCostType();
     bool displaying_ = false;
 };
 

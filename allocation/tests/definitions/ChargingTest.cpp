@@ -5,10 +5,15 @@
 #include "allocation/definitions/PriceSheet.h"
 #include "allocation/definitions/TFVerrechnung.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vamo;
 using namespace vamo::allocation;
@@ -210,4 +215,195 @@ TEST_F(ChargingForm, AnEmptySubKindShowsFixedValuesAndStoresF)
         settle();
     });
     EXPECT_EQ(stored(QStringLiteral("kzverteil")), QStringLiteral("F"));
+}
+
+namespace {
+
+// The form's grids and bar driven as the operator drives them.
+class ChargingKeys : public ChargingForm {
+protected:
+    void SetUp() override
+    {
+        ChargingForm::SetUp();
+        // Definition 1 by fixed values with one receiver K100, prices per cost kind.
+        client.exec(QStringLiteral("update k_verrech set kzverteil = 'F', kzpreise = '2' where kzverrech = 'R' and verrechnr = 1"));
+        client.exec(QStringLiteral("insert into k_verteil (verteilnr, posnr, ktnr, planwert, istwert) values (?, 1, 'K100', 10, 0)"),
+                    {verteilnr(1)});
+    }
+    int verteilnr(int number)
+    {
+        return count(QStringLiteral("select verteilnr from k_verrech where kzverrech = 'R' and verrechnr = ?"), {number});
+    }
+    // "posnr|ktnr" of the stored receivers of a definition.
+    QStringList storedReceivers(int number)
+    {
+        QStringList out;
+        for (const QVariantList& r : client.rows(QStringLiteral("select posnr, ktnr from k_verteil where verteilnr = ? order by posnr"),
+                                                 {verteilnr(number)}))
+            out << r[0].toString() + QLatin1Char('|') + r[1].toString().trimmed();
+        return out;
+    }
+    static QStringList receivers(TMemTable& t)
+    {
+        QStringList out;
+        t.CheckBrowseMode();
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName(QStringLiteral("KTNR")).AsString().trimmed();
+        return out;
+    }
+    static void toColumn(grid::TsGrid& g, const char* field)
+    {
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (const grid::TColumnEh* col = g.ShownColumn(c);
+                col && col->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                g.SetSelectedIndex(c);
+    }
+    static QWidget* focused(QWidget& fallback)
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : &fallback;
+    }
+    // Types the text key by key into the grid: the first key opens the cell's editor, which takes the others.
+    static void typeInto(QWidget& g, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(focused(g), c.toLatin1());
+        QTest::keyClick(focused(g), Qt::Key_Return);
+        settle();
+    }
+    // Clicks the value cell of the sheet's last row and types the text into it.
+    static void typeIntoLastRow(grid::TsDatagrid& g, const QString& text)
+    {
+        clickLastRow(g);
+        typeInto(g, text);
+    }
+    // Clicks the value cell of the sheet's last row, opens its list with Alt+Down and takes its first line.
+    static void chooseFirstLineInLastRow(grid::TsDatagrid& g)
+    {
+        clickLastRow(g);
+        QTest::keyClick(&g, Qt::Key_Down, Qt::AltModifier);
+        settle();
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(focused(g), Qt::Key_Home);
+        QTest::keyClick(focused(g), Qt::Key_Return);
+        settle();
+        // The list closed: its line is taken into the cell with Return in the cell's editor.
+        auto* box = g.viewport()->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+    }
+    static void clickLastRow(grid::TsDatagrid& g)
+    {
+        const QModelIndex cell = g.model()->index(g.model()->rowCount() - 1, g.model()->columnCount() - 1);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+        settle();
+    }
+};
+
+} // namespace
+
+// Down on the last receiver and Insert add a receiver, Ctrl+Del removes one: the definition keeps all its
+// receivers.
+TEST_F(ChargingKeys, FixedValuesTakeSeveralReceivers)
+{
+    byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QStringLiteral("verrechnr=1"), [&](TFVerrechnung& f) {
+        ASSERT_EQ(f.PC_Mengen->currentWidget(), f.TS_Festwerte);
+        grid::TsGrid& g = *f.GR_Festwerte;
+        g.setFocus();
+        toColumn(g, "ktnr");
+        const auto typeAccount = [&](const char* ktnr) { typeInto(g, QString::fromLatin1(ktnr)); };
+        QTest::keyClick(&g, Qt::Key_Down);
+        settle();
+        EXPECT_EQ(f.TA_Verteil->State(), dsInsert);
+        typeAccount("K200");
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        QTest::keyClick(&g, Qt::Key_Insert);
+        settle();
+        EXPECT_EQ(f.TA_Verteil->State(), dsInsert);
+        toColumn(g, "ktnr");
+        typeAccount("T1");
+        EXPECT_EQ(receivers(*f.TA_Verteil).join(u',').toStdString(), "K100,T1,K200");
+        // The first receiver goes.
+        QTest::keyClick(&g, Qt::Key_Home, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ(f.TA_Verteil->FieldByName(QStringLiteral("KTNR")).AsString().trimmed(), QStringLiteral("K100"));
+        QTest::keyClick(&g, Qt::Key_Delete, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(receivers(*f.TA_Verteil).join(u',').toStdString(), "T1,K200");
+        QTest::keyClick(&g, Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|T1,2|K200");
+}
+
+// A value typed into the last row of the price sheet counts at once: the close asks and saves it. On the sheet of
+// a single row, "JA" for one price for all activity types shows the definition's price rows.
+TEST_F(ChargingKeys, AValueTypedIntoTheLastSheetRowCountsAtOnce)
+{
+    byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QStringLiteral("verrechnr=1"), [&](TFVerrechnung& f) {
+        ASSERT_EQ(sheet(*f.GR_Preis).last(), QStringLiteral("206|200|Alternativ-Plan fix|preisaplanfix|0,00"));
+        typeIntoLastRow(*f.GR_Preis, QStringLiteral("5"));
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+    });
+    EXPECT_EQ(shown.join(u'\n').toStdString(), "STABLE_2356:Daten wurden geändert. Speichern?");
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("preisaplanfix")).toDouble(), 5);
+
+    client.exec(QStringLiteral("update k_verrech set kzverteil = 'L' where kzverrech = 'R' and verrechnr = 1"));
+    fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
+        ASSERT_EQ(sheet(*f.GR_Detail), (QStringList{"201|0|Preise für alle Leistungen|k_verrech.kzlartpreise|NEIN"}));
+        chooseFirstLineInLastRow(*f.GR_Detail);
+        EXPECT_EQ(sheet(*f.GR_Detail).value(0), QStringLiteral("201|0|Preise für alle Leistungen|k_verrech.kzlartpreise|JA"));
+        EXPECT_EQ(sheet(*f.GR_Detail).value(1), QStringLiteral("202|201|Preis Ist variabel|k_verrech.preisistvar|0,00"));
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        QTest::keyClick(f.GR_Detail, Qt::Key_S, Qt::ControlModifier);
+        settle();
+    });
+    EXPECT_EQ(stored(QStringLiteral("kzlartpreise")), QStringLiteral("J"));
+}
+
+// "-" on a definition that an allocation row uses: the refusal comes at once with the database's words, and the
+// definition stays (closing the form shows nothing more).
+TEST_F(ChargingKeys, DeletingADefinitionInUseIsRefusedAtOnce)
+{
+    client.exec(QStringLiteral("insert into k_verrtab (kalknr, verrtabnr, kzverrech, verrechnr, ktnr, koartnr) "
+                               "values (1, 1, 'R', 1, 'K100', 4000)"));
+    byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QStringLiteral("verrechnr=1"), [&](TFVerrechnung& f) {
+        auto* del = qobject_cast<QToolButton*>(f.pNavBar1->Button(QStringLiteral("DELETE")));
+        ASSERT_NE(del, nullptr);
+        QTest::mouseClick(del, Qt::LeftButton);
+        settle();
+        const QString said = shown.join(u'\n');
+        EXPECT_TRUE(said.contains(QStringLiteral("Die Verrechnung 1 wird in der Leistungsverrechnung verwendet und kann "
+                                                 "nicht geloescht werden")))
+            << said.toStdString();
+        EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).AsInteger(), 1);
+        EXPECT_EQ(f.TA_Verrech->RecordCount(), 1);
+        shown.clear();
+    });
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString(); // nothing more on closing
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'R' and verrechnr = 1")), 1);
+}
+
+// A number typed into the key edit shows that definition whole: its page, its sheet and its receivers.
+TEST_F(ChargingKeys, ANumberTypedIntoTheKeyEditShowsThatDefinitionWhole)
+{
+    client.exec(QStringLiteral("insert into k_verrech (kzverrech, verrechnr, bezeich, kzverteil, kzpreise, kzlartpreise, "
+                               "refleistnr) values ('R', 2, 'Verrechnung zwei', 'L', '2', 'J', '1')"));
+    // Definition 1 by fixed values (receiver K100), definition 2 by activity types with one price.
+    byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QStringLiteral("verrechnr=2"), [&](TFVerrechnung& f) {
+        ASSERT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).AsInteger(), 2);
+        ASSERT_EQ(f.PC_Mengen->currentWidget(), f.TS_Leistung);
+        f.ED_Verrechnr->setFocus();
+        f.ED_Verrechnr->selectAll();
+        QTest::keyClicks(f.ED_Verrechnr, QStringLiteral("1"));
+        QTest::keyClick(f.ED_Verrechnr, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).AsInteger(), 1);
+        EXPECT_EQ(f.ED_KZVERTEIL->QLineEdit::text(), QStringLiteral("F-Festwert"));
+        EXPECT_EQ(f.PC_Mengen->currentWidget(), f.TS_Festwerte);
+        EXPECT_EQ(sheet(*f.GR_Preis).value(0), QStringLiteral("201|200|Ist variabel|preisistvar|0,00"));
+        EXPECT_EQ(receivers(*f.TA_Verteil).join(u',').toStdString(), "K100");
+    });
 }

@@ -136,3 +136,39 @@ TEST_F(SurchargeForm, ChoosingTheOverheadRateStoresG)
     });
     EXPECT_EQ(stored(QStringLiteral("kzverteil"), QLatin1Char('Z')), QStringLiteral("G"));
 }
+
+// The reference cost type of a percentage surcharge is stored as the selections write cost types ("." as decimal
+// separator, no decimals for a whole number); the edit shows a stored number of the old form ("4000,00") and of
+// the key form alike.
+TEST_F(SurchargeForm, TheReferenceCostTypeIsStoredInTheKeyForm)
+{
+    struct Case {
+        const char* stored;
+        const char* shown;
+        const char* typed;
+        const char* storedAfter;
+    } cases[] = {
+        {"4000,00", "4000,00", nullptr, "4000,00"},
+        {"4100.5", "4100,50", nullptr, "4100.5"},
+        {"", "", "4000", "4000"},
+        {"4000,00", "4000,00", "4100,5", "4100.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored + std::string(" ") + (c.typed ? c.typed : "-"));
+        client.exec(QStringLiteral("update k_verrech set kzverteil = 'P', sendekoart = ? where kzverrech = 'Z' and verrechnr = 1"),
+                    {QString::fromLatin1(c.stored)});
+        fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+            ASSERT_EQ(f.PC_Detail->currentWidget(), f.TS_Prozentsatz);
+            EXPECT_EQ(f.ED_Sendekoart->QLineEdit::text(), QString::fromLatin1(c.shown));
+            if (!c.typed)
+                return;
+            f.ED_Sendekoart->setFocus();
+            f.ED_Sendekoart->selectAll();
+            QTest::keyClicks(f.ED_Sendekoart, QString::fromLatin1(c.typed));
+            QTest::keyClick(f.ED_Sendekoart, Qt::Key_S, Qt::ControlModifier);
+            settle();
+            EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        });
+        EXPECT_EQ(stored(QStringLiteral("sendekoart"), QLatin1Char('Z')), QString::fromLatin1(c.storedAfter));
+    }
+}
