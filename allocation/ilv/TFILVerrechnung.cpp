@@ -37,7 +37,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -451,11 +450,10 @@ void TFILVerrechnung::Run(bool booking)
 void TFILVerrechnung::archiveProtocol()
 {
     try {
-        const QLocale locale = QLocale::system();
+        // The reference names the run's date and time in the German form, whatever the machine's locale.
         const QDateTime now = QDateTime::currentDateTime();
         const QString bed = BasisDefs().GetValue(QStringLiteral("BedName"));
-        const QString reference = QStringLiteral("ILV|") + locale.toString(now.date(), QLocale::ShortFormat) +
-                                  QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat) +
+        const QString reference = QStringLiteral("ILV|") + now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) +
                                   QLatin1Char('|') + bed;
         datamodule::DM_Vamo().ArchiveText(this, *TA_Archiv, reference, subject_, keywords_, protocol_);
         writeIlvHistory(datamodule::DM_Vamo().database(), DataSetToText(*TA_Archiv));
