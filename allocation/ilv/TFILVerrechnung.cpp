@@ -41,6 +41,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -177,6 +178,14 @@ void TFILVerrechnung::FormCreate()
         }
     };
 
+    // F5 reloads on both tree pages, wherever the focus is on them (after a run it is still on the button that
+    // started it).
+    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, [this] {
+        if (!running_ && (PC_Einstell->currentWidget() == TS_Strukturen || PC_Einstell->currentWidget() == TS_ILV))
+            controls::runGuarded([this] { Laden(); });
+    });
     // F5 reloads in both trees; the run selection ticks with Enter and Space, Tab leaves the grid.
     GR_Auswahl->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
         QAction* action = nullptr;

@@ -313,7 +313,8 @@ TEST_F(IlvForm, ChildrenOfShownRowsAreLoadedOnce)
 }
 
 // A reset as the operator does it: the protocol says "Zurückgesetzt", the archived protocol's reference carries the
-// German date, and back on the tree page F5 reloads the tree (a row made meanwhile appears).
+// German date, and back on the page of the run (whose focus is still on the button that started it) F5 reloads the
+// tree: a row made meanwhile appears.
 TEST_F(IlvForm, AResetIsProtocolledInGermanAndF5ReloadsTheTreeAfterwards)
 {
     TFILVerrechnung* form = open();
@@ -335,19 +336,23 @@ TEST_F(IlvForm, AResetIsProtocolledInGermanAndF5ReloadsTheTreeAfterwards)
     const QRegularExpression german(QStringLiteral("^ILV\\|\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\|TEST$"));
     EXPECT_TRUE(german.match(references.last()).hasMatch()) << references.last().toStdString();
 
-    assignment(12, "K100");
-    QTabBar* tabs = form->PC_Einstell->tabBar();
-    const int page = form->PC_Einstell->indexOf(form->TS_Strukturen);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    ASSERT_EQ(form->PC_Einstell->currentWidget(), form->TS_Strukturen);
-    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : form;
-    QTest::keyClick(focused, Qt::Key_F5);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    QStringList owners;
-    for (const IlvRow& r : readIlvRows(*form->TA_Ver))
-        owners << r.owner;
-    EXPECT_TRUE(owners.contains(QStringLiteral("VK1Z12"))) << owners.join(QLatin1Char('|')).toStdString();
+    int verrtabnr = 12;
+    for (QWidget* page : {form->TS_ILV, form->TS_Strukturen}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        assignment(verrtabnr, "K100");
+        form->PC_Einstell->setCurrentWidget(form->TS_Protokoll);
+        QTabBar* tabs = form->PC_Einstell->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->PC_Einstell->indexOf(page)).center());
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(form->PC_Einstell->currentWidget(), page);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_F5);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QStringList owners;
+        for (const IlvRow& r : readIlvRows(*form->TA_ILV))
+            owners << r.owner;
+        EXPECT_TRUE(owners.contains(QStringLiteral("VK1Z%1").arg(verrtabnr))) << owners.join(QLatin1Char('|')).toStdString();
+        ++verrtabnr;
+    }
 }
