@@ -467,6 +467,15 @@ TEST_F(DistributionForm, ListsShowTheirLinesAndInsertStampsTheCreation)
                               {created})
                      .isNull());
     EXPECT_TRUE(statusTexts(*f).value(0).endsWith(QStringLiteral("/TEST"))) << statusTexts(*f).value(0).toStdString();
+    // Named and saved with ✓: the status bar names the change at once.
+    f->ED_Bezeich->setFocus();
+    QTest::keyClicks(f->ED_Bezeich, QStringLiteral("Neu"));
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(f->pNavBar1->Button(QStringLiteral("SAVE"))), Qt::LeftButton);
+    settleEvents();
+    EXPECT_EQ(f->TA_Verrech->State(), dsBrowse);
+    const QString changed = statusTexts(*f).value(1);
+    EXPECT_TRUE(changed.endsWith(QStringLiteral("/TEST")) && changed.size() > QStringLiteral("Geändert: /TEST").size())
+        << changed.toStdString();
 }
 
 } // namespace vamo::allocation::test
