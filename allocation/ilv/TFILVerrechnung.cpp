@@ -186,14 +186,10 @@ void TFILVerrechnung::FormCreate()
         if (!running_ && (PC_Einstell->currentWidget() == TS_Strukturen || PC_Einstell->currentWidget() == TS_ILV))
             controls::runGuarded([this] { Laden(); });
     });
-    // F5 reloads in both trees; the run selection ticks with Enter and Space, Tab leaves the grid.
+    // The tree's keys edit it; the run selection ticks with Enter and Space, Tab leaves the grid.
     GR_Auswahl->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
         QAction* action = nullptr;
         switch (key) {
-        case Qt::Key_F5:
-            key = 0;
-            controls::runGuarded([this] { Laden(); });
-            return;
         case Qt::Key_Insert:
             action = InsertKnot;
             break;
@@ -216,10 +212,6 @@ void TFILVerrechnung::FormCreate()
     GR_Auswahl->viewport()->installEventFilter(this);
     GR_ILV->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
         switch (key) {
-        case Qt::Key_F5:
-            key = 0;
-            controls::runGuarded([this] { Laden(); });
-            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
