@@ -25,11 +25,13 @@
 #include "shell/datamodule/VamoColors.h"
 #include "shell/ktools/GridButton.h"
 #include "shell/ktools/MasterLookups.h"
+#include "shell/ktools/ValueTexts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -234,6 +236,12 @@ void TFVerteilung::gridKey(grid::TsGrid& g, int& key, Qt::KeyboardModifiers modi
         controls::runGuarded([this, &g] { ktools::CallGridButton(&g, this); });
         return;
     }
+    // Ctrl+Del removes the current row; the save of the definition removes it from the database.
+    if (lookupGrid && key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        key = 0;
+        controls::runGuarded([this] { DeleteRow(); });
+        return;
+    }
     // Down on the last row adds a row, as in every data grid.
     if (lookupGrid && key == Qt::Key_Down && modifiers == Qt::NoModifier && TA_Verteil->Active() &&
         (TA_Verteil->State() == dsInsert || TA_Verteil->IsEmpty() || TA_Verteil->RecNo() == TA_Verteil->RecordCount())) {
@@ -327,9 +335,8 @@ void TFVerteilung::loadActivities()
 void TFVerteilung::loadDistributionRows()
 {
     const int verteilnr = currentVerteilnr();
-    const bool wasAttached = attached_;
-    attached_ = false; // loading is no edit of the definition
-    auto restore = qScopeGuard([&] { attached_ = wasAttached; });
+    rowsQuiet_ = true; // loading is no edit of the definition
+    auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
     TsTable& q = datamodule::DM_Vamo().TA_SQL;
     const auto bind = [verteilnr](TsTable& t) { t.ParamByName(QStringLiteral("verteilnr")).Value = verteilnr; };
     masterdata::loadQueryInto(q, *TA_CpyVerteil, QLatin1String(kRowsSql), bind, {QStringLiteral("ktnrbez")});
@@ -340,20 +347,70 @@ void TFVerteilung::loadDistributionRows()
 
 void TFVerteilung::touchDefinition()
 {
-    if (!attached_ || !hasRecord(TA_Verrech) || inEdit(TA_Verrech))
+    if (!attached_ || rowsQuiet_ || !hasRecord(TA_Verrech) || inEdit(TA_Verrech))
         return;
     TA_Verrech->Edit();
 }
 
-void TFVerteilung::beforeRowPost()
+void TFVerteilung::DeleteRow()
 {
-    if (!attached_ || !Variant().dropRowsWithoutAccount)
+    if (!TA_Verteil->Active())
         return;
-    if (distributionFieldText(*TA_Verteil, "ktnr").isEmpty()) {
-        // A row without a receiving account is no row: it is dropped instead of stored.
+    if (TA_Verteil->State() == dsInsert) {
+        // A row not yet posted is simply given up.
         TA_Verteil->Cancel();
+        touchDefinition();
+        return;
+    }
+    if (TA_Verteil->IsEmpty())
+        return;
+    if (TA_Verteil->State() == dsEdit)
+        TA_Verteil->Cancel();
+    TA_Verteil->Delete();
+}
+
+void TFVerteilung::checkReceiver(const QString& ktnr)
+{
+    const QString key = ktnr.trimmed().toUpper();
+    const QChar kind = key.at(0);
+    if (kind != QLatin1Char('K') && kind != QLatin1Char('T')) {
+        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
+                    QStringLiteral("Bitte \"K\" für Kostenstelle oder \"T\" für Kostenträger angeben!"), QString(), {});
         Abort();
     }
+    const QString number = key.mid(1).trimmed();
+    const bool costCentre = kind == QLatin1Char('K');
+    const bool exists = !number.isEmpty() &&
+                        !ktools::LookupKtnrColumn(*BasisDefs().Database, key, costCentre ? QStringLiteral("KSTNR")
+                                                                                        : QStringLiteral("KTRNR"))
+                             .isEmpty();
+    if (!exists) {
+        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
+                    costCentre ? QStringLiteral("Kostenstelle \"%s\" %s!") : QStringLiteral("Kostenträger \"%s\" %s!"),
+                    QString(), {number, ktools::MasterStatusText(datamodule::msMissing)});
+        Abort();
+    }
+}
+
+void TFVerteilung::beforeRowPost()
+{
+    if (!attached_ || rowsQuiet_)
+        return;
+    const QString ktnr = distributionFieldText(*TA_Verteil, "ktnr");
+    if (!ktnr.isEmpty()) {
+        // A receiving account must exist.
+        checkReceiver(ktnr);
+        return;
+    }
+    if (!Variant().dropRowsWithoutAccount)
+        return;
+    // A row without a receiving account is no row: it is dropped instead of stored, a stored one whose account
+    // was cleared is removed.
+    const bool stored = TA_Verteil->State() == dsEdit;
+    TA_Verteil->Cancel();
+    if (stored)
+        TA_Verteil->Delete();
+    Abort();
 }
 
 void TFVerteilung::postRow()
@@ -368,6 +425,9 @@ void TFVerteilung::postRow()
 void TFVerteilung::beforeDefinitionPost()
 {
     postRow();
+    // A row that cannot be posted (its account unknown) keeps the definition from being saved.
+    if (inEdit(TA_Verteil))
+        Abort();
     const QString code = oneCharacterCode(ED_Verteilerart->Text());
     TField& kind = TA_Verrech->FieldByName(QStringLiteral("KZVERTEIL"));
     if (!code.isEmpty() && kind.AsString() != code)
@@ -380,8 +440,12 @@ void TFVerteilung::beforeDefinitionPost()
 void TFVerteilung::afterDefinitionPost()
 {
     const int verteilnr = currentVerteilnr();
-    if (savesDistributionRows(ED_Verteilerart->Text()) && verteilnr > 0 && TA_Verteil->Active())
+    if (savesDistributionRows(ED_Verteilerart->Text()) && verteilnr > 0 && TA_Verteil->Active()) {
+        // Numbering the rows for the save is no change of the definition.
+        rowsQuiet_ = true;
+        auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
         datamodule::DM_Vamo().SaveDistributionTable(verteilnr, *TA_CpyVerteil, *TA_Verteil);
+    }
     // The rows as stored (none kept for the other kinds) are the snapshot of the next save.
     reloadRows_ = true;
     RecordChanged();
@@ -428,6 +492,9 @@ void TFVerteilung::InsertDefinition()
     });
     // The new row goes straight into the database with the next number of the table's range.
     TsTable numbered;
+    // The new definition names who created it and when.
+    numbered.Defaultfields = QStringLiteral("ANLBED=") + BasisDefs().GetValue(QStringLiteral("BedName")) +
+                             QStringLiteral("\r\nANLDATUM=\"NOW\"");
     numbered.SetDatabase(TA_Verrech->GetDatabase() ? TA_Verrech->GetDatabase() : BasisDefs().Database);
     numbered.SetSQL(QStringLiteral("select * from k_verrech"));
     datamodule::TDM_Vamo::AddRecordTypeParam(numbered.Satzarten(), QStringLiteral("kzverrech"), QString(Variant().kind));

@@ -80,6 +80,8 @@ public:
     void InsertDefinition();
     void CopyDefinition();
     void DeleteDefinition();
+    // Ctrl+Del in a grid of distribution rows: the current row goes (a row not yet posted is given up).
+    void DeleteRow();
     // The number of the distribution rows shown (VERTEILNR of the definition they belong to).
     std::optional<int> LoadedDistribution() const { return loadedVerteilnr_; }
 
@@ -100,6 +102,8 @@ private:
     // Posts the row being edited (a row without account may be dropped instead).
     void postRow();
     void touchDefinition();
+    // Refuses (with a message and an abort) a receiving account that is not "K" or "T" or does not exist.
+    void checkReceiver(const QString& ktnr);
     void updateStatusBar();
     int currentVerteilnr() const;
     QString currentNumber() const;
@@ -109,6 +113,7 @@ private:
     std::optional<int> loadedVerteilnr_;
     bool attached_ = false;
     bool reloadRows_ = true;
+    bool rowsQuiet_ = false; // the rows are loaded or numbered for the save: no change of the definition
 };
 
 // The apportionment definitions: the same form for kind "U".

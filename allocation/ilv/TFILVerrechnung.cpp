@@ -37,11 +37,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -178,14 +178,18 @@ void TFILVerrechnung::FormCreate()
         }
     };
 
-    // F5 reloads in both trees; the run selection ticks with Enter and Space, Tab leaves the grid.
+    // F5 reloads on both tree pages, wherever the focus is on them (after a run it is still on the button that
+    // started it).
+    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, [this] {
+        if (!running_ && (PC_Einstell->currentWidget() == TS_Strukturen || PC_Einstell->currentWidget() == TS_ILV))
+            controls::runGuarded([this] { Laden(); });
+    });
+    // The tree's keys edit it; the run selection ticks with Enter and Space, Tab leaves the grid.
     GR_Auswahl->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
         QAction* action = nullptr;
         switch (key) {
-        case Qt::Key_F5:
-            key = 0;
-            controls::runGuarded([this] { Laden(); });
-            return;
         case Qt::Key_Insert:
             action = InsertKnot;
             break;
@@ -208,10 +212,6 @@ void TFILVerrechnung::FormCreate()
     GR_Auswahl->viewport()->installEventFilter(this);
     GR_ILV->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) {
         switch (key) {
-        case Qt::Key_F5:
-            key = 0;
-            controls::runGuarded([this] { Laden(); });
-            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
@@ -451,11 +451,10 @@ void TFILVerrechnung::Run(bool booking)
 void TFILVerrechnung::archiveProtocol()
 {
     try {
-        const QLocale locale = QLocale::system();
+        // The reference names the run's date and time in the German form, whatever the machine's locale.
         const QDateTime now = QDateTime::currentDateTime();
         const QString bed = BasisDefs().GetValue(QStringLiteral("BedName"));
-        const QString reference = QStringLiteral("ILV|") + locale.toString(now.date(), QLocale::ShortFormat) +
-                                  QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat) +
+        const QString reference = QStringLiteral("ILV|") + now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) +
                                   QLatin1Char('|') + bed;
         datamodule::DM_Vamo().ArchiveText(this, *TA_Archiv, reference, subject_, keywords_, protocol_);
         writeIlvHistory(datamodule::DM_Vamo().database(), DataSetToText(*TA_Archiv));

@@ -311,7 +311,25 @@ void TKSelektion::fillDescription()
         bez.SetAsString(description(nr));
 }
 
-void TKSelektion::Lookup()
+bool TKSelektion::blankNewRow()
+{
+    if (TA_Auswahl->State() != dsInsert)
+        return false;
+    for (const char* name : {"Auswahl", "von", "bis"})
+        if (!fieldText(*TA_Auswahl, name).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void TKSelektion::AddRow()
+{
+    if (Mode() == SelectionMode::All || !TA_Auswahl->Active() || blankNewRow())
+        return;
+    TA_Auswahl->CheckBrowseMode();
+    TA_Auswahl->Append();
+}
+
+void TKSelektion::Lookup(bool newRow)
 {
     if (Mode() == SelectionMode::All || !TA_Auswahl->Active())
         return;
@@ -329,7 +347,10 @@ void TKSelektion::Lookup()
         return;
     if (AccountKind == QLatin1Char('A'))
         value = costTypeText(value);
-    if (TA_Auswahl->IsEmpty())
+    if (newRow && !blankNewRow()) {
+        TA_Auswahl->CheckBrowseMode();
+        TA_Auswahl->Append();
+    } else if (TA_Auswahl->IsEmpty() && TA_Auswahl->State() != dsInsert)
         TA_Auswahl->Append();
     else if (TA_Auswahl->State() != dsEdit && TA_Auswahl->State() != dsInsert)
         TA_Auswahl->Edit();
@@ -371,9 +392,19 @@ BuiltSelection TKSelektion::BuildSelection() { return buildSelection(AccountKind
 bool TKSelektion::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == GR_Auswahl && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const int key = k->key();
+        const bool plain = (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+        // Insert looks up into a new row; F2 and F4 into the current one.
         if (key == Qt::Key_Insert || key == Qt::Key_F2 || key == Qt::Key_F4) {
-            controls::runGuarded([this] { Lookup(); });
+            controls::runGuarded([this, key] { Lookup(key == Qt::Key_Insert); });
+            return true;
+        }
+        // Down on the last row adds a row.
+        if (key == Qt::Key_Down && plain && TA_Auswahl->Active() &&
+            (TA_Auswahl->IsEmpty() || TA_Auswahl->State() == dsInsert ||
+             TA_Auswahl->RecNo() == TA_Auswahl->RecordCount())) {
+            controls::runGuarded([this] { AddRow(); });
             return true;
         }
     }

@@ -46,8 +46,11 @@ public:
     SelectionMode Mode() const;
     // The mode's columns and the grid's state.
     void ApplyMode();
-    // The lookup of the kind for the current column; the answer edits the current row (or appends one).
-    void Lookup();
+    // The lookup of the kind for the current column; the answer edits the current row (or appends one when the
+    // list is empty), or with `newRow` goes into a row added after the list (a blank new row is used as it is).
+    void Lookup(bool newRow = false);
+    // Down on the last row: a blank row after the list (none while one is blank already).
+    void AddRow();
     // "Alle &löschen".
     void ClearList();
     // The selection text of the list and mode (cut at its last whole item when it is too long).
@@ -65,6 +68,7 @@ private:
     void appendRow(const SelectionRow& row);
     QString description(const QString& number) const;
     void fillDescription();
+    bool blankNewRow();
     bool loading_ = false;
 };
 

@@ -14,7 +14,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -37,6 +41,7 @@ protected:
     QStringList shown;       // key:text of every message
     QList<int> answers;      // answers to questions, in order (Yes when none is left)
     int archived = 0;        // protocols handed to the archive
+    QStringList references;  // the reference of each archived protocol
 
     void SetUp() override
     {
@@ -72,11 +77,13 @@ protected:
         });
         // The archive plug-in takes every protocol as document number 1, 2, ...
         BasisDefs().OnExecuteCommand = [this](const CommandRequest& r, QString& result) {
-            if (r.Name == QLatin1String("zqArchiv.dll"))
-                result = QStringLiteral("LfdNr=%1\r\nBetreff=%2\r\nStichwort=%3\r\nFileExt=txt\r\n")
-                             .arg(++archived)
-                             .arg(valueOf(BasisDefs().List(QStringLiteral("Archiv")), "Betreff"),
-                                  valueOf(BasisDefs().List(QStringLiteral("Archiv")), "Stichwort"));
+            if (r.Name != QLatin1String("zqArchiv.dll"))
+                return;
+            const QStringList archiv = BasisDefs().List(QStringLiteral("Archiv"));
+            references << valueOf(archiv, "Referenz");
+            result = QStringLiteral("LfdNr=%1\r\nBetreff=%2\r\nStichwort=%3\r\nFileExt=txt\r\n")
+                         .arg(++archived)
+                         .arg(valueOf(archiv, "Betreff"), valueOf(archiv, "Stichwort"));
         };
         registerAllocationForms();
     }
@@ -303,4 +310,49 @@ TEST_F(IlvForm, ChildrenOfShownRowsAreLoadedOnce)
             children << r.funktion;
     EXPECT_TRUE(children.contains(QStringLiteral("Kst. 300"))) << children.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(children.contains(QStringLiteral("Kst. 400")));
+}
+
+// A reset as the operator does it: the protocol says "Zurückgesetzt", the archived protocol's reference carries the
+// German date, and back on the page of the run (whose focus is still on the button that started it) F5 reloads the
+// tree: a row made meanwhile appears.
+TEST_F(IlvForm, AResetIsProtocolledInGermanAndF5ReloadsTheTreeAfterwards)
+{
+    TFILVerrechnung* form = open();
+    QApplication::setActiveWindow(form);
+    form->ED_VonPeriode->SelectItem(0);
+    only(form, {form->CH_Ist});
+    tick(form, "VK1Z10");
+    form->A_StartExecute();
+    ASSERT_GT(allocationLines(), 0);
+    form->PC_Einstell->setCurrentWidget(form->TS_ILV);
+    QTest::mouseClick(form->BT_Zurueck, Qt::LeftButton);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(allocationLines(), 0);
+    const QString protocol = form->ME_Prot->toPlainText();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Zurückgesetzt: "))) << protocol.toStdString();
+    EXPECT_FALSE(protocol.contains(QStringLiteral("Zurueckgesetzt")));
+    ASSERT_FALSE(references.isEmpty());
+    const QRegularExpression german(QStringLiteral("^ILV\\|\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\|TEST$"));
+    EXPECT_TRUE(german.match(references.last()).hasMatch()) << references.last().toStdString();
+
+    int verrtabnr = 12;
+    for (QWidget* page : {form->TS_ILV, form->TS_Strukturen}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        assignment(verrtabnr, "K100");
+        form->PC_Einstell->setCurrentWidget(form->TS_Protokoll);
+        QTabBar* tabs = form->PC_Einstell->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->PC_Einstell->indexOf(page)).center());
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(form->PC_Einstell->currentWidget(), page);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_F5);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QStringList owners;
+        for (const IlvRow& r : readIlvRows(*form->TA_ILV))
+            owners << r.owner;
+        EXPECT_TRUE(owners.contains(QStringLiteral("VK1Z%1").arg(verrtabnr))) << owners.join(QLatin1Char('|')).toStdString();
+        ++verrtabnr;
+    }
 }

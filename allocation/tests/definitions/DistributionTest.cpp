@@ -103,6 +103,29 @@ protected:
                 col && col->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
                 g.SetSelectedIndex(c);
     }
+    // The texts of the status bar's panels.
+    static QStringList statusTexts(TFVerteilung& f)
+    {
+        QStringList out;
+        for (QLabel* l : f.StatusBar1->findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly))
+            out << l->text();
+        return out;
+    }
+    static bool saveEnabled(TFVerteilung& f) { return f.pNavBar1->Button(QStringLiteral("SAVE"))->isEnabled(); }
+    // Types into the current cell of the grid and ends the input with Return; an empty text clears the cell.
+    static void typeCell(grid::TsGrid& g, const QString& text)
+    {
+        g.setFocus();
+        // The first key opens the cell's editor, the rest goes to the editor.
+        QTest::keyClicks(&g, text.isEmpty() ? QStringLiteral("x") : text.left(1));
+        QWidget* editor = g.focusWidget() ? g.focusWidget() : &g;
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        settleEvents();
+    }
     static QStringList listed(TMemTable& t, const char* a, const char* b)
     {
         QStringList out;
@@ -339,6 +362,120 @@ TEST_F(DistributionForm, InsertTakesTheNextNumberAndDeleteSparesDefinitionsInUse
     EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("verwendet"))) << shown.join(u'\n').toStdString();
     EXPECT_FALSE(shown.join(u'\n').contains(QStringLiteral("kverteil_399")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V' and verrechnr = 1")), 1);
+}
+
+// Rows go with Ctrl+Del or with their account cleared (distribution), in both forms the save stores exactly that;
+// a receiving account that does not exist is refused with a message and the definition is not saved.
+TEST_F(DistributionForm, RowsAreDeletedAndUnknownAccountsRefused)
+{
+    client.exec(QStringLiteral("update k_verrech set kzverteil = 'F' where kzverrech = 'U'"));
+    struct Case {
+        const char* formClass;
+        char kind;
+        QStringList afterCtrlDel;
+        QStringList afterClearing;
+    };
+    const Case cases[] = {
+        {"TFVerteilung", 'V', {"1|K200|20", "2|T1|30"}, {"1|T1|30"}},
+        {"TFUmlage", 'U', {"1|K200|20", "2|T1|30"}, {"1||20", "2|T1|30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formClass);
+        shown.clear();
+        for (const auto& [ktnr, plan] : {std::pair{"K100", 10}, std::pair{"K200", 20}, std::pair{"T1", 30}})
+            addRow(c.kind, 1, ktnr, plan);
+        auto f = open(c.formClass, QStringLiteral("verrechnr=1"));
+        ASSERT_TRUE(f);
+        grid::TsGrid& g = *f->GR_Festwerte;
+        g.setFocus();
+        QTest::keyClick(&g, Qt::Key_Delete, Qt::ControlModifier);
+        settleEvents();
+        EXPECT_EQ(f->TA_Verrech->State(), dsEdit);
+        save(*f);
+        EXPECT_EQ(rowsOf(c.kind, 1), c.afterCtrlDel);
+
+        toColumn(g, "ktnr");
+        typeCell(g, QString());
+        save(*f);
+        EXPECT_EQ(rowsOf(c.kind, 1), c.afterClearing);
+
+        // An account that does not exist: the row and the definition stay in edit, nothing is stored.
+        g.setFocus();
+        QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&g, Qt::Key_Down);
+        settleEvents();
+        toColumn(g, "ktnr");
+        typeCell(g, QStringLiteral("K9999"));
+        save(*f);
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Kostenstelle \"9999\" nicht angelegt!")))
+            << shown.join(u'\n').toStdString();
+        EXPECT_EQ(rowsOf(c.kind, 1), c.afterClearing);
+        EXPECT_EQ(f->TA_Verrech->State(), dsEdit);
+        answers = {mrNo};
+        f->close();
+        client.exec(QStringLiteral("delete from k_verteil"));
+    }
+}
+
+// After a save the definition is no longer edited: SAVE is disabled, the status bar names the change, and the form
+// closes without asking again.
+TEST_F(DistributionForm, ASaveEndsTheEditAndClosingAsksNoMore)
+{
+    addRow('V', 1, "K100", 10);
+    auto f = open("TFVerteilung", QStringLiteral("verrechnr=1"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(statusTexts(*f).value(1), QStringLiteral("Geändert: /"));
+    toColumn(*f->GR_Festwerte, "planwert");
+    typeCell(*f->GR_Festwerte, QStringLiteral("15"));
+    EXPECT_TRUE(saveEnabled(*f));
+    save(*f);
+    EXPECT_EQ(rowsOf('V', 1), QStringList{QStringLiteral("1|K100|15")});
+    EXPECT_EQ(f->TA_Verrech->State(), dsBrowse);
+    EXPECT_FALSE(saveEnabled(*f));
+    const QString changed = statusTexts(*f).value(1);
+    EXPECT_TRUE(changed.startsWith(QStringLiteral("Geändert: ")) && changed.endsWith(QStringLiteral("/TEST")) &&
+                changed.size() > QStringLiteral("Geändert: /TEST").size())
+        << changed.toStdString();
+    shown.clear();
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+// The drop-down lists show their whole lines for the stored codes; a definition made with INSERT names who made it
+// and when.
+TEST_F(DistributionForm, ListsShowTheirLinesAndInsertStampsTheCreation)
+{
+    client.exec(QStringLiteral("update k_verrech set kzzuord = 'F' where kzverrech = 'U'"));
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
+                               "('TI', 'K_VERRECH', 'U', '', 'Umlage', 'VERRECHNR', '1', '9999', '4', '1')"));
+    auto f = open("TFUmlage", QStringLiteral("verrechnr=1"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->ED_Verteilerart->text(), QStringLiteral("B-Referenz Bereich"));
+    EXPECT_EQ(f->ED_Zuord->text(), QStringLiteral("F - nur fixe Kosten umlegen"));
+    EXPECT_EQ(f->ED_KZREFKST1->text(), QStringLiteral("JA - Alle angegebenen Kostenstellen werden berücksichtigt"));
+
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(f->pNavBar1->Button(QStringLiteral("INSERT"))), Qt::LeftButton);
+    settleEvents();
+    const int created = f->TA_Verrech->FieldByName(QStringLiteral("verrechnr")).AsInteger();
+    ASSERT_GT(created, 1);
+    EXPECT_EQ(client.value(QStringLiteral("select anlbed from k_verrech where kzverrech = 'U' and verrechnr = ?"), {created})
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("TEST"));
+    EXPECT_FALSE(client.value(QStringLiteral("select anldatum from k_verrech where kzverrech = 'U' and verrechnr = ?"),
+                              {created})
+                     .isNull());
+    EXPECT_TRUE(statusTexts(*f).value(0).endsWith(QStringLiteral("/TEST"))) << statusTexts(*f).value(0).toStdString();
+    // Named and saved with ✓: the status bar names the change at once.
+    f->ED_Bezeich->setFocus();
+    QTest::keyClicks(f->ED_Bezeich, QStringLiteral("Neu"));
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(f->pNavBar1->Button(QStringLiteral("SAVE"))), Qt::LeftButton);
+    settleEvents();
+    EXPECT_EQ(f->TA_Verrech->State(), dsBrowse);
+    const QString changed = statusTexts(*f).value(1);
+    EXPECT_TRUE(changed.endsWith(QStringLiteral("/TEST")) && changed.size() > QStringLiteral("Geändert: /TEST").size())
+        << changed.toStdString();
 }
 
 } // namespace vamo::allocation::test

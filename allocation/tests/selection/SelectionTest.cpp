@@ -253,6 +253,59 @@ TEST_F(Selection, LookupKeysFillTheCurrentRow)
     }
 }
 
+// Several items and ranges are built with the keys: Insert looks up into a new row, Down on the last row adds a
+// blank row that F2 fills, and OK returns every row.
+TEST_F(Selection, InsertAndDownBuildSeveralItemsAndRanges)
+{
+    struct Case {
+        char kind;
+        const char* selection;
+        QStringList answers;
+        std::function<void(TKSelektion&)> keys;
+        const char* ok;
+    };
+    const auto key = [](TKSelektion& f, Qt::Key k) {
+        f.GR_Auswahl->setFocus();
+        QTest::keyClick(f.GR_Auswahl, k);
+    };
+    const auto toColumn = [](TKSelektion& f, const char* field) {
+        grid::TsGrid& g = *f.GR_Auswahl;
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (const grid::TColumnEh* col = g.ShownColumn(c);
+                col && col->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                g.SetSelectedIndex(c);
+    };
+    const Case cases[] = {
+        {'K', "", {"kstnr=100", "kstnr=200"}, [&](TKSelektion& f) {
+             key(f, Qt::Key_Insert);
+             key(f, Qt::Key_Insert);
+         }, "100,200"},
+        {'K', "100", {"kstnr=200"}, [&](TKSelektion& f) {
+             key(f, Qt::Key_Down);
+             key(f, Qt::Key_Down); // a blank row is not doubled
+             key(f, Qt::Key_F2);
+         }, "100,200"},
+        {'A', "4500-4700", {"koartnr=4800", "koartnr=4900", "koartnr=4000"}, [&](TKSelektion& f) {
+             key(f, Qt::Key_Down);
+             toColumn(f, "von");
+             key(f, Qt::Key_F2);
+             toColumn(f, "bis");
+             key(f, Qt::Key_F2);
+             toColumn(f, "von");
+             key(f, Qt::Key_Insert);
+         }, "4500-4700,4800-4900,4000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.kind) + " '" + c.selection + "'");
+        replies[QStringLiteral("zqGridBtn.dll")] = c.answers;
+        const QString result = open(QLatin1Char(c.kind), QString::fromLatin1(c.selection), [&](TKSelektion& f) {
+            c.keys(f);
+            pressOk(f);
+        });
+        EXPECT_EQ(result, QString::fromLatin1(c.ok));
+    }
+}
+
 TEST_F(Selection, ClearingAllAndLookingUpReplacesTheList)
 {
     replies[QStringLiteral("zqGridBtn.dll")] = {QStringLiteral("kstnr=200")};
