@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace vamo::converter;
 
@@ -449,7 +450,21 @@ TEST(ConverterWizard, TwoConversionsInOneStartMakeTwoClients)
     w.BT_Weiter->click();
     ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
     f.asked.clear();
+    // A new client asks for no reassignment of its activity types; should the page show, the run went into the
+    // first client, whose activity type 1 is taken: the run is cancelled instead of waiting for a user.
+    bool reassignmentShown = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w.NO_Gesamt->currentWidget() == w.TS_LeistungZuord) {
+            reassignmentShown = true;
+            w.run().CancelRequested = true;
+        }
+    });
+    watch.start();
     w.BT_Start->click();
+    watch.stop();
+    EXPECT_FALSE(reassignmentShown);
     const QString secondFolder = f.dir.path() + "/Mandanten/10_Zweiter";
     EXPECT_EQ(w.run().ClientFolder, secondFolder);
     EXPECT_TRUE(f.asked.isEmpty()) << f.asked.join('\n').toStdString();
