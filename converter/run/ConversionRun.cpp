@@ -42,6 +42,13 @@ private:
 
 } // namespace
 
+QString IncompleteClientText(const QStringList& damagedFiles)
+{
+    return QStringLiteral("Der Mandant ist unvollständig: folgende Dateien sind beschädigt, ihr Inhalt fehlt im "
+                          "Mandanten. Bitte reparieren Sie die Dateien und starten Sie die Konvertierung erneut.\n")
+        + damagedFiles.join(QLatin1Char('\n'));
+}
+
 ConversionRun::ConversionRun(TDataModule1& dm) : dm_(dm) {}
 
 void ConversionRun::log(const QString& line) const
@@ -207,6 +214,7 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
     Outcome outcome = Outcome::Failed;
     std::optional<DatabaseHandover> handover;
     ownErrors_ = 0;
+    DamagedFiles.clear();
     dm_.ResetErrorCount();
     try {
         if (AbortCaption)
@@ -283,6 +291,8 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
             RecordBarFull();
         handover.reset();
         endBulkWrites();
+        if (!DamagedFiles.isEmpty())
+            log(IncompleteClientText(DamagedFiles));
         if (Errors() > 0) {
             log(QStringLiteral("Konvertierung mit Fehlern beendet (%1 Fehler).").arg(Errors()));
             outcome = Outcome::WithErrors;

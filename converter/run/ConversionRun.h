@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <functional>
 #include <vector>
@@ -16,6 +17,9 @@
 namespace vamo::converter {
 
 class TDataModule1;
+
+// The text that ends a run with damaged old files: the client is incomplete, and the files to repair.
+QString IncompleteClientText(const QStringList& damagedFiles);
 
 // One fiscal year of the old client (a row of TA_Mand).
 struct FiscalYearRow {
@@ -78,6 +82,9 @@ public:
     QTime StepStartTime;
     // Errors of the last run that let it go on (the data module's and the missing operations).
     int Errors() const;
+    // The old files of the last run that are there but could not be read (damaged), each named once in the
+    // protocol: what they hold is missing in the client.
+    QStringList DamagedFiles;
 
 private:
     void log(const QString& line) const;

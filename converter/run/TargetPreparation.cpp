@@ -21,7 +21,6 @@ namespace {
 const QString listMandant = QStringLiteral("Mandant");
 const QString databaseFile = QStringLiteral("BRQ.GDB");
 
-QString mandantValue(const QString& key) { return BasisDefs().GetListValue(listMandant, key); }
 void setMandantValue(const QString& key, const QString& value) { BasisDefs().SetListValue(listMandant, key, value); }
 
 } // namespace
@@ -41,11 +40,12 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
 {
     DbUser = f.dbUser.isEmpty() ? QStringLiteral("SYSDBA") : f.dbUser;
     DbPassword = f.dbPassword.isEmpty() ? Environment.defaultPassword : f.dbPassword;
-    const QString commandLineDatabase = mandantValue(QStringLiteral("Databasename"));
-    if (!commandLineDatabase.isEmpty()) {
+    // Only the command line's own database makes a command-line run: the client list's entry names the database of
+    // the last run too, and a later run of the pages goes to the folder chosen there.
+    if (!CommandLineDatabase.isEmpty()) {
         NewDatabase = false;
-        ClientFolder = BasisDefs().GetValue(QStringLiteral("MandPfad"));
-        TargetDatabase = commandLineDatabase;
+        ClientFolder = CommandLineFolder;
+        TargetDatabase = CommandLineDatabase;
         return true;
     }
     setMandantValue(QStringLiteral("Mandname"), f.folder.trimmed());

@@ -1,5 +1,5 @@
 #pragma once
-// The target of a conversion: with a command line the named database (nothing created); otherwise the client
+// The target of a conversion: with a command line the database it names (nothing created); otherwise the client
 // folder <data root>/Mandanten/<folder>, asked about when it exists, its database BRQ.GDB created or reorganised,
 // the client file Mandant.txt and the base records of a new database. The dry run only works out the names.
 // Failures are exceptions (EVamo) with their text for the protocol; a "No" to the existing-folder question makes
@@ -28,6 +28,10 @@ public:
     QString DataRoot;        // the folder that holds Mandanten and MetaDaten (default: the program's data root)
     ConnectEnvironment Environment;
     QString Caption;
+    // The database and client folder of the converter's command line; without a command line both stay empty and
+    // every run prepares the client folder of the fields it is given.
+    QString CommandLineDatabase;
+    QString CommandLineFolder;
     // The existing-folder question; true for "Yes".
     std::function<bool(const QString& folder)> ConfirmExisting;
     // Protocol (LogMessage: text and level) and progress of the reorganisation.

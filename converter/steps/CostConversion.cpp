@@ -2,8 +2,11 @@
 
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/OldFields.h"
+#include "converter/steps/PostingConversion.h"
 #include "converter/steps/ValueLedger.h"
 #include "converter/steps/ValueStepSupport.h"
+
+#include <map>
 
 namespace vamo::converter {
 
@@ -31,6 +34,24 @@ WrittenKeys costKeys()
 }
 WrittenKeys costPresetKeys() { return writtenKeys("K_PLANVOR", {L("KTNR"), L("KOARTNR"), L("KOSTENDEF")}); }
 
+// Whether an old value file's actual values of a year (years back) are taken, looked up once per year.
+class YearsOfValueFile {
+public:
+    YearsOfValueFile(StepContext& c, QString postingStep) : c_(c), postingStep_(std::move(postingStep)) {}
+    bool operator()(int yearsBack)
+    {
+        const auto known = years_.find(yearsBack);
+        if (known != years_.end())
+            return known->second;
+        return years_[yearsBack] = actualsFromValueFile(c_, yearsBack, postingStep_);
+    }
+
+private:
+    StepContext& c_;
+    QString postingStep_;
+    std::map<int, bool> years_;
+};
+
 // The rows a value step wrote for the folder's fiscal year in an earlier run are removed before it writes again
 // (in the step's transaction, once its old file is open).
 void removeEarlier(ValueLedger& ledger, const std::vector<WrittenKeys>& tables)
@@ -54,6 +75,7 @@ bool ImportQuantities(StepContext& c, const QString& folder)
     const ActivityMapping activities(c.dm);
     const FiscalEnd end = fiscalEndOf(c);
     const int decimals = quantityDecimals(c);
+    YearsOfValueFile fromFile(c, identPostingsLedgerStep());
     SummedLines quantities({L("SATZART"), L("KTNR"), L("LEISTNR"), L("EMPFKTNR"), L("MONAT")},
                            {L("ISTMENGE"), L("PLANMENGE")}, {}, L("MONAT"));
     SummedLines presets({L("SATZART"), L("KTNR"), L("LEISTNR"), L("EMPFKTNR")}, {L("PLANMENGE"), L("ISTMENGE")},
@@ -74,8 +96,8 @@ bool ImportQuantities(StepContext& c, const QString& folder)
         const bool operational = activities.captureKind(sender, oldNo) == QLatin1String("B");
         const int year = f.integer(r, L("JAHR"));
         // Operational-data quantities of an earlier year come from here only when that year's ident postings,
-        // which carry them, are not converted.
-        const bool actualFromFile = !operational || (year > 0 && !postingsConverted(c, year));
+        // which carry them, are not converted (by this run or an earlier one).
+        const bool actualFromFile = !operational || fromFile(year);
         const QByteArrayView actualBlock = f.bytes(r, actualField);
         const QByteArrayView planBlock = f.bytes(r, planField);
         for (int p = 1; p <= 13; ++p) {
@@ -149,6 +171,7 @@ bool ImportCosts(StepContext& c, const QString& folder)
                                    field("AERFASSART"), field("AKZMONJHR"), field("ASAISON")};
     const OldFields::Field variatorField = field("VARIATOR");
     const FiscalEnd end = fiscalEndOf(c);
+    YearsOfValueFile fromFile(c, postingsLedgerStep());
     const QString ist = L("IST"), plan = L("PLAN"), alternative = L("APLAN"), statistic = L("STAT");
     SummedLines values({L("KTNR"), L("KOARTNR"), L("MONAT"), L("KOSTENDEF"), L("JOURNALNR"), L("POSNR")},
                        {L("FIXKOST"), L("VARKOST")}, {}, L("MONAT"));
@@ -182,8 +205,9 @@ bool ImportCosts(StepContext& c, const QString& folder)
                     values.add({account, costType, PeriodToMonth(end, year, p), costDef, 0, 0}, {a, b});
             }
         };
-        // Actual values of an earlier year come from here exactly when that year's postings are not converted.
-        if (year > 0 && !postingsConverted(c, year))
+        // Actual values of an earlier year come from here exactly when that year's postings are not converted (by
+        // this run or an earlier one).
+        if (fromFile(year))
             addPeriods(origin == QLatin1String("T") ? statistic : external ? ist : ist + suffix, actualBlock);
         if (origin != QLatin1String("T")) {
             addPeriods(external ? plan : plan + suffix, planBlock);

@@ -102,7 +102,7 @@ PostingOrigin postingOriginOf(const QString& documentKind, const QString& import
 
 bool ImportPostings(StepContext& c, const QString& folder)
 {
-    JournalLedger ledger(c, folder, L("BUCHUNGEN"), L("K_BUCH"));
+    JournalLedger ledger(c, folder, postingsLedgerStep(), L("K_BUCH"));
     exchange::BT file;
     if (!openOldFile(c, file, folder, QStringLiteral("KBUCH020.DAT"), 110))
         return true;
@@ -231,7 +231,7 @@ bool ExportIlvPostings(StepContext& c, const QString& folder)
 
 bool ImportIdentPostings(StepContext& c, const QString& folder)
 {
-    JournalLedger ledger(c, folder, L("IDENTBUCHUNGEN"), L("K_IDENTBUCH"));
+    JournalLedger ledger(c, folder, identPostingsLedgerStep(), L("K_IDENTBUCH"));
     exchange::BT file;
     if (!openOldFile(c, file, folder, QStringLiteral("KLABU020.DAT"), 110))
         return true;

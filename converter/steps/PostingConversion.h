@@ -22,6 +22,10 @@ bool ImportPostings(StepContext& c, const QString& folder);
 bool ExportIlvPostings(StepContext& c, const QString& folder);
 bool ImportIdentPostings(StepContext& c, const QString& folder);
 
+// The steps under which the posting steps file their journal numbers per fiscal year in the re-run ledger.
+inline QString postingsLedgerStep() { return QStringLiteral("BUCHUNGEN"); }
+inline QString identPostingsLedgerStep() { return QStringLiteral("IDENTBUCHUNGEN"); }
+
 // The file name of the ILV postings of a fiscal year.
 QString ilvFileName(const QString& firstDay, const QString& lastDay);
 

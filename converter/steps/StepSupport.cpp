@@ -43,10 +43,15 @@ bool openOldFile(StepContext& context, exchange::BT& file, const QString& folder
     // that is there and cannot be read is one.
     const QString shown = quoted ? QLatin1Char('"') + name + QLatin1Char('"') : name;
     const QString line = prefix + shown + QStringLiteral(" konnte nicht geöffnet werden!\n") + file.ErrorText();
-    if (found && QFileInfo::exists(*found))
-        context.dm.LogError(line);
-    else
+    if (!found || !QFileInfo::exists(*found)) {
         context.dm.Log(line);
+        return false;
+    }
+    // A damaged file is named once per run, however many steps read it; the run ends naming it again.
+    if (!context.run.DamagedFiles.contains(*found)) {
+        context.run.DamagedFiles << *found;
+        context.dm.LogError(line);
+    }
     return false;
 }
 

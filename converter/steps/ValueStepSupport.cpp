@@ -1,6 +1,7 @@
 #include "converter/steps/ValueStepSupport.h"
 
 #include "converter/data/TDataModule1.h"
+#include "converter/steps/RerunLedger.h"
 #include "framework/core/Errors.h"
 #include "framework/db/BatchInsert.h"
 #include "framework/core/Helpers.h"
@@ -97,6 +98,15 @@ bool postingsConverted(const StepContext& c, int yearsBack)
         if (row.Jahr == current->Jahr - yearsBack)
             return checkedRow(c, row);
     return false;
+}
+
+bool actualsFromValueFile(StepContext& c, int yearsBack, const QString& postingStep)
+{
+    if (yearsBack <= 0 || postingsConverted(c, yearsBack))
+        return false;
+    const FiscalYearRow* current = currentYear(c);
+    const int currentYearNo = current ? current->Jahr : c.run.YearStart.year();
+    return RerunLedger(c, currentYearNo - yearsBack).Blocks(postingStep).empty();
 }
 
 QString operatorOf(const StepContext& c) { return c.input.operatorName; }

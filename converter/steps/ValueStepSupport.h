@@ -39,6 +39,11 @@ int fiscalYearOfFolder(const StepContext& c, const QString& folder);
 // Whether the postings of the fiscal year `yearsBack` years before the current one are converted: the current
 // year's always, an earlier one's when its box is checked.
 bool postingsConverted(const StepContext& c, int yearsBack);
+// Whether the actual values of the fiscal year `yearsBack` years before the current one come from an old value file
+// (costs, quantities): only for an earlier year whose postings, the rows `postingStep` files in the re-run ledger,
+// are neither converted by this run nor in the client from an earlier run; the file's actual values would otherwise
+// be counted on top of those postings.
+bool actualsFromValueFile(StepContext& c, int yearsBack, const QString& postingStep);
 // The operator for AENDBED.
 QString operatorOf(const StepContext& c);
 // The client's quantity decimals (K_BASIS NKOMMAMENGEN of row 1).

@@ -55,6 +55,20 @@ QString elapsedText(int ms)
 
 QLabel* label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
+// A label whose text breaks into lines at the page's width instead of running past the window's edge.
+QLabel* wrappedLabel(const QString& text, QWidget* parent)
+{
+    QLabel* l = label(text, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+// A folder name with a ".." step left once cleaned (a step above the root).
+bool climbsAboveRoot(const QString& cleanedPath)
+{
+    return cleanedPath.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
 } // namespace
 
 QString TKKonverter::Caption() { return QStringLiteral("Konvertierung BRQ-Kostenrechnung 2.9x nach 3.x"); }
@@ -295,14 +309,14 @@ void TKKonverter::buildAssignmentPage()
 {
     auto* v = new QVBoxLayout(TS_LeistungZuord);
     v->addWidget(label(QStringLiteral("Zuordnung von Leistungsarten"), TS_LeistungZuord));
-    v->addWidget(label(QStringLiteral("Über die Spalte \"Nummer\" können die Leistungsarten umorganisiert werden."),
-                       TS_LeistungZuord));
-    v->addWidget(label(QStringLiteral("Wenn Sie auf Zuordnen klicken werden alle neu zugeordneten Nr. übernommen."),
-                       TS_LeistungZuord));
-    v->addWidget(label(QStringLiteral("Achtung: Ordnen Sie die alte Leistungsart einer neuen zu, wird die Bezeichnung der neuen "
-                                      "Leistungsart beibehalten und die alte Bezeichnung ggf. weitere Einstellungen gehen "
-                                      "verloren."),
-                       TS_LeistungZuord));
+    v->addWidget(wrappedLabel(QStringLiteral("Über die Spalte \"Nummer\" können die Leistungsarten umorganisiert werden."),
+                              TS_LeistungZuord));
+    v->addWidget(wrappedLabel(QStringLiteral("Wenn Sie auf Zuordnen klicken werden alle neu zugeordneten Nr. übernommen."),
+                              TS_LeistungZuord));
+    v->addWidget(wrappedLabel(QStringLiteral("Achtung: Ordnen Sie die alte Leistungsart einer neuen zu, wird die Bezeichnung "
+                                             "der neuen Leistungsart beibehalten und die alte Bezeichnung ggf. weitere "
+                                             "Einstellungen gehen verloren."),
+                              TS_LeistungZuord));
     // The activity types this run inserted (read only) and the old ones to reassign: "Zuordnung Nr." is NRNEU.
     const auto column = [](const char* field, const char* caption, int width, bool readOnly) {
         grid::TColumnEh c;
@@ -339,10 +353,7 @@ void TKKonverter::buildAssignmentPage()
 
 // --- command line and source folder
 
-bool TKKonverter::commandLineGiven() const
-{
-    return !BasisDefs().GetListValue(QStringLiteral("Mandant"), QStringLiteral("Databasename")).isEmpty();
-}
+bool TKKonverter::commandLineGiven() const { return !target_.CommandLineDatabase.isEmpty(); }
 
 void TKKonverter::applyCommandLine()
 {
@@ -353,6 +364,8 @@ void TKKonverter::applyCommandLine()
     dm_.ConnectParams.user = cl.user.isEmpty() ? QStringLiteral("SYSDBA") : cl.user;
     dm_.ConnectParams.password = cl.password.isEmpty() ? setup_.environment.defaultPassword : cl.password;
     BasisDefs().SetListValue(QStringLiteral("Mandant"), QStringLiteral("Databasename"), cl.database);
+    target_.CommandLineDatabase = cl.database;
+    target_.CommandLineFolder = cl.clientFolder;
     ED_Bediener->setText(cl.operatorName);
     BasisDefs().SetValue(QStringLiteral("BedName"), cl.operatorName);
     ED_Ordner->setText(cl.clientFolder);
@@ -365,7 +378,15 @@ void TKKonverter::applyCommandLine()
 
 void TKKonverter::SetSourceFolder(const QString& folder)
 {
-    sourceFolder_ = QDir::cleanPath(folder.isEmpty() ? QDir::currentPath() : folder);
+    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(folder.isEmpty() ? QDir::currentPath() : folder));
+    // A ".." that cleaning leaves climbs above the root: the folder is taken as the one it names on disk, and one
+    // that is not there is refused (the folder shown stays).
+    if (climbsAboveRoot(path)) {
+        path = QFileInfo(path).canonicalFilePath();
+        if (path.isEmpty() || climbsAboveRoot(path))
+            return;
+    }
+    sourceFolder_ = path;
     LB_QuellPfadChange();
 }
 
@@ -373,8 +394,9 @@ void TKKonverter::LB_QuellPfadChange()
 {
     LA_QuellPfad->setText(sourceFolder_);
     LB_QuellPfad->clear();
-    LB_QuellPfad->addItem(QStringLiteral(".."));
     const QDir dir(sourceFolder_);
+    if (!dir.isRoot())
+        LB_QuellPfad->addItem(QStringLiteral(".."));
     for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
         LB_QuellPfad->addItem(sub);
     FL_Quell->clear();
@@ -460,6 +482,7 @@ void TKKonverter::BT_WeiterClick()
         }
         BT_Zurueck->setEnabled(true);
     } else if (page == TS_ZielPfad) {
+        leaveTargetPage();
         run_.ClientFolder = ED_Ordner->text();
         NO_Gesamt->setCurrentWidget(TS_Konvert);
         RunConversion(true);
@@ -476,6 +499,7 @@ void TKKonverter::BT_ZurueckClick()
 {
     QWidget* page = NO_Gesamt->currentWidget();
     if (page == TS_ZielPfad) {
+        leaveTargetPage();
         NO_Gesamt->setCurrentWidget(TS_Pfad);
         BT_Zurueck->setEnabled(false);
         BT_Weiter->setEnabled(true);
@@ -485,6 +509,8 @@ void TKKonverter::BT_ZurueckClick()
         BT_Weiter->setEnabled(numberAndNameGiven());
     }
 }
+
+void TKKonverter::leaveTargetPage() { ED_Name1->setText(ED_Name1->text().trimmed()); }
 
 void TKKonverter::ED_NrChange()
 {
@@ -499,7 +525,7 @@ void TKKonverter::ED_NrChange()
         NextFreeClientNumber(paths::join(setup_.dataRoot, QStringLiteral("Mandanten")), ED_Nr->text().trimmed());
     if (number != ED_Nr->text().trimmed())
         ED_Nr->setText(number);
-    ED_Name1->setText(ED_Name1->text().trimmed());
+    // The name is trimmed when the page is left; while it is typed its blanks stay where they are.
     ED_Ordner->setText(ClientFolderName(ED_Nr->text(), ED_Name1->text()));
     BT_Weiter->setEnabled(numberAndNameGiven());
     changingNumber_ = false;
@@ -564,6 +590,9 @@ void TKKonverter::BT_StartClick()
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             file.write(codec::toWin1252(RE_1->toPlainText() + QLatin1Char('\n')));
     }
+    // Damaged old files leave the client incomplete: said at the end, not only somewhere in the protocol.
+    if (!run_.DamagedFiles.isEmpty())
+        sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("%s"), {}, {IncompleteClientText(run_.DamagedFiles)});
 }
 
 void TKKonverter::ShowActivityReassignment(const std::function<bool()>& apply)

@@ -116,6 +116,8 @@ private:
     void BT_DruckClick();
     void BT_PDFClick();
     void ED_NrChange();
+    // Leaving the target page, either way: the company name loses its outer blanks.
+    void leaveTargetPage();
     void LB_QuellPfadChange();
     bool commandLineGiven() const;
     bool numberAndNameGiven() const;

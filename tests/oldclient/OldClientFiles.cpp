@@ -104,7 +104,7 @@ OldRecord costType(double no, const QString& name, int babLine)
     return r;
 }
 
-void writeYear(const QString& folder, const OldBaseRecord& base, int yearDigit, bool managers)
+void writeYear(const QString& folder, const OldBaseRecord& base, int yearDigit, bool managers, int amountFactor)
 {
     writeBaseFile(folder, base);
     const QDir dir(folder);
@@ -160,7 +160,7 @@ void writeYear(const QString& folder, const OldBaseRecord& base, int yearDigit, 
             .ddmmyy(23, QDate(base.yearStart.year(), month, 15))
             .set(QStringLiteral("ALT_BUCH"), QStringLiteral("BUTEXT"), QStringLiteral("Lohn %1").arg(month))
             .set(QStringLiteral("ALT_BUCH"), QStringLiteral("KZSH"), QStringLiteral("S"))
-            .number(QStringLiteral("ALT_BUCH"), QStringLiteral("BETRAG"), 1000.0 * month + yearDigit)
+            .number(QStringLiteral("ALT_BUCH"), QStringLiteral("BETRAG"), 1000.0 * amountFactor * month + yearDigit)
             .set(QStringLiteral("ALT_BUCH"), QStringLiteral("BUCHART"), QStringLiteral("M"))
             .set(QStringLiteral("ALT_BUCH"), QStringLiteral("PERIODE"), QString::number(month), OldRecord::Align::Right);
         postings.push_back(p);
@@ -178,7 +178,7 @@ void writeYear(const QString& folder, const OldBaseRecord& base, int yearDigit, 
 
     OldRecord cost(1300);
     QVector<double> actual(13, 0.0);
-    actual[0] = 1000;
+    actual[0] = 1000.0 * amountFactor;
     cost.set(QStringLiteral("ALT_KOST"), QStringLiteral("JAHR"), QStringLiteral("0"))
         .set(QStringLiteral("ALT_KOST"), QStringLiteral("KTNR"), QStringLiteral("K1000"))
         .number(QStringLiteral("ALT_KOST"), QStringLiteral("KOARTNR"), 4000, 2)
@@ -221,11 +221,11 @@ OldRecord demoPosting(const QDate& date, double amount, const QString& importLet
     return p;
 }
 
-QString writeDemo(const QString& root, bool full);
+QString writeDemo(const QString& root, bool full, const DemoCompany& company = {});
 
 } // namespace
 
-QString writeDemoOldClient(const QString& root) { return writeDemo(root, false); }
+QString writeDemoOldClient(const QString& root, const DemoCompany& company) { return writeDemo(root, false, company); }
 
 QString writeFullDemoOldClient(const QString& root)
 {
@@ -281,18 +281,18 @@ QString writeFullDemoOldClient(const QString& root)
 
 namespace {
 
-QString writeDemo(const QString& root, bool full)
+QString writeDemo(const QString& root, bool full, const DemoCompany& company)
 {
     const QDir dir(root);
     const QString data = dir.filePath(QStringLiteral("DATEN"));
     const QStringList years = {QStringLiteral("KOST95"), QStringLiteral("KOST96"), QStringLiteral("KOST97")};
     for (int i = 0; i < years.size(); ++i) {
         OldBaseRecord base;
-        base.name1 = QStringLiteral("Demo Altmandant GmbH");
+        base.name1 = company.name1;
         base.name2 = QStringLiteral("Maschinenbau");
         base.street = QStringLiteral("Hauptstraße 1");
         base.town = QStringLiteral("12345 Musterstadt");
-        base.clientNo = 7;
+        base.clientNo = company.clientNo;
         base.yearStart = QDate(1995 + i, 1, 1);
         base.yearEnd = QDate(1995 + i, 12, 1);
         // Links as the old program stored them: a drive letter and backslashes, relative to the drive's root.
@@ -300,7 +300,7 @@ QString writeDemo(const QString& root, bool full)
             base.previousLink = QStringLiteral("C:\\DATEN\\") + years[i - 1];
         if (i + 1 < years.size())
             base.nextLink = QStringLiteral("C:\\DATEN\\") + years[i + 1];
-        writeYear(QDir(data).filePath(years[i]), base, i, full);
+        writeYear(QDir(data).filePath(years[i]), base, i, full, company.amountFactor);
     }
     return QDir(data).filePath(years.last());
 }

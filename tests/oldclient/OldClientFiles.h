@@ -31,10 +31,17 @@ void writeBaseFile(const QString& folder, const OldBaseRecord& base);
 // BASIS.INI with the section "vamo5890" and the given Key=Value lines.
 void writeBasisIni(const QString& folder, const QStringList& lines);
 
+// The company and the size of the figures of a demo old client; a second one differs from the first in both.
+struct DemoCompany {
+    QString name1 = QStringLiteral("Demo Altmandant GmbH");
+    int clientNo = 7;
+    int amountFactor = 1; // the amounts of the postings and of the actual costs are multiplied by it
+};
+
 // The demo old client: three linked fiscal years 1995 to 1997 below <root>/DATEN (folders KOST95, KOST96, KOST97,
 // linked by paths relative to the drive), each with master data, postings and ident postings. Returns the folder
 // of the latest year, the one to choose in the converter.
-QString writeDemoOldClient(const QString& root);
+QString writeDemoOldClient(const QString& root, const DemoCompany& company = {});
 
 // The demo old client with all the converter takes over: besides the above, managers of the cost centres, postings
 // and an ident posting taken over from the invoicing ("b") and from an import ("C"), plan costs per period with

@@ -120,12 +120,31 @@ TEST(ConverterTarget, RefusalsAndTheCommandLineDatabase)
     EXPECT_FALSE(QFileInfo::exists(t.root + "Mandanten/7_Demo Altmandant GmbH/BRQ.GDB"));
 
     // With the command line the named database is the target and nothing is created.
-    BasisDefs().SetListValue("Mandant", "Databasename", "/daten/m1/BRQ.GDB");
-    BasisDefs().SetValue("MandPfad", "/daten/m1");
     TargetPreparation cl = t.preparation();
+    cl.CommandLineDatabase = "/daten/m1/BRQ.GDB";
+    cl.CommandLineFolder = "/daten/m1";
     ASSERT_TRUE(cl.Prepare(false, TargetFixture::fields()));
     EXPECT_EQ(cl.TargetDatabase, "/daten/m1/BRQ.GDB");
     EXPECT_EQ(cl.ClientFolder, "/daten/m1");
     EXPECT_FALSE(cl.NewDatabase);
-    BasisDefs().SetValue("MandPfad", QString());
+}
+
+// The client list names the database of the last run; the next run of the same preparation still goes to the folder
+// of its own fields.
+TEST(ConverterTarget, TheNextRunGoesToItsOwnFolder)
+{
+    TargetFixture t;
+    TargetPreparation p = t.preparation();
+    ASSERT_TRUE(p.Prepare(false, TargetFixture::fields())) << t.log.join('\n').toStdString();
+    EXPECT_FALSE(BasisDefs().GetListValue("Mandant", "Databasename").isEmpty());
+    TargetFields second = TargetFixture::fields();
+    second.number = "10";
+    second.name1 = "Zwei Altmandant GmbH";
+    second.folder = "10_Zweiter";
+    ASSERT_TRUE(p.Prepare(false, second)) << t.log.join('\n').toStdString();
+    EXPECT_TRUE(p.NewDatabase);
+    EXPECT_EQ(p.ClientFolder, t.root + "Mandanten/10_Zweiter");
+    EXPECT_EQ(p.TargetDatabase, t.root + "Mandanten/10_Zweiter/BRQ.GDB");
+    EXPECT_EQ(t.value(p.TargetDatabase, "select F1 from BRQDEF where SATZART = 'FA1'").toString().trimmed(),
+              "Zwei Altmandant GmbH");
 }

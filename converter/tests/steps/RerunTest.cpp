@@ -216,7 +216,8 @@ TEST(stepsRerun, AFileThatCannotBeReadOnTheRerunLeavesTheEarlierRows)
 }
 
 // (b) 1996 unchecked in the first run (its actual costs come from the cost file), checked in the second (its
-// postings are converted instead): the client then holds what one run with 1996 checked gives.
+// postings are converted instead): the client then holds what one run with 1996 checked gives. Unchecked again in a
+// third run, the postings of 1996 the client holds keep the cost file's actual costs away: the same figures again.
 TEST(stepsRerun, AnEarlierYearCheckedOnlyInTheSecondRunCountsOnce)
 {
     DemoConversion single;
@@ -229,9 +230,15 @@ TEST(stepsRerun, AnEarlierYearCheckedOnlyInTheSecondRunCountsOnce)
     EXPECT_NE(twice.snapshot(), single.snapshot());
     ASSERT_EQ(twice.convert(), ConversionRun::Outcome::Success) << twice.text();
     EXPECT_EQ(twice.snapshot(), single.snapshot());
-    EXPECT_EQ(twice.t.value("select count(*) from K_AUTOBUCH where JOURNALNR = 0 and KOSTENDEF = 'IST' "
-                            "and MONAT between 199601 and 199612").toInt(),
-              0);
+    const auto actualFromCostFile = [&] {
+        return twice.t.value("select count(*) from K_AUTOBUCH where JOURNALNR = 0 and KOSTENDEF = 'IST' "
+                             "and MONAT between 199601 and 199612").toInt();
+    };
+    EXPECT_EQ(actualFromCostFile(), 0);
+
+    ASSERT_EQ(twice.convert({true, false, true}), ConversionRun::Outcome::Success) << twice.text();
+    EXPECT_EQ(twice.snapshot(), single.snapshot());
+    EXPECT_EQ(actualFromCostFile(), 0);
 }
 
 // (c) A posting typed by another operator while the postings step converts gets a journal number among the

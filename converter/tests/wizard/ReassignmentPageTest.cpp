@@ -1,5 +1,6 @@
 // The activity-type reassignment page offscreen during a real run on the demo old client: the proposed number is
-// changed in the grid, "&Zuordnen" writes it, "&Weiter" leaves the page and the run goes on.
+// changed in the grid, "&Zuordnen" writes it, "&Weiter" leaves the page and the run goes on. Its texts are read whole
+// within the window.
 #include "converter/data/TDataModule1.h"
 #include "converter/tests/ConverterTestSupport.h"
 #include "converter/wizard/TKKonverter.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,7 +47,20 @@ TEST(ConverterWizard, ActivityReassignmentPage)
     TKKonverter w(s);
     db.dm.DatabaseName = db.client.path();
 
-    bool seen = false, changed = false, left = false;
+    // A text of the page can be read whole: it breaks into lines within the window instead of running past its edge.
+    const auto readWhole = [&w](const QString& start) {
+        for (const QLabel* l : w.TS_LeistungZuord->findChildren<QLabel*>()) {
+            if (!l->text().startsWith(start))
+                continue;
+            const QRect shown = l->contentsRect();
+            const QRect needed =
+                l->fontMetrics().boundingRect(QRect(0, 0, shown.width(), 10000), Qt::TextWordWrap, l->text());
+            const QRect inWindow(l->mapTo(&w, shown.topLeft()), shown.size());
+            return needed.width() <= shown.width() && needed.height() <= shown.height() && w.rect().contains(inWindow);
+        }
+        return false;
+    };
+    bool seen = false, changed = false, left = false, warningReadable = false;
     QVariant proposed;
     QTimer poll;
     poll.setInterval(5);
@@ -54,6 +69,7 @@ TEST(ConverterWizard, ActivityReassignmentPage)
             return;
         if (!seen) {
             seen = true;
+            warningReadable = readWhole("Achtung: ");
             EXPECT_FALSE(w.BT_Zurueck->isEnabled());
             EXPECT_TRUE(w.BT_Zuordnen->isEnabled());
             EXPECT_EQ(w.GR_Zuord->model()->rowCount(), 1);
@@ -67,6 +83,7 @@ TEST(ConverterWizard, ActivityReassignmentPage)
         }
     });
     poll.start();
+    w.show();
     w.BT_Weiter->click();
     w.BT_Weiter->click();
     ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
@@ -74,6 +91,7 @@ TEST(ConverterWizard, ActivityReassignmentPage)
     poll.stop();
 
     EXPECT_TRUE(seen);
+    EXPECT_TRUE(warningReadable);
     EXPECT_EQ(proposed.toInt(), 2);
     EXPECT_TRUE(changed);
     EXPECT_TRUE(left);

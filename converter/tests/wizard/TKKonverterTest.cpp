@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using namespace vamo::converter;
 
@@ -81,7 +83,40 @@ struct WizardFixture {
         ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
         w.BT_Start->click();
     }
+    // A fresh value of a client database.
+    QVariant value(const QString& database, const QString& sql) const
+    {
+        TsDatabase check;
+        check.Open(database, db.dm.ConnectParams);
+        const QVariant v = check.SelectRow(sql).value(0);
+        check.Close();
+        return v;
+    }
 };
+
+// Chooses an entry of the folder list as a user does: a double click on it.
+void chooseFolderEntry(TKKonverter& w, QListWidgetItem* item)
+{
+    w.LB_QuellPfad->scrollToItem(item);
+    const QPoint at = w.LB_QuellPfad->visualItemRect(item).center();
+    QTest::mouseClick(w.LB_QuellPfad->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.LB_QuellPfad->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Walks the folder list to `folder`: ".." up to a folder above it, then down one name at a time.
+void walkToFolder(TKKonverter& w, const QString& folder)
+{
+    const QString target = QDir::cleanPath(folder);
+    for (int steps = 0; steps < 64 && w.LA_QuellPfad->text() != target; ++steps) {
+        const QString here = w.LA_QuellPfad->text();
+        const QString prefix = here.endsWith('/') ? here : here + '/';
+        const QString next = target.startsWith(prefix) ? target.mid(prefix.size()).section('/', 0, 0) : QString("..");
+        const QList<QListWidgetItem*> items = w.LB_QuellPfad->findItems(next, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << "no entry " << next.toStdString() << " in " << here.toStdString();
+        chooseFolderEntry(w, items.front());
+    }
+    ASSERT_EQ(w.LA_QuellPfad->text(), target);
+}
 
 } // namespace
 
@@ -127,6 +162,48 @@ TEST(ConverterWizard, PagesOfTheDemoClientAndTheDryRun)
     w.BT_Zurueck->click();
     EXPECT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
     EXPECT_TRUE(w.BT_Weiter->isEnabled());
+}
+
+// The company name is typed with its blanks (the folder name follows it); its outer blanks go when the page is left.
+TEST(ConverterWizard, TheCompanyNameKeepsItsBlanksWhileTyped)
+{
+    WizardFixture f;
+    TKKonverter w(f.setup());
+    w.show();
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+    w.ED_Name1->selectAll();
+    QTest::keyClick(w.ED_Name1, Qt::Key_Delete);
+    QTest::keyClicks(w.ED_Name1, " Konv Test GmbH ");
+    EXPECT_EQ(w.ED_Name1->text(), " Konv Test GmbH ");
+    EXPECT_EQ(w.ED_Ordner->text(), "7_Konv Test GmbH");
+    w.BT_Weiter->click();
+    EXPECT_EQ(w.ED_Name1->text(), "Konv Test GmbH");
+    EXPECT_EQ(w.ED_Ordner->text(), "7_Konv Test GmbH");
+}
+
+// The folder list climbs no higher than the root: the folder chosen below it is named without "..".
+TEST(ConverterWizard, TheFolderListStopsAtTheRoot)
+{
+    WizardFixture f;
+    TKKonverter::Setup s = f.setup();
+    s.startFolder = "/";
+    TKKonverter w(s);
+    w.show();
+    ASSERT_EQ(w.LA_QuellPfad->text(), "/");
+    for (QListWidgetItem* up : w.LB_QuellPfad->findItems("..", Qt::MatchExactly))
+        chooseFolderEntry(w, up);
+    EXPECT_EQ(w.LA_QuellPfad->text(), "/");
+    const QString oldClient = QFileInfo(f.current).canonicalFilePath();
+    walkToFolder(w, oldClient);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+    ASSERT_EQ(w.years().size(), 3u);
+    EXPECT_EQ(w.years().back().Datenpfad, oldClient);
+    for (const FiscalYearRow& year : w.years())
+        EXPECT_FALSE(year.Datenpfad.split('/').contains("..")) << year.Datenpfad.toStdString();
 }
 
 TEST(ConverterWizard, ANumberTakenMovesOnAndTheFolderFollows)
@@ -334,4 +411,103 @@ TEST(ConverterWizard, ConvertingAnExistingClientAgainKeepsItsForcedWrites)
         tr.Commit();
     }
     check.Close();
+}
+
+// Two old clients converted one after the other in one start of the converter, back through the pages in between:
+// each goes into the client folder chosen for it, with its own company and figures, and its own protocol.
+TEST(ConverterWizard, TwoConversionsInOneStartMakeTwoClients)
+{
+    WizardFixture f;
+    f.answer = mrOk;
+    vamo::test::DemoCompany second;
+    second.name1 = "Zwei Altmandant GmbH";
+    second.clientNo = 10;
+    second.amountFactor = 2;
+    const QString secondOldClient = vamo::test::writeDemoOldClient(f.dir.path() + "/zwei", second);
+    TKKonverter::Setup s = f.realRunSetup();
+    s.stepOperations = makeStepOperations;
+    TKKonverter w(s);
+    w.show();
+    WizardFixture::start(w);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QString firstFolder = f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH";
+    EXPECT_EQ(f.protocol(w).last(), "Konvertierung erfolgreich beendet.") << f.protocol(w).join('\n').toStdString();
+
+    w.BT_Zurueck->click();
+    w.BT_Zurueck->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Pfad);
+    walkToFolder(w, secondOldClient);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(w.ED_QuellName1->text(), "Zwei Altmandant GmbH");
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+    w.ED_Ordner->selectAll();
+    QTest::keyClick(w.ED_Ordner, Qt::Key_Delete);
+    QTest::keyClicks(w.ED_Ordner, "10_Zweiter");
+    w.ED_AdminPass->setText("geheim");
+    w.BT_Weiter->click();
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+    f.asked.clear();
+    // A new client asks for no reassignment of its activity types; should the page show, the run went into the
+    // first client, whose activity type 1 is taken: the run is cancelled instead of waiting for a user.
+    bool reassignmentShown = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w.NO_Gesamt->currentWidget() == w.TS_LeistungZuord) {
+            reassignmentShown = true;
+            w.run().CancelRequested = true;
+        }
+    });
+    watch.start();
+    w.BT_Start->click();
+    watch.stop();
+    EXPECT_FALSE(reassignmentShown);
+    const QString secondFolder = f.dir.path() + "/Mandanten/10_Zweiter";
+    EXPECT_EQ(w.run().ClientFolder, secondFolder);
+    EXPECT_TRUE(f.asked.isEmpty()) << f.asked.join('\n').toStdString();
+    EXPECT_EQ(f.protocol(w).last(), "Konvertierung erfolgreich beendet.") << f.protocol(w).join('\n').toStdString();
+
+    // Each client: its company, its postings (the second's amounts about twice the first's), its protocol.
+    struct Client {
+        QString folder, company;
+        double postings;
+    };
+    for (const Client& c : {Client{firstFolder, "Demo Altmandant GmbH", 18009}, Client{secondFolder, "Zwei Altmandant GmbH", 36009}}) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString database = c.folder + "/BRQ.GDB";
+        ASSERT_TRUE(QFileInfo::exists(database));
+        EXPECT_EQ(f.value(database, "select trim(F1) from BRQDEF where SATZART = 'FA1'").toString(), c.company);
+        EXPECT_DOUBLE_EQ(f.value(database, "select sum(BETRAG) from K_BUCH").toDouble(), c.postings);
+        EXPECT_EQ(f.value(database, "select count(*) from K_BUCH").toInt(), 9);
+        QFile protocol(c.folder + "/VamoKonvertProtokoll.txt");
+        ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(vamo::codec::fromWin1252(protocol.readAll()).contains("Konvertierung Mandant: " + c.company));
+    }
+}
+
+// A master file that is damaged: named once, the run goes on, and its end says that the client is incomplete and
+// which file to repair.
+TEST(ConverterWizard, ADamagedMasterFileIsNamedOnceAndTheEndSaysTheClientIsIncomplete)
+{
+    WizardFixture f;
+    f.answer = mrOk;
+    const QString damaged = f.current + "/KSTAM020.DAT";
+    ASSERT_TRUE(QFile::resize(damaged, QFileInfo(damaged).size() - 5));
+    TKKonverter::Setup s = f.realRunSetup();
+    s.stepOperations = makeStepOperations;
+    TKKonverter w(s);
+    WizardFixture::start(w);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QStringList lines = f.protocol(w);
+    const QString text = lines.join('\n');
+    EXPECT_EQ(text.count("KSTAM020.DAT konnte nicht geöffnet werden!"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("Importiere Buchungen")) << text.toStdString();
+    EXPECT_TRUE(lines.last().startsWith("Konvertierung mit Fehlern beendet (1 Fehler)")) << text.toStdString();
+    ASSERT_EQ(f.asked.size(), 1) << f.asked.join('\n').toStdString();
+    EXPECT_TRUE(f.asked.front().contains("unvollständig")) << f.asked.front().toStdString();
+    EXPECT_TRUE(f.asked.front().contains(damaged)) << f.asked.front().toStdString();
 }
