@@ -540,7 +540,7 @@ TEST_F(ImportForms, PostingPageKeepsTheChoicesAndListsDataFilesInAnyCase)
             out.sort();
             return out;
         };
-        QTest::qWaitFor([&] { return names().size() >= 3; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return names().size() >= 3; }, 5000));
         listed = names();
     }, driven);
     vamo::grid::TsGrid& grid = *form->GR_KBUCH;
