@@ -9,6 +9,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QMimeData;
@@ -129,6 +130,9 @@ private:
     void applyEnabling(const QString& level, const QString& surcharge);
     QString currentLevel() const;
     QString currentSurcharge() const;
+    // The lists bound to the line's code columns.
+    std::vector<TsEdit*> codeLists() const;
+    void showStoredCode(TsEdit& list);
     std::vector<int> selectedRecNos(grid::TsGrid& grid) const;
     void moveRows(TMemTable& from, TMemTable& to, grid::TsGrid& fromGrid, bool toLine);
     void snapshot(TMemTable& from, TMemTable& to);
