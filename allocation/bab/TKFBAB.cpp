@@ -779,11 +779,13 @@ void TKFBAB::setExtraReportVars(QStringList& list)
     masterdata::setReportVar(list, QStringLiteral("TABELLE"), QStringLiteral("K_BAB"));
     masterdata::setReportVar(list, QStringLiteral("listennr"), QString::number(list_));
     masterdata::setReportVar(list, QStringLiteral("Bezeich"), fieldText(*TA_BAB, "BEZEICH"));
+    // The printed list is titled with the list's name (the text after its number in the list combo).
+    masterdata::setReportVar(list, QStringLiteral("Listenname"), ED_Listennr->Text().section(QLatin1Char(' '), 1).trimmed());
 }
 
 QStringList TKFBAB::extraReportVarNames() const
 {
-    return {QStringLiteral("listennr"), QStringLiteral("Bezeich")};
+    return {QStringLiteral("listennr"), QStringLiteral("Bezeich"), QStringLiteral("Listenname")};
 }
 
 void TKFBAB::Print(const QString& menuCaption)
