@@ -213,7 +213,7 @@ void TKFBAB::FormCreate()
     TA_BAB->BeforePost = [this, patternBeforePost](TDataSet& ds) {
         for (TsEdit* list : codeLists())
             if (TField* f = ds.FindField(list->DataField())) {
-                const QString code = ktools::ComboCode(list->Text());
+                const QString code = shownCode(*list, *f);
                 if (f->AsString().trimmed() != code)
                     f->SetAsString(code.isEmpty() ? QStringLiteral(" ") : code);
             }
@@ -663,8 +663,15 @@ std::vector<TsEdit*> TKFBAB::codeLists() const
 void TKFBAB::showStoredCode(TsEdit& list)
 {
     const TField* f = TA_BAB->Active() ? TA_BAB->FindField(list.DataField()) : nullptr;
-    if (f && ktools::ComboCode(list.Text()) == ktools::ComboCode(f->AsString().isEmpty() ? QStringLiteral(" ") : f->AsString()))
+    if (f && shownCode(list, *f) == f->AsString().trimmed())
         list.DataChange();
+}
+
+// The code of the item a list shows ("JA - Alle …" gives "J" for a one-character column).
+QString TKFBAB::shownCode(const TsEdit& list, const TField& field)
+{
+    const QString code = ktools::ComboCode(list.Text());
+    return field.Size() > 0 ? code.left(field.Size()) : code;
 }
 
 void TKFBAB::afterRecordDisplay()

@@ -14,6 +14,7 @@
 class QAbstractButton;
 class QMimeData;
 class QWidget;
+class TField;
 class TMemTable;
 class TsText;
 
@@ -133,6 +134,7 @@ private:
     // The lists bound to the line's code columns.
     std::vector<TsEdit*> codeLists() const;
     void showStoredCode(TsEdit& list);
+    static QString shownCode(const TsEdit& list, const TField& field);
     std::vector<int> selectedRecNos(grid::TsGrid& grid) const;
     void moveRows(TMemTable& from, TMemTable& to, grid::TsGrid& fromGrid, bool toLine);
     void snapshot(TMemTable& from, TMemTable& to);
