@@ -209,6 +209,17 @@ void TKFBAB::FormCreate()
         Print(action ? action->text() : QString());
     };
     TA_BAB->AfterPost = [this](TDataSet&) { afterPost(); };
+    const auto patternBeforePost = TA_BAB->BeforePost;
+    TA_BAB->BeforePost = [this, patternBeforePost](TDataSet& ds) {
+        for (TsEdit* list : codeLists())
+            if (TField* f = ds.FindField(list->DataField())) {
+                const QString code = shownCode(*list, *f);
+                if (f->AsString().trimmed() != code)
+                    f->SetAsString(code.isEmpty() ? QStringLiteral(" ") : code);
+            }
+        if (patternBeforePost)
+            patternBeforePost(ds);
+    };
     TA_BAB->AfterCancel = [this](TDataSet&) {
         restList_ = -1;
         ForceReload();
@@ -248,6 +259,13 @@ void TKFBAB::FormCreate()
     ED_Listennr->OnComboChange = [this](TsCustomEdit*) { controls::runGuarded([this] { ED_ListennrChange(); }); };
     ED_KZSummen->OnComboChange = [this](TsCustomEdit*) { ED_KZChange(); };
     ED_KZZUSCHL->OnComboChange = [this](TsCustomEdit*) { ED_KZChange(); };
+    for (TsEdit* list : codeLists()) {
+        // The list shows its item ("1 Kostenverknüpfung"), which is longer than the one-character code column it
+        // is bound to; the code alone is stored (before the post below).
+        list->SetEditMask(QStringLiteral("C30"));
+        if (list != ED_KZSummen && list != ED_KZZUSCHL)
+            list->OnComboChange = [this, list](TsCustomEdit*) { showStoredCode(*list); };
+    }
     ED_KZKSTKTR->installEventFilter(this);
     const std::pair<TsEdit*, QChar> references[] = {
         {ED_refkst, QLatin1Char('K')}, {ED_refktr1, QLatin1Char('T')}, {ED_REFKOART, QLatin1Char('A')}};
@@ -612,22 +630,54 @@ void TKFBAB::afterPost()
         snapshot(*TA_Koart, *TA_CpyKoart);
     if (d.surcharges)
         snapshot(*TA_Babzu, *TA_CpyBabzu);
+    // The saved line stays shown: its lists and the enabling follow what was stored.
+    for (TsEdit* list : codeLists())
+        showStoredCode(*list);
+    applyEnabling(currentLevel(), currentSurcharge());
 }
 
 // --- Record display, enabling, tabs
 
+// The code of what a list shows, its item ("1 Kostenverknüpfung") or the bare code the field gave it.
 QString TKFBAB::currentLevel() const
 {
-    return editing(*TA_BAB) ? ktools::ComboCode(*ED_KZSummen) : fieldText(*TA_BAB, "KZSUMMEN").trimmed();
+    return editing(*TA_BAB) ? ktools::ComboCode(ED_KZSummen->Text()) : fieldText(*TA_BAB, "KZSUMMEN").trimmed();
 }
 
 QString TKFBAB::currentSurcharge() const
 {
-    return editing(*TA_BAB) ? ktools::ComboCode(*ED_KZZUSCHL) : fieldText(*TA_BAB, "KZZUSCHL").trimmed();
+    return editing(*TA_BAB) ? ktools::ComboCode(ED_KZZUSCHL->Text()) : fieldText(*TA_BAB, "KZZUSCHL").trimmed();
+}
+
+std::vector<TsEdit*> TKFBAB::codeLists() const
+{
+    std::vector<TsEdit*> lists{ED_KZSummen, ED_KZZUSCHL, ED_KZKSTKTR, ED_Zuord, ED_KZLEERZEIL};
+    for (const char* name : {"ED_KZREFKST", "ED_KZREFKTR"})
+        if (auto* list = findChild<TsEdit*>(QLatin1String(name)))
+            lists.push_back(list);
+    return lists;
+}
+
+// A list bound to a code column shows the item of the stored code ("F - nur fixe Kosten", "Ja") and stands on it,
+// never the bare code; a code that a choice not yet taken over differs from is left alone.
+void TKFBAB::showStoredCode(TsEdit& list)
+{
+    const TField* f = TA_BAB->Active() ? TA_BAB->FindField(list.DataField()) : nullptr;
+    if (f && shownCode(list, *f) == f->AsString().trimmed())
+        list.DataChange();
+}
+
+// The code of the item a list shows ("JA - Alle …" gives "J" for a one-character column).
+QString TKFBAB::shownCode(const TsEdit& list, const TField& field)
+{
+    const QString code = ktools::ComboCode(list.Text());
+    return field.Size() > 0 ? code.left(field.Size()) : code;
 }
 
 void TKFBAB::afterRecordDisplay()
 {
+    for (TsEdit* list : codeLists())
+        showStoredCode(*list);
     lastKstKtr_ = fieldText(*TA_BAB, "KZKSTKTR");
     applyEnabling(currentLevel(), currentSurcharge());
     showTab2Page();
@@ -652,7 +702,9 @@ void TKFBAB::ED_KZChange()
         return;
     inEnabling_ = true;
     const auto done = qScopeGuard([this] { inEnabling_ = false; });
-    applyEnabling(ktools::ComboCode(*ED_KZSummen), ktools::ComboCode(*ED_KZZUSCHL));
+    for (TsEdit* list : {ED_KZSummen, ED_KZZUSCHL})
+        showStoredCode(*list);
+    applyEnabling(ktools::ComboCode(ED_KZSummen->Text()), ktools::ComboCode(ED_KZZUSCHL->Text()));
 }
 
 void TKFBAB::applyEnabling(const QString& level, const QString& surcharge)
@@ -700,7 +752,7 @@ void TKFBAB::insertDefaults()
 
 void TKFBAB::ED_KZKSTKTRExit()
 {
-    const QString now = ktools::ComboCode(*ED_KZKSTKTR);
+    const QString now = ktools::ComboCode(ED_KZKSTKTR->Text());
     if (now == lastKstKtr_.left(1) || !Kind2()) {
         lastKstKtr_ = now;
         return;
@@ -734,11 +786,13 @@ void TKFBAB::setExtraReportVars(QStringList& list)
     masterdata::setReportVar(list, QStringLiteral("TABELLE"), QStringLiteral("K_BAB"));
     masterdata::setReportVar(list, QStringLiteral("listennr"), QString::number(list_));
     masterdata::setReportVar(list, QStringLiteral("Bezeich"), fieldText(*TA_BAB, "BEZEICH"));
+    // The printed list is titled with the list's name (the text after its number in the list combo).
+    masterdata::setReportVar(list, QStringLiteral("Listenname"), ED_Listennr->Text().section(QLatin1Char(' '), 1).trimmed());
 }
 
 QStringList TKFBAB::extraReportVarNames() const
 {
-    return {QStringLiteral("listennr"), QStringLiteral("Bezeich")};
+    return {QStringLiteral("listennr"), QStringLiteral("Bezeich"), QStringLiteral("Listenname")};
 }
 
 void TKFBAB::Print(const QString& menuCaption)

@@ -9,10 +9,12 @@
 #include <QPoint>
 
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QMimeData;
 class QWidget;
+class TField;
 class TMemTable;
 class TsText;
 
@@ -129,6 +131,10 @@ private:
     void applyEnabling(const QString& level, const QString& surcharge);
     QString currentLevel() const;
     QString currentSurcharge() const;
+    // The lists bound to the line's code columns.
+    std::vector<TsEdit*> codeLists() const;
+    void showStoredCode(TsEdit& list);
+    static QString shownCode(const TsEdit& list, const TField& field);
     std::vector<int> selectedRecNos(grid::TsGrid& grid) const;
     void moveRows(TMemTable& from, TMemTable& to, grid::TsGrid& fromGrid, bool toLine);
     void snapshot(TMemTable& from, TMemTable& to);

@@ -79,6 +79,21 @@ bool deleteImport(ImportRun& run, ImportEnvironment& env, int fromMonat, int toM
     return false;
 }
 
+qint64 importedPostingCount(TsDatabase& db, const QString& satzart, int importnr)
+{
+    QString table;
+    if (satzart == QLatin1String("K"))
+        table = QStringLiteral("k_buch");
+    else if (satzart == QLatin1String("I"))
+        table = QStringLiteral("k_identbuch");
+    else
+        return 0;
+    const auto rows = datamodule::selectRows(
+        db, QStringLiteral("select count(*) anz from ") + table + QStringLiteral(" where importnr = :importnr"),
+        {{QStringLiteral("importnr"), importnr}});
+    return rows.empty() ? 0 : rows.front().value(QStringLiteral("ANZ")).toLongLong();
+}
+
 ClientImportServices::ClientImportServices(TDM_ImpExp& dm, std::function<TsDatabase&()> database)
     : dm_(dm), database_(std::move(database))
 {

@@ -36,6 +36,9 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
 bool importPostings(ImportRun& run, ImportEnvironment& env, const QString& file, int fromMonat, int toMonat);
 bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& file, int fromMonat, int toMonat);
 bool deleteImport(ImportRun& run, ImportEnvironment& env, int fromMonat, int toMonat);
+// The postings that the definition of the record kind imported and that are still stored, over all months: K_BUCH
+// for "K", K_IDENTBUCH for "I"; 0 for the other kinds, whose rows carry no definition number.
+qint64 importedPostingCount(TsDatabase& db, const QString& satzart, int importnr);
 
 // The per-kind hooks of the run on a client database, one transaction per definition. The dialogs, file checks and
 // history stay to the form (or a test).

@@ -1,5 +1,7 @@
 #include "exchange/import/ImportCommon.h"
 
+#include "exchange/import/SourceNumber.h"
+
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
@@ -21,13 +23,10 @@ QVariant convertedValue(ValueKind kind, const QString& text)
         return v;
     }
     case ValueKind::Float: {
-        QString s = t;
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double v = s.toDouble(&ok);
-        if (!ok)
+        const std::optional<double> v = sourceNumber(t);
+        if (!v)
             throw EConvertError(QStringLiteral("'%1' ist keine Zahl").arg(text));
-        return v;
+        return *v;
     }
     case ValueKind::Date: {
         const QDateTime d = sStrToDate(t);

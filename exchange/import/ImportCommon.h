@@ -33,7 +33,7 @@ QString yesNoText(bool flag, const char* yesKey, const char* noKey);
 // The kinds of value a target column takes.
 enum class ValueKind { Text, Integer, Float, Date };
 // The parameter value of a source text for a column of the kind (text as it stands, numbers and dates with the
-// blanks around them dropped, a decimal comma taken as point); raises EConvertError when the text is no such value
+// blanks around them dropped, a number as sourceNumber reads it); raises EConvertError when the text is no such value
 // (an integer outside the 32-bit range is none).
 QVariant convertedValue(ValueKind kind, const QString& text);
 

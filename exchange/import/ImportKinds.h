@@ -13,7 +13,9 @@ inline const QString kKindMorva = QStringLiteral("BRQ-MORVA (BRQ.GDB)");
 inline const QString kKindTeska = QStringLiteral("BRQ-TESKA (BRQ.GDB)");
 inline const QString kKindQuila = QStringLiteral("BRQ-QUILA (BRQ.GDB)");
 
-inline const QString kDefaultOpenFilter = QStringLiteral("Daten  (*.XML,*.CSV)|*.XML;*.CSV;*.TXT|Alle Dateien|*.*");
+// The label names the patterns the file dialog filters by, blank-separated; the dialog compares them regardless of
+// case, so "extern.csv" shows as well as "EXTERN.CSV".
+inline const QString kDefaultOpenFilter = QStringLiteral("Daten (*.XML *.CSV *.TXT)|*.XML;*.CSV;*.TXT|Alle Dateien|*.*");
 
 // The filter of the open dialog for a kind, given the dialog's current filter.
 QString openFilterFor(const QString& kind, const QString& currentFilter);

@@ -1,5 +1,7 @@
 #include "exchange/import/InterfaceFiles.h"
 
+#include "exchange/import/SourceNumber.h"
+
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
@@ -46,49 +48,14 @@ int columnWidth(const std::vector<InterfaceColumn>& columns, const QString& name
     return 0;
 }
 
-// The text of an amount with its thousands separators removed and "." as its decimal point, so that the tolerant
-// parse reads the number the text writes. A text with one separator only (at most once) is handed on as it is; a
-// text whose separators do not group its integer digits by three is refused.
-QString amountText(const QString& column, const QString& text)
+// The number's text for a column: refused when the text is no number or the number's text is wider than the column.
+QString fittingNumber(const QString& column, int width, const QString& source, const QString& number)
 {
-    const qsizetype dots = text.count(QLatin1Char('.'));
-    const qsizetype commas = text.count(QLatin1Char(','));
-    QChar group;
-    qsizetype decimal = -1;
-    if (dots > 0 && commas > 0) {
-        decimal = std::max(text.lastIndexOf(QLatin1Char('.')), text.lastIndexOf(QLatin1Char(',')));
-        group = text[decimal] == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
-        if (text.count(text[decimal]) > 1)
-            refuseField(column, text, QStringLiteral("ist keine Zahl"));
-    } else if (dots > 1) {
-        group = QLatin1Char('.');
-    } else if (commas > 1) {
-        group = QLatin1Char(',');
-    } else {
-        return text;
-    }
-    QString integer = decimal < 0 ? text : text.left(decimal);
-    QString sign;
-    if (integer.startsWith(QLatin1Char('-')) || integer.startsWith(QLatin1Char('+'))) {
-        sign = integer.left(1);
-        integer.remove(0, 1);
-    }
-    const QStringList groups = integer.split(group);
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        const QString& g = groups[i];
-        const bool digits = std::all_of(g.begin(), g.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-        if (!digits || (i == 0 ? (g.isEmpty() || g.size() > 3) : g.size() != 3))
-            refuseField(column, text, QStringLiteral("ist keine Zahl"));
-    }
-    return sign + groups.join(QString()) + (decimal < 0 ? QString() : QLatin1Char('.') + text.mid(decimal + 1));
-}
-
-// The number's text for a column: refused when the number is not finite or its text is wider than the column.
-QString fittingNumber(const QString& column, int width, const QString& source, double value)
-{
-    if (!std::isfinite(value))
+    // A blank field is 0.
+    const std::optional<double> value = number.trimmed().isEmpty() ? std::optional<double>(0.0) : sourceNumber(number);
+    if (!value)
         refuseField(column, source, QStringLiteral("ist keine Zahl"));
-    const QString text = numberText(value);
+    const QString text = numberText(*value);
     if (text.size() > width)
         refuseField(column, source, QStringLiteral("passt nicht in das Feld (%1 Stellen)").arg(width));
     return text;
@@ -96,8 +63,7 @@ QString fittingNumber(const QString& column, int width, const QString& source, d
 
 QString postingNumber(const QString& column, const QString& source)
 {
-    return fittingNumber(column, columnWidth(postingInterfaceColumns(), column), source,
-                         sStrToFloat(amountText(column, source)));
+    return fittingNumber(column, columnWidth(postingInterfaceColumns(), column), source, source);
 }
 
 // Day, month and two-digit year of positions 18-23 (of the decoded record) as dd.mm.yyyy; two-digit years lie
@@ -140,8 +106,7 @@ QString counterCostType(QStringView record)
     const QString number = field.left(separator).trimmed().left(4).toString() + QLatin1Char('.')
                            + field.mid(separator + 1).trimmed().left(2).toString();
     const QString column = QStringLiteral("GegenKonto");
-    return fittingNumber(column, columnWidth(postingInterfaceColumns(), column), field.trimmed().toString(),
-                         sStrToFloat(number));
+    return fittingNumber(column, columnWidth(postingInterfaceColumns(), column), field.trimmed().toString(), number);
 }
 
 void prepare(const std::vector<InterfaceColumn>& columns, TDataSet& target, TMemTable& mapping)

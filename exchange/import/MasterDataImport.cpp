@@ -266,7 +266,8 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
                              : fmt("%d: Neuer Datensatz \"%s\"", "kimport_556", {recNo, where}));
         QVariantMap params = exists ? keyParams : QVariantMap();
         QString detail;
-        for (size_t i = 0; i < valueRows.size(); ++i) {
+        bool refused = false;
+        for (size_t i = 0; i < valueRows.size() && !refused; ++i) {
             const MappingRow& row = *valueRows[i];
             const QString param = QStringLiteral("P%1").arg(i + 1);
             const QString value = sourceValue(source, row.quelle);
@@ -278,7 +279,9 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
             try {
                 params.insert(param, convertedValue(columns.value(row.ziel), value));
             } catch (const EVamo&) {
+                // The record is not stored: a value left out would be stored as nothing in its place.
                 ++errors;
+                refused = true;
                 detail = QStringLiteral("\n") + fmt("- Zuweisungsfehler Ziel %s - Quelle %s.", "kimport_610", {row.ziel, row.quelle})
                          + QStringLiteral("\n");
                 run.write(QStringLiteral("[XX] ") + detail);
@@ -287,6 +290,8 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
             if (run.cancelFlag)
                 break;
         }
+        if (refused)
+            continue;
         if (!run.onlyErrors)
             run.write(QStringLiteral("[OK] ") + detail);
         if (run.checkFlag || run.cancelFlag) {

@@ -8,6 +8,7 @@
 #include "exchange/import/ImportKinds.h"
 #include "exchange/import/InterfaceFiles.h"
 #include "exchange/import/PostingRecord.h"
+#include "exchange/import/SourceNumber.h"
 #include "exchange/import/TDM_ImpExp.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
@@ -74,7 +75,8 @@ struct Amount {
     bool debitSide = false;
     static Amount of(const ImportRecord& record)
     {
-        return {sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed()),
+        // An amount that is no number adds nothing: its record is refused.
+        return {sourceNumber(record.value(QStringLiteral("Betrag")).trimmed()).value_or(0),
                 record.value(QStringLiteral("SollHaben")) == QLatin1String("S")};
     }
 };
@@ -371,7 +373,8 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
     all_.add(record);
     bool savepoint = false;
     const int key = sStrToInt(record.value(QStringLiteral("KontierSL")).trimmed());
-    const double amount = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
+    // An amount that is no number splits nothing: the store step refuses the record.
+    const double amount = sourceNumber(record.value(QStringLiteral("Betrag")).trimmed()).value_or(0);
     const bool split = !direct_ && key >= 1 && std::abs(amount) > 0.009;
     // A split record goes its own way, after the rows of the records before it.
     if (split)

@@ -1,6 +1,7 @@
 #include "exchange/import/PostingRecord.h"
 
 #include "exchange/import/InterfaceFiles.h"
+#include "exchange/import/SourceNumber.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
 
@@ -39,6 +40,21 @@ QString paramText(const QVariantMap& params, const char* name)
     if (v.userType() == QMetaType::Double)
         return numberText(v.toDouble());
     return v.toString();
+}
+
+// The record's number under the name: 0 when the value is empty, nothing when it is no number.
+std::optional<double> recordNumber(const ImportRecord& record, const char* name)
+{
+    const QString text = record.value(QString::fromLatin1(name)).trimmed();
+    return text.isEmpty() ? std::optional<double>(0.0) : sourceNumber(text);
+}
+
+// The error of a record value that is no number: the record is refused rather than stored with a number guessed
+// from the digits the value begins with.
+QString notANumber(const ImportRecord& record, const char* name)
+{
+    return sTranslateFmt(QStringLiteral("Feld \"%s\": \"%s\" ist keine Zahl."), QStringLiteral("kimport_1102"),
+                         {QString::fromLatin1(name), sMaskSpecial(record.value(QString::fromLatin1(name)), false)});
 }
 
 double paramNumber(const QVariantMap& params, const char* name)
@@ -91,10 +107,11 @@ void DeriveDebitCredit(ImportRecord& record)
     }
     const QString credit = record.value(QStringLiteral("HabenBetrag"));
     const QString debit = record.value(QStringLiteral("SollBetrag"));
-    if (std::abs(sStrToFloatEx(credit)) > 0.001) {
+    const auto magnitude = [](const QString& text) { return std::abs(sourceNumber(text).value_or(0)); };
+    if (magnitude(credit) > 0.001) {
         record[QStringLiteral("SollHaben")] = QStringLiteral("H");
         record[QStringLiteral("Betrag")] = credit;
-    } else if (std::abs(sStrToFloatEx(debit)) > 0.001) {
+    } else if (magnitude(debit) > 0.001) {
         record[QStringLiteral("SollHaben")] = QStringLiteral("S");
         record[QStringLiteral("Betrag")] = debit;
     }
@@ -130,6 +147,13 @@ RecordParams AssignPostingParams(ImportRecord& record, const RecordContext& cont
 {
     RecordParams r;
     QVariantMap& p = r.params;
+    // The numbers first: a record whose amount is no number is refused whatever else it lacks (a record split by
+    // its key has no account of its own).
+    for (const char* name : {"Kostenart", "Betrag", "SollBetrag", "HabenBetrag", "GegenKonto"})
+        if (!recordNumber(record, name)) {
+            r.error = notANumber(record, name);
+            return r;
+        }
     const QString kst = record.value(QStringLiteral("Kst")).trimmed();
     const QString ktr = record.value(QStringLiteral("Ktr")).trimmed();
     if (sStrToInt(kst) < 1 && ktr.isEmpty()) {
@@ -144,7 +168,7 @@ RecordParams AssignPostingParams(ImportRecord& record, const RecordContext& cont
         r.error = translated("Kostenart fehlt.", "kimport_759");
         return r;
     }
-    p[QStringLiteral("KOARTNR")] = sStrToFloat(costType);
+    p[QStringLiteral("KOARTNR")] = recordNumber(record, "Kostenart").value_or(0);
     p[QStringLiteral("HERKUNFT")] = QStringLiteral("E");
     const std::optional<QDate> date = documentDate(record.value(QStringLiteral("Belegdatum")));
     if (!date) {
@@ -159,11 +183,11 @@ RecordParams AssignPostingParams(ImportRecord& record, const RecordContext& cont
     p[QStringLiteral("BUTEXT")] = postingText(record.value(QStringLiteral("Buchungstext")));
     DeriveDebitCredit(record);
     p[QStringLiteral("KZSH")] = record.value(QStringLiteral("SollHaben"));
-    p[QStringLiteral("BETRAG")] = sStrToFloat(record.value(QStringLiteral("Betrag")).trimmed());
+    p[QStringLiteral("BETRAG")] = recordNumber(record, "Betrag").value_or(0);
     p[QStringLiteral("BELEGNR")] = record.value(QStringLiteral("Belegnummer"));
     p[QStringLiteral("BELEGTYP")] = record.value(QStringLiteral("Belegtyp"));
     p[QStringLiteral("BELEGART")] = record.value(QStringLiteral("Belegart"));
-    p[QStringLiteral("GEGENKTO")] = sStrToFloat(record.value(QStringLiteral("GegenKonto")).trimmed());
+    p[QStringLiteral("GEGENKTO")] = recordNumber(record, "GegenKonto").value_or(0);
     p[QStringLiteral("IMPORTNR")] = context.importnr;
     p[QStringLiteral("AENDBED")] = context.operatorName;
     p[QStringLiteral("AENDDATUM")] = context.now;
@@ -277,7 +301,12 @@ RecordParams AssignIdentPostingParams(const ImportRecord& record, const RecordCo
     const bool thirteen = sStrToInt(record.value(QStringLiteral("Buchungsperiode")).trimmed()) == 13;
     p[QStringLiteral("MONAT")] = postingMonat(*date, thirteen, context.fiscalStartMonth);
     p[QStringLiteral("BUCHTEXT")] = postingText(record.value(QStringLiteral("Buchungstext")));
-    p[QStringLiteral("BUCHMENGE")] = sStrToFloat(record.value(QStringLiteral("Menge")).trimmed());
+    const std::optional<double> quantity = recordNumber(record, "Menge");
+    if (!quantity) {
+        r.error = notANumber(record, "Menge");
+        return r;
+    }
+    p[QStringLiteral("BUCHMENGE")] = *quantity;
     p[QStringLiteral("IMPORTNR")] = context.importnr;
     p[QStringLiteral("AENDBED")] = context.operatorName;
     p[QStringLiteral("AENDDATUM")] = context.now;

@@ -14,6 +14,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataSetText.h"
+#include "framework/data/Field.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/TsDatabase.h"
@@ -44,6 +45,7 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <algorithm>
 
 // Outside any namespace, as the resource initialiser requires.
 static void initImportDesigns() { Q_INIT_RESOURCE(import_designs); }
@@ -113,6 +115,37 @@ private:
     TKDatenImport& form_;
     QElapsedTimer handled_, shown_;
 };
+
+namespace {
+
+// The choice shown for a stored key: the pick-list line at the key's place (the stored text read without its
+// trailing blanks, as a CHAR column gives it back); the text itself when it is no key.
+QString choiceOfKey(const QStringList& keys, const QStringList& choices, const QString& text)
+{
+    for (qsizetype i = 0; i < keys.size() && i < choices.size(); ++i)
+        if (keys[i].trimmed() == text.trimmed())
+            return choices[i];
+    return text;
+}
+
+// A column of keys whose list is opened on a value never set (NULL or empty) stands on the blank key ("not
+// ticked", "keine Automatik") instead of the first line: the list opens on what the cell shows, and choosing the
+// first line is a change that is stored.
+void blankValuesEditAsTheBlankKey(TDataSet& defs, const grid::TsGrid& grid)
+{
+    for (const grid::TColumnEh& c : grid.Columns()) {
+        const auto blank = std::find_if(c.KeyList.cbegin(), c.KeyList.cend(), [](const QString& k) { return k.trimmed().isEmpty(); });
+        TField* f = defs.FindField(c.FieldName);
+        if (!f || blank == c.KeyList.cend())
+            continue;
+        f->OnGetText = [key = *blank](TField&, QString& text, bool display) {
+            if (!display && text.trimmed().isEmpty())
+                text = key;
+        };
+    }
+}
+
+} // namespace
 
 TKDatenImport::TKDatenImport(QWidget* owner) : TsForm(owner) {}
 
@@ -225,8 +258,11 @@ void TKDatenImport::FormCreate()
         };
         g->installEventFilter(this);
         g->gridModel()->OnCellText = [](const grid::TColumnEh& column, QString& text, QColor&) {
-            if (column.FieldName.compare(QLatin1String("buchdatum"), Qt::CaseInsensitive) != 0)
+            if (column.FieldName.compare(QLatin1String("buchdatum"), Qt::CaseInsensitive) != 0) {
+                // A column of keys (the ticks, "Überschreiben", "Automatik") shows the choice of its key.
+                text = choiceOfKey(column.KeyList, column.PickList, text);
                 return;
+            }
             TDataSet& defs = DM_ImpExp().TA_ImpFiles;
             text = lastRunText(text, defs.FieldByName(QStringLiteral("BUCHDATUM")).AsDateTime().date(),
                                defs.FieldByName(QStringLiteral("BUCHBED")).AsString());
@@ -254,14 +290,20 @@ void TKDatenImport::loadHistory() { loadRunHistory(*TA_Archiv, QStringLiteral("K
 
 void TKDatenImport::FormShow()
 {
-    PC_1->setCurrentWidget(TS_Auswahl);
-    PC_2->setCurrentWidget(TS_Stammdaten);
+    // The pages and the periods start where the operator starts; a later show (the window restored) keeps what
+    // the operator chose since.
+    const bool first = !shownOnce_;
+    shownOnce_ = true;
+    if (first) {
+        PC_1->setCurrentWidget(TS_Auswahl);
+        PC_2->setCurrentWidget(TS_Stammdaten);
+    }
     TDM_ImpExp& dm = DM_ImpExp();
     DS_ImpFiles->SetDataSet(&dm.TA_ImpFiles);
     dm.TA_ImpFiles.AfterScroll = [this](TDataSet&) { TA_ImpFilesAfterScroll(); };
     PC_2Change();
     const bool clientOpen = BasisDefs().Database && BasisDefs().Database->Connected();
-    if (clientOpen) {
+    if (first && clientOpen) {
         const int period = sStrToInt(BasisDefs().GetValue(QStringLiteral("AKTPER")));
         for (TsEdit* combo : {ED_KBuchVonPer, ED_KBuchBisPer, ED_KIdentVonPer, ED_KIdentBisPer})
             SelectPeriodItem(*combo, period);
@@ -287,6 +329,8 @@ void TKDatenImport::PC_2Change()
         run_->satzart = QString::fromLatin1(kinds[index]);
         if (BasisDefs().Database && BasisDefs().Database->Connected())
             dm.OpenDefinitions(run_->satzart);
+        for (const grid::TsGrid* g : {GR_Stamm, GR_KBUCH, GR_IDENTBUCH})
+            blankValuesEditAsTheBlankKey(dm.TA_ImpFiles, *g);
         BT_Start->setEnabled(true);
         BT_Pruef->setEnabled(true);
         BT_Loesch->setEnabled(run_->satzart == QLatin1String("K") || run_->satzart == QLatin1String("I"));

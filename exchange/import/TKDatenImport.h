@@ -112,6 +112,7 @@ private:
     std::unique_ptr<Services> services_;
     std::unique_ptr<ImportRun> run_;
     ProtocolMemo memo_;
+    bool shownOnce_ = false;
 };
 
 // Registers TKDatenImport with the form registry.

@@ -1,5 +1,6 @@
 #include "exchange/import/TKImportDefinition.h"
 
+#include "exchange/import/ClientImport.h"
 #include "exchange/import/DefinitionRules.h"
 #include "exchange/import/ImportKinds.h"
 #include "exchange/import/SelectionSettings.h"
@@ -148,6 +149,9 @@ void TKImportDefinition::FormCreate()
         } else if (word == QLatin1String("COPY")) {
             ok = false;
             guarded([this] { CopyDefinition(); });
+        } else if (word == QLatin1String("DELETE")) {
+            ok = false;
+            guarded([this, &ok] { ok = DefinitionDeletable(); });
         }
     };
 }
@@ -179,6 +183,25 @@ void TKImportDefinition::CopyDefinition()
         return;
     defs.Refresh();
     defs.Locate(QStringLiteral("IMPORTNR"), number.toInt());
+}
+
+bool TKImportDefinition::DefinitionDeletable()
+{
+    TDM_ImpExp& dm = DM_ImpExp();
+    TsTable& defs = dm.TA_ImpFiles;
+    if (!defs.Active() || defs.IsEmpty() || defs.State() == dsInsert || !dm.database() || !dm.database()->Connected())
+        return true;
+    const qint64 postings = importedPostingCount(*dm.database(), satzart_,
+                                                 defs.FieldByName(QStringLiteral("IMPORTNR")).AsInteger());
+    if (postings < 1)
+        return true;
+    sMessageDlg(QStringLiteral("!o"), windowTitle(),
+                QStringLiteral("Die Import-Definition \"%s\" kann nicht gelöscht werden: %d mit ihr importierte "
+                               "Buchungen sind noch gespeichert.\\nLöschen Sie diese zuerst im Daten-Import mit "
+                               "\"Löschen\"."),
+                QStringLiteral("kimpdef_451"),
+                {defs.FieldByName(QStringLiteral("BEZEICHNUNG")).AsString().trimmed(), static_cast<int>(postings)});
+    return false;
 }
 
 void TKImportDefinition::SetRecordKind(const QString& satzart)

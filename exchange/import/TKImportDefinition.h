@@ -42,6 +42,9 @@ public:
     void FormCloseQuery();
     // COPY: the current definition under a new number of its record kind (the copy dialog), then located.
     void CopyDefinition();
+    // DELETE: whether the current definition may go. Not while postings it imported are stored: "Löschen" of the
+    // import run reaches them only through their definition, so the operator is told to delete them first.
+    bool DefinitionDeletable();
 
     // The Ziel choices in force (target columns of the table shown).
     const QStringList& zielChoices() const { return zielChoices_; }

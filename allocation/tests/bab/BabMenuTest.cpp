@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTest>
@@ -277,4 +278,75 @@ TEST_F(BabMenuForm, AListOfKind2IsCopiedWithoutTheChoiceOfDependants)
               QStringLiteral("4000-4100"));
     EXPECT_EQ(client.value(QStringLiteral("select zuverrnr from k_bab where listennr = 8 and babnr = 50")).toInt(), 7);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_babzusch where listennr = 8")), 0);
+}
+
+// A new line made with "+" and saved with ✓ follows the enabling rules of the level and surcharge flag chosen,
+// at once and after the save: a cost-type line offers its account kind, cost part and surcharge flag and its tab
+// of cost types is not grey; a surcharge line its base line. The lists show the code with its text, never the bare
+// code.
+TEST_F(BabMenuForm, ANewLineFollowsItsLevelAtOnceAndItsListsShowCodeAndText)
+{
+    fromMenu([&](TKFBAB& f) {
+        answers = {int(mrYes)};
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("INSERT")), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(f.CurrentTab(), 1) << shown.join(u'\n').toStdString();
+        // What a list shows.
+        const auto shownText = [](TsEdit* list) { return static_cast<QLineEdit*>(list)->text(); };
+        const auto lists = [&] {
+            QStringList out;
+            for (TsEdit* list : {f.ED_KZSummen, f.ED_KZZUSCHL, f.ED_KZKSTKTR, f.ED_Zuord, f.ED_KZLEERZEIL})
+                out << shownText(list);
+            return out;
+        };
+        EXPECT_EQ(lists(), (QStringList{QStringLiteral("0 Leerzeile"), QStringLiteral("Nein"), QStringLiteral("  KST + KTR"),
+                                        QStringLiteral(" - fixe/variable - Kosten"), QStringLiteral("Ja")}));
+        EXPECT_FALSE(f.ED_KZKSTKTR->isEnabled());
+        f.ED_Bez1->setFocus();
+        QTest::keyClicks(f.ED_Bez1, QStringLiteral("Neue Zeile"));
+        // A list's item chosen by keys: dropped down, moved to by lines (up when negative), taken with Return.
+        const auto pick = [](TsEdit* list, int lines) {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            for (int i = 0; i < std::abs(lines); ++i)
+                QTest::keyClick(list, lines > 0 ? Qt::Key_Down : Qt::Key_Up);
+            QTest::keyClick(list, Qt::Key_Return);
+            settle();
+        };
+        const auto save = [&] {
+            QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(f.TA_BAB->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        };
+        const auto costTypeLine = [&](const char* when) {
+            EXPECT_EQ(shownText(f.ED_KZSummen), QStringLiteral("1 Kostenverknüpfung")) << when;
+            for (QWidget* w : {static_cast<QWidget*>(f.ED_KZKSTKTR), static_cast<QWidget*>(f.ED_Zuord),
+                               static_cast<QWidget*>(f.ED_KZZUSCHL), f.PAN_Koart})
+                EXPECT_TRUE(w->isEnabled()) << when << " " << w->objectName().toStdString();
+            EXPECT_NE(f.TabColourOf(2), bab::TabColour::Grey) << when;
+        };
+        pick(f.ED_KZSummen, 1);
+        costTypeLine("chosen");
+        save();
+        costTypeLine("saved");
+        EXPECT_EQ(f.TA_BAB->FieldByName(QStringLiteral("KZSUMMEN")).AsString().trimmed(), QStringLiteral("1"));
+
+        pick(f.ED_KZZUSCHL, -1);
+        EXPECT_EQ(shownText(f.ED_KZZUSCHL), QStringLiteral("Ja"));
+        EXPECT_TRUE(f.ED_ZuschBAB->isEnabled());
+        save();
+        EXPECT_TRUE(f.ED_ZuschBAB->isEnabled());
+        EXPECT_TRUE(f.TS_Zuschlag->isEnabled());
+        costTypeLine("surcharge saved");
+        pick(f.ED_Zuord, 1);
+        EXPECT_EQ(shownText(f.ED_Zuord), QStringLiteral("F - nur fixe Kosten "));
+        save();
+        EXPECT_EQ(lists(), (QStringList{QStringLiteral("1 Kostenverknüpfung"), QStringLiteral("Ja"), QStringLiteral("  KST + KTR"),
+                                        QStringLiteral("F - nur fixe Kosten "), QStringLiteral("Ja")}));
+        // The codes alone are stored.
+        const int babnr = f.TA_BAB->FieldByName(QStringLiteral("BABNR")).AsInteger();
+        EXPECT_EQ(client.value(QStringLiteral("select KZSUMMEN || '|' || KZZUSCHL || '|' || KZZUORD || '|' || KZLEERZEIL "
+                                              "from K_BAB where LISTENNR = 1 and BABNR = ?"), {babnr}).toString(),
+                  QStringLiteral("1|J|F|J"));
+    });
 }

@@ -184,3 +184,20 @@ TEST_F(BabPrint, ListOfKind2PrintsTheCalculationWithTheSurchargeRate)
     ASSERT_GE(head, 0) << all.toStdString();
     EXPECT_TRUE(text.value(head + 1).startsWith(QStringLiteral("Zeile 12,40"))) << all.toStdString();
 }
+
+// The printed list is titled with the list's number and name, whatever line is current; a separator line prints
+// its character across the text column as the list shows it.
+TEST_F(BabPrint, ThePrintedListIsTitledWithTheListAndDrawsItsSeparatorLines)
+{
+    OperatorAtTheReport op;
+    const QStringList text = printed(1, QStringLiteral("KBAB"), op);
+    const QString all = text.join(u'\n');
+    // The title, then the print date.
+    EXPECT_TRUE(text.value(0).startsWith(QStringLiteral("BAB 1 BAB "))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("BAB 1 Leer"))) << all.toStdString();
+    QString separator;
+    for (const QString& l : text)
+        if (l.startsWith(QStringLiteral("45")))
+            separator = l;
+    EXPECT_TRUE(separator.contains(QStringLiteral("**********"))) << all.toStdString();
+}

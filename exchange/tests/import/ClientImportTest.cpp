@@ -171,6 +171,76 @@ TEST_F(PostingImport, DirectModeTakesOnlyPostingColumnsAndRefusesUnconvertibleVa
     EXPECT_EQ(bookings(c).size(), 1);
 }
 
+// A number field whose text is no number ("12a,50") refuses its record in every importer, with the record's "[XX]"
+// line and the reason below it; the good record before it is stored, the refused one is not stored with the digits
+// its text begins with.
+TEST(ImportNumbers, AValueThatIsNoNumberRefusesItsRecordInEveryImporter)
+{
+    struct Case {
+        const char* name;
+        const char* satzart;
+        const char* table;
+        QByteArray csv;
+        std::vector<std::pair<const char*, const char*>> mapping;
+        const char* refusedLine; // the [XX] line holds this
+        const char* reason;      // a line of its own below it
+        const char* stored;      // what the table holds afterwards
+    };
+    const QByteArray postingHead = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
+    const QByteArray good = "100;;4711;15.03.2024;Gut;S;100;\r\n";
+    const QByteArray counterHead = "KST;KOART;DATUM;TEXT;HABEN;GEGEN\r\n";
+    const std::vector<std::pair<const char*, const char*>> counterMapping{
+        {"KST", "Kst"}, {"KOART", "Kostenart"}, {"DATUM", "Belegdatum"}, {"TEXT", "Buchungstext"},
+        {"HABEN", "HabenBetrag"}, {"GEGEN", "GegenKonto"}};
+    const Case cases[] = {
+        {"amount", "K", "K_BUCH", postingHead + good + "100;;4711;15.03.2024;Buchstabe;S;12a,50;\r\n", kPostingMapping,
+         "Betrag = \"12a,50\"", "Feld \"Betrag\": \"12a,50\" ist keine Zahl.", "K100 4711 202403 S 100.00 1"},
+        {"amount with a key", "K", "K_BUCH", postingHead + good + ";;4711;15.03.2024;Schluessel;S;5x;7\r\n",
+         kPostingMapping, "Betrag = \"5x\"", "Feld \"Betrag\": \"5x\" ist keine Zahl.", "K100 4711 202403 S 100.00 1"},
+        {"grouping", "K", "K_BUCH", postingHead + good + "100;;4711;15.03.2024;Gruppe;S;1.23,50;\r\n", kPostingMapping,
+         "Betrag = \"1.23,50\"", "Feld \"Betrag\": \"1.23,50\" ist keine Zahl.", "K100 4711 202403 S 100.00 1"},
+        {"credit amount", "K", "K_BUCH",
+         counterHead + "100;4711;15.03.2024;Gut;1.234,50;\r\n100;4711;15.03.2024;Haben;7o;\r\n", counterMapping,
+         "HabenBetrag = \"7o\"", "Feld \"HabenBetrag\": \"7o\" ist keine Zahl.", "K100 4711 202403 H 1234.50 1"},
+        {"counter account", "K", "K_BUCH",
+         counterHead + "100;4711;15.03.2024;Gut;1.234,50;\r\n100;4711;15.03.2024;Gegen;1;44OO\r\n", counterMapping,
+         "GegenKonto = \"44OO\"", "Feld \"GegenKonto\": \"44OO\" ist keine Zahl.", "K100 4711 202403 H 1234.50 1"},
+        {"quantity", "I", "K_IDENTBUCH",
+         "ID;SKST;EKTR;LART;DATUM;MENGE\r\n1001;100;A1;1;15.03.2024;2,5\r\n1001;100;A1;1;15.03.2024;3a\r\n",
+         {{"ID", "Identnummer"}, {"SKST", "SendeKst"}, {"EKTR", "EmpfangsKtr"}, {"LART", "Leistungsart"},
+          {"DATUM", "Buchungsdatum"}, {"MENGE", "Menge"}},
+         "Menge = \"3a\"", "Feld \"Menge\": \"3a\" ist keine Zahl.", "I K100 TA1 2.50"},
+        {"master data", "S", "K_AUTOBUCH",
+         "KOART;KONTO;MONAT;DEF;FIX\r\n4711;K100;202403;PLAN;10\r\n4711;K100;202404;PLAN;52x1\r\n",
+         {{"KOART", "KOARTNR"}, {"KONTO", "KTNR"}, {"MONAT", "MONAT"}, {"DEF", "KOSTENDEF"}, {"FIX", "FIXKOST"}},
+         "", "- Zuweisungsfehler Ziel FIXKOST - Quelle FIX.", "A K100 4711 202403 10.00 0.00"},
+    };
+    for (const Case& k : cases) {
+        ImportClient c;
+        c.definition(k.satzart, 1, k.table, "CSV", c.file(QStringLiteral("zahlen.csv"), k.csv), k.mapping);
+        EXPECT_FALSE(c.run(k.satzart, ImportRun::Import)) << k.name;
+        const QString all = c.protocol.join(u'\n');
+        const qsizetype refused = c.protocol.indexOf(QString::fromUtf8(k.reason));
+        ASSERT_GT(refused, 0) << k.name << "\n" << all.toStdString();
+        // The record's line is the last "[XX]"/"[OK]" line above its reason.
+        qsizetype line = refused - 1;
+        while (line > 0 && !c.protocol[line].startsWith(QLatin1String("[")))
+            --line;
+        EXPECT_TRUE(c.protocol[line].startsWith(QLatin1String("[XX] ")) && c.protocol[line].contains(QString::fromUtf8(k.refusedLine)))
+            << k.name << "\n" << all.toStdString();
+        EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1"))) << k.name << "\n" << all.toStdString();
+        // The postings' own rows (the cost lines they bring along only where the cost lines are the target).
+        QStringList rows;
+        for (const QString& r : c.postings())
+            if (!r.startsWith(QLatin1String("A ")) || QLatin1String(k.table) == QLatin1String("K_AUTOBUCH"))
+                rows << r;
+        for (const auto& r : c.client.rows(QStringLiteral("select KTNR, EMPFKTNR, BUCHMENGE from K_IDENTBUCH")))
+            rows << QStringLiteral("I %1 %2 %3").arg(r[0].toString().trimmed(), r[1].toString().trimmed(),
+                                                     QString::number(r[2].toDouble(), 'f', 2));
+        EXPECT_EQ(rows, QStringList{QString::fromLatin1(k.stored)}) << k.name << "\n" << all.toStdString();
+    }
+}
+
 // Imports the client's posting definitions over TCP, the embedded connection let go meanwhile; the run's result and
 // its protocol.
 bool importOverTcp(ImportClient& c, const vamo::test::TestServer& server, QStringList& protocol)

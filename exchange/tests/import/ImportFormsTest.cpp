@@ -20,14 +20,22 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "tests/client/ClientDb.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vamo::exchange::import;
@@ -41,6 +49,43 @@ int columnTitled(const QAbstractItemModel& model, const QString& title)
     for (int c = 0; c < model.columnCount(); ++c)
         if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title)
             return c;
+    return -1;
+}
+
+// Runs `drive` on the visible top-level widget of type W once the event loop runs (inside a modal loop that is
+// about to start), then closes it; the widget is closed also when `drive` fails.
+template <class W>
+void whenShown(std::function<void(W&)> drive, bool& driven)
+{
+    QTimer::singleShot(0, [drive = std::move(drive), &driven] {
+        W* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* typed = qobject_cast<W*>(w); typed && typed->isVisible())
+                shown = typed;
+        if (!shown)
+            return;
+        struct Closer {
+            W* w;
+            ~Closer() { w->close(); }
+        } closer{shown};
+        driven = true;
+        drive(*shown);
+    });
+}
+
+void clickTab(QTabWidget& tabs, QWidget* page)
+{
+    QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, {}, tabs.tabBar()->tabRect(tabs.indexOf(page)).center());
+    QCoreApplication::processEvents();
+}
+
+// The model row whose column titled `title` shows `text`, -1 when there is none.
+int rowShowing(const QAbstractItemModel& model, const QString& title, const QString& text)
+{
+    const int column = columnTitled(model, title);
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.data(model.index(r, column), Qt::DisplayRole).toString() == text)
+            return r;
     return -1;
 }
 
@@ -349,6 +394,194 @@ TEST_F(ImportForms, CopyTakesTheNextNumberOfItsKindWithMappingAndSettings)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_IMPORT where IMPORTNR is null")).toInt(), 0);
     EXPECT_EQ(impExp.TA_ImpFiles.FieldByName(QStringLiteral("IMPORTNR")).AsInteger(), 3) << "the copy is located";
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// "Löschen" of the import run reaches the postings of an import only through their definition: the editor does not
+// delete a definition whose postings are still stored and says how many there are; one without postings goes after
+// the question. The same number among the ident definitions counts only the ident postings.
+TEST_F(ImportForms, EditorRefusesToDeleteADefinitionWhosePostingsAreStored)
+{
+    definition("K", 5, "Mit Buchungen", "K_BUCH", "CSV", QString(), QString());
+    definition("K", 6, "Ohne Buchungen", "K_BUCH", "CSV", QString(), QString());
+    definition("I", 6, "Identbuchungen", "K_IDENTBUCH", "CSV", QString(), QString());
+    for (const int month : {202401, 202407})
+        client.exec(QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, MONAT, KZSH, BETRAG, HERKUNFT, IMPORTNR) "
+                                   "values ('K100', 4711, ?, 'S', 1, 'E', 5)"),
+                    {month});
+    std::unique_ptr<TKDatenImport> form(
+        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QCoreApplication::processEvents();
+    clickTab(*form->PC_2, form->TS_Dialogbuchungen);
+    ASSERT_EQ(form->run().satzart, QStringLiteral("K"));
+    const auto definitions = [this](int nr) {
+        return client.value(QStringLiteral("select count(*) from K_IMPORT where SATZART = 'K' and IMPORTNR = ?"), {nr}).toInt();
+    };
+    bool driven = false;
+    whenShown<TKImportDefinition>([&](TKImportDefinition& editor) {
+        QWidget* remove = editor.pNavBar1->Button(QStringLiteral("DELETE"));
+        ASSERT_NE(remove, nullptr);
+        ASSERT_TRUE(impExp.TA_ImpFiles.Locate(QStringLiteral("IMPORTNR"), 5));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Mit Buchungen\""))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("2 mit ihr importierte Buchungen"))) << messages[0].toStdString();
+        EXPECT_EQ(definitions(5), 1);
+
+        messages.clear();
+        ASSERT_TRUE(impExp.TA_ImpFiles.Locate(QStringLiteral("IMPORTNR"), 6));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Datensatz löschen ?")});
+        EXPECT_EQ(definitions(6), 0);
+    }, driven);
+    QTest::mouseClick(form->SB_Importdef, Qt::LeftButton);
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where IMPORTNR = 5")).toInt(), 2);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_IMPORT where SATZART = 'I'")).toInt(), 1);
+}
+
+// The tick columns show "ja" or "nein" whatever is stored for "not ticked" (nothing, a blank), never the stored
+// "1"; the choice made in the cell's list by keys is what is stored.
+TEST_F(ImportForms, TickCellsShowJaOrNeinAndStoreTheChoiceMadeByKeys)
+{
+    definition("K", 1, "Gewaehlt", "K_BUCH", "CSV", QString(), QString(), "1");
+    definition("K", 2, "Leer", "K_BUCH", "CSV", QString(), QString(), " ");
+    definition("K", 3, "Nichts", "K_BUCH", "CSV", QString(), QString(), "1");
+    client.exec(QStringLiteral("update K_IMPORT set AUSWAHL = null where IMPORTNR = 3"));
+    client.exec(QStringLiteral("update K_IMPORT set KZKSTANL = '1' where IMPORTNR = 1"));
+    std::unique_ptr<TKDatenImport> form(
+        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QCoreApplication::processEvents();
+    clickTab(*form->PC_2, form->TS_Dialogbuchungen);
+    vamo::grid::TsGrid& grid = *form->GR_KBUCH;
+    QAbstractItemModel& model = *grid.model();
+    const int tick = columnTitled(model, QStringLiteral("Ausw."));
+    const int centres = columnTitled(model, QStringLiteral("Kst"));
+    ASSERT_GE(tick, 0);
+    ASSERT_GE(centres, 0);
+    const auto cell = [&](const char* name, int column) {
+        const int row = rowShowing(model, QStringLiteral("Bezeichnung"), QString::fromLatin1(name));
+        return row < 0 ? QStringLiteral("(no row)") : model.data(model.index(row, column), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(cell("Gewaehlt", tick), QStringLiteral("ja"));
+    EXPECT_EQ(cell("Leer", tick), QStringLiteral("nein"));
+    EXPECT_EQ(cell("Nichts", tick), QStringLiteral("nein"));
+    EXPECT_EQ(cell("Gewaehlt", centres), QStringLiteral("ja"));
+    EXPECT_EQ(cell("Leer", centres), QStringLiteral("nein"));
+
+    // F2 opens the cell's list on what it shows; Up chooses "ja", Down "nein", Return takes it; leaving the row
+    // stores it.
+    const auto choose = [&](const char* name, int key) {
+        const int row = rowShowing(model, QStringLiteral("Bezeichnung"), QString::fromLatin1(name));
+        ASSERT_GE(row, 0) << name;
+        grid.setFocus();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(row, tick)).center());
+        QCoreApplication::processEvents();
+        grid.setCurrentIndex(model.index(row, tick));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QCoreApplication::processEvents();
+        auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(list, nullptr) << name;
+        EXPECT_EQ(list->currentText(), cell(name, tick)) << name;
+        QTest::keyClick(list, Qt::Key(key));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        impExp.TA_ImpFiles.CheckBrowseMode();
+    };
+    const auto stored = [&](int nr) {
+        return client.value(QStringLiteral("select coalesce(trim(AUSWAHL), '') from K_IMPORT where SATZART = 'K' and IMPORTNR = ?"), {nr})
+            .toString();
+    };
+    choose("Leer", Qt::Key_Up);
+    EXPECT_EQ(stored(2), QStringLiteral("1"));
+    choose("Nichts", Qt::Key_Up);
+    EXPECT_EQ(stored(3), QStringLiteral("1"));
+    choose("Gewaehlt", Qt::Key_Down);
+    EXPECT_EQ(stored(1), QString());
+    EXPECT_EQ(cell("Leer", tick), QStringLiteral("ja"));
+    EXPECT_EQ(cell("Gewaehlt", tick), QStringLiteral("nein"));
+}
+
+// The posting page as the operator uses it: the file choice of a definition (F2 in its file cell) lists the data
+// files whatever the case of their names; the periods and "Buchen mit Löschen" chosen stay when another page was
+// looked at; "Einstellungen bearbeiten" shows its whole caption.
+TEST_F(ImportForms, PostingPageKeepsTheChoicesAndListsDataFilesInAnyCase)
+{
+    client.exec(QStringLiteral("insert into K_BASIS (LFDNR, ABGERECHBIS, AKTPER) values (1, '31.03.2024', 5)"));
+    dm.LoadClientSettings();
+    const QString folder = client.folder() + QStringLiteral("/quellen");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"GROSS.CSV", "klein.csv", "daten.xml", "notiz.doc"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    definition("K", 1, "Buchungen", "K_BUCH", "CSV", folder + QStringLiteral("/GROSS.CSV"), QStringLiteral("<FIELDDEF/>"));
+    std::unique_ptr<TKDatenImport> form(
+        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QCoreApplication::processEvents();
+    clickTab(*form->PC_2, form->TS_Dialogbuchungen);
+
+    QStringList listed;
+    bool driven = false;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        const auto names = [&] {
+            QStringList out;
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                out << view->model()->index(r, 0, view->rootIndex()).data().toString();
+            out.sort();
+            return out;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return names().size() >= 3; }, 5000));
+        listed = names();
+    }, driven);
+    vamo::grid::TsGrid& grid = *form->GR_KBUCH;
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, columnTitled(*grid.model(), QStringLiteral("Importdatei"))));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("GROSS.CSV"), QStringLiteral("daten.xml"), QStringLiteral("klein.csv")}));
+
+    // The periods chosen by keys and the tick taken off by the mouse survive a look at the master-data page.
+    const auto pick = [](TsEdit* combo, Qt::Key key) {
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(combo, key);
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const QString shownFrom = form->ED_KBuchVonPer->Text();
+    pick(form->ED_KBuchVonPer, Qt::Key_Down);
+    pick(form->ED_KBuchBisPer, Qt::Key_Up);
+    QTest::mouseClick(form->CB_BuchenMitLoeschen, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QString from = form->ED_KBuchVonPer->Text(), to = form->ED_KBuchBisPer->Text();
+    ASSERT_FALSE(form->CB_BuchenMitLoeschen->isChecked());
+    ASSERT_NE(from, shownFrom);
+    ASSERT_NE(from, to);
+    for (QWidget* page : {form->TS_Stammdaten, form->TS_Identbuchungen, form->TS_Historie, form->TS_Dialogbuchungen})
+        clickTab(*form->PC_2, page);
+    // The window hidden and shown again (its main-window frame minimised and restored) keeps the page and them too.
+    form->hide();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->PC_2->currentWidget(), form->TS_Dialogbuchungen);
+    EXPECT_EQ(form->ED_KBuchVonPer->Text(), from);
+    EXPECT_EQ(form->ED_KBuchBisPer->Text(), to);
+    EXPECT_FALSE(form->CB_BuchenMitLoeschen->isChecked());
+
+    QPushButton& settings = *form->SB_Einstellungen;
+    EXPECT_GE(settings.width(), settings.sizeHint().width());
+    EXPECT_TRUE(settings.parentWidget()->rect().contains(settings.geometry())) << settings.geometry().x() << " "
+                                                                                << settings.parentWidget()->width();
 }
 
 } // namespace
