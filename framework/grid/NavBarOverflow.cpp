@@ -1,7 +1,7 @@
 #include "framework/grid/NavBarOverflow.h"
 
 #include <QAction>
-#include <QLayout>
+#include <QEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
@@ -28,22 +28,65 @@ void fillWithHiddenButtons(QMenu* menu, QToolBar* bar)
     }
 }
 
+// Watches the extension button of one tool bar (and goes with it).
+class OverflowWatch : public QObject {
+public:
+    OverflowWatch(QToolBar* bar, QToolButton* extension) : QObject(extension), bar_(bar), extension_(extension)
+    {
+        extension->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::EnabledChange:
+            // The layout disables the button on every pass: the menu holds the hidden buttons after all.
+            if (extension_->testAttribute(Qt::WA_Disabled))
+                QMetaObject::invokeMethod(extension_, [ext = QPointer<QToolButton>(extension_)] {
+                    if (ext)
+                        ext->setEnabled(true);
+                }, Qt::QueuedConnection);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            hookMenu();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    // The menu the button opens (the tool bar's own, or one of ours when it has none) is filled as it opens.
+    void hookMenu()
+    {
+        QMenu* menu = extension_->menu();
+        if (!menu) {
+            menu = new QMenu(extension_);
+            extension_->setMenu(menu);
+            extension_->setPopupMode(QToolButton::InstantPopup);
+        }
+        if (menu == hooked_)
+            return;
+        hooked_ = menu;
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            if (bar_)
+                fillWithHiddenButtons(menu, bar_);
+        });
+    }
+
+    QPointer<QToolBar> bar_;
+    QToolButton* extension_;
+    QPointer<QMenu> hooked_;
+};
+
 } // namespace
 
 void installOverflowMenu(QToolBar* bar)
 {
-    auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
-    if (!extension)
-        return;
-    // The extension no longer unfolds the tool bar (which it cannot outside a main window): it opens the menu.
-    if (bar->layout())
-        extension->disconnect(bar->layout());
-    extension->setCheckable(false);
-    auto* menu = new QMenu(extension);
-    menu->setObjectName(QStringLiteral("OVERFLOW"));
-    extension->setMenu(menu);
-    extension->setPopupMode(QToolButton::InstantPopup);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, bar] { fillWithHiddenButtons(menu, bar); });
+    if (auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
+        new OverflowWatch(bar, extension);
 }
 
 } // namespace vamo::grid

@@ -480,11 +480,15 @@ TEST_F(RechteForm, TheGroupBarsHiddenButtonsAreReachedThroughItsOverflowMenu)
     ASSERT_TRUE(more->isVisible());
     ASSERT_FALSE(bar->Button(QStringLiteral("INSERT"))->isVisible());
 
+    // The opened menu: its entries are noted and "Einfügen" is chosen with the keyboard.
     QStringList entries;
-    QTimer::singleShot(0, [&entries] {
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&entries, &watch] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
+        if (!menu || !menu->isVisible())
             return;
+        watch.stop();
         for (QAction* a : menu->actions()) {
             entries << a->objectName() + (a->isEnabled() ? QString() : QStringLiteral("(aus)"));
             if (a->objectName() == QLatin1String("INSERT"))
@@ -492,9 +496,14 @@ TEST_F(RechteForm, TheGroupBarsHiddenButtonsAreReachedThroughItsOverflowMenu)
         }
         QTest::keyClick(menu, Qt::Key_Return);
     });
+    watch.start();
     inputs = {QStringLiteral("GRUPPE1")};
-    QTest::mouseClick(more, Qt::LeftButton);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(more->isEnabled());
+    QTest::mouseClick(more, Qt::LeftButton);
+    for (int i = 0; i < 50 && watch.isActive(); ++i)
+        QTest::qWait(20);
+    watch.stop();
     for (const char* word : {"DELETE", "INSERT", "SAVE(aus)", "CANCEL(aus)"})
         EXPECT_TRUE(entries.contains(QLatin1String(word))) << word << " in " << entries.join(u' ').toStdString();
     EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from MENUES where PROGRAMM = 'VAMO' and GRUPPE = 'GRUPPE1'"))[0].toInt(), 1);
