@@ -330,7 +330,7 @@ namespace {
 // window's menu): it opens centred on its owner's window, or on the screen without one, and inside the screen.
 void centreUnplacedWindow(QWidget* form)
 {
-    if (!form->isWindow() || form->pos() != QPoint(0, 0))
+    if (!form->isWindow() || form->geometry().topLeft() != QPoint(0, 0))
         return;
     QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
     QScreen* screen = owner && owner->screen() ? owner->screen() : form->screen() ? form->screen() : QGuiApplication::primaryScreen();

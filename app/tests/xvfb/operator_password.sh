@@ -22,7 +22,7 @@ xdotool key Down Down Right
 sleep 0.5
 xdotool key Return
 focus 'Rechteverwaltung$'
-rights=$(xdotool getactivewindow)
+rights=$(xdotool search --onlyvisible --name 'Rechteverwaltung$' | tail -1)
 sleep 3
 shot 1-rights
 # Places inside the form (no window manager: the window's origin is its client area's): the tab "Bediener" beside
@@ -32,9 +32,9 @@ click_in_form() {
   xdotool mousemove --window "$rights" "$1" "$2" click 1
   sleep 0.7
 }
-click_in_form 70 12
+click_in_form 86 12
 shot 2-operators
-click_in_form 176 44
+click_in_form 174 42
 focus '^Neuen Bediener einfügen$'
 xdotool type --delay 30 "$operator"
 xdotool key Return
@@ -46,11 +46,11 @@ xdotool type --delay 30 "$operator_password"
 xdotool key Tab
 sleep 0.5
 shot 3-typed
-click_in_form 214 44
+click_in_form 212 42
 sleep 1
 shot 4-saved
 # Close the form with the bar's exit button at its right end, and end the program.
-click_in_form 776 44
+click_in_form 780 42
 for _ in $(seq 50); do shown 'Rechteverwaltung$' 0.2 || break; done
 running || fail "vamo ended with the rights form"
 end_program

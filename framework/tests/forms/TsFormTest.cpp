@@ -268,10 +268,12 @@ TEST_F(TsFormTest, AWindowNobodyPlacedOpensCentredOnItsOwnersWindow)
         std::unique_ptr<TFTestForm> form(TsForm::create<TFTestForm>(&main));
         form->setWindowFlag(Qt::Window);
         form->show();
+        // Up to the few pixels of the window frame.
+        const auto near = [](const QPoint& a, const QPoint& b) { return (a - b).manhattanLength() <= 6; };
         if (c.centred)
-            EXPECT_EQ(form->geometry().center(), main.frameGeometry().center()) << c.left;
+            EXPECT_TRUE(near(form->geometry().center(), main.frameGeometry().center())) << c.left;
         else
-            EXPECT_EQ(form->pos(), c.at) << c.left;
+            EXPECT_TRUE(near(form->geometry().topLeft(), c.at)) << c.left;
     }
 }
 
