@@ -216,6 +216,7 @@ void TRechte::wireTables()
     TA_Usertable->BeforePost = [this](TDataSet&) { TA_UsertableBeforePost(); };
     TA_Usertable->AfterScroll = [this](TDataSet&) { TA_UsertableAfterScroll(); };
     TA_Usertable->AfterCancel = TA_Usertable->AfterScroll;
+    connect(ED_Passwort2, &QLineEdit::textEdited, this, [this] { passwordTyped_ = true; });
 
     NB_Menues->OnButtonClick = [this](QObject* sender, bool& ok) {
         const QString word = sender ? sender->objectName().toUpper() : QString();

@@ -145,6 +145,8 @@ private:
     void fillGroupCombo();
     void fillLanguageCombo();
     void refreshLoggedOnOperator();
+    // Empties the password edit and forgets that a password was typed.
+    void clearPassword();
     QString setting(const char* name) const;
     QString exePath() const;
     // The menu logon gives a group without a text of its own: Design/<ProgName>_Menue.txt (no lines without it).
@@ -154,6 +156,9 @@ private:
     int loading_ = 0;
     bool insertingGroup_ = false;
     bool insertingOperator_ = false;
+    // A password was typed into the password edit since the operator row was loaded or saved. The edit's own
+    // modified flag does not serve: leaving the edit reformats its text and clears it.
+    bool passwordTyped_ = false;
     QStringList toolbarLines_; // the [SYMBOLLEISTE] lines of the group being edited, kept unchanged
     QStringList settingsKeys_; // the keys of the group settings sheet
 };

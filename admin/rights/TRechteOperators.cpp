@@ -72,14 +72,17 @@ void TRechte::TA_UsertableAfterScroll()
     CB_Sprache2->SetText(sprache.isEmpty() ? logon::kDefaultSprache : sprache);
     CB_Gruppe2->setEnabled(number.compare(kAdminOperator, Qt::CaseInsensitive) != 0);
     // The stored password is a hash: it is never shown, a typed text replaces it.
+    clearPassword();
+}
+
+void TRechte::clearPassword()
+{
     ED_Passwort2->SetText(QString());
-    ED_Passwort2->setModified(false);
+    passwordTyped_ = false;
 }
 
 void TRechte::TA_UsertableBeforePost()
 {
-    if (insertingOperator_)
-        return;
     if (TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed().isEmpty()) {
         sMessageDlg(QStringLiteral("!"), QStringLiteral("Tabelle Bediener"), QStringLiteral("Bitte geben Sie eine Gruppe ein."),
                     QStringLiteral("srechte_851"), {});
@@ -93,7 +96,14 @@ void TRechte::TA_UsertableBeforePost()
     }
     if (number.AsString() != number.AsString().toUpper())
         number.SetAsString(number.AsString().toUpper());
-    if (ED_Passwort2->isModified())
+    // A new operator is written only with a password: without one anybody could log on under its number.
+    if (TA_Usertable->State() == dsInsert && (!passwordTyped_ || ED_Passwort2->text().isEmpty())) {
+        sMessageDlg(QStringLiteral("!"), QStringLiteral("Tabelle Bediener"), QStringLiteral("Bitte geben Sie ein Passwort ein."),
+                    QStringLiteral("srechte_859"), {});
+        ED_Passwort2->setFocus();
+        Abort();
+    }
+    if (passwordTyped_)
         TA_Usertable->FieldByName(QStringLiteral("PASSWORT")).SetAsString(logon::HashOperatorPassword(ED_Passwort2->text()));
 
     QStringList& file = BasisDefs().List(QStringLiteral("Bediener_"));
@@ -102,8 +112,7 @@ void TRechte::TA_UsertableBeforePost()
     const QString operatorNr = number.AsString().trimmed();
     if (!logon::SaveOperatorFile(exePath(), setting("ProgName"), operatorNr, file))
         throw EFileError(QStringLiteral("Die Bedienerdatei für \"%1\" kann nicht geschrieben werden").arg(operatorNr));
-    ED_Passwort2->SetText(QString());
-    ED_Passwort2->setModified(false);
+    clearPassword();
 }
 
 void TRechte::InsertOperator()
@@ -131,14 +140,18 @@ void TRechte::InsertOperator()
         return;
     }
     const QString group = TA_Usertable->IsEmpty() ? QString() : TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).AsString();
+    // The new row is completed (name, password, group, language) and written by the save, which asks for the
+    // password; cancelling it leaves no operator behind.
     insertingOperator_ = true;
     auto done = qScopeGuard([this] { insertingOperator_ = false; });
-    appendWritten(*TA_Usertable, {{QStringLiteral("PROGRAMM"), setting("ProgName")},
-                                  {QStringLiteral("BEDIENERNR"), number},
-                                  {QStringLiteral("BEDIENERNAME"), answer->left(50)},
-                                  {QStringLiteral("GRUPPE"), group}});
-    TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), number);
+    TA_Usertable->Append();
+    for (const auto& [name, value] : {std::pair{QStringLiteral("PROGRAMM"), setting("ProgName")},
+                                      std::pair{QStringLiteral("BEDIENERNR"), number},
+                                      std::pair{QStringLiteral("BEDIENERNAME"), answer->left(50)},
+                                      std::pair{QStringLiteral("GRUPPE"), group}})
+        TA_Usertable->FieldByName(name).SetAsString(value);
     BasisDefs().List(QStringLiteral("Bediener_")).clear();
+    clearPassword();
     ED_Bedienername2->setFocus();
 }
 

@@ -17,9 +17,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaClassInfo>
 #include <QSaveFile>
+#include <QScreen>
+#include <algorithm>
 
 namespace vamo::forms {
 namespace {
@@ -321,10 +324,36 @@ bool TsForm::event(QEvent* e)
     return QWidget::event(e);
 }
 
+namespace {
+
+// A window nobody placed is still at the origin, where a design without a position leaves it (over the main
+// window's menu): it opens centred on its owner's window, or on the screen without one, and inside the screen.
+void centreUnplacedWindow(QWidget* form)
+{
+    if (!form->isWindow() || form->geometry().topLeft() != QPoint(0, 0))
+        return;
+    QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    QScreen* screen = owner && owner->screen() ? owner->screen() : form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : available;
+    if (over.isEmpty())
+        return;
+    QRect placed(QPoint(), form->size());
+    placed.moveCenter(over.center());
+    if (!available.isEmpty()) {
+        placed.moveLeft(std::clamp(placed.left(), available.left(), std::max(available.left(), available.right() + 1 - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() + 1 - placed.height())));
+    }
+    form->move(placed.topLeft());
+}
+
+} // namespace
+
 void TsForm::showEvent(QShowEvent* e)
 {
     if (firstWindowShow_) {
         firstWindowShow_ = false;
+        centreUnplacedWindow(this);
         if (hooks().FormShowHook)
             hooks().FormShowHook(this);
     }

@@ -10,6 +10,7 @@
 #include "framework/forms/TsForm.h"
 #include "framework/grid/GridColumn.h"
 #include "framework/grid/NavBarImages.h"
+#include "framework/grid/NavBarOverflow.h"
 
 #include <QAction>
 #include <QRegularExpression>
@@ -85,6 +86,7 @@ TsNavBar::TsNavBar(QWidget* parent)
         b->setMovable(false);
         b->setFloatable(false);
         b->setStyleSheet(QStringLiteral("QToolBar { border: 0px; background: transparent; }"));
+        installOverflowMenu(b);
     }
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);

@@ -175,7 +175,7 @@ void TVamoMandantendaten::FormCreate()
         if (editing(TA_Firma))
             pNavBar1->Click(QStringLiteral("SAVE"));
     });
-    GR_Zuschl->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers) { GR_ZuschlKeyDown(key); };
+    GR_Zuschl->OnKeyDown = [this](grid::TsGrid&, int& key, Qt::KeyboardModifiers mods) { GR_ZuschlKeyDown(key, mods); };
     // The tree and every edit and check box of the first two pages share the key handling.
     TreeView1->installEventFilter(this);
     for (QWidget* page : {PC_Seiten->widget(0), PC_Seiten->widget(1)})
@@ -183,6 +183,8 @@ void TVamoMandantendaten::FormCreate()
             if (qobject_cast<TsEdit*>(w) || qobject_cast<TsCheck*>(w))
                 w->installEventFilter(this);
 
+    // The period combo would show its first period for a settings row without a current period: it shows none.
+    DS_Firma->OnDataChange = [this](TDataSource&, TField*) { showStoredPeriod(); };
     TA_Zusch->AfterInsert = [this](TDataSet& ds) {
         ds.FieldByName(QStringLiteral("BABLISTENNR")).SetValue(selectedList());
         editRecord();
@@ -300,6 +302,14 @@ void TVamoMandantendaten::LoadData()
     }
     ED_ILVSteuerung->SelectItem(ilvBasisIndex(TA_Firma->FieldByName(QStringLiteral("ILVGRUNDLAGE")).AsString()));
     fillPeriodCombos();
+}
+
+void TVamoMandantendaten::showStoredPeriod()
+{
+    if (!TA_Firma->Active())
+        return;
+    if (const TField* period = TA_Firma->FindField(QStringLiteral("AKTPER")); period && period->IsNull())
+        ED_AktPer->SetText(QString());
 }
 
 void TVamoMandantendaten::selectListQuietly(int index)
@@ -469,7 +479,9 @@ void TVamoMandantendaten::ED_MandVonMonatExit(bool start)
 
 void TVamoMandantendaten::ED_ILVSteuerungChange(TsEdit* sender)
 {
-    const int index = sender->ItemIndex();
+    // The chosen item by the edit's text: an item picked from the list leaves the edit's ItemIndex as it was.
+    const QString text = sender->Text();
+    const int index = text.trimmed().isEmpty() ? -1 : sender->FindItem(text, -1);
     TsEdit* other = sender == ED_ILVSteuerung ? ED_ILVGrundlage : ED_ILVSteuerung;
     if (other->ItemIndex() != index) {
         auto change = other->OnComboChange;
@@ -547,8 +559,20 @@ void TVamoMandantendaten::ED_ListennrChange()
     LoadSurcharges();
 }
 
-void TVamoMandantendaten::GR_ZuschlKeyDown(int& key)
+void TVamoMandantendaten::GR_ZuschlKeyDown(int& key, Qt::KeyboardModifiers mods)
 {
+    // Ins adds a line before the current one, Down on the last line (or in the empty grid) one at the end; a new
+    // line without its line number yet is not added twice.
+    if ((key == Qt::Key_Insert || key == Qt::Key_Down) && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        const bool untouchedNewLine = TA_Zusch->State() == dsInsert && TA_Zusch->FieldByName(QStringLiteral("BABNR")).IsNull();
+        const bool atEnd = TA_Zusch->IsEmpty() || (TA_Zusch->State() == dsBrowse && TA_Zusch->RecNo() >= TA_Zusch->RecordCount());
+        const bool append = key == Qt::Key_Down;
+        if (untouchedNewLine || (append && !atEnd))
+            return;
+        key = 0;
+        controls::runGuarded([this, append] { append ? TA_Zusch->Append() : TA_Zusch->Insert(); });
+        return;
+    }
     const bool babnrColumn = GR_Zuschl->SelectedColumn() &&
                              GR_Zuschl->SelectedColumn()->FieldName.compare(QStringLiteral("BABNR"), Qt::CaseInsensitive) == 0;
     if (key != Qt::Key_F2 && !(key == Qt::Key_F4 && babnrColumn))

@@ -110,11 +110,12 @@ private:
     void ED_DesktoplogoButtonClick();
     void pNavBar1ReportClick(const QString& caption);
     void ED_ListennrChange();
-    void GR_ZuschlKeyDown(int& key);
+    void GR_ZuschlKeyDown(int& key, Qt::KeyboardModifiers mods);
     int selectedList() const;
     // Selects the list-number combo's item as the loading does: without the change handler.
     void selectListQuietly(int index);
     void fillPeriodCombos();
+    void showStoredPeriod();
     void fillOpenPeriods();
     void afterCommit();
     void unlockRecord();

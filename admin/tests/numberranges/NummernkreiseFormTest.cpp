@@ -164,6 +164,21 @@ TEST_F(NummernkreiseForm, ANumberDrawnWhileTheFormIsOpenSurvivesTheSave)
               QStringLiteral("Kostenstellen neu/6"));
 }
 
+// The cost-centre range of a new client reaches to twelve digits: the edits show the stored bounds whole, and a
+// save keeps them.
+TEST_F(NummernkreiseForm, TwelveDigitBoundsAreShownWholeAndKept)
+{
+    client.exec(QStringLiteral("update BRQDEF set W1 = '100000000000', W2 = '999999999999' where SATZART = 'TI' and IND1 = 'KST'"));
+    openForm();
+    ASSERT_TRUE(form->selectRange(QStringLiteral("KST")));
+    EXPECT_EQ(form->ED_VonNr->Text(), QStringLiteral("100000000000"));
+    EXPECT_EQ(form->ED_BisNr->Text(), QStringLiteral("999999999999"));
+    form->ED_Beschreibung->setText(QStringLiteral("Kostenstellen neu"));
+    ASSERT_TRUE(form->SaveAll());
+    EXPECT_EQ(value(QStringLiteral("select W1 || '-' || W2 from BRQDEF where SATZART = 'TI' and IND1 = 'KST'")),
+              QStringLiteral("100000000000-999999999999"));
+}
+
 TEST_F(NummernkreiseForm, RemovingADocumentRangeDeletesItsTemplateAndAttachmentsAreStoredByName)
 {
     client.db().ExecuteImmediate(QStringLiteral("create table BELEG (BELEGNR integer)"));

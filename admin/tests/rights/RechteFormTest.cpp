@@ -29,11 +29,17 @@
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTabWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -156,6 +162,31 @@ protected:
     {
         QKeyEvent press(QEvent::KeyPress, k, mods);
         QCoreApplication::sendEvent(w, &press);
+    }
+
+    // The user's way into an edit of the shown form: click into it, type the text key by key, leave it with Tab.
+    // Shows the opened form as the user sees it (its first show initialises it once more).
+    void showOpened()
+    {
+        rights->show();
+        rights->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(rights.get()));
+        QCoreApplication::sendPostedEvents(rights.get());
+    }
+
+    void typeAndTabOut(QWidget* edit, const QString& text)
+    {
+        ASSERT_TRUE(rights->isActiveWindow());
+        for (QWidget* w = edit->parentWidget(); w && w != rights.get(); w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                tabs->setCurrentWidget(w);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), edit);
     }
 
     void save(vamo::grid::TsNavBar* bar)
@@ -435,6 +466,49 @@ TEST_F(RechteForm, NewGroupIsACopyOfTheCurrentOneAndAdminStays)
     EXPECT_TRUE(session->SelectRow(QStringLiteral("select GRUPPE from MENUES where GRUPPE = 'GRUPPE1'")).isEmpty());
 }
 
+// At its designed width the group bar shows only part of its buttons: the bar's "››" opens a menu of the others,
+// and choosing "Einfügen" there makes a group.
+TEST_F(RechteForm, TheGroupBarsHiddenButtonsAreReachedThroughItsOverflowMenu)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    showOpened();
+    vamo::grid::TsNavBar* bar = rights->NB_Menues;
+    EXPECT_EQ(bar->width(), 180);
+    auto* more = bar->toolBar()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(more->isVisible());
+    ASSERT_FALSE(bar->Button(QStringLiteral("INSERT"))->isVisible());
+
+    // The opened menu: its entries are noted and "Einfügen" is chosen with the keyboard.
+    QStringList entries;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&entries, &watch] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        watch.stop();
+        for (QAction* a : menu->actions()) {
+            entries << a->objectName() + (a->isEnabled() ? QString() : QStringLiteral("(aus)"));
+            if (a->objectName() == QLatin1String("INSERT"))
+                menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    watch.start();
+    inputs = {QStringLiteral("GRUPPE1")};
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(more->isEnabled());
+    QTest::mouseClick(more, Qt::LeftButton);
+    for (int i = 0; i < 50 && watch.isActive(); ++i)
+        QTest::qWait(20);
+    watch.stop();
+    for (const char* word : {"DELETE", "INSERT", "SAVE(aus)", "CANCEL(aus)"})
+        EXPECT_TRUE(entries.contains(QLatin1String(word))) << word << " in " << entries.join(u' ').toStdString();
+    EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from MENUES where PROGRAMM = 'VAMO' and GRUPPE = 'GRUPPE1'"))[0].toInt(), 1);
+}
+
 TEST_F(RechteForm, OperatorOfACopiedGroupGetsItsChangedLevelAtLogon)
 {
     open();
@@ -445,10 +519,11 @@ TEST_F(RechteForm, OperatorOfACopiedGroupGetsItsChangedLevelAtLogon)
     for (int i = 0; i < 3; ++i)
         rights->CycleRecht();
     save(rights->NB_Menues);
+    showOpened();
     inputs = {QStringLiteral("kurz")};
     rights->InsertOperator();
-    rights->TA_Usertable->Edit();
     rights->TA_Usertable->FieldByName(QStringLiteral("GRUPPE")).SetAsString(QStringLiteral("GRUPPE1"));
+    typeAndTabOut(rights->ED_Passwort2, QStringLiteral("kurz1"));
     save(rights->NB_Usertable);
 
     // What the logon reads for the operator and the main window builds from it.
@@ -503,23 +578,37 @@ TEST_F(RechteForm, NewOperatorTakesItsNumberFromTheAnswerAndItsPasswordAsHash)
 {
     open();
     ASSERT_FALSE(HasFatalFailure());
+    showOpened();
     inputs = {QStringLiteral("Abteilung Nord")};
     rights->InsertOperator();
+    EXPECT_EQ(rights->TA_Usertable->State(), dsInsert);
+    EXPECT_EQ(rights->TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed(), QStringLiteral("ABTEI"));
+
+    // Without a password the new operator is refused and not written.
+    EXPECT_THROW(rights->NB_Usertable->Click(QStringLiteral("SAVE")), EAbort);
+    EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_859"));
+    EXPECT_EQ(rights->TA_Usertable->State(), dsInsert);
+    EXPECT_TRUE(session->SelectRow(QStringLiteral("select BEDIENERNR from USERTABLE where BEDIENERNR = 'ABTEI'")).isEmpty());
+
+    // A password typed and left with Tab is stored as its hash with the row.
+    typeAndTabOut(rights->ED_Passwort2, QStringLiteral("geheim"));
+    save(rights->NB_Usertable);
     QVariantList row = session->SelectRow(QStringLiteral("select BEDIENERNAME, GRUPPE, PASSWORT from USERTABLE where BEDIENERNR = 'ABTEI'"));
     ASSERT_EQ(row.size(), 3);
     EXPECT_EQ(row[0].toString().trimmed(), QStringLiteral("Abteilung Nord"));
     EXPECT_EQ(row[1].toString().trimmed(), QStringLiteral("ADMIN"));
+    EXPECT_TRUE(vamo::logon::IsOperatorPasswordHash(row[2].toString()));
+    EXPECT_TRUE(vamo::logon::VerifyOperatorPassword(QStringLiteral("geheim"), row[2].toString()));
 
-    // The stored hash is never shown; a typed password is stored as its hash.
+    // The stored hash is never shown; a password typed for an existing operator replaces it, also after Tab.
     ASSERT_TRUE(rights->TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), QStringLiteral("MAI")));
     EXPECT_EQ(rights->ED_Passwort2->Text(), QString());
     ASSERT_TRUE(rights->TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), QStringLiteral("ABTEI")));
-    type(rights->ED_Passwort2, QStringLiteral("geheim"));
+    typeAndTabOut(rights->ED_Passwort2, QStringLiteral("anders"));
     EXPECT_EQ(rights->TA_Usertable->State(), dsEdit);
     save(rights->NB_Usertable);
     row = session->SelectRow(QStringLiteral("select PASSWORT from USERTABLE where BEDIENERNR = 'ABTEI'"));
-    EXPECT_TRUE(vamo::logon::IsOperatorPasswordHash(row[0].toString()));
-    EXPECT_TRUE(vamo::logon::VerifyOperatorPassword(QStringLiteral("geheim"), row[0].toString()));
+    EXPECT_TRUE(vamo::logon::VerifyOperatorPassword(QStringLiteral("anders"), row[0].toString()));
     EXPECT_EQ(rights->ED_Passwort2->Text(), QString());
     EXPECT_EQ(vamo::logon::LineValue(vamo::logon::LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("ABTEI")),
                                      QStringLiteral("Sprache")),

@@ -9,8 +9,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace vamo::forms;
 
@@ -235,6 +237,44 @@ TEST_F(TsFormTest, FormInitRunsOnceAfterTheFirstShow)
     QCoreApplication::sendPostedEvents(form.get(), WM_FORMINIT);
     EXPECT_EQ(form->inits, 1);
     EXPECT_EQ(order, QStringList({"show hook"}));
+}
+
+// A window opened over the main window: one whose design leaves it at the origin opens centred on the main
+// window, a designed place is kept, and a stored place (the show hook) wins.
+TEST_F(TsFormTest, AWindowNobodyPlacedOpensCentredOnItsOwnersWindow)
+{
+    QWidget main;
+    main.setGeometry(100, 80, 600, 450);
+    main.show();
+    const QByteArray designed = TFTestForm::design;
+    auto restore = qScopeGuard([designed] {
+        TFTestForm::design = designed;
+        TsForm::hooks().FormShowHook = nullptr;
+    });
+    struct Case {
+        const char* left;
+        const char* top;
+        std::optional<QPoint> stored;
+        bool centred;
+        QPoint at;
+    };
+    for (const Case& c : {Case{"0", "0", std::nullopt, true, {}}, Case{"100", "50", std::nullopt, false, {100, 50}},
+                          Case{"0", "0", QPoint(30, 40), false, {30, 40}}}) {
+        TFTestForm::design = QByteArray(kDesign).replace("Left = 100\n  Top = 50", QByteArray("Left = ") + c.left + "\n  Top = " + c.top);
+        TsForm::hooks().FormShowHook = [&c](TsForm* f) {
+            if (c.stored)
+                f->move(*c.stored);
+        };
+        std::unique_ptr<TFTestForm> form(TsForm::create<TFTestForm>(&main));
+        form->setWindowFlag(Qt::Window);
+        form->show();
+        // Up to the few pixels of the window frame.
+        const auto near = [](const QPoint& a, const QPoint& b) { return (a - b).manhattanLength() <= 6; };
+        if (c.centred)
+            EXPECT_TRUE(near(form->geometry().center(), main.frameGeometry().center())) << c.left;
+        else
+            EXPECT_TRUE(near(form->geometry().topLeft(), c.at)) << c.left;
+    }
 }
 
 TEST_F(TsFormTest, EscMovesToTheFirstTabStopThenCloses)

@@ -7,6 +7,7 @@
 #include "framework/data/MemTable.h"
 #include "framework/forms/FileDialogs.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/Locking.h"
 #include "shell/company/TVamoMandantendaten.h"
@@ -17,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -342,4 +345,100 @@ TEST_F(MandantendatenForm, OpenedFromTheMenuAndClosedUntouchedAsksNothing)
     EXPECT_TRUE(menu.opened);
     EXPECT_EQ(state, dsBrowse);
     EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+}
+
+namespace {
+
+// A key pressed and released in a widget, as the keyboard sends it.
+void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, mods);
+    QCoreApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods);
+    QCoreApplication::sendEvent(w, &up);
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Shows the form as the active window, as the user has it in front.
+void activate(QWidget* form)
+{
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    settle();
+}
+
+// Picks an item of a drop-down edit with the keyboard: focus, Alt+Down, Down to the item, Return.
+void pickWithKeys(TsEdit* edit, int downs)
+{
+    edit->setFocus();
+    settle();
+    press(edit, Qt::Key_Down, Qt::AltModifier);
+    for (int i = 0; i < downs; ++i)
+        press(edit, Qt::Key_Down);
+    press(edit, Qt::Key_Return);
+    settle();
+}
+
+} // namespace
+
+// A client whose settings row has no allocation basis and no current period (as a new client's): the period shows
+// empty, and the basis chosen on the page "Einstellungen" is stored and shown again at the next opening.
+TEST_F(MandantendatenForm, TheAllocationBasisChosenWithTheKeyboardIsStoredAndShownAgain)
+{
+    client.exec(QStringLiteral("update K_BASIS set ILVGRUNDLAGE = null, AKTPER = null"));
+    client.exec(QStringLiteral("update BRQDEF set W1 = '01.01.2026', W2 = '31.12.2026' where SATZART = 'KO1'"));
+    dm->LoadClientSettings();
+    open(false);
+    activate(form.get());
+    form->ShowPage(1);
+    EXPECT_EQ(form->ED_AktPer->Text(), QString());
+    EXPECT_EQ(form->ED_ILVSteuerung->Text(), QString());
+
+    pickWithKeys(form->ED_ILVSteuerung, 2);
+    const QString chosen = form->ED_ILVSteuerung->Text();
+    EXPECT_TRUE(chosen.startsWith(QStringLiteral("3-"))) << str(chosen);
+    EXPECT_EQ(form->TA_Firma->State(), dsEdit);
+    save();
+    EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
+    EXPECT_EQ(value(QStringLiteral("select ILVGRUNDLAGE from K_BASIS")), QStringLiteral("J"));
+    EXPECT_TRUE(client.value(QStringLiteral("select AKTPER from K_BASIS")).isNull());
+
+    form.reset();
+    open(false);
+    EXPECT_EQ(form->ED_ILVSteuerung->Text(), chosen);
+    EXPECT_EQ(form->ED_AktPer->Text(), QString());
+}
+
+// The surcharge grid of a list without surcharges: Ins adds a line, and so does Down in the empty grid; the same
+// key again on the untouched line adds no second one.
+TEST_F(MandantendatenForm, InsAndDownAddALineToTheEmptySurchargeGrid)
+{
+    twoSurchargeLists(client);
+    client.exec(QStringLiteral("delete from K_ZUSCHLAG"));
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0, F1) values ('KZU', '', '', '', '0', '1')"));
+    dm->LoadClientSettings();
+    for (const int key : {int(Qt::Key_Insert), int(Qt::Key_Down)}) {
+        open(false);
+        activate(form.get());
+        form->ShowPage(2);
+        ASSERT_EQ(form->TA_Zusch->RecordCount(), 0);
+        form->GR_Zuschl->setFocus();
+        settle();
+        press(form->GR_Zuschl, key);
+        settle();
+        EXPECT_EQ(form->TA_Zusch->State(), dsInsert) << key;
+        EXPECT_EQ(form->TA_Firma->State(), dsEdit) << key;
+        press(form->GR_Zuschl, key);
+        EXPECT_EQ(form->TA_Zusch->State(), dsInsert) << key;
+        form->TA_Zusch->FieldByName(QStringLiteral("BABNR")).SetValue(20);
+        form->TA_Zusch->Post();
+        EXPECT_EQ(form->TA_Zusch->RecordCount(), 1) << key;
+        form->TA_Firma->Cancel();
+        form.reset();
+    }
 }
