@@ -306,7 +306,7 @@ void registerNavBar(ComponentRegistry& r)
         boolMember("EnableDelete", &TsNavBar::EnableDelete),
         boolMember("EnableInsert", &TsNavBar::EnableInsert),
         textMember("Filtermenu", &TsNavBar::SetFiltermenu),
-        stringProperty(QStringLiteral("LoadfromForm")),
+        boolMember("LoadfromForm", &TsNavBar::LoadfromForm),
         stringProperty(QStringLiteral("MasterFields")),
         referenceProperty(QStringLiteral("MasterSource")).onReference(dataSourceApplier(&TsNavBar::SetMasterSource)),
         setProperty(QStringLiteral("Options"), TsNavBarOptions::fromBits(~0u).names(), {})

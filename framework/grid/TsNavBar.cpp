@@ -354,9 +354,9 @@ void TsNavBar::applyDefaults()
     }
 }
 
-bool TsNavBar::ConfirmCancel()
+// The cancel question: a data set in edit or insert state is cancelled only when the user lets its input go.
+static bool confirmCancelOf(TDataSet* ds)
 {
-    TDataSet* ds = dataSet();
     if (!isEditing(ds))
         return true;
     if (sMessageDlg(QStringLiteral("?J_N"), BasisDefs().GetValue(QStringLiteral("ProgTitle")),
@@ -366,6 +366,8 @@ bool TsNavBar::ConfirmCancel()
     ds->Cancel();
     return true;
 }
+
+bool TsNavBar::ConfirmCancel() { return confirmCancelOf(dataSet()); }
 
 void TsNavBar::Click(const QString& word)
 {
@@ -543,11 +545,9 @@ void TsNavBar::ExecuteDialog(QObject* owner, QObject* sender, TDataSource* sourc
     } else if (!value.isEmpty())
         start << fieldName + QLatin1Char('=') + value;
     QString filter;
-    if (def.Locate) {
+    if (def.Locate)
         filter = ds->Filter();
-        if (ds->State() == dsEdit)
-            ds->Cancel();
-    } else if (!def.Filter.trimmed().isEmpty())
+    else if (!def.Filter.trimmed().isEmpty())
         filter = def.Filter;
     const QString reply = BasisDefs().ExecuteCommand(owner, sender, ds, 0, QStringLiteral("zqGridButton.dll"), 1,
                                                      start.value(0), def.Default, def.Return, filter, def.Zusatz);
@@ -555,7 +555,9 @@ void TsNavBar::ExecuteDialog(QObject* owner, QObject* sender, TDataSource* sourc
         return;
     result.clear();
     if (def.Locate) {
-        locateReply(ds, reply);
+        // Moving to the chosen row leaves the record: its unsaved input goes only when the user lets it go.
+        if (confirmCancelOf(ds))
+            locateReply(ds, reply);
         return;
     }
     if (!ds) {

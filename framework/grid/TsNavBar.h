@@ -45,7 +45,7 @@ public:
     const QString& Userdef() const { return userDef_; }
     void SetUserdef(const QString& text);
     TsDialogDef Dialog;
-    QString LoadfromForm;
+    bool LoadfromForm = true; // stored, not acted on
     QString MasterFields;
     QString Detailfields;
     bool Autoopen = true;

@@ -77,9 +77,15 @@ void TFGridButton::registerHandlers(forms::HandlerTable& h)
     h.addNotify(QStringLiteral("FormClose"), [](QObject*) {}); // closing hides the list; its opener frees it
     h.add(QStringLiteral("NavBarButtonClick"), std::any(grid::TsNavBar::ButtonClickEvent([this](QObject* sender, bool& ok) {
               ok = false;
-              if (Design || !sender)
+              if (!sender)
                   return;
               const QString word = sender->objectName().toUpper();
+              if (Design) {
+                  // A designed list chooses nothing; once the designer is off, either button ends the editing.
+                  if (word == QLatin1String("SAVE") || word == QLatin1String("CANCEL"))
+                      SetModalResult(2);
+                  return;
+              }
               if (word == QLatin1String("SAVE"))
                   guarded([this] { Choose(false); });
               else if (word == QLatin1String("CANCEL"))
