@@ -167,6 +167,7 @@ TEST_F(CostCentreLookup, DotsAndF4OpenTheListAndTheChosenRowLandsInTheEdit)
         {"ED_Gruppennr", "GRUPPENNR", "GRUPPENNR", true, upAndSave},
     };
     TKKostenstellen& f = openOn(1000);
+    std::vector<std::pair<QString, QString>> taken; // field, value
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
         TsEdit* e = edit(f, c.edit);
@@ -187,12 +188,13 @@ TEST_F(CostCentreLookup, DotsAndF4OpenTheListAndTheChosenRowLandsInTheEdit)
         EXPECT_EQ(f.TA_Kst->State(), dsEdit);
         EXPECT_EQ(f.TA_Kst->FieldByName(QString::fromLatin1(c.field)).AsString(), step.rowValue);
         EXPECT_EQ(e->Text().trimmed(), step.rowValue);
+        taken.emplace_back(QString::fromLatin1(c.field), step.rowValue);
     }
     QTest::mouseClick(qobject_cast<QAbstractButton*>(f.pNavBar1->Button(QStringLiteral("SAVE"))), Qt::LeftButton);
     EXPECT_EQ(f.TA_Kst->State(), dsBrowse);
-    EXPECT_EQ(client.value(QStringLiteral("select GRUPPENNR from KST where KSTNR = 1000")).toInt(), 1);
-    EXPECT_EQ(client.value(QStringLiteral("select PERSONALNR from KST where KSTNR = 1000")).toInt(), 1);
-    EXPECT_EQ(client.value(QStringLiteral("select LEISTNR from KST where KSTNR = 1000")).toInt(), 1);
+    for (const auto& [field, value] : taken)
+        EXPECT_EQ(client.value(QStringLiteral("select %1 from KST where KSTNR = 1000").arg(field)).toString(), value)
+            << field.toStdString();
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
 }
 

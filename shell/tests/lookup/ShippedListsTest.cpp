@@ -9,13 +9,22 @@
 #include "shell/tests/lookup/LookupFixture.h"
 
 #include <QDir>
-#include <QTest>
+#include <QKeyEvent>
 #include <QTimer>
 
 using namespace vamo::test;
 using vamo::lookup::TFGridButton;
 
 namespace shipped_lists {
+
+// A key pressed and released in a widget.
+void press(QWidget* w, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
 
 QString shippedGrids() { return qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Grids"); }
 
@@ -78,8 +87,8 @@ TEST_F(ShippedLists, TheCalculationListOfTheJobSheetHandsTheChosenRowBack)
                 timer->deleteLater();
                 start = list->TA_1->FieldByName("VERRECHNR").AsString();
                 list->GR_1->setFocus();
-                QTest::keyClick(list->GR_1, Qt::Key_Down);
-                QTest::keyClick(list->GR_1, Qt::Key_Return);
+                shipped_lists::press(list->GR_1, Qt::Key_Down);
+                shipped_lists::press(list->GR_1, Qt::Key_Return);
                 return;
             }
     });
@@ -89,5 +98,50 @@ TEST_F(ShippedLists, TheCalculationListOfTheJobSheetHandsTheChosenRowBack)
     const QString reply = vamo::shell::ShowGridButtonDialog(request, nullptr);
     EXPECT_EQ(start, "1");
     EXPECT_EQ(reply, "wert=2");
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+}
+
+TEST_F(ShippedLists, AListShowsAbbruchAndSpeichernAndClosesWithEsc)
+{
+    // From the search line one Esc closes the list; from the rows the first Esc goes to the search line.
+    for (const bool fromRows : {false, true}) {
+        SCOPED_TRACE(fromRows);
+        QStringList buttons;
+        bool closedByEsc = false;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* list = qobject_cast<TFGridButton*>(w); list && list->isVisible() && list->TA_1->Active()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    for (const char* word : {"CANCEL", "SAVE"})
+                        if (auto* b = qobject_cast<QAbstractButton*>(list->NavBar->Button(QString::fromLatin1(word)));
+                            b && b->isVisible() && list->rect().contains(b->mapTo(list, b->rect().center())))
+                            buttons << b->toolTip();
+                    QWidget* focus = list;
+                    if (fromRows) {
+                        list->GR_1->setFocus();
+                        shipped_lists::press(list->GR_1, Qt::Key_Escape);
+                        EXPECT_TRUE(list->isVisible());
+                        EXPECT_TRUE(list->ED_Mask->hasFocus());
+                    } else {
+                        list->ED_Mask->setFocus();
+                    }
+                    focus = QApplication::focusWidget() ? QApplication::focusWidget() : list;
+                    shipped_lists::press(focus, Qt::Key_Escape);
+                    QCoreApplication::processEvents();
+                    closedByEsc = !list->isVisible();
+                    if (!closedByEsc)
+                        list->close(); // ends the test's modal loop
+                    return;
+                }
+        });
+        timer->start();
+        const QString reply = vamo::shell::ShowGridButtonDialog(QStringLiteral("Dialog=KST\r\nReturn=KSTNR=KSTNR"), nullptr);
+        EXPECT_EQ(buttons, QStringList({"Abbruch", "Speichern"}));
+        EXPECT_TRUE(closedByEsc);
+        EXPECT_EQ(reply, "");
+    }
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
 }
