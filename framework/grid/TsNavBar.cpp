@@ -367,6 +367,19 @@ static bool confirmCancelOf(TDataSet* ds)
     return true;
 }
 
+QRect TsNavBar::designedClientRect() const
+{
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    QRect r = rect().marginsRemoved(m);
+    if (!toolBar_->isHidden())
+        r.setLeft(r.left() + toolBar_->sizeHint().width());
+    if (!exitBar_->isHidden())
+        r.setRight(r.right() - exitBar_->sizeHint().width());
+    if (r.width() < 0)
+        r.setWidth(0);
+    return r;
+}
+
 bool TsNavBar::ConfirmCancel() { return confirmCancelOf(dataSet()); }
 
 void TsNavBar::Click(const QString& word)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A "..." lookup of a master form as a user meets it: the operator logs on to a new demo client, opens
 # Stammdaten -> Kostenstellen from the menu, goes to cost centre 1000's master page, opens the KST-Leiter list with
-# F4, takes the next row with Down and Enter, saves with Ctrl+S and ends the program; the manager chosen is stored in
-# KST. Usage: cost_centre_lookup.sh <folder of vamo and vamoclient>. Exit 77 (skipped) without Xvfb or xdotool.
+# its "..." button, takes the row above with a double click, saves with the bar's check mark and ends the program; the manager chosen
+# is stored in KST. Usage: cost_centre_lookup.sh <folder of vamo and vamoclient>. Exit 77 (skipped) without Xvfb or xdotool.
 # shellcheck source=app/tests/xvfb/_common.sh
 . "$(dirname "$0")/_common.sh"
 
@@ -19,27 +19,25 @@ sleep 1
 xdotool key Return
 sleep 6
 shot 1-list
-# The filter line has the focus: the word 1000 leaves one cost centre, Enter in the list opens its master page.
+# The filter line has the focus: the word +1000 leaves one cost centre, a double click on it opens its master page.
 xdotool type --delay 30 "+1000"
 xdotool key Tab
 sleep 2
-xdotool key Return
+xdotool mousemove 60 198 click --repeat 2 --delay 80 1
 sleep 2
 shot 2-master
-# From the number field through the header's edits to KST-Leiter, whose list F4 opens.
-for _ in $(seq "${LEADER_TABS:-5}"); do xdotool key Tab; sleep 0.2; done
-xdotool key F4
+# The "..." beside KST-Leiter in the page's header opens the list of the personnel.
+xdotool mousemove 653 183 click 1
 shown '^KST-Leiter$' 20 || fail "the KST-Leiter list did not open"
 sleep 2
 shot 3-lookup
-# The list stands on manager 2; Up takes manager 1.
-xdotool key Up
-sleep 0.5
-xdotool key Return
+# The list opens below the edit, standing on manager 2; a double click on the row above it (manager 1) takes it.
+xdotool mousemove 691 258 click --repeat 2 --delay 80 1
 sleep 2
-shown '^KST-Leiter$' 1 && fail "the KST-Leiter list is still open after Enter"
+shown '^KST-Leiter$' 1 && fail "the KST-Leiter list is still open after the double click"
 shot 4-taken
-xdotool key ctrl+s
+# Saved with the navigation bar's check mark.
+xdotool mousemove 289 99 click 1
 sleep 2
 running || fail "vamo ended after the lookup"
 

@@ -117,7 +117,8 @@ TEST_F(ShippedLists, AListShowsAbbruchAndSpeichernAndClosesWithEsc)
                     timer->deleteLater();
                     for (const char* word : {"CANCEL", "SAVE"})
                         if (auto* b = qobject_cast<QAbstractButton*>(list->NavBar->Button(QString::fromLatin1(word)));
-                            b && b->isVisible() && list->rect().contains(b->mapTo(list, b->rect().center())))
+                            // shown, and not covered by the search line
+                            b && b->isVisible() && list->childAt(b->mapTo(list, b->rect().center())) == b)
                             buttons << b->toolTip();
                     QWidget* focus = list;
                     if (fromRows) {
