@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A "..." lookup of a master form as a user meets it: the operator logs on to a new demo client, opens
 # Stammdaten -> Kostenstellen from the menu, goes to cost centre 1000's master page, opens the KST-Leiter list with
-# its "..." button, takes the row above with a double click, saves with the bar's check mark and ends the program; the manager chosen
-# is stored in KST. Usage: cost_centre_lookup.sh <folder of vamo and vamoclient>. Exit 77 (skipped) without Xvfb or xdotool.
+# its "..." button, takes the row above with a double click, saves with the bar's check mark and ends the program;
+# the manager chosen is stored in KST. Usage: cost_centre_lookup.sh <folder of vamo and vamoclient>. Exit 77
+# (skipped) without Xvfb or xdotool.
 # shellcheck source=app/tests/xvfb/_common.sh
 . "$(dirname "$0")/_common.sh"
 
