@@ -182,8 +182,6 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
         if (shippedRow()) {
             const QString own = paths::join(paths::join(dataFolder(), QStringLiteral("Grids")), QFileInfo(file).fileName());
             QDir().mkpath(QFileInfo(own).absolutePath());
-            if (QFileInfo::exists(own))
-                setReadOnly(own, false);
             file = own;
         }
         if (readOnlyFile(file) && QFileInfo::exists(file)) {
