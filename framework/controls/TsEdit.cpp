@@ -31,6 +31,15 @@ bool noShift(const QKeyEvent* e)
     return !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
+// Whether the control sits on a form of ours (an MDI child's window is the main window, not the form).
+bool onBaseForm(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const vamo::forms::TsForm*>(w))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TsCustomEdit::TsCustomEdit(QWidget* parent) : QLineEdit(parent), link_(this)
@@ -323,8 +332,7 @@ void TsCustomEdit::HandleKey(QKeyEvent* e)
     } else {
         QLineEdit::keyPressEvent(e);
     }
-    if (e->key() == Qt::Key_F4 && noShift(e) && button_ && qobject_cast<TsEdit*>(this)
-        && qobject_cast<vamo::forms::TsForm*>(window()))
+    if (e->key() == Qt::Key_F4 && noShift(e) && button_ && qobject_cast<TsEdit*>(this) && onBaseForm(this))
         ButtonClick();
 }
 

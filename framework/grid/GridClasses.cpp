@@ -287,6 +287,7 @@ void registerNavBar(ComponentRegistry& r)
     bar.baseName = QStringLiteral("TWinControl");
     bar.visual = true;
     bar.create = [](QObject* parent) -> QObject* { return new TsNavBar(qobject_cast<QWidget*>(parent)); };
+    bar.clientRect = [](const QWidget* w) { return static_cast<const TsNavBar*>(w)->designedClientRect(); };
     bar.properties = {
         boolMember("Autoopen", &TsNavBar::Autoopen),
         boolMember("CanScale", &TsNavBar::CanScale),
@@ -306,7 +307,7 @@ void registerNavBar(ComponentRegistry& r)
         boolMember("EnableDelete", &TsNavBar::EnableDelete),
         boolMember("EnableInsert", &TsNavBar::EnableInsert),
         textMember("Filtermenu", &TsNavBar::SetFiltermenu),
-        stringProperty(QStringLiteral("LoadfromForm")),
+        boolMember("LoadfromForm", &TsNavBar::LoadfromForm),
         stringProperty(QStringLiteral("MasterFields")),
         referenceProperty(QStringLiteral("MasterSource")).onReference(dataSourceApplier(&TsNavBar::SetMasterSource)),
         setProperty(QStringLiteral("Options"), TsNavBarOptions::fromBits(~0u).names(), {})

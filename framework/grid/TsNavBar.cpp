@@ -356,9 +356,9 @@ void TsNavBar::applyDefaults()
     }
 }
 
-bool TsNavBar::ConfirmCancel()
+// The cancel question: a data set in edit or insert state is cancelled only when the user lets its input go.
+static bool confirmCancelOf(TDataSet* ds)
 {
-    TDataSet* ds = dataSet();
     if (!isEditing(ds))
         return true;
     if (sMessageDlg(QStringLiteral("?J_N"), BasisDefs().GetValue(QStringLiteral("ProgTitle")),
@@ -368,6 +368,21 @@ bool TsNavBar::ConfirmCancel()
     ds->Cancel();
     return true;
 }
+
+QRect TsNavBar::designedClientRect() const
+{
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    QRect r = rect().marginsRemoved(m);
+    if (!toolBar_->isHidden())
+        r.setLeft(r.left() + toolBar_->sizeHint().width());
+    if (!exitBar_->isHidden())
+        r.setRight(r.right() - exitBar_->sizeHint().width());
+    if (r.width() < 0)
+        r.setWidth(0);
+    return r;
+}
+
+bool TsNavBar::ConfirmCancel() { return confirmCancelOf(dataSet()); }
 
 void TsNavBar::Click(const QString& word)
 {
@@ -545,11 +560,9 @@ void TsNavBar::ExecuteDialog(QObject* owner, QObject* sender, TDataSource* sourc
     } else if (!value.isEmpty())
         start << fieldName + QLatin1Char('=') + value;
     QString filter;
-    if (def.Locate) {
+    if (def.Locate)
         filter = ds->Filter();
-        if (ds->State() == dsEdit)
-            ds->Cancel();
-    } else if (!def.Filter.trimmed().isEmpty())
+    else if (!def.Filter.trimmed().isEmpty())
         filter = def.Filter;
     const QString reply = BasisDefs().ExecuteCommand(owner, sender, ds, 0, QStringLiteral("zqGridButton.dll"), 1,
                                                      start.value(0), def.Default, def.Return, filter, def.Zusatz);
@@ -557,7 +570,9 @@ void TsNavBar::ExecuteDialog(QObject* owner, QObject* sender, TDataSource* sourc
         return;
     result.clear();
     if (def.Locate) {
-        locateReply(ds, reply);
+        // Moving to the chosen row leaves the record: its unsaved input goes only when the user lets it go.
+        if (confirmCancelOf(ds))
+            locateReply(ds, reply);
         return;
     }
     if (!ds) {

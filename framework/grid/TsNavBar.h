@@ -45,7 +45,7 @@ public:
     const QString& Userdef() const { return userDef_; }
     void SetUserdef(const QString& text);
     TsDialogDef Dialog;
-    QString LoadfromForm;
+    bool LoadfromForm = true; // stored, not acted on
     QString MasterFields;
     QString Detailfields;
     bool Autoopen = true;
@@ -82,6 +82,9 @@ public:
     bool ButtonEnabled(const QString& word) const;
     QToolBar* toolBar() const { return toolBar_; }
     QToolBar* exitBar() const { return exitBar_; }
+    // Where the bar's own designed controls go (a lookup list's search line): between the shown TOOLBAR on the
+    // left and the shown EXITBAR on the right, so that neither is covered.
+    QRect designedClientRect() const;
     QTimer* repeatTimer() const { return timer_; }
     // One tick of the repeat timer.
     void RepeatTick();

@@ -173,12 +173,18 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
     TA_Files->BeforePost = [this](TDataSet&) {
         if (!ready_)
             return;
-        const QString file = TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString();
+        QString file = TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString();
         const QString memo = TA_Files->FieldByName(QStringLiteral("MEMO")).AsString();
         if (memo.isEmpty())
             return;
-        // A shipped list is never written (it is copied to be changed), whoever runs the program.
-        if (shippedRow() || readOnlyFile(file)) {
+        // A shipped list is never written: its design goes into a list of that name in the data root, which
+        // takes its place from now on.
+        if (shippedRow()) {
+            const QString own = paths::join(paths::join(dataFolder(), QStringLiteral("Grids")), QFileInfo(file).fileName());
+            QDir().mkpath(QFileInfo(own).absolutePath());
+            file = own;
+        }
+        if (readOnlyFile(file) && QFileInfo::exists(file)) {
             sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Die Datei \"%s\" ist schreibgeschützt."),
                         QStringLiteral("GBDesigner_186"), {file});
             throw EAbort();
@@ -190,6 +196,11 @@ void TFGridBtnDesigner::bindFields(forms::ComponentBinder& b)
             throw EAbort();
         }
         TA_Files->FieldByName(QStringLiteral("MEMO")).Clear();
+        if (shippedRow()) {
+            shipped_.removeAll(TA_Files->FieldByName(QStringLiteral("FILENAME")).AsString());
+            TA_Files->FieldByName(QStringLiteral("FILENAME")).SetAsString(file);
+            TA_Files->FieldByName(QStringLiteral("READONLY")).SetAsBoolean(false);
+        }
         // The language file written with the design goes with it.
         const QString language = designLanguageFile(file, QStringLiteral(".tmp"));
         if (!language.isEmpty() && QFile::exists(language)) {

@@ -77,9 +77,15 @@ void TFGridButton::registerHandlers(forms::HandlerTable& h)
     h.addNotify(QStringLiteral("FormClose"), [](QObject*) {}); // closing hides the list; its opener frees it
     h.add(QStringLiteral("NavBarButtonClick"), std::any(grid::TsNavBar::ButtonClickEvent([this](QObject* sender, bool& ok) {
               ok = false;
-              if (Design || !sender)
+              if (!sender)
                   return;
               const QString word = sender->objectName().toUpper();
+              if (Design) {
+                  // A designed list chooses nothing; once the designer is off, either button ends the editing.
+                  if (word == QLatin1String("SAVE") || word == QLatin1String("CANCEL"))
+                      SetModalResult(2);
+                  return;
+              }
               if (word == QLatin1String("SAVE"))
                   guarded([this] { Choose(false); });
               else if (word == QLatin1String("CANCEL"))
@@ -113,11 +119,25 @@ void TFGridButton::bindFields(forms::ComponentBinder& b)
         .bind(GR_1, QStringLiteral("GR_1"))
         .bind(DS_1, QStringLiteral("DS_1"))
         .bind(TA_1, QStringLiteral("TA_1"));
+    if (ED_Mask)
+        ED_Mask->installEventFilter(this);
     if (!GR_1)
         return; // the binder reports the missing grid
     // The list is read only: typed characters search incrementally, Enter chooses.
     GR_1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     new DoubleClickHook(GR_1->viewport(), [this] { guarded([this] { Choose(true); }); });
+}
+
+bool TFGridButton::eventFilter(QObject* watched, QEvent* e)
+{
+    if (!Design && watched == ED_Mask && e->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        SetModalResult(2);
+        if (isVisible())
+            close();
+        return true;
+    }
+    return TsForm::eventFilter(watched, e);
 }
 
 void TFGridButton::FormInit()

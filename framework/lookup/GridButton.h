@@ -51,6 +51,8 @@ public:
 
 protected:
     void registerHandlers(forms::HandlerTable& handlers) override;
+    // Esc in the search line closes the list with nothing chosen.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void bindFields(forms::ComponentBinder& binder) override;
 
 private:

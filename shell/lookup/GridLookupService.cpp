@@ -95,11 +95,20 @@ QString GridLookupService::serveLookup(const CommandRequest& request)
     auto* grid = qobject_cast<grid::TsGrid*>(owner);
     QString text = request.Start;
     if (request.Name.compare(QLatin1String("zqGridButton.dll"), Qt::CaseInsensitive) == 0) {
-        // The navigation bar (the sender) names the list by its Dialog; it applies the reply itself.
-        auto* bar = qobject_cast<grid::TsNavBar*>(request.Sender);
-        if (!bar)
+        // The sender names the list by its Dialog: the navigation bar, or an edit whose "..." runs the bar's
+        // lookup on its own definition (the master forms); the caller applies the reply itself. An edit's list
+        // opens below the edit.
+        QString dialog;
+        std::optional<QPoint> below;
+        if (auto* bar = qobject_cast<grid::TsNavBar*>(request.Sender))
+            dialog = bar->Dialog.Dialog;
+        else if (auto* asking = qobject_cast<TsCustomEdit*>(request.Sender)) {
+            dialog = asking->Dialog.Dialog;
+            below = asking->mapToGlobal(QPoint(0, asking->height()));
+        }
+        if (dialog.trimmed().isEmpty())
             return {};
-        text = BuildBarLookupParams(bar->Dialog.Dialog, request.Start, request.Return, request.Filter, request.Zusatz);
+        text = BuildBarLookupParams(dialog, request.Start, request.Return, request.Filter, request.Zusatz, below);
         return ShowGridButtonDialog(text, owner);
     }
     if (edit)

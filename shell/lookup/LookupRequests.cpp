@@ -217,7 +217,7 @@ void ApplyGridLookupResult(TDataSet* dataSet, const QString& reply)
 }
 
 QString BuildBarLookupParams(const QString& dialog, const QString& startLine, const QString& ret,
-                             const QString& filter, const QString& zusatz)
+                             const QString& filter, const QString& zusatz, std::optional<QPoint> position)
 {
     ParameterLines params;
     params.set(QStringLiteral("Start"), masked(startLine));
@@ -225,6 +225,10 @@ QString BuildBarLookupParams(const QString& dialog, const QString& startLine, co
     params.set(QStringLiteral("Filter"), masked(filter));
     params.set(QStringLiteral("Dialog"), dialog);
     params.set(QStringLiteral("Zusatz"), zusatz);
+    if (position) {
+        params.set(QStringLiteral("Left"), QString::number(position->x()));
+        params.set(QStringLiteral("Top"), QString::number(position->y()));
+    }
     return params.lines().join(QStringLiteral("\r\n"));
 }
 

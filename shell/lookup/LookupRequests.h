@@ -2,7 +2,9 @@
 // The lookup requests of the asking controls and the replies written back: an edit's lookup definition, a grid
 // column's pick list (a property sheet takes its start values from the rows named by Feldname), and the
 // conversions of field values to start texts and of reply texts to field values.
+#include <QPoint>
 #include <QString>
+#include <optional>
 
 class QObject;
 class TDataSet;
@@ -34,8 +36,10 @@ void ApplyEditLookupResult(TsCustomEdit* edit, const QString& reply);
 // Writes a reply into an open, changeable data set, line by line; lines naming no field are skipped.
 void ApplyGridLookupResult(TDataSet* dataSet, const QString& reply);
 
-// The request of the navigation bar's lookup: its Dialog, its start line, Return and Filter (masked).
+// The request of the navigation bar's lookup: its Dialog, its start line, Return and Filter (masked); with a
+// position, the list opens below that screen point.
 QString BuildBarLookupParams(const QString& dialog, const QString& startLine, const QString& ret,
-                             const QString& filter, const QString& zusatz);
+                             const QString& filter, const QString& zusatz,
+                             std::optional<QPoint> position = std::nullopt);
 
 } // namespace vamo::shell

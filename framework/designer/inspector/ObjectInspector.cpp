@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -140,6 +142,12 @@ TObjectinspector::TObjectinspector(QWidget* parent)
     Splitter1->setStretchFactor(0, 3);
     Splitter1->setStretchFactor(1, 1);
     layout->addWidget(Splitter1, 1);
+
+    // Ends designing from inside the window too (a desktop without window frames shows no close button).
+    auto* close = new QPushButton(QStringLiteral("Schließen"), this);
+    close->setObjectName(QStringLiteral("BT_Schliessen"));
+    connect(close, &QPushButton::clicked, this, [this] { FormClose(); });
+    layout->addWidget(close);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -298,10 +306,27 @@ void TObjectinspector::SetDesignForm(QWidget* form)
         detachFromModal();
         form_ = form;
         Inspect({});
-        if (form_)
+        if (form_) {
             form_->installEventFilter(this);
+            placeBeside(form_);
+        }
     }
     placeForModal();
+}
+
+void TObjectinspector::placeBeside(QWidget* form)
+{
+    // Right of the form's window where the screen has room, else left of it, else at the screen's right edge;
+    // never over the form when the screen allows.
+    const QRect frame = form->window()->frameGeometry();
+    QScreen* screen = form->window()->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize own = frameGeometry().size().expandedTo(size());
+    int x = frame.right() + 1;
+    if (x + own.width() - 1 > area.right())
+        x = frame.left() - own.width() >= area.left() ? frame.left() - own.width() : area.right() - own.width() + 1;
+    const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - own.height() + 1));
+    move(std::max(x, area.left()), y);
 }
 
 void TObjectinspector::placeForModal()

@@ -37,7 +37,7 @@ public:
     void SetDesigner(Designer* designer);
     Designer* designer() const { return designer_; }
     // The form being designed (nullptr: none). While a modal window runs, the inspector becomes its child window
-    // so that it keeps taking input.
+    // so that it keeps taking input. A new form places the inspector beside that form's window, on the screen.
     void SetDesignForm(QWidget* form);
     QWidget* DesignForm() const { return form_; }
 
@@ -103,6 +103,7 @@ private:
     void componentEdited();
     void placeForModal();
     void detachFromModal();
+    void placeBeside(QWidget* form);
 
     QPointer<Designer> designer_;
     QPointer<QWidget> form_;

@@ -325,7 +325,7 @@ TEST_F(GridBtnDesignerTest, AColumnTitleSortsTheListAndShowsTheAscendingArrow)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(GridBtnDesignerTest, ShippedListsStayAsShippedAndAFailedWriteIsReported)
+TEST_F(GridBtnDesignerTest, ShippedListsStayAsShippedTheirDesignGoesToTheDataRootAndAFailedWriteIsReported)
 {
     const QString shipped = dir.file("share/Grids/KST.GBTN");
     const QByteArray shippedText = vamo::test::readAll(shipped);
@@ -334,18 +334,28 @@ TEST_F(GridBtnDesignerTest, ShippedListsStayAsShippedAndAFailedWriteIsReported)
     d->Fill();
     TkbmMemTable* t = d->TA_Files;
 
-    // A shipped list is not written, though its file may be writable for the one who runs the program.
+    // A shipped list is not written, though its file may be writable for the one who runs the program: its
+    // design goes into the data root, whose list takes its place in the row, writable.
     ASSERT_TRUE(t->Locate("DATEI", "KST"));
     ASSERT_TRUE(QFile::permissions(shipped) & QFile::WriteOwner);
     t->Edit();
     t->FieldByName("MEMO").SetAsString(QString::fromLatin1(design));
     d->Save();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().key, "GBDESIGNER_186");
-    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_TRUE(messages.empty()) << messages.back().text.toStdString();
+    EXPECT_EQ(t->State(), dsBrowse);
     EXPECT_EQ(vamo::test::readAll(shipped), shippedText);
-    t->Cancel();
+    const QString copy = dir.file("root/Grids/KST.GBTN");
+    EXPECT_EQ(vamo::test::readAll(copy), design);
+    EXPECT_EQ(t->FieldByName("FILENAME").AsString(), copy);
+    EXPECT_FALSE(t->FieldByName("READONLY").AsBoolean());
+    EXPECT_TRUE(QFile::permissions(copy) & QFile::WriteOwner);
+    d->Fill(); // the data root's list now stands for the shipped one
+    EXPECT_TRUE(t->Locate("FILENAME", copy));
+    EXPECT_FALSE(t->Locate("FILENAME", shipped));
+    ASSERT_TRUE(QFile::remove(copy));
+    d->Fill();
     // Nor is its write protection changed by the row's check box.
+    ASSERT_TRUE(t->Locate("DATEI", "KST"));
     QFile::setPermissions(shipped, QFile::ReadOwner);
     t->Edit();
     t->FieldByName("READONLY").SetAsBoolean(false);

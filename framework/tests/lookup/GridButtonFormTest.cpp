@@ -7,6 +7,7 @@
 #include "framework/data/Field.h"
 #include "framework/db/UdfCatalog.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
 #include "framework/lookup/GridButton.h"
 #include "framework/table/TsTable.h"
 #include "framework/tests/controls/ControlTestSupport.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -195,4 +197,29 @@ TEST_F(GridButtonForm, AColumnTitleSortsByItsColumn)
     EXPECT_EQ(shownNames(), (QStringList{"Zander", "Meier :W1 GmbH", "Adler"}));
     EXPECT_EQ(sortArrow(), 0);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(GridButtonForm, ADesignedListEndsWithEitherButtonOfItsBar)
+{
+    // Once the designer is off again, Abbruch and Speichern close a list that is being designed, choosing nothing.
+    const QString file = dir.write(QStringLiteral("LISTE.GBTN"), listFile("select NR, NAME from T", {{"NR", "Nr."}}));
+    for (const char* word : {"CANCEL", "SAVE"}) {
+        SCOPED_TRACE(word);
+        std::unique_ptr<TFGridButton> designed(TFGridButton::CreateFromFile(nullptr, file));
+        designed->Design = true;
+        designed->ReturnValue = QStringLiteral("NR=NR");
+        QWidget* button = designed->NavBar->Button(QString::fromLatin1(word));
+        ASSERT_NE(button, nullptr);
+        bool closedByButton = false;
+        QTimer::singleShot(50, designed.get(), [&] {
+            designed->NavBar->ButtonClick(button);
+            closedByButton = !designed->isVisible();
+            if (!closedByButton)
+                designed->close(); // ends the modal loop of a failing case
+        });
+        designed->ShowModal();
+        EXPECT_TRUE(closedByButton);
+        EXPECT_NE(designed->ModalResult(), 1);
+        EXPECT_EQ(designed->ReturnValue, "NR=NR");
+    }
 }

@@ -27,11 +27,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace vamo::designer;
@@ -623,6 +625,37 @@ TEST_F(InspectorPopup, ClosingTheWindowEndsDesigningAndKeepsIt)
     EXPECT_EQ(designModes, QList<int>{1});
     EXPECT_TRUE(inspector->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(inspector->windowTitle(), "Objectinspector");
+}
+
+TEST_F(InspectorPopup, ItSitsBesideTheDesignedFormAndItsOwnButtonEndsDesigning)
+{
+    // A form at the screen's left edge gets the inspector on its right; one at the right edge on its left.
+    const QRect area = form->screen()->availableGeometry();
+    for (const bool atLeft : {true, false}) {
+        SCOPED_TRACE(atLeft);
+        inspector->SetDesignForm(nullptr);
+        form->resize(300, 200);
+        form->move(atLeft ? area.left() : area.right() - form->frameGeometry().width() + 1, area.top());
+        inspector->SetDesignForm(form.get());
+        inspector->show();
+        const QRect own = inspector->frameGeometry();
+        EXPECT_FALSE(own.intersects(form->frameGeometry()));
+        EXPECT_TRUE(area.contains(own.topLeft()));
+        EXPECT_EQ(own.left() > form->frameGeometry().left(), atLeft);
+    }
+    auto* close = inspector->findChild<QPushButton*>(QStringLiteral("BT_Schliessen"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    const QPointF at = QRectF(close->rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, close->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(close, &click);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(inspector->isVisible());
+    EXPECT_FALSE(designer.on);
+    EXPECT_EQ(designModes, QList<int>{1});
 }
 
 TEST_F(InspectorPopup, AModalFormKeepsTheInspectorUsable)
