@@ -46,7 +46,7 @@ std::vector<PdfWord> pdfWords(const QString& file)
     p.waitForFinished(30000);
     std::vector<PdfWord> words;
     static const QRegularExpression word(
-        QStringLiteral(R"(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)"));
+        QStringLiteral(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
     for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
         const auto m = it.next();
         words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() - m.captured(1).toDouble()});
