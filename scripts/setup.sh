@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsodium-dev libzip-dev unixodbc-dev libsqliteodbc
   xvfb xdotool xauth fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
-  poppler-utils
+  poppler-utils qt6-translations-l10n
 )
 
 missing=()

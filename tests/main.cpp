@@ -1,4 +1,6 @@
 // Test main shared by all libraries: widget tests run offscreen, so a QApplication exists for every test.
+#include "framework/controls/GuardedApplication.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,8 @@ int main(int argc, char** argv)
         qputenv("VAMO_SOURCE_DIR", VAMO_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("VAMO_BUILD_DIR"))
         qputenv("VAMO_BUILD_DIR", VAMO_BUILD_DIR);
-    QApplication app(argc, argv);
+    // As in the programs: a failure an event handler lets through is shown, not thrown into the event loop.
+    vamo::controls::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

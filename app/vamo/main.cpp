@@ -1,5 +1,7 @@
 // vamo: the cost-accounting program.
+#include "framework/controls/GuardedApplication.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/GermanLanguage.h"
 #include "framework/core/Paths.h"
 #include "framework/db/TsDatabase.h"
 #include "admin/logon/RecordSessionLock.h"
@@ -35,7 +37,8 @@ int main(int argc, char** argv)
                    stderr);
         return 1;
     }
-    QApplication app(argc, argv);
+    vamo::controls::GuardedApplication app(argc, argv);
+    const GermanLanguage german;
     QApplication::setApplicationName(vamo::shell::ApplicationTitle);
     BasisDefs(); // the settings object, before any window
     // The cost-accounting forms join the form classes before the main window fills its registry from them.

@@ -2,7 +2,9 @@
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/StepContext.h"
 #include "converter/wizard/TKKonverter.h"
+#include "framework/controls/GuardedApplication.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/GermanLanguage.h"
 #include "framework/core/Paths.h"
 
 #include <QApplication>
@@ -25,7 +27,8 @@ int main(int argc, char** argv)
         std::fputs("vamokonv is a desktop program and needs a display (DISPLAY and WAYLAND_DISPLAY are unset).\n", stderr);
         return 1;
     }
-    QApplication app(argc, argv);
+    vamo::controls::GuardedApplication app(argc, argv);
+    const GermanLanguage german;
     QApplication::setApplicationName(vamo::converter::TKKonverter::Caption());
     BasisDefs(); // the settings object, before any window
     // The argument "-" reads the command line from standard input, so that its credentials stay off the process list.

@@ -241,12 +241,16 @@ void TsCustomEdit::Exit()
             const QString raw = mask_.text(displayText());
             const bool blank = mask_.isBlank(displayText());
             SetTypingMask(QString());
-            // A date that does not read would be stored as no date: the edit keeps the focus instead.
+            // A date that does not read would be stored as no date: the edit keeps the focus instead. The user
+            // is told when the focus goes to another control of the form; while a message, a question (the
+            // message's own, the close question) or another window has the focus, the edit just keeps the text.
             if (!blank && !sStrToDate(raw).isValid()) {
                 QLineEdit::setText(raw.trimmed());
                 if (linkModified)
                     link_.SetModified();
-                ShowError(QStringLiteral("Fehler Datumseingabe"), QStringLiteral("sDBCtrl_1687"));
+                const QWidget* to = QApplication::focusWidget();
+                if (to && to->window() == window())
+                    ShowError(QStringLiteral("Fehler Datumseingabe"), QStringLiteral("sDBCtrl_1687"));
                 return;
             }
             setPlatformText(sFormatPicture(picture_, raw, true));

@@ -2,6 +2,9 @@
 
 #include "framework/core/Codec.h"
 
+#include <QStringList>
+#include <cstring>
+
 namespace vamo::db::fb {
 
 using namespace Firebird;
@@ -25,6 +28,54 @@ IProvider* provider()
     return p;
 }
 
+namespace {
+
+// The message of an exception that a trigger or procedure raised ("EXCEPTION name 'text'"). The engine reports it
+// as "exception <number>", then the exception's name and its message, each a text of its own, then the place it
+// was raised ("At trigger ..."); the user is shown the message alone, whole. Empty for any other error.
+QString exceptionMessage(const ISC_STATUS* v)
+{
+    bool inException = false;
+    QStringList texts; // the texts following the exception: its name, then its message
+    for (const ISC_STATUS* p = v; p && *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        switch (kind) {
+        case isc_arg_gds:
+        case isc_arg_warning:
+            if (*p == isc_except)
+                inException = true;
+            else if (*p != isc_random)
+                inException = false;
+            ++p;
+            break;
+        case isc_arg_cstring: {
+            const auto length = qsizetype(p[0]);
+            const auto* text = reinterpret_cast<const char*>(p[1]);
+            if (inException && text)
+                texts << vamo::codec::fromWin1252(QByteArrayView(text, length));
+            p += 2;
+            break;
+        }
+        case isc_arg_string:
+        case isc_arg_interpreted: {
+            const auto* text = reinterpret_cast<const char*>(*p);
+            if (inException && text)
+                texts << vamo::codec::fromWin1252(QByteArrayView(text, qsizetype(std::strlen(text))));
+            ++p;
+            break;
+        }
+        default: // a number, the SQL state, an OS error code
+            ++p;
+            break;
+        }
+        if (texts.size() >= 2)
+            return texts[1].trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
 EDatabaseError toError(const IStatus* status)
 {
     IStatus* st = const_cast<IStatus*>(status);
@@ -43,7 +94,9 @@ EDatabaseError toError(const IStatus* status)
             codes.append(long(*p));
         ++p;
     }
-    QString msg = vamo::codec::fromWin1252(QByteArrayView(text, qsizetype(std::min<unsigned>(len, sizeof text))));
+    QString msg = exceptionMessage(v);
+    if (msg.isEmpty())
+        msg = vamo::codec::fromWin1252(QByteArrayView(text, qsizetype(std::min<unsigned>(len, sizeof text))));
     return EDatabaseError(msg.trimmed(), sqlCode, codes);
 }
 

@@ -1,6 +1,7 @@
 #include "framework/grid/GridEditors.h"
 
 #include "framework/controls/EditMask.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataTypes.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 namespace vamo::grid {
@@ -171,17 +173,17 @@ bool TsGridDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QM
     // the record it was opened on, which is the current one.
     if (committing_ || !modified(editor) || index.row() != grid_->gridModel()->CurrentRow())
         return true;
-    committing_ = true;
+    QScopedValueRollback busy(committing_, true);
+    // A value the field cannot take (a letter in a number cell) or a record that cannot be edited is shown as the
+    // data edits show it, and the editor keeps what was typed: nothing of it may reach the event loop.
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    const QString typed = line ? line->text() : QString();
     bool ok = false;
-    try {
-        ok = write(editor, model, index);
-    } catch (...) {
-        committing_ = false;
-        throw;
-    }
-    committing_ = false;
+    controls::runGuarded([&] { ok = write(editor, model, index); });
     if (ok)
         editor->setProperty(kLoaded, editorState(editor));
+    else if (line && line->text() != typed) // the record's edit state reloaded the editor before the value failed
+        line->setText(typed);
     return ok;
 }
 

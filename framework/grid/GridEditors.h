@@ -25,7 +25,8 @@ public:
     // Whether the editor holds something else than what it was loaded with (typed, chosen from its list).
     bool modified(QWidget* editor) const;
     // Writes a changed editor into the record through the grid's check; an unchanged one writes nothing. False
-    // when the check refused the value (the editor then keeps it).
+    // when the check refused the value or the field could not take it (shown to the user); the editor then keeps
+    // what was typed.
     bool commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const;
     bool committing() const { return committing_; }
     // Loads the editor again from the record (after the record changed under it).

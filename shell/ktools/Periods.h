@@ -22,8 +22,8 @@ int PeriodYearTextToMonat(const FiscalYearSettings& fy, const QString& text);
 int FiscalPeriodToMonth(const FiscalYearSettings& fy, int p);
 // The fiscal period of a calendar month as decimal text; "13" above 12.
 QString MonthToFiscalPeriodText(const FiscalYearSettings& fy, int month);
-// The short month name of fiscal period p in the locale; "Per. 13" above 12.
-QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale& locale = QLocale::system());
+// The short month name of fiscal period p in the locale (by default the program's, German); "Per. 13" above 12.
+QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale& locale = QLocale());
 // "dd.mm.yyyy" of the first (or with lastDay the last) day of fiscal period p; above 12 that day of the start
 // month S in the end year Ye. Throws EConvertError for a period that gives no month (below 1).
 QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay);

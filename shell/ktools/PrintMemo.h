@@ -41,7 +41,8 @@ PageRect MemoPageRect(const PrinterMetrics& printer, double left, double right, 
 PrinterMetrics PrinterMetricsOf(const QPrinter& printer);
 
 // Shows the data module's printer set-up dialog and prints the memo's text `copies` times into the page
-// rectangle of the margins, one print job titled with the caption. True when printed; false when the dialog was
+// rectangle of the margins, at the size the memo shows it in points, each page headed by the caption; one print
+// job titled with the caption. True when printed; false when the dialog was
 // cancelled or the printer could not be started.
 bool PrintMemo(datamodule::TDM_Vamo& dm, const QString& caption, QTextEdit& memo, int copies, double left,
                double right, double top, double bottom);

@@ -174,6 +174,45 @@ TEST(TsEdit, DateThatDoesNotReadKeepsTheFocus)
     EXPECT_EQ(f.table->FieldByName("DATUM").AsDateTime().date(), QDate(2024, 1, 2));
 }
 
+// A message takes the focus into a window of its own, as the dialog does on screen: the wrong date is told once,
+// and a later question of the form (the close question) comes without the date's message over it.
+TEST(TsEdit, DateThatDoesNotReadIsToldOnceAndNotOverAQuestion)
+{
+    EditFixture f;
+    QStringList shown;
+    setMessageSeam([&](const MessageRequest& r) {
+        shown << r.text;
+        QWidget dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        dialog.hide();
+        QApplication::setActiveWindow(f.form.get());
+        return int(mrNo);
+    });
+    f.table->AppendRecord({1, "Meier", QDate(2024, 1, 2), "J", 0.0});
+    f.edit->SetDataSource(f.source);
+    f.edit->SetDataField("DATUM");
+    f.next->setFocus();
+    f.edit->setFocus();
+    key(f.edit, Qt::Key_Home);
+    type(f.edit, "3");
+    key(f.edit, Qt::Key_Period, Qt::NoModifier, ".");
+    type(f.edit, "13");
+    key(f.edit, Qt::Key_Tab);
+    EXPECT_EQ(shown, QStringList{"Fehler Datumseingabe"});
+    EXPECT_TRUE(f.edit->hasFocus());
+    shown.clear();
+    sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Dateneingabe"), QStringLiteral("Speichern ?"), QString(), {});
+    EXPECT_EQ(shown, QStringList{"Speichern ?"});
+    // Left for another control once more: told again, the record keeps its date.
+    shown.clear();
+    f.next->setFocus();
+    EXPECT_EQ(shown, QStringList{"Fehler Datumseingabe"});
+    EXPECT_EQ(f.table->FieldByName("DATUM").AsDateTime().date(), QDate(2024, 1, 2));
+    setMessageSeam({});
+}
+
 TEST(TsEdit, RightsLevelThreeRefusesTypingExceptInThePrimaryEdit)
 {
     EditFixture f(3);

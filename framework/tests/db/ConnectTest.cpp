@@ -142,9 +142,11 @@ TEST(ExecUdfSql, DeclaresTheFunctionsOnFirstFailure)
         QStringLiteral("Pfad"), {QStringLiteral("/srv/x.fdb")});
     ASSERT_EQ(row.size(), 3);
     EXPECT_EQ(row[0].toString(), QStringLiteral("VERSION;PFAD"));
-    EXPECT_EQ(sVarValue(row, QStringLiteral("pfad")).toString(), QStringLiteral("/srv/x.fdb"));
-    EXPECT_TRUE(sVarValue(row, QStringLiteral("Version")).toString().startsWith(QLatin1String("1.")));
-    EXPECT_TRUE(sVarValue(row, QStringLiteral("fehlt")).isNull());
+    // The access layer's reading of such a row (the helpers' text reading has the same name).
+    QVariant (*const column)(const QVariantList&, const QString&) = &sVarValue;
+    EXPECT_EQ(column(row, QStringLiteral("pfad")).toString(), QStringLiteral("/srv/x.fdb"));
+    EXPECT_TRUE(column(row, QStringLiteral("Version")).toString().startsWith(QLatin1String("1.")));
+    EXPECT_TRUE(column(row, QStringLiteral("fehlt")).isNull());
     EXPECT_THROW(ExecUdfSql(t.db(), QStringLiteral("select nichtda from rdb$database")), EDatabaseError);
 }
 

@@ -1,5 +1,6 @@
 // A cell's check (OnUpdateData) runs when the editor is left with Enter or Tab: a refused value keeps the editor
 // open with the typed text, so that the operator corrects it; an accepted one is written and the editor closes.
+#include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/DataTypes.h"
 #include "framework/data/MemTable.h"
@@ -80,6 +81,47 @@ TEST_F(CheckedGrid, ARefusedValueKeepsTheEditorOpenAndAnAcceptedOneIsWritten)
         EXPECT_FALSE(grid.EditorShown() && grid.indexWidget(grid.model()->index(0, 1)) == editor);
         EXPECT_EQ(table.FieldByName("NAME").AsString(), key == Qt::Key_Return ? "neu" : "neuer");
     }
+}
+
+// Letters typed into a number cell: the conversion message is shown, the editor stays open with what was typed
+// and the record keeps its number; nothing reaches the event loop (which would end the program).
+TEST_F(CheckedGrid, ANumberCellThatCannotReadTheTypedTextShowsWhyAndKeepsTheText)
+{
+    QStringList shown;
+    setMessageSeam([&](const MessageRequest& r) {
+        shown << r.text;
+        return int(mrOk);
+    });
+    for (const QString typed : {"abc", "x5"}) {
+        SCOPED_TRACE(typed.toStdString());
+        shown.clear();
+        const int before = table.FieldByName("NR").AsInteger();
+        const QModelIndex nr = grid.model()->index(0, 0);
+        grid.setCurrentIndex(nr);
+        static_cast<QAbstractItemView&>(grid).edit(nr);
+        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(nr));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        for (const QChar ch : typed) {
+            QKeyEvent e(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_A + (ch.unicode() - 'a'),
+                        Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor, &e);
+        }
+        EXPECT_NO_THROW(press(editor, Qt::Key_Return));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(typed)) << shown[0].toStdString();
+        EXPECT_TRUE(grid.EditorShown());
+        EXPECT_EQ(grid.indexWidget(nr), editor);
+        EXPECT_EQ(editor->text(), typed);
+        EXPECT_EQ(table.FieldByName("NR").AsInteger(), before);
+        // Corrected, the number is written and the editor closes.
+        editor->setText("7");
+        EXPECT_NO_THROW(press(editor, Qt::Key_Return));
+        EXPECT_EQ(table.FieldByName("NR").AsInteger(), 7);
+        table.Cancel();
+        QApplication::processEvents();
+    }
+    setMessageSeam({});
 }
 
 TEST_F(CheckedGrid, F4AndAltDownPopAPickListsList)

@@ -273,7 +273,7 @@ TEST(YearEndRun, AFailingStepChangesNothing)
         const char* name;
         bool failCopy;
         const char* lastError;
-    } cases[] = {{"copy", true, "KOPIE_VERBOTEN"}, {"export", false, ""}};
+    } cases[] = {{"copy", true, "Kopie verboten"}, {"export", false, ""}};
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.name);
         RunClient c;

@@ -1,4 +1,5 @@
 #include "framework/core/Errors.h"
+#include "framework/core/GermanLanguage.h"
 #include "shell/ktools/PeriodLists.h"
 #include "shell/ktools/Periods.h"
 
@@ -128,6 +129,14 @@ TEST(Periods, MonthNames)
     EXPECT_EQ(FiscalPeriodMonthName(kAprilYear, 13, german), "Per. 13");
     EXPECT_EQ(FiscalPeriodMonthName(kAprilYear, 10, german), german.monthName(1, QLocale::ShortFormat));
     EXPECT_EQ(FiscalPeriodMonthName(kJanuaryYear, 10, german), german.monthName(10, QLocale::ShortFormat));
+    // The program's names are German on a machine with an English locale.
+    QLocale::setDefault(QLocale::c());
+    {
+        const GermanLanguage program;
+        EXPECT_EQ(FiscalPeriodMonthName(kJanuaryYear, 3), "März");
+        EXPECT_EQ(FiscalPeriodMonthName(kAprilYear, 7), "Okt.");
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 // Every start month, every period: the conversions agree with each other.

@@ -6,6 +6,8 @@
 #include "tests/TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -27,6 +29,29 @@ QString lines(int count)
     for (int i = 1; i <= count; ++i)
         out << QStringLiteral("Protokollzeile %1").arg(i);
     return out.join(u'\n');
+}
+
+// The words of a PDF's first page with their height in points, top to bottom (pdftotext of poppler-utils).
+struct PdfWord {
+    QString text;
+    double top;
+    double height;
+};
+
+std::vector<PdfWord> pdfWords(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), file,
+                                          QStringLiteral("-")});
+    p.waitForFinished(30000);
+    std::vector<PdfWord> words;
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() - m.captured(1).toDouble()});
+    }
+    return words;
 }
 
 } // namespace
@@ -108,4 +133,49 @@ TEST(PrintMemo, PrintsEveryCopyWithTheCaptionAsTitle)
     file = dir.file(QStringLiteral("long2.pdf"));
     ASSERT_TRUE(PrintMemo(dm, QStringLiteral("Protokoll"), memo, 2, 1.6, 1.0, 1.0, 1.2));
     EXPECT_EQ(pdfPages(vamo::test::readAll(file)), 2 * longMemoPages);
+}
+
+// The memo prints at the size it shows on the screen, in points, also when its font is sized in pixels (as the
+// forms' designs size them), under its title.
+TEST(PrintMemo, PrintsReadableAtTheMemosSizeUnderItsTitle)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is missing";
+    vamo::test::TempDir dir;
+    TBasisDefs defs;
+    TDM_Vamo dm(defs);
+    QTextEdit memo;
+    memo.setPlainText(lines(3));
+    const QString file = dir.file(QStringLiteral("memo.pdf"));
+    dm.PrinterSetupDialog1 = [&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    const double dpi = memo.logicalDpiY();
+    struct {
+        const char* font;
+        int pixels;       // 0: sized in points
+        double points;    // the size the memo shows
+    } cases[] = {{"pixels", 13, 13 * 72.0 / dpi}, {"points", 0, 10.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        if (c.pixels > 0)
+            font.setPixelSize(c.pixels);
+        else
+            font.setPointSizeF(c.points);
+        memo.setFont(font);
+        memo.document()->setDefaultFont(font);
+        ASSERT_TRUE(PrintMemo(dm, QStringLiteral("Verrechnungsprotokoll"), memo, 1, 1.6, 1.0, 1.0, 1.2));
+        const std::vector<PdfWord> words = pdfWords(file);
+        ASSERT_FALSE(words.empty());
+        EXPECT_EQ(words.front().text, "Verrechnungsprotokoll");
+        const auto line = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Protokollzeile"; });
+        ASSERT_NE(line, words.end());
+        EXPECT_GT(line->top, words.front().top);
+        // A word's box is about the font's line height: its size and a bit.
+        EXPECT_GE(line->height, c.points * 0.9) << line->height;
+        EXPECT_LE(line->height, c.points * 1.6) << line->height;
+    }
 }

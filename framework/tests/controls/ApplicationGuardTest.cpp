@@ -1,0 +1,77 @@
+// A failure that an event handler lets through (a key, a timer, a queued call) is shown in the message dialog by
+// the application object, and the program goes on handling events.
+#include "framework/controls/GuardedApplication.h"
+#include "framework/core/Errors.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataTypes.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+struct GuardMessages {
+    QStringList texts;
+    GuardMessages()
+    {
+        setMessageSeam([this](const MessageRequest& r) {
+            texts << r.text;
+            return int(mrOk);
+        });
+    }
+    ~GuardMessages() { setMessageSeam({}); }
+};
+
+// A widget whose key handler fails with what the case throws.
+class FailingWidget : public QWidget {
+public:
+    std::function<void()> fail;
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override
+    {
+        ++keys;
+        fail();
+    }
+};
+
+struct GuardCase {
+    const char* name;
+    std::function<void()> fail;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST(ApplicationGuard, AFailureInAHandlerIsShownAndTheProgramGoesOn)
+{
+    ASSERT_NE(qobject_cast<vamo::controls::GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    const GuardCase cases[] = {
+        {"program's error", [] { throw EConvertError(QStringLiteral("'x5' ist kein gültiger Integerwert")); },
+         {"'x5' ist kein gültiger Integerwert"}},
+        {"library's error", [] { throw std::runtime_error("vector::_M_range_check"); }, {"vector::_M_range_check"}},
+        {"anything else", [] { throw 42; }, {"Unbekannter Fehler"}},
+        {"silent abort", [] { Abort(); }, {}},
+    };
+    for (const GuardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuardMessages messages;
+        FailingWidget widget;
+        widget.fail = c.fail;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        EXPECT_NO_THROW(QCoreApplication::sendEvent(&widget, &press));
+        EXPECT_EQ(messages.texts, c.shown);
+        // A timer's handler fails the same way; the next events are handled as before.
+        messages.texts.clear();
+        QTimer::singleShot(0, &widget, c.fail);
+        EXPECT_NO_THROW(QCoreApplication::processEvents());
+        EXPECT_EQ(messages.texts, c.shown);
+        widget.fail = [] {};
+        QCoreApplication::sendEvent(&widget, &press);
+        EXPECT_EQ(widget.keys, 2);
+    }
+}
