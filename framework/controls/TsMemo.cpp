@@ -84,12 +84,16 @@ void TsMemo::DataChange()
     }
     if (starting_ && field->Text() == startText_)
         return;
-    if (field->IsBlob())
-        SetRich(RichText(field->AsBytes()));
-    else if (isStringType(field->DataType()))
+    if (field->IsBlob()) {
+        // A text blob comes from the database as text (decoded from windows-1252): the memo takes its bytes.
+        const QVariant value = field->Value();
+        SetRich(RichText(value.typeId() == QMetaType::QString ? vamo::codec::toWin1252(value.toString())
+                                                             : field->AsBytes()));
+    } else if (isStringType(field->DataType())) {
         SetRich(RichText(vamo::codec::toWin1252(field->Text())));
-    else
+    } else {
         SetRich(RichText(vamo::codec::toWin1252(field->Text())));
+    }
     plain_ = !rich_.isRtf();
     setAcceptRichText(!plain_);
     if (focused_ && CR)

@@ -42,8 +42,8 @@ AccountDelete::~AccountDelete()
 void AccountDelete::begin(const QString& ktnr, QChar letter, const QVariant& key)
 {
     end(false);
-    tr_ = std::make_unique<table::CallerTransaction>(*table_.GetDatabase(),
-                                                     TsTransactionOptions::readCommittedWrite());
+    // A row another operator holds refuses the delete at once instead of waiting for it.
+    tr_ = std::make_unique<table::CallerTransaction>(*table_.GetDatabase());
     table_.SetCallerTransaction(tr_.get());
     try {
         for (const QString& sql : accountDependantDeletes())

@@ -15,7 +15,7 @@ namespace {
 
 // Every row of the database that names the account: each column of an account-key domain, found in the
 // database's own catalogue, counted for the key; plus the superior-account columns. "TABLE.COLUMN" per hit.
-QStringList rowsNaming(vamo::test::ClientDb& client, const QString& ktnr, const QString& superiorColumn,
+QStringList rowsNamingAccount(vamo::test::ClientDb& client, const QString& ktnr, const QString& superiorColumn,
                        const QVariant& key)
 {
     QStringList hits;
@@ -37,7 +37,7 @@ QStringList rowsNaming(vamo::test::ClientDb& client, const QString& ktnr, const 
     return hits;
 }
 
-void clickDelete(vamo::grid::TsNavBar& bar)
+void clickAccountDelete(vamo::grid::TsNavBar& bar)
 {
     auto* del = qobject_cast<QToolButton*>(bar.Button(QStringLiteral("DELETE")));
     ASSERT_NE(del, nullptr);
@@ -58,7 +58,7 @@ TEST_F(CostObjectForm, DeletedAccountLeavesNoRowNamingIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ktnr);
         // The demo account is named by postings, quantities, plan lines, presets or allocation rows.
-        ASSERT_FALSE(rowsNaming(client, c.ktnr, c.superior, c.key).isEmpty());
+        ASSERT_FALSE(rowsNamingAccount(client, c.ktnr, c.superior, c.key).isEmpty());
         TsTable* table = nullptr;
         vamo::grid::TsNavBar* bar = nullptr;
         if (c.costCentre) {
@@ -74,10 +74,10 @@ TEST_F(CostObjectForm, DeletedAccountLeavesNoRowNamingIt)
         ASSERT_TRUE(table->Locate(keyField, c.key));
         answer = mrYes;
         messages.clear();
-        clickDelete(*bar);
+        clickAccountDelete(*bar);
         ASSERT_GE(messages.size(), 2u); // the bar's question and the list of links
         EXPECT_TRUE(messages.back().text.startsWith(QStringLiteral("Folgende Verknüpfungen bestehen noch:")));
-        EXPECT_EQ(rowsNaming(client, c.ktnr, c.superior, c.key), QStringList());
+        EXPECT_EQ(rowsNamingAccount(client, c.ktnr, c.superior, c.key), QStringList());
         const QString master = c.costCentre ? QStringLiteral("select count(*) from KST where KSTNR = ?")
                                             : QStringLiteral("select count(*) from KTR where KTRNR = ?");
         EXPECT_EQ(client.value(master, {c.key}).toInt(), 0);
@@ -90,7 +90,7 @@ TEST_F(CostObjectForm, DeletedAccountLeavesNoRowNamingIt)
 TEST_F(CostObjectForm, FailedAccountDeleteKeepsEverything)
 {
     const QString ktnr = QStringLiteral("K3000");
-    const QStringList before = rowsNaming(client, ktnr, QStringLiteral("UEBERKST"), 3000);
+    const QStringList before = rowsNamingAccount(client, ktnr, QStringLiteral("UEBERKST"), 3000);
     const int postings = client.value(QStringLiteral("select count(*) from K_BUCH")).toInt();
     TKKostenstellen& f = open();
     ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
@@ -101,15 +101,15 @@ TEST_F(CostObjectForm, FailedAccountDeleteKeepsEverything)
         TsStatement change(*other, QStringLiteral("update KST set BEZEICH2 = 'x' where KSTNR = 3000"));
         change.Execute(otherTr);
         answer = mrYes;
-        clickDelete(*f.pNavBar1);
+        clickAccountDelete(*f.pNavBar1);
         otherTr.Rollback();
     }
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 3000")).toInt(), 1);
-    EXPECT_EQ(rowsNaming(client, ktnr, QStringLiteral("UEBERKST"), 3000), before);
+    EXPECT_EQ(rowsNamingAccount(client, ktnr, QStringLiteral("UEBERKST"), 3000), before);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), postings);
     // The next delete works.
     messages.clear();
-    clickDelete(*f.pNavBar1);
-    EXPECT_EQ(rowsNaming(client, ktnr, QStringLiteral("UEBERKST"), 3000), QStringList());
+    clickAccountDelete(*f.pNavBar1);
+    EXPECT_EQ(rowsNamingAccount(client, ktnr, QStringLiteral("UEBERKST"), 3000), QStringList());
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 3000")).toInt(), 0);
 }

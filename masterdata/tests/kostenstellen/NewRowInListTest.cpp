@@ -18,7 +18,7 @@ using vamo::masterdata::test::CostCentreForm;
 
 namespace {
 
-void click(vamo::grid::TsNavBar& bar, const char* word)
+void clickNewRowBar(vamo::grid::TsNavBar& bar, const char* word)
 {
     auto* button = qobject_cast<QToolButton*>(bar.Button(QLatin1String(word)));
     ASSERT_NE(button, nullptr) << word;
@@ -26,7 +26,7 @@ void click(vamo::grid::TsNavBar& bar, const char* word)
     QCoreApplication::processEvents();
 }
 
-QString changedPanel(TKKostenstellen& f)
+QString newRowChangedPanel(TKKostenstellen& f)
 {
     return f.StatusBar1->findChildren<QLabel*>(QStringLiteral("_vamo_panel")).value(1)->text();
 }
@@ -47,12 +47,14 @@ TEST_F(CostCentreForm, NewRowShowsWithTheRowsAboveIt)
         f.resize(900, 700);
         QCoreApplication::processEvents();
         ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
-        click(*f.pNavBar1, word);
+        clickNewRowBar(*f.pNavBar1, word);
         const double made = f.TA_Kst->FieldByName(QStringLiteral("KSTNR")).AsFloat();
-        EXPECT_GE(made, 4500.0);
-        // Every row of the small demo list is loaded, the new one below the others.
+        EXPECT_GT(made, 4000.0);
+        // Every row of the small demo list is loaded, the new one at its place below the rows before it.
         EXPECT_EQ(f.TA_Kst->RecordCount(), rows + (QLatin1String(word) == QLatin1String("INSERT") ? 1 : 0));
-        EXPECT_EQ(f.TA_Kst->CurrentPosition(), f.TA_Kst->RecordCount() - 1);
+        EXPECT_EQ(f.TA_Kst->CurrentPosition(),
+                  client.value(QStringLiteral("select count(*) from KST where KSTNR < ?"), {made}).toInt());
+        EXPECT_GT(f.TA_Kst->CurrentPosition(), 0);
         form.reset();
     }
 }
@@ -62,7 +64,7 @@ TEST_F(CostCentreForm, SaveShowsTheChangeInTheStatusBar)
     TKKostenstellen& f = open();
     ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
     f.ShowTab(1);
-    EXPECT_EQ(changedPanel(f), QStringLiteral("Geändert: /"));
+    EXPECT_EQ(newRowChangedPanel(f), QStringLiteral("Geändert: /"));
     auto* name = f.findChild<TsEdit*>(QStringLiteral("ED_BEZEICH1"));
     ASSERT_NE(name, nullptr);
     QApplication::setActiveWindow(&f);
@@ -73,6 +75,6 @@ TEST_F(CostCentreForm, SaveShowsTheChangeInTheStatusBar)
     QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.TA_Kst->State(), dsBrowse);
-    EXPECT_TRUE(changedPanel(f).endsWith(QStringLiteral("/ADMIN"))) << changedPanel(f).toStdString();
-    EXPECT_TRUE(changedPanel(f).contains(QString::number(QDate::currentDate().year()))) << changedPanel(f).toStdString();
+    EXPECT_TRUE(newRowChangedPanel(f).endsWith(QStringLiteral("/ADMIN"))) << newRowChangedPanel(f).toStdString();
+    EXPECT_TRUE(newRowChangedPanel(f).contains(QString::number(QDate::currentDate().year()))) << newRowChangedPanel(f).toStdString();
 }

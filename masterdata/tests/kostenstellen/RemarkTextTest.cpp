@@ -6,10 +6,27 @@
 #include "framework/table/TsTable.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::CostObjectForm;
+
+namespace {
+
+// Types the text key by key (also the umlauts, which QTest::keyClicks does not know).
+void typeRemark(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text) {
+        const int key = ch.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+} // namespace
 
 TEST_F(CostObjectForm, RemarksAreStoredAsPlainText)
 {
@@ -43,15 +60,16 @@ TEST_F(CostObjectForm, RemarksAreStoredAsPlainText)
         memo->setFocus();
         QTest::mouseClick(memo->viewport(), Qt::LeftButton);
         QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(memo, QStringLiteral("Prüfen bis März"));
+        typeRemark(memo, QStringLiteral("Prüfen bis März"));
         QTest::keyClick(memo, Qt::Key_Return);
-        QTest::keyClicks(memo, QStringLiteral("zweite Zeile"));
+        typeRemark(memo, QStringLiteral("zweite Zeile"));
         EXPECT_EQ(table->State(), dsEdit);
         QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
         QCoreApplication::processEvents();
         EXPECT_EQ(table->State(), dsBrowse);
-        const QByteArray stored = client.value(QString::fromLatin1(c.select), {c.key}).toByteArray();
-        EXPECT_EQ(stored, QByteArray("Pr\xFC" "fen bis M\xE4rz\r\nzweite Zeile"));
+        // The text blob is read back as windows-1252 text.
+        const QString stored = client.value(QString::fromLatin1(c.select), {c.key}).toString();
+        EXPECT_EQ(stored, QStringLiteral("Prüfen bis März\r\nzweite Zeile"));
         table->Refresh();
         EXPECT_EQ(memo->toPlainText(), QStringLiteral("Prüfen bis März\nzweite Zeile"));
         form.reset();

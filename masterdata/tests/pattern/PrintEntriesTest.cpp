@@ -18,7 +18,7 @@ using namespace vamo::masterdata;
 
 namespace {
 
-QString reportsFolder()
+QString printReportsFolder()
 {
     return QDir(qEnvironmentVariable("VAMO_SOURCE_DIR")).filePath(QStringLiteral("plugins/reporter/Reports"));
 }
@@ -71,7 +71,7 @@ TEST_F(PrintEntries, EveryPrintEntryOfEveryFormFindsItsReport)
         for (const auto& [entry, trigger] : triggers) {
             ++entries;
             for (const QString& pattern : reportsOf(trigger))
-                EXPECT_FALSE(QDir(reportsFolder()).entryList({pattern}, QDir::Files).isEmpty())
+                EXPECT_FALSE(QDir(printReportsFolder()).entryList({pattern}, QDir::Files).isEmpty())
                     << className.toStdString() << " " << entry.toStdString() << ": no report " << pattern.toStdString();
         }
         shown.reset();
