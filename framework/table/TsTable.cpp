@@ -768,11 +768,12 @@ void TsCustomTable::FillAroundCursor(int rowsBefore)
     // The located row keeps the screen row the cursor had, with the rows above it; then a screen of the controls
     // that show the table: the rows after it where there are, the rest before it (a row at the end of the order,
     // such as a new number, shows with the rows above it, not alone).
-    const int want = std::max(BufferCount(), 1);
     noTrim_ = true;
     try {
-        for (int stepped = 0; stepped < rowsBefore && FetchPrior();)
+        int stepped = 0;
+        while (stepped < rowsBefore && FetchPrior())
             ++stepped;
+        const int want = stepped + std::max(BufferCount(), 1);
         while (RecordCount() < want && FetchNext()) {
         }
         while (RecordCount() < want && FetchPrior()) {
@@ -856,23 +857,7 @@ void TsCustomTable::InternalRefresh()
     }
     if (!ReloadAtLocate(fields, values))
         return;
-    int stepped = 0;
-    while (stepped < savedRow_ && FetchPrior())
-        ++stepped;
-    // The rows around it, a screen of the controls that show the table: those after it where there are, the
-    // rest before it (a row stored at the end shows with the rows above it, not alone).
-    const int want = std::max(BufferCount(), 1);
-    noTrim_ = true;
-    try {
-        while (RecordCount() < want && FetchNext()) {
-        }
-        while (RecordCount() < want && FetchPrior()) {
-        }
-    } catch (...) {
-        noTrim_ = false;
-        throw;
-    }
-    noTrim_ = false;
+    FillAroundCursor(savedRow_);
 }
 
 void TsCustomTable::DoAfterRefresh() { TMemTable::DoAfterRefresh(); }
