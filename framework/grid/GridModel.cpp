@@ -70,11 +70,6 @@ QFont columnFont(const TColumnFont& f, const QFont& base)
 
 QString columnDisplayText(const TColumnEh& column, const TField& field)
 {
-    if (!column.KeyList.isEmpty() && !column.PickList.isEmpty()) {
-        const qsizetype at = column.KeyList.indexOf(field.Text());
-        if (at >= 0 && at < column.PickList.size())
-            return column.PickList.at(at);
-    }
     if (!column.DisplayFormat.isEmpty() && !field.IsNull()) {
         const TFieldType type = field.DataType();
         if (isFloatType(type) || isIntegerType(type))

@@ -20,10 +20,8 @@ class TField;
 
 namespace vamo::grid {
 
-// The text a cell shows: a column with a key list and a pick list shows the pick-list line of the stored key (a
-// key not in the list shows as it is); with the column's DisplayFormat, a numeric field's value as that number
-// picture and a date or time field's as that date picture; otherwise (and for a null value) the field's
-// DisplayText.
+// The text a cell shows: with the column's DisplayFormat, a numeric field's value as that number picture and a
+// date or time field's as that date picture; otherwise (and for a null value) the field's DisplayText.
 QString columnDisplayText(const TColumnEh& column, const TField& field);
 
 class TsGridModel : public QAbstractTableModel {
