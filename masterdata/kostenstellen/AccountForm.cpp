@@ -24,11 +24,11 @@
 #include "shell/ktools/AccountKey.h"
 
 #include <QAbstractButton>
-#include <cmath>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <cmath>
 
 namespace vamo::masterdata {
 

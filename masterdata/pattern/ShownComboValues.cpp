@@ -29,20 +29,20 @@ void storeShownItems(TsTable& table, QWidget& form)
 
 void keepShownComboValues(TsTable& table, QWidget& form, const QStringList& defaults)
 {
+    TsTable* t = &table;
     const auto insert = table.BeforeInsert;
-    table.BeforeInsert = [insert, defaults](TDataSet& ds) {
+    table.BeforeInsert = [t, insert, defaults](TDataSet& ds) {
         if (insert)
             insert(ds);
-        auto& t = static_cast<TsTable&>(ds);
-        QStringList lines = t.Defaultfields.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList lines = t->Defaultfields.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         lines += defaults;
-        t.Defaultfields = lines.join(QStringLiteral("\r\n"));
+        t->Defaultfields = lines.join(QStringLiteral("\r\n"));
     };
     const auto post = table.BeforePost;
     QPointer<QWidget> owner(&form);
-    table.BeforePost = [post, owner](TDataSet& ds) {
+    table.BeforePost = [t, post, owner](TDataSet& ds) {
         if (owner)
-            storeShownItems(static_cast<TsTable&>(ds), *owner);
+            storeShownItems(*t, *owner);
         if (post)
             post(ds);
     };
