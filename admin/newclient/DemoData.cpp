@@ -55,7 +55,8 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
             {{"NR", 2}, {"N1", s("Schulz")}, {"N2", s("Anna")}, {"ORT", s("Musterstadt")}}});
     w.rows("insert into K_GRUPPEN (SATZART, GRUPPENNR, BEZEICHNUNG) values ('K', :NR, :BEZ)",
            {{{"NR", 1}, {"BEZ", s("Produktion")}}, {{"NR", 2}, {"BEZ", s("Verwaltung und Vertrieb")}}});
-    w.rows("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT, ANLBED) values (:NR, :BEZ, :EINH, 'ADMIN')",
+    w.rows("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT, ERFASSART, SUMANZEIGE, KZISTERF, ANLBED) "
+           "values (:NR, :BEZ, :EINH, 'M', 'S', 'J', 'ADMIN')",
            {{{"NR", 1}, {"BEZ", s("Fertigungsstunden")}, {"EINH", s("Std")}},
             {{"NR", 2}, {"BEZ", s("Maschinenstunden")}, {"EINH", s("Std")}},
             {{"NR", 3}, {"BEZ", s("Lagerbewegungen")}, {"EINH", s("Stk")}}});
@@ -213,8 +214,8 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
 
     // Two ident numbers and their manual quantity postings in the first three months (each derives its K_MENGEN
     // row of kind I).
-    w.rows("insert into IDENT (IDENTNR, SUCHNAME, BEZEICH1, BEZEICH2, KTNR, LEISTNR, ANLBED) "
-           "values (:NR, :SUCH, :BEZ, :BEZ2, :KTNR, :LEIST, 'ADMIN')",
+    w.rows("insert into IDENT (IDENTNR, SUCHNAME, BEZEICH1, BEZEICH2, KTNR, LEISTNR, VIP, ANLBED) "
+           "values (:NR, :SUCH, :BEZ, :BEZ2, :KTNR, :LEIST, '0', 'ADMIN')",
            {{{"NR", s("1001")}, {"SUCH", s("DREHER")}, {"BEZ", s("Dreher")}, {"BEZ2", s("Schicht 1")}, {"KTNR", s("K3100")}, {"LEIST", 1}},
             {{"NR", s("1002")}, {"SUCH", s("MONTEUR")}, {"BEZ", s("Monteur")}, {"BEZ2", s("Schicht 1")}, {"KTNR", s("K3200")}, {"LEIST", 2}}});
     struct IdentPosting {

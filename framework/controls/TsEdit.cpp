@@ -97,7 +97,13 @@ void TsCustomEdit::ApplyPicture()
     setup_ = pictureSetup(picture_);
     setEchoMode(setup_.password ? QLineEdit::Password : QLineEdit::Normal);
     SetTypingMask(setup_.platformMask);
-    setMaxLength(setup_.maxLength > 0 && mask_.isEmpty() ? setup_.maxLength : 32767);
+    setMaxLength(setup_.maxLength > 0 && mask_.isEmpty() && !comboList() ? setup_.maxLength : 32767);
+}
+
+bool TsCustomEdit::comboList() const
+{
+    // A combo list shows its whole item; the field's width limits only what is stored (its first characters).
+    return buttonStyle_ == ebsComboList;
 }
 
 void TsCustomEdit::SetTypingMask(const QString& vclMask)
@@ -111,7 +117,7 @@ void TsCustomEdit::SetTypingMask(const QString& vclMask)
                                             BasisDefs().formats().TimeSeparator);
     setInputMask(mask_.qtInputMask());
     if (mask_.isEmpty())
-        setMaxLength(setup_.maxLength > 0 ? setup_.maxLength : 32767);
+        setMaxLength(setup_.maxLength > 0 && !comboList() ? setup_.maxLength : 32767);
     QLineEdit::setText(text.trimmed().isEmpty() ? QString() : text);
 }
 

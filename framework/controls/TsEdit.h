@@ -122,6 +122,7 @@ protected:
     void UpdateData();
     void EditingChange();
     bool isFocused() const { return focused_; }
+    bool comboList() const;
 
 private:
     // Keys and characters, in the order of the platform edit.

@@ -54,6 +54,7 @@ void TsMemo::ApplyEditorContent(const QByteArray& content)
 {
     if (link_.Field() && !link_.Editing())
         StartEdit();
+    // The memo keeps its mode: a plain-text memo takes the reply's text.
     SetRich(RichText(content));
     rich_.document()->setModified(true);
     link_.SetModified();
@@ -78,16 +79,23 @@ void TsMemo::DataChange()
     UpdateReadOnly();
     if (!field) {
         SetRich(RichText());
+        plain_ = true;
         return;
     }
     if (starting_ && field->Text() == startText_)
         return;
-    if (field->IsBlob())
-        SetRich(RichText(field->AsBytes()));
-    else if (isStringType(field->DataType()))
+    if (field->IsBlob()) {
+        // A text blob comes from the database as text (decoded from windows-1252): the memo takes its bytes.
+        const QVariant value = field->Value();
+        SetRich(RichText(value.typeId() == QMetaType::QString ? vamo::codec::toWin1252(value.toString())
+                                                             : field->AsBytes()));
+    } else if (isStringType(field->DataType())) {
         SetRich(RichText(vamo::codec::toWin1252(field->Text())));
-    else
+    } else {
         SetRich(RichText(vamo::codec::toWin1252(field->Text())));
+    }
+    plain_ = !rich_.isRtf();
+    setAcceptRichText(!plain_);
     if (focused_ && CR)
         selectAll();
 }
@@ -99,7 +107,13 @@ void TsMemo::UpdateData()
     if (!field || !rich_.isModified())
         return;
     if (field->IsBlob()) {
-        field->SetAsBytes(rich_.toRtf());
+        if (plain_) {
+            QString text = rich_.plainText();
+            text.replace(u'\n', QLatin1String("\r\n"));
+            field->SetAsBytes(vamo::codec::toWin1252(text));
+        } else {
+            field->SetAsBytes(rich_.toRtf());
+        }
         return;
     }
     TDataSet* ds = field->DataSet();

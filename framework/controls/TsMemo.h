@@ -1,7 +1,9 @@
 #pragma once
-// TsMemo: the data-aware rich-text memo. A blob field holds rich text (RTF) and shows formatted; a string field
-// shows its text (formatted when it holds rich text); F4 hands the text to the text editor through the command
-// "zqEditor.dll".
+// TsMemo: the data-aware rich-text memo. A blob field that holds rich text (RTF) shows formatted and is written as
+// rich text; a blob field that holds plain text (or nothing) puts the memo in plain-text mode and is written as
+// plain text (windows-1252 lines separated by CR LF), which reports and the converter read. A string field shows its
+// text (formatted when it holds rich text); F4 hands the text to the text editor through the command
+// "zqEditor.dll", whose rich reply keeps the memo's mode.
 #include "framework/controls/FieldDataLink.h"
 #include "framework/text/RichText.h"
 
@@ -26,6 +28,8 @@ public:
 
     // The value as shown (the stored bytes and the document).
     const vamo::text::RichText& Value() const { return rich_; }
+    // Plain-text mode: the loaded value was no rich text; a blob field is then written as plain text.
+    bool PlainText() const { return plain_; }
 
     // The text editor exchange (F4): the content as the editor gets it (RTF), and the editor's reply taken over as
     // the new content. Taking it over puts a bound record into edit state and marks the field and the memo as
@@ -54,5 +58,6 @@ private:
     bool focused_ = false;
     bool readOnly_ = false;
     bool starting_ = false;
+    bool plain_ = true;
     QString startText_;
 };

@@ -698,6 +698,7 @@ bool TsCustomTable::Locate(const QString& keyFields, const QVariant& keyValues, 
     CheckBrowseMode();
     DoBeforeScroll();
     ControlsOff off(*this);
+    const int screenRow = ScreenRowOfCursor();
     const auto savedKeys = orderKeys_;
     const auto savedColumns = keyColumns_;
     const QStringList savedFields = locateFields_;
@@ -732,6 +733,7 @@ bool TsCustomTable::Locate(const QString& keyFields, const QVariant& keyValues, 
     AddRow(*loc_, false);
     loc_->close();
     PositionCursor(0, false, false);
+    FillAroundCursor(screenRow);
     RecordMoved();
     DataEvent(deDataSetChange);
     DoAfterScroll();
@@ -756,6 +758,33 @@ bool TsCustomTable::ReloadAtLocate(const QStringList& fields, const QVariantList
     return false;
 }
 
+int TsCustomTable::ScreenRowOfCursor() const
+{
+    return std::min(std::max(CurrentPosition(), 0), std::max(BufferCount() - 1, 0));
+}
+
+void TsCustomTable::FillAroundCursor(int rowsBefore)
+{
+    // The located row keeps the screen row the cursor had, with the rows above it; then a screen of the controls
+    // that show the table: the rows after it where there are, the rest before it (a row at the end of the order,
+    // such as a new number, shows with the rows above it, not alone).
+    noTrim_ = true;
+    try {
+        int stepped = 0;
+        while (stepped < rowsBefore && FetchPrior())
+            ++stepped;
+        const int want = stepped + std::max(BufferCount(), 1);
+        while (RecordCount() < want && FetchNext()) {
+        }
+        while (RecordCount() < want && FetchPrior()) {
+        }
+    } catch (...) {
+        noTrim_ = false;
+        throw;
+    }
+    noTrim_ = false;
+}
+
 void TsCustomTable::LocateKey(const QString& keyFields, const QVariant& keyValues)
 {
     const QStringList fields = splitNames(keyFields);
@@ -774,8 +803,10 @@ void TsCustomTable::LocateKey(const QString& keyFields, const QVariant& keyValue
     DoBeforeScroll();
     {
         ControlsOff off(*this);
+        const int screenRow = ScreenRowOfCursor();
         BuildOrderKeys(fields.join(u','));
-        ReloadAtLocate(fields, ConvertLocateValues(fields, keyValues));
+        if (ReloadAtLocate(fields, ConvertLocateValues(fields, keyValues)))
+            FillAroundCursor(screenRow);
         RecordMoved();
     }
     DataEvent(deDataSetChange);
@@ -826,23 +857,7 @@ void TsCustomTable::InternalRefresh()
     }
     if (!ReloadAtLocate(fields, values))
         return;
-    int stepped = 0;
-    while (stepped < savedRow_ && FetchPrior())
-        ++stepped;
-    // The rows around it, a screen of the controls that show the table: those after it where there are, the
-    // rest before it (a row stored at the end shows with the rows above it, not alone).
-    const int want = std::max(BufferCount(), 1);
-    noTrim_ = true;
-    try {
-        while (RecordCount() < want && FetchNext()) {
-        }
-        while (RecordCount() < want && FetchPrior()) {
-        }
-    } catch (...) {
-        noTrim_ = false;
-        throw;
-    }
-    noTrim_ = false;
+    FillAroundCursor(savedRow_);
 }
 
 void TsCustomTable::DoAfterRefresh() { TMemTable::DoAfterRefresh(); }

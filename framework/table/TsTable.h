@@ -217,6 +217,10 @@ private:
     bool FieldsExist(const QStringList& fields) const;
     void ReadAllForward();
     bool ReloadAtLocate(const QStringList& fields, const QVariantList& values);
+    // The row of the screen the cursor is on (its place in the window, at most a screen's rows down).
+    int ScreenRowOfCursor() const;
+    // Loads rowsBefore rows before the cursor's row and fills a screen around it.
+    void FillAroundCursor(int rowsBefore);
     void ResetWindow();
 
     // Writing (TsTableWrite.cpp)

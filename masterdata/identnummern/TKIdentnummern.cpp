@@ -18,6 +18,7 @@
 #include "framework/table/TsTable.h"
 #include "masterdata/leistungsarten/QuantityRules.h"
 #include "masterdata/leistungsarten/QuantityTab.h"
+#include "masterdata/pattern/ShownComboValues.h"
 #include "masterdata/pattern/QueryLoad.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/GridHelpers.h"
@@ -104,6 +105,8 @@ void TKIdentnummern::FormCreate()
               {},
               QStringLiteral("TStammKopieren")};
     setupPattern(p);
+    // New rows store the items the combos show first; an empty column takes the item shown.
+    keepShownComboValues(*TA_Ident, *this, {QStringLiteral("VIP=0")});
     setProperty("HelpKeyword", QStringLiteral("Identnummern"));
 
     PG_0->setCurrentIndex(0);

@@ -13,6 +13,7 @@
 #include "framework/forms/TabControl.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
+#include "framework/grid/GridModel.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TableClasses.h"
@@ -201,6 +202,14 @@ void TKKostenarten::FormInit()
         c->KeyList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                       QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("8")};
         GR_Auswahl->ColumnsChanged();
+        // The list shows the kind's line ("1-Primärkosten"), not its stored number.
+        GR_Auswahl->gridModel()->OnCellText = [](const grid::TColumnEh& column, QString& text, QColor&) {
+            if (column.FieldName.compare(QLatin1String("kontenart"), Qt::CaseInsensitive) != 0)
+                return;
+            const qsizetype at = column.KeyList.indexOf(text.trimmed());
+            if (at >= 0 && at < column.PickList.size())
+                text = column.PickList.at(at);
+        };
     }
     if (defs.GetValue(QStringLiteral("Designmodus")) != QLatin1String("1")) {
         QPalette pal = GR_Kosten->palette();

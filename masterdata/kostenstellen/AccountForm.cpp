@@ -1,5 +1,7 @@
 #include "masterdata/kostenstellen/AccountForm.h"
 
+#include "masterdata/kostenstellen/AccountDelete.h"
+
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/TsText.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <cmath>
 
 namespace vamo::masterdata {
 
@@ -85,6 +88,32 @@ TAccountForm::~TAccountForm()
 }
 
 void TAccountForm::registerHandlers(forms::HandlerTable&) {}
+
+void TAccountForm::wireAccountDelete()
+{
+    // After the delete question (the pattern's check), what hangs on the account goes in the row's transaction.
+    deleter_ = std::make_unique<AccountDelete>(*TA_Kst);
+    const auto check = TA_Kst->BeforeDelete;
+    TA_Kst->BeforeDelete = [this, check](TDataSet& ds) {
+        if (check)
+            check(ds);
+        const QVariant key = TA_Kst->FieldByName(cfg_.keyField).Value();
+        const QString ktnr = cfg_.textKey ? ktools::KostentraegerKtnr(key.toString())
+                                          : ktools::KostenstelleKtnr(qint64(std::llround(key.toDouble())));
+        deleter_->begin(ktnr, cfg_.letter, key);
+    };
+    TA_Kst->AfterDelete = [this](TDataSet&) {
+        // A refused commit rolls back: the list shows the row again.
+        try {
+            deleter_->end(true);
+        } catch (...) {
+            TA_Kst->Refresh();
+            throw;
+        }
+        TA_Kst->Refresh();
+    };
+    TA_Kst->OnDeleteError = [this](TDataSet&, EDatabaseError&, TDataAction&) { deleter_->end(false); };
+}
 
 void TAccountForm::bindFields(forms::ComponentBinder& b)
 {
@@ -218,6 +247,7 @@ void TAccountForm::FormCreate()
               forms::formClassFactory(QStringLiteral("TStammKstKtrKopieren")) ? QStringLiteral("TStammKstKtrKopieren")
                                                                                : QStringLiteral("TStammKopieren")};
     setupPattern(p);
+    wireAccountDelete();
 
     PG_0->setCurrentIndex(0);
     PG_1->setCurrentIndex(0);

@@ -23,6 +23,8 @@ class TsText;
 
 namespace vamo::masterdata {
 
+class AccountDelete;
+
 // What makes the part a cost-centre or a cost-object form.
 struct AccountConfig {
     QChar letter;            // of the account key: 'K' or 'T'
@@ -170,6 +172,7 @@ protected:
 
 private:
     void prepareTabs();
+    void wireAccountDelete();
     void loadLifeTimeFooter();
     // Runs one tab's load; with catchTabFailures a failure is shown (key) and the record load goes on.
     void guardedLoad(const QString& key, const std::function<void()>& load);
@@ -185,6 +188,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     AccountConfig cfg_;
+    std::unique_ptr<AccountDelete> deleter_;
     bool hasPersonal_ = false;
     QPointer<chart::TFSChart> chart_;
     QHash<QString, QString> computed_;

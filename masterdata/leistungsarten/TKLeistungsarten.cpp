@@ -18,6 +18,7 @@
 #include "framework/table/TsTable.h"
 #include "masterdata/leistungsarten/QuantityRules.h"
 #include "masterdata/leistungsarten/QuantityTab.h"
+#include "masterdata/pattern/ShownComboValues.h"
 #include "masterdata/pattern/QueryLoad.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/GridHelpers.h"
@@ -106,6 +107,8 @@ void TKLeistungsarten::FormCreate()
               {},
               QStringLiteral("TStammKopieren")};
     setupPattern(p);
+    // New rows store the items the combos show first; an empty column takes the item shown.
+    keepShownComboValues(*TA_Lart, *this, {QStringLiteral("ERFASSART=M"), QStringLiteral("SUMANZEIGE=S"), QStringLiteral("KZISTERF=J")});
     setProperty("HelpKeyword", QStringLiteral("Leistungsarten-Übersicht"));
 
     PG_0->setCurrentIndex(0);

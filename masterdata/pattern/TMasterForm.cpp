@@ -85,6 +85,8 @@ void TMasterForm::setupPattern(const MasterParts& parts)
         p_.table->BeforeInsert = [this](TDataSet&) { insertDefaults(); };
         p_.table->BeforeDelete = [this](TDataSet&) { beforeDelete(); };
         p_.table->AfterScroll = [this](TDataSet&) { RecordDisplay(); };
+        // A save stamps the change: the status bar shows it at once.
+        p_.table->AfterPost = [this](TDataSet&) { RecordDisplay(); };
     }
     if (p_.navBar) {
         p_.navBar->OnButtonClick = [this](QObject* sender, bool& ok) {

@@ -57,6 +57,7 @@ TEST(EditorExchange, F4InAMemoEditsItsTextThroughTheEditorPlugIn)
     EXPECT_EQ(notes.State(), dsEdit);
     notes.Post();
     const QByteArray stored = notes.FieldByName("TEXT").AsBytes();
-    EXPECT_TRUE(stored.startsWith("{\\rtf")) << stored.toStdString();
+    // The memo held plain text: it stays plain text with the editor's words.
+    EXPECT_FALSE(stored.startsWith("{\\rtf")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("bearbeitet")) << stored.toStdString();
 }
