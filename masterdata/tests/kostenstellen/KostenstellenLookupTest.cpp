@@ -6,6 +6,7 @@
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/forms/TabControl.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/lookup/GridButton.h"
