@@ -173,16 +173,37 @@ TEST_F(BabPrint, ListWithoutKindShowsIstAndPlanPerLineOverPeriods1To12)
     EXPECT_GT(count(QStringLiteral("select count(*) from k_babreport where bedienername = 'ADMIN' and bablistennr = 1")), 0);
 }
 
-TEST_F(BabPrint, ListOfKind2PrintsTheCalculationWithTheSurchargeRate)
+// A surcharge line prints its amounts like every other line: in the line row its surcharges summed over the
+// accounts (Ist, Plan), not its rate on the base line.
+TEST_F(BabPrint, ListOfKind2PrintsASurchargeLineWithItsAmounts)
 {
     OperatorAtTheReport op;
     const QStringList text = printed(2, QStringLiteral("KBAB Kalkulation"), op);
     // One definition matches "KBAB Kalkulation*.fr4": no choice.
     EXPECT_TRUE(op.offered.isEmpty());
     const QString all = text.join(u'\n');
-    const qsizetype head = text.indexOf(QRegularExpression(QStringLiteral("^40( .*)?$")));
-    ASSERT_GE(head, 0) << all.toStdString();
-    EXPECT_TRUE(text.value(head + 1).startsWith(QStringLiteral("Zeile 12,40"))) << all.toStdString();
+    // The line's group head, then its rows ordered by account: the line row first.
+    const auto rowsOf = [&](int babnr) {
+        const qsizetype head = text.indexOf(QRegularExpression(QStringLiteral("^%1( .*)?$").arg(babnr)));
+        return head < 0 ? QStringList() : text.mid(head + 1, 3);
+    };
+    const struct {
+        int babnr;
+        QStringList rows;
+    } cases[] = {
+        // 10 % + 5 % of K200's 200 and 2 % of T1's 50 on line 20 (rate 12,40 %).
+        {40, {QStringLiteral("Zeile 31,00 0,00"), QStringLiteral("K200 30,00 0,00"), QStringLiteral("T1 1,00 0,00")}},
+        // Fixed only, the definition's 1 % and 10 % of K100 on line 10.
+        {50, {QStringLiteral("Zeile 2,20 18,00"), QStringLiteral("K100 2,20 18,00")}},
+        // The sum counts the amounts.
+        {60, {QStringLiteral("Zeile 553,20 208,00")}},
+    };
+    for (const auto& c : cases) {
+        const QStringList rows = rowsOf(c.babnr);
+        ASSERT_GE(rows.size(), c.rows.size()) << c.babnr << "\n" << all.toStdString();
+        for (qsizetype i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(rows[i].toStdString(), c.rows[i].toStdString()) << c.babnr << "\n" << all.toStdString();
+    }
 }
 
 // The printed list is titled with the list's number and name, whatever line is current; a separator line prints
