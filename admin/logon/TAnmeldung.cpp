@@ -320,7 +320,20 @@ void TAnmeldung::FormInit()
 void TAnmeldung::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!initialised_)
+    if (initialised_)
+        return;
+    // A logon that submits itself waits until the dialog is shown: accepted inside its own show event, the dialog's
+    // modal window would still go on screen after it was closed, and the main window would take no mouse clicks or
+    // keys afterwards.
+    if (AutoLogon)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!initialised_)
+                    FormInit();
+            },
+            Qt::QueuedConnection);
+    else
         FormInit();
 }
 

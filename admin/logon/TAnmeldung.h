@@ -32,8 +32,8 @@ public:
     void ShowClientList(bool firstLogon);
     // Rebuilds the client list (the first row becomes current) and the operator pick list.
     void LoadClientList();
-    // Runs once before the dialog is first shown: the operator edit is left once, and with AutoLogon set the logon
-    // button is pressed.
+    // Runs once when the dialog is first shown: the operator edit is left once, and with AutoLogon set the logon
+    // button is pressed (then once the dialog is on screen, after its show event).
     void FormInit();
 
     bool FirstLogon = false;

@@ -31,8 +31,8 @@ bool DialogLogon::logon(const LogonRequest& request)
     if (options_.prepare)
         options_.prepare(dialog);
 
-    // Modal in a loop of its own. A dialog that submits itself ends while it is being shown, before any loop
-    // could run; then there is nothing to wait for.
+    // Modal in a loop of its own (a logon that submits itself runs in it). A dialog ended while it is being shown,
+    // before the loop could run, leaves nothing to wait for.
     int code = -1;
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, [&](int result) {

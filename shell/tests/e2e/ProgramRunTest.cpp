@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -275,6 +276,36 @@ TEST_F(ProgramRun, LogsOnOpensAFormFromTheMenuChangesTheClientAndCloses)
     EXPECT_EQ(check.SelectRow(QStringLiteral("SELECT COUNT(*) FROM LOCKING")).value(0).toLongLong(), 0);
     check.Close();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// A logon that submits itself (operator and password on the command line, a client opened before) leaves the main
+// window taking input: a click into an edit of the form opened from the menu gives it the focus and the keys typed
+// reach it, as the window system delivers them to the main window.
+TEST_F(ProgramRun, TheMainWindowTakesMouseAndKeysAfterALogonThatSubmitsItself)
+{
+    createClient();
+    if (HasFatalFailure())
+        return;
+    startProgram();
+    window->ParseCommandLine({QStringLiteral("Bedname=ADMIN"), QStringLiteral("Passwort=geheim")});
+    deliver(WM_LOGON);
+    deliver(WM_UPDATESYMBOLLEISTE);
+    ASSERT_TRUE(session.Connected()) << messages.join(u'\n').toStdString();
+    window->Menueclick(findMenuItemByCommand(window->menuBar(), QStringLiteral("TFProgramRun|ktnr=K100"), false));
+    deliver(WM_RUNMENUITEM);
+    ASSERT_EQ(openForms().size(), 1);
+
+    auto* edit = new QLineEdit(openForms()[0]);
+    edit->setGeometry(10, 10, 120, 24);
+    edit->show();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, edit->mapTo(window.get(), edit->rect().center()));
+    EXPECT_EQ(window->focusWidget(), edit);
+    for (const char c : {'+', '1', '0', '0', '0'})
+        QTest::keyClick(handle, c);
+    EXPECT_EQ(edit->text(), QStringLiteral("+1000"));
+    window->close();
 }
 
 // The plug-ins of the built program lie beside its executable (<build>/app/plugins, as an installation has them):
