@@ -2,14 +2,20 @@
 # A new operator with a password, made as a user makes one: ADMIN logs on, opens Firma -> Systemadministration ->
 # Menü/Rechteverwaltung, inserts an operator on the page "Bediener", types the password and leaves the edit with
 # Tab, saves, closes the form and ends the program. The operator's row holds a password hash; the program started
-# again with a wrong password does not log the operator on, with the typed password it does. The script ends with
-# the program running as the new operator (further steps can follow before end_program).
+# again with a wrong password does not log the operator on, with the typed password it does (a logon that submits
+# itself from the command line, after which the main window must still take mouse and keys). The new operator then
+# opens Stammdaten -> Kostenstellen from the menu, goes to cost centre 1000's master page, opens the KST-Leiter list
+# with its "..." button, takes the row above with a double click, saves with the bar's check mark and ends the
+# program; the manager chosen is stored in KST.
 # Usage: operator_password.sh <folder of vamo and vamoclient>. Exit 77 (skipped) without Xvfb or xdotool.
 # shellcheck source=app/tests/xvfb/_common.sh
 . "$(dirname "$0")/_common.sh"
 
 operator=NEU
 operator_password=Geheim7
+
+before=$(sql "select personalnr from kst where kstnr = 1000")
+[ "$before" = "2" ] || fail "the demo cost centre 1000 has manager \"$before\", not 2"
 
 start_vamo Bedname=ADMIN "Passwort=$password"
 answer_company_form
@@ -79,4 +85,39 @@ shot 5-logged-on
 running || fail "vamo ended after the operator's logon"
 echo "the new operator logs on with the typed password"
 
+# Stammdaten -> Kostenstellen (the menu's first line).
+focus 'Muster GmbH$'
+xdotool key alt+s
+sleep 1
+xdotool key Return
+sleep 6
+shot 6-list
+# In the filter line (a click puts the focus there) the word +1000 leaves one cost centre, a double click on it opens its master page.
+xdotool mousemove 225 157 click 1
+sleep 0.5
+xdotool type --delay 30 "+1000"
+xdotool key Tab
+sleep 2
+xdotool mousemove 60 198 click --repeat 2 --delay 80 1
+sleep 2
+shot 7-master
+# The "..." beside KST-Leiter in the page's header opens the list of the personnel.
+xdotool mousemove 653 183 click 1
+shown '^KST-Leiter$' 20 || fail "the KST-Leiter list did not open"
+sleep 2
+shot 8-lookup
+# The list opens below the edit, standing on manager 2; a double click on the row above it (manager 1) takes it.
+xdotool mousemove 691 258 click --repeat 2 --delay 80 1
+sleep 2
+shown '^KST-Leiter$' 1 && fail "the KST-Leiter list is still open after the double click"
+shot 9-taken
+# Saved with the navigation bar's check mark.
+xdotool mousemove 289 99 click 1
+sleep 2
+running || fail "vamo ended after the lookup"
+
 end_program
+
+after=$(sql "select personalnr from kst where kstnr = 1000")
+[ "$after" = "1" ] || fail "cost centre 1000 has manager \"$after\" after the lookup, not 1"
+echo "the manager taken from the list is stored"
