@@ -150,14 +150,9 @@ TEST(TsEdit, DateIsCompletedWhileTypedAndStoredOnExit)
     EXPECT_EQ(f.table->FieldByName("DATUM").AsDateTime().date(), expected);
 }
 
-TEST(TsEdit, DateThatDoesNotReadKeepsTheFocus)
+// The date edit of a record dated 02.01.2024, typed over with "3.13" (no month 13).
+static void typeDateThatDoesNotRead(EditFixture& f)
 {
-    EditFixture f;
-    QStringList shown;
-    setMessageSeam([&](const MessageRequest& r) {
-        shown << r.text;
-        return int(mrOk);
-    });
     f.table->AppendRecord({1, "Meier", QDate(2024, 1, 2), "J", 0.0});
     f.edit->SetDataSource(f.source);
     f.edit->SetDataField("DATUM");
@@ -167,6 +162,17 @@ TEST(TsEdit, DateThatDoesNotReadKeepsTheFocus)
     type(f.edit, "3");
     key(f.edit, Qt::Key_Period, Qt::NoModifier, ".");
     type(f.edit, "13");
+}
+
+TEST(TsEdit, DateThatDoesNotReadKeepsTheFocus)
+{
+    EditFixture f;
+    QStringList shown;
+    setMessageSeam([&](const MessageRequest& r) {
+        shown << r.text;
+        return int(mrOk);
+    });
+    typeDateThatDoesNotRead(f);
     f.next->setFocus();
     setMessageSeam({});
     EXPECT_EQ(shown, QStringList{"Fehler Datumseingabe"});
@@ -190,15 +196,7 @@ TEST(TsEdit, DateThatDoesNotReadIsToldOnceAndNotOverAQuestion)
         QApplication::setActiveWindow(f.form.get());
         return int(mrNo);
     });
-    f.table->AppendRecord({1, "Meier", QDate(2024, 1, 2), "J", 0.0});
-    f.edit->SetDataSource(f.source);
-    f.edit->SetDataField("DATUM");
-    f.next->setFocus();
-    f.edit->setFocus();
-    key(f.edit, Qt::Key_Home);
-    type(f.edit, "3");
-    key(f.edit, Qt::Key_Period, Qt::NoModifier, ".");
-    type(f.edit, "13");
+    typeDateThatDoesNotRead(f);
     key(f.edit, Qt::Key_Tab);
     EXPECT_EQ(shown, QStringList{"Fehler Datumseingabe"});
     EXPECT_TRUE(f.edit->hasFocus());

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <functional>
+
 using namespace vamo::test;
 using vamo::lookup::TFGridButton;
 
@@ -27,6 +29,23 @@ void press(QWidget* w, int key)
 }
 
 QString shippedGrids() { return qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Grids"); }
+
+// Drives the lookup list once it is shown with its rows (the list runs its own modal loop).
+void whenListShown(std::function<void(TFGridButton&)> drive)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [drive = std::move(drive), timer] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* list = qobject_cast<TFGridButton*>(w); list && list->isVisible() && list->TA_1->Active()) {
+                timer->stop();
+                timer->deleteLater();
+                drive(*list);
+                return;
+            }
+    });
+    timer->start();
+}
 
 struct ShippedLists : LookupFixture {
     std::vector<MessageRequest> messages;
@@ -78,21 +97,12 @@ TEST_F(ShippedLists, TheCalculationListOfTheJobSheetHandsTheChosenRowBack)
     client.exec(QStringLiteral("insert into K_VERRECH (KZVERRECH, VERRECHNR, BEZEICH) values ('0', 1, 'Kalkulation')"));
     client.exec(QStringLiteral("insert into K_VERRECH (KZVERRECH, VERRECHNR, BEZEICH) values ('0', 2, 'Nachkalkulation')"));
     QString start;
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* list = qobject_cast<TFGridButton*>(w); list && list->isVisible() && list->TA_1->Active()) {
-                timer->stop();
-                timer->deleteLater();
-                start = list->TA_1->FieldByName("VERRECHNR").AsString();
-                list->GR_1->setFocus();
-                shipped_lists::press(list->GR_1, Qt::Key_Down);
-                shipped_lists::press(list->GR_1, Qt::Key_Return);
-                return;
-            }
+    shipped_lists::whenListShown([&](TFGridButton& list) {
+        start = list.TA_1->FieldByName("VERRECHNR").AsString();
+        list.GR_1->setFocus();
+        shipped_lists::press(list.GR_1, Qt::Key_Down);
+        shipped_lists::press(list.GR_1, Qt::Key_Return);
     });
-    timer->start();
     // The job sheet's request: start verrechnr=wert, return wert=verrechnr.
     const QString request = QStringLiteral("Dialog=kalkulation\r\nStart=verrechnr=1\r\nReturn=wert=verrechnr");
     const QString reply = vamo::shell::ShowGridButtonDialog(request, nullptr);
@@ -108,37 +118,28 @@ TEST_F(ShippedLists, AListShowsAbbruchAndSpeichernAndClosesWithEsc)
         SCOPED_TRACE(fromRows);
         QStringList buttons;
         bool closedByEsc = false;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* list = qobject_cast<TFGridButton*>(w); list && list->isVisible() && list->TA_1->Active()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    for (const char* word : {"CANCEL", "SAVE"})
-                        if (auto* b = qobject_cast<QAbstractButton*>(list->NavBar->Button(QString::fromLatin1(word)));
-                            // shown, and not covered by the search line
-                            b && b->isVisible() && list->childAt(b->mapTo(list, b->rect().center())) == b)
-                            buttons << b->toolTip();
-                    QWidget* focus = list;
-                    if (fromRows) {
-                        list->GR_1->setFocus();
-                        shipped_lists::press(list->GR_1, Qt::Key_Escape);
-                        EXPECT_TRUE(list->isVisible());
-                        EXPECT_TRUE(list->ED_Mask->hasFocus());
-                    } else {
-                        list->ED_Mask->setFocus();
-                    }
-                    focus = QApplication::focusWidget() ? QApplication::focusWidget() : list;
-                    shipped_lists::press(focus, Qt::Key_Escape);
-                    QCoreApplication::processEvents();
-                    closedByEsc = !list->isVisible();
-                    if (!closedByEsc)
-                        list->close(); // ends the test's modal loop
-                    return;
-                }
+        shipped_lists::whenListShown([&](TFGridButton& l) {
+            TFGridButton* list = &l;
+            for (const char* word : {"CANCEL", "SAVE"})
+                if (auto* b = qobject_cast<QAbstractButton*>(list->NavBar->Button(QString::fromLatin1(word)));
+                    // shown, and not covered by the search line
+                    b && b->isVisible() && list->childAt(b->mapTo(list, b->rect().center())) == b)
+                    buttons << b->toolTip();
+            if (fromRows) {
+                list->GR_1->setFocus();
+                shipped_lists::press(list->GR_1, Qt::Key_Escape);
+                EXPECT_TRUE(list->isVisible());
+                EXPECT_TRUE(list->ED_Mask->hasFocus());
+            } else {
+                list->ED_Mask->setFocus();
+            }
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : list;
+            shipped_lists::press(focus, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            closedByEsc = !list->isVisible();
+            if (!closedByEsc)
+                list->close(); // ends the test's modal loop
         });
-        timer->start();
         const QString reply = vamo::shell::ShowGridButtonDialog(QStringLiteral("Dialog=KST\r\nReturn=KSTNR=KSTNR"), nullptr);
         EXPECT_EQ(buttons, QStringList({"Abbruch", "Speichern"}));
         EXPECT_TRUE(closedByEsc);
