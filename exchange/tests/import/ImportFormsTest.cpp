@@ -122,6 +122,18 @@ protected:
                     {QString::fromLatin1(satzart), nr, QString::fromUtf8(name), QString::fromLatin1(table),
                      QString::fromUtf8(kind), file, mapping, QString::fromLatin1(auswahl)});
     }
+    // The import form as the menu shows it, its page "Dialogbuchungen" chosen with the mouse.
+    std::unique_ptr<TKDatenImport> shownOnPostingPage()
+    {
+        std::unique_ptr<TKDatenImport> form(
+            static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+        if (form) {
+            form->show();
+            QCoreApplication::processEvents();
+            clickTab(*form->PC_2, form->TS_Dialogbuchungen);
+        }
+        return form;
+    }
     QString postingFile()
     {
         const QString path = client.folder() + QStringLiteral("/BRQVAMO.STD");
@@ -408,12 +420,8 @@ TEST_F(ImportForms, EditorRefusesToDeleteADefinitionWhosePostingsAreStored)
         client.exec(QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, MONAT, KZSH, BETRAG, HERKUNFT, IMPORTNR) "
                                    "values ('K100', 4711, ?, 'S', 1, 'E', 5)"),
                     {month});
-    std::unique_ptr<TKDatenImport> form(
-        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
     ASSERT_NE(form, nullptr);
-    form->show();
-    QCoreApplication::processEvents();
-    clickTab(*form->PC_2, form->TS_Dialogbuchungen);
     ASSERT_EQ(form->run().satzart, QStringLiteral("K"));
     const auto definitions = [this](int nr) {
         return client.value(QStringLiteral("select count(*) from K_IMPORT where SATZART = 'K' and IMPORTNR = ?"), {nr}).toInt();
@@ -452,12 +460,8 @@ TEST_F(ImportForms, TickCellsShowJaOrNeinAndStoreTheChoiceMadeByKeys)
     definition("K", 3, "Nichts", "K_BUCH", "CSV", QString(), QString(), "1");
     client.exec(QStringLiteral("update K_IMPORT set AUSWAHL = null where IMPORTNR = 3"));
     client.exec(QStringLiteral("update K_IMPORT set KZKSTANL = '1' where IMPORTNR = 1"));
-    std::unique_ptr<TKDatenImport> form(
-        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
     ASSERT_NE(form, nullptr);
-    form->show();
-    QCoreApplication::processEvents();
-    clickTab(*form->PC_2, form->TS_Dialogbuchungen);
     vamo::grid::TsGrid& grid = *form->GR_KBUCH;
     QAbstractItemModel& model = *grid.model();
     const int tick = columnTitled(model, QStringLiteral("Ausw."));
@@ -521,12 +525,8 @@ TEST_F(ImportForms, PostingPageKeepsTheChoicesAndListsDataFilesInAnyCase)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     definition("K", 1, "Buchungen", "K_BUCH", "CSV", folder + QStringLiteral("/GROSS.CSV"), QStringLiteral("<FIELDDEF/>"));
-    std::unique_ptr<TKDatenImport> form(
-        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
     ASSERT_NE(form, nullptr);
-    form->show();
-    QCoreApplication::processEvents();
-    clickTab(*form->PC_2, form->TS_Dialogbuchungen);
 
     QStringList listed;
     bool driven = false;
