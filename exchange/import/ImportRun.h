@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class TDataSet;
 
 namespace vamo::exchange::import {
@@ -67,6 +69,10 @@ public:
     QStringList protocol;
     // Name=Value lines of a job; empty for a run started by the operator.
     QString startValue;
+    // Observers of a running import (a job shows the import's protocol and progress as they come): the records
+    // read of the current file against its records in all (0 when not known), and each protocol line as written.
+    std::function<void(qint64 done, qint64 total)> progressObserver;
+    std::function<void(const QString& line)> lineObserver;
 
     // Runs every selected definition (with a start value only the current one) over the period range; true
     // when all succeeded. `clear` empties the protocol first.
