@@ -771,12 +771,12 @@ void TKFBAB::EditReference(TsEdit& edit, QChar accountKind)
     if (!TA_BAB->Active() || TA_BAB->IsEmpty() || !editSelection)
         return;
     const QString field = edit.DataField();
-    const QString chosen = editSelection(this, accountKind, fieldText(*TA_BAB, field.toLatin1().constData()));
-    if (chosen.isEmpty())
+    const std::optional<QString> chosen = editSelection(this, accountKind, fieldText(*TA_BAB, field.toLatin1().constData()));
+    if (!chosen)
         return;
     if (!editing(*TA_BAB))
         TA_BAB->Edit();
-    TA_BAB->FieldByName(field).SetAsString(chosen);
+    TA_BAB->FieldByName(field).SetAsString(*chosen);
 }
 
 // --- Report variables, printing, copy

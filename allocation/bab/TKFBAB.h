@@ -9,6 +9,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -111,7 +112,7 @@ public:
     // The list administration (modal); without one the button is disabled.
     std::function<void(QWidget*)> openListAdministration;
     // The selection editor's call (replaceable by tests).
-    std::function<QString(QWidget*, QChar, const QString&)> editSelection;
+    std::function<std::optional<QString>(QWidget*, QChar, const QString&)> editSelection;
 
 protected:
     void bindFields(forms::ComponentBinder& binder) override;

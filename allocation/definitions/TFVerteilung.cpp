@@ -467,16 +467,16 @@ void TFVerteilung::EditSelectionOf(TsEdit* edit)
     const QChar kind = selectionKindOfField(edit->DataField());
     if (kind.isNull() || !TA_Verrech->Active())
         return;
-    const QString chosen = EditSelection(this, kind, edit->Text());
-    if (chosen.isEmpty())
+    const std::optional<QString> chosen = EditSelection(this, kind, edit->Text());
+    if (!chosen)
         return;
     if (!inEdit(TA_Verrech)) {
         if (!hasRecord(TA_Verrech))
             return;
         TA_Verrech->Edit();
     }
-    TA_Verrech->FieldByName(edit->DataField()).SetAsString(chosen);
-    edit->SetText(chosen);
+    TA_Verrech->FieldByName(edit->DataField()).SetAsString(*chosen);
+    edit->SetText(*chosen);
     if (!Variant().dropRowsWithoutAccount)
         RecordChanged();
 }

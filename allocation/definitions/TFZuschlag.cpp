@@ -214,12 +214,12 @@ void TFZuschlag::takeSelection(const QString& field, const QString& current)
 {
     if (!TA_Verrech->Active() || TA_Verrech->IsEmpty())
         return;
-    const QString chosen = EditSelection(this, surchargeSelectionKind(field), current);
-    if (chosen.isEmpty())
+    const std::optional<QString> chosen = EditSelection(this, surchargeSelectionKind(field), current);
+    if (!chosen)
         return; // cancelled: the old selection stays
     if (!surchargeEditing(*TA_Verrech))
         TA_Verrech->Edit();
-    TA_Verrech->FieldByName(field).SetAsString(chosen);
+    TA_Verrech->FieldByName(field).SetAsString(*chosen);
     GR_Detailvar->ReadFromDataSet();
 }
 

@@ -6,7 +6,7 @@
 
 namespace vamo::allocation {
 
-QString EditSelection(QWidget* owner, QChar accountKind, const QString& selectionText)
+std::optional<QString> EditSelection(QWidget* owner, QChar accountKind, const QString& selectionText)
 {
     registerSelectionForm();
     QPointer<TKSelektion> form = forms::TsForm::create<TKSelektion>(owner);
@@ -15,7 +15,9 @@ QString EditSelection(QWidget* owner, QChar accountKind, const QString& selectio
     const QString result = form->ShowModal();
     const bool ok = form && form->ModalResult() == 1;
     delete form.data();
-    return ok ? result : QString();
+    if (!ok)
+        return std::nullopt;
+    return result;
 }
 
 } // namespace vamo::allocation

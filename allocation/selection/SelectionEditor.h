@@ -4,12 +4,14 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace vamo::allocation {
 
-// Opens the dialog with the owner for one account kind and selection text; the new selection text on OK, an
-// empty text on any other close (callers then keep their old selection).
-QString EditSelection(QWidget* owner, QChar accountKind, const QString& selectionText);
+// Opens the dialog with the owner for one account kind and selection text; the new selection text on OK (empty
+// when every entry was removed), nothing on any other close (callers then keep their old selection).
+std::optional<QString> EditSelection(QWidget* owner, QChar accountKind, const QString& selectionText);
 
 } // namespace vamo::allocation

@@ -25,7 +25,7 @@ void pressOk(TKSelektion& f) { QTest::mouseClick(f.pNavBar1->findChild<QToolButt
 
 QString open(QChar kind, const QString& text, const std::function<void(TKSelektion&)>& drive, bool* seen = nullptr)
 {
-    return driveModal<TKSelektion>([&] { return EditSelection(nullptr, kind, text); },
+    return driveModal<TKSelektion>([&] { return EditSelection(nullptr, kind, text).value_or(QString()); },
                                    [](TKSelektion& f) { return f.TA_Auswahl->Active(); }, drive, seen);
 }
 
