@@ -367,6 +367,31 @@ int compareFieldValues(TFieldType type, const QVariant& a, const QVariant& b, bo
     }
 }
 
+namespace {
+
+// What a number picture shows besides its digits: quoted texts unquoted and every character that is no
+// placeholder or separator.
+QString pictureTexts(const QString& section)
+{
+    QString out;
+    QChar quote;
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c != QLatin1Char('#') && c != QLatin1Char('0') && c != QLatin1Char('.') && c != QLatin1Char(',')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 // Delphi-style number pictures: up to three sections (positive;negative;zero), "0" a digit always shown, "#" a
 // digit shown when significant, "." the decimal separator, "," anywhere before it switches thousands
 // separators on, quoted texts and every other character stand for themselves.
@@ -436,7 +461,10 @@ QString formatFloat(const QString& picture, double value)
     const double rounded = std::fabs(roundTo(value, decimals));
     if (rounded == 0 && sections.size() > 2) {
         section = sections[2];
-        return formatFloat(section.isEmpty() ? QStringLiteral("0") : section, 0.0);
+        if (section.isEmpty())
+            return formatFloat(QStringLiteral("0"), 0.0);
+        // A zero section without a "0" placeholder shows no digit ("…;;#" shows nothing), only its texts.
+        return section.contains(QLatin1Char('0')) ? formatFloat(section, 0.0) : pictureTexts(section);
     }
     QString digits = QString::number(rounded, 'f', decimals);
     QString intPart = digits.section(QLatin1Char('.'), 0, 0);

@@ -1,8 +1,8 @@
 #include "framework/grid/GridFooter.h"
 
-#include "framework/core/Helpers.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
 #include "framework/grid/TsGrid.h"
 
 #include <QHeaderView>
@@ -55,7 +55,8 @@ QString TsGridFooter::text(int viewColumn) const
             }
             const double v = c->Footer.ValueType == TFooterValueType::fvtAvg ? (n > 0 ? sum / n : 0.0) : sum;
             const QString picture = !c->DisplayFormat.isEmpty() ? c->DisplayFormat : f->DisplayFormat();
-            out = picture.isEmpty() ? QString::number(v, 'f', 2) : sFormatPicture(picture, v, true);
+            // The total is formatted as the column's cells are.
+            out = picture.isEmpty() ? QString::number(v, 'f', 2) : data::formatFloat(picture, v);
             break;
         }
         }

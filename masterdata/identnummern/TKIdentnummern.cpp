@@ -173,10 +173,11 @@ void TKIdentnummern::LoadQuantities()
                       q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von);
                       q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis);
                   },
-                  {QStringLiteral("EMPFKTNRBEZ"), QStringLiteral("LARTBEZ")});
-    quantitytab::fillNames(*TA_Mengen, {{QStringLiteral("EMPFKTNRBEZ"), QStringLiteral("EMPFKTNR")},
-                                        {QStringLiteral("LARTBEZ"), QStringLiteral("LEISTNR")}},
-                           [this](const QString& key) { return AccountName(key); });
+                  {QStringLiteral("EMPFKTNRBEZ"), QStringLiteral("LARTBEZ"), QStringLiteral("EMPFKSTKTR")});
+    const auto name = [this](const QString& key) { return AccountName(key); };
+    quantitytab::fillRows(*TA_Mengen, {{QStringLiteral("EMPFKTNRBEZ"), quantitytab::nameOfColumn(QStringLiteral("EMPFKTNR"), name)},
+                                       {QStringLiteral("LARTBEZ"), quantitytab::nameOfColumn(QStringLiteral("LEISTNR"), name)},
+                                       {QStringLiteral("EMPFKSTKTR"), quantitytab::receiverNumber()}});
     GR_LV->ColumnsChanged();
 }
 

@@ -80,15 +80,24 @@ QString lookupName(TsTable& table, const std::optional<NameLookup>& lookup)
     return row.size() > 1 ? row.at(1).toString() : QString();
 }
 
-void fillNames(TMemTable& rows, const std::vector<std::pair<QString, QString>>& columns,
-               const std::function<QString(const QString&)>& nameOf)
+RowValue nameOfColumn(const QString& keyColumn, const std::function<QString(const QString&)>& nameOf)
+{
+    return [keyColumn, nameOf](const TDataSet& row) { return nameOf(row.FieldByName(keyColumn).AsString()); };
+}
+
+RowValue receiverNumber()
+{
+    return [](const TDataSet& row) { return row.FieldByName(QStringLiteral("EMPFKTNR")).AsString().trimmed().mid(1); };
+}
+
+void fillRows(TMemTable& rows, const std::vector<std::pair<QString, RowValue>>& values)
 {
     rows.DisableControls();
     try {
         for (rows.First(); !rows.Eof(); rows.Next()) {
             rows.Edit();
-            for (const auto& [target, key] : columns)
-                rows.FieldByName(target).SetAsString(nameOf(rows.FieldByName(key).AsString()));
+            for (const auto& [target, value] : values)
+                rows.FieldByName(target).SetAsString(value(rows));
             rows.Post();
         }
         rows.First();

@@ -59,8 +59,14 @@ void statusHint(QStatusBar& bar);
 // The name of a lookup (empty when there is none or no row is found); runs on the form's table.
 QString lookupName(TsTable& table, const std::optional<NameLookup>& lookup);
 
-// Writes into every row the name of each (target column, key column) pair.
-void fillNames(TMemTable& rows, const std::vector<std::pair<QString, QString>>& columns,
-               const std::function<QString(const QString&)>& nameOf);
+// A value the form computes for each quantity row.
+using RowValue = std::function<QString(const TDataSet& row)>;
+// The name of the account (or activity type) in a key column of the row.
+RowValue nameOfColumn(const QString& keyColumn, const std::function<QString(const QString&)>& nameOf);
+// The receiver without its kind letter (column EMPFKSTKTR: "1000" for K1000).
+RowValue receiverNumber();
+
+// Writes into every row the value of each (target column, value) pair.
+void fillRows(TMemTable& rows, const std::vector<std::pair<QString, RowValue>>& values);
 
 } // namespace vamo::masterdata::quantitytab

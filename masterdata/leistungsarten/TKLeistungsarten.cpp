@@ -177,10 +177,15 @@ void TKLeistungsarten::LoadQuantities()
                       q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von);
                       q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis);
                   },
-                  {QStringLiteral("KTNRBEZ"), QStringLiteral("EMPFKTNRBEZ")});
-    quantitytab::fillNames(*TA_Mengen, {{QStringLiteral("KTNRBEZ"), QStringLiteral("KTNR")},
-                                        {QStringLiteral("EMPFKTNRBEZ"), QStringLiteral("EMPFKTNR")}},
-                           [this](const QString& key) { return AccountName(key); });
+                  {QStringLiteral("KTNRBEZ"), QStringLiteral("EMPFKTNRBEZ"), QStringLiteral("EMPFKSTKTR"),
+                   QStringLiteral("LARTBEZ")});
+    const auto name = [this](const QString& key) { return AccountName(key); };
+    // Every row is of the loaded activity type.
+    const QString activity = AccountName(QString::number(leistnr));
+    quantitytab::fillRows(*TA_Mengen, {{QStringLiteral("KTNRBEZ"), quantitytab::nameOfColumn(QStringLiteral("KTNR"), name)},
+                                       {QStringLiteral("EMPFKTNRBEZ"), quantitytab::nameOfColumn(QStringLiteral("EMPFKTNR"), name)},
+                                       {QStringLiteral("EMPFKSTKTR"), quantitytab::receiverNumber()},
+                                       {QStringLiteral("LARTBEZ"), [&activity](const TDataSet&) { return activity; }}});
     GR_LV->ColumnsChanged();
 }
 

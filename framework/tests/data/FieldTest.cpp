@@ -137,6 +137,9 @@ TEST(FormatFloat, Pictures)
         {"0.###", 2, "2"},             {"#.##", 0.5, ",5"},             {"0.00 'EUR'", 3, "3,00 EUR"},
         {"0;-0;'null'", 0, "null"},    {"000", 7, "007"},               {"#,##0.00", -1234.5, "-1.234,50"},
         {"", 0.1, "0,1"},
+        // A zero section without a "0" placeholder shows nothing but its texts; an empty one shows 0.
+        {"###,###,##0.00;;#", 0, ""},  {"###0.00 %;;#", 0.001, ""},    {"#.00;;#", 0, ""},
+        {"0.00;;'leer' #", 0, "leer "}, {"0;-0;", 0, "0"},              {"###,###,##0.00;;#", 5, "5,00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatFloat(c.picture, c.value), c.expected) << c.picture << " " << c.value;

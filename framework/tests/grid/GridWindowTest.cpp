@@ -173,6 +173,42 @@ TEST(GridWindow, FootersSumTheView)
     EXPECT_EQ(t->RecNo(), 1);
 }
 
+TEST(GridWindow, FooterTotalsShowTheNumberFormatOfTheirCells)
+{
+    struct Case {
+        const char* columnFormat;
+        const char* fieldFormat;
+        double amount;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"###,###,##0.00", "", 5, "5,00"},
+        {"###,###,##0.00;;#", "", 1207, "1.207,00"},
+        {"", "###,###,##0.00", 6600, "6.600,00"},
+        {"###,###,##0.00;;#", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        auto t = std::make_unique<TMemTable>();
+        t->FieldDefs().Add("BETRAG", ftFloat);
+        t->CreateTable();
+        t->Open();
+        t->FieldByName("BETRAG").SetDisplayFormat(c.fieldFormat);
+        t->AppendRecord({c.amount});
+        t->First();
+        TDataSource src;
+        src.SetDataSet(t.get());
+        TsGrid grid;
+        std::vector<TColumnEh> cols(1);
+        cols[0].FieldName = "BETRAG";
+        cols[0].DisplayFormat = c.columnFormat;
+        cols[0].Footer.ValueType = TFooterValueType::fvtSum;
+        grid.SetColumns(cols);
+        grid.SetDataSource(&src);
+        EXPECT_EQ(grid.FooterText(0), c.shown) << c.columnFormat << c.fieldFormat << " " << c.amount;
+        EXPECT_EQ(grid.model()->index(0, 0).data().toString(), c.shown) << "the cell of the one row";
+    }
+}
+
 TEST(GridWindow, FooterTotalsAreComputedOncePerDataChange)
 {
     CountingDataSet ds(2000);

@@ -172,3 +172,17 @@ TEST_F(IdentNumberForm, TheDatabaseRefusesToDeleteAnIdentNumberWithPostings)
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from IDENT where IDENTNR = ?"), {QStringLiteral("A\"1")}).toInt(), 0);
 }
+
+TEST_F(IdentNumberForm, ALayoutMayShowTheReceiverNumber)
+{
+    TKIdentnummern& f = open();
+    std::vector<vamo::grid::TColumnEh> columns = f.GR_LV->Columns();
+    vamo::grid::TColumnEh c;
+    c.FieldName = QStringLiteral("empfkstktr");
+    columns.push_back(c);
+    f.GR_LV->SetColumns(columns);
+    showQuantities(f, QStringLiteral("1001"));
+    ASSERT_TRUE(f.TA_Mengen->Locate(QStringLiteral("EMPFKTNR"), QStringLiteral("T200")));
+    EXPECT_EQ(f.GR_LV->model()->index(f.TA_Mengen->RecNo() - 1, f.GR_LV->model()->columnCount() - 1).data().toString(),
+              QStringLiteral("200"));
+}

@@ -98,8 +98,8 @@ TEST_F(ActivityTypeForm, QuantitiesOfActivityOnePerSenderItemWithFooters)
         {"K3100|T200", "0|150|Dreherei|Sonderanfertigung"}};
     EXPECT_EQ(rows(f), accounts);
     EXPECT_EQ(footer(f, "ktnr"), QStringLiteral("Summe"));
-    EXPECT_EQ(footer(f, "planmenge"), QStringLiteral("1500"));
-    EXPECT_EQ(footer(f, "istmenge"), QStringLiteral("1695"));
+    EXPECT_EQ(footer(f, "planmenge"), QStringLiteral("1.500"));
+    EXPECT_EQ(footer(f, "istmenge"), QStringLiteral("1.695"));
 
     const int before = sqlOpens;
     choose(*f.ED_Sender, 1);
@@ -278,4 +278,23 @@ TEST_F(ActivityTypeForm, TheDatabaseRefusesToDeleteAnActivityTypeInUse)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTUNG where LEISTNR = 4")).toInt(), 0);
     EXPECT_EQ(client.value(QStringLiteral("select LEISTNR from KST where KSTNR = 1000")).toInt(), 4);
     EXPECT_EQ(f.AccountName(QStringLiteral("4")), QString());
+}
+
+TEST_F(ActivityTypeForm, ALayoutMayShowTheReceiverNumberAndTheActivityName)
+{
+    TKLeistungsarten& f = open();
+    // A stored layout adds the two computed columns.
+    std::vector<vamo::grid::TColumnEh> columns = f.GR_LV->Columns();
+    for (const char* field : {"empfkstktr", "lartbez"}) {
+        vamo::grid::TColumnEh c;
+        c.FieldName = QString::fromLatin1(field);
+        columns.push_back(c);
+    }
+    f.GR_LV->SetColumns(columns);
+    showQuantities(f, 1);
+    ASSERT_TRUE(f.TA_Mengen->Locate(QStringLiteral("EMPFKTNR"), QStringLiteral("K3100")));
+    const int row = f.TA_Mengen->RecNo() - 1;
+    const int n = f.GR_LV->model()->columnCount();
+    EXPECT_EQ(f.GR_LV->model()->index(row, n - 2).data().toString(), QStringLiteral("3100"));
+    EXPECT_EQ(f.GR_LV->model()->index(row, n - 1).data().toString(), QStringLiteral("Fertigungsstunden"));
 }
