@@ -350,4 +350,11 @@ void TColumnsWrapper::rescale(int zoom)
     Zoom = to;
 }
 
+void markSortedAscending(std::vector<TColumnEh>& columns, const QString& field)
+{
+    for (TColumnEh& c : columns)
+        c.Title.SortMarker = c.FieldName.trimmed().compare(field, Qt::CaseInsensitive) == 0 ? QStringLiteral("smUpEh")
+                                                                                           : QStringLiteral("smNoneEh");
+}
+
 } // namespace vamo::grid

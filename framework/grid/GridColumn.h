@@ -91,6 +91,9 @@ struct TColumnsWrapper {
     void rescale(int zoom);
 };
 
+// A list ordered by one field: its column's title shows the ascending arrow, every other column none.
+void markSortedAscending(std::vector<TColumnEh>& columns, const QString& field);
+
 // A zoom setting as a factor base: 0 or less counts as 100.
 int effectiveZoom(int zoom);
 // Windows' MulDiv: a * b / c rounded half away from zero; c == 0 gives -1.

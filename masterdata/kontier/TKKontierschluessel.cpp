@@ -182,9 +182,7 @@ void TKKontierschluessel::sortByColumn(int viewColumn)
         return;
     const QString field = TA_Verteil->FindField(column->FieldName.trimmed())->FieldName();
     TA_Verteil->SortOn(field);
-    for (grid::TColumnEh& c : GR_Verteilung->Columns())
-        c.Title.SortMarker = c.FieldName.trimmed().compare(field, Qt::CaseInsensitive) == 0 ? QStringLiteral("smDownEh")
-                                                                                           : QStringLiteral("smNoneEh");
+    grid::markSortedAscending(GR_Verteilung->Columns(), field);
     GR_Verteilung->ColumnsChanged();
 }
 

@@ -122,6 +122,7 @@ void TKKostenarten::FormCreate()
     p.keyField = QStringLiteral("KOARTNR");
     p.filterTable = QStringLiteral("KOART");
     p.sortCaption = QStringLiteral("Kostenart");
+    p.helpKeyword = QStringLiteral("Kostenarten-Übersicht");
     p.unitKey = QStringLiteral("kostenarten_");
     p.statusKeys = {QStringLiteral("294"), QStringLiteral("297"), QStringLiteral("300")};
     p.descriptionFields = {QStringLiteral("BEZEICH1"), QStringLiteral("BEZEICH2")};

@@ -42,6 +42,7 @@ AccountConfig costCentreConfig()
     c.keyEdit = QStringLiteral("ED_KSTNR");
     c.groupSuffix = QStringLiteral(" and KSTNR > 0 ");
     c.sortCaption = QStringLiteral("Kostenstelle");
+    c.helpKeyword = QStringLiteral("Kostenstellen");
     c.unitKey = QStringLiteral("kostenstellen_");
     c.footerKeyFamily = QStringLiteral("kostenstellen_");
     c.reportPrefix = QStringLiteral("KKostenstellen ");
@@ -62,6 +63,7 @@ AccountConfig costObjectConfig()
     c.textKey = true;
     c.groupSuffix = QStringLiteral(" and KTRNR <> \"\" ");
     c.sortCaption = QStringLiteral("Kostenträger");
+    c.helpKeyword = QStringLiteral("Kostenträger");
     c.unitKey = QStringLiteral("kostentraeger_");
     c.deleteUnitKey = QStringLiteral("kostentaeger_");
     c.footerKeyFamily = QStringLiteral("Kostentraeger_");
@@ -219,6 +221,7 @@ void TAccountForm::FormCreate()
     p.filterTable = cfg_.masterTable;
     p.groupSuffix = cfg_.groupSuffix;
     p.sortCaption = cfg_.sortCaption;
+    p.helpKeyword = cfg_.helpKeyword;
     p.unitKey = cfg_.unitKey;
     p.deleteUnitKey = cfg_.deleteUnitKey;
     p.textKey = cfg_.textKey;

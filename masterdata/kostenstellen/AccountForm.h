@@ -35,6 +35,7 @@ struct AccountConfig {
     bool textKey = false;    // KTRNR is a text, KSTNR a number
     QString groupSuffix;     // after each filter word's group
     QString sortCaption;     // "Kostenstelle", "Kostenträger"
+    QString helpKeyword;     // "Kostenstellen", "Kostenträger"
     QString unitKey;         // family of the translation keys
     QString deleteUnitKey;   // family of the delete check's keys, when not unitKey
     QString footerKeyFamily; // family of the cost footer's label keys

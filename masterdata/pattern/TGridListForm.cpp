@@ -173,10 +173,7 @@ void TGridListForm::SortByColumn(int viewColumn)
     // The field is a column of the table (checked above), never typed text.
     orderField_ = p_.table->FindField(column->FieldName.trimmed())->FieldName().toLower();
     reopen();
-    for (grid::TColumnEh& c : p_.grid->Columns())
-        c.Title.SortMarker = c.FieldName.trimmed().compare(orderField_, Qt::CaseInsensitive) == 0
-                                 ? QStringLiteral("smDownEh")
-                                 : QStringLiteral("smNoneEh");
+    grid::markSortedAscending(p_.grid->Columns(), orderField_);
     p_.grid->ColumnsChanged();
 }
 

@@ -70,6 +70,8 @@ TMasterForm::~TMasterForm()
 void TMasterForm::setupPattern(const MasterParts& parts)
 {
     p_ = parts;
+    if (!p_.helpKeyword.isEmpty())
+        setProperty("HelpKeyword", p_.helpKeyword);
     if (p_.tabs) {
         p_.tabs->SetOwnerDraw(true);
         p_.tabs->SetOnDrawTab([this](QObject*, int tab, const QRect& rect, bool, QPainter& canvas) {
@@ -335,9 +337,7 @@ void TMasterForm::SortByColumn(int viewColumn)
         p_.table->SetSQL(replaceOrderBy(ListSelect(), field));
         p_.table->Open();
     });
-    for (grid::TColumnEh& c : p_.listGrid->Columns())
-        c.Title.SortMarker = c.FieldName.trimmed().compare(field, Qt::CaseInsensitive) == 0 ? QStringLiteral("smDownEh")
-                                                                                            : QStringLiteral("smNoneEh");
+    grid::markSortedAscending(p_.listGrid->Columns(), field);
     p_.listGrid->ColumnsChanged();
 }
 

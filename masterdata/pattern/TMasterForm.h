@@ -68,6 +68,7 @@ struct MasterParts {
     QString filterTable;    // report variable "FilterTabelle" ("KST")
     QString groupSuffix;    // after each filter word's group (" and KSTNR > 0 ")
     QString sortCaption;    // "Sortierung" of a record ("Kostenstelle")
+    QString helpKeyword;    // the help topic F1 opens on the form
     QString unitKey;        // family of the translation keys ("kostenstellen_")
     QString deleteUnitKey;  // family of the delete check's keys, when not unitKey
     bool textKey = false;   // the key is a text ("FilterSQL" carries it as a quoted literal)

@@ -77,6 +77,7 @@ void TKSaisonfaktoren::bindFields(forms::ComponentBinder& b)
 
 void TKSaisonfaktoren::FormCreate()
 {
+    setProperty("HelpKeyword", QStringLiteral("Saisonfaktoren"));
     GR_Werte->SetFielddefs(seasonalSheetDefs());
     if (!GR_Werte->Columns().empty()) {
         GR_Werte->Columns()[0].Title.Caption = QStringLiteral("Bezeichnung");

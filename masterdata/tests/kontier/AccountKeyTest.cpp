@@ -134,6 +134,9 @@ TEST_F(AccountKey, TheQuestionNamesTheKeysOwnRowAlsoInASortedGrid)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(funktion) + 5, header->height() / 2));
     settle();
+    // The title shows the ascending arrow the rows follow.
+    EXPECT_EQ(header->sortIndicatorSection(), funktion);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     go(f, QStringLiteral("V2P3"));
     answer = mrNo;
     QTest::mouseClick(button(f, "DELETE"), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -272,4 +273,27 @@ TEST_F(CostTypeForm, GrafikDrawsTheCostsChart)
     ASSERT_EQ(chart->series(0).points.size(), 3u);
     EXPECT_EQ(chart->series(0).points[0].label, QStringLiteral("K3000"));
     EXPECT_GT(chart->series(0).points[0].value, 0);
+}
+
+TEST_F(CostTypeForm, ATitleClickSortsTheListAscendingUnderItsArrow)
+{
+    TKKostenarten& f = open();
+    f.ShowTab(0);
+    QHeaderView* header = f.GR_Auswahl->horizontalHeader();
+    int name = -1;
+    for (int i = 0; i < header->count(); ++i)
+        if (f.GR_Auswahl->model()->headerData(i, Qt::Horizontal).toString() == QLatin1String("Bezeichnung 1"))
+            name = i;
+    ASSERT_GE(name, 0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(name) + header->sectionSize(name) / 2, header->height() / 2));
+    QCoreApplication::processEvents();
+    QStringList names;
+    for (f.TA_Koart->First(); !f.TA_Koart->Eof(); f.TA_Koart->Next())
+        names << f.TA_Koart->FieldByName(QStringLiteral("BEZEICH1")).AsString();
+    ASSERT_GT(names.size(), 2);
+    EXPECT_EQ(names.first(), client.value(QStringLiteral("select min(BEZEICH1) from KOART")).toString());
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), name);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }

@@ -99,8 +99,12 @@ TEST_F(Personnel, ATitleClickSortsByItsColumn)
     settle();
     EXPECT_EQ(f.OrderField(), QStringLiteral("name1"));
     EXPECT_EQ(column(*f.TA_PERSONAL, QStringLiteral("NAME1")), (QStringList{"Albers", "Meier", "Schulz"}));
-    EXPECT_EQ(f.GR_Personal->Columns()[1].Title.SortMarker, QStringLiteral("smDownEh"));
+    // The title shows the ascending arrow the rows follow.
+    EXPECT_EQ(f.GR_Personal->Columns()[1].Title.SortMarker, QStringLiteral("smUpEh"));
     EXPECT_EQ(f.GR_Personal->Columns()[0].Title.SortMarker, QStringLiteral("smNoneEh"));
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), name1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // The filter keeps the order.
     filter(f, QStringLiteral("99999"));
     EXPECT_EQ(column(*f.TA_PERSONAL, QStringLiteral("NAME1")), (QStringList{"Albers", "Schulz"}));
