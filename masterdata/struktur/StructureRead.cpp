@@ -31,16 +31,23 @@ AccountKeys unlistedAccountKeys(TsDatabase& db, TsTransaction& tr, const std::ve
 {
     AccountKeys keys;
     if (count(db, tr, QStringLiteral("select count(*) from kst where kstnr <> 0")) != distinctAccounts(centres)) {
-        TsStatement k(db, QStringLiteral("select kstnr from kst where kstnr <> 0 order by kstnr"));
+        TsStatement k(db, QStringLiteral("select kstnr, ueberkst from kst where kstnr <> 0 order by kstnr"));
         k.Execute(tr);
+        const auto centre = [](const QVariant& v) {
+            return v.isNull() || v.toDouble() == 0 ? QString() : QStringLiteral("K") + QString::number(v.toDouble(), 'g', 15);
+        };
         while (k.Next())
-            keys.centres << QStringLiteral("K") + QString::number(k.Value(0).toDouble(), 'g', 15);
+            keys.centres.push_back({centre(k.Value(0)), centre(k.Value(1))});
     }
     if (count(db, tr, QStringLiteral("select count(*) from ktr where ktrnr <> ''")) != distinctAccounts(objects)) {
-        TsStatement t(db, QStringLiteral("select ktrnr from ktr where ktrnr <> '' order by ktrnr"));
+        TsStatement t(db, QStringLiteral("select ktrnr, ueberktr from ktr where ktrnr <> '' order by ktrnr"));
         t.Execute(tr);
+        const auto object = [](const QVariant& v) {
+            const QString key = v.toString().trimmed();
+            return key.isEmpty() ? QString() : QStringLiteral("T") + key;
+        };
         while (t.Next())
-            keys.objects << QStringLiteral("T") + t.Value(0).toString();
+            keys.objects.push_back({object(t.Value(0)), object(t.Value(1))});
     }
     return keys;
 }

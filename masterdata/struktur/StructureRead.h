@@ -1,6 +1,6 @@
 #pragma once
-// The keys of the accounts the server's tree did not list (a missing superior, superiors in a cycle): every key
-// of a half is read only when the half's tree holds fewer distinct accounts than its table, so a whole tree costs
+// The accounts with their superiors for the accounts the server's tree did not list (a missing superior,
+// superiors in a cycle): every account of a half is read only when the half's tree holds fewer distinct accounts than its table, so a whole tree costs
 // two counts instead of a read of every key.
 #include "masterdata/struktur/StructureRows.h"
 
@@ -13,7 +13,7 @@ class TsTransaction;
 namespace vamo::masterdata {
 
 struct AccountKeys {
-    QStringList centres, objects; // empty for a half whose tree holds all its accounts
+    std::vector<LinkedAccount> centres, objects; // empty for a half whose tree holds all its accounts
 };
 
 AccountKeys unlistedAccountKeys(TsDatabase& db, TsTransaction& tr, const std::vector<TreeAccount>& centres,

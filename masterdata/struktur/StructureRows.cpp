@@ -27,7 +27,57 @@ std::vector<int> parentsFromLevels(const std::vector<int>& levels)
 
 namespace {
 
-void appendHalf(std::vector<StructureRow>& out, const std::vector<TreeAccount>& tree, const QStringList& all, int base)
+// The accounts the tree did not reach, each under its superior where that is one of them: roots are those whose
+// superior is not among them, then the first not yet placed of each cycle; children depth first in the given order.
+void appendUnreached(std::vector<TreeAccount>& rows, const std::vector<LinkedAccount>& unreached, int firstLevel)
+{
+    QHash<QString, std::vector<qsizetype>> children;
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < qsizetype(unreached.size()); ++i)
+        index.insert(unreached[size_t(i)].ktnr, i);
+    std::vector<qsizetype> roots;
+    for (qsizetype i = 0; i < qsizetype(unreached.size()); ++i) {
+        const LinkedAccount& a = unreached[size_t(i)];
+        if (a.superior != a.ktnr && index.contains(a.superior))
+            children[a.superior].push_back(i);
+        else
+            roots.push_back(i);
+    }
+    std::vector<bool> placed(unreached.size(), false);
+    const auto place = [&](qsizetype root) {
+        std::vector<std::pair<qsizetype, int>> stack{{root, firstLevel}};
+        while (!stack.empty()) {
+            const auto [i, level] = stack.back();
+            stack.pop_back();
+            if (placed[size_t(i)])
+                continue;
+            placed[size_t(i)] = true;
+            rows.push_back({unreached[size_t(i)].ktnr, level});
+            const std::vector<qsizetype>& below = children.value(unreached[size_t(i)].ktnr);
+            for (auto it = below.rbegin(); it != below.rend(); ++it)
+                if (!placed[size_t(*it)])
+                    stack.emplace_back(*it, level + 1);
+        }
+    };
+    for (qsizetype r : roots)
+        place(r);
+    // What the roots do not reach hangs below a cycle: walking up from it ends on the cycle, whose account met
+    // first goes to the first level.
+    for (qsizetype i = 0; i < qsizetype(unreached.size()); ++i) {
+        if (placed[size_t(i)])
+            continue;
+        QSet<qsizetype> path;
+        qsizetype j = i;
+        while (!path.contains(j)) {
+            path.insert(j);
+            j = index.value(unreached[size_t(j)].superior);
+        }
+        place(j);
+    }
+}
+
+void appendHalf(std::vector<StructureRow>& out, const std::vector<TreeAccount>& tree,
+                const std::vector<LinkedAccount>& all, int base)
 {
     QSet<QString> seen;
     seen.reserve(qsizetype(tree.size() + size_t(all.size())));
@@ -45,11 +95,13 @@ void appendHalf(std::vector<StructureRow>& out, const std::vector<TreeAccount>& 
         seen.insert(a.ktnr);
         rows.push_back(a);
     }
-    for (const QString& k : all)
-        if (!seen.contains(k)) {
-            seen.insert(k);
-            rows.push_back({k, firstLevel});
+    std::vector<LinkedAccount> unreached;
+    for (const LinkedAccount& a : all)
+        if (!seen.contains(a.ktnr)) {
+            seen.insert(a.ktnr);
+            unreached.push_back(a);
         }
+    appendUnreached(rows, unreached, firstLevel);
     std::vector<int> levels;
     levels.reserve(rows.size());
     for (const TreeAccount& a : rows)
@@ -70,7 +122,8 @@ void appendHalf(std::vector<StructureRow>& out, const std::vector<TreeAccount>& 
 } // namespace
 
 std::vector<StructureRow> structureRows(const std::vector<TreeAccount>& centres, const std::vector<TreeAccount>& objects,
-                                        const QStringList& allCentres, const QStringList& allObjects)
+                                        const std::vector<LinkedAccount>& allCentres,
+                                        const std::vector<LinkedAccount>& allObjects)
 {
     std::vector<StructureRow> out;
     out.reserve(centres.size() + objects.size());

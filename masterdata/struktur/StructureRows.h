@@ -1,7 +1,8 @@
 #pragma once
 // The rows of the account structure, pure: the server's depth-first list of accounts with their levels becomes a
 // tree (a row's parent is the nearest earlier row one level up), and accounts the list does not reach (their
-// superior missing, or superiors in a cycle) are added once at the first level of their half.
+// superior missing, or superiors in a cycle) follow their half under their superior, the first of each such group
+// once at the first level.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -16,6 +17,12 @@ struct TreeAccount {
     int level = 0;
 };
 
+// An account with the key of its superior (empty for none).
+struct LinkedAccount {
+    QString ktnr;
+    QString superior;
+};
+
 struct StructureRow {
     QString ktnr;
     int ebene = 0;      // 1000 + level for cost centres, 2000 + level for cost objects
@@ -25,10 +32,13 @@ struct StructureRow {
     bool operator==(const StructureRow&) const = default;
 };
 
-// Both halves in the server's order, cost centres first. `allCentres` and `allObjects` are the account keys of
-// every cost centre and cost object; those the tree lists do not hold follow their half at its first level, once.
+// Both halves in the server's order, cost centres first. `allCentres` and `allObjects` are every cost centre and
+// cost object in key order with its superior; those the tree lists do not hold follow their half, once each: an
+// account whose superior is not among them (missing) starts at the first level, the first account of a cycle
+// too, and every other one is shown under its superior, depth first in key order.
 std::vector<StructureRow> structureRows(const std::vector<TreeAccount>& centres, const std::vector<TreeAccount>& objects,
-                                        const QStringList& allCentres, const QStringList& allObjects);
+                                        const std::vector<LinkedAccount>& allCentres,
+                                        const std::vector<LinkedAccount>& allObjects);
 
 // The start text of the report plug-in for a printer-menu caption ("&" removed): the reports "K" + caption +
 // "*.fr4", the dialog pages 1 and 2 not printed; every line ends with a line break.

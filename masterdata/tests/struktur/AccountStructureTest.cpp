@@ -40,15 +40,21 @@ TEST(AccountStructureRows, ParentIsTheNearestEarlierRowOneLevelUp)
         EXPECT_EQ(parentsFromLevels(c.levels), c.parents);
 }
 
-TEST(AccountStructureRows, UnreachedAccountsFollowTheirHalfOnceAtTheFirstLevel)
+TEST(AccountStructureRows, UnreachedAccountsFollowTheirHalfOnceUnderTheirSuperiors)
 {
-    const std::vector<StructureRow> rows =
-        structureRows({{"K10", 1}, {"K5000", 2}, {"K10", 1}}, {{"T100", 1}, {"T110", 2}},
-                      {"K10", "K5000", "K6000", "K7000", "K7100"}, {"T100", "T110"});
+    // 6000 under a missing 9999 with 6100 below it; 7000 and 7100 over each other with 6900 below 7000 and 7200
+    // below 7100; 8000 its own superior.
+    const std::vector<StructureRow> rows = structureRows(
+        {{"K10", 1}, {"K5000", 2}, {"K10", 1}}, {{"T100", 1}, {"T110", 2}},
+        {{"K10", ""}, {"K5000", "K10"}, {"K6000", "K9999"}, {"K6100", "K6000"}, {"K6900", "K7000"}, {"K7000", "K7100"},
+         {"K7100", "K7000"}, {"K7200", "K7100"}, {"K8000", "K8000"}},
+        {{"T100", ""}, {"T110", "T100"}, {"T300", "T310"}, {"T310", "T300"}});
     const std::vector<StructureRow> expected = {
-        {"K10", 1001, 1000, 1, 0},   {"K5000", 1002, 1001, 2, 1}, {"K6000", 1001, 1000, 3, 0},
-        {"K7000", 1001, 1000, 4, 0}, {"K7100", 1001, 1000, 5, 0}, {"T100", 2001, 2000, 6, 0},
-        {"T110", 2002, 2001, 7, 6}};
+        {"K10", 1001, 1000, 1, 0},    {"K5000", 1002, 1001, 2, 1},   {"K6000", 1001, 1000, 3, 0},
+        {"K6100", 1002, 1001, 4, 3},  {"K8000", 1001, 1000, 5, 0},   {"K7000", 1001, 1000, 6, 0},
+        {"K6900", 1002, 1001, 7, 6},  {"K7100", 1002, 1001, 8, 6},   {"K7200", 1003, 1002, 9, 8},
+        {"T100", 2001, 2000, 10, 0},  {"T110", 2002, 2001, 11, 10}, {"T300", 2001, 2000, 12, 0},
+        {"T310", 2002, 2001, 13, 12}};
     EXPECT_EQ(rows, expected);
 }
 
@@ -65,10 +71,11 @@ protected:
     void SetUp() override
     {
         CostCentreForm::SetUp();
-        // 10 over 5000; 6000 under a missing 9999; 7000 and 7100 over each other.
+        // 10 over 5000; 6000 under a missing 9999 and over 6100; 7000 and 7100 over each other.
         client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (10, 'Zehn', 0)"));
         client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, BEZEICH2, ABTEILUNG, UEBERKST) values (5000, 'Fuenf', 'Tausend', 'Abt', 10)"));
         client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (6000, 'Waise', 9999)"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (6100, 'Unter Waise', 6000)"));
         client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (7000, 'Kreis A', 7100)"));
         client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1, UEBERKST) values (7100, 'Kreis B', 7000)"));
     }
@@ -106,13 +113,17 @@ TEST_F(AccountStructureForm, TheTreeNestsTheAccountsAndShowsTheUnreachedOnce)
         count[k] += 1;
     }
     t.SetTreeMode(true);
-    for (const char* k : {"K1000", "K3000", "K3100", "K3200", "K10", "K5000", "K6000", "K7000", "K7100", "T100", "T110", "T120", "T200"})
+    for (const char* k : {"K1000", "K3000", "K3100", "K3200", "K10", "K5000", "K6000", "K6100", "K7000", "K7100", "T100",
+                          "T110", "T120", "T200"})
         EXPECT_EQ(count.value(QString::fromLatin1(k)), 1) << k;
     EXPECT_EQ(parent.value("K3100").toInt(), node.value("K3000"));
     EXPECT_EQ(parent.value("K3200").toInt(), node.value("K3000"));
     EXPECT_EQ(parent.value("K5000").toInt(), node.value("K10"));
     EXPECT_EQ(parent.value("T110").toInt(), node.value("T100"));
-    for (const char* k : {"K3000", "K10", "K6000", "K7000", "K7100", "T100"})
+    // Below an orphan and in a cycle the accounts stay under their superiors, the first of each once at the top.
+    EXPECT_EQ(parent.value("K6100").toInt(), node.value("K6000"));
+    EXPECT_EQ(parent.value("K7100").toInt(), node.value("K7000"));
+    for (const char* k : {"K3000", "K10", "K6000", "K7000", "T100"})
         EXPECT_TRUE(parent.value(QString::fromLatin1(k)).isNull()) << k;
     // Cost centres first, then the cost objects.
     EXPECT_LT(node.value("K7100"), node.value("T100"));
