@@ -41,6 +41,39 @@ TEST(SiblingReaderImport, FixedAssetPostingsAreBookedOnce)
     EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from AVAMOEX where KZVAMO = 'A'"))[0][0].toInt(), 3);
 }
 
+// The fixed-asset program's transfer marks follow the postings: a check run and an import whose postings fail take
+// them back, an import that books every posting commits them.
+TEST(SiblingReaderImport, FixedAssetMarksAreSetOnlyByAnImportThatBooks)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        const char* costType; // of every fixture row
+        int marked;
+    } const cases[] = {
+        {"check run", ImportRun::CheckRun, "4711", 0},
+        {"failed import", ImportRun::Import, "9999", 0},
+        {"import", ImportRun::Import, "4711", 3},
+    };
+    for (const Case& k : cases) {
+        ImportClient c;
+        c.dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+        SiblingDb sibling(SiblingKind::Teska, QStringLiteral("4.3"));
+        sibling.exec(QStringLiteral("update AVAMOEX set KZVAMO = null, VAMOBED = null"));
+        sibling.exec(QStringLiteral("update AVAMOEX set KONTO = ") + QString::fromLatin1(k.costType));
+        sibling.release();
+        c.definition("K", 1, "K_BUCH", "BRQ-TESKA (BRQ.GDB)", sibling.path(),
+                     {{"Kst", "Kst"}, {"Ktr", "Ktr"}, {"Konto", "Kostenart"}, {"Datum", "Belegdatum"},
+                      {"Soll", "SollBetrag"}, {"Haben", "HabenBetrag"}});
+        c.run("K", k.mode, 202401, 202403);
+        EXPECT_FALSE(c.dm.SiblingTransactionActive()) << k.name;
+        EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from AVAMOEX where KZVAMO = 'A'"))[0][0].toInt(),
+                  k.marked)
+            << k.name << "\n" << c.protocol.join(u'\n').toStdString();
+        EXPECT_EQ(booked(c).size(), k.mode == ImportRun::Import && k.marked ? 3 : 0) << k.name;
+    }
+}
+
 TEST(SiblingReaderImport, MerchandisePostingsAreBookedAndTheTransactionEndsAsTold)
 {
     ImportClient c;
