@@ -1,5 +1,6 @@
 // Posting definitions of the sibling kinds booked through the import run on the import client.
 #include "../import/ImportClient.h"
+#include "../import/KilledChild.h"
 #include "SiblingDb.h"
 
 #include "exchange/import/ImportKinds.h"
@@ -72,6 +73,59 @@ TEST(SiblingReaderImport, FixedAssetMarksAreSetOnlyByAnImportThatBooks)
             << k.name << "\n" << c.protocol.join(u'\n').toStdString();
         EXPECT_EQ(booked(c).size(), k.mode == ImportRun::Import && k.marked ? 3 : 0) << k.name;
     }
+}
+
+// The child of the kill test below: imports the fixed-asset definition of the client database it is given.
+const char* const kChildClient = "VAMO_TESKA_CHILD_CLIENT";
+
+TEST(SiblingImportKilled, Child)
+{
+    const QString path = qEnvironmentVariable(kChildClient);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of SiblingImportKilled.MidRunLeavesTheMarksUnset";
+    TsDatabase db;
+    db.Open(path, vamo::test::embeddedParams());
+    BasisDefs().Database = &db;
+    TDM_ImpExp dm(&db);
+    dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+    DM_ImpExpRegistration registration(dm);
+    vamo::exchange::test::TestServices services(dm, db);
+    vamo::exchange::test::SentReporter sent;
+    services.onProcess = [&] { sent.report(dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0); };
+    dm.OpenDefinitions(QStringLiteral("K"));
+    ImportRun run(dm.TA_ImpFiles, services);
+    run.satzart = QStringLiteral("K");
+    run.mode = ImportRun::Import;
+    run.RunImport(202401, 202412, true);
+    dm.TA_ImpFiles.Close();
+    BasisDefs().Database = nullptr;
+    vamo::exchange::test::childDone();
+}
+
+// A fixed-asset import killed in the middle of its records leaves the fixed-asset program's marks as they were.
+TEST(SiblingImportKilled, MidRunLeavesTheMarksUnset)
+{
+    ImportClient c;
+    SiblingDb sibling(SiblingKind::Teska, QStringLiteral("4.3"));
+    sibling.db().ExecuteImmediate(
+        QStringLiteral("execute block as declare i integer = 0; begin while (i < 30000) do begin insert into AVAMOEX "
+                       "(SATZART, ANLAGENR, LFDMONAT, ART, KORRNR, BUCHNR, KST, KONTO, BELEGNR, DATUM, TEXT, SOLL, "
+                       "HABEN, GEGENKONTO) values ('AF', 2, 1, 'A', 0, :i + 100, '100', 4711, 'AfA ' || :i, "
+                       "'15.05.2024', 'Mai', 1, 0, 200); i = i + 1; end end"),
+        false);
+    const auto marks = [&sibling] {
+        return sibling.rows(QStringLiteral("select count(*) from AVAMOEX where KZVAMO = 'A'"))[0][0].toInt();
+    };
+    const int before = marks();
+    sibling.release();
+    c.definition("K", 1, "K_BUCH", "BRQ-TESKA (BRQ.GDB)", sibling.path(),
+                 {{"Kst", "Kst"}, {"Ktr", "Ktr"}, {"Konto", "Kostenart"}, {"Datum", "Belegdatum"},
+                  {"Soll", "SollBetrag"}, {"Haben", "HabenBetrag"}});
+    c.client.db().Close();
+    vamo::exchange::test::killChildAfter("SiblingImportKilled.Child", {{kChildClient, c.client.path()}}, 5000);
+    EXPECT_EQ(marks(), before);
+    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
+    EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 0);
 }
 
 TEST(SiblingReaderImport, MerchandisePostingsAreBookedAndTheTransactionEndsAsTold)
