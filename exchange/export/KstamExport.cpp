@@ -52,7 +52,11 @@ private:
 class EarlierFile {
 public:
     explicit EarlierFile(const QString& target) : target_(target), path_(target + QStringLiteral(".alt")) {}
-    ~EarlierFile() { QFile::remove(path_); }
+    ~EarlierFile()
+    {
+        if (!stranded_)
+            QFile::remove(path_);
+    }
     EarlierFile(const EarlierFile&) = delete;
     EarlierFile& operator=(const EarlierFile&) = delete;
     // A second name for the target (a hard link, else a copy); the target stays where it is. False when it cannot
@@ -67,19 +71,21 @@ public:
         return ::link(QFile::encodeName(target_).constData(), QFile::encodeName(path_).constData()) == 0
                || QFile::copy(target_, path_);
     }
-    // Puts the earlier file back in place of the target, or removes the target when there was none.
+    // Puts the earlier file back in place of the target, or removes the target when there was none. When it
+    // cannot go back, it stays under its second name.
     void restore()
     {
-        if (existed_)
-            std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData());
-        else
+        if (!existed_)
             QFile::remove(target_);
+        else if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0)
+            stranded_ = true;
     }
 
 private:
     QString target_;
     QString path_;
     bool existed_ = false;
+    bool stranded_ = false;
 };
 
 struct TableRead {
