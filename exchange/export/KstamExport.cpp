@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <unistd.h>
 
 namespace vamo::exchange::kstam {
 
@@ -44,6 +45,47 @@ private:
     QString target_;
     QString path_;
     bool placed_ = false;
+};
+
+// The earlier file of a target, kept under a second name while the new files are put in place: given back when
+// they could not all be placed, dropped when they were.
+class EarlierFile {
+public:
+    explicit EarlierFile(const QString& target) : target_(target), path_(target + QStringLiteral(".alt")) {}
+    ~EarlierFile()
+    {
+        if (!stranded_)
+            QFile::remove(path_);
+    }
+    EarlierFile(const EarlierFile&) = delete;
+    EarlierFile& operator=(const EarlierFile&) = delete;
+    // A second name for the target (a hard link, else a copy); the target stays where it is. False when it cannot
+    // be kept.
+    bool keep()
+    {
+        if (QFile::exists(path_) && !QFile::remove(path_))
+            return false;
+        existed_ = QFileInfo::exists(target_);
+        if (!existed_)
+            return true;
+        return ::link(QFile::encodeName(target_).constData(), QFile::encodeName(path_).constData()) == 0
+               || QFile::copy(target_, path_);
+    }
+    // Puts the earlier file back in place of the target, or removes the target when there was none. When it
+    // cannot go back, it stays under its second name.
+    void restore()
+    {
+        if (!existed_)
+            QFile::remove(target_);
+        else if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0)
+            stranded_ = true;
+    }
+
+private:
+    QString target_;
+    QString path_;
+    bool existed_ = false;
+    bool stranded_ = false;
 };
 
 struct TableRead {
@@ -131,8 +173,14 @@ int ExportKstam(TsDatabase& db, const QString& fileName)
     }
     if (QFileInfo(master.path()).size() != qint64(written + 1) * kRecordLength)
         cannotCreate("kimpexp_945");
-    if (!master.place() || !vkn.place())
+    // Both new files are complete: the master file goes in first, and comes out again when KSTKOART.VKN fails.
+    EarlierFile earlierMaster(fileName);
+    if (!earlierMaster.keep() || !master.place())
         cannotCreate("kimpexp_945");
+    if (!vkn.place()) {
+        earlierMaster.restore();
+        cannotCreate("kimpexp_945");
+    }
     return written;
 }
 

@@ -107,20 +107,34 @@ ImportEnvironment ClientImportServices::environment()
         beginDefinition();
     // The readers' messages go into the protocol, never into a dialog in the middle of a run.
     dm_.LogMode = true;
-    return ImportEnvironment{dm_, *tr_, fiscalStartMonth ? fiscalStartMonth() : 1, operatorName(), now()};
+    return ImportEnvironment{dm_, *tr_, fiscalStartMonth ? fiscalStartMonth() : 1, operatorName(), now(),
+                             &addedColumns_};
+}
+
+void ClientImportServices::dropAddedColumns()
+{
+    // Newest first; each drop commits by itself, as its addition did.
+    std::vector<AddedColumn> columns = std::move(addedColumns_);
+    addedColumns_.clear();
+    for (auto it = columns.rbegin(); it != columns.rend(); ++it)
+        database_().ExecuteImmediate(QStringLiteral("alter table ") + it->table + QStringLiteral(" drop ")
+                                     + it->column);
 }
 
 void ClientImportServices::beginDefinition()
 {
     if (tr_ && tr_->Active())
         tr_->Rollback();
+    dropAddedColumns();
     tr_ = std::make_unique<TsTransaction>(database_());
 }
 
 void ClientImportServices::endDefinition(bool keep)
 {
-    if (!tr_)
+    if (!tr_) {
+        dropAddedColumns();
         return;
+    }
     // A sibling product's transfer marks follow the postings: committed only after them, else rolled back.
     bool committed = false;
     try {
@@ -135,10 +149,19 @@ void ClientImportServices::endDefinition(bool keep)
     } catch (...) {
         tr_.reset();
         dm_.EndSiblingRead(false);
+        try {
+            dropAddedColumns();
+        } catch (...) {
+            // The first failure is the one to report.
+        }
         throw;
     }
     tr_.reset();
     dm_.EndSiblingRead(committed);
+    if (committed)
+        addedColumns_.clear();
+    else
+        dropAddedColumns();
 }
 
 bool ClientImportServices::ImportStammdaten(ImportRun& run, const QString& file)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TsDatabase;
 class TsTransaction;
@@ -17,6 +18,12 @@ namespace vamo::exchange::import {
 
 class TDM_ImpExp;
 
+// A column a master-data import added to a table.
+struct AddedColumn {
+    QString table;
+    QString column;
+};
+
 // What an importer needs of the client besides the run.
 struct ImportEnvironment {
     TDM_ImpExp& dm;
@@ -24,6 +31,9 @@ struct ImportEnvironment {
     int fiscalStartMonth = 1;
     QString operatorName;
     QDateTime now;
+    // The columns added for the definition: a structure change is committed at once (the rows can use the column
+    // only afterwards), so a definition that is not kept drops them again. Null: they stay.
+    std::vector<AddedColumn>* addedColumns = nullptr;
 };
 
 // The fixed insert statements of the posting and ident-posting import.
@@ -60,9 +70,12 @@ public:
 
 private:
     ImportEnvironment environment();
+    // Drops the columns added for a definition that is not kept.
+    void dropAddedColumns();
     TDM_ImpExp& dm_;
     std::function<TsDatabase&()> database_;
     std::unique_ptr<TsTransaction> tr_;
+    std::vector<AddedColumn> addedColumns_;
 };
 
 } // namespace vamo::exchange::import

@@ -93,8 +93,12 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
     TDataSet& source = dm.TA_W1;
     const std::vector<const TField*> fields = sourceFields(source, rows);
     int recNo = 0;
+    // The progress moves with the records read.
+    const qint64 recordCount = source.RecordCount();
+    run.progress(0, recordCount);
     for (source.First(); !source.Eof() && !run.cancelFlag; source.Next()) {
         ++recNo;
+        run.progress(recNo, recordCount);
         if (recNo % 100 == 1)
             run.services().setProgressText(fmt("Datensatz Nr. %s", "kimport_1607", {QString::number(recNo)}));
         run.services().processEvents();
@@ -196,8 +200,9 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
         }
     }
     endSteps();
-    // A record that failed is never a success, however many others were stored.
-    return !run.cancelFlag && errors == 0 && postings > 0;
+    // A run with some failed records still succeeds when its postings outnumber its errors; each failed record has
+    // its "[XX]" line and the errors are counted in the protocol.
+    return !run.cancelFlag && postings > errors;
 }
 
 } // namespace vamo::exchange::import

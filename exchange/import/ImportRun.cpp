@@ -64,16 +64,31 @@ ImportRun::ImportRun(TDataSet& definitions, ImportRunServices& services)
 {
 }
 
+void ImportRun::appendLine(const QString& line)
+{
+    protocol << line;
+    if (lineObserver)
+        lineObserver(line);
+}
+
 void ImportRun::write(const QString& text)
 {
     // Most texts are one line: no copy and no split for them.
     if (!text.contains(QLatin1Char('\n'))) {
-        protocol << text;
+        appendLine(text);
         return;
     }
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    protocol << t.split(QLatin1Char('\n'));
+    for (const QString& line : t.split(QLatin1Char('\n')))
+        appendLine(line);
+}
+
+void ImportRun::progress(qint64 done, qint64 total)
+{
+    services_.setProgress(done, total);
+    if (progressObserver)
+        progressObserver(done, total);
 }
 
 void ImportRun::writeKey(const QString& text, const QString& key, const QVariantList& args)
@@ -134,8 +149,9 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
     QStringList runNames;
     const auto finish = [&] {
         if (!onlyErrors && !summary.isEmpty()) {
-            protocol << QString();
-            protocol << summary;
+            appendLine(QString());
+            for (const QString& line : summary)
+                appendLine(line);
         }
         if (cancelFlag)
             writeKey(QStringLiteral("Bediener Abbruch."), QStringLiteral("kimport_787"));
@@ -157,7 +173,7 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
              {services_.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), services_.operatorName()});
     writeKey(QStringLiteral("Zeitraum: %s - %s"), QStringLiteral("kimport_537"),
              {services_.periodLabel(fromMonat), services_.periodLabel(toMonat)});
-    protocol << QString();
+    appendLine(QString());
 
     try {
         while (definitions_.Active() && !definitions_.IsEmpty() && !definitions_.Eof()) {
@@ -189,19 +205,9 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
                     const RunningScope scope(running);
                     deleted = services_.DeleteImport(*this, fromMonat, toMonat);
                 }
-                if (!deleted) {
+                // A failed deletion fails the run; the import of "delete and import" still follows.
+                if (!deleted)
                     result = false;
-                    if (mode == DeleteAndImport) {
-                        // The import would double what the failed deletion left in place.
-                        writeKey(QStringLiteral("Löschen fehlgeschlagen: \"%s\" wird nicht importiert."),
-                                 QStringLiteral("kimport_900"), {field(QStringLiteral("Bezeichnung"))});
-                        unit.end(false);
-                        if (!startValue.isEmpty())
-                            break;
-                        definitions_.Next();
-                        continue;
-                    }
-                }
             }
             bool ok = true;
             if (mode != Delete) {

@@ -41,6 +41,12 @@ public:
     // A definition starts (the protocol page is shown), the progress text changes, messages are processed.
     virtual void definitionStarts() {}
     virtual void setProgressText(const QString& text) { (void)text; }
+    // The records read of the current file against its records in all (the form's progress bar).
+    virtual void setProgress(qint64 done, qint64 total)
+    {
+        (void)done;
+        (void)total;
+    }
     virtual void processEvents() {}
     // The reader messages of the import data module are cleared before each definition.
     virtual void clearReaderLog() {}
@@ -87,8 +93,11 @@ public:
     // row's column.
     QString DefinitionFlag(const QString& column) const;
 
-    // Appends protocol lines (a text with line breaks gives several).
+    // Appends protocol lines (a text with line breaks gives several); each goes to the line observer.
     void write(const QString& text);
+    // The importers report the records read of the current file against its records in all: to the services
+    // and the progress observer.
+    void progress(qint64 done, qint64 total);
     // Translated with its key and formatted.
     void writeKey(const QString& text, const QString& key, const QVariantList& args = {});
     // The mode's header text.
@@ -98,6 +107,8 @@ public:
     ImportRunServices& services() { return services_; }
 
 private:
+    // One protocol line, shown to the line observer.
+    void appendLine(const QString& line);
     void saveRunHistory(int fromMonat, int toMonat, int historyStart, const QStringList& runNames);
     QString field(const QString& name) const;
 

@@ -82,6 +82,16 @@ QStringList keyColumns(TsTransaction& tr, const QString& table)
     return keys;
 }
 
+// The table's structure version as committed (RDB$FORMAT grows with every column added or dropped). The run's
+// statements name their parameters by it: the connection keeps prepared statements by their text, and one prepared
+// for an earlier structure of the table must not be taken again.
+int structureVersion(TsDatabase& db, const QString& table)
+{
+    const QVariantList row = db.SelectRow(
+        QStringLiteral("select rdb$format from rdb$relations where rdb$relation_name = :T"), {{QStringLiteral("T"), table}});
+    return row.isEmpty() ? 0 : row.front().toInt();
+}
+
 bool validIdentifier(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
@@ -155,14 +165,27 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
                       {row.ziel, type.isEmpty() ? QStringLiteral("Feld-Typ nicht angegeben.") : type}));
         if (run.checkFlag)
             continue;
-        if (type.isEmpty() || !targetDomains().contains(type) || !validIdentifier(row.ziel)) {
+        if (type.isEmpty()) {
             ++errors;
             continue;
         }
+        if (!validIdentifier(row.ziel)) {
+            ++errors;
+            run.write(fmt("- Feldname \"%s\" ist nicht zulässig.", "kimport_624", {row.ziel}));
+            continue;
+        }
+        if (!targetDomains().contains(type)) {
+            ++errors;
+            run.write(fmt("- Feld-Typ \"%s\" ist keine Domäne der Datenbank.", "kimport_625", {type}));
+            continue;
+        }
         try {
-            // A structure change is committed at once: the rows of the run can only use the column afterwards.
+            // A structure change is committed at once: the rows of the run can only use the column afterwards. A
+            // definition that is not kept (cancelled, failed) drops the column again.
             tr.database().ExecuteImmediate(QStringLiteral("alter table ") + target + QStringLiteral(" add ") + row.ziel
                                            + QLatin1Char(' ') + type);
+            if (env.addedColumns)
+                env.addedColumns->push_back({target, row.ziel});
             altered = true;
         } catch (const EVamo& e) {
             run.write(e.text());
@@ -171,14 +194,16 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
     }
     if (altered)
         columns = tableColumns(tr, target);
-    // Insert, update and key condition; the parameters are positional (P1.., K1..).
+    // Insert, update and key condition; the parameters are numbered (P1.., K1..) under the table's structure
+    // version.
+    const QString valueParam = QStringLiteral("V%1P").arg(structureVersion(tr.database(), target)) + QStringLiteral("%1");
     QStringList insertColumns, insertValues, setList;
     std::vector<const MappingRow*> valueRows;
     for (const MappingRow& row : rows) {
         if (!columns.contains(row.ziel))
             continue;
         valueRows.push_back(&row);
-        const QString param = QStringLiteral(":P%1").arg(valueRows.size());
+        const QString param = QLatin1Char(':') + valueParam.arg(valueRows.size());
         insertColumns << row.ziel;
         insertValues << param;
         setList << row.ziel + QStringLiteral(" = ") + param;
@@ -224,8 +249,12 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
 
     TDataSet& source = dm.TA_W1;
     int recNo = 0;
+    // The progress moves with the records read.
+    const qint64 recordCount = source.RecordCount();
+    run.progress(0, recordCount);
     for (source.First(); !source.Eof() && !run.cancelFlag && errors == 0; source.Next()) {
         ++recNo;
+        run.progress(recNo, recordCount);
         ++total;
         if (recNo % 100 == 1)
             run.services().setProgressText(fmt("Datensatz Nr. %s", "kimport_528", {QString::number(recNo)}));
@@ -269,7 +298,7 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
         bool refused = false;
         for (size_t i = 0; i < valueRows.size() && !refused; ++i) {
             const MappingRow& row = *valueRows[i];
-            const QString param = QStringLiteral("P%1").arg(i + 1);
+            const QString param = valueParam.arg(i + 1);
             const QString value = sourceValue(source, row.quelle);
             // Blank or null values are stored as NULL, never as the previous record's.
             params.insert(param, QVariant());

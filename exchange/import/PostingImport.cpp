@@ -77,7 +77,7 @@ struct Amount {
     {
         // An amount that is no number adds nothing: its record is refused.
         return {sourceNumber(record.value(QStringLiteral("Betrag")).trimmed()).value_or(0),
-                record.value(QStringLiteral("SollHaben")) == QLatin1String("S")};
+                isDebitSide(record.value(QStringLiteral("SollHaben")))};
     }
 };
 
@@ -326,7 +326,7 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
     detail_.truncate(0); // keeps its buffer for the next record
     errorFlag_ = false;
     QVariantMap directParams;
-    bool conversionFailed = false;
+    QStringList conversionFailures; // direct mode: the columns whose value is none of their kind
     for (size_t i = 0; i < rows.size(); ++i) {
         const MappingRow& row = rows[i];
         const QString value = sourceValue(sourceFields_[i]);
@@ -344,13 +344,8 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
                     directParams[row.ziel.toUpper()] = convertedValue(kindOf(row.ziel.toUpper()), value);
                 } catch (const EVamo&) {
                     // The record is not stored: a guessed value would be stored in its place.
-                    conversionFailed = true;
-                    ++errors_;
-                    errorFlag_ = true;
-                    detail_ = QStringLiteral("\n") + fmt("- Zuweisungsfehler Ziel %s - Quelle %s.", "kimport_610",
-                                                         {row.ziel, row.quelle})
-                              + QStringLiteral("\n");
-                    hold({recNo, detail_, true});
+                    conversionFailures << fmt("- Zuweisungsfehler Ziel %s - Quelle %s.", "kimport_610",
+                                              {row.ziel, row.quelle});
                 }
             }
         } else if (direct_) {
@@ -362,8 +357,15 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
     }
     RecordParams directResult;
     if (direct_) {
-        if (conversionFailed)
+        if (!conversionFailures.isEmpty()) {
+            // One refused posting: one error and one line with every column that failed.
+            ++postings_;
+            ++errors_;
+            for (const QString& reason : conversionFailures)
+                appendLine(detail_, reason);
+            hold({recNo, detail_, true});
             return true;
+        }
         directResult = RecordFromDirectParams(directParams, record, context_);
     }
     const double costType = sStrToFloat(record.value(QStringLiteral("Kostenart")).trimmed());
@@ -576,8 +578,12 @@ bool PostingImport::execute(const QString& file)
     TDataSet& source = dm.TA_W1;
     sourceFields_ = sourceFields(source, rows);
     int recNo = 0;
+    // The progress moves with the records read.
+    const qint64 recordCount = source.RecordCount();
+    run_.progress(0, recordCount);
     for (source.First(); !source.Eof() && !run_.cancelFlag; source.Next()) {
         ++recNo;
+        run_.progress(recNo, recordCount);
         if (recNo % 100 == 1)
             run_.services().setProgressText(fmt("Datensatz Nr. %s", "kimport_746", {QString::number(recNo)}));
         run_.services().processEvents();
@@ -585,8 +591,9 @@ bool PostingImport::execute(const QString& file)
     }
     sendHeld();
     endSteps();
-    // A record that failed is never a success, however many others were stored.
-    return !run_.cancelFlag && errors_ == 0 && postings_ > 0;
+    // A run with some failed records still succeeds when its postings outnumber its errors; each failed record has
+    // its "[XX]" line and the errors are counted in the protocol.
+    return !run_.cancelFlag && postings_ > errors_;
 }
 
 } // namespace

@@ -90,11 +90,28 @@ int postingMonat(const QDate& date, bool periodThirteen, int fiscalStartMonth)
     return periodThirteen ? closingPeriodMonat(date, fiscalStartMonth) : date.year() * 100 + date.month();
 }
 
+QString journalSide(const QString& side)
+{
+    const QString t = side.trimmed();
+    if (t == QLatin1String("+"))
+        return QStringLiteral("S");
+    if (t == QLatin1String("-"))
+        return QStringLiteral("H");
+    return side;
+}
+
+bool isDebitSide(const QString& side)
+{
+    return side == QLatin1String("S") || side == QLatin1String("+");
+}
+
 void DeriveDebitCredit(ImportRecord& record)
 {
     const QString side = record.value(QStringLiteral("SollHaben")).trimmed();
-    if (!side.isEmpty())
+    if (!side.isEmpty()) {
+        record[QStringLiteral("SollHaben")] = journalSide(record.value(QStringLiteral("SollHaben")));
         return;
+    }
     const QString type = record.value(QStringLiteral("Belegtyp")).trimmed();
     const QString kind = record.value(QStringLiteral("Belegart")).trimmed();
     if (!type.isEmpty() && !kind.isEmpty()) {
@@ -239,6 +256,8 @@ RecordParams RecordFromDirectParams(QVariantMap params, ImportRecord& record, co
     record[QStringLiteral("Belegtyp")] = paramText(params, "BELEGTYP");
     record[QStringLiteral("Belegart")] = paramText(params, "BELEGART");
     DeriveDebitCredit(record);
+    if (params.contains(QStringLiteral("KZSH")))
+        params[QStringLiteral("KZSH")] = journalSide(paramText(params, "KZSH"));
     record[QStringLiteral("GegenKonto")] = numberText(paramNumber(params, "GEGENKTO"));
     record[QStringLiteral("KontierSL")] = QStringLiteral("0");
     params[QStringLiteral("IMPORTNR")] = context.importnr;

@@ -28,9 +28,14 @@ int closingPeriodMonat(const QDate& date, int fiscalStartMonth);
 // The `monat` of a posting: year * 100 + month, or the closing period when `periodThirteen`.
 int postingMonat(const QDate& date, bool periodThirteen, int fiscalStartMonth);
 
+// A side as the journal stores it: "+" is the debit side "S", "-" the credit side "H"; any other text stays.
+QString journalSide(const QString& side);
+// Whether a side is the debit side: "S" or "+".
+bool isDebitSide(const QString& side);
+
 // Completes "SollHaben" and "Betrag": an empty side is derived from "Belegtyp" and "Belegart" when both are given
 // (type "E": credit for "GU", else debit; any other type: debit for "GU", else credit), otherwise from a credit or
-// debit amount above 0.001, which then becomes "Betrag". A given side is kept.
+// debit amount above 0.001, which then becomes "Betrag". A given side is kept ("+" and "-" as "S" and "H").
 void DeriveDebitCredit(ImportRecord& record);
 
 // "Buchungstext" as K_BUCH stores it: unmasked, each CR LF one blank, at most 30 characters.

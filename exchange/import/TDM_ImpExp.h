@@ -76,7 +76,8 @@ public:
     void ExportKstam(const QString& fileName);
 
     // The second connection, to the database of a sibling product (dialect 1, WIN1252, the client connection's
-    // login), and its transaction: the merchandise reader leaves it open for the posting import's end step.
+    // login), and its transaction: the fixed-asset and merchandise readers leave it open for the posting import's
+    // end step.
     TsDatabase FIB_Import;
     std::unique_ptr<TsTransaction> TR_FIBImport;
     bool SiblingTransactionActive() const { return TR_FIBImport && TR_FIBImport->Active(); }

@@ -46,6 +46,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <algorithm>
+#include <limits>
 
 // Outside any namespace, as the resource initialiser requires.
 static void initImportDesigns() { Q_INIT_RESOURCE(import_designs); }
@@ -95,6 +96,7 @@ public:
             form_.RE_Prot1->setFocus();
     }
     void setProgressText(const QString& text) override { form_.setProgressText(text); }
+    void setProgress(qint64 done, qint64 total) override { form_.setProgress(done, total); }
     void processEvents() override
     {
         // A record's steps ask many times, and a round of the event loop costs more than a step: pending input is
@@ -508,6 +510,14 @@ void TKDatenImport::setProgressText(const QString& text)
 {
     forms::setComponentProperty(Pan_FortschrittText, QStringLiteral("Caption"), forms::StreamValue(text));
     Pan_FortschrittText->update();
+}
+
+void TKDatenImport::setProgress(qint64 done, qint64 total)
+{
+    const int maximum = int(std::clamp<qint64>(total, 0, std::numeric_limits<int>::max()));
+    if (PBarImport->maximum() != maximum)
+        PBarImport->setRange(0, maximum);
+    PBarImport->setValue(int(std::clamp<qint64>(done, 0, maximum)));
 }
 
 void TKDatenImport::closeEvent(QCloseEvent* e)

@@ -107,6 +107,8 @@ private:
     template <class F> void guarded(F&& work);
     void loadHistory();
     void setProgressText(const QString& text);
+    // The progress bar: the records read of the current file against its records in all.
+    void setProgress(qint64 done, qint64 total);
     int comboPeriod(TsEdit* combo) const;
 
     std::unique_ptr<Services> services_;

@@ -361,6 +361,8 @@ void TKImportDefinition::readSource(const QString& kind, const QString& file, co
     mappingEvents_ = false;
     dm.LogMode = false;
     dm.ReadSource(kind, file, table, dm.TA_W1, 0, 0);
+    // Only the columns are wanted here: what a sibling product's read left open is taken back.
+    dm.EndSiblingRead(false);
     std::vector<MappingRow> rows = mappingRows(dm.TA_Zuord);
     restoreMapping(rows, saved);
     setMappingRows(dm.TA_Zuord, rows);

@@ -150,18 +150,18 @@ void readTeska(const QString& databaseName, TDataSet& target, TMemTable& mapping
         st.Close();
         tr.Commit();
     }
+    // The marks wait in the open transaction: the posting import commits them after its own postings, a check
+    // run, a failure or a cancel rolls them back.
     ctx.transaction = std::make_unique<TsTransaction>(ctx.connection);
     try {
         TsStatement mark(ctx.connection, teskaMarkStatement());
         bind(mark, {ctx.operatorName, ctx.now, from, to});
         mark.Execute(*ctx.transaction);
         mark.Close();
-        ctx.transaction->Commit();
     } catch (...) {
         endTransaction(ctx);
         throw;
     }
-    ctx.transaction.reset();
 }
 
 void readQuila(const QString& databaseName, TDataSet& target, TMemTable& mapping, int from, int to,

@@ -4,8 +4,9 @@
 // product's one statement (every value bound) and copies its rows, one field per mapping line.
 //
 // Financial accounting: the connection is closed afterwards in every case. Fixed-asset accounting: the rows read
-// are marked as taken over in a committed transaction; the connection stays open. Merchandise management: the
-// procedure runs in the second connection's transaction, which stays open for the posting import's end step.
+// are marked as taken over in the second connection's transaction, and merchandise management's procedure runs in
+// it: that transaction stays open for the posting import's end step, which commits it after the client's postings
+// or rolls it back.
 #include "exchange/sibling/SiblingRules.h"
 
 #include <QDateTime>

@@ -223,6 +223,25 @@ TEST_F(InterfaceExportDb, AFailedExportKeepsTheEarlierFiles)
     EXPECT_EQ(readAll(vkn), QByteArray("K1=1\r\n"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 2) << QDir(dir).entryList(QDir::Files).join(u' ').toStdString();
     ASSERT_TRUE(QDir(dir).rmdir(QStringLiteral("KSTKOART.VKN.neu")));
+
+    // Both new files are complete, but KSTKOART.VKN cannot be put in place (a folder stands there): the earlier
+    // master file stays.
+    const QString other = folder("ort");
+    const QString otherTarget = QDir(other).filePath(QStringLiteral("KSTAM020.DAT"));
+    {
+        QFile f(otherTarget);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alte Stammdatei");
+    }
+    ASSERT_TRUE(QDir(other).mkpath(QStringLiteral("KSTKOART.VKN/belegt")));
+    EXPECT_THROW(dm.ExportTable(QStringLiteral("KST"), otherTarget, false), EVamo);
+    EXPECT_EQ(readAll(otherTarget), QByteArray("alte Stammdatei"));
+    EXPECT_EQ(QDir(other).entryList(QDir::Files), QStringList{QStringLiteral("KSTAM020.DAT")});
+    // Without an earlier master file there is none afterwards either.
+    ASSERT_TRUE(QFile::remove(otherTarget));
+    EXPECT_THROW(dm.ExportTable(QStringLiteral("KST"), otherTarget, false), EVamo);
+    EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+
     EXPECT_TRUE(dm.ExportTable(QStringLiteral("KST"), target, false));
     EXPECT_EQ(readAll(target).size(), 6 * 256);
 

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(PostingImport, StoresChecksSplitsAndSumsUp)
 {
-    EXPECT_FALSE(c.run("K", ImportRun::Import));
+    EXPECT_TRUE(c.run("K", ImportRun::Import));
     EXPECT_EQ(bookings(c), (QStringList{QStringLiteral("K100 4711 202403 S 100.00 1"),
                                         QStringLiteral("K100 4711 202403 S 33.33 1"),
                                         QStringLiteral("K300 4711 202403 S 33.33 1"),
@@ -83,16 +83,16 @@ TEST_F(PostingImport, StoresChecksSplitsAndSumsUp)
                                             QStringLiteral("Anzahl Buchungen: 5"), QStringLiteral("Anzahl Fehler: 2"),
                                             QStringLiteral("Anzahl falscher Zeitraum: 1"), QString()}));
     EXPECT_TRUE(c.summary.contains(QStringLiteral(" Buchungen: 5")));
-    // Two records failed: the stored ones stay, but the run did not succeed.
-    EXPECT_TRUE(p.contains(QStringLiteral("Beendet mit Fehlern.")));
-    EXPECT_FALSE(p.contains(QStringLiteral("Erfolgreich Beendet.")));
+    // Two records failed: they have their lines and their count, and the run succeeds with its five postings.
+    EXPECT_TRUE(p.contains(QStringLiteral("Erfolgreich Beendet.")));
+    EXPECT_FALSE(p.contains(QStringLiteral("Beendet mit Fehlern.")));
     // The record that failed one share left none of its shares: K100 has the first record and one share only.
     EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from K_AUTOBUCH where KTNR = 'K100'")).toInt(), 2);
 }
 
-// The closing line: a single failed record among good ones ends the run with errors; a posting out of the period is
-// no error.
-TEST_F(PostingImport, ClosingLineSaysSuccessOnlyWithoutAFailedRecord)
+// The closing line: the run succeeds when its postings outnumber its errors; a posting out of the period is no
+// error.
+TEST_F(PostingImport, ClosingLineSaysSuccessWhenThePostingsOutnumberTheErrors)
 {
     const QByteArray head = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
     const QByteArray good = "100;;4711;15.03.2024;Gut;S;100;\r\n";
@@ -103,17 +103,28 @@ TEST_F(PostingImport, ClosingLineSaysSuccessOnlyWithoutAFailedRecord)
         const char* closing;
     } const cases[] = {
         {"all good", good + good, true, "Erfolgreich Beendet."},
-        {"missing account", good + "999;;4711;15.03.2024;Fehlt;S;100;\r\n" + good, false, "Beendet mit Fehlern."},
-        {"missing key", good + ";;4711;15.03.2024;Schluessel;S;100;12\r\n", false, "Beendet mit Fehlern."},
+        {"one of three missing an account", good + "999;;4711;15.03.2024;Fehlt;S;100;\r\n" + good, true,
+         "Erfolgreich Beendet."},
+        {"the only record missing an account", "999;;4711;15.03.2024;Fehlt;S;100;\r\n", false,
+         "Beendet mit Fehlern."},
+        {"one of two missing account and cost type", good + "999;;9999;15.03.2024;Fehlt;S;100;\r\n", false,
+         "Beendet mit Fehlern."},
+        {"the only record missing a key", ";;4711;15.03.2024;Schluessel;S;100;12\r\n", false,
+         "Beendet mit Fehlern."},
         {"out of period", good + "100;;4711;15.03.2023;Alt;S;100;\r\n", true, "Erfolgreich Beendet."},
     };
     for (const Case& k : cases) {
         c.file(QStringLiteral("buchungen.csv"), head + k.records);
         for (const int mode : {int(ImportRun::CheckRun), int(ImportRun::DeleteAndImport)}) {
+            c.client.exec(QStringLiteral("update K_IMPORT set BUCHBED = null"));
             EXPECT_EQ(c.run("K", mode), k.result) << k.name << " " << mode;
             ASSERT_GE(c.protocol.size(), 2) << k.name;
             EXPECT_EQ(c.protocol[c.protocol.size() - 2], QString::fromLatin1(k.closing))
                 << k.name << " " << mode << "\n" << c.protocol.join(u'\n').toStdString();
+            // The "letzte Buchung" stamp: an import that succeeded.
+            EXPECT_EQ(c.client.value(QStringLiteral("select BUCHBED from K_IMPORT where IMPORTNR = 1")).toString().trimmed(),
+                      k.result && mode != ImportRun::CheckRun ? QStringLiteral("TST") : QString())
+                << k.name << " " << mode;
         }
     }
 }
@@ -171,6 +182,102 @@ TEST_F(PostingImport, DirectModeTakesOnlyPostingColumnsAndRefusesUnconvertibleVa
     EXPECT_EQ(bookings(c).size(), 1);
 }
 
+// Direct mode: a record with two values that are none of their column's kind is one refused posting, with one
+// "[XX]" line naming both.
+TEST_F(PostingImport, DirectModeRefusesARecordOnceForAllItsBadValues)
+{
+    c.client.exec(QStringLiteral("update K_IMPORT set AUSWAHL = '0' where IMPORTNR = 1"));
+    c.file(QStringLiteral("direkt.csv"), "KONTO;ART;DATUM;BETRAG\r\nK100;4711;15.03.2024;12,5\r\n"
+                                          "K100;Material;15.03.2024;zwei\r\n");
+    c.definition("K", 2, "K_BUCH direkt", "CSV", c.client.folder() + QStringLiteral("/direkt.csv"),
+                 {{"KONTO", "KTNR"}, {"ART", "KOARTNR"}, {"DATUM", "BUDATUM"}, {"BETRAG", "BETRAG"}});
+    c.run("K", ImportRun::Import);
+    EXPECT_EQ(bookings(c).size(), 1);
+    const QStringList& p = c.protocol;
+    const qsizetype refused = p.indexOf(QStringLiteral("[XX] KTNR = \"K100\", KOARTNR = \"Material\", BUDATUM = "
+                                                       "\"15.03.2024\", BETRAG = \"zwei\""));
+    ASSERT_GE(refused, 0) << p.join(u'\n').toStdString();
+    EXPECT_EQ(p.mid(refused + 1, 2), (QStringList{QStringLiteral("- Zuweisungsfehler Ziel KOARTNR - Quelle ART."),
+                                                  QStringLiteral("- Zuweisungsfehler Ziel BETRAG - Quelle BETRAG.")}));
+    EXPECT_EQ(p.filter(QStringLiteral("[XX]")).size(), 1) << p.join(u'\n').toStdString();
+    EXPECT_TRUE(p.contains(QStringLiteral("Anzahl Buchungen: 2")));
+    EXPECT_TRUE(p.contains(QStringLiteral("Anzahl Fehler: 1")));
+}
+
+// The run's observers: every protocol line as it is written, and the records read of each importer's file.
+TEST(ImportObservers, SeeEveryLineAndTheRecordsReadOfEachKind)
+{
+    ImportClient c;
+    c.file(QStringLiteral("buchungen.csv"), kPostings);
+    c.definition("K", 1, "K_BUCH", "CSV", c.client.folder() + QStringLiteral("/buchungen.csv"), kPostingMapping);
+    c.file(QStringLiteral("ident.csv"), "ID;SKST;EKTR;LART;DATUM;MENGE\r\n1001;100;A1;1;15.03.2024;2\r\n"
+                                        "1001;100;A1;1;15.03.2024;3\r\n");
+    c.definition("I", 1, "K_IDENTBUCH", "CSV", c.client.folder() + QStringLiteral("/ident.csv"),
+                 {{"ID", "Identnummer"}, {"SKST", "SendeKst"}, {"EKTR", "EmpfangsKtr"}, {"LART", "Leistungsart"},
+                  {"DATUM", "Buchungsdatum"}, {"MENGE", "Menge"}});
+    c.file(QStringLiteral("kst.csv"), "NR;NAME\r\n501;Eins\r\n502;Zwei\r\n503;Drei\r\n504;Vier\r\n");
+    c.definition("S", 1, "KST", "CSV", c.client.folder() + QStringLiteral("/kst.csv"), {{"NR", "KSTNR"}, {"NAME", "BEZEICH1"}});
+    struct Case {
+        const char* satzart;
+        QStringList progress;
+    } const cases[] = {
+        {"K", {"0/5", "1/5", "2/5", "3/5", "4/5", "5/5"}},
+        {"I", {"0/2", "1/2", "2/2"}},
+        {"S", {"0/4", "1/4", "2/4", "3/4", "4/4"}},
+    };
+    for (const Case& k : cases) {
+        QStringList lines, progress;
+        c.prepare = [&](ImportRun& run) {
+            run.lineObserver = [&lines](const QString& line) { lines << line; };
+            run.progressObserver = [&progress](qint64 done, qint64 total) {
+                progress << QStringLiteral("%1/%2").arg(done).arg(total);
+            };
+        };
+        c.run(k.satzart, ImportRun::Import);
+        EXPECT_EQ(lines, c.protocol) << k.satzart;
+        EXPECT_EQ(progress, k.progress) << k.satzart;
+    }
+}
+
+// The shares of an account-assignment key: an amount of nothing (to the cent) splits into no share at all.
+TEST(AccountAssignmentKey, AnAmountOfNothingSplitsIntoNoShare)
+{
+    ImportClient c;
+    const struct {
+        double amount;
+        int shares;
+    } cases[] = {{0, 0}, {0.004, 0}, {-0.004, 0}, {0.01, 3}, {100, 3}};
+    for (const auto& k : cases)
+        EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from BRQ_VAMO_VERTEIL_KONTIERUNG (7, ?)"), {k.amount})
+                      .toInt(),
+                  k.shares)
+            << k.amount;
+}
+
+// "+" is the debit and "-" the credit side, in the sums and in the journal, mapped and direct alike.
+TEST_F(PostingImport, PlusAndMinusSidesAreDebitAndCredit)
+{
+    c.client.exec(QStringLiteral("update K_IMPORT set AUSWAHL = '0' where IMPORTNR = 1"));
+    c.file(QStringLiteral("seiten.csv"), "KST;KONTO;KOART;DATUM;SH;BETRAG\r\n100;K100;4711;15.03.2024;+;100\r\n"
+                                         "100;K100;4711;15.03.2024;-;40\r\n");
+    const QString file = c.client.folder() + QStringLiteral("/seiten.csv");
+    c.definition("K", 2, "K_BUCH", "CSV", file,
+                 {{"KST", "Kst"}, {"KOART", "Kostenart"}, {"DATUM", "Belegdatum"}, {"SH", "SollHaben"}, {"BETRAG", "Betrag"}});
+    c.definition("K", 3, "K_BUCH direkt", "CSV", file,
+                 {{"KONTO", "KTNR"}, {"KOART", "KOARTNR"}, {"DATUM", "BUDATUM"}, {"SH", "KZSH"}, {"BETRAG", "BETRAG"}});
+    for (const int nr : {2, 3}) {
+        c.client.exec(QStringLiteral("delete from K_BUCH"));
+        c.client.exec(QStringLiteral("update K_IMPORT set AUSWAHL = iif(IMPORTNR = ?, '1', '0')"), {nr});
+        EXPECT_TRUE(c.run("K", ImportRun::Import)) << nr << "\n" << c.protocol.join(u'\n').toStdString();
+        EXPECT_EQ(bookings(c), (QStringList{QStringLiteral("K100 4711 202403 S 100.00 %1").arg(nr),
+                                            QStringLiteral("K100 4711 202403 H 40.00 %1").arg(nr)}))
+            << nr;
+        EXPECT_TRUE(c.protocol.contains(gesamt("60,00", "100,00", "40,00"))) << nr << "\n"
+                                                                              << c.protocol.join(u'\n').toStdString();
+        EXPECT_FALSE(c.protocol.contains(QStringLiteral("Summen nicht verbuchter Buchungen:"))) << nr;
+    }
+}
+
 // A number field whose text is no number ("12a,50") refuses its record in every importer, with the record's "[XX]"
 // line and the reason below it; the good record before it is stored, the refused one is not stored with the digits
 // its text begins with.
@@ -218,7 +325,9 @@ TEST(ImportNumbers, AValueThatIsNoNumberRefusesItsRecordInEveryImporter)
     for (const Case& k : cases) {
         ImportClient c;
         c.definition(k.satzart, 1, k.table, "CSV", c.file(QStringLiteral("zahlen.csv"), k.csv), k.mapping);
-        EXPECT_FALSE(c.run(k.satzart, ImportRun::Import)) << k.name;
+        // Postings succeed when they outnumber their errors (two records, one refused); master data fail with
+        // their first error.
+        EXPECT_EQ(c.run(k.satzart, ImportRun::Import), QLatin1String(k.satzart) != QLatin1String("S")) << k.name;
         const QString all = c.protocol.join(u'\n');
         const qsizetype refused = c.protocol.indexOf(QString::fromUtf8(k.reason));
         ASSERT_GT(refused, 0) << k.name << "\n" << all.toStdString();
@@ -268,19 +377,19 @@ TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
         GTEST_SKIP() << vamo::test::noServerReason();
     ImportClient c;
     c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("buchungen.csv"), kPostings), kPostingMapping);
-    // Two of the records fail: the run ends with errors, the good ones stored.
-    ASSERT_FALSE(c.run("K", ImportRun::Import));
+    // Two of the five records fail: the good ones are stored, and the run succeeds.
+    ASSERT_TRUE(c.run("K", ImportRun::Import));
     const QStringList embedded = c.postings();
     ASSERT_EQ(bookings(c).size(), 4);
     c.run("K", ImportRun::Delete);
     ASSERT_TRUE(bookings(c).isEmpty());
 
     QStringList protocol;
-    EXPECT_FALSE(importOverTcp(c, *server, protocol));
+    EXPECT_TRUE(importOverTcp(c, *server, protocol));
     EXPECT_EQ(c.postings(), embedded);
     EXPECT_TRUE(protocol.contains(gesamt("200,00", "200,00", "0,00"))) << protocol.join(u'\n').toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Fehler: 2")));
-    EXPECT_TRUE(protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Erfolgreich Beendet.")));
 }
 
 TEST(ImportDeletion, KeepBlockedLeavesBlockedAccountsAndCostTypesOnly)
@@ -330,8 +439,9 @@ TEST(IdentImport, AutomaticTakesSenderOrReceiverFromTheIdentNumber)
                                 QStringLiteral("K100 TA1 1 202413 4.00")}))
         << c.protocol.join(u'\n').toStdString();
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Sender-Kostenstelle ist gesperrt (Datensatz Nr. 3).")));
-    // The refused record makes the run one with errors.
-    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
+    // The refused record has its count; with three of four stored the run succeeds.
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1"))) << c.protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Erfolgreich Beendet.")));
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("Sender Kst/Ktr und Leistungsart aus Identnummer übernehmen")));
 
     // Automatic "2": the receiver and activity come from the ident number; a missing sender is refused.
@@ -380,6 +490,48 @@ TEST(MasterDataImport, InsertsUpdatesAddsColumnsAndEndsAtTheFirstError)
     EXPECT_FALSE(c.run("S", ImportRun::Import));
     EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from KST where KSTNR in (700, 900)")).toInt(), 1);
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1"))) << c.protocol.join(u'\n').toStdString();
+}
+
+// A column the run added goes again with a run that is not kept; a type that is no domain of the database is named
+// as the reason of its error.
+TEST(MasterDataImport, AddedColumnsGoWithACancelAndABadTypeIsNamed)
+{
+    ImportClient c;
+    c.file(QStringLiteral("kst.csv"), "NR;NAME;NEU\r\n500;Fuenf;a\r\n600;Sechs;b\r\n700;Sieben;c\r\n");
+    c.definition("S", 1, "KST", "CSV", c.client.folder() + QStringLiteral("/kst.csv"), {});
+    const auto mapping = [&c](const char* type) {
+        c.definitionMapping("S", 1, {{QStringLiteral("NR"), 0, QStringLiteral("KSTNR"), {}},
+                                     {QStringLiteral("NAME"), 0, QStringLiteral("BEZEICH1"), {}},
+                                     {QStringLiteral("NEU"), 0, QStringLiteral("IMPNEU"), QString::fromLatin1(type)}});
+    };
+    const auto hasColumn = [&c] {
+        return c.client.value(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'KST' "
+                                             "and RDB$FIELD_NAME = 'IMPNEU'"))
+                   .toInt()
+               > 0;
+    };
+    mapping("BRQ_CHAR10");
+    c.services.onProcess = [&c] {
+        if (c.current && c.dm.TA_W1.Active() && c.dm.TA_W1.RecNo() >= 2)
+            c.current->cancelFlag = true;
+    };
+    EXPECT_FALSE(c.run("S", ImportRun::Import));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Import abgebrochen, nichts gespeichert.")))
+        << c.protocol.join(u'\n').toStdString();
+    EXPECT_FALSE(hasColumn());
+    EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from KST where KSTNR >= 500")).toInt(), 0);
+    c.services.onProcess = nullptr;
+    EXPECT_TRUE(c.run("S", ImportRun::Import)) << c.protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(hasColumn());
+    EXPECT_EQ(c.client.value(QStringLiteral("select IMPNEU from KST where KSTNR = 700")).toString().trimmed(),
+              QStringLiteral("c"));
+
+    c.definitionMapping("S", 1, {{QStringLiteral("NR"), 0, QStringLiteral("KSTNR"), {}},
+                                 {QStringLiteral("NEU"), 0, QStringLiteral("IMPANDERS"), QStringLiteral("VARCHAR(10)")}});
+    EXPECT_FALSE(c.run("S", ImportRun::Import));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Feld-Typ \"VARCHAR(10)\" ist keine Domäne der Datenbank.")))
+        << c.protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1")));
 }
 
 // K_AUTOBUCH is keyed by cost type, account, month and cost kind, whatever its indexes say: a second run with
@@ -460,7 +612,8 @@ TEST(PostingImportOrder, RefusedInsertsKeepTheirPlaceAndTheEnginesMessage)
         ASSERT_EQ(stored, 256);
         EXPECT_TRUE(protocol.contains(gesamt("25.600,00", "25.600,00", "0,00"))) << connection;
     };
-    ASSERT_FALSE(c.run("K", ImportRun::Import));
+    // Four failed records among 260: the run succeeds.
+    ASSERT_TRUE(c.run("K", ImportRun::Import));
     checkProtocol(c.protocol, "embedded");
     const QStringList embedded = c.postings();
     EXPECT_EQ(bookings(c).size(), stored + 4); // the split records have three shares each
@@ -471,7 +624,7 @@ TEST(PostingImportOrder, RefusedInsertsKeepTheirPlaceAndTheEnginesMessage)
     c.run("K", ImportRun::Delete);
     ASSERT_TRUE(bookings(c).isEmpty());
     QStringList protocol;
-    EXPECT_FALSE(importOverTcp(c, *server, protocol));
+    EXPECT_TRUE(importOverTcp(c, *server, protocol));
     checkProtocol(protocol, "tcp");
     EXPECT_EQ(c.postings(), embedded);
 }

@@ -142,6 +142,8 @@ public:
         r.mode = mode;
         r.checkFlag = mode == ImportRun::CheckRun;
         r.keepBlocked = keepBlocked;
+        if (prepare)
+            prepare(r);
         current = &r;
         const bool ok = r.RunImport(from, to, true);
         protocol = r.protocol;
@@ -172,6 +174,8 @@ public:
     DM_ImpExpRegistration registration{dm};
     TestServices services{dm, client.db()};
     bool keepBlocked = false;
+    // Called with each run before it starts (observers, flags).
+    std::function<void(ImportRun&)> prepare;
     ImportRun* current = nullptr;
     QStringList protocol;
     QStringList summary;

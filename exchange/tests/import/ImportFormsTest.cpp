@@ -29,6 +29,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -192,6 +193,54 @@ TEST_F(ImportForms, RunFormListsTheKindsDefinitionsAndRunsThemIntoProtocolAndHis
     EXPECT_FALSE(form->BT_Start->isEnabled());
     EXPECT_FALSE(form->BT_Pruef->isEnabled());
     EXPECT_TRUE(form->LA_Importnr->text().isEmpty());
+}
+
+// The progress bar of the protocol page moves with the records read, on the posting and the master-data page.
+TEST_F(ImportForms, ProgressBarMovesWithTheRecordsRead)
+{
+    client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Hundert')"));
+    client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1) values (4711, 'Material')"));
+    const QString postings = client.folder() + QStringLiteral("/buchungen.csv");
+    const QString centres = client.folder() + QStringLiteral("/kst.csv");
+    for (const auto& [path, content] :
+         {std::pair{postings, QByteArray("KST;KOART;DATUM;SH;BETRAG\r\n100;4711;15.01.2024;S;1\r\n"
+                                          "100;4711;15.01.2024;S;2\r\n100;4711;15.01.2024;S;3\r\n")},
+          std::pair{centres, QByteArray("NR;NAME\r\n501;Eins\r\n502;Zwei\r\n503;Drei\r\n504;Vier\r\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    definition("K", 5, "Buchungen", "K_BUCH", "CSV", postings,
+               mappingText({{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
+                            {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
+                            {QStringLiteral("DATUM"), 0, QStringLiteral("Belegdatum"), {}},
+                            {QStringLiteral("SH"), 0, QStringLiteral("SollHaben"), {}},
+                            {QStringLiteral("BETRAG"), 0, QStringLiteral("Betrag"), {}}}));
+    definition("S", 6, "Kostenstellen", "KST", "CSV", centres,
+               mappingText({{QStringLiteral("NR"), 0, QStringLiteral("KSTNR"), {}},
+                            {QStringLiteral("NAME"), 0, QStringLiteral("BEZEICH1"), {}}}));
+    std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        QWidget* page;
+        QList<int> values;
+        int maximum;
+    } const cases[] = {
+        {form->TS_Dialogbuchungen, {0, 1, 2, 3}, 3},
+        {form->TS_Stammdaten, {0, 1, 2, 3, 4}, 4},
+    };
+    for (const Case& k : cases) {
+        form->PC_1->setCurrentWidget(form->TS_Auswahl);
+        clickTab(*form->PC_2, k.page);
+        form->PBarImport->reset();
+        QList<int> values;
+        const QMetaObject::Connection seen =
+            QObject::connect(form->PBarImport, &QProgressBar::valueChanged, [&values](int v) { values << v; });
+        QTest::mouseClick(form->BT_Start, Qt::LeftButton);
+        QObject::disconnect(seen);
+        EXPECT_EQ(values, k.values) << form->RE_Prot1->toPlainText().toStdString();
+        EXPECT_EQ(form->PBarImport->maximum(), k.maximum);
+    }
 }
 
 // The operator's path: the posting page, "Buchen" on a CSV definition, then "Löschen" of what it brought in.

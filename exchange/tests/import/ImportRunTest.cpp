@@ -182,16 +182,18 @@ TEST_F(ImportRunTest, NoDefinitionShowsTheMessageExceptForDeletion)
     EXPECT_TRUE(run.protocol.contains(QStringLiteral("Erfolgreich Beendet.")));
 }
 
-TEST_F(ImportRunTest, FailedDeletionSkipsThatDefinitionsImport)
+// A failed deletion fails the run; the import of each definition still follows it.
+TEST_F(ImportRunTest, FailedDeletionFailsTheRunAndTheImportStillFollows)
 {
     rec.deleteResult = false;
     ImportRun run(defs, rec);
     run.satzart = QStringLiteral("K");
     run.mode = ImportRun::DeleteAndImport;
     EXPECT_FALSE(run.RunImport(202401, 202412, true));
-    EXPECT_EQ(rec.calls, (QStringList{QStringLiteral("D:202401-202412"), QStringLiteral("D:202401-202412")}));
+    EXPECT_EQ(rec.calls, (QStringList{QStringLiteral("D:202401-202412"), QStringLiteral("K:a.csv:202401-202412"),
+                                      QStringLiteral("D:202401-202412"), QStringLiteral("K:c.csv:202401-202412")}));
     EXPECT_TRUE(run.protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
-    EXPECT_EQ(stamp(1), QString());
+    EXPECT_EQ(stamp(1), QStringLiteral("ADM"));
 }
 
 TEST_F(ImportRunTest, DefinitionChecksTableMappingAndFile)

@@ -1,5 +1,6 @@
 // Posting definitions of the sibling kinds booked through the import run on the import client.
 #include "../import/ImportClient.h"
+#include "../import/KilledChild.h"
 #include "SiblingDb.h"
 
 #include "exchange/import/ImportKinds.h"
@@ -39,6 +40,92 @@ TEST(SiblingReaderImport, FixedAssetPostingsAreBookedOnce)
         << c.protocol.join(u'\n').toStdString();
     c.dm.EndSiblingRead(true);
     EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from AVAMOEX where KZVAMO = 'A'"))[0][0].toInt(), 3);
+}
+
+// The fixed-asset program's transfer marks follow the postings: a check run and an import whose postings fail take
+// them back, an import that books every posting commits them.
+TEST(SiblingReaderImport, FixedAssetMarksAreSetOnlyByAnImportThatBooks)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        const char* costType; // of every fixture row
+        int marked;
+    } const cases[] = {
+        {"check run", ImportRun::CheckRun, "4711", 0},
+        {"failed import", ImportRun::Import, "9999", 0},
+        {"import", ImportRun::Import, "4711", 3},
+    };
+    for (const Case& k : cases) {
+        ImportClient c;
+        c.dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+        SiblingDb sibling(SiblingKind::Teska, QStringLiteral("4.3"));
+        sibling.exec(QStringLiteral("update AVAMOEX set KZVAMO = null, VAMOBED = null"));
+        sibling.exec(QStringLiteral("update AVAMOEX set KONTO = ") + QString::fromLatin1(k.costType));
+        sibling.release();
+        c.definition("K", 1, "K_BUCH", "BRQ-TESKA (BRQ.GDB)", sibling.path(),
+                     {{"Kst", "Kst"}, {"Ktr", "Ktr"}, {"Konto", "Kostenart"}, {"Datum", "Belegdatum"},
+                      {"Soll", "SollBetrag"}, {"Haben", "HabenBetrag"}});
+        c.run("K", k.mode, 202401, 202403);
+        EXPECT_FALSE(c.dm.SiblingTransactionActive()) << k.name;
+        EXPECT_EQ(sibling.rows(QStringLiteral("select count(*) from AVAMOEX where KZVAMO = 'A'"))[0][0].toInt(),
+                  k.marked)
+            << k.name << "\n" << c.protocol.join(u'\n').toStdString();
+        EXPECT_EQ(booked(c).size(), k.mode == ImportRun::Import && k.marked ? 3 : 0) << k.name;
+    }
+}
+
+// The child of the kill test below: imports the fixed-asset definition of the client database it is given.
+const char* const kChildClient = "VAMO_TESKA_CHILD_CLIENT";
+
+TEST(SiblingImportKilled, Child)
+{
+    const QString path = qEnvironmentVariable(kChildClient);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of SiblingImportKilled.MidRunLeavesTheMarksUnset";
+    TsDatabase db;
+    db.Open(path, vamo::test::embeddedParams());
+    BasisDefs().Database = &db;
+    TDM_ImpExp dm(&db);
+    dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+    DM_ImpExpRegistration registration(dm);
+    vamo::exchange::test::TestServices services(dm, db);
+    vamo::exchange::test::SentReporter sent;
+    services.onProcess = [&] { sent.report(dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0); };
+    dm.OpenDefinitions(QStringLiteral("K"));
+    ImportRun run(dm.TA_ImpFiles, services);
+    run.satzart = QStringLiteral("K");
+    run.mode = ImportRun::Import;
+    run.RunImport(202401, 202412, true);
+    dm.TA_ImpFiles.Close();
+    BasisDefs().Database = nullptr;
+    vamo::exchange::test::childDone();
+}
+
+// A fixed-asset import killed in the middle of its records leaves the fixed-asset program's marks as they were.
+TEST(SiblingImportKilled, MidRunLeavesTheMarksUnset)
+{
+    ImportClient c;
+    SiblingDb sibling(SiblingKind::Teska, QStringLiteral("4.3"));
+    sibling.db().ExecuteImmediate(
+        QStringLiteral("execute block as declare i integer = 0; begin while (i < 30000) do begin insert into AVAMOEX "
+                       "(SATZART, ANLAGENR, LFDMONAT, ART, KORRNR, BUCHNR, KST, KONTO, BELEGNR, DATUM, TEXT, SOLL, "
+                       "HABEN, GEGENKONTO) values ('AF', 2, 1, 'A', 0, :i + 100, '100', 4711, 'AfA ' || :i, "
+                       "'15.05.2024', 'Mai', 1, 0, 200); i = i + 1; end end"),
+        false);
+    const auto marks = [&sibling] {
+        return sibling.rows(QStringLiteral("select count(*) from AVAMOEX where KZVAMO = 'A'"))[0][0].toInt();
+    };
+    const int before = marks();
+    sibling.release();
+    c.definition("K", 1, "K_BUCH", "BRQ-TESKA (BRQ.GDB)", sibling.path(),
+                 {{"Kst", "Kst"}, {"Ktr", "Ktr"}, {"Konto", "Kostenart"}, {"Datum", "Belegdatum"},
+                  {"Soll", "SollBetrag"}, {"Haben", "HabenBetrag"}});
+    c.client.db().Close();
+    vamo::exchange::test::killChildAfter("SiblingImportKilled.Child", {{kChildClient, c.client.path()}}, 5000);
+    EXPECT_EQ(marks(), before);
+    c.client.db().Open(c.client.path(), vamo::test::embeddedParams());
+    EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 0);
 }
 
 TEST(SiblingReaderImport, MerchandisePostingsAreBookedAndTheTransactionEndsAsTold)

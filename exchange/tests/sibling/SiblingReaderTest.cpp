@@ -150,10 +150,20 @@ TEST_F(SiblingReaderDb, FixedAssetMonthsAreMarkedOnceAndReadAgainAlike)
     const QStringList fields{"Kst", "Ktr", "Konto", "Belegnr", "Datum", "Text", "Soll", "Haben", "GegenKonto"};
     const QStringList expected{"100||4711|AfA 01|31.01.2024|Januar|11|0|200", "|A1|4711|AfA 02|29.02.2024|Februar|0|12|200",
                                "100||4711|AfA 03|01.03.2024|März|13|0|200"};
+    const auto markCount = [&] {
+        return sibling.rows(QStringLiteral("select count(*) from AVAMOEX where KZVAMO = 'A'"))[0][0].toInt();
+    };
     ASSERT_TRUE(read(kKindTeska, sibling.path(), 202401, 202403)) << c.dm.Log.join(u'\n').toStdString();
     EXPECT_EQ(rows(fields), expected);
-    EXPECT_TRUE(c.dm.FIB_Import.Connected()) << "the connection stays open until the next read";
-    EXPECT_FALSE(c.dm.SiblingTransactionActive());
+    // The marks wait in the open transaction until the import's end step; a read taken back marks nothing.
+    EXPECT_TRUE(c.dm.FIB_Import.Connected());
+    EXPECT_TRUE(c.dm.SiblingTransactionActive());
+    EXPECT_EQ(markCount(), 1);
+    c.dm.EndSiblingRead(false);
+    EXPECT_EQ(markCount(), 1);
+    ASSERT_TRUE(read(kKindTeska, sibling.path(), 202401, 202403)) << c.dm.Log.join(u'\n').toStdString();
+    c.dm.EndSiblingRead(true);
+    EXPECT_EQ(markCount(), 3);
     ASSERT_TRUE(read(kKindTeska, sibling.path(), 202401, 202403)) << c.dm.Log.join(u'\n').toStdString();
     EXPECT_EQ(rows(fields), expected);
     c.dm.EndSiblingRead(false);
