@@ -370,9 +370,11 @@ TEST_F(CostsPerPeriodView, EveryDrillDownOpensTheExtractWithTheSameOrigin)
     const char* months[] = {"202401", "202402", "202401"};
     for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(commands[i].name, QStringLiteral("TKostenBelegAuszug"));
-        EXPECT_EQ(commands[i].start, QStringLiteral("KostenNr=0\r\nSpalteNr=6\r\nKost1=1\r\nKost2=4\r\nKtnr=K100\r\n"
-                                                    "Koartnr=4711\r\nherkunft=IR\r\nVonMonat=%1\r\nBisMonat=%1")
-                                         .arg(QLatin1String(months[i])));
+        EXPECT_EQ(commands[i].start.toStdString(),
+                  QStringLiteral("KostenNr=0\r\nSpalteNr=6\r\nKost1=1\r\nKost2=4\r\nKtnr=K100\r\nKoartnr=4711\r\n"
+                                 "herkunft=IR\r\nVonMonat=%1\r\nBisMonat=%1")
+                      .arg(QLatin1String(months[i]))
+                      .toStdString());
     }
 }
 
@@ -577,8 +579,8 @@ TEST_F(QuantitiesPerPeriodViewFromJuly, TheFiscalYearIsJulyToJuneAndItsOwnClosin
         EXPECT_EQ(footerValue(grid, "planmenge"), plan);
         EXPECT_EQ(footerValue(grid, "istmenge"), actual);
         if (c.receiver)
-            EXPECT_EQ(footer(grid, "abwproz"), amount(DeviationPercent(actual, plan)) + QStringLiteral(" %"));
+            EXPECT_EQ(footer(grid, "abwproz").toStdString(), (amount(DeviationPercent(actual, plan)) + QStringLiteral(" %")).toStdString());
         else
-            EXPECT_EQ(footer(grid, "bggrad"), EmploymentText(actual, plan));
+            EXPECT_EQ(footer(grid, "bggrad").toStdString(), EmploymentText(actual, plan).toStdString());
     }
 }
