@@ -31,11 +31,14 @@ QString scopeLine(const DependantChoice& c)
                          : sTranslate(QStringLiteral("Kosten und Mengen komplett kopiert."), QStringLiteral("kktcpy_372"));
 }
 
-std::vector<DependantStep> dependantSteps(const DependantChoice& c)
+std::vector<DependantStep> dependantSteps(const DependantChoice& c, const ktools::MonthRange& currentYear)
 {
     // The new account key as a column of the select; the account column's type.
     const QString n = QStringLiteral("cast(:N as varchar(13))");
-    const QString period = c.currentYear ? QStringLiteral(" and monat >= :VON and monat <= :BIS") : QString();
+    // The year's months by the month-range rule: a plain key range from its first to its last month would take in
+    // the previous year's closing period of a year that does not start in January.
+    const QString period =
+        c.currentYear ? QStringLiteral(" and ") + currentYear.sqlCondition(QStringLiteral("monat")) : QString();
     std::vector<DependantStep> steps;
     const auto plan = [&](const char* kind, const char* line, const char* key) {
         DependantStep s;

@@ -42,8 +42,9 @@ public:
     // --- Result
     QString NewNumber;
 
-    // The OK action: false when the dialog stays open (number taken, copy failed).
-    bool BT_OKClick();
+    // The OK action, of the button and of Enter in the number: false when the dialog stays open (number taken,
+    // copy failed). Dialogs that copy more than the row override it.
+    virtual bool BT_OKClick();
     void BT_AbbruchClick();
     // Enter in the number: asks "Wollen Sie jetzt Kopieren?" and runs the OK action on Yes.
     void ED_NrEnter();

@@ -2,7 +2,6 @@
 
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
-#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -58,11 +57,7 @@ void TStammKstKtrKopieren::bindFields(forms::ComponentBinder& b)
 
 void TStammKstKtrKopieren::FormCreate()
 {
-    // The OK button runs the copy with the dependants instead of the plain copy.
-    disconnect(BT_Start, nullptr, this, nullptr);
     TStammKopieren::FormCreate();
-    disconnect(BT_Start, &QAbstractButton::clicked, nullptr, nullptr);
-    connect(BT_Start, &QAbstractButton::clicked, this, [this] { controls::runGuarded([this] { CopyWithDependants(); }); });
     RB_Komplett->setChecked(true);
     // A quantity box clicked chooses the activities; the activities left unchosen drop both quantities.
     for (TsCheck* q : {CB_Planmenge, CB_Istmenge})
@@ -76,6 +71,11 @@ void TStammKstKtrKopieren::FormCreate()
             CB_Istmenge->setChecked(false);
         }
     });
+}
+
+bool TStammKstKtrKopieren::BT_OKClick()
+{
+    return CopyWithDependants();
 }
 
 DependantChoice TStammKstKtrKopieren::Choice() const
@@ -124,20 +124,15 @@ bool TStammKstKtrKopieren::CopyWithDependants()
         if (outcome == CopyOutcome::Copied) {
             reached(QStringLiteral("master row"));
             const DependantChoice choice = Choice();
-            const QVariantMap params{{QStringLiteral("S"), accountKeyOf(TableName, SourceNumber.trimmed())},
-                                     {QStringLiteral("N"), accountKeyOf(TableName, number)},
-                                     {QStringLiteral("VON"), datamodule::DM_Vamo().FiscalYearStartMonat()},
-                                     {QStringLiteral("BIS"), datamodule::DM_Vamo().FiscalYearEndMonat()}};
+            const QVariantMap p{{QStringLiteral("S"), accountKeyOf(TableName, SourceNumber.trimmed())},
+                                {QStringLiteral("N"), accountKeyOf(TableName, number)}};
+            // The current fiscal year's twelve months; its closing period stays behind.
+            const ktools::MonthRange year{datamodule::DM_Vamo().FiscalYearStartMonat(),
+                                          datamodule::DM_Vamo().FiscalYearEndMonat(), 0};
             const QString scope = scopeLine(choice);
             if (!scope.isEmpty())
                 lines_ << scope;
-            for (const DependantStep& s : dependantSteps(choice)) {
-                QVariantMap p{{QStringLiteral("S"), params.value(QStringLiteral("S"))},
-                              {QStringLiteral("N"), params.value(QStringLiteral("N"))}};
-                if (s.usesPeriod) {
-                    p.insert(QStringLiteral("VON"), params.value(QStringLiteral("VON")));
-                    p.insert(QStringLiteral("BIS"), params.value(QStringLiteral("BIS")));
-                }
+            for (const DependantStep& s : dependantSteps(choice, year)) {
                 datamodule::CopyHooks hooks;
                 if (Hook)
                     hooks.afterRow = [&](int rows) { reached(s.table + u' ' + QString::number(rows)); };

@@ -34,7 +34,9 @@ public:
     TsCheck* CB_Umlage = nullptr;
 
     DependantChoice Choice() const;
-    // The OK action with the dependants; false when the dialog stays open.
+    // The OK action, also of Enter in the number: the copy with the dependants.
+    bool BT_OKClick() override;
+    // The copy with the dependants; false when the dialog stays open.
     bool CopyWithDependants();
     // The lines of the last report.
     const QStringList& ReportLines() const { return lines_; }

@@ -3,6 +3,7 @@
 // choice 11), the origin the extract is opened with, the widening of a range to the fiscal year, the month label
 // expression, the statements over the cost procedure and K_MENGEN / K_IDENTBUCH, and the deviation percentage.
 #include "shell/ktools/FiscalYear.h"
+#include "shell/ktools/MonthRange.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,11 +48,12 @@ QString MonthLabelExpr(const QString& column, const QString& alias);
 // KostenNr 2, else "E".
 QString CostsPerPeriodStatement(const CostColumnSet& columns, int kostenNr);
 
-// The quantities of a receiver (:ktnr, :leistnr, :empfktnr, :von, :bis) and of a sender (:ktnr, :leistnr, :von,
-// :bis). An ident key ("I" + ident number) reads its postings in K_IDENTBUCH (:identnr instead of :ktnr): actual
-// quantity the posted quantity, plan 0.
-QString ReceiverStatement(bool ident);
-QString SenderStatement(bool ident);
+// The quantities of a receiver (:ktnr, :leistnr, :empfktnr) and of a sender (:ktnr, :leistnr) in the months of
+// the range (ktools::monthRange of the view's von..bis). An ident key ("I" + ident number, as K_IDENTBUCH.IDENTNR
+// holds it) reads its postings in K_IDENTBUCH (:identnr instead of :ktnr): actual quantity the posted quantity,
+// plan 0.
+QString ReceiverStatement(bool ident, const ktools::MonthRange& months);
+QString SenderStatement(bool ident, const ktools::MonthRange& months);
 
 // The deviation of actual from plan in percent of the plan, rounded to 2 decimals (mode "+"); 0 when the absolute
 // plan is at most 0.001.

@@ -77,8 +77,6 @@ void TKKostenProPeriode::FormCreate()
 
 QString TKKostenProPeriode::startEntry(const QString& name) const { return startValueOf(start_, name); }
 
-void TKKostenProPeriode::setStartEntry(const QString& name, const QString& value) { setStartValueOf(start_, name, value); }
-
 void TKKostenProPeriode::FormInit()
 {
     TsForm::FormInit();
@@ -175,13 +173,16 @@ void TKKostenProPeriode::GR_1DblClick()
     if (!TA_Kosten->Active() || TA_Kosten->IsEmpty())
         return;
     const QString monat = QString::number(TA_Kosten->FieldByName(QStringLiteral("rmonat")).AsInteger());
-    setStartEntry(QStringLiteral("Herkunft"),
-                  DrillDownOrigin(startEntry(QStringLiteral("herkunft")), sStrToInt(startEntry(QStringLiteral("SpalteNr"))),
-                                  startEntry(QStringLiteral("Kost1")), startEntry(QStringLiteral("Kost2"))));
-    setStartEntry(QStringLiteral("vonmonat"), monat);
-    setStartEntry(QStringLiteral("bismonat"), monat);
+    // The extract's start is the view's own with the origin and the period of the row; the view keeps its start,
+    // so every drill-down derives the origin from the view's.
+    QStringList lines = start_;
+    setStartValueOf(lines, QStringLiteral("Herkunft"),
+                    DrillDownOrigin(startEntry(QStringLiteral("herkunft")), sStrToInt(startEntry(QStringLiteral("SpalteNr"))),
+                                    startEntry(QStringLiteral("Kost1")), startEntry(QStringLiteral("Kost2"))));
+    setStartValueOf(lines, QStringLiteral("vonmonat"), monat);
+    setStartValueOf(lines, QStringLiteral("bismonat"), monat);
     BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("TKostenBelegAuszug"), 1,
-                               start_.join(QStringLiteral("\r\n")));
+                               lines.join(QStringLiteral("\r\n")));
 }
 
 void TKKostenProPeriode::CB_ChartKostenClick()

@@ -69,8 +69,6 @@ protected:
     void FormCreate() override;
 
 private:
-    void setStartEntry(const QString& name, const QString& value);
-
     QStringList start_;
     CostColumnSet columns_;
     MonatRange range_;

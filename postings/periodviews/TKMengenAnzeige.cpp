@@ -149,26 +149,31 @@ QString TKMengenAnzeige::LookupText(const QString& key, const QString& column)
     return row.size() > 1 ? row.at(1).toString().trimmed() : QString();
 }
 
+ktools::MonthRange TKMengenAnzeige::months() const
+{
+    return ktools::monthRange(sStrToInt(startEntry(QStringLiteral("vonmonat"))), sStrToInt(startEntry(QStringLiteral("bismonat"))),
+                              datamodule::DM_Vamo().FiscalYear().startMonth());
+}
+
 void TKMengenAnzeige::load(const QString& sql, bool receiver)
 {
     const QString ktnr = startEntry(QStringLiteral("ktnr"));
     const bool ident = isIdent(ktnr);
     masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Mengen, sql, [&](TsTable& q) {
+        // The ident postings carry the key as the journal writes it: "I" and the ident number.
         if (ident)
-            q.ParamByName(QStringLiteral("identnr")).Value = ktnr.mid(1).trimmed();
+            q.ParamByName(QStringLiteral("identnr")).Value = QLatin1Char('I') + ktnr.mid(1).trimmed();
         else
             q.ParamByName(QStringLiteral("ktnr")).Value = ktnr;
         q.ParamByName(QStringLiteral("leistnr")).Value = sStrToInt(startEntry(QStringLiteral("leistnr")));
         if (receiver)
             q.ParamByName(QStringLiteral("empfktnr")).Value = startEntry(QStringLiteral("empfktnr"));
-        q.ParamByName(QStringLiteral("von")).Value = sStrToInt(startEntry(QStringLiteral("vonmonat")));
-        q.ParamByName(QStringLiteral("bis")).Value = sStrToInt(startEntry(QStringLiteral("bismonat")));
     });
 }
 
 void TKMengenAnzeige::LoadReceiverView()
 {
-    load(ReceiverStatement(isIdent(startEntry(QStringLiteral("ktnr")))), true);
+    load(ReceiverStatement(isIdent(startEntry(QStringLiteral("ktnr"))), months()), true);
     const QString ktnr = startEntry(QStringLiteral("ktnr"));
     const QString leistnr = startEntry(QStringLiteral("leistnr"));
     const QString empfktnr = startEntry(QStringLiteral("empfktnr"));
@@ -186,7 +191,7 @@ void TKMengenAnzeige::LoadReceiverView()
 
 void TKMengenAnzeige::LoadSenderView()
 {
-    load(SenderStatement(isIdent(startEntry(QStringLiteral("ktnr")))), false);
+    load(SenderStatement(isIdent(startEntry(QStringLiteral("ktnr"))), months()), false);
     const QString ktnr = startEntry(QStringLiteral("ktnr"));
     const QString leistnr = startEntry(QStringLiteral("leistnr"));
     ED_SKTNR2->SetText(ktnr);

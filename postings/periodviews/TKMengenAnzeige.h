@@ -8,6 +8,7 @@
 // A sender key beginning with "I" is an ident number: its quantities are read from the ident postings.
 #include "framework/forms/TsForm.h"
 #include "shell/chart/TFSChart.h"
+#include "shell/ktools/MonthRange.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -78,6 +79,8 @@ protected:
     void FormCreate() override;
 
 private:
+    // The months of the start's vonmonat..bismonat by the client's fiscal year.
+    ktools::MonthRange months() const;
     void load(const QString& sql, bool receiver);
     void setFooter(grid::TsGrid& grid, const char* field, const QString& text);
 

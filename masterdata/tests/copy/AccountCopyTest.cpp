@@ -1,6 +1,7 @@
 // The copy of a cost centre or cost object with its dependants: the statements per choice, the couplings of the
-// boxes, plan lines, quantities and allocation rows copied in one transaction, the fiscal-year scope, an existing
-// account's plan lines updated, and a failing copy that leaves nothing behind.
+// boxes, plan lines, quantities and allocation rows copied in one transaction, the fiscal-year scope (also of a
+// year from July to June), an existing account's plan lines updated, a failing copy that leaves nothing behind,
+// and Enter in the number that copies as OK does.
 #include "../kostenarten/CostTypeFixture.h"
 
 #include "framework/controls/TsCheck.h"
@@ -29,9 +30,10 @@ TEST(AccountCopySteps, StatementsPerChoice)
         {{false, false, false, false, true}, {}, true}, // quantities without the activities: none
         {{false, false, false, false, false, false, QStringLiteral("UZa")}, {"K_VERRTAB", "K_VERRTAB", "K_VERRTAB"}, false},
     };
+    const vamo::ktools::MonthRange year{202601, 202612, 0};
     for (const Case& c : cases) {
         QStringList tables;
-        for (const DependantStep& s : dependantSteps(c.choice)) {
+        for (const DependantStep& s : dependantSteps(c.choice, year)) {
             tables << s.table;
             EXPECT_TRUE(s.select.contains(QStringLiteral("ktnr = :S"))) << s.select.toStdString();
             EXPECT_TRUE(s.select.contains(QStringLiteral(":N"))) << s.select.toStdString();
@@ -41,10 +43,11 @@ TEST(AccountCopySteps, StatementsPerChoice)
         EXPECT_EQ(tables, c.tables);
         EXPECT_EQ(!scopeLine(c.choice).isEmpty(), c.scope);
     }
-    const std::vector<DependantStep> kinds = dependantSteps({false, false, false, false, false, false, QStringLiteral("UZa")});
+    const std::vector<DependantStep> kinds =
+        dependantSteps({false, false, false, false, false, false, QStringLiteral("UZa")}, year);
     EXPECT_EQ(kinds[0].lineArg, QStringLiteral("Abgrenzung")); // in the order A, Z, R, V, U
     EXPECT_EQ(kinds[2].lineArg, QStringLiteral("Umlage"));
-    const DependantStep plan = dependantSteps({false, true}).front();
+    const DependantStep plan = dependantSteps({false, true}, year).front();
     EXPECT_TRUE(plan.keyFields.contains(QStringLiteral("JOURNALNR;POSNR")));
     EXPECT_TRUE(plan.select.contains(QStringLiteral("journalnr = 0 and posnr = 0")));
     EXPECT_EQ(accountKeyOf(QStringLiteral("kst"), QStringLiteral("3000")), QStringLiteral("K3000"));
@@ -133,6 +136,54 @@ TEST_F(AccountCopy, CurrentYearLeavesTheClosingPeriodAndLastYear)
     EXPECT_TRUE(messages.back().text.contains(QStringLiteral("des akt. Geschäftsjahres")));
 }
 
+namespace {
+
+// The demo client on a fiscal year from July 2026 to June 2027: its closing key is 202713; 202613 closes the year
+// before.
+class AccountCopyFromJuly : public AccountCopy {
+protected:
+    void SetUp() override
+    {
+        AccountCopy::SetUp();
+        client.exec(QStringLiteral("update BRQDEF set W1 = '01.07.2026', W2 = '30.06.2027' where SATZART = 'KO1'"));
+        dm->LoadClientSettings();
+        for (const int monat : {202701, 202706, 202707, 202713})
+            client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST, "
+                                       "VARKOST) values ('K3000', 4000, ?, 'PLAN', 0, 0, 1, 1)"),
+                        {monat});
+        for (const int monat : {202613, 202706, 202707, 202713})
+            client.exec(QStringLiteral("insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, "
+                                       "ISTMENGE) values ('L', 'K3000', 1, 'K3100', ?, 0, 7, 0)"),
+                        {monat});
+    }
+    QList<int> months(const QString& table, const QString& ktnr)
+    {
+        QList<int> found;
+        for (const QVariantList& row : client.rows(QStringLiteral("select distinct MONAT from ") + table
+                                                   + QStringLiteral(" where KTNR = ? order by MONAT"),
+                                                   {ktnr}))
+            found << row.at(0).toInt();
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(AccountCopyFromJuly, CurrentYearIsJulyToJuneWithoutAnyClosingPeriod)
+{
+    ASSERT_EQ(dm->FiscalYearStartMonat(), 202607);
+    TStammKstKtrKopieren& d = dialog(QStringLiteral("kst"), QStringLiteral("3000"), QStringLiteral("4300"));
+    click(d.RB_AktJahr);
+    click(d.CB_mitPlan);
+    click(d.CB_Planmenge);
+    click(d.BT_Start);
+    ASSERT_EQ(d.NewNumber, QStringLiteral("4300")) << (messages.empty() ? std::string() : messages.back().text.toStdString());
+    // July to June; neither the previous year's closing period 202613 nor the year's own 202713 nor July 2027.
+    EXPECT_EQ(months(QStringLiteral("K_AUTOBUCH"), QStringLiteral("K4300")),
+              (QList<int>{202607, 202608, 202609, 202610, 202611, 202612, 202701, 202706}));
+    EXPECT_EQ(months(QStringLiteral("K_MENGEN"), QStringLiteral("K4300")), (QList<int>{202706}));
+}
+
 TEST_F(AccountCopy, AnAccountsExistingPlanLinesAreUpdated)
 {
     TStammKstKtrKopieren& d = dialog(QStringLiteral("kst"), QStringLiteral("3000"), QStringLiteral("3500"));
@@ -173,4 +224,36 @@ TEST_F(AccountCopy, ACostObjectUnderATextNumber)
     click(e.BT_Start);
     EXPECT_EQ(e.NewNumber, QStringLiteral("0100")) << (messages.empty() ? std::string() : messages.back().text.toStdString());
     EXPECT_EQ(count(QStringLiteral("select count(*) from KTR where KTRNR = '0100'")), 1);
+}
+
+TEST_F(AccountCopy, ReturnInTheNumberCopiesAsOkDoes)
+{
+    struct Case {
+        const char* table;
+        const char* source;
+        const char* typed;
+        bool withPlanAndSurcharges;
+    } cases[] = {{"kst", "3000", "4400", true}, {"ktr", "100", "A1", false}, {"ktr", "100", "0100", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        TStammKstKtrKopieren& d = dialog(QLatin1String(c.table), QLatin1String(c.source), QString());
+        if (c.withPlanAndSurcharges) {
+            click(d.CB_mitPlan);
+            click(d.CB_Zuschlaege);
+        }
+        d.ED_Nr->setFocus();
+        QTest::keyClicks(d.ED_Nr, QLatin1String(c.typed));
+        QTest::keyClick(d.ED_Nr, Qt::Key_Return);
+        // The question first, answered with Yes; then the copy with its report.
+        ASSERT_EQ(messages.size(), 2u) << (messages.empty() ? std::string() : messages.back().text.toStdString());
+        EXPECT_EQ(messages.front().key, QStringLiteral("KSTMCPY_106"));
+        EXPECT_EQ(messages.back().key, QStringLiteral("KKTCPY_131")) << messages.back().text.toStdString();
+        EXPECT_EQ(d.NewNumber, QLatin1String(c.typed));
+        EXPECT_EQ(d.ReturnValue, QStringLiteral("ModalResult=True\r\n") + QLatin1String(c.table) + QStringLiteral("nr=")
+                                     + QLatin1String(c.typed));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from K_AUTOBUCH where KTNR = 'K4400' and KOSTENDEF = 'PLAN'")), 24 + 2);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct VERRTABNR) from K_VERRTAB where KTNR = 'K4400' and KZVERRECH = 'Z'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from KTR where KTRNR in ('A1', '0100')")), 2);
 }

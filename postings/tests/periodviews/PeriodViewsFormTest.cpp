@@ -133,7 +133,7 @@ protected:
     void identPosting(int monat, double menge)
     {
         client.exec(QStringLiteral("insert into K_IDENTBUCH (HERKUNFT, MONAT, IDENTNR, KTNR, LEISTNR, EMPFKTNR, BUCHMENGE) "
-                                   "values ('M', ?, 'X1', 'K100', 1, 'K200', ?)"),
+                                   "values ('M', ?, 'IX1', 'K100', 1, 'K200', ?)"),
                     {monat, menge});
     }
 
@@ -162,6 +162,17 @@ protected:
                    .arg(von)
                    .arg(bis)
             + extra;
+    }
+
+    // The months of the loaded quantities with their plan and actual quantity.
+    static std::vector<std::vector<double>> quantityRows(TMemTable& t)
+    {
+        std::vector<std::vector<double>> rows;
+        for (t.First(); !t.Eof(); t.Next())
+            rows.push_back({double(t.FieldByName(QStringLiteral("monat")).AsInteger()), t.FieldByName(QStringLiteral("planmenge")).AsFloat(),
+                            t.FieldByName(QStringLiteral("istmenge")).AsFloat()});
+        t.First();
+        return rows;
     }
 
     static std::vector<Row> costRows(TMemTable& t)
@@ -261,6 +272,14 @@ protected:
     QString fiscalTo() const override { return QStringLiteral("30.06.2025"); }
 };
 
+// The same client on a fiscal year from July 2024 to June 2025: its closing key is 202513, and 202413 closes the
+// year before.
+class QuantitiesPerPeriodViewFromJuly : public PeriodClient {
+protected:
+    QString fiscalFrom() const override { return QStringLiteral("01.07.2024"); }
+    QString fiscalTo() const override { return QStringLiteral("30.06.2025"); }
+};
+
 const QString jan = MonthLabel(202401), feb = MonthLabel(202402), nov = MonthLabel(202311);
 
 } // namespace
@@ -333,6 +352,30 @@ TEST_F(CostsPerPeriodView, DrillDownOpensTheExtractOnThePeriod)
     doubleClickRow(*g->GR_1, 0);
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_TRUE(commands[2].start.contains(QStringLiteral("herkunft=IR\r\n"))) << commands[2].start.toStdString();
+}
+
+TEST_F(CostsPerPeriodView, EveryDrillDownOpensTheExtractWithTheSameOrigin)
+{
+    line(202401, "ISTR", 9, 1, "IR", 0, 7);
+    line(202402, "ISTR", 10, 1, "IR", 0, 8);
+    TKKostenProPeriode* f = openCosts(costStart(6, 202401, 202413).replace(QStringLiteral("Herkunft=F"), QStringLiteral("herkunft=R")));
+    ASSERT_EQ(f->TA_Kosten->RecordCount(), 2);
+    // A double click on January, then Enter on February, then a double click on January again.
+    doubleClickRow(*f->GR_1, 0);
+    f->GR_1->setFocus();
+    f->TA_Kosten->Last();
+    QTest::keyClick(f->GR_1, Qt::Key_Return);
+    doubleClickRow(*f->GR_1, 0);
+    ASSERT_EQ(commands.size(), 3u);
+    const char* months[] = {"202401", "202402", "202401"};
+    for (size_t i = 0; i < commands.size(); ++i) {
+        EXPECT_EQ(commands[i].name, QStringLiteral("TKostenBelegAuszug"));
+        EXPECT_EQ(commands[i].start.toStdString(),
+                  QStringLiteral("KostenNr=0\r\nSpalteNr=6\r\nKost1=1\r\nKost2=4\r\nKtnr=K100\r\nKoartnr=4711\r\n"
+                                 "herkunft=IR\r\nVonMonat=%1\r\nBisMonat=%1")
+                      .arg(QLatin1String(months[i]))
+                      .toStdString());
+    }
 }
 
 TEST_F(CostsPerPeriodView, ChartOnePairOrAPairPerYear)
@@ -493,4 +536,51 @@ TEST_F(QuantitiesPerPeriodView, WithoutSenderAndActivityClosesAndAnswersNothing)
     EXPECT_EQ(result, QString());
     TKMengenAnzeige* f = openQuantities(QStringLiteral("vonmonat=202401\r\nbismonat=202413"));
     EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(QuantitiesPerPeriodViewFromJuly, TheFiscalYearIsJulyToJuneAndItsOwnClosingPeriod)
+{
+    // In the year: July 2024, June 2025 and 202513. Out: the previous year's 202413 (5 planned there by the
+    // fixture) and July 2025.
+    quantity("L", "K200", 202407, 0, 10, 0);
+    quantity("L", "K200", 202506, 0, 20, 0);
+    quantity("L", "K200", 202513, 0, 5, 0);
+    quantity("L", "K200", 202507, 0, 99, 0);
+    identPosting(202407, 3);
+    identPosting(202513, 4);
+    identPosting(202507, 50);
+    struct Case {
+        const char* start;
+        bool receiver;
+        std::vector<std::vector<double>> rows;
+    } cases[] = {
+        {"ktnr=K100\r\nleistnr=1\r\nempfktnr=K200\r\nvonmonat=202407\r\nbismonat=202513", true,
+         {{202407, 10, 3}, {202506, 20, 0}, {202513, 5, 4}}},
+        {"ktnr=K100\r\nleistnr=1\r\nvonmonat=202407\r\nbismonat=202513", false,
+         {{202407, 10, 3}, {202506, 20, 0}, {202513, 5, 4}}},
+        {"ktnr=IX1\r\nleistnr=1\r\nempfktnr=K200\r\nvonmonat=202407\r\nbismonat=202513", true,
+         {{202407, 0, 3}, {202513, 0, 4}}},
+        {"ktnr=IX1\r\nleistnr=1\r\nvonmonat=202407\r\nbismonat=202513", false, {{202407, 0, 3}, {202513, 0, 4}}},
+    };
+    std::vector<std::unique_ptr<TKMengenAnzeige>> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        if (quantities)
+            seen.push_back(std::move(quantities));
+        TKMengenAnzeige* f = openQuantities(QLatin1String(c.start));
+        ASSERT_TRUE(f->isVisible());
+        EXPECT_EQ(quantityRows(*f->TA_Mengen), c.rows);
+        double plan = 0, actual = 0;
+        for (const auto& r : c.rows) {
+            plan += r[1];
+            actual += r[2];
+        }
+        vamo::grid::TsGrid& grid = c.receiver ? *f->GR_Meng : *f->GR_Meng2;
+        EXPECT_EQ(footerValue(grid, "planmenge"), plan);
+        EXPECT_EQ(footerValue(grid, "istmenge"), actual);
+        if (c.receiver)
+            EXPECT_EQ(footer(grid, "abwproz").toStdString(), (amount(DeviationPercent(actual, plan)) + QStringLiteral(" %")).toStdString());
+        else
+            EXPECT_EQ(footer(grid, "bggrad").toStdString(), EmploymentText(actual, plan).toStdString());
+    }
 }
