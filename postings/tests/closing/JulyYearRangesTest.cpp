@@ -137,6 +137,6 @@ TEST_F(JulyYearRanges, TheCarryOverMovesTheTwelveMonthsOnAYear)
     for (const auto& [step, expected] : cases) {
         SCOPED_TRACE(int(step));
         const postings::closing::CarryOverCopy copy = postings::closing::carryOverCopy(step, 0, 202407, 202506);
-        EXPECT_EQ(months(QStringLiteral("select distinct monat from (") + copy.select + QStringLiteral(")")), expected);
+        EXPECT_EQ(months(QStringLiteral("select distinct monat from (") + copy.select + QStringLiteral(") t")), expected);
     }
 }
