@@ -1,10 +1,12 @@
 // The month ranges of the journals' balances, the plan editor's year deletion and the carry-over on the demo client
 // with a fiscal year July 2024 - June 2025: each takes in July (202407) and June (202506), none takes in the closing
 // period of the year before (202413); the year's own closing period (202513) is summed or left as each range says.
+#include "masterdata/leistungsarten/QuantityRules.h"
 #include "postings/closing/CarryOver.h"
 #include "postings/ident/IdentRules.h"
 #include "postings/journal/JournalSql.h"
 #include "postings/plan/PlanSql.h"
+#include "shell/ktools/MonthRange.h"
 #include "tests/client/JulyDemoClient.h"
 #include "ClosingClient.h"
 
@@ -138,5 +140,40 @@ TEST_F(JulyYearRanges, TheCarryOverMovesTheTwelveMonthsOnAYear)
         SCOPED_TRACE(int(step));
         const postings::closing::CarryOverCopy copy = postings::closing::carryOverCopy(step, 0, 202407, 202506);
         EXPECT_EQ(months(QStringLiteral("select distinct monat from (") + copy.select + QStringLiteral(") t")), expected);
+    }
+}
+
+TEST_F(JulyYearRanges, QuantitiesOfPeriodsOneToThirteenTakeTheYearsOwnClosingPeriod)
+{
+    // The quantities tabs of the activity types and ident numbers over the periods 1 to 13 of the year.
+    const ktools::MonthRange year = ktools::monthRange(202407, 202513, 7);
+    std::set<int> withClosing = fiscalMonths();
+    withClosing.insert(202513);
+    struct Case {
+        const char* name;
+        QString sql;
+        std::vector<std::pair<QString, QVariant>> params;
+        QString table, column, where;
+    };
+    const Case cases[] = {
+        {"activity type, sending accounts",
+         masterdata::activityQuantitiesStatement(masterdata::QuantitySender::Accounts, year), {{"leistnr", 1}},
+         QStringLiteral("K_MENGEN"), QStringLiteral("planmenge"),
+         QStringLiteral("leistnr = 1 and not (ktnr starting with 'I')")},
+        {"activity type, ident numbers",
+         masterdata::activityQuantitiesStatement(masterdata::QuantitySender::IdentNumbers, year), {{"leistnr", 1}},
+         QStringLiteral("K_IDENTBUCH"), QStringLiteral("buchmenge"), QStringLiteral("leistnr = 1")},
+        {"ident number", masterdata::identQuantitiesStatement(year), {{"identnr", QStringLiteral("I1001")}},
+         QStringLiteral("K_IDENTBUCH"), QStringLiteral("buchmenge"), QStringLiteral("identnr = 'I1001'")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double sum = 0;
+        for (const QVariantList& r : client.rows(bound(c.sql, c.params)))
+            sum += r.value(c.column == QLatin1String("planmenge") ? 3 : 2).toDouble();
+        EXPECT_GT(sumOver(c.table, c.column, c.where, {202407}), 0);
+        EXPECT_NEAR(sum, sumOver(c.table, c.column, c.where, withClosing), 0.005);
+        EXPECT_GT(sum, test::kOwnClosingAmount);
+        EXPECT_LT(sum, test::kPriorClosingAmount);
     }
 }
