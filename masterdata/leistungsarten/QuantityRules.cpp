@@ -42,6 +42,26 @@ QString identQuantitiesStatement()
                           " order by a.empfktnr, a.leistnr");
 }
 
+QString activityQuantitiesStatement(QuantitySender sender, const ktools::MonthRange& months)
+{
+    const QString period = QStringLiteral(" and ") + months.sqlCondition(QStringLiteral("a.monat"));
+    if (sender == QuantitySender::Accounts)
+        return QStringLiteral(" select a.ktnr, a.empfktnr,  sum(a.istmenge) as istmenge, sum(a.planmenge) as planmenge "
+                              " from k_Mengen a where  a.leistnr = :leistnr  and not (a.ktnr starting with \"I\") ")
+               + period + QStringLiteral("  group by a.ktnr, a.empfktnr  order by a.ktnr, a.empfktnr ");
+    return QStringLiteral(" select a.identnr as ktnr, a.empfktnr,  sum(a.buchmenge) as istmenge, "
+                          "cast(0 as double precision) as planmenge  from k_identbuch a where  a.leistnr = :leistnr ")
+           + period + QStringLiteral("  group by a.identnr, a.empfktnr  order by a.identnr, a.empfktnr ");
+}
+
+QString identQuantitiesStatement(const ktools::MonthRange& months)
+{
+    return QStringLiteral(" select a.empfktnr, a.leistnr,  sum(a.buchmenge) as istmenge, "
+                          "cast(0 as double precision) as planmenge  from k_identbuch a where a.identnr = :identnr ")
+           + QStringLiteral(" and ") + months.sqlCondition(QStringLiteral("a.monat"))
+           + QStringLiteral("  group by a.empfktnr, a.leistnr  order by a.empfktnr, a.leistnr");
+}
+
 QString identPostingKey(const QString& identnr)
 {
     return QLatin1Char('I') + identnr;

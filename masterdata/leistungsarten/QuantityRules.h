@@ -1,6 +1,8 @@
 #pragma once
 // The quantities of the activity-type and ident-number forms: the statements of the quantities tab and the name
 // of a key shown beside it. Pure: no database, no display.
+#include "shell/ktools/MonthRange.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -16,9 +18,15 @@ QuantitySender quantitySenderOfItem(const QString& item);
 // istmenge and planmenge summed. The accounts come from K_MENGEN, the ident numbers from K_IDENTBUCH (the ident
 // key "I..." as ktnr, the posted quantity as actual, plan 0).
 QString activityQuantitiesStatement(QuantitySender sender);
+// The same over the months of `months` (ktools::monthRange of the period combos' keys) instead of :von, :bis: for a
+// fiscal year not starting in January a plain range of keys takes in the previous year's closing period and,
+// up to period 13, the next year's months.
+QString activityQuantitiesStatement(QuantitySender sender, const ktools::MonthRange& months);
 
 // The quantities of one ident number (:identnr = its posting key, :von, :bis) per receiver and activity type.
 QString identQuantitiesStatement();
+// The same over the months of `months` instead of :von, :bis.
+QString identQuantitiesStatement(const ktools::MonthRange& months);
 // The key the postings carry for an ident number: "I" followed by the number.
 QString identPostingKey(const QString& identnr);
 

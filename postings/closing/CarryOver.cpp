@@ -1,5 +1,7 @@
 #include "postings/closing/CarryOver.h"
 
+#include "shell/ktools/MonthRange.h"
+
 namespace vamo::postings::closing {
 
 namespace {
@@ -7,9 +9,11 @@ namespace {
 const QString kMoved = QStringLiteral("((DIV(MONAT,100)+1)*100) + MOD(MONAT,100)");
 const QString kAutoKeys = QStringLiteral("KOARTNR;KTNR;MONAT;KOSTENDEF;JOURNALNR;POSNR");
 
+// The calendar months from..to of the year carried over; its closing period is not carried.
 QString range(int from, int to)
 {
-    return QStringLiteral(" monat >= %1 and monat <= %2 and MOD(MONAT,100) <> 13").arg(from).arg(to);
+    return QLatin1Char(' ') + ktools::calendarMonthsCondition(QStringLiteral("monat"), QString::number(from),
+                                                              QString::number(to));
 }
 
 QString mengen(const QString& values, int from, int to)

@@ -6,6 +6,7 @@
 #include "framework/core/Translation.h"
 #include "postings/journal/DateCompletion.h"
 #include "postings/journal/NewRowDefaults.h"
+#include "shell/ktools/MonthRange.h"
 
 #include <cmath>
 
@@ -114,9 +115,11 @@ QString sumQuantitiesSelect(const QString& keyColumn, const QString& kind)
         condition = QStringLiteral("ktnr not starting with 'I' and empfktnr = :wert");
     else
         throw EVamo(QStringLiteral("Unbekannte Spalte ") + keyColumn);
-    // The range of a fiscal year not starting in January holds the previous year's closing key: left out.
+    // The fiscal year's calendar months, without closing keys (the previous year's lies among them for a year not
+    // starting in January).
     return QStringLiteral("select sum(") + column + QStringLiteral(") as menge  from k_mengen  where satzart = :satzart and ")
-           + condition + QStringLiteral(" and monat >= :von  and monat <= :bis  and mod(monat, 100) <> 13");
+           + condition + QStringLiteral(" and ")
+           + ktools::calendarMonthsCondition(QStringLiteral("monat"), QStringLiteral(":von"), QStringLiteral(":bis"));
 }
 
 std::optional<IdentName> identNameLookup(const QString& value)

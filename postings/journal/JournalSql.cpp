@@ -63,9 +63,10 @@ QString sumAutoCostsSelect(const QString& column)
     if (c != QStringLiteral("ktnr") && c != QStringLiteral("koartnr"))
         throw EVamo(QStringLiteral("Unbekannte Spalte ") + column);
     return QStringLiteral("select  runden(sum(fixkost + varkost),2) as Kosten  from k_autobuch  where ") + c
-           + QStringLiteral(" = :feldwert  and kostendef starting with :kostendef  and monat >= :von  and monat <= :bis ")
-           // The range of a fiscal year not starting in January holds the previous year's closing key: left out.
-           + QStringLiteral(" and mod(monat, 100) <> 13");
+           + QStringLiteral(" = :feldwert  and kostendef starting with :kostendef  and ")
+           // The fiscal year's calendar months: neither the previous year's closing key (a year not starting in
+           // January holds its number) nor the year's own one, which lies beyond the end month.
+           + ktools::calendarMonthsCondition(QStringLiteral("monat"), QStringLiteral(":von"), QStringLiteral(":bis"));
 }
 
 std::optional<NameLookup> nameLookup(const QString& fieldName, const QString& fieldValue)

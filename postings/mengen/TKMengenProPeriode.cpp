@@ -23,6 +23,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/ControlEnabling.h"
 #include "shell/ktools/GridHelpers.h"
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/PeriodCombos.h"
 #include "shell/ktools/Periods.h"
 
@@ -200,20 +201,19 @@ void TKMengenProPeriode::readPeriods()
 {
     TsDatabase& db = *TA_Vorgab->GetDatabase();
     const ktools::FiscalYearSettings fy = datamodule::DM_Vamo().FiscalYear();
-    const int m1 = ktools::FiscalPeriodToMonat(fy, 1);
-    const int m13 = ktools::FiscalPeriodToMonat(fy, 13);
+    // The fiscal year's twelve months and its own closing period.
+    const ktools::MonthRange year = ktools::fiscalYearRange(ktools::FiscalPeriodToMonat(fy, 1));
     QHash<int, std::pair<QVariant, QVariant>> kindL; // monat -> plan, actual
     QHash<int, double> kindI;                        // monat -> summed actual of the ident postings
     {
         TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
         TsStatement st(db, QStringLiteral("select a.planmenge, a.istmenge, mod(a.monat,100) as Perioden, a.satzart, a.monat "
                                           " from k_mengen a where a.ktnr = :ktnr  and a.leistnr = :leistnr and a.empfktnr = "
-                                          ":empfktnr  and a.monat >= :m1 and a.monat <= :m13"));
+                                          ":empfktnr  and ")
+                                   + year.sqlCondition(QStringLiteral("a.monat")));
         st.SetParam(QStringLiteral("ktnr"), startKey("ktnr"));
         st.SetParam(QStringLiteral("leistnr"), startKey("leistnr").toInt());
         st.SetParam(QStringLiteral("empfktnr"), startKey("empfktnr"));
-        st.SetParam(QStringLiteral("m1"), m1);
-        st.SetParam(QStringLiteral("m13"), m13);
         st.Execute(tr);
         while (st.Next()) {
             const QString kind = st.Value(QStringLiteral("SATZART")).toString().trimmed();

@@ -1,6 +1,7 @@
 #include "postings/plan/PlanSql.h"
 
 #include "framework/db/TsDatabase.h"
+#include "shell/ktools/MonthRange.h"
 
 namespace vamo::postings::plan {
 
@@ -15,8 +16,11 @@ QString planRowsStatement(bool alternative)
 
 QString planYearDeleteStatement()
 {
+    // The fiscal year's twelve months; its closing period stays.
     return QStringLiteral("delete from k_autobuch where ktnr = :ktnr and koartnr = :koartnr and kostendef = :kostendef "
-                          " and monat >= :vonmonat and monat <= :bismonat and mod(monat, 100) <> 13");
+                          " and ")
+           + ktools::calendarMonthsCondition(QStringLiteral("monat"), QStringLiteral(":vonmonat"),
+                                             QStringLiteral(":bismonat"));
 }
 
 QVariant firstValue(TsDatabase& db, const QString& sql, const std::vector<std::pair<QString, QVariant>>& params)

@@ -67,6 +67,11 @@ QString MonthRange::sqlCondition(const QString& column) const
         .arg(closingMonat);
 }
 
+QString calendarMonthsCondition(const QString& column, const QString& fromParam, const QString& toParam)
+{
+    return QStringLiteral("(%1 >= %2 and %1 <= %3 and mod(%1, 100) <> 13)").arg(column, fromParam, toParam);
+}
+
 int monthOrder(int monat, int fiscalStartMonth)
 {
     const int m = isClosingMonat(monat) ? fiscalEndMonatOf(monat, fiscalStartMonth) : monat;

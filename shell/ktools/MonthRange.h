@@ -20,6 +20,11 @@ struct MonthRange {
     bool operator==(const MonthRange&) const = default;
 };
 
+// The same test for a range whose ends are calendar months bound as parameters (e.g. ":von", ":bis"), as a
+// statement prepared once needs it: the calendar months from..to without closing keys, which is what monthRange
+// gives for such ends: "(col >= :from and col <= :to and mod(col, 100) <> 13)".
+QString calendarMonthsCondition(const QString& column, const QString& fromParam, const QString& toParam);
+
 bool isClosingMonat(int monat);
 // The last calendar month of the fiscal year that the closing key `closingMonat` closes (start month 1..12).
 int fiscalEndMonatOf(int closingMonat, int fiscalStartMonth);

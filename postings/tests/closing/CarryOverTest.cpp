@@ -16,7 +16,7 @@ TEST(CarryOver, ChoicesByPosition)
         for (int i = 0; i < last; ++i) {
             const CarryOverCopy copy = carryOverCopy(step, i, 202407, 202506);
             EXPECT_TRUE(copy.select.contains(QStringLiteral("monat >= 202407 and monat <= 202506")));
-            EXPECT_TRUE(copy.select.contains(QStringLiteral("MOD(MONAT,100) <> 13")));
+            EXPECT_TRUE(copy.select.contains(QStringLiteral("mod(monat, 100) <> 13")));
         }
     }
     const CarryOverCopy stat = carryOverCopy(CarryOverStep::APlan, 2, 202401, 202412);
