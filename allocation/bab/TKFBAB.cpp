@@ -215,6 +215,9 @@ void TKFBAB::FormCreate()
     TA_BAB->AfterPost = [this](TDataSet&) { afterPost(); };
     const auto patternBeforePost = TA_BAB->BeforePost;
     TA_BAB->BeforePost = [this, patternBeforePost](TDataSet& ds) {
+        // A surcharge row still being typed is part of the line's save.
+        if (TA_Babzu->Active())
+            TA_Babzu->CheckBrowseMode();
         for (TsEdit* list : codeLists())
             if (TField* f = ds.FindField(list->DataField())) {
                 const QString code = shownCode(*list, *f);

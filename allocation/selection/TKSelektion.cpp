@@ -36,10 +36,10 @@ QString membersSql(QChar kind)
 {
     switch (kind.unicode()) {
     case 'K':
-        // A cost centre's account key is "K" and its number without decimals.
+        // A cost centre lies in the selection when its number does (as BRQ_VAMO_KTNR_INREF decides for an
+        // account "K" + number): one query for all of them.
         return QStringLiteral("select k.kstnr as nr, k.bezeich1 as bez from kst k where "
-                              "(select c.rok from brq_vamo_ktnr_inref((select r.rktnr from brq_vamo_kst_ktnr(k.kstnr) r), "
-                              ":Filter, 'J', '', 'J') c) = 1 order by k.kstnr");
+                              "(select c.rok from brq_vamo_koartnr_inref(k.kstnr, :Filter, 'J') c) = 1 order by k.kstnr");
     case 'T':
         return QStringLiteral("select trim(k.ktrnr) as nr, k.bezeich1 as bez from ktr k where "
                               "(select c.rok from brq_vamo_ktnr_inref('T' || trim(k.ktrnr), '', 'J', :Filter, 'J') c) "

@@ -158,7 +158,17 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         settle();
     }
-    // The other operator's connection refuses every delete of surcharge rows from now on.
+    // The account lookup of the surcharge grid answers with this account.
+    void lookupAnswers(const QString& ktnr)
+    {
+        menu->answer = [ktnr](const CommandRequest& r, QString& result) {
+            if (r.Name != QLatin1String("zqGridBtn.dll"))
+                return false;
+            result = QStringLiteral("ktnr=") + ktnr;
+            return true;
+        };
+    }
+    // The database refuses every delete of surcharge rows from now on.
     void refuseSurchargeDeletes()
     {
         client.exec(QStringLiteral("create exception BAB_ABGELEHNT 'Zuschlag darf nicht weg'"));
@@ -454,7 +464,7 @@ TEST_F(BabMenuForm, TwoOperatorsSavingOneCostTypeOnTwoLinesLeaveItOnOne)
 // unsaved too; once the cost type is given back, both are stored.
 TEST_F(BabMenuForm, ALinesCostTypesAndSurchargesAreSavedTogetherOrNotAtAll)
 {
-    replies[QStringLiteral("zqGridBtn.dll")] = QStringLiteral("ktnr=K100");
+    lookupAnswers(QStringLiteral("K100"));
     fromMenu([&](TKFBAB& f) {
         toLine(f, 90);
         clickTab(f, 3);
@@ -464,6 +474,9 @@ TEST_F(BabMenuForm, ALinesCostTypesAndSurchargesAreSavedTogetherOrNotAtAll)
         f.GR_Zusch->setFocus();
         QTest::keyClick(f.GR_Zusch, Qt::Key_F2);
         settle();
+        // The row is still being typed when the line is saved.
+        EXPECT_EQ(f.TA_Babzu->State(), dsInsert);
+        EXPECT_EQ(f.TA_Babzu->FieldByName(QStringLiteral("KTNR")).AsString().trimmed(), QStringLiteral("K100"));
         clickTab(f, 2);
         assign(f, 4200);
         // Meanwhile another operator gave 4200 to line 10.
@@ -538,7 +551,7 @@ TEST_F(BabMenuForm, ANewLineIsStoredWithTheDefaultsOfALine)
 // saving a changed percentage keeps the row's alternative-plan percentages, which the form does not edit.
 TEST_F(BabMenuForm, SurchargeRowsNameTheirAccountAndKeepTheirAlternativePlan)
 {
-    replies[QStringLiteral("zqGridBtn.dll")] = QStringLiteral("ktnr=K100");
+    lookupAnswers(QStringLiteral("K100"));
     fromMenu([&](TKFBAB& f) {
         toList(f, 1);
         toLine(f, 40);
@@ -555,7 +568,8 @@ TEST_F(BabMenuForm, SurchargeRowsNameTheirAccountAndKeepTheirAlternativePlan)
         EXPECT_EQ(cell(*f.GR_Zusch, "ktnrbez", 0), QStringLiteral("Stelle 200"));
         toColumn(*f.GR_Zusch, "planvar");
         typeCell(*f.GR_Zusch, QStringLiteral("7"));
-        save(f);
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+        settle();
         EXPECT_EQ(f.TA_BAB->State(), dsBrowse) << shown.join(u'\n').toStdString();
     });
     EXPECT_EQ(client.rows(QStringLiteral("select trim(ktnr), planvar, istfix, aplanvar, aplanfix from k_babzusch "
@@ -659,12 +673,15 @@ TEST_F(BabMenuForm, TheCalculationLayoutPrintsAndRemovesTheLinesReportVariables)
             if (QString(a->text()).remove(u'&') == QLatin1String("BAB"))
                 bab = a;
         ASSERT_NE(bab, nullptr);
-        commands.clear();
+        QStringList sent;
+        menu->answer = [&sent](const CommandRequest& r, QString&) {
+            sent << r.Name + QLatin1Char('|') + r.Start;
+            return true;
+        };
         bab->trigger();
         settle();
-        ASSERT_EQ(commands.size(), 1u);
-        EXPECT_EQ(commands[0].name, QStringLiteral("zqReporter4.dll"));
-        EXPECT_TRUE(commands[0].start.startsWith(QStringLiteral("Reportname=KBAB*.fr4\r\n"))) << commands[0].start.toStdString();
+        EXPECT_EQ(sent, QStringList{QStringLiteral("zqReporter4.dll|Reportname=KBAB*.fr4\r\nDialogseitenNichtDrucken=1,2")});
+        menu->answer = nullptr;
         // Another window becomes active: the form is left.
         QWidget other;
         other.show();

@@ -195,7 +195,7 @@ TEST_F(SurchargeForm, ClearingEveryEntryOfASelectionStoresAnEmptyRange)
         settle();
         EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
         EXPECT_EQ(cellText(f, 211), QString());
-        QTest::keyClick(f.GR_Detailvar, Qt::Key_S, Qt::ControlModifier);
+        QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
         settle();
         EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
     });

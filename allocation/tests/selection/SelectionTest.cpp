@@ -236,7 +236,7 @@ TEST_F(Selection, CostCentresAreListedByOneQuery)
             rows = listed(f);
         });
         SCOPED_TRACE(c.selection);
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(rows, c.rows) << shown.join(u'\n').toStdString();
         EXPECT_LT(during, 10);
     }
 }
