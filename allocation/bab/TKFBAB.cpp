@@ -9,12 +9,12 @@
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
-#include "framework/db/DatabaseError.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/forms/Component.h"
 #include "framework/forms/TabControl.h"
 #include "framework/grid/GridClasses.h"
@@ -215,6 +215,8 @@ void TKFBAB::FormCreate()
     TA_BAB->AfterPost = [this](TDataSet&) { afterPost(); };
     const auto patternBeforePost = TA_BAB->BeforePost;
     TA_BAB->BeforePost = [this, patternBeforePost](TDataSet& ds) {
+        // A delete that failed before its statement leaves no transaction for the save to run in.
+        lineDelete_->end(false);
         // A surcharge row still being typed is part of the line's save.
         if (TA_Babzu->Active())
             TA_Babzu->CheckBrowseMode();

@@ -6,9 +6,9 @@
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
-#include "framework/db/DatabaseError.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -41,6 +41,7 @@ TKFBABListenverwaltung::~TKFBABListenverwaltung()
     if (TA_BABLst) {
         TA_BABLst->AfterOpen = nullptr;
         TA_BABLst->AfterPost = nullptr;
+        TA_BABLst->BeforePost = nullptr;
         TA_BABLst->BeforeDelete = nullptr;
         TA_BABLst->AfterDelete = nullptr;
         TA_BABLst->OnDeleteError = nullptr;
@@ -90,6 +91,8 @@ void TKFBABListenverwaltung::FormCreate()
         }
     };
     TA_BABLst->OnDeleteError = [this](TDataSet&, EDatabaseError&, TDataAction&) { listDelete_->end(false); };
+    // A delete that failed before its statement leaves no transaction for a save to run in.
+    TA_BABLst->BeforePost = [this](TDataSet&) { listDelete_->end(false); };
     NV_Verteil->OnButtonClick = [this](QObject* sender, bool& ok) {
         if (sender && sender->objectName().compare(QLatin1String("COPY"), Qt::CaseInsensitive) == 0) {
             ok = false;

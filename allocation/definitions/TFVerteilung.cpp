@@ -631,6 +631,7 @@ void TFVerteilung::DeleteDefinition()
         reloadRows_ = true;
         RecordChanged();
     });
+    dropSave(); // the delete runs in the definitions' own transaction
     try {
         TA_Verrech->Delete();
     } catch (...) {
