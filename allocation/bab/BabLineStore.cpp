@@ -2,8 +2,10 @@
 
 #include "framework/core/Errors.h"
 #include "shell/ktools/AccountKey.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/table/CallerTransaction.h"
+#include "framework/table/TsTable.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/ktools/ValueTexts.h"
 
@@ -11,6 +13,18 @@ namespace vamo::allocation::bab {
 
 using datamodule::execIn;
 using datamodule::selectRows;
+
+namespace {
+
+const QString holderSql = QStringLiteral("select first 1 babnr from k_babkoart where listennr = :listennr and "
+                                         "koartnr = :koartnr and babnr <> :babnr");
+
+[[noreturn]] void refuseHeld(double koartnr, const QString& babnr)
+{
+    throw EVamo(QStringLiteral("Die Kostenart %1 gehört schon zur BAB-Zeile %2.").arg(ktools::FloatText(koartnr), babnr));
+}
+
+} // namespace
 
 int saveLineDetails(TsDatabase& db, int list, int babnr, const LineDetails& details)
 {
@@ -45,16 +59,19 @@ int saveLineDetails(TsDatabase& db, int list, int babnr, const LineDetails& deta
             QVariantMap p = line;
             p.insert(QStringLiteral("koartnr"), koartnr);
             ++statements;
-            const auto other = selectRows(tr.transaction(),
-                                          QStringLiteral("select first 1 babnr from k_babkoart where listennr = "
-                                                         ":listennr and koartnr = :koartnr and babnr <> :babnr"),
-                                          p);
-            if (!other.empty())
-                throw EVamo(QStringLiteral("Die Kostenart %1 gehört schon zur BAB-Zeile %2.")
-                                .arg(ktools::FloatText(koartnr), other.front().text(QStringLiteral("BABNR"))));
-            ++statements, execIn(tr.transaction(),
-                   QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (:listennr, :babnr, :koartnr)"),
-                   p);
+            if (const auto other = selectRows(tr.transaction(), holderSql, p); !other.empty())
+                refuseHeld(koartnr, other.front().text(QStringLiteral("BABNR")));
+            try {
+                ++statements, execIn(tr.transaction(),
+                       QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (:listennr, :babnr, :koartnr)"),
+                       p);
+            } catch (const EDatabaseError&) {
+                // Another operator's save of the cost type on another line came first (the unique index).
+                tr.Rollback();
+                if (const auto other = selectRows(db, holderSql, p); !other.empty())
+                    refuseHeld(koartnr, other.front().text(QStringLiteral("BABNR")));
+                throw;
+            }
         }
     }
     tr.Commit();
@@ -78,13 +95,38 @@ void ensureLineNumberRange(TsDatabase& db, int list)
     tr.Commit();
 }
 
-void deleteLineDependants(TsDatabase& db, int list, int babnr)
+void deleteLineDependants(TsTransaction& tr, int list, int babnr)
 {
-    table::CallerTransaction tr(db, TsTransactionOptions::readCommittedWrite());
     const QVariantMap p{{QStringLiteral("listennr"), list}, {QStringLiteral("babnr"), babnr}};
-    execIn(tr.transaction(), QStringLiteral("delete from k_babkoart where listennr = :listennr and babnr = :babnr"), p);
-    execIn(tr.transaction(), QStringLiteral("delete from k_babzusch where listennr = :listennr and babnr = :babnr"), p);
-    tr.Commit();
+    execIn(tr, QStringLiteral("delete from k_babkoart where listennr = :listennr and babnr = :babnr"), p);
+    execIn(tr, QStringLiteral("delete from k_babzusch where listennr = :listennr and babnr = :babnr"), p);
+}
+
+RowDelete::RowDelete(TsTable& table) : table_(table) {}
+
+RowDelete::~RowDelete()
+{
+    end(false);
+}
+
+void RowDelete::begin(const std::function<void(TsTransaction&)>& dependants)
+{
+    end(false);
+    table_.CheckDatabase();
+    auto tr = std::make_unique<table::CallerTransaction>(*table_.GetDatabase(), TsTransactionOptions::readCommittedWrite());
+    dependants(tr->transaction());
+    tr_ = std::move(tr);
+    table_.SetCallerTransaction(tr_.get());
+}
+
+void RowDelete::end(bool commit)
+{
+    if (!tr_)
+        return;
+    table_.SetCallerTransaction(nullptr);
+    const auto tr = std::move(tr_);
+    if (commit)
+        tr->Commit();
 }
 
 std::vector<std::pair<int, QString>> listLevels(TsDatabase& db, int list)

@@ -3,10 +3,18 @@
 // surcharges of a line saved together in one transaction, and what goes with a deleted line.
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class TsDatabase;
+class TsTable;
+class TsTransaction;
+
+namespace vamo::table {
+class CallerTransaction;
+}
 
 namespace vamo::allocation::bab {
 
@@ -23,15 +31,34 @@ struct LineDetails {
 };
 
 // Writes the details of line `babnr` of list `list` in one transaction: the rows of each given part are replaced.
-// A cost type that another line of the list holds (also one another operator saved meanwhile) refuses the whole
-// save with a message naming that line. Throws; nothing is written then. Answers the statements it ran.
+// A cost type that another line of the list holds refuses the whole save with a message naming that line; the
+// database's unique index on list and cost type refuses it also when another operator saves the cost type on
+// another line at the same time. Throws; nothing is written then. Answers the statements it ran.
 int saveLineDetails(TsDatabase& db, int list, int babnr, const LineDetails& details);
 
 // The "TI" row of the lines of a list (IND1 "K_BAB", IND2 the list, F2 "BABNR", 1..9999); made when missing.
 void ensureLineNumberRange(TsDatabase& db, int list);
 
-// Deletes the cost types and surcharges of a line (after the line row itself was deleted).
-void deleteLineDependants(TsDatabase& db, int list, int babnr);
+// Deletes the cost types and surcharges of a line, in the transaction that deletes the line row.
+void deleteLineDependants(TsTransaction& tr, int list, int babnr);
+
+// The delete of a row of a table together with the rows that hang on it, in one transaction: begin() (from the
+// table's BeforeDelete) deletes the dependants in a transaction that the table's delete of the row then joins;
+// end() (AfterDelete: commit; the delete error: roll back) ends it and detaches it from the table.
+class RowDelete {
+public:
+    explicit RowDelete(TsTable& table);
+    ~RowDelete();
+    RowDelete(const RowDelete&) = delete;
+    RowDelete& operator=(const RowDelete&) = delete;
+
+    void begin(const std::function<void(TsTransaction&)>& dependants);
+    void end(bool commit);
+
+private:
+    TsTable& table_;
+    std::unique_ptr<table::CallerTransaction> tr_;
+};
 
 // The lines of a list as (BABNR, level), in order.
 std::vector<std::pair<int, QString>> listLevels(TsDatabase& db, int list);

@@ -99,12 +99,18 @@ ListCopyResult copyList(TsDatabase& db, const ListCopyRequest& request)
 void deleteList(TsDatabase& db, int list)
 {
     table::CallerTransaction tr(db, TsTransactionOptions::readCommittedWrite());
-    const QVariantMap p{{QStringLiteral("L"), list}};
-    for (const char* t : {"K_BABKOART", "K_BABZUSCH", "K_BAB", "K_BABLISTEN"})
-        execIn(tr.transaction(), QStringLiteral("delete from %1 where LISTENNR = :L").arg(QLatin1String(t)), p);
-    execIn(tr.transaction(), QStringLiteral("delete from BRQDEF where SATZART = 'TI' and IND1 = 'K_BAB' and IND2 = :N"),
-           {{QStringLiteral("N"), QString::number(list)}});
+    deleteListDependants(tr.transaction(), list);
+    execIn(tr.transaction(), QStringLiteral("delete from K_BABLISTEN where LISTENNR = :L"), {{QStringLiteral("L"), list}});
     tr.Commit();
+}
+
+void deleteListDependants(TsTransaction& tr, int list)
+{
+    const QVariantMap p{{QStringLiteral("L"), list}};
+    for (const char* t : {"K_BABKOART", "K_BABZUSCH", "K_BAB"})
+        execIn(tr, QStringLiteral("delete from %1 where LISTENNR = :L").arg(QLatin1String(t)), p);
+    execIn(tr, QStringLiteral("delete from BRQDEF where SATZART = 'TI' and IND1 = 'K_BAB' and IND2 = :N"),
+           {{QStringLiteral("N"), QString::number(list)}});
 }
 
 } // namespace vamo::allocation::bab

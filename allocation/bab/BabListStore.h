@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class TsDatabase;
+class TsTransaction;
 
 namespace vamo::allocation::bab {
 
@@ -28,5 +29,8 @@ ListCopyResult copyList(TsDatabase& db, const ListCopyRequest& request);
 
 // Deletes a list, its lines, their cost types and surcharges and the lines' number range.
 void deleteList(TsDatabase& db, int list);
+// Deletes what hangs on a list (its lines, their cost types and surcharges, the lines' number range) in the
+// transaction that deletes the list row.
+void deleteListDependants(TsTransaction& tr, int list);
 
 } // namespace vamo::allocation::bab

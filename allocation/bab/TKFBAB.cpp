@@ -14,6 +14,7 @@
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/forms/Component.h"
 #include "framework/forms/TabControl.h"
 #include "framework/grid/GridClasses.h"
@@ -102,7 +103,10 @@ TKFBAB::~TKFBAB()
         TA_BAB->AfterScroll = nullptr;
         TA_BAB->AfterCancel = nullptr;
         TA_BAB->AfterPost = nullptr;
+        TA_BAB->AfterDelete = nullptr;
+        TA_BAB->OnDeleteError = nullptr;
     }
+    lineDelete_.reset();
     for (TMemTable* t : {TA_Babzu, TA_Koart, TA_RestKoart})
         if (t) {
             t->AfterDelete = nullptr;
@@ -211,6 +215,11 @@ void TKFBAB::FormCreate()
     TA_BAB->AfterPost = [this](TDataSet&) { afterPost(); };
     const auto patternBeforePost = TA_BAB->BeforePost;
     TA_BAB->BeforePost = [this, patternBeforePost](TDataSet& ds) {
+        // A delete that failed before its statement leaves no transaction for the save to run in.
+        lineDelete_->end(false);
+        // A surcharge row still being typed is part of the line's save.
+        if (TA_Babzu->Active())
+            TA_Babzu->CheckBrowseMode();
         for (TsEdit* list : codeLists())
             if (TField* f = ds.FindField(list->DataField())) {
                 const QString code = shownCode(*list, *f);
@@ -224,17 +233,31 @@ void TKFBAB::FormCreate()
         restList_ = -1;
         ForceReload();
     };
+    // A line's cost types and surcharges go in the transaction that deletes the line row.
+    lineDelete_ = std::make_unique<bab::RowDelete>(*TA_BAB);
     const auto patternDelete = TA_BAB->BeforeDelete;
     TA_BAB->BeforeDelete = [this, patternDelete](TDataSet& ds) {
         if (patternDelete)
             patternDelete(ds);
-        deletingLine_ = ds.FieldByName(QStringLiteral("BABNR")).AsInteger();
+        const int babnr = ds.FieldByName(QStringLiteral("BABNR")).AsInteger();
+        lineDelete_->begin([this, babnr](TsTransaction& tr) {
+            if (babnr > 0)
+                bab::deleteLineDependants(tr, list_, babnr);
+        });
     };
-    TA_BAB->AfterDelete = [this](TDataSet&) {
-        if (deletingLine_ > 0)
-            bab::deleteLineDependants(*BasisDefs().Database, list_, deletingLine_);
-        deletingLine_ = 0;
+    const auto patternAfterDelete = TA_BAB->AfterDelete;
+    TA_BAB->AfterDelete = [this, patternAfterDelete](TDataSet& ds) {
+        try {
+            lineDelete_->end(true);
+        } catch (...) {
+            // A refused commit rolls back: the list shows the line again.
+            TA_BAB->Refresh();
+            throw;
+        }
+        if (patternAfterDelete)
+            patternAfterDelete(ds);
     };
+    TA_BAB->OnDeleteError = [this](TDataSet&, EDatabaseError&, TDataAction&) { lineDelete_->end(false); };
     TA_BAB->AfterOpen = [this](TDataSet&) {
         if (TField* f = TA_BAB->FindField(QStringLiteral("BEZEICH")))
             f->OnGetText = [this](TField& sender, QString& text, bool display) {
@@ -336,8 +359,13 @@ void TKFBAB::FillListCombo()
     QStringList items = ktools::BabListsText(*BasisDefs().Database).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QString current = ED_Listennr->Text();
     ED_Listennr->SetItems(items);
-    const int keep = current.isEmpty() ? -1 : int(items.indexOf(current));
-    if (keep >= 0 && ED_Listennr->ItemIndex() != keep) {
+    // The list shown stays chosen by its number (also after its name changed).
+    const std::optional<int> number = bab::listNumberOf(current);
+    int keep = -1;
+    for (int i = 0; number && i < items.size() && keep < 0; ++i)
+        if (bab::listNumberOf(items[i]) == number)
+            keep = i;
+    if (keep >= 0 && (ED_Listennr->ItemIndex() != keep || ED_Listennr->Text() != items[keep])) {
         const auto change = ED_Listennr->OnComboChange;
         ED_Listennr->OnComboChange = nullptr;
         ED_Listennr->SelectItem(keep);
@@ -384,6 +412,22 @@ void TKFBAB::SpeedButton1Click()
         return;
     openListAdministration(this);
     FillListCombo();
+    // The list on display was deleted: the form goes to the first list left, or shows no lines when none is.
+    for (const QString& item : ED_Listennr->Items())
+        if (bab::listNumberOf(item) == list_)
+            return;
+    if (!ED_Listennr->Items().isEmpty()) {
+        ED_Listennr->SelectItem(0);
+        ED_ListennrChange();
+        return;
+    }
+    ED_Listennr->SetText(QString());
+    list_ = 0;
+    TA_BAB->Close();
+    TA_BAB->Satzarten().ParamByName(QStringLiteral("listennr")).Value = QString::number(list_);
+    TA_BAB->Open();
+    restList_ = -1;
+    ForceReload();
 }
 
 // --- Details of a line
@@ -460,15 +504,22 @@ void TKFBAB::LoadSurcharges()
                                   t.ParamByName(QStringLiteral("babnr")).Value = babnr;
                               },
                               {QStringLiteral("KTNRBEZ")});
-    TsDatabase& db = *BasisDefs().Database;
+    // The name follows the account, as loaded and whenever the account is changed (typed or looked up).
+    TA_Babzu->FieldByName(QStringLiteral("KTNR")).OnChange = [this](TField&) { showSurchargeAccountName(); };
     for (TA_Babzu->First(); !TA_Babzu->Eof(); TA_Babzu->Next()) {
         TA_Babzu->Edit();
-        TA_Babzu->FieldByName(QStringLiteral("KTNRBEZ"))
-            .SetAsString(ktools::LookupKtnrColumn(db, fieldText(*TA_Babzu, "KTNR").trimmed(), QStringLiteral("BEZEICH1")));
+        showSurchargeAccountName();
         TA_Babzu->Post();
     }
     TA_Babzu->First();
     snapshot(*TA_Babzu, *TA_CpyBabzu);
+}
+
+void TKFBAB::showSurchargeAccountName()
+{
+    TA_Babzu->FieldByName(QStringLiteral("KTNRBEZ"))
+        .SetAsString(ktools::LookupKtnrColumn(*BasisDefs().Database, fieldText(*TA_Babzu, "KTNR").trimmed(),
+                                              QStringLiteral("BEZEICH1")));
 }
 
 void TKFBAB::snapshot(TMemTable& from, TMemTable& to)

@@ -3,12 +3,14 @@
 // master-data pattern; the cost types of a line (moved between the line's grid and the cost types the list still
 // has free), its surcharges per account and its reference ranges; the lines and their details saved together;
 // printing of the list; the list administration.
+#include "allocation/bab/BabLineStore.h"
 #include "allocation/bab/BabRules.h"
 #include "masterdata/pattern/TMasterForm.h"
 
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -139,6 +141,8 @@ private:
     std::vector<int> selectedRecNos(grid::TsGrid& grid) const;
     void moveRows(TMemTable& from, TMemTable& to, grid::TsGrid& fromGrid, bool toLine);
     void snapshot(TMemTable& from, TMemTable& to);
+    // The surcharge row's KTNRBEZ: the name of its account.
+    void showSurchargeAccountName();
     void showTab2Page();
 
     int list_ = 0;
@@ -147,7 +151,7 @@ private:
     bool loading_ = false;
     bool inEnabling_ = false;
     QString lastKstKtr_;
-    int deletingLine_ = 0;
+    std::unique_ptr<bab::RowDelete> lineDelete_;
     int lastSaveStatements_ = 0;
     QPoint dragStart_;
     grid::TsGrid* dragFrom_ = nullptr;

@@ -8,6 +8,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -40,9 +41,12 @@ TKFBABListenverwaltung::~TKFBABListenverwaltung()
     if (TA_BABLst) {
         TA_BABLst->AfterOpen = nullptr;
         TA_BABLst->AfterPost = nullptr;
+        TA_BABLst->BeforePost = nullptr;
         TA_BABLst->BeforeDelete = nullptr;
         TA_BABLst->AfterDelete = nullptr;
+        TA_BABLst->OnDeleteError = nullptr;
     }
+    listDelete_.reset();
 }
 
 void TKFBABListenverwaltung::bindFields(forms::ComponentBinder& b)
@@ -68,13 +72,27 @@ void TKFBABListenverwaltung::FormCreate()
         if (list > 0)
             bab::ensureLineNumberRange(*BasisDefs().Database, list);
     };
-    TA_BABLst->BeforeDelete = [this](TDataSet& ds) { deleting_ = ds.FieldByName(QStringLiteral("LISTENNR")).AsInteger(); };
-    TA_BABLst->AfterDelete = [this](TDataSet&) {
-        const int list = deleting_;
-        deleting_ = 0;
-        if (list > 0)
-            bab::deleteList(*BasisDefs().Database, list);
+    // A list's lines, their cost types and surcharges go in the transaction that deletes the list row.
+    listDelete_ = std::make_unique<bab::RowDelete>(*TA_BABLst);
+    TA_BABLst->BeforeDelete = [this](TDataSet& ds) {
+        const int list = ds.FieldByName(QStringLiteral("LISTENNR")).AsInteger();
+        listDelete_->begin([list](TsTransaction& tr) {
+            if (list > 0)
+                bab::deleteListDependants(tr, list);
+        });
     };
+    TA_BABLst->AfterDelete = [this](TDataSet&) {
+        try {
+            listDelete_->end(true);
+        } catch (...) {
+            // A refused commit rolls back: the list shows the row again.
+            TA_BABLst->Refresh();
+            throw;
+        }
+    };
+    TA_BABLst->OnDeleteError = [this](TDataSet&, EDatabaseError&, TDataAction&) { listDelete_->end(false); };
+    // A delete that failed before its statement leaves no transaction for a save to run in.
+    TA_BABLst->BeforePost = [this](TDataSet&) { listDelete_->end(false); };
     NV_Verteil->OnButtonClick = [this](QObject* sender, bool& ok) {
         if (sender && sender->objectName().compare(QLatin1String("COPY"), Qt::CaseInsensitive) == 0) {
             ok = false;

@@ -3,7 +3,10 @@
 // editable grid: number, name and kind. A list saved gets the number range of its lines; a list deleted takes its
 // lines, their cost types and surcharges and that number range with it; COPY copies the current list through
 // TStammBABKoartKopieren (lists of kind "2" without the choice of dependants). Opened modally by the line form.
+#include "allocation/bab/BabLineStore.h"
 #include "framework/forms/TsForm.h"
+
+#include <memory>
 
 class TDataSource;
 class TsTable;
@@ -35,7 +38,7 @@ protected:
     void FormInit() override;
 
 private:
-    int deleting_ = 0;
+    std::unique_ptr<bab::RowDelete> listDelete_;
 };
 
 // The list kinds as the grid shows them ("1-Kostenarten BAB", "2-BAB/Kalkulationen") and back.

@@ -11,16 +11,20 @@
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/CallerTransaction.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
+#include "framework/table/WriteSql.h"
 #include "masterdata/gruppen/TKGruppen.h"
 #include "masterdata/kontier/DefinitionUse.h"
 #include "masterdata/pattern/QueryLoad.h"
 #include "masterdata/pattern/TMasterForm.h"
+#include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/VamoColors.h"
 #include "shell/ktools/GridButton.h"
@@ -85,7 +89,10 @@ TFVerteilung::TFVerteilung(QWidget* owner) : TsForm(owner)
     grid::ensureGridClasses();
 }
 
-TFVerteilung::~TFVerteilung() = default;
+TFVerteilung::~TFVerteilung()
+{
+    dropSave();
+}
 
 const DistributionVariant& TFVerteilung::Variant() const { return distributionVariantOf(formKey()); }
 
@@ -181,6 +188,8 @@ void TFVerteilung::FormCreate()
     TA_Verteil->AfterDelete = [this](TDataSet&) { touchDefinition(); };
     TA_Verrech->BeforePost = [this](TDataSet&) { beforeDefinitionPost(); };
     TA_Verrech->AfterPost = [this](TDataSet&) { afterDefinitionPost(); };
+    // A definition whose own statement fails is saved with none of its rows.
+    TA_Verrech->OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { dropSave(); };
     TA_Verrech->AfterCancel = [this](TDataSet&) {
         reloadRows_ = true;
         RecordChanged();
@@ -424,6 +433,7 @@ void TFVerteilung::postRow()
 
 void TFVerteilung::beforeDefinitionPost()
 {
+    dropSave();
     postRow();
     // A row that cannot be posted (its account unknown) keeps the definition from being saved.
     if (inEdit(TA_Verteil))
@@ -435,17 +445,77 @@ void TFVerteilung::beforeDefinitionPost()
     for (const char* name : kCodeFields)
         if (TField* f = TA_Verrech->FindField(QLatin1String(name)); f && f->AsString().size() > 1)
             f->SetAsString(oneCharacterCode(f->AsString()));
+    const int verteilnr = currentVerteilnr();
+    if (!savesDistributionRows(ED_Verteilerart->Text()) || verteilnr <= 0 || !TA_Verteil->Active())
+        return;
+    // The distribution rows are written with the definition: both stand or fall together. A failure keeps the
+    // definition in edit and the typed rows on screen.
+    TA_Verrech->CheckDatabase();
+    save_ = std::make_unique<table::CallerTransaction>(*TA_Verrech->GetDatabase());
+    try {
+        writeDistributionRows(save_->transaction(), verteilnr);
+    } catch (const std::exception& e) {
+        dropSave();
+        sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
+                    QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"), QStringLiteral("ktool_609"),
+                    {QString::fromUtf8(e.what())});
+        Abort();
+    }
+    TA_Verrech->SetCallerTransaction(save_.get());
+}
+
+void TFVerteilung::writeDistributionRows(TsTransaction& tr, int verteilnr)
+{
+    // Numbering the rows for the save is no change of the definition.
+    rowsQuiet_ = true;
+    auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
+    datamodule::execIn(tr, QStringLiteral("delete from K_VERTEIL where VERTEILNR = :V"), {{QStringLiteral("V"), verteilnr}});
+    // The columns of the table are the rows' fields as loaded, without the account's name shown beside them.
+    QStringList columns;
+    for (int i = 0; i < TA_Verteil->FieldCount(); ++i) {
+        const QString name = TA_Verteil->Fields(i)->FieldName().toUpper();
+        if (name != QLatin1String("KTNRBEZ") && table::writesql::isIdentifier(name))
+            columns << name;
+    }
+    const QString insert = QStringLiteral("insert into K_VERTEIL (") + columns.join(QStringLiteral(", ")) +
+                           QStringLiteral(") values (:") + columns.join(QStringLiteral(", :")) + QLatin1Char(')');
+    int pos = 0;
+    for (TA_Verteil->First(); !TA_Verteil->Eof(); TA_Verteil->Next()) {
+        TA_Verteil->Edit();
+        TA_Verteil->FieldByName(QStringLiteral("VERTEILNR")).SetAsInteger(verteilnr);
+        TA_Verteil->FieldByName(QStringLiteral("POSNR")).SetAsInteger(++pos);
+        TA_Verteil->Post();
+        QVariantMap values;
+        for (const QString& c : columns)
+            values.insert(c, TA_Verteil->FieldByName(c).Value());
+        datamodule::execIn(tr, insert, values);
+    }
+    TA_Verteil->First();
+}
+
+void TFVerteilung::dropSave()
+{
+    if (TA_Verrech)
+        TA_Verrech->SetCallerTransaction(nullptr);
+    save_.reset();
 }
 
 void TFVerteilung::afterDefinitionPost()
 {
-    const int verteilnr = currentVerteilnr();
-    if (savesDistributionRows(ED_Verteilerart->Text()) && verteilnr > 0 && TA_Verteil->Active()) {
-        // Numbering the rows for the save is no change of the definition.
-        rowsQuiet_ = true;
-        auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
-        datamodule::DM_Vamo().SaveDistributionTable(verteilnr, *TA_CpyVerteil, *TA_Verteil);
+    if (save_) {
+        try {
+            save_->Commit();
+        } catch (const std::exception& e) {
+            // Nothing of the save is stored: the definition goes back into edit with what was typed.
+            dropSave();
+            sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
+                        QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"),
+                        QStringLiteral("ktool_609"), {QString::fromUtf8(e.what())});
+            TA_Verrech->Edit();
+            return;
+        }
     }
+    dropSave();
     // The rows as stored (none kept for the other kinds) are the snapshot of the next save.
     reloadRows_ = true;
     RecordChanged();
@@ -561,6 +631,7 @@ void TFVerteilung::DeleteDefinition()
         reloadRows_ = true;
         RecordChanged();
     });
+    dropSave(); // the delete runs in the definitions' own transaction
     try {
         TA_Verrech->Delete();
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "allocation/definitions/DistributionKinds.h"
 #include "framework/forms/TsForm.h"
 
+#include <memory>
 #include <optional>
 
 class QCloseEvent;
@@ -25,6 +26,12 @@ namespace vamo::grid {
 class TsGrid;
 class TsNavBar;
 } // namespace vamo::grid
+
+class TsTransaction;
+
+namespace vamo::table {
+class CallerTransaction;
+}
 
 namespace vamo::allocation {
 
@@ -98,6 +105,10 @@ private:
     void loadDistributionRows();
     void beforeDefinitionPost();
     void afterDefinitionPost();
+    // Writes the distribution rows of the definition in the transaction of its save (numbered 1..n).
+    void writeDistributionRows(TsTransaction& tr, int verteilnr);
+    // Ends the save's transaction without committing and detaches it from the definitions.
+    void dropSave();
     void beforeRowPost();
     // Posts the row being edited (a row without account may be dropped instead).
     void postRow();
@@ -114,6 +125,8 @@ private:
     bool attached_ = false;
     bool reloadRows_ = true;
     bool rowsQuiet_ = false; // the rows are loaded or numbered for the save: no change of the definition
+    // The definition and its distribution rows are saved in one transaction.
+    std::unique_ptr<table::CallerTransaction> save_;
 };
 
 // The apportionment definitions: the same form for kind "U".

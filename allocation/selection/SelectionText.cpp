@@ -68,21 +68,25 @@ BuiltSelection buildSelection(QChar kind, SelectionMode mode, const std::vector<
         return {allSelection(kind), false};
     const bool costType = selectionKind(kind) == QLatin1Char('A');
     const auto value = [costType](const QString& v) { return costType ? costTypeText(v) : v.trimmed(); };
+    const auto rangeItem = [&value](const QString& rowVon, const QString& rowBis) {
+        const QString von = value(rowVon);
+        const QString bis = value(rowBis);
+        if (bis.isEmpty())
+            return von;
+        return (von.isEmpty() ? QStringLiteral(" ") : von) + QLatin1Char('-') + bis;
+    };
     QStringList items;
     for (const SelectionRow& row : rows) {
-        if (mode == SelectionMode::Single) {
-            const QString v = value(row.auswahl);
-            if (!v.isEmpty())
-                items << v;
-            continue;
-        }
-        const QString von = value(row.von);
-        const QString bis = value(row.bis);
-        if (bis.isEmpty()) {
-            if (!von.isEmpty())
-                items << von;
-        } else
-            items << (von.isEmpty() ? QStringLiteral(" ") : von) + QLatin1Char('-') + bis;
+        const QString item = mode == SelectionMode::Single ? value(row.auswahl) : rangeItem(row.von, row.bis);
+        if (!item.isEmpty())
+            items << item;
+    }
+    if (mode == SelectionMode::Range && items.size() == 1) {
+        // The kind's whole range is written as its "all" value ("0-9999.99" is "0.00-9999.99").
+        QString von, bis;
+        splitRangeItem(allSelection(kind), von, bis);
+        if (items.front() == rangeItem(von, bis))
+            return {allSelection(kind), false};
     }
     return cutSelection(items.join(QLatin1Char(',')));
 }

@@ -42,7 +42,8 @@ QString costTypeText(const QString& text);
 // The selection text of the rows: the kind's "all" value for mode All; else the rows in order separated by ",",
 // each its Auswahl (Single) or von "-" bis, or von alone when bis is empty (Range). An empty lower bound of a
 // range is written as one blank (a range without lower value would read as a single value). Rows without a value
-// are left out. Cost-type values are written with "." as decimal separator.
+// are left out. Cost-type values are written with "." as decimal separator. A range list whose one item is the kind's
+// whole range gives the kind's "all" value.
 BuiltSelection buildSelection(QChar kind, SelectionMode mode, const std::vector<SelectionRow>& rows);
 
 // The text cut after its last whole item that ends within `limit` characters (nothing cut when it fits).

@@ -36,8 +36,10 @@ QString membersSql(QChar kind)
 {
     switch (kind.unicode()) {
     case 'K':
-        // The membership of each cost centre is asked per account key (see LoadSelection).
-        return QStringLiteral("select k.kstnr as nr, k.bezeich1 as bez from kst k order by k.kstnr");
+        // A cost centre lies in the selection when its number does (as BRQ_VAMO_KTNR_INREF decides for an
+        // account "K" + number): one query for all of them.
+        return QStringLiteral("select k.kstnr as nr, k.bezeich1 as bez from kst k where "
+                              "(select c.rok from brq_vamo_koartnr_inref(k.kstnr, :Filter, 'J') c) = 1 order by k.kstnr");
     case 'T':
         return QStringLiteral("select trim(k.ktrnr) as nr, k.bezeich1 as bez from ktr k where "
                               "(select c.rok from brq_vamo_ktnr_inref('T' || trim(k.ktrnr), '', 'J', :Filter, 'J') c) "
@@ -205,38 +207,19 @@ void TKSelektion::LoadSelection()
         run(membersSql(kind), selection, [&](TsTable& t) {
             found.emplace_back(numberText(kind, t.Fields(0)->Value()), t.Fields(1)->AsString().trimmed());
         });
-        if (kind == QLatin1Char('K')) {
-            // The server decides whether the account key "K" + number lies in the selection.
-            std::vector<std::pair<QString, QString>> members;
-            for (const auto& [nr, bez] : found) {
-                const QVariant answer = q.ExecSql(
-                    QStringLiteral("select rok from brq_vamo_ktnr_inref(:KTNR, :AUSWAHL, 'J', '', 'J')"),
-                    QStringLiteral("KTNR;AUSWAHL"), QVariant(QVariantList{QStringLiteral("K") + nr, selection}));
-                if (answer.toList().value(1).toInt() == 1)
-                    members.emplace_back(nr, bez);
-            }
-            found = std::move(members);
-        }
-        for (const auto& [nr, bez] : found) {
-            if (all && kind != QLatin1Char('L') && !rows.empty())
-                break; // the first member stands for all of them
-            if (!all) {
+        if (all) {
+            // "All" stays the kind's whole range, shown with its first member: one row, whatever the members.
+            QString von, bis;
+            splitRangeItem(allSelection(kind), von, bis);
+            if (kind == QLatin1Char('K'))
+                von = von.leftJustified(12);
+            else if (kind == QLatin1Char('T'))
+                von = QString(12, QLatin1Char(' '));
+            const auto first = found.empty() ? std::pair<QString, QString>() : found.front();
+            rows.push_back({first.first, first.second, von, bis});
+        } else {
+            for (const auto& [nr, bez] : found)
                 rows.push_back({nr, bez, nr, singleUpper(kind)});
-                continue;
-            }
-            switch (kind.unicode()) {
-            case 'K':
-                rows.push_back({nr, bez, QStringLiteral("1           "), QStringLiteral("999999999999")});
-                break;
-            case 'T':
-                rows.push_back({nr, bez, QString(12, QLatin1Char(' ')), QStringLiteral("zzzzzzzzzzzz")});
-                break;
-            case 'A':
-                rows.push_back({nr, bez, nr, QStringLiteral("9999.99")});
-                break;
-            default:
-                rows.push_back({nr, bez, QStringLiteral("0"), QStringLiteral("99999")});
-            }
         }
     } else if (!selection.trimmed().isEmpty()) {
         run(QStringLiteral("select rvalue from brq_vamo_komma_value(:Filter)"), selection, [&](TsTable& t) {

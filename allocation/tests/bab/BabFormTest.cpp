@@ -1,6 +1,6 @@
-// The cost allocation sheet's line form on the worked example: the list switch, the cost types free per list,
-// moves by keys and buttons, cancel, save in one transaction, the enabling rules and tab colours, the defaults of
-// a new line, the surcharges' alternative-plan percentages, the empty list, two operators and one cost type.
+// The cost allocation sheet's line form on the worked example: the shipped menu's two lines, the cost types free
+// per list (and the list switch), the enabling rules and tab colours, a deleted line's cost types and surcharges,
+// and the report of each list kind. What the operator does with keys and mouse is in BabMenuTest.cpp.
 #include "BabClient.h"
 
 #include "admin/menu/MenuText.h"

@@ -1,19 +1,25 @@
 // The cost allocation sheet's line form as the operator works it from the shipped menu: cost types moved between
 // the line's grid and the free ones by Enter, double click and the buttons put the line into edit state and are
-// saved with Ctrl+S; the list administration behind "&Bearbeiten" and its copy dialog.
+// saved with Ctrl+S, together with the surcharges or not at all, and a cancel brings them back; two operators and
+// one cost type; the defaults of a new line; the surcharges' accounts and alternative-plan percentages; the empty
+// list; deleting a line or a list with everything on it or nothing; the list administration behind "&Bearbeiten"
+// and its copy dialog; the calculation layout's printing and report variables.
 #include "BabMenu.h"
 
 #include "allocation/bab/TKFBAB.h"
 #include "allocation/bab/TKFBABListenverwaltung.h"
+#include "allocation/bab/TKFKALK.h"
 #include "allocation/bab/TStammBABKoartKopieren.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/db/TsDatabase.h"
 #include "framework/forms/TabControl.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
+#include "shell/datamodule/SqlRows.h"
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>
@@ -22,7 +28,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTabBar>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace vamo;
 using namespace vamo::allocation;
@@ -100,6 +112,68 @@ protected:
     {
         QTest::keyClick(f.GR_Koart, Qt::Key_S, Qt::ControlModifier);
         settle();
+    }
+    // The list combo to the list of that item by the keyboard.
+    static void toList(TKFBAB& f, int item)
+    {
+        f.ED_Listennr->setFocus();
+        QTest::keyClick(f.ED_Listennr, Qt::Key_Down, Qt::AltModifier);
+        for (int i = f.ED_Listennr->ItemIndex(); i < item; ++i)
+            QTest::keyClick(f.ED_Listennr, Qt::Key_Down);
+        QTest::keyClick(f.ED_Listennr, Qt::Key_Return);
+        settle();
+    }
+    // The free cost type moved to the line by Enter (the free ones shown first).
+    static void assign(TKFBAB& f, double koartnr)
+    {
+        QTest::mouseClick(f.SB_Open, Qt::LeftButton);
+        settle();
+        clickRow(*f.GR_RestKoart, *f.TA_RestKoart, koartnr);
+        QTest::keyClick(f.GR_RestKoart, Qt::Key_Return);
+        settle();
+    }
+    // What the grid shows in the cell of that field on the current row.
+    static QString cell(grid::TsGrid& g, const char* field, int row)
+    {
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (const grid::TColumnEh* col = g.ShownColumn(c);
+                col && col->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return g.model()->data(g.model()->index(row, c), Qt::DisplayRole).toString();
+        return QStringLiteral("<no column>");
+    }
+    static void toColumn(grid::TsGrid& g, const char* field)
+    {
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (const grid::TColumnEh* col = g.ShownColumn(c);
+                col && col->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                g.SetSelectedIndex(c);
+    }
+    // Types into the current cell of the grid and ends the input with Return.
+    static void typeCell(grid::TsGrid& g, const QString& text)
+    {
+        g.setFocus();
+        QTest::keyClicks(&g, text.left(1));
+        QWidget* editor = g.focusWidget() ? g.focusWidget() : &g;
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    }
+    // The account lookup of the surcharge grid answers with this account.
+    void lookupAnswers(const QString& ktnr)
+    {
+        menu->answer = [ktnr](const CommandRequest& r, QString& result) {
+            if (r.Name != QLatin1String("zqGridBtn.dll"))
+                return false;
+            result = QStringLiteral("ktnr=") + ktnr;
+            return true;
+        };
+    }
+    // The database refuses every delete of surcharge rows from now on.
+    void refuseSurchargeDeletes()
+    {
+        client.exec(QStringLiteral("create exception BAB_ABGELEHNT 'Zuschlag darf nicht weg'"));
+        client.exec(QStringLiteral("create trigger K_BABZUSCH_ABLEHNEN for K_BABZUSCH before delete as begin "
+                                   "exception BAB_ABGELEHNT; end"));
     }
 };
 
@@ -349,4 +423,275 @@ TEST_F(BabMenuForm, ANewLineFollowsItsLevelAtOnceAndItsListsShowCodeAndText)
                                               "from K_BAB where LISTENNR = 1 and BABNR = ?"), {babnr}).toString(),
                   QStringLiteral("1|J|F|J"));
     });
+}
+
+// Two operators save one cost type on two lines of a list at the same moment: the database keeps it on one line,
+// and the later save is refused with the line that has it; the refused line keeps its moved cost type for another
+// save.
+TEST_F(BabMenuForm, TwoOperatorsSavingOneCostTypeOnTwoLinesLeaveItOnOne)
+{
+    std::unique_ptr<TsDatabase> other = client.connect();
+    fromMenu([&](TKFBAB& f) {
+        toLine(f, 20);
+        clickTab(f, 2);
+        assign(f, 4200);
+        ASSERT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4100,4200"));
+        // The other operator's save of 4200 on line 10 is under way while this one saves.
+        std::atomic<bool> started = false;
+        std::thread operator2([&] {
+            TsTransaction tr(*other);
+            datamodule::execIn(tr, QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (1, 10, 4200)"));
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            tr.Commit();
+        });
+        while (!started)
+            std::this_thread::yield();
+        shown.clear();
+        save(f);
+        operator2.join();
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Die Kostenart 4200 gehört schon zur BAB-Zeile 10.")))
+            << shown.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_BAB->State(), dsEdit);
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4100,4200"));
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_babkoart where listennr = 1 and koartnr = 4200")), 1);
+    EXPECT_EQ(lineCostTypes(1, 10), QStringLiteral("4000,4200"));
+    EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100"));
+}
+
+// A line's cost types and surcharges are saved together: a cost type refused leaves the surcharge typed with it
+// unsaved too; once the cost type is given back, both are stored.
+TEST_F(BabMenuForm, ALinesCostTypesAndSurchargesAreSavedTogetherOrNotAtAll)
+{
+    lookupAnswers(QStringLiteral("K100"));
+    fromMenu([&](TKFBAB& f) {
+        toLine(f, 90);
+        clickTab(f, 3);
+        ASSERT_TRUE(f.TS_Zuschlag->isEnabled());
+        QTest::mouseClick(f.NV_Anlagen->Button(QStringLiteral("INSERT")), Qt::LeftButton);
+        settle();
+        f.GR_Zusch->setFocus();
+        QTest::keyClick(f.GR_Zusch, Qt::Key_F2);
+        settle();
+        // The row is still being typed when the line is saved.
+        EXPECT_EQ(f.TA_Babzu->State(), dsInsert);
+        EXPECT_EQ(f.TA_Babzu->FieldByName(QStringLiteral("KTNR")).AsString().trimmed(), QStringLiteral("K100"));
+        clickTab(f, 2);
+        assign(f, 4200);
+        // Meanwhile another operator gave 4200 to line 10.
+        client.exec(QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (1, 10, 4200)"));
+        shown.clear();
+        save(f);
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Die Kostenart 4200 gehört schon zur BAB-Zeile 10.")))
+            << shown.join(u'\n').toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from k_babzusch where listennr = 1 and babnr = 90")), 0);
+        EXPECT_EQ(lineCostTypes(1, 90), QStringLiteral("8000"));
+
+        clickRow(*f.GR_Koart, *f.TA_Koart, 4200);
+        QTest::mouseClick(f.SB_Delete, Qt::LeftButton);
+        settle();
+        shown.clear();
+        save(f);
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse);
+    });
+    EXPECT_EQ(lineCostTypes(1, 90), QStringLiteral("8000"));
+    EXPECT_EQ(client.value(QStringLiteral("select trim(ktnr) from k_babzusch where listennr = 1 and babnr = 90")).toString(),
+              QStringLiteral("K100"));
+}
+
+// Cancel gives the moved cost types back to the free ones and writes nothing.
+TEST_F(BabMenuForm, CancelBringsBackTheCostTypesOfTheLine)
+{
+    fromMenu([&](TKFBAB& f) {
+        toLine(f, 20);
+        clickTab(f, 2);
+        assign(f, 4200);
+        clickRow(*f.GR_Koart, *f.TA_Koart, 4100, true);
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4200"));
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("CANCEL")), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse);
+        EXPECT_EQ(costTypes(*f.TA_Koart), QStringLiteral("4100"));
+        EXPECT_EQ(costTypes(*f.TA_RestKoart), QStringLiteral("4200"));
+    });
+    EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100"));
+}
+
+// A new line is stored with the defaults of a line: blank line, both account kinds, no surcharge, a blank line
+// printed, the reference ranges included, fixed and variable costs; created by the operator.
+TEST_F(BabMenuForm, ANewLineIsStoredWithTheDefaultsOfALine)
+{
+    int babnr = 0;
+    fromMenu([&](TKFBAB& f) {
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("INSERT")), Qt::LeftButton);
+        settle();
+        f.ED_Bez1->setFocus();
+        QTest::keyClicks(f.ED_Bez1, QStringLiteral("Neu"));
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        babnr = f.TA_BAB->FieldByName(QStringLiteral("BABNR")).AsInteger();
+    });
+    ASSERT_GT(babnr, 0);
+    EXPECT_EQ(client.value(QStringLiteral("select kzsummen || '|' || kzkstktr || '|' || kzzuschl || '|' || kzleerzeil || '|' || "
+                                          "kzrefkst || '|' || kzrefktr || '|' || kzzuord || '|' || trim(anlbed) from k_bab "
+                                          "where listennr = 1 and babnr = ?"),
+                           {babnr})
+                  .toString(),
+              QStringLiteral("0| |N|J|J|J| |ADMIN"));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from k_bab where listennr = 1 and babnr = ? and anldatum is not null"),
+                           {babnr})
+                  .toInt(),
+              1);
+}
+
+// The surcharge grid names the account of each row, also after the account was changed by the lookup or typed;
+// saving a changed percentage keeps the row's alternative-plan percentages, which the form does not edit.
+TEST_F(BabMenuForm, SurchargeRowsNameTheirAccountAndKeepTheirAlternativePlan)
+{
+    lookupAnswers(QStringLiteral("K100"));
+    fromMenu([&](TKFBAB& f) {
+        toList(f, 1);
+        toLine(f, 40);
+        clickTab(f, 3);
+        ASSERT_EQ(f.TA_Babzu->RecordCount(), 1);
+        EXPECT_EQ(cell(*f.GR_Zusch, "ktnrbez", 0), QStringLiteral("Stelle 200"));
+        f.GR_Zusch->setFocus();
+        QTest::keyClick(f.GR_Zusch, Qt::Key_F2);
+        settle();
+        EXPECT_EQ(cell(*f.GR_Zusch, "ktnr", 0).trimmed(), QStringLiteral("K100"));
+        EXPECT_EQ(cell(*f.GR_Zusch, "ktnrbez", 0), QStringLiteral("Stelle 100"));
+        toColumn(*f.GR_Zusch, "ktnr");
+        typeCell(*f.GR_Zusch, QStringLiteral("K200"));
+        EXPECT_EQ(cell(*f.GR_Zusch, "ktnrbez", 0), QStringLiteral("Stelle 200"));
+        toColumn(*f.GR_Zusch, "planvar");
+        typeCell(*f.GR_Zusch, QStringLiteral("7"));
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_EQ(client.rows(QStringLiteral("select trim(ktnr), planvar, istfix, aplanvar, aplanfix from k_babzusch "
+                                         "where listennr = 2 and babnr = 40")),
+              (std::vector<QVariantList>{{QStringLiteral("K200"), 7.0, 10.0, 3.0, 4.0}}));
+}
+
+// A list without lines: the tabs of cost types and surcharges ask for a line first and go back to the line's tab.
+TEST_F(BabMenuForm, AnEmptyListAsksForALineFirst)
+{
+    client.exec(QStringLiteral("insert into k_bablisten (listennr, bezeich, kzlistenart) values (3, 'Leer', '')"));
+    fromMenu([&](TKFBAB& f) {
+        toList(f, 2);
+        ASSERT_EQ(f.TA_BAB->RecordCount(), 0);
+        for (int tab : {2, 3}) {
+            shown.clear();
+            clickTab(f, tab);
+            EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Bitte zuerst eine BAB-Zeile definieren!")))
+                << tab << shown.join(u'\n').toStdString();
+            EXPECT_EQ(f.CurrentTab(), 1) << tab;
+        }
+    });
+}
+
+// A line is deleted with its cost types and surcharges in one transaction: when the surcharges cannot be deleted,
+// the line stays with everything on it.
+TEST_F(BabMenuForm, ALineWhoseSurchargesCannotGoStaysWhole)
+{
+    refuseSurchargeDeletes();
+    fromMenu([&](TKFBAB& f) {
+        toList(f, 1);
+        toLine(f, 40);
+        answers = {int(mrYes), int(mrYes)};
+        shown.clear();
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("DELETE")), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Zuschlag darf nicht weg"))) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 2 and babnr = 40")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_babzusch where listennr = 2 and babnr = 40")), 1);
+}
+
+// A list is deleted with its lines in one transaction: when a part cannot be deleted, the list stays whole. The
+// list on display that is deleted is no longer shown: the line form goes to the first list left.
+TEST_F(BabMenuForm, DeletingAListTakesItsLinesOrNothingAndTheFormLeavesIt)
+{
+    client.exec(QStringLiteral("insert into k_bablisten (listennr, bezeich, kzlistenart) values (3, 'Drei', '')"));
+    client.exec(QStringLiteral("insert into k_bab (listennr, babnr, bezeich) values (3, 10, 'Zeile')"));
+    client.exec(QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (3, 10, 4000)"));
+    refuseSurchargeDeletes();
+    fromMenu([&](TKFBAB& f) {
+        const auto deleteList = [&](int list) {
+            auto lists = whenShown<TKFBABListenverwaltung>(QStringLiteral("TKFBABListenverwaltung"), [&](TKFBABListenverwaltung& l) {
+                ASSERT_TRUE(l.TA_BABLst->Locate(QStringLiteral("LISTENNR"), list));
+                settle();
+                answers = {int(mrYes), int(mrYes)};
+                QTest::mouseClick(l.NV_Verteil->Button(QStringLiteral("DELETE")), Qt::LeftButton);
+                settle();
+            });
+            QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+            settle();
+        };
+        // List 2 has a surcharge row, which may not go: nothing of it goes.
+        toList(f, 1);
+        shown.clear();
+        deleteList(2);
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Zuschlag darf nicht weg"))) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from k_bablisten where listennr = 2")), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 2")), 6);
+        EXPECT_TRUE(f.ED_Listennr->Text().startsWith(QStringLiteral("2 "))) << f.ED_Listennr->Text().toStdString();
+
+        // List 3, on display, goes with its line and cost type; the form shows list 1.
+        toList(f, 2);
+        ASSERT_EQ(f.TA_BAB->RecordCount(), 1);
+        deleteList(3);
+        EXPECT_EQ(f.ED_Listennr->Text(), QStringLiteral("1 BAB"));
+        EXPECT_EQ(f.TA_BAB->RecordCount(), 12);
+        EXPECT_FALSE(f.ED_Listennr->Items().contains(QStringLiteral("3 Drei")));
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bablisten where listennr = 3")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 3")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from k_babkoart where listennr = 3")), 0);
+}
+
+// The calculation layout prints the sheet's report of its printer menu, and leaving it removes the line form's
+// report variables "listennr" and "Bezeich" (the others stay).
+TEST_F(BabMenuForm, TheCalculationLayoutPrintsAndRemovesTheLinesReportVariables)
+{
+    QStringList& vars = BasisDefs().List(QStringLiteral("ReportVar"));
+    bool driven = false;
+    ASSERT_TRUE(menu->choose(QStringLiteral("Kalkulations - Listenaufbau"), QStringLiteral("TKFKALK"), [&](forms::TsForm& form) {
+        auto* f = qobject_cast<TKFKALK*>(&form);
+        ASSERT_NE(f, nullptr);
+        driven = true;
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Kalkulations - Listenaufbau"));
+        vars = QStringList{QStringLiteral("TABELLE=K_BAB"), QStringLiteral("listennr=1"), QStringLiteral("Bezeich=Löhne")};
+        auto* printer = qobject_cast<QToolButton*>(f->pNavBar1->Button(QStringLiteral("PRINTER")));
+        ASSERT_TRUE(printer && printer->menu());
+        QAction* bab = nullptr;
+        for (QAction* a : printer->menu()->actions())
+            if (QString(a->text()).remove(u'&') == QLatin1String("BAB"))
+                bab = a;
+        ASSERT_NE(bab, nullptr);
+        QStringList sent;
+        menu->answer = [&sent](const CommandRequest& r, QString&) {
+            sent << r.Name + QLatin1Char('|') + r.Start;
+            return true;
+        };
+        bab->trigger();
+        settle();
+        EXPECT_EQ(sent, QStringList{QStringLiteral("zqReporter4.dll|Reportname=KBAB*.fr4\r\nDialogseitenNichtDrucken=1,2")});
+        menu->answer = nullptr;
+        // Another window becomes active: the form is left.
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        settle();
+        EXPECT_EQ(vars, QStringList{QStringLiteral("TABELLE=K_BAB")});
+        // Closing it does the same.
+        vars << QStringLiteral("listennr=2") << QStringLiteral("Bezeich=Energie");
+    }));
+    EXPECT_TRUE(driven);
+    settle();
+    EXPECT_EQ(vars, QStringList{QStringLiteral("TABELLE=K_BAB")});
 }

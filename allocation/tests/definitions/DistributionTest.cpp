@@ -478,4 +478,43 @@ TEST_F(DistributionForm, ListsShowTheirLinesAndInsertStampsTheCreation)
         << changed.toStdString();
 }
 
+// The definition and its rows are saved together: when the rows cannot be stored, neither is the definition, and
+// the form keeps both as typed, with the message; the next save stores both.
+TEST_F(DistributionForm, ARefusedRowKeepsTheDefinitionAndTheTypedRows)
+{
+    addRow('V', 1, "K100", 10);
+    client.exec(QStringLiteral("create exception K_VERTEIL_ABGELEHNT 'abgelehnt'"));
+    client.exec(QStringLiteral("create trigger K_VERTEIL_ABLEHNEN for K_VERTEIL before insert as begin "
+                               "if (new.PLANWERT = 666) then exception K_VERTEIL_ABGELEHNT; end"));
+    auto f = open("TFVerteilung", QStringLiteral("verrechnr=1"));
+    ASSERT_TRUE(f);
+    f->ED_Bezeich->setFocus();
+    QTest::keyClick(f->ED_Bezeich, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->ED_Bezeich, QStringLiteral("Neu"));
+    toColumn(*f->GR_Festwerte, "planwert");
+    typeCell(*f->GR_Festwerte, QStringLiteral("666"));
+    save(*f);
+    EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Fehler beim Speichern der Verteilungstabelle")))
+        << shown.join(u'\n').toStdString();
+    EXPECT_EQ(f->TA_Verrech->State(), dsEdit);
+    EXPECT_EQ(listed(*f->TA_Verteil, "ktnr", "planwert"), QStringList{QStringLiteral("K100|666")});
+    EXPECT_EQ(client.value(QStringLiteral("select bezeich from k_verrech where kzverrech = 'V' and verrechnr = 1"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Verteilung eins"));
+    EXPECT_EQ(rowsOf('V', 1), QStringList{QStringLiteral("1|K100|10")});
+
+    shown.clear();
+    toColumn(*f->GR_Festwerte, "planwert");
+    typeCell(*f->GR_Festwerte, QStringLiteral("20"));
+    save(*f);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(f->TA_Verrech->State(), dsBrowse);
+    EXPECT_EQ(client.value(QStringLiteral("select bezeich from k_verrech where kzverrech = 'V' and verrechnr = 1"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Neu"));
+    EXPECT_EQ(rowsOf('V', 1), QStringList{QStringLiteral("1|K100|20")});
+}
+
 } // namespace vamo::allocation::test

@@ -172,3 +172,33 @@ TEST_F(SurchargeForm, TheReferenceCostTypeIsStoredInTheKeyForm)
         EXPECT_EQ(stored(QStringLiteral("sendekoart"), QLatin1Char('Z')), QString::fromLatin1(c.storedAfter));
     }
 }
+
+// OK on a selection whose entries were all removed ("Alle löschen") clears the reference range; it is no cancel.
+TEST_F(SurchargeForm, ClearingEveryEntryOfASelectionStoresAnEmptyRange)
+{
+    bool selectionSeen = false;
+    fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+        TMemTable& s = *f.GR_Detailvar->Sheet();
+        ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 211));
+        f.GR_Detailvar->setFocus();
+        vamo::allocation::test::driveModal<TKSelektion>(
+            [&] {
+                QTest::keyClick(f.GR_Detailvar, Qt::Key_F2);
+                return QString();
+            },
+            [](TKSelektion& d) { return d.TA_Auswahl->Active(); },
+            [&](TKSelektion& d) {
+                QTest::mouseClick(d.SB_Loeschen, Qt::LeftButton);
+                QTest::mouseClick(d.pNavBar1->findChild<QToolButton*>(QStringLiteral("SAVE")), Qt::LeftButton);
+            },
+            &selectionSeen);
+        settle();
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        EXPECT_EQ(cellText(f, 211), QString());
+        QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_TRUE(selectionSeen);
+    EXPECT_EQ(stored(QStringLiteral("refkst1"), QLatin1Char('Z')), QString());
+}

@@ -126,9 +126,8 @@ TEST_F(Selection, LoadsModeAndRowsAndBuildsThemAgain)
         {'T', " -zzzzzzzzzzzz", "range", {"1|Auftrag 1|            |zzzzzzzzzzzz"}, " -zzzzzzzzzzzz"},
         {'A', "4500-4700", "range", {"4500||4500|4700"}, "4500-4700"},
         {'A', "4000,4900", "single", {"4000|Löhne|4000|9999.99", "4900|Abschreibung|4900|9999.99"}, "4000,4900"},
-        {'A', "0.00-9999.99", "range", {"4000|Löhne|4000|9999.99"}, "4000-9999.99"},
-        {'L', "0-99999", "range", {"1|Leistung 1|0|99999", "2|Leistung 2|0|99999", "3|Leistung 3|0|99999"},
-         "0-99999,0-99999,0-99999"},
+        {'A', "0.00-9999.99", "range", {"4000|Löhne|0.00|9999.99"}, "0.00-9999.99"},
+        {'L', "0-99999", "range", {"1|Leistung 1|0|99999"}, "0-99999"},
         {'L', "1,3", "single", {"1|Leistung 1|1|0", "3|Leistung 3|3|0"}, "1,3"},
         {'L', "", "single", {}, ""},
     };
@@ -187,6 +186,58 @@ TEST_F(Selection, AllValuesKeepTheirMembersThroughTwoRounds)
             text = open(k, text, [](TKSelektion& f) { pressOk(f); });
             EXPECT_EQ(members(k, text), expected) << kind << " round " << round << ": '" << text.toStdString() << "'";
         }
+    }
+}
+
+// "All" comes back as the whole range, however many members it has and whichever come later: cost types created
+// below the first one and more activity types than a selection column could list one by one.
+TEST_F(Selection, AllStaysTheWholeRangeForLaterAndManyMembers)
+{
+    for (int l = 10; l < 50; ++l)
+        client.exec(QStringLiteral("insert into k_leistung (leistnr, bezeich) values (?, ?)"), {l, QStringLiteral("L %1").arg(l)});
+    QStringList rows;
+    const QString costTypes = open(QLatin1Char('A'), allSelection(QLatin1Char('A')), [&](TKSelektion& f) {
+        rows = listed(f);
+        pressOk(f);
+    });
+    EXPECT_EQ(rows, (QStringList{"4000|Löhne|0.00|9999.99"}));
+    EXPECT_EQ(costTypes, QStringLiteral("0.00-9999.99"));
+    client.exec(QStringLiteral("insert into koart (koartnr, bezeich1, kontenart) values (1000, 'Neu', '3')"));
+    EXPECT_EQ(count(QStringLiteral("select rok from brq_vamo_koartnr_inref(1000, ?, 'J')"), {costTypes}), 1);
+
+    const QString activities = open(QLatin1Char('L'), allSelection(QLatin1Char('L')), [&](TKSelektion& f) {
+        rows = listed(f);
+        pressOk(f);
+    });
+    EXPECT_EQ(rows, (QStringList{"1|Leistung 1|0|99999"}));
+    EXPECT_EQ(activities, QStringLiteral("0-99999"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+// The members of a cost-centre selection are decided in one query, not one server call per cost centre.
+TEST_F(Selection, CostCentresAreListedByOneQuery)
+{
+    for (int kst = 300; kst < 360; ++kst)
+        client.exec(QStringLiteral("insert into kst (kstnr, bezeich1) values (?, ?)"), {kst, QStringLiteral("Stelle %1").arg(kst)});
+    const auto transactions = [this] { return count(QStringLiteral("select mon$next_transaction from mon$database")); };
+    struct Case {
+        const char* selection;
+        QStringList rows;
+    } cases[] = {
+        {"1-999999999999", {"100|Stelle 100|1           |999999999999"}},
+        {"200,310,1000", {"200|Stelle 200|200|999999999999", "310|Stelle 310|310|999999999999"}},
+    };
+    for (const Case& c : cases) {
+        QStringList rows;
+        int during = 0;
+        const int before = transactions();
+        open(QLatin1Char('K'), QString::fromLatin1(c.selection), [&](TKSelektion& f) {
+            during = transactions() - before;
+            rows = listed(f);
+        });
+        SCOPED_TRACE(c.selection);
+        EXPECT_EQ(rows, c.rows) << shown.join(u'\n').toStdString();
+        EXPECT_LT(during, 10);
     }
 }
 
