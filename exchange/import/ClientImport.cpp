@@ -7,12 +7,14 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "shell/datamodule/SqlRows.h"
+#include "shell/ktools/MonthRange.h"
 
 namespace vamo::exchange::import {
 
 namespace {
 
-// The statements of one table's deletion: everything the definition imported in the months, or (keeping blocked)
+// The statements of one table's deletion: everything the definition imported in the months (the calendar months
+// and the one closing key of the range, never the previous fiscal year's closing key), or (keeping blocked)
 // only what lies on accounts not blocked with KZSPERREN "2" and, for postings, on cost types not of kind "6". An
 // account or cost type without a master row counts as not blocked.
 struct DeletionSql {
@@ -20,10 +22,10 @@ struct DeletionSql {
     QString remove;
 };
 
-DeletionSql deletionSql(bool postings, bool keepBlocked)
+DeletionSql deletionSql(bool postings, bool keepBlocked, const ktools::MonthRange& months)
 {
     const QString table = postings ? QStringLiteral("k_buch") : QStringLiteral("k_identbuch");
-    const QString range = QStringLiteral(" where t.importnr = :importnr and t.monat >= :vonmonat and t.monat <= :bismonat");
+    const QString range = QStringLiteral(" where t.importnr = :importnr and ") + months.sqlCondition(QStringLiteral("t.monat"));
     QString keep;
     if (keepBlocked) {
         keep = QStringLiteral(" and coalesce((select kt.kzsperren from brq_vamo_kstktr kt where kt.ktnr = t.ktnr), '') <> '2'");
@@ -38,10 +40,8 @@ DeletionSql deletionSql(bool postings, bool keepBlocked)
 bool deleteImported(ImportRun& run, ImportEnvironment& env, bool postings, int from, int to)
 {
     const QString name = definitionField(run, QStringLiteral("Bezeichnung"));
-    const DeletionSql sql = deletionSql(postings, run.keepBlocked);
-    const QVariantMap params{{QStringLiteral("importnr"), sStrToInt(definitionField(run, QStringLiteral("importnr")))},
-                             {QStringLiteral("vonmonat"), from},
-                             {QStringLiteral("bismonat"), to}};
+    const DeletionSql sql = deletionSql(postings, run.keepBlocked, ktools::monthRange(from, to, env.fiscalStartMonth));
+    const QVariantMap params{{QStringLiteral("importnr"), sStrToInt(definitionField(run, QStringLiteral("importnr")))}};
     try {
         const auto rows = datamodule::selectRows(env.tr, sql.count, params);
         const qint64 count = rows.empty() ? 0 : rows.front().value(QStringLiteral("ANZ")).toLongLong();

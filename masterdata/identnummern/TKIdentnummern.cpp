@@ -166,12 +166,12 @@ QString TKIdentnummern::selection() const
 void TKIdentnummern::LoadQuantities()
 {
     loadedSelection_ = selection();
+    const ktools::MonthRange months = ktools::monthRange(ktools::PeriodComboMonat(*ED_Von), ktools::PeriodComboMonat(*ED_Bis),
+                                                         datamodule::DM_Vamo().FiscalYear().startMonth());
     const QString postingKey = identPostingKey(LoadedKeyText());
-    loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Mengen, identQuantitiesStatement(),
+    loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Mengen, identQuantitiesStatement(months),
                   [&](TsTable& q) {
                       q.ParamByName(QStringLiteral("identnr")).Value = postingKey;
-                      q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von);
-                      q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis);
                   },
                   {QStringLiteral("EMPFKTNRBEZ"), QStringLiteral("LARTBEZ"), QStringLiteral("EMPFKSTKTR")});
     const auto name = [this](const QString& key) { return AccountName(key); };

@@ -21,27 +21,6 @@ QuantitySender quantitySenderOfItem(const QString& item)
     return item.startsWith(QLatin1Char('1')) ? QuantitySender::Accounts : QuantitySender::IdentNumbers;
 }
 
-QString activityQuantitiesStatement(QuantitySender sender)
-{
-    if (sender == QuantitySender::Accounts)
-        return QStringLiteral(" select a.ktnr, a.empfktnr,  sum(a.istmenge) as istmenge, sum(a.planmenge) as planmenge "
-                              " from k_Mengen a where  a.leistnr = :leistnr  and not (a.ktnr starting with \"I\") "
-                              " and a.monat >= :von  and a.monat <= :Bis  group by a.ktnr, a.empfktnr "
-                              " order by a.ktnr, a.empfktnr ");
-    return QStringLiteral(" select a.identnr as ktnr, a.empfktnr,  sum(a.buchmenge) as istmenge, "
-                          "cast(0 as double precision) as planmenge  from k_identbuch a where  a.leistnr = :leistnr "
-                          " and a.monat >= :von  and a.monat <= :Bis  group by a.identnr, a.empfktnr "
-                          " order by a.identnr, a.empfktnr ");
-}
-
-QString identQuantitiesStatement()
-{
-    return QStringLiteral(" select a.empfktnr, a.leistnr,  sum(a.buchmenge) as istmenge, "
-                          "cast(0 as double precision) as planmenge  from k_identbuch a where a.identnr = :identnr "
-                          " and a.monat >= :von  and a.monat <= :Bis  group by a.empfktnr, a.leistnr "
-                          " order by a.empfktnr, a.leistnr");
-}
-
 QString activityQuantitiesStatement(QuantitySender sender, const ktools::MonthRange& months)
 {
     const QString period = QStringLiteral(" and ") + months.sqlCondition(QStringLiteral("a.monat"));

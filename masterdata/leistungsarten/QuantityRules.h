@@ -14,18 +14,15 @@ namespace vamo::masterdata {
 enum class QuantitySender { Accounts, IdentNumbers };
 QuantitySender quantitySenderOfItem(const QString& item);
 
-// The quantities of one activity type (:leistnr, :von, :bis) per sender (ktnr) and receiver (empfktnr), with
+// The quantities of one activity type (:leistnr) over the months of `months` (ktools::monthRange of the period
+// combos' keys: for a fiscal year not starting in January a plain range of keys would take in the previous year's
+// closing period and, up to period 13, the next year's months) per sender (ktnr) and receiver (empfktnr), with
 // istmenge and planmenge summed. The accounts come from K_MENGEN, the ident numbers from K_IDENTBUCH (the ident
 // key "I..." as ktnr, the posted quantity as actual, plan 0).
-QString activityQuantitiesStatement(QuantitySender sender);
-// The same over the months of `months` (ktools::monthRange of the period combos' keys) instead of :von, :bis: for a
-// fiscal year not starting in January a plain range of keys takes in the previous year's closing period and,
-// up to period 13, the next year's months.
 QString activityQuantitiesStatement(QuantitySender sender, const ktools::MonthRange& months);
 
-// The quantities of one ident number (:identnr = its posting key, :von, :bis) per receiver and activity type.
-QString identQuantitiesStatement();
-// The same over the months of `months` instead of :von, :bis.
+// The quantities of one ident number (:identnr = its posting key) over the months of `months` per receiver and
+// activity type.
 QString identQuantitiesStatement(const ktools::MonthRange& months);
 // The key the postings carry for an ident number: "I" followed by the number.
 QString identPostingKey(const QString& identnr);

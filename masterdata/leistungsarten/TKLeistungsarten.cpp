@@ -169,13 +169,13 @@ QString TKLeistungsarten::selection() const
 void TKLeistungsarten::LoadQuantities()
 {
     loadedSelection_ = selection();
+    const ktools::MonthRange months = ktools::monthRange(ktools::PeriodComboMonat(*ED_Von), ktools::PeriodComboMonat(*ED_Bis),
+                                                         datamodule::DM_Vamo().FiscalYear().startMonth());
     const int leistnr = LoadedKeyText().toInt();
     loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Mengen,
-                  activityQuantitiesStatement(quantitySenderOfItem(ED_Sender->Text())),
+                  activityQuantitiesStatement(quantitySenderOfItem(ED_Sender->Text()), months),
                   [&](TsTable& q) {
                       q.ParamByName(QStringLiteral("leistnr")).Value = leistnr;
-                      q.ParamByName(QStringLiteral("von")).Value = ktools::PeriodComboMonat(*ED_Von);
-                      q.ParamByName(QStringLiteral("bis")).Value = ktools::PeriodComboMonat(*ED_Bis);
                   },
                   {QStringLiteral("KTNRBEZ"), QStringLiteral("EMPFKTNRBEZ"), QStringLiteral("EMPFKSTKTR"),
                    QStringLiteral("LARTBEZ")});

@@ -415,6 +415,21 @@ TEST(ImportDeletion, KeepBlockedLeavesBlockedAccountsAndCostTypesOnly)
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Keine Buchungen zum Löschen gefunden.")));
 }
 
+TEST(ImportDeletion, AJulyYearDeletesItsOwnMonthsAndClosingPeriodOnly)
+{
+    ImportClient c;
+    c.services.startMonth = 7;
+    c.definition("K", 1, "K_BUCH", "CSV", QStringLiteral("x.csv"), kPostingMapping);
+    // The previous year's closing period, July, June, this year's closing period and the next year's July.
+    for (const int monat : {202413, 202407, 202506, 202513, 202507})
+        c.client.exec(QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, MONAT, KZSH, BETRAG, HERKUNFT, IMPORTNR) "
+                                     "values ('K100', 4711, ?, 'S', 1, 'E', 1)"),
+                      {monat});
+    EXPECT_TRUE(c.run("K", ImportRun::Delete, 202407, 202513));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Gelöscht Buchungen: 3"))) << c.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(bookings(c), (QStringList{QStringLiteral("K100 4711 202413 S 1.00 1"), QStringLiteral("K100 4711 202507 S 1.00 1")}));
+}
+
 TEST(IdentImport, AutomaticTakesSenderOrReceiverFromTheIdentNumber)
 {
     ImportClient c;

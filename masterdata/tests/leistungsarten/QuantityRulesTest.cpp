@@ -12,24 +12,25 @@ using namespace vamo::masterdata;
 
 TEST(ActivityTypeRules, TheStatementOfEachSenderItemAndOfAnIdentNumber)
 {
+    const vamo::ktools::MonthRange months = vamo::ktools::monthRange(202401, 202413, 1);
     struct Case {
         QString statement;
         const char* source;
         const char* keyCondition;
         const char* grouping;
     } cases[] = {
-        {activityQuantitiesStatement(quantitySenderOfItem(QStringLiteral("1-Kst. / Ktr."))), "from k_Mengen a",
+        {activityQuantitiesStatement(quantitySenderOfItem(QStringLiteral("1-Kst. / Ktr.")), months), "from k_Mengen a",
          "a.leistnr = :leistnr", "group by a.ktnr, a.empfktnr"},
-        {activityQuantitiesStatement(quantitySenderOfItem(QStringLiteral("2-Identnummern"))), "from k_identbuch a",
+        {activityQuantitiesStatement(quantitySenderOfItem(QStringLiteral("2-Identnummern")), months), "from k_identbuch a",
          "a.leistnr = :leistnr", "group by a.identnr, a.empfktnr"},
-        {identQuantitiesStatement(), "from k_identbuch a", "a.identnr = :identnr", "group by a.empfktnr, a.leistnr"},
+        {identQuantitiesStatement(months), "from k_identbuch a", "a.identnr = :identnr", "group by a.empfktnr, a.leistnr"},
     };
     for (const Case& c : cases) {
         const QString s = c.statement.simplified();
         EXPECT_TRUE(s.contains(QLatin1String(c.source))) << s.toStdString();
         EXPECT_TRUE(s.contains(QLatin1String(c.keyCondition))) << s.toStdString();
         EXPECT_TRUE(s.contains(QLatin1String(c.grouping))) << s.toStdString();
-        EXPECT_TRUE(s.contains(QLatin1String("a.monat >= :von and a.monat <= :Bis"))) << s.toStdString();
+        EXPECT_TRUE(s.contains(months.sqlCondition(QStringLiteral("a.monat")).simplified())) << s.toStdString();
         EXPECT_TRUE(s.contains(QLatin1String("as istmenge")) && s.contains(QLatin1String("as planmenge")));
     }
     EXPECT_TRUE(cases[0].statement.contains(QStringLiteral("not (a.ktnr starting with \"I\")")));
@@ -80,12 +81,13 @@ class ActivityTypePlans : public vamo::masterdata::test::ActivityTypeClient {};
 
 TEST_F(ActivityTypePlans, TheQuantitySelectsUseAnIndex)
 {
+    const vamo::ktools::MonthRange months = vamo::ktools::monthRange(202407, 202513, 7);
     struct Case {
         QString sql;
         const char* index;
-    } cases[] = {{activityQuantitiesStatement(QuantitySender::Accounts), "INDEX (K_MENGEN_"},
-                 {activityQuantitiesStatement(QuantitySender::IdentNumbers), "INDEX (K_IDENTBUCH_"},
-                 {identQuantitiesStatement(), "INDEX (K_IDENTBUCH_"}};
+    } cases[] = {{activityQuantitiesStatement(QuantitySender::Accounts, months), "INDEX (K_MENGEN_"},
+                 {activityQuantitiesStatement(QuantitySender::IdentNumbers, months), "INDEX (K_IDENTBUCH_"},
+                 {identQuantitiesStatement(months), "INDEX (K_IDENTBUCH_"}};
     for (const Case& c : cases) {
         TsStatement st(client.db(), c.sql);
         const QString plan = st.Plan();
