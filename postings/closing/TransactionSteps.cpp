@@ -25,18 +25,21 @@ QString checkedIdentifier(const QString& name)
 
 void ensureYearRowIn(TsTransaction& tr, int year, const QDate& from, const QDate& to)
 {
-    // The view derives the years K_JAHRE lacks: those rows are stored as they are.
-    const std::vector<datamodule::SqlRow> derived = datamodule::selectRows(
-        tr, QStringLiteral("select JAHR, VMON, BMON, ZEITRAUM, VGJHR, BGJHR from BRQ_VA_JAHRESTABELLE v "
-                           "where not exists (select 1 from K_JAHRE k where k.JAHR = v.JAHR)"));
     const QString insert = QStringLiteral("insert into K_JAHRE (JAHR, VMON, BMON, ZEITRAUM, VGJHR, BGJHR) "
                                           "values (:JAHR, :VMON, :BMON, :ZEITRAUM, :VGJHR, :BGJHR)");
-    for (const datamodule::SqlRow& row : derived) {
-        QVariantMap params;
-        for (qsizetype i = 0; i < row.names.size(); ++i)
-            params.insert(row.names[i].trimmed().toUpper(), row.values[i]);
-        datamodule::execIn(tr, insert, params);
-    }
+    // The view derives the years K_JAHRE lacks: those rows are stored as they are.
+    const auto storeDerived = [&tr, &insert] {
+        const std::vector<datamodule::SqlRow> derived = datamodule::selectRows(
+            tr, QStringLiteral("select JAHR, VMON, BMON, ZEITRAUM, VGJHR, BGJHR from BRQ_VA_JAHRESTABELLE v "
+                               "where not exists (select 1 from K_JAHRE k where k.JAHR = v.JAHR)"));
+        for (const datamodule::SqlRow& row : derived) {
+            QVariantMap params;
+            for (qsizetype i = 0; i < row.names.size(); ++i)
+                params.insert(row.names[i].trimmed().toUpper(), row.values[i]);
+            datamodule::execIn(tr, insert, params);
+        }
+    };
+    storeDerived();
     if (!datamodule::selectRows(tr, QStringLiteral("select first 1 1 from K_JAHRE where JAHR = :JAHR"),
                                 {{QStringLiteral("JAHR"), year}})
              .empty())
@@ -52,6 +55,8 @@ void ensureYearRowIn(TsTransaction& tr, int year, const QDate& from, const QDate
                         {QStringLiteral("ZEITRAUM"), first.toString(fmt) + QStringLiteral(" - ") + last.toString(fmt)},
                         {QStringLiteral("VGJHR"), first.startOfDay()},
                         {QStringLiteral("BGJHR"), last.startOfDay()}});
+    // The new row widens the view's range: the years between are stored too.
+    storeDerived();
 }
 
 StepSavepoint::StepSavepoint(TsTransaction& tr, const QString& name) : tr_(tr), name_(checkedIdentifier(name))

@@ -273,6 +273,9 @@ void TDM_Vamo::EnsureYearRow(int year)
                    {QStringLiteral("ZEITRAUM"), from.toString(fmt) + QStringLiteral(" - ") + to.toString(fmt)},
                    {QStringLiteral("VGJHR"), from.startOfDay()},
                    {QStringLiteral("BGJHR"), to.startOfDay()}});
+    // The view lists every year up to the new row: the years between are stored too.
+    CopyQueryIntoTable(QStringLiteral("select * from BRQ_VA_JAHRESTABELLE"), QStringLiteral("K_JAHRE"),
+                       QStringLiteral("JAHR;VMON;BMON;ZEITRAUM;VGJHR;BGJHR"));
 }
 
 bool TDM_Vamo::SaveDistributionTable(int verteilnr, TDataSet& oldRows, TDataSet& editedRows)
