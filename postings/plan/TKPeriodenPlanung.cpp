@@ -11,6 +11,7 @@
 #include "framework/core/Translation.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/db/TsDatabase.h"
@@ -285,7 +286,7 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
     if (TA_PLANVOR->Active() && !TA_PLANVOR->IsEmpty()) {
         const double total = TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat()
                              + TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat();
-        ED_BetragGes->SetText(QString::number(total, 'f', 2));
+        ED_BetragGes->SetText(data::floatText(total));
     } else {
         ED_BetragGes->SetText(QString());
     }
@@ -460,7 +461,7 @@ void TKPeriodenPlanung::TA_PLANVORAfterScroll()
 
 void TKPeriodenPlanung::applyGrandTotal()
 {
-    ED_BetragGes->SetText(QString::number(editValue(ED_FixBetr) + editValue(ED_VarBetr), 'f', 2));
+    ED_BetragGes->SetText(data::floatText(editValue(ED_FixBetr) + editValue(ED_VarBetr)));
 }
 
 void TKPeriodenPlanung::ED_BetragGesChange()

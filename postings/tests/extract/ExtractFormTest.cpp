@@ -224,6 +224,79 @@ TEST_F(CostExtract, HeadEditsReloadWhenLeft)
     EXPECT_EQ(f->TX_1bez->text(), "");
 }
 
+TEST_F(CostExtract, AHeadThatFindsNothingShowsNoTotals)
+{
+    struct Case {
+        const char* what;
+        TsEdit* ExtractForm::*edit;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"another account", &ExtractForm::ED_KTNR, "K999"},
+        {"another range", &ExtractForm::ED_VonPer, "01.2020"},
+        {"another range end", &ExtractForm::ED_BisPer, "01.2020"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202409", "202409"));
+        ASSERT_TRUE(f->attached());
+        ASSERT_DOUBLE_EQ(f->totals().soll, 18);
+        ASSERT_FALSE(f->LA_Soll->text().isEmpty());
+        retype(f->*c.edit, QString::fromLatin1(c.typed));
+        EXPECT_FALSE(f->attached());
+        EXPECT_DOUBLE_EQ(f->totals().soll, 0);
+        EXPECT_DOUBLE_EQ(f->totals().haben, 0);
+        EXPECT_EQ(f->LA_Soll->text(), "");
+        EXPECT_EQ(f->LA_Haben->text(), "");
+    }
+    // Another cost type without postings.
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MS", "K100", "4711", "202409", "202409"));
+    ASSERT_TRUE(f->attached());
+    ASSERT_FALSE(f->LA_Haben->text().isEmpty());
+    retype(f->ED_KOARTNR, "4800");
+    EXPECT_FALSE(f->attached());
+    EXPECT_EQ(f->LA_Soll->text(), "");
+    EXPECT_EQ(f->LA_Haben->text(), "");
+}
+
+TEST_F(CostExtract, PeriodEditsTakeTheMonthAndYearAsTyped)
+{
+    struct Case {
+        const char* von;
+        const char* bis;
+        QStringList texts;
+        const char* vonShown;
+        const char* bisShown;
+    };
+    const Case cases[] = {
+        {"09.2024", "09.2024", {"Umbuchung ab", "Umbuchung zu"}, "09.2024", "09.2024"},
+        {"9.2024", "9.2024", {"Umbuchung ab", "Umbuchung zu"}, "09.2024", "09.2024"},
+        {"092024", "102024", {"Umbuchung ab", "Umbuchung zu", "Oktober"}, "09.2024", "10.2024"},
+        {"10.2024", "12.2024", {"Oktober"}, "10.2024", "12.2024"},
+        {"", "9.2024", {"Umbuchung ab", "Umbuchung zu"}, "", "09.2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.von) + " - " + c.bis);
+        auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202401", "202401"));
+        EXPECT_EQ(f->ED_VonPer->PlatformMask(), "!09.0000;1; ");
+        retype(f->ED_BisPer, QString::fromLatin1(c.bis));
+        retype(f->ED_VonPer, QString::fromLatin1(c.von));
+        EXPECT_EQ(f->ED_VonPer->Text().trimmed() == "." ? QString() : f->ED_VonPer->Text(), QString::fromLatin1(c.vonShown));
+        EXPECT_EQ(f->ED_BisPer->Text(), QString::fromLatin1(c.bisShown));
+        ASSERT_TRUE(f->attached());
+        EXPECT_EQ(column(*f->TA_1, "butext"), c.texts);
+    }
+}
+
+TEST_F(CostExtract, AFractionalCostTypeOfTheStartValueShowsInTheEditsFormat)
+{
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711.5", "202409", "202409"));
+    EXPECT_EQ(f->ED_KOARTNR->Text(), "4711,50");
+    f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202409", "202409"));
+    EXPECT_EQ(f->ED_KOARTNR->Text(), "4711,00");
+    EXPECT_EQ(f->TA_1->RecordCount(), 2);
+}
+
 TEST_F(CostExtract, WithoutAnAccountTheFormCloses)
 {
     auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", QStringLiteral("koartnr=4711\nvonmonat=202409"));
