@@ -2,6 +2,7 @@
 // edited and left, the rows, the totals and the decorations.
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsGrid.h"
@@ -226,6 +227,8 @@ TEST_F(CostExtract, HeadEditsReloadWhenLeft)
 
 TEST_F(CostExtract, AHeadThatFindsNothingShowsNoTotals)
 {
+    // What the two totals below the list show for nothing.
+    const auto zero = [] { return vamo::data::formatFloat(QStringLiteral("###,###,##0.00;;#"), 0); };
     struct Case {
         const char* what;
         TsEdit* ExtractForm::*edit;
@@ -233,7 +236,7 @@ TEST_F(CostExtract, AHeadThatFindsNothingShowsNoTotals)
     };
     const Case cases[] = {
         {"another account", &ExtractForm::ED_KTNR, "K999"},
-        {"another range", &ExtractForm::ED_VonPer, "01.2020"},
+        {"another range", &ExtractForm::ED_VonPer, "10.2024"},
         {"another range end", &ExtractForm::ED_BisPer, "01.2020"},
     };
     for (const Case& c : cases) {
@@ -246,8 +249,8 @@ TEST_F(CostExtract, AHeadThatFindsNothingShowsNoTotals)
         EXPECT_FALSE(f->attached());
         EXPECT_DOUBLE_EQ(f->totals().soll, 0);
         EXPECT_DOUBLE_EQ(f->totals().haben, 0);
-        EXPECT_EQ(f->LA_Soll->text(), "");
-        EXPECT_EQ(f->LA_Haben->text(), "");
+        EXPECT_EQ(f->LA_Soll->text(), zero());
+        EXPECT_EQ(f->LA_Haben->text(), zero());
     }
     // Another cost type without postings.
     auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MS", "K100", "4711", "202409", "202409"));
@@ -255,8 +258,8 @@ TEST_F(CostExtract, AHeadThatFindsNothingShowsNoTotals)
     ASSERT_FALSE(f->LA_Haben->text().isEmpty());
     retype(f->ED_KOARTNR, "4800");
     EXPECT_FALSE(f->attached());
-    EXPECT_EQ(f->LA_Soll->text(), "");
-    EXPECT_EQ(f->LA_Haben->text(), "");
+    EXPECT_EQ(f->LA_Soll->text(), zero());
+    EXPECT_EQ(f->LA_Haben->text(), zero());
 }
 
 TEST_F(CostExtract, PeriodEditsTakeTheMonthAndYearAsTyped)
@@ -379,4 +382,11 @@ TEST_F(QuantityExtract, CellsAndReloading)
     retype(f->ED_Leistnr, "2");
     EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
     EXPECT_EQ(f->TX_2bez->text(), "Maschinenstunden Einheit: h");
+    // The period edits read a one-digit month and a text without the point as the cost extract does.
+    retype(f->ED_BisPer, "9.2024");
+    EXPECT_EQ(f->ED_BisPer->Text(), "09.2024");
+    EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
+    retype(f->ED_BisPer, "102024");
+    EXPECT_EQ(f->ED_BisPer->Text(), "10.2024");
+    EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
 }

@@ -228,15 +228,20 @@ TEST_F(PlanEditor, VariatorMethodYearlyCalculatesAndSavesTwelvePlanLinesOfTheFis
 
 TEST_F(PlanEditor, TotalsShowInTheEditsFormatAndAVariatorPlanKeepsThePresetTotal)
 {
-    // A presets row of 60 fixed and 40 variable: the grand total shows as 100 in the edit's own format.
+    // A presets row of 60 fixed and 40 variable a year: under "A-Variator" the grand total shows as 100 in the
+    // edit's own format.
     client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD, VARIATOR, "
                                "KZMONAT, PLANFIX, PLANVAR) values ('K100', 4711, 'PLAN', 'V', 1, 12, 4, 'J', 60, 40)"));
     TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
     ASSERT_EQ(form->TA_PLANVOR->State(), dsBrowse);
-    EXPECT_EQ(form->ED_BetragGes->Text(), QStringLiteral("100,00"));
-    // A-Variator and Berechnen spread that 100 over the year, and the save stores it.
     choose(form->ED_Einstell, 4);
     EXPECT_EQ(form->ED_BetragGes->Text(), QStringLiteral("100,00"));
+    // A variator of 5 splits that total half and half; Berechnen spreads it over the year, and the save stores it.
+    form->ED_Variator->setFocus();
+    form->ED_Variator->selectAll();
+    type(form->ED_Variator, QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 50);
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 50);
     click(form->SB_Berechnen);
     save(form);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
