@@ -352,7 +352,10 @@ TEST_F(PlanPerAccount, LeavingTheEditorWithNoShowsWhatItSaved)
             spread("2400");
             messages.clear();
             answers = {mrNo};
-            e.close();
+            QTest::mouseClick(e.NV_Verteil->Button(QStringLiteral("EXIT")), Qt::LeftButton);
+            for (int i = 0; i < 5 && e.isVisible(); ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(e.isVisible());
             EXPECT_EQ(messages.size(), 1);
         });
         f.GR_Planung->setFocus();
