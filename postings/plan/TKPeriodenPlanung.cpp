@@ -506,7 +506,9 @@ void TKPeriodenPlanung::applyVariatorRule()
     CostTypeVariator = v;
     LA_Var->setText(QString::asprintf("%5.2f%%", v * 10));
     LA_Fix->setText(QString::asprintf("%5.2f%%", 100 - v * 10));
-    if (paused_ == 0 && editing(TA_PLANVOR) && ED_BetragGes->isEnabled() && !ED_BetragGes->Text().isEmpty()) {
+    // Also while the plan is loaded (a change of the method): the edited presets row takes its split of the
+    // grand total, which the calculation reads from the fixed and variable totals.
+    if (editing(TA_PLANVOR) && ED_BetragGes->isEnabled() && !ED_BetragGes->Text().isEmpty()) {
         const double total = editValue(ED_BetragGes);
         const double var = total * CostTypeVariator * 10 / 100;
         TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).SetAsFloat(var);

@@ -236,12 +236,9 @@ TEST_F(PlanEditor, TotalsShowInTheEditsFormatAndAVariatorPlanKeepsThePresetTotal
     ASSERT_EQ(form->TA_PLANVOR->State(), dsBrowse);
     choose(form->ED_Einstell, 4);
     EXPECT_EQ(form->ED_BetragGes->Text(), QStringLiteral("100,00"));
-    // A variator of 5 splits that total half and half; Berechnen spreads it over the year, and the save stores it.
-    form->ED_Variator->setFocus();
-    form->ED_Variator->selectAll();
-    type(form->ED_Variator, QStringLiteral("5"));
-    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 50);
-    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 50);
+    // The cost type's variator 4 splits it; Berechnen spreads it over the year, and the save stores it.
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 40);
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 60);
     click(form->SB_Berechnen);
     save(form);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
@@ -250,6 +247,13 @@ TEST_F(PlanEditor, TotalsShowInTheEditsFormatAndAVariatorPlanKeepsThePresetTotal
         total += l.fix + l.var;
     EXPECT_NEAR(total, 100, 1e-9);
     EXPECT_EQ(lines("K100", "PLAN").size(), 12u);
+    // A variator of 5 typed afterwards splits the same total half and half.
+    form->ED_Variator->setFocus();
+    form->ED_Variator->selectAll();
+    type(form->ED_Variator, QStringLiteral("5"));
+    EXPECT_EQ(form->ED_BetragGes->Text(), QStringLiteral("100,00"));
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 50);
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 50);
 
     // The grand total follows typed fixed and variable amounts in the same format.
     TKPeriodenPlanung* other = open(start("K200", "4711", "PLAN"));
