@@ -332,6 +332,10 @@ TEST_F(PlanPerAccount, StartValueLimitsTheListToOneAccountWithoutTabs)
 TEST_F(PlanPerAccount, LeavingTheEditorWithNoShowsWhatItSaved)
 {
     realEditor = true;
+    for (const bool byMouse : {false, true}) {
+    SCOPED_TRACE(byMouse ? "double click" : "Enter");
+    client.exec(QStringLiteral("update K_AUTOBUCH set FIXKOST = 10 where KTNR = 'K100' and KOARTNR = 4711 and KOSTENDEF = 'PLAN' "
+                               "and MONAT between 202407 and 202506 and MONAT <> 202413"));
     fromMenu([&](TFPlanBearbeitung& f) {
         toAccount(f, "K100");
         key(f.GR_Auswahl, Qt::Key_Return);
@@ -359,7 +363,12 @@ TEST_F(PlanPerAccount, LeavingTheEditorWithNoShowsWhatItSaved)
             EXPECT_EQ(messages.size(), 1);
         });
         f.GR_Planung->setFocus();
-        key(f.GR_Planung, Qt::Key_Return);
+        if (byMouse) {
+            const QRect cell = f.GR_Planung->visualRect(f.GR_Planung->model()->index(0, 0));
+            QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        } else {
+            key(f.GR_Planung, Qt::Key_Return);
+        }
         ASSERT_TRUE(editor.seen);
         // The list shows the saved plan.
         int fix = -1;
@@ -376,4 +385,5 @@ TEST_F(PlanPerAccount, LeavingTheEditorWithNoShowsWhatItSaved)
                     + client.value(QStringLiteral("select sum(FIXKOST) from K_AUTOBUCH where KTNR = 'K100' and KOARTNR = 4711 "
                                                   "and KOSTENDEF = 'PLAN' and MONAT between 202501 and 202506")).toDouble(),
                 1200, 1e-9);
+    }
 }
