@@ -5,6 +5,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/data/DataSource.h"
+#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -81,7 +82,7 @@ void ExtractForm::FormInit()
         return;
     }
     ED_KTNR->SetText(startValue("ktnr"));
-    secondEdit()->SetText(startValue(secondStartKey().toLatin1().constData()));
+    secondEdit()->SetText(startNumber(startValue(secondStartKey().toLatin1().constData())));
     ED_VonPer->SetText(periodEditText(startValue("vonmonat")));
     ED_BisPer->SetText(periodEditText(startValue("bismonat")));
     controls::runGuarded([this] { attach(LoadExtract()); });
@@ -97,7 +98,30 @@ bool ExtractForm::eventFilter(QObject* watched, QEvent* e)
     return TsForm::eventFilter(watched, e);
 }
 
-void ExtractForm::ED_KTNRExit() { attach(LoadExtract()); }
+void ExtractForm::ED_KTNRExit()
+{
+    for (TsEdit* e : {ED_VonPer, ED_BisPer})
+        showPeriodRead(e);
+    attach(LoadExtract());
+}
+
+// A period edit shows the period it was read as ("9 .2024" becomes "09.2024"); a text that gives no month of a
+// year stays as typed.
+void ExtractForm::showPeriodRead(TsEdit* edit)
+{
+    const int key = periodOfEdit(edit->Text());
+    const int month = key % 100;
+    if (key / 100 > 0 && month >= 1 && month <= 13)
+        edit->SetText(periodEditText(QString::number(key)));
+}
+
+// Numbers of a start value are written with a decimal point ("4711.5"); the edit reads the program's format.
+QString ExtractForm::startNumber(const QString& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? data::floatText(number) : value;
+}
 
 void ExtractForm::attach(bool on) { DS_1->SetDataSet(on ? TA_1 : nullptr); }
 
@@ -140,6 +164,7 @@ bool ExtractForm::LoadExtract()
     q.Open();
     if (q.IsEmpty()) {
         q.Close();
+        afterEmptyLoad();
         return false;
     }
     TA_1->LoadFromDataSet(q, mtcpoStructure);

@@ -59,6 +59,8 @@ protected:
     virtual QString headName(const QString& key) = 0;
     virtual QString secondHeadKey() const = 0;
     virtual void afterLoad() {}
+    // A load that found nothing: what showed the previous rows shows none.
+    virtual void afterEmptyLoad() {}
     virtual void decorateCell(const grid::TColumnEh& column, QString& text, QColor& foreground) = 0;
     // The name of a list cell (cached until the form closes).
     QString cellName(const std::optional<NameStatement>& lookup);
@@ -68,6 +70,8 @@ protected:
 
 private:
     void attach(bool on);
+    static void showPeriodRead(TsEdit* edit);
+    static QString startNumber(const QString& value);
 
     QStringList start_;
     QHash<QString, QString> names_;

@@ -39,9 +39,13 @@ QString nameText(const char* first, const char* second)
 
 int periodOfEdit(const QString& text)
 {
-    const int month = sStrToInt(text.mid(0, 2).trimmed());
-    const int year = sStrToInt(text.mid(3, 4).trimmed());
-    return year * 100 + month;
+    // The month is what stands before the point, the year what follows it; without a point the first two digits
+    // are the month.
+    const QString t = text.trimmed();
+    const qsizetype dot = t.indexOf(u'.');
+    const QString month = dot >= 0 ? t.left(dot) : t.left(2);
+    const QString year = dot >= 0 ? t.mid(dot + 1) : t.mid(2);
+    return sStrToInt(year.trimmed()) * 100 + sStrToInt(month.trimmed());
 }
 
 QString periodEditText(const QString& monat)

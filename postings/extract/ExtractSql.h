@@ -16,7 +16,9 @@ struct ExtractStatement {
     QVariantMap params;
 };
 
-// "MM.YYYY" of a period edit -> year * 100 + month; blank parts read as 0 (a blank edit gives 0).
+// "MM.YYYY" of a period edit -> year * 100 + month. The month may have one digit ("9.2024", or "9 .2024" as the
+// edit's mask gives it); a text without the point reads as two month digits and the year ("092024"). Blank parts
+// read as 0 (a blank edit gives 0).
 int periodOfEdit(const QString& text);
 // A `monat` key "YYYYMM" -> "MM.YYYY" (characters 5-6, ".", characters 1-4).
 QString periodEditText(const QString& monat);

@@ -86,6 +86,12 @@ void TKostenBelegAuszug::afterLoad()
     showTotals();
 }
 
+void TKostenBelegAuszug::afterEmptyLoad()
+{
+    totals_ = {};
+    showTotals();
+}
+
 void TKostenBelegAuszug::showTotals()
 {
     LA_Soll->setText(data::formatFloat(kAmountFormat, totals_.soll));

@@ -38,6 +38,7 @@ protected:
     QString headName(const QString& key) override { return LookupText(key); }
     QString secondHeadKey() const override;
     void afterLoad() override;
+    void afterEmptyLoad() override;
     void decorateCell(const grid::TColumnEh& column, QString& text, QColor& foreground) override;
 
 private:

@@ -58,6 +58,18 @@ const QString kCapturedReceivers = QStringLiteral(
 
 bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
+// While the program moves the tree cursor (loading, opening a node, going back): the receivers stay as they are.
+class QuietTree {
+public:
+    explicit QuietTree(int& count) : count_(count) { ++count_; }
+    ~QuietTree() { --count_; }
+    QuietTree(const QuietTree&) = delete;
+    QuietTree& operator=(const QuietTree&) = delete;
+
+private:
+    int& count_;
+};
+
 QString text(const TDataSet& ds, const char* name)
 {
     const TField* f = ds.FindField(QLatin1String(name));
@@ -200,9 +212,6 @@ void TFMengenBearbeitung::FormCreate()
         if (word == QLatin1String("INSERT")) {
             ok = false;
             controls::runGuarded([this] { NewReceiver(); });
-        } else if (word == QLatin1String("DELETE")) {
-            ok = false;
-            controls::runGuarded([this] { DeleteReceiver(); });
         } else if (word == QLatin1String("SAVE")) {
             ok = false;
             controls::runGuarded([this] { SaveReceiver(); });
@@ -221,6 +230,11 @@ void TFMengenBearbeitung::FormCreate()
         }
         // Written before the row leaves its edit: a failing write keeps it in edit with the error shown.
         writeReceiver();
+    };
+    // The navigator's delete asks first; then the receiver's rows go here, or the delete is refused.
+    TA_Menge->BeforeDelete = [this](TDataSet&) {
+        if (!loading_)
+            TA_MengeBeforeDelete();
     };
     TA_Menge->AfterPost = [this](TDataSet&) {
         if (!loading_)
@@ -269,7 +283,10 @@ void TFMengenBearbeitung::FormInit()
         const QString node = QStringLiteral("L%1S%2").arg(TA_Vrk.leistnr).arg(TA_Vrk.ktnr);
         TA_Tab->Locate(QStringLiteral("OWNER"), node);
     }
-    TA_Tab->AfterScroll = [this](TDataSet&) { controls::runGuarded([this] { TA_TabAfterScroll(); }); };
+    TA_Tab->AfterScroll = [this](TDataSet&) {
+        if (treeQuiet_ == 0)
+            controls::runGuarded([this] { TA_TabAfterScroll(); });
+    };
     controls::runGuarded([this] { TA_TabAfterScroll(); });
 }
 
@@ -292,19 +309,19 @@ void TFMengenBearbeitung::LoadTree()
         bool value;
         ~Restore() { flag = value; }
     } restore{loading_, wasLoading};
-    auto scroll = std::move(TA_Tab->AfterScroll);
-    TA_Tab->AfterScroll = nullptr;
+    const QuietTree quiet(treeQuiet_);
     masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Tab, kTreeSelect, [&](TsTable& q) {
         q.ParamByName(QStringLiteral("ktnr")).Value = QString();
         q.ParamByName(QStringLiteral("von")).Value = ktools::FiscalPeriodToMonat(fy, 1);
         q.ParamByName(QStringLiteral("bis")).Value = ktools::FiscalPeriodToMonat(fy, 13);
     });
-    TA_Tab->AfterScroll = std::move(scroll);
 }
 
 void TFMengenBearbeitung::TA_TabAfterScroll()
 {
     if (!TA_Tab->Active() || TA_Tab->IsEmpty())
+        return;
+    if (!leaveReceiverRow())
         return;
     if (!single_) {
         TA_Vrk.ktnr = treeField("ktnr");
@@ -321,6 +338,45 @@ void TFMengenBearbeitung::TA_TabAfterScroll()
     const QString receiver = treeField("empfktnr");
     if (!receiver.isEmpty() && !treeField("parent").isEmpty())
         TA_Menge->Locate(QStringLiteral("empfktnr"), receiver);
+    shownNode_ = treeField("owner");
+    shownPeriod_ = ED_Periode->ItemIndex();
+}
+
+// Another tree row or period is to replace the receivers while a typed row is in its edit: the close question is
+// asked. Yes saves the row (the save reloads the tree; it comes back to the row the operator went to), No drops
+// it; Cancel keeps it and puts the tree row and the period back to those of the receivers shown.
+bool TFMengenBearbeitung::leaveReceiverRow()
+{
+    if (!TA_Menge->Active() || !editing(TA_Menge))
+        return true;
+    const QString target = treeField("owner");
+    const auto goBack = [this] {
+        {
+            const QuietTree quiet(treeQuiet_);
+            openNode(shownNode_);
+        }
+        if (ED_Periode->ItemIndex() != shownPeriod_ && shownPeriod_ >= 0) {
+            periodHandler_ = false;
+            ED_Periode->SelectItem(shownPeriod_);
+            periodHandler_ = true;
+        }
+    };
+    bool allowed = false;
+    try {
+        allowed = askReceiverRow();
+    } catch (...) {
+        goBack(); // a save that failed: the row stays where it was typed
+        throw;
+    }
+    if (!allowed) {
+        goBack();
+        return false;
+    }
+    if (treeField("owner") != target) {
+        const QuietTree quiet(treeQuiet_);
+        openNode(target);
+    }
+    return true;
 }
 
 void TFMengenBearbeitung::LoadReceivers()
@@ -606,24 +662,21 @@ void TFMengenBearbeitung::showSavedReceiver()
     loading_ = true;
     LoadTree();
     loading_ = false;
-    auto scroll = std::move(TA_Tab->AfterScroll);
-    TA_Tab->AfterScroll = nullptr;
-    openNode(node);
-    TA_Tab->AfterScroll = std::move(scroll);
+    {
+        const QuietTree quiet(treeQuiet_);
+        openNode(node);
+    }
+    shownNode_ = node;
     showChangeInfo();
 }
 
-void TFMengenBearbeitung::DeleteReceiver()
+// Before a receiver row leaves the grid: a receiver with ident postings stays (the edit of its row is cancelled);
+// otherwise its kind-L rows are deleted and its node leaves the tree. Its presets row stays.
+void TFMengenBearbeitung::TA_MengeBeforeDelete()
 {
-    if (!TA_Menge->Active() || TA_Menge->IsEmpty())
-        return;
     const QString empfktnr = text(*TA_Menge, "empfktnr");
-    if (empfktnr.isEmpty()) {
-        loading_ = true;
-        TA_Menge->Cancel();
-        loading_ = false;
+    if (empfktnr.isEmpty())
         return;
-    }
     TsDatabase& db = *BasisDefs().Database;
     const std::vector<std::pair<QString, QVariant>> keys{
         {QStringLiteral("ktnr"), TA_Vrk.ktnr}, {QStringLiteral("leistnr"), TA_Vrk.leistnr}, {QStringLiteral("empfktnr"), empfktnr}};
@@ -634,9 +687,12 @@ void TFMengenBearbeitung::DeleteReceiver()
         sMessageDlg(QStringLiteral("!o"), windowTitle(),
                     QStringLiteral("Es sind noch Identbuchungen vorhanden deshalb kann der Empfänger nicht gelöscht werden."),
                     QStringLiteral("kmengenbearbeitung_901"), {});
-        if (editing(TA_Menge))
+        if (editing(TA_Menge)) {
+            loading_ = true;
             TA_Menge->Cancel();
-        return;
+            loading_ = false;
+        }
+        throw EAbort();
     }
     TsTransaction tr(db);
     exec(tr, db,
@@ -644,14 +700,9 @@ void TFMengenBearbeitung::DeleteReceiver()
          keys);
     tr.Commit();
     const QString node = QStringLiteral("L%1S%2%3").arg(TA_Vrk.leistnr).arg(TA_Vrk.ktnr, empfktnr);
-    loading_ = true;
-    TA_Menge->Delete();
-    auto scroll = std::move(TA_Tab->AfterScroll);
-    TA_Tab->AfterScroll = nullptr;
+    const QuietTree quiet(treeQuiet_);
     if (TA_Tab->Locate(QStringLiteral("OWNER"), node))
         TA_Tab->Delete();
-    TA_Tab->AfterScroll = std::move(scroll);
-    loading_ = false;
 }
 
 void TFMengenBearbeitung::DeleteInTree()
@@ -760,9 +811,12 @@ void TFMengenBearbeitung::receiverKey(int& key, Qt::KeyboardModifiers mods)
     }
 }
 
-bool TFMengenBearbeitung::FormCloseQuery()
+bool TFMengenBearbeitung::FormCloseQuery() { return closing_ || askReceiverRow(); }
+
+// A receiver row in its edit: "save?" Yes posts, No cancels, Cancel keeps it (false).
+bool TFMengenBearbeitung::askReceiverRow()
 {
-    if (closing_ || !TA_Menge->Active() || !editing(TA_Menge))
+    if (!TA_Menge->Active() || !editing(TA_Menge))
         return true;
     // A row without receiver holds nothing that could be saved.
     if (text(*TA_Menge, "empfktnr").isEmpty()) {

@@ -49,7 +49,6 @@ public:
     void NewSender();
     void NewReceiver();
     void DeleteInTree();
-    void DeleteReceiver();
     void SB_PeriodentabelleClick();
     bool SaveReceiver();
     int SelectedMonat() const;
@@ -91,12 +90,15 @@ private:
     void showChangeInfo();
     void checkReceiver(QString& text);
     void writeReceiver();
+    void TA_MengeBeforeDelete();
     void showSavedReceiver();
     void lookupReceiver();
     void openNode(const QString& owner);
     void appendReceiverRow();
     QString lookup(QWidget* below, const QString& ret, const QString& dialog);
     bool FormCloseQuery();
+    bool askReceiverRow();
+    bool leaveReceiverRow();
     void treeKey(int& key, Qt::KeyboardModifiers mods);
     void receiverKey(int& key, Qt::KeyboardModifiers mods);
 
@@ -104,6 +106,9 @@ private:
     bool periodHandler_ = false;
     bool loading_ = false;
     bool closing_ = false;
+    int treeQuiet_ = 0;
+    QString shownNode_;     // the tree row whose receivers are shown
+    int shownPeriod_ = -1;  // and the period item they were loaded for
 };
 
 } // namespace vamo::postings::mengen

@@ -11,6 +11,7 @@
 #include "framework/core/Translation.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/db/TsDatabase.h"
@@ -285,7 +286,7 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
     if (TA_PLANVOR->Active() && !TA_PLANVOR->IsEmpty()) {
         const double total = TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat()
                              + TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat();
-        ED_BetragGes->SetText(QString::number(total, 'f', 2));
+        ED_BetragGes->SetText(data::floatText(total));
     } else {
         ED_BetragGes->SetText(QString());
     }
@@ -460,7 +461,7 @@ void TKPeriodenPlanung::TA_PLANVORAfterScroll()
 
 void TKPeriodenPlanung::applyGrandTotal()
 {
-    ED_BetragGes->SetText(QString::number(editValue(ED_FixBetr) + editValue(ED_VarBetr), 'f', 2));
+    ED_BetragGes->SetText(data::floatText(editValue(ED_FixBetr) + editValue(ED_VarBetr)));
 }
 
 void TKPeriodenPlanung::ED_BetragGesChange()
@@ -505,7 +506,9 @@ void TKPeriodenPlanung::applyVariatorRule()
     CostTypeVariator = v;
     LA_Var->setText(QString::asprintf("%5.2f%%", v * 10));
     LA_Fix->setText(QString::asprintf("%5.2f%%", 100 - v * 10));
-    if (paused_ == 0 && editing(TA_PLANVOR) && ED_BetragGes->isEnabled() && !ED_BetragGes->Text().isEmpty()) {
+    // Also while the plan is loaded (a change of the method): the edited presets row takes its split of the
+    // grand total, which the calculation reads from the fixed and variable totals.
+    if (editing(TA_PLANVOR) && ED_BetragGes->isEnabled() && !ED_BetragGes->Text().isEmpty()) {
         const double total = editValue(ED_BetragGes);
         const double var = total * CostTypeVariator * 10 / 100;
         TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).SetAsFloat(var);

@@ -2,6 +2,7 @@
 // edited and left, the rows, the totals and the decorations.
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsGrid.h"
@@ -224,6 +225,81 @@ TEST_F(CostExtract, HeadEditsReloadWhenLeft)
     EXPECT_EQ(f->TX_1bez->text(), "");
 }
 
+TEST_F(CostExtract, AHeadThatFindsNothingShowsNoTotals)
+{
+    // What the two totals below the list show for nothing.
+    const auto zero = [] { return vamo::data::formatFloat(QStringLiteral("###,###,##0.00;;#"), 0); };
+    struct Case {
+        const char* what;
+        TsEdit* ExtractForm::*edit;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"another account", &ExtractForm::ED_KTNR, "K999"},
+        {"another range", &ExtractForm::ED_VonPer, "10.2024"},
+        {"another range end", &ExtractForm::ED_BisPer, "01.2020"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202409", "202409"));
+        ASSERT_TRUE(f->attached());
+        ASSERT_DOUBLE_EQ(f->totals().soll, 18);
+        ASSERT_FALSE(f->LA_Soll->text().isEmpty());
+        retype(f->*c.edit, QString::fromLatin1(c.typed));
+        EXPECT_FALSE(f->attached());
+        EXPECT_DOUBLE_EQ(f->totals().soll, 0);
+        EXPECT_DOUBLE_EQ(f->totals().haben, 0);
+        EXPECT_EQ(f->LA_Soll->text(), zero());
+        EXPECT_EQ(f->LA_Haben->text(), zero());
+    }
+    // Another cost type without postings.
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MS", "K100", "4711", "202409", "202409"));
+    ASSERT_TRUE(f->attached());
+    ASSERT_FALSE(f->LA_Haben->text().isEmpty());
+    retype(f->ED_KOARTNR, "4800");
+    EXPECT_FALSE(f->attached());
+    EXPECT_EQ(f->LA_Soll->text(), zero());
+    EXPECT_EQ(f->LA_Haben->text(), zero());
+}
+
+TEST_F(CostExtract, PeriodEditsTakeTheMonthAndYearAsTyped)
+{
+    struct Case {
+        const char* von;
+        const char* bis;
+        QStringList texts;
+        const char* vonShown;
+        const char* bisShown;
+    };
+    const Case cases[] = {
+        {"09.2024", "09.2024", {"Umbuchung ab", "Umbuchung zu"}, "09.2024", "09.2024"},
+        {"9.2024", "9.2024", {"Umbuchung ab", "Umbuchung zu"}, "09.2024", "09.2024"},
+        {"092024", "102024", {"Umbuchung ab", "Umbuchung zu", "Oktober"}, "09.2024", "10.2024"},
+        {"10.2024", "12.2024", {"Oktober"}, "10.2024", "12.2024"},
+        {"", "9.2024", {"Umbuchung ab", "Umbuchung zu"}, "", "09.2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.von) + " - " + c.bis);
+        auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202401", "202401"));
+        EXPECT_EQ(f->ED_VonPer->PlatformMask(), "!09.0000;1; ");
+        retype(f->ED_BisPer, QString::fromLatin1(c.bis));
+        retype(f->ED_VonPer, QString::fromLatin1(c.von));
+        EXPECT_EQ(f->ED_VonPer->Text().trimmed() == "." ? QString() : f->ED_VonPer->Text(), QString::fromLatin1(c.vonShown));
+        EXPECT_EQ(f->ED_BisPer->Text(), QString::fromLatin1(c.bisShown));
+        ASSERT_TRUE(f->attached());
+        EXPECT_EQ(column(*f->TA_1, "butext"), c.texts);
+    }
+}
+
+TEST_F(CostExtract, AFractionalCostTypeOfTheStartValueShowsInTheEditsFormat)
+{
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711.5", "202409", "202409"));
+    EXPECT_EQ(f->ED_KOARTNR->Text(), "4711,50");
+    f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202409", "202409"));
+    EXPECT_EQ(f->ED_KOARTNR->Text(), "4711,00");
+    EXPECT_EQ(f->TA_1->RecordCount(), 2);
+}
+
 TEST_F(CostExtract, WithoutAnAccountTheFormCloses)
 {
     auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", QStringLiteral("koartnr=4711\nvonmonat=202409"));
@@ -306,4 +382,11 @@ TEST_F(QuantityExtract, CellsAndReloading)
     retype(f->ED_Leistnr, "2");
     EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
     EXPECT_EQ(f->TX_2bez->text(), "Maschinenstunden Einheit: h");
+    // The period edits read a one-digit month and a text without the point as the cost extract does.
+    retype(f->ED_BisPer, "9.2024");
+    EXPECT_EQ(f->ED_BisPer->Text(), "09.2024");
+    EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
+    retype(f->ED_BisPer, "102024");
+    EXPECT_EQ(f->ED_BisPer->Text(), "10.2024");
+    EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
 }

@@ -125,6 +125,10 @@ TEST(CostExtractSql, PeriodEdits)
     // A blank "Von Periode" reads as 0: every earlier period is included.
     EXPECT_EQ(periodOfEdit("  .    "), 0);
     EXPECT_EQ(periodOfEdit(""), 0);
+    // A one-digit month, as typed or as the edit's mask keeps it, and a text without the point.
+    EXPECT_EQ(periodOfEdit("9.2024"), 202409);
+    EXPECT_EQ(periodOfEdit("9 .2024"), 202409);
+    EXPECT_EQ(periodOfEdit("092024"), 202409);
 }
 
 TEST(QuantityExtractSql, IdentKeyOrAccountAndOptionalActivity)

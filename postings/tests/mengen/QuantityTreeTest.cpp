@@ -32,6 +32,8 @@ using vamo::postings::mengen::TFMengenBearbeitung;
 
 namespace {
 
+const QString kDeleteQuestion = QStringLiteral("SNAVBAR_936|Datensatz löschen ?");
+
 class QuantityTree : public ::testing::Test {
 protected:
     void SetUp() override
@@ -263,9 +265,10 @@ TEST_F(QuantityTree, DeletesRefuseReceiversWithIdentPostingsAndKeepTheirActualQu
         QApplication::processEvents();
         ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
         messages.clear();
-        f.NV_Empf->Click(QStringLiteral("DELETE"));
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_901|"))) << messages[0].toStdString();
+        QTest::mouseClick(f.NV_Empf->Button(QStringLiteral("DELETE")), Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[0], kDeleteQuestion);
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("KMENGENBEARBEITUNG_901|"))) << messages[1].toStdString();
         messages.clear();
         ASSERT_TRUE(toNode(f, QStringLiteral("L2SK100K200")));
         f.GR_Auswahl->setFocus();
@@ -392,7 +395,8 @@ TEST_F(QuantityTree, NewSenderFromTheTreeIsRegisteredOnceAndSaysSoForAKnownOne)
         key(f.GR_Auswahl, Qt::Key_Insert);
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("OWNER")).AsString().trimmed(), QStringLiteral("L1SK200"));
-        EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("funktion")).AsString().trimmed(), QStringLiteral("Sender-Kst. 200"));
+        EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("funktion")).AsString().trimmed(), QStringLiteral("Sender-Kst. Lager"));
+        EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("nr")).AsString().trimmed(), QStringLiteral("200"));
         // Enter on the new sender opens its receivers: its first row waits with the receiver still empty.
         key(f.GR_Auswahl, Qt::Key_Return);
         EXPECT_EQ(f.PageControl1->currentWidget(), f.TS_Mengen);
@@ -470,6 +474,11 @@ void typeReceiverRow(TFMengenBearbeitung& f, const std::function<void(QWidget*, 
 }
 
 const QString kCloseQuestion = QStringLiteral("KMEMNGENBEARBEITUNG_164|Daten wurden geändert. Speichern?");
+
+bool editingRow(TFMengenBearbeitung& f)
+{
+    return f.TA_Menge->State() == dsInsert || f.TA_Menge->State() == dsEdit;
+}
 const QString kTypedRow = QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100' and PLANMENGE = 25");
 
 } // namespace
@@ -510,4 +519,86 @@ TEST_F(QuantityTree, ClosingWithAChangedReceiverRowAndYesSavesIt)
     });
     EXPECT_EQ(count(kTypedRow), 1);
     EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
+}
+
+TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)
+{
+    const QString receiverRows = QStringLiteral("K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K200'");
+    fromMenu([&](TFMengenBearbeitung& f) {
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
+        f.ED_Periode->SelectItem(0);
+        QApplication::processEvents();
+        f.PageControl1->setCurrentWidget(f.TS_Mengen);
+        QApplication::setActiveWindow(f.window());
+        ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
+        QWidget* button = f.NV_Empf->Button(QStringLiteral("DELETE"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        // No keeps the receiver with its months.
+        messages.clear();
+        answers = {mrNo};
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], kDeleteQuestion);
+        EXPECT_EQ(count(receiverRows), 4);
+        EXPECT_EQ(f.TA_Menge->RecordCount(), 1);
+        EXPECT_TRUE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K200")));
+        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
+        // Yes deletes them, and the receiver leaves the tree.
+        messages.clear();
+        answers = {mrYes};
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], kDeleteQuestion);
+        EXPECT_TRUE(f.TA_Menge->IsEmpty());
+        EXPECT_FALSE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K200")));
+    });
+    EXPECT_EQ(count(receiverRows), 0);
+}
+
+TEST_F(QuantityTree, ATypedReceiverRowIsAskedForWhenThePeriodOrTheTreeRowChanges)
+{
+    struct Case {
+        const char* what;
+        bool byTree; // else by the period
+        int answer;
+        bool kept;   // the row still in its edit, tree row and period as before
+        int stored;  // rows of the typed receiver afterwards
+    };
+    const Case cases[] = {
+        {"period, Abbruch", false, mrCancel, true, 0}, {"period, Nein", false, mrNo, false, 0},
+        {"period, Ja", false, mrYes, false, 1},        {"tree, Abbruch", true, mrCancel, true, 0},
+        {"tree, Nein", true, mrNo, false, 0},          {"tree, Ja", true, mrYes, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client.exec(QStringLiteral("delete from K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'"));
+        client.exec(QStringLiteral("delete from K_LEISTVOR where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'"));
+        fromMenu([&](TFMengenBearbeitung& f) {
+            typeReceiverRow(f, [](QWidget* w, int k) { key(w, k); }, type, column(f.GR_LV, "planmenge"));
+            messages.clear();
+            answers = {c.answer};
+            if (c.byTree) {
+                f.PageControl1->setCurrentWidget(f.TS_Tabelle);
+                f.GR_Auswahl->setFocus();
+                key(f.GR_Auswahl, Qt::Key_Down);
+            } else {
+                f.ED_Periode->setFocus();
+                key(f.ED_Periode, Qt::Key_PageDown);
+            }
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages[0], kCloseQuestion);
+            EXPECT_EQ(editingRow(f), c.kept);
+            EXPECT_EQ(f.TA_Tab->FieldByName(QStringLiteral("OWNER")).AsString().trimmed() == QLatin1String("L1SK100"),
+                      c.kept || !c.byTree);
+            EXPECT_EQ(f.ED_Periode->ItemIndex(), c.kept || c.byTree ? 0 : 1);
+            if (c.kept) {
+                EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K100"));
+                EXPECT_EQ(f.TA_Vrk.ktnr, QStringLiteral("K100"));
+                EXPECT_EQ(f.TA_Vrk.leistnr, 1);
+                f.TA_Menge->Cancel();
+            }
+        });
+        EXPECT_EQ(count(kTypedRow), c.stored);
+    }
 }

@@ -226,6 +226,53 @@ TEST_F(PlanEditor, VariatorMethodYearlyCalculatesAndSavesTwelvePlanLinesOfTheFis
     EXPECT_DOUBLE_EQ(preset[3].toDouble() + preset[4].toDouble(), 1000);
 }
 
+TEST_F(PlanEditor, TotalsShowInTheEditsFormatAndAVariatorPlanKeepsThePresetTotal)
+{
+    // A presets row of 60 fixed and 40 variable a year: under "A-Variator" the grand total shows as 100 in the
+    // edit's own format.
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD, VARIATOR, "
+                               "KZMONAT, PLANFIX, PLANVAR) values ('K100', 4711, 'PLAN', 'V', 1, 12, 4, 'J', 60, 40)"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    ASSERT_EQ(form->TA_PLANVOR->State(), dsBrowse);
+    choose(form->ED_Einstell, 4);
+    EXPECT_EQ(form->ED_BetragGes->Text(), QStringLiteral("100,00"));
+    // The cost type's variator 4 splits it; Berechnen spreads it over the year, and the save stores it.
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 40);
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 60);
+    click(form->SB_Berechnen);
+    save(form);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    double total = 0;
+    for (const Line& l : lines("K100", "PLAN"))
+        total += l.fix + l.var;
+    EXPECT_NEAR(total, 100, 1e-9);
+    EXPECT_EQ(lines("K100", "PLAN").size(), 12u);
+    // A variator of 5 typed afterwards splits the same total half and half.
+    form->ED_Variator->setFocus();
+    form->ED_Variator->selectAll();
+    type(form->ED_Variator, QStringLiteral("5"));
+    EXPECT_EQ(form->ED_BetragGes->Text(), QStringLiteral("100,00"));
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 50);
+    EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 50);
+
+    // The grand total follows typed fixed and variable amounts in the same format.
+    TKPeriodenPlanung* other = open(start("K200", "4711", "PLAN"));
+    ASSERT_TRUE(other->ED_FixBetr->isEnabled());
+    struct Case {
+        TsEdit* edit;
+        const char* typed;
+        const char* total;
+    };
+    const Case cases[] = {{other->ED_FixBetr, "60", "60,00"}, {other->ED_VarBetr, "40,5", "100,50"}, {other->ED_FixBetr, "1200", "1240,50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.edit->setFocus();
+        c.edit->selectAll();
+        type(c.edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(other->ED_BetragGes->Text(), QString::fromUtf8(c.total));
+    }
+}
+
 TEST_F(PlanEditor, OnlyTheFiscalYearsOwnLinesAreShownAndChanged)
 {
     line("K100", 4711, 202407, "PLAN", 10);   // period 1

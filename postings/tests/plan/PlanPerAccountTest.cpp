@@ -12,12 +12,15 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "postings/plan/TFPlanBearbeitung.h"
+#include "postings/plan/TKPeriodenPlanung.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/Periods.h"
 #include "../closing/ClosingMenu.h"
 #include "ActivityClient.h"
 
 #include <QHeaderView>
+#include <QPointer>
+#include <QTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
@@ -54,7 +57,7 @@ protected:
         // The lookup dialog and the period editor are answered here and their start lines kept.
         dispatcher = defs.OnExecuteCommand;
         defs.OnExecuteCommand = [this](const CommandRequest& r, QString& result) {
-            if (r.Name == QLatin1String("zqGridBtn.dll") || r.Name == QLatin1String("ShowPeriodPlanning")) {
+            if (r.Name == QLatin1String("zqGridBtn.dll") || (r.Name == QLatin1String("ShowPeriodPlanning") && !realEditor)) {
                 commands << r.Name + u'|' + r.Start;
                 if (r.Name == QLatin1String("zqGridBtn.dll"))
                     result = lookupAnswer;
@@ -141,6 +144,42 @@ protected:
     QStringList messages, commands;
     QList<int> answers;
     QString lookupAnswer;
+    bool realEditor = false; // the period editor opens through the program's dispatcher
+};
+
+// Runs `drive` once a form of the class shows (a modal one inside its own event loop), and closes it afterwards
+// when still open.
+class WhenShown : public QObject {
+public:
+    WhenShown(const char* className, std::function<void(QWidget&)> drive) : className_(className), drive_(std::move(drive))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WhenShown() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || seen || !o->isWidgetType()
+            || QString::fromLatin1(o->metaObject()->className()).section(QStringLiteral("::"), -1) != QLatin1String(className_))
+            return false;
+        seen = true;
+        QPointer<QWidget> form(static_cast<QWidget*>(o));
+        QTimer::singleShot(0, form, [this, form] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            if (form && form->isVisible())
+                drive_(*form);
+            if (form && form->isVisible())
+                form->close();
+        });
+        return false;
+    }
+
+private:
+    const char* className_;
+    std::function<void(QWidget&)> drive_;
 };
 
 } // namespace
@@ -288,4 +327,63 @@ TEST_F(PlanPerAccount, StartValueLimitsTheListToOneAccountWithoutTabs)
         EXPECT_FALSE(f.SingleAccount());
         EXPECT_EQ(f.TA_Ktnr->RecordCount(), 3);
     });
+}
+
+TEST_F(PlanPerAccount, LeavingTheEditorWithNoShowsWhatItSaved)
+{
+    realEditor = true;
+    for (const bool byMouse : {false, true}) {
+    SCOPED_TRACE(byMouse ? "double click" : "Enter");
+    client.exec(QStringLiteral("update K_AUTOBUCH set FIXKOST = 10 where KTNR = 'K100' and KOARTNR = 4711 and KOSTENDEF = 'PLAN' "
+                               "and MONAT between 202407 and 202506 and MONAT <> 202413"));
+    fromMenu([&](TFPlanBearbeitung& f) {
+        toAccount(f, "K100");
+        key(f.GR_Auswahl, Qt::Key_Return);
+        chooseLabel(f.ED_Von, 202407);
+        chooseLabel(f.ED_Bis, 202506);
+        ASSERT_EQ(planRows(f, "PLANFIX"), std::vector<double>{120});
+        // In the editor: 1200 fixed spread over the year and saved, then 2400 calculated and left with "Nein".
+        WhenShown editor("TKPeriodenPlanung", [&](QWidget& w) {
+            auto& e = static_cast<vamo::postings::plan::TKPeriodenPlanung&>(w);
+            const auto spread = [&](const char* amount) {
+                e.ED_FixBetr->setFocus();
+                e.ED_FixBetr->selectAll();
+                QTest::keyClicks(e.ED_FixBetr, QLatin1String(amount));
+                QTest::mouseClick(e.SB_Berechnen, Qt::LeftButton);
+            };
+            spread("1200");
+            QTest::mouseClick(e.NV_Verteil->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+            spread("2400");
+            messages.clear();
+            answers = {mrNo};
+            QTest::mouseClick(e.NV_Verteil->Button(QStringLiteral("EXIT")), Qt::LeftButton);
+            for (int i = 0; i < 5 && e.isVisible(); ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(e.isVisible());
+            EXPECT_EQ(messages.size(), 1);
+        });
+        f.GR_Planung->setFocus();
+        if (byMouse) {
+            const QRect cell = f.GR_Planung->visualRect(f.GR_Planung->model()->index(0, 0));
+            QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        } else {
+            key(f.GR_Planung, Qt::Key_Return);
+        }
+        ASSERT_TRUE(editor.seen);
+        // The list shows the saved plan.
+        int fix = -1;
+        for (int i = 0; i < f.GR_Planung->model()->columnCount(); ++i)
+            if (f.GR_Planung->ShownColumn(i)->FieldName.compare(QLatin1String("planfix"), Qt::CaseInsensitive) == 0)
+                fix = i;
+        ASSERT_GE(fix, 0);
+        EXPECT_EQ(f.GR_Planung->model()->index(0, fix).data().toString(), QStringLiteral("1.200,00"));
+        EXPECT_EQ(planRows(f, "PLANFIX"), std::vector<double>{1200});
+        EXPECT_EQ(planRows(f, "PLANVAR"), std::vector<double>{0});
+    });
+    EXPECT_NEAR(client.value(QStringLiteral("select sum(FIXKOST) from K_AUTOBUCH where KTNR = 'K100' and KOARTNR = 4711 and "
+                                            "KOSTENDEF = 'PLAN' and MONAT between 202407 and 202412")).toDouble()
+                    + client.value(QStringLiteral("select sum(FIXKOST) from K_AUTOBUCH where KTNR = 'K100' and KOARTNR = 4711 "
+                                                  "and KOSTENDEF = 'PLAN' and MONAT between 202501 and 202506")).toDouble(),
+                1200, 1e-9);
+    }
 }
