@@ -529,7 +529,7 @@ TEST(CostModel, TreesViewsAndCounters)
     EXPECT_EQ(text(lt[0][0]), QStringLiteral("L7"));
     EXPECT_EQ(text(lt[1][0]), QStringLiteral("L7SK100"));
     EXPECT_EQ(text(lt[1][1]), QStringLiteral("L7"));
-    EXPECT_EQ(text(lt[1][2]), QStringLiteral("Sender-Kst. 100"));
+    EXPECT_EQ(text(lt[1][2]), QStringLiteral("Sender-Kst. Fertigung"));
     EXPECT_EQ(text(lt[2][0]), QStringLiteral("L7SK100K110"));
     EXPECT_EQ(num(lt[2][3]), 80.0);
     EXPECT_EQ(num(lt[2][4]), 100.0);
