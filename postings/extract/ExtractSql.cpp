@@ -1,6 +1,7 @@
 #include "postings/extract/ExtractSql.h"
 
 #include "framework/core/Helpers.h"
+#include "shell/ktools/MonthRange.h"
 
 namespace vamo::postings::extract {
 
@@ -89,8 +90,8 @@ ExtractStatement costExtractStatement(const CostExtractRequest& r)
 {
     ExtractStatement s;
     s.params.insert(QStringLiteral("ktnr"), r.ktnr.trimmed());
-    s.params.insert(QStringLiteral("von"), r.von);
-    s.params.insert(QStringLiteral("bis"), r.bis);
+    // The calendar months of the range and its one closing period, never the closing period of the year before.
+    const ktools::MonthRange months = ktools::monthRange(r.von, r.bis, r.fiscalStartMonth);
     const QString kind = allocationKind(r.herkunft);
     if (kind.isEmpty()) {
         QStringList names;
@@ -101,7 +102,7 @@ ExtractStatement costExtractStatement(const CostExtractRequest& r)
             s.params.insert(name, origins[i]);
         }
         QString where = QStringLiteral(" = :ktnr and a.herkunft in (") + names.join(QStringLiteral(", "))
-                        + QStringLiteral(") and a.monat >= :von and a.monat <= :bis");
+                        + QStringLiteral(") and ") + months.sqlCondition(QStringLiteral("a.monat"));
         if (r.koartnr) {
             where += QStringLiteral(" and a.koartnr = :koartnr");
             s.params.insert(QStringLiteral("koartnr"), *r.koartnr);
@@ -124,7 +125,8 @@ ExtractStatement costExtractStatement(const CostExtractRequest& r)
     // read by journal number (a "journalnr in (select ...)" would test every posting of the table).
     const QString journals =
         QStringLiteral("from (select distinct journalnr from k_autobuch where ktnr = :ktnr and koartnr = :koartnr "
-                       "and kostendef = :kostendef and monat >= :von and monat <= :bis")
+                       "and kostendef = :kostendef and ")
+        + months.sqlCondition(QStringLiteral("monat"))
         + readBy("k_autobuch", "k_autobuch_key")
         + QStringLiteral(") j join k_buch a on a.journalnr = j.journalnr "
                          "left outer join k_autobuch b on b.journalnr = a.journalnr");
@@ -148,8 +150,7 @@ ExtractStatement quantityExtractStatement(const QuantityExtractRequest& r)
 {
     ExtractStatement s;
     s.params.insert(QStringLiteral("ktnr"), r.ktnr.trimmed());
-    s.params.insert(QStringLiteral("von"), r.von);
-    s.params.insert(QStringLiteral("bis"), r.bis);
+    const ktools::MonthRange months = ktools::monthRange(r.von, r.bis, r.fiscalStartMonth);
     const bool ident = r.ktnr.trimmed().startsWith(u'I', Qt::CaseInsensitive);
     s.sql = ident ? QStringLiteral("select * from k_identbuch where identnr = :ktnr")
                   : QStringLiteral("select * from k_identbuch where (ktnr = :ktnr or empfktnr = :ktnr)");
@@ -157,7 +158,7 @@ ExtractStatement quantityExtractStatement(const QuantityExtractRequest& r)
         s.sql += QStringLiteral(" and leistnr = :leistnr");
         s.params.insert(QStringLiteral("leistnr"), *r.leistnr);
     }
-    s.sql += QStringLiteral(" and monat >= :von and monat <= :bis")
+    s.sql += QStringLiteral(" and ") + months.sqlCondition(QStringLiteral("monat"))
              + readBy("k_identbuch", ident ? "k_identbuch_identnr" : "k_identbuch_ktnr, k_identbuch_empfktnr")
              + QStringLiteral(" order by monat, buchdatum, journalnr");
     return s;

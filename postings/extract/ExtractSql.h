@@ -38,6 +38,7 @@ struct CostExtractRequest {
     int bis = 0;
     QString herkunft;
     bool completeLines = false; // "komplette_ilv" "JA"
+    int fiscalStartMonth = 1;   // von..bis is read as a range of months of fiscal years starting in that month
 };
 // The cost postings (or, for an allocation origin, the allocation lines) with the columns saldo, soll, haben.
 ExtractStatement costExtractStatement(const CostExtractRequest& request);
@@ -47,6 +48,7 @@ struct QuantityExtractRequest {
     std::optional<int> leistnr;   // none: all activity types
     int von = 0;
     int bis = 0;
+    int fiscalStartMonth = 1;
 };
 ExtractStatement quantityExtractStatement(const QuantityExtractRequest& request);
 

@@ -4,6 +4,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
+#include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/ValueTexts.h"
 
 namespace vamo::postings::extract {
@@ -32,6 +33,7 @@ ExtractStatement TKMengenBelegAuszug::statement(int von, int bis)
         r.leistnr = int(sStrToFloat(ED_Leistnr->Text()));
     r.von = von;
     r.bis = bis;
+    r.fiscalStartMonth = datamodule::DM_Vamo().FiscalYear().startMonth();
     return quantityExtractStatement(r);
 }
 

@@ -55,6 +55,7 @@ ExtractStatement TKostenBelegAuszug::statement(int von, int bis)
         r.koartnr = sStrToFloat(ED_KOARTNR->Text());
     r.von = von;
     r.bis = bis;
+    r.fiscalStartMonth = datamodule::DM_Vamo().FiscalYear().startMonth();
     r.herkunft = startValue("herkunft");
     r.completeLines = startValue("komplette_ilv").compare(QLatin1String("JA"), Qt::CaseInsensitive) == 0;
     return costExtractStatement(r);

@@ -24,6 +24,7 @@
 #include "postings/ComboKeys.h"
 #include "postings/plan/PlanRules.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/ControlEnabling.h"
 #include "shell/ktools/Periods.h"
 #include "shell/ktools/ValueTexts.h"
@@ -40,10 +41,14 @@
 namespace vamo::postings::plan {
 namespace {
 
-const QString kPeriodSelect = QStringLiteral(
-    "select ktnr, koartnr, monat, kostendef,  mod(monat,100) as Perioden, fixkost, varkost,  (fixkost + varkost) as kost "
-    " from k_autobuch where ktnr = :ktnr  and koartnr = :koartnr  and monat >= :von  and monat <= :bis "
-    " and kostendef = :Kostendef  and journalnr = 0 and posnr = 0");
+// The plan lines of the fiscal year's twelve months and its own closing period.
+QString periodSelect(const ktools::MonthRange& year)
+{
+    return QStringLiteral("select ktnr, koartnr, monat, kostendef,  mod(monat,100) as Perioden, fixkost, varkost,  "
+                          "(fixkost + varkost) as kost  from k_autobuch where ktnr = :ktnr  and koartnr = :koartnr  and ")
+           + year.sqlCondition(QStringLiteral("monat"))
+           + QStringLiteral(" and kostendef = :Kostendef  and journalnr = 0 and posnr = 0");
+}
 const QString kPeriodDelete = QStringLiteral(
     "delete from k_autobuch where ktnr = :ktnr and koartnr = :koartnr and monat = :monat  and kostendef = :kostendef "
     " and journalnr = 0 and posnr = 0");
@@ -307,11 +312,9 @@ void TKPeriodenPlanung::readPeriods()
     QHash<int, std::pair<QVariant, QVariant>> lines; // monat -> fixkost, varkost
     {
         TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
-        TsStatement st(db, kPeriodSelect);
+        TsStatement st(db, periodSelect(ktools::fiscalYearRange(ktools::FiscalPeriodToMonat(fy, 1))));
         st.SetParam(QStringLiteral("ktnr"), ktnr);
         st.SetParam(QStringLiteral("koartnr"), koartnr);
-        st.SetParam(QStringLiteral("von"), ktools::FiscalPeriodToMonat(fy, 1));
-        st.SetParam(QStringLiteral("bis"), ktools::FiscalPeriodToMonat(fy, 13));
         st.SetParam(QStringLiteral("Kostendef"), kostendef);
         st.Execute(tr);
         while (st.Next())

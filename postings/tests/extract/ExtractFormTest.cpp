@@ -159,6 +159,18 @@ TEST_F(CostExtract, OriginAndRangeGiveTheRowsAndTheThreeTotals)
     }
 }
 
+TEST_F(CostExtract, AFiscalYearFromJulyListsItsOwnMonthsAndClosingPeriod)
+{
+    costPosting(client, 20, "M", 202413, "K100", "", "S", 7, "Abschluss Vorjahr");
+    costPosting(client, 21, "M", 202506, "K100", "", "S", 8, "Juni");
+    costPosting(client, 22, "M", 202513, "K100", "", "S", 9, "Abschluss");
+    costPosting(client, 23, "M", 202507, "K100", "", "S", 10, "Juli danach");
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("F", "K100", "4711", "202407", "202513"));
+    ASSERT_TRUE(f->attached());
+    EXPECT_EQ(column(*f->TA_1, "butext"), (QStringList{"Import", "Material", "Umbuchung ab", "Umbuchung zu", "Storno",
+                                                       "Oktober", "Juni", "Abschluss"}));
+}
+
 TEST_F(CostExtract, CounterAccountRowsAreNegatedAndColoured)
 {
     auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202409", "202409"));

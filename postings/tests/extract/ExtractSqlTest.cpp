@@ -83,9 +83,9 @@ TEST(CostExtractSql, EachPartReadsByTheAccountsIndex)
         {costExtractStatement({QStringLiteral("K1"), std::nullopt, 0, 202412, QStringLiteral("B"), false}),
          {" plan (a index (k_buch_ktnr)) union all ", " plan (a index (k_buch_gktnr))) x order by"}, 2},
         {costExtractStatement({QStringLiteral("K1"), 4711.0, 202406, 202406, QStringLiteral("IR"), true}),
-         {"monat <= :bis plan (k_autobuch index (k_autobuch_key))) j join"}, 1},
+         {"or monat = 0)) plan (k_autobuch index (k_autobuch_key))) j join"}, 1},
         {costExtractStatement({QStringLiteral("K1"), 4711.0, 202406, 202406, QStringLiteral("IV"), false}),
-         {"monat <= :bis plan (k_autobuch index (k_autobuch_key))) j join"}, 1},
+         {"or monat = 0)) plan (k_autobuch index (k_autobuch_key))) j join"}, 1},
     });
 }
 
@@ -93,11 +93,11 @@ TEST(QuantityExtractSql, ReadsByTheIdentOrAccountIndex)
 {
     expectPlans({
         {quantityExtractStatement({QStringLiteral("I1"), 1, 202406, 202406}),
-         {"monat <= :bis plan (k_identbuch index (k_identbuch_identnr)) order by"}, 1},
+         {"or monat = 0)) plan (k_identbuch index (k_identbuch_identnr)) order by"}, 1},
         {quantityExtractStatement({QStringLiteral("K1"), 1, 202406, 202406}),
-         {"monat <= :bis plan (k_identbuch index (k_identbuch_ktnr, k_identbuch_empfktnr)) order by"}, 1},
+         {"or monat = 0)) plan (k_identbuch index (k_identbuch_ktnr, k_identbuch_empfktnr)) order by"}, 1},
         {quantityExtractStatement({QStringLiteral("T1"), std::nullopt, 202406, 202406}),
-         {"monat <= :bis plan (k_identbuch index (k_identbuch_ktnr, k_identbuch_empfktnr)) order by"}, 1},
+         {"or monat = 0)) plan (k_identbuch index (k_identbuch_ktnr, k_identbuch_empfktnr)) order by"}, 1},
     });
 }
 
