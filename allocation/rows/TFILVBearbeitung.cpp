@@ -364,6 +364,9 @@ void TFILVBearbeitung::leavePeriodEdit(TsEdit* edit)
         return;
     const QString text = edit->Text();
     const QString stored = emptyPeriod(text) ? QString() : ktools::NormalizePeriodText(text.trimmed());
+    // The empty mask left becomes an empty text: a change of the edit, after which the texts are rebuilt.
+    if (stored.isEmpty())
+        UpdateValidityTexts();
     TField& f = TA_Verrtab->FieldByName(edit->DataField());
     if (f.AsString() == stored)
         return;
