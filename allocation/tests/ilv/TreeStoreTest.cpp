@@ -5,7 +5,6 @@
 #include "framework/db/TsDatabase.h"
 #include "shell/ktools/Periods.h"
 
-#include <QThread>
 #include <chrono>
 #include <functional>
 #include <thread>
