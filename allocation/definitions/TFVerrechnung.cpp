@@ -2,12 +2,14 @@
 
 #include "allocation/definitions/DefinitionActions.h"
 #include "allocation/definitions/SheetGrid.h"
+#include "allocation/selection/SelectionText.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/FieldValues.h"
@@ -21,6 +23,7 @@
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/datamodule/VamoColors.h"
 #include "shell/ktools/GridButton.h"
 #include "shell/ktools/MasterLookups.h"
 
@@ -58,6 +61,30 @@ QChar chosenCode(const TsEdit& edit)
 {
     const QString text = edit.Text().trimmed();
     return text.isEmpty() ? listCode(edit, QString()) : text.at(0);
+}
+
+bool isColumn(const grid::TColumnEh& column, const char* name)
+{
+    return column.FieldName.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// A sheet's cells in the edit colour, its captions and read-only rows in the disabled one.
+void colourSheet(grid::TsDatagrid& grid)
+{
+    grid::TsGridModel& model = *grid.gridModel();
+    model.OnCellBackground = [&grid, own = model.OnCellBackground](const grid::TColumnEh& column, QColor& background) {
+        if (own)
+            own(column, background);
+        const datamodule::TVamoColors& colors = datamodule::DM_Vamo().Colors();
+        TMemTable& sheet = *grid.Sheet();
+        const bool readOnly = !isColumn(column, "Wert") ||
+                              (!sheet.IsEmpty() && sheet.FieldByName(QStringLiteral("readonly")).AsString().trimmed().startsWith(
+                                                       QLatin1Char('J'), Qt::CaseInsensitive));
+        if (readOnly)
+            background = datamodule::ColorOf(colors.EditDisabled);
+        else if (!background.isValid())
+            background = datamodule::ColorOf(colors.EditEnabled);
+    };
 }
 
 void defineDistributionFields(TMemTable& t)
@@ -136,6 +163,7 @@ void TFVerrechnung::FormCreate()
         g->Sheet()->AfterPost = [this, g](TDataSet&) { sheetChanged(*g); };
         g->installEventFilter(this);
         watchSheetValues(*g);
+        colourSheet(*g);
     }
     for (TsEdit* list : {ED_KZVERTEIL, ED_kzpreise})
         list->OnComboChange = [this](TsCustomEdit*) {
@@ -146,9 +174,13 @@ void TFVerrechnung::FormCreate()
         };
     // The receiving account's description beside its number.
     GR_Festwerte->gridModel()->OnCellText = [this](const grid::TColumnEh& column, QString& text, QColor&) {
-        if (column.FieldName.compare(QLatin1String("ktnrbez"), Qt::CaseInsensitive) == 0 && TA_Verteil->Active()
-            && !TA_Verteil->IsEmpty())
+        if (isColumn(column, "ktnrbez") && TA_Verteil->Active() && !TA_Verteil->IsEmpty())
             text = ktools::LookupKeyColumn(*BasisDefs().Database, *TA_Verteil, QStringLiteral("KTNR"), QStringLiteral("BEZEICH1"));
+    };
+    // The description, read-only, in the disabled colour.
+    GR_Festwerte->gridModel()->OnCellBackground = [](const grid::TColumnEh& column, QColor& background) {
+        if (isColumn(column, "ktnrbez"))
+            background = datamodule::ColorOf(datamodule::DM_Vamo().Colors().EditDisabled);
     };
     GR_Festwerte->installEventFilter(this);
     TA_Verteil->AfterPost = [this](TDataSet&) {
@@ -357,8 +389,15 @@ void TFVerrechnung::WritePriceProperties()
     for (const auto& [column, value] : w.definition)
         if (TField* f = TA_Verrech->FindField(column); f && f->AsString() != value)
             grid::TsDatagrid::SetFieldFromText(f, value);
-    if (w.setsActivities && fieldText(*TA_Verrech, QStringLiteral("REFLEISTNR")) != w.activityList)
+    if (w.setsActivities && fieldText(*TA_Verrech, QStringLiteral("REFLEISTNR")) != w.activityList) {
         TA_Verrech->FieldByName(QStringLiteral("REFLEISTNR")).SetAsString(w.activityList);
+        // The list keeps its whole items only: the operator is told which ones it still holds.
+        if (w.activityListCut)
+            sMessageDlg(QStringLiteral("!O"), windowTitle(),
+                        QStringLiteral("Die Selektion ist länger als %s Zeichen und wurde nach dem letzten "
+                                       "vollständigen Eintrag gekürzt:\n%s"),
+                        QString(), {QString::number(kSelectionMaxLength), w.activityList});
+    }
     for (const ActivityPriceEdit& p : w.prices)
         pending_[{p.leistnr, p.column}] = p.value;
 }

@@ -5,6 +5,7 @@
 #include "framework/db/TsDatabase.h"
 
 #include <QVariantList>
+#include <algorithm>
 
 namespace vamo::allocation {
 
@@ -53,13 +54,12 @@ bool calculationNumberUsed(TsDatabase& db, TsTransaction& tr, int n)
 
 int insertCalculation(TsDatabase& db, const QString& name)
 {
-    int skip = 0;
+    int taken = 0; // the number the last attempt found taken
     for (int attempt = 0;; ++attempt) {
         TsTransaction tr(db);
-        const int number =
-            single(db, tr, QStringLiteral("select coalesce(max(verrechnr), 0) from k_verrech where kzverrech = '0'"))
-                .toInt()
-            + 1 + skip;
+        const int highest =
+            single(db, tr, QStringLiteral("select coalesce(max(verrechnr), 0) from k_verrech where kzverrech = '0'")).toInt();
+        const int number = std::max(highest, taken) + 1;
         try {
             run(db, tr, QStringLiteral("insert into k_verrech (verrechnr, kzverrech, bezeich) values (?, '0', ?)"),
                 {number, name});
@@ -68,7 +68,9 @@ int insertCalculation(TsDatabase& db, const QString& name)
         } catch (const EDatabaseError& e) {
             if (!numberTaken(e) || attempt + 1 >= kInsertAttempts)
                 throw;
-            ++skip;
+            // Taken by another session, its row perhaps not yet visible here: a number above it, or above the
+            // highest one by then (which may already be that row).
+            taken = number;
         }
     }
 }

@@ -1,9 +1,12 @@
 #include "allocation/rows/AllocationRowStore.h"
 
+#include "framework/core/Helpers.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/TsDatabase.h"
+#include "shell/ktools/MonthRange.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace vamo::allocation {
 
@@ -53,13 +56,14 @@ QString storedOperator(const QString& name) { return name.left(kOperatorLength);
 qint64 insertAllocationRow(TsDatabase& db, const AllocationRowValues& row, const QString& operatorName)
 {
     AllocationRowValues values = row;
-    qint64 skip = 0;
+    qint64 taken = 0; // the number the last attempt found taken
     for (int attempt = 0;; ++attempt) {
         TsTransaction tr(db);
+        checkCalculationExists(db, tr, values.kalknr);
         TsStatement highest(db, QStringLiteral("select coalesce(max(verrtabnr), 0) from k_verrtab"));
         highest.Execute(tr);
         highest.Next();
-        values.verrtabnr = highest.Value(0).toLongLong() + 1 + skip;
+        values.verrtabnr = std::max(highest.Value(0).toLongLong(), taken) + 1;
         highest.Close();
         TsStatement ins(db, QStringLiteral(
                                 "insert into k_verrtab (kalknr, verrtabnr, kzverrech, verrechnr, ktnr, koartnr, "
@@ -73,31 +77,71 @@ qint64 insertAllocationRow(TsDatabase& db, const AllocationRowValues& row, const
         } catch (const EDatabaseError& e) {
             if (!rowNumberTaken(e) || attempt + 1 >= kRowInsertAttempts)
                 throw;
-            ++skip; // another session stored that number (its row not yet visible to this one): the next one
+            // Another session stored that number, its row perhaps not yet visible to this one: the next try takes
+            // a number above it, or above the highest one by then (which may already hold that row).
+            taken = values.verrtabnr;
         }
     }
 }
 
+ECalculationMissing::ECalculationMissing(qint64 kalknr)
+    : EAllocationRowRefused(QStringLiteral("Kalkulation %1 nicht angelegt!").arg(kalknr))
+{
+}
+
+void checkCalculationExists(TsDatabase& db, TsTransaction& tr, qint64 kalknr)
+{
+    TsStatement st(db, QStringLiteral("select count(*) from k_verrech where kzverrech = '0' and verrechnr = :nr"));
+    st.SetParam(QStringLiteral("nr"), kalknr);
+    st.Execute(tr);
+    const bool found = st.Next() && st.Value(0).toInt() > 0;
+    st.Close();
+    if (!found)
+        throw ECalculationMissing(kalknr);
+}
+
+int fiscalStartMonth(TsDatabase& db, TsTransaction& tr)
+{
+    TsStatement st(db, QStringLiteral("select first 1 w1 from brqdef where satzart = 'KO1'"));
+    st.Execute(tr);
+    const QDate start = st.Next() ? sStrToDate(st.Value(0).toString().trimmed()).date() : QDate();
+    st.Close();
+    return start.isValid() ? start.month() : 1;
+}
+
+EAllocationRowGone::EAllocationRowGone(qint64 verrtabnr)
+    : EAllocationRowRefused(QStringLiteral("Zuordnung %1 nicht gefunden.").arg(verrtabnr))
+{
+}
+
 EAllocationScopeBooked::EAllocationScopeBooked()
-    : EVamo(QStringLiteral("Für diese Zuordnung gibt es Verrechnungsbuchungen in offenen Perioden.\n"
+    : EAllocationRowRefused(QStringLiteral("Für diese Zuordnung gibt es Verrechnungsbuchungen in offenen Perioden.\n"
                            "Bitte die Verrechnung zuerst zurücksetzen."))
 {
 }
 
 void checkScopeReleasable(TsDatabase& db, TsTransaction& tr, qint64 verrtabnr, int firstOpenMonat)
 {
+    // The months of the scope's postings, each compared with the first open one in the order of the fiscal
+    // years: a closing key comes after its own year's last month (the previous year's stays closed).
     TsStatement st(db, QStringLiteral(
-                           "select count(*) from k_verrtab t where t.verrtabnr = :nr and not exists (select 1 from "
-                           "k_verrtab o where o.kzverrech = t.kzverrech and o.verrechnr = t.verrechnr and o.ktnr = "
-                           "t.ktnr and o.koartnr = t.koartnr and o.verrtabnr <> t.verrtabnr) and exists (select 1 from "
-                           "k_buch b where b.herkunft = 'I' || t.kzverrech and b.verrechnr = t.verrechnr and b.ktnr = "
-                           "t.ktnr and b.koartnr = t.koartnr and b.monat >= :monat)"));
+                           "select distinct b.monat from k_verrtab t join k_buch b on b.herkunft = 'I' || t.kzverrech "
+                           "and b.verrechnr = t.verrechnr and b.ktnr = t.ktnr and b.koartnr = t.koartnr where "
+                           "t.verrtabnr = :nr and not exists (select 1 from k_verrtab o where o.kzverrech = t.kzverrech "
+                           "and o.verrechnr = t.verrechnr and o.ktnr = t.ktnr and o.koartnr = t.koartnr and o.verrtabnr "
+                           "<> t.verrtabnr)"));
     st.SetParam(QStringLiteral("nr"), verrtabnr);
-    st.SetParam(QStringLiteral("monat"), firstOpenMonat);
     st.Execute(tr);
-    const bool booked = st.Next() && st.Value(0).toInt() > 0;
+    QList<int> months;
+    while (st.Next())
+        months << st.Value(0).toInt();
     st.Close();
-    if (booked)
+    if (months.isEmpty())
+        return;
+    const int startMonth = fiscalStartMonth(db, tr);
+    const int firstOpen = ktools::monthOrder(firstOpenMonat, startMonth);
+    if (std::any_of(months.begin(), months.end(),
+                    [&](int monat) { return ktools::monthOrder(monat, startMonth) >= firstOpen; }))
         throw EAllocationScopeBooked();
 }
 
@@ -105,19 +149,20 @@ void updateAllocationRow(TsDatabase& db, const AllocationRowValues& row, const Q
                          int firstOpenMonat)
 {
     TsTransaction tr(db);
+    checkCalculationExists(db, tr, row.kalknr);
     {
         TsStatement old(db, QStringLiteral("select kzverrech, verrechnr, ktnr, koartnr from k_verrtab where verrtabnr = :nr"));
         old.SetParam(QStringLiteral("nr"), row.verrtabnr);
         old.Execute(tr);
-        if (old.Next()) {
-            const bool same = old.Value(0).toString().trimmed() == row.kzverrech &&
-                              old.Value(1).toLongLong() == row.verrechnr &&
-                              old.Value(2).toString().trimmed() == row.ktnr.trimmed() &&
-                              qAbs(old.Value(3).toDouble() - row.koartnr) < 0.0005;
-            old.Close();
-            if (!same)
-                checkScopeReleasable(db, tr, row.verrtabnr, firstOpenMonat);
-        }
+        if (!old.Next())
+            throw EAllocationRowGone(row.verrtabnr);
+        const bool same = old.Value(0).toString().trimmed() == row.kzverrech &&
+                          old.Value(1).toLongLong() == row.verrechnr &&
+                          old.Value(2).toString().trimmed() == row.ktnr.trimmed() &&
+                          qAbs(old.Value(3).toDouble() - row.koartnr) < 0.0005;
+        old.Close();
+        if (!same)
+            checkScopeReleasable(db, tr, row.verrtabnr, firstOpenMonat);
     }
     TsStatement st(db, QStringLiteral(
                            "update k_verrtab set kzverrech = :kzverrech, verrechnr = :verrechnr, ktnr = :ktnr, "
@@ -125,6 +170,8 @@ void updateAllocationRow(TsDatabase& db, const AllocationRowValues& row, const Q
                            "abperiode = :abperiode, bisperiode = :bisperiode where verrtabnr = :verrtabnr"));
     bindValues(st, row, operatorName);
     st.Execute(tr);
+    if (st.RowsAffected() == 0)
+        throw EAllocationRowGone(row.verrtabnr);
     tr.Commit();
 }
 

@@ -133,7 +133,7 @@ void TFILVBearbeitung::bindFields(forms::ComponentBinder& b)
 
 void TFILVBearbeitung::FormCreate()
 {
-    ED_Kalknr->setReadOnly(true);
+    ED_Kalknr->SetReadOnly(true);
     // The descriptions of the definition and of the calculation are looked up by kind.
     const auto byKind = [this](TsText* text, bool calculation) {
         text->OnClientsql = [this, calculation](TsText*, const QString& sql, const QVariant&, QVariant& result) {
@@ -147,6 +147,13 @@ void TFILVBearbeitung::FormCreate()
     };
     byKind(CDT_VerrechBez, false);
     byKind(EX_KalkBez, true);
+    // The account's name by its key (the memory table cannot run the statement itself).
+    CDT_KTNRBez->OnClientsql = [this](TsText*, const QString& sql, const QVariant&, QVariant& result) {
+        const QString key = rowFieldText(*TA_Verrtab, "ktnr");
+        if (key.isEmpty())
+            return;
+        result = datamodule::DM_Vamo().TA_SQL.ExecSql(sql, QStringLiteral("feldname"), key);
+    };
     // The cost type is looked up by its number's text with "." as decimal separator.
     CDT_KoartBez->OnClientsql = [this](TsText*, const QString& sql, const QVariant&, QVariant& result) {
         const TField* f = TA_Verrtab->Active() ? TA_Verrtab->FindField(QStringLiteral("koartnr")) : nullptr;
@@ -233,7 +240,6 @@ void TFILVBearbeitung::applyStart()
     const QString t = kindText();
     setWindowTitle(startArt_ == QLatin1Char('I') ? QStringLiteral("Neuanlage ") + t : t + QStringLiteral(" ändern"));
     LA_Gueltig->setText(QStringLiteral("Gültigkeit:"));
-    CDT_Gueltig1->setText(t + QStringLiteral(" ist immer gültig."));
     SB_Neuanlage->setText(QStringLiteral("&Bearbeitung ") + t);
     LA_Verrechnr->setText(t + QStringLiteral(" Nr."));
 
@@ -259,6 +265,9 @@ void TFILVBearbeitung::applyStart()
         }
     TA_Verrtab->Post();
     UpdateValidityTexts();
+    // Before any period is entered the text says so whole.
+    if (emptyPeriod(ED_GueltigAb->Text()) && emptyPeriod(ED_GueltigBis->Text()))
+        CDT_Gueltig1->setText(t + QStringLiteral(" ist immer gültig."));
     if (!saveAttached_) {
         saveAttached_ = true;
         TA_Verrtab->AfterPost = [this](TDataSet&) { afterPost(); };
@@ -313,7 +322,7 @@ bool TFILVBearbeitung::Save()
         ReturnValue = QStringLiteral("verrtabnr=") + QString::number(row.verrtabnr);
         lastSaveOk_ = true;
         return true;
-    } catch (const EAllocationScopeBooked& e) {
+    } catch (const EAllocationRowRefused& e) {
         sMessageDlg(QStringLiteral("!O"), windowTitle(), e.text(), QString(), {});
         return false;
     } catch (const std::exception& e) {
@@ -355,6 +364,9 @@ void TFILVBearbeitung::leavePeriodEdit(TsEdit* edit)
         return;
     const QString text = edit->Text();
     const QString stored = emptyPeriod(text) ? QString() : ktools::NormalizePeriodText(text.trimmed());
+    // The empty mask left becomes an empty text: a change of the edit, after which the texts are rebuilt.
+    if (stored.isEmpty())
+        UpdateValidityTexts();
     TField& f = TA_Verrtab->FieldByName(edit->DataField());
     if (f.AsString() == stored)
         return;
@@ -380,7 +392,9 @@ void TFILVBearbeitung::SB_NeuanlageClick()
             TA_Verrtab->Edit();
         TA_Verrtab->FieldByName(QStringLiteral("verrechnr")).SetAsString(number);
     }
-    ReturnValue = QStringLiteral("verrtabnr=") + rowFieldText(*TA_Verrtab, "verrtabnr");
+    // A new row not saved yet has no number to name.
+    if (const QString verrtabnr = rowFieldText(*TA_Verrtab, "verrtabnr"); !verrtabnr.isEmpty())
+        ReturnValue = QStringLiteral("verrtabnr=") + verrtabnr;
 }
 
 bool TFILVBearbeitung::eventFilter(QObject* watched, QEvent* e)
@@ -388,7 +402,7 @@ bool TFILVBearbeitung::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusOut) {
         if (watched == ED_GueltigAb || watched == ED_GueltigBis)
             controls::runGuarded([this, watched] { leavePeriodEdit(static_cast<TsEdit*>(watched)); });
-        else if (watched == ED_Koart && startArt_ == QLatin1Char('U'))
+        else if (watched == ED_Koart)
             SB_Neuanlage->setEnabled(!ED_Ktnr->Text().trimmed().isEmpty() && !ED_Koart->Text().trimmed().isEmpty());
     }
     return TsForm::eventFilter(watched, e);

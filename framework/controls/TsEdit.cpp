@@ -160,7 +160,32 @@ void TsCustomEdit::UpdateData()
 void TsCustomEdit::EditingChange()
 {
     if (link_.Field())
-        setReadOnly(!link_.Editing());
+        applyReadOnly(!link_.Editing());
+}
+
+void TsCustomEdit::SetReadOnly(bool on)
+{
+    readOnly_ = on;
+    link_.SetReadOnly(on);
+    // Writable again: a bound edit takes typing while its record is edited (or once it has the focus).
+    applyReadOnly(on || (link_.Field() && !link_.Editing() && !focused_));
+}
+
+void TsCustomEdit::applyReadOnly(bool on)
+{
+    QScopedValueRollback guard(applyingReadOnly_, true);
+    setReadOnly(on || readOnly_);
+}
+
+void TsCustomEdit::changeEvent(QEvent* e)
+{
+    // Made read-only (or writable) from outside, through the platform edit's own setter: that is the edit's
+    // setting from now on, as if SetReadOnly had been called.
+    if (e->type() == QEvent::ReadOnlyChange && !applyingReadOnly_) {
+        readOnly_ = isReadOnly();
+        link_.SetReadOnly(readOnly_);
+    }
+    QLineEdit::changeEvent(e);
 }
 
 // --- Focus
@@ -208,7 +233,7 @@ void TsCustomEdit::Enter()
         // Coming back with unsaved input (from the date dialog, after a window switch) keeps that input.
         if (!link_.Modified())
             link_.Reset();
-        setReadOnly(false);
+        applyReadOnly(false);
     }
 }
 
@@ -409,7 +434,9 @@ void TsCustomEdit::PrimaryLookup()
         takeFieldText();
 }
 
-bool TsCustomEdit::RefuseTyping() const { return changeRefused(this, link_); }
+// A change (typed, pasted, picked from a list or a dialog) is refused by the rights or by the edit's read-only
+// setting.
+bool TsCustomEdit::RefuseTyping() const { return readOnly_ || changeRefused(this, link_); }
 
 void TsCustomEdit::PassEscapeToForm()
 {
@@ -421,7 +448,10 @@ bool TsCustomEdit::KeyPress(QKeyEvent* e, QString& text)
 {
     const QChar c = text.isEmpty() ? QChar() : text[0];
     const bool escape = e->key() == Qt::Key_Escape;
-    if (RefuseTyping()) {
+    const bool pasteOrCut = e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
+    const bool changing = e->key() == Qt::Key_Backspace || pasteOrCut || (!c.isNull() && c.unicode() >= 32);
+    // A read-only edit still copies and passes Escape on; the rights refuse every key.
+    if (changeRefused(this, link_) || (readOnly_ && changing)) {
         if (escape)
             PassEscapeToForm();
         else
@@ -450,10 +480,9 @@ bool TsCustomEdit::KeyPress(QKeyEvent* e, QString& text)
             out = out.toLower();
         text = QString(out);
     }
-    const bool pasteOrCut = e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
-    if (e->key() == Qt::Key_Backspace || pasteOrCut || (!c.isNull() && c.unicode() >= 32)) {
+    if (changing) {
         if (link_.Primary && isReadOnly())
-            setReadOnly(false);
+            applyReadOnly(false);
         StartEdit();
         if (c.unicode() == 255)
             return false;
@@ -565,7 +594,7 @@ void TsCustomEdit::MenuChange(void (QLineEdit::*change)())
         return;
     }
     if (link_.Primary && isReadOnly())
-        setReadOnly(false);
+        applyReadOnly(false);
     StartEdit();
     (this->*change)();
 }

@@ -66,6 +66,11 @@ public:
     const QString& PlatformMask() const { return platformMask_; }
 
     // --- Flags
+    // Read-only as the form (or its design) sets it: the edit then takes no change, whatever the state of its
+    // data set (bound, it never puts the data set into edit). The platform edit's setReadOnly from outside sets
+    // it as well; the edit's own switching while its record is edited or browsed never does.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on);
     bool CR = true;
     bool Primary() const { return link_.Primary; }
     void SetPrimary(bool on) { link_.Primary = on; }
@@ -114,6 +119,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
     // The base-class text (no picture applied).
     QString platformText() const { return QLineEdit::text(); }
@@ -121,6 +127,8 @@ protected:
     void ApplyPicture();
     void UpdateData();
     void EditingChange();
+    // Switches the platform edit's read-only state for the record's state; the edit's setting wins.
+    void applyReadOnly(bool on);
     bool isFocused() const { return focused_; }
     bool comboList() const;
 
@@ -169,6 +177,8 @@ private:
     vamo::controls::VclEditMask mask_;
     bool modified_ = false;
     bool loadBlocked_ = false; // the link enters edit state: the typed text stays
+    bool readOnly_ = false;
+    bool applyingReadOnly_ = false;
 };
 
 class TsEdit : public TsCustomEdit {
