@@ -1,6 +1,7 @@
 // The assignment row editor on the tree client, opened modally as the tree and the cost-centre tabs open it and
 // driven while it runs.
 #include "TreeClient.h"
+#include "rows/RowEditorDriver.h"
 
 #include "allocation/rows/TFILVBearbeitung.h"
 #include "framework/controls/TsEdit.h"
@@ -20,33 +21,10 @@ namespace vamo::allocation::test {
 
 namespace {
 
-// Opens the editor with the start text and the calling data set, runs `drive` once the editor shows its record,
-// then closes what is still open. Returns the editor's return value.
 QString runEditor(const QString& start, TDataSet* caller, const std::function<void(TFILVBearbeitung&)>& drive,
                   bool* opened = nullptr)
 {
-    bool seen = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* editor = qobject_cast<TFILVBearbeitung*>(w);
-            if (!editor || !editor->isVisible())
-                continue;
-            if (!seen && editor->TA_Verrtab->Active() && !editor->TA_Verrtab->IsEmpty()) {
-                seen = true;
-                drive(*editor);
-            }
-            if (seen && editor->isVisible()) {
-                editor->close();
-            }
-        }
-    });
-    timer.start();
-    const QString result = ShowAllocationRowEditor(start, caller);
-    if (opened)
-        *opened = seen;
-    return result;
+    return driveRowEditor(start, caller, drive, opened);
 }
 
 QString field(TFILVBearbeitung& e, const char* name) { return e.TA_Verrtab->FieldByName(QLatin1String(name)).AsString(); }
@@ -63,30 +41,7 @@ void setField(TFILVBearbeitung& e, const char* name, const QString& value)
 
 class RowEditor : public TreeClient {
 protected:
-    std::unique_ptr<TMemTable> rowOf(int kalknr, int verrtabnr)
-    {
-        auto t = std::make_unique<TMemTable>();
-        t->FieldDefs().Add(QStringLiteral("KALKNR"), ftInteger);
-        t->FieldDefs().Add(QStringLiteral("VERRTABNR"), ftInteger);
-        t->FieldDefs().Add(QStringLiteral("VERRECHNR"), ftInteger);
-        t->FieldDefs().Add(QStringLiteral("KOARTNR"), ftFloat);
-        t->FieldDefs().Add(QStringLiteral("KTNR"), ftString, 12);
-        t->FieldDefs().Add(QStringLiteral("ABPERIODE"), ftString, 7);
-        t->FieldDefs().Add(QStringLiteral("BISPERIODE"), ftString, 7);
-        t->CreateTable();
-        t->Open();
-        const QVariantList r = client.rows(QStringLiteral("select kalknr, verrtabnr, verrechnr, koartnr, ktnr, "
-                                                          "abperiode, bisperiode from k_verrtab where kalknr = ? and "
-                                                          "verrtabnr = ?"),
-                                           {kalknr, verrtabnr})
-                                   .at(0);
-        t->Append();
-        for (int i = 0; i < r.size(); ++i)
-            if (!r[i].isNull())
-                t->Fields(i)->SetAsString(r[i].toString().trimmed());
-        t->Post();
-        return t;
-    }
+    std::unique_ptr<TMemTable> rowOf(int kalknr, int verrtabnr) { return storedAssignmentRow(client, kalknr, verrtabnr); }
 };
 
 TEST_F(RowEditor, AnEmptyStartTextOpensNothing)

@@ -8,9 +8,10 @@
 
 namespace vamo::allocation::test {
 
-QString driveRowEditor(const QString& start, TDataSet* caller, const std::function<void(TFILVBearbeitung&)>& drive)
+QString driveRowEditor(const QString& start, TDataSet* caller, const std::function<void(TFILVBearbeitung&)>& drive,
+                       bool* driven)
 {
-    bool driven = false;
+    bool seen = false;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -18,17 +19,20 @@ QString driveRowEditor(const QString& start, TDataSet* caller, const std::functi
             auto* editor = qobject_cast<TFILVBearbeitung*>(w);
             if (!editor || !editor->isVisible())
                 continue;
-            if (!driven && editor->TA_Verrtab->Active() && !editor->TA_Verrtab->IsEmpty()) {
-                driven = true;
+            if (!seen && editor->TA_Verrtab->Active() && !editor->TA_Verrtab->IsEmpty()) {
+                seen = true;
                 QApplication::setActiveWindow(editor);
                 drive(*editor);
             }
-            if (driven && editor->isVisible())
+            if (seen && editor->isVisible())
                 editor->close();
         }
     });
     timer.start();
-    return ShowAllocationRowEditor(start, caller);
+    const QString result = ShowAllocationRowEditor(start, caller);
+    if (driven)
+        *driven = seen;
+    return result;
 }
 
 std::unique_ptr<TMemTable> storedAssignmentRow(vamo::test::ClientDb& client, int kalknr, int verrtabnr)

@@ -12,8 +12,10 @@ class TMemTable;
 namespace vamo::allocation::test {
 
 // Opens the editor, runs `drive` once it shows its record, then closes what is still open (a close question is
-// answered as the test's message seam answers it). Returns the editor's return value.
-QString driveRowEditor(const QString& start, TDataSet* caller, const std::function<void(TFILVBearbeitung&)>& drive);
+// answered as the test's message seam answers it). Returns the editor's return value; `driven` tells whether the
+// editor showed a record.
+QString driveRowEditor(const QString& start, TDataSet* caller, const std::function<void(TFILVBearbeitung&)>& drive,
+                       bool* driven = nullptr);
 
 // The stored assignment row as a calling data set holds it (KALKNR, VERRTABNR, VERRECHNR, KOARTNR, KTNR,
 // ABPERIODE, BISPERIODE).
