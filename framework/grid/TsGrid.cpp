@@ -541,7 +541,9 @@ void TsGrid::mouseDoubleClickEvent(QMouseEvent* e)
         return;
     }
     e->accept();
-    drillDown(indexAt(e->position().toPoint()));
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (closeEditorForDrillDown())
+        drillDown(index);
 }
 
 bool TsGrid::hasDrillDown() const
@@ -600,14 +602,26 @@ bool TsGrid::editorDoubleClick(QObject* watched, QEvent* e)
     auto* w = qobject_cast<QWidget*>(watched);
     if (!editor || !w || !editorParts(editor).contains(w) || !hasDrillDown())
         return false;
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-        box->hidePopup(); // the double click's first press opened it
     const QPersistentModelIndex index = d->openIndex();
-    if (!commitOpenEditor())
+    if (closeEditorForDrillDown())
+        drillDown(index);
+    return true;
+}
+
+// The open editor (the first click of the double click may have opened it) is written and closed, its list first;
+// false when the written value was refused, which keeps the editor.
+bool TsGrid::closeEditorForDrillDown()
+{
+    TsGridDelegate* d = gridDelegate();
+    QWidget* editor = d ? d->openEditor() : nullptr;
+    if (!editor || !EditorShown())
         return true;
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        box->hidePopup();
+    if (!commitOpenEditor())
+        return false;
     if (d->openEditor() == editor)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    drillDown(index);
     return true;
 }
 

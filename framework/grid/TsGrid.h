@@ -220,6 +220,7 @@ private:
     void drillDown(const QModelIndex& index);
     void watchEditor(const QModelIndex& index);
     bool editorDoubleClick(QObject* watched, QEvent* e);
+    bool closeEditorForDrillDown();
     void runCommand(const QString& command);
     void updateRecht();
     QString pathForScope(int scope) const;

@@ -44,15 +44,15 @@ sleep 2
 shot 2-stored
 running || fail "vamo ended after the store"
 
-# Esc moves to the selection; the posting's text leaves only it in the grid.
-xdotool key Escape
+# Esc twice (the cell editor, then the grid) moves to the selection; the posting's text leaves only it in the grid.
+xdotool key Escape Escape
 sleep 0.5
 xdotool type --delay 30 "Bildschirmtest"
 xdotool key Tab
 sleep 2
 shot 3-selected
-# A double click on the quantity of the first row opens the document extract.
-xdotool mousemove "${QUANTITY_CELL:-560 163}" click --repeat 2 --delay 80 1
+# A double click on the quantity of the first row (an editable cell) opens the document extract.
+xdotool mousemove 749 198 click --repeat 2 --delay 80 1
 shown '^Belegauszug' 30 || fail "no document extract after the double click"
 shot 4-extract
 focus '^Belegauszug'

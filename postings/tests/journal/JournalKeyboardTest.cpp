@@ -319,10 +319,7 @@ TEST_F(JournalTyping, ADoubleClickOnAnyColumnOpensTheExtract)
         ASSERT_EQ(opened.size(), 1);
         EXPECT_TRUE(opened[0].startsWith("TKostenBelegAuszug|Herkunft=M")) << opened[0].toStdString();
         EXPECT_TRUE(opened[0].contains("\nktnr=K100\nkoartnr=5000\nvonmonat=202405\n")) << opened[0].toStdString();
-        EXPECT_FALSE(grid()->EditorShown()) << "DEBUG " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
-            << " popup " << (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none")
-            << " w " << (grid()->indexWidget(grid()->currentIndex()) ? grid()->indexWidget(grid()->currentIndex())->metaObject()->className() : "none")
-            << " col " << grid()->currentIndex().column();
+        EXPECT_FALSE(grid()->EditorShown());
         EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
         EXPECT_EQ(form->TA_Buchen->FieldByName("butext").AsString(), "zweite");
     }
