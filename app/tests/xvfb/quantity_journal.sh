@@ -19,20 +19,24 @@ menu_line() {
 }
 # Types a cell and leaves it with Enter.
 cell() { xdotool type --delay 30 "$1"; xdotool key Return; }
+# A click into the journal grid, then Ins: a new row, its date selected for typing over.
+new_row() {
+  xdotool mousemove 300 450 click 1
+  sleep 0.5
+  xdotool key Insert
+  sleep 0.5
+  xdotool key ctrl+a
+}
 
 start_vamo Bedname=ADMIN "Passwort=$password"
 answer_company_form
 
 menu_line b Down # Buchungen -> Identbuchen, the menu's second line
 shot 1-journal
-# Into the postings grid, Ins, then the cells: date, ident number (sender and activity type come with it), text,
-# quantity, receiver; Enter in the receiver stores the row.
-xdotool mousemove 300 450 click 1
-sleep 0.5
+# A new row, then the cells: date, ident number (sender and activity type come with it), text, quantity,
+# receiver; Enter in the receiver stores the row.
 year=$(date +%Y)
-xdotool key Insert
-sleep 0.5
-xdotool key ctrl+a
+new_row
 cell "20.03.$year"
 cell I1001
 sleep 0.5
