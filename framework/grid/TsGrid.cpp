@@ -16,11 +16,13 @@
 #include "framework/grid/GridTree.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -335,7 +337,16 @@ bool TsGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         if (!enabled)
             return false;
     }
-    return QTableView::edit(index, trigger, event);
+    // A drill-down's double click opens no editor, neither by itself nor by its first click, whose editing the view
+    // delays for the double-click interval (it arrives here without an event).
+    const bool mouseOrDelayed = trigger == QAbstractItemView::DoubleClicked || trigger == QAbstractItemView::SelectedClicked
+                                || (trigger == QAbstractItemView::AllEditTriggers && !event);
+    if (mouseOrDelayed && drilled_.isValid() && drilled_.elapsed() < 2 * QApplication::doubleClickInterval())
+        return false;
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened)
+        watchEditor(index);
+    return opened;
 }
 
 void TsGrid::keyPressEvent(QKeyEvent* e)
@@ -525,14 +536,93 @@ void TsGrid::mousePressEvent(QMouseEvent* e)
 
 void TsGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    QTableView::mouseDoubleClickEvent(e);
-    if (!OnDblClick || e->button() != Qt::LeftButton)
+    if (e->button() != Qt::LeftButton || !hasDrillDown()) {
+        QTableView::mouseDoubleClickEvent(e);
+        return;
+    }
+    e->accept();
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (closeEditorForDrillDown())
+        drillDown(index);
+}
+
+bool TsGrid::hasDrillDown() const
+{
+    return bool(OnDblClick) || isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked));
+}
+
+void TsGrid::drillDown(const QModelIndex& index)
+{
+    drilled_.start();
+    if (index.isValid())
+        emit doubleClicked(index);
+    if (!OnDblClick)
         return;
     try {
         OnDblClick(*this);
     } catch (const std::exception& ex) {
         reportError(ex);
     }
+}
+
+namespace {
+
+// The widgets of a cell editor that get its mouse events: the editor, its parts (an edit's button) and the list of a
+// combo box, which takes the mouse while it is open.
+QList<QWidget*> editorParts(QWidget* editor)
+{
+    QList<QWidget*> parts{editor};
+    parts += editor->findChildren<QWidget*>();
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        parts << box->view() << box->view()->viewport();
+        if (QWidget* list = box->view()->parentWidget(); list && list != box)
+            parts << list;
+    }
+    return parts;
+}
+
+} // namespace
+
+// The cell editor passes its double clicks to the grid.
+void TsGrid::watchEditor(const QModelIndex& index)
+{
+    if (QWidget* editor = indexWidget(index))
+        for (QWidget* part : editorParts(editor))
+            part->installEventFilter(this);
+}
+
+// A double click into the open editor of a grid with a drill-down: the editor is written (a refused value keeps
+// it open) and closed, and the double click is the cell's.
+bool TsGrid::editorDoubleClick(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::MouseButtonDblClick || static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton)
+        return false;
+    TsGridDelegate* d = gridDelegate();
+    QWidget* editor = d ? d->openEditor() : nullptr;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!editor || !w || !editorParts(editor).contains(w) || !hasDrillDown())
+        return false;
+    const QPersistentModelIndex index = d->openIndex();
+    if (closeEditorForDrillDown())
+        drillDown(index);
+    return true;
+}
+
+// The open editor (the first click of the double click may have opened it) is written and closed, its list first;
+// false when the written value was refused, which keeps the editor.
+bool TsGrid::closeEditorForDrillDown()
+{
+    TsGridDelegate* d = gridDelegate();
+    QWidget* editor = d ? d->openEditor() : nullptr;
+    if (!editor || !EditorShown())
+        return true;
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        box->hidePopup();
+    if (!commitOpenEditor())
+        return false;
+    if (d->openEditor() == editor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 TsGridDelegate* TsGrid::gridDelegate() const { return qobject_cast<TsGridDelegate*>(itemDelegate()); }
@@ -698,6 +788,8 @@ void TsGrid::runCommand(const QString& command) { BasisDefs().ExecuteCommand(thi
 
 bool TsGrid::eventFilter(QObject* watched, QEvent* e)
 {
+    if (editorDoubleClick(watched, e))
+        return true;
     if (watched == windowBar_ && e->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent*>(e));
         return true;

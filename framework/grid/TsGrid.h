@@ -20,6 +20,7 @@
 
 #include <QEvent>
 #include <QStyle>
+#include <QElapsedTimer>
 #include <QTableView>
 #include <functional>
 
@@ -116,7 +117,9 @@ public:
     SelectCellEvent OnsSelectCell;
     EditStyleEvent OnEditstyleEvent;
     KeyDownEvent OnKeyDown;
-    // A double click into the grid's rows.
+    // A double click into the grid's rows. A grid with a drill-down (OnDblClick, or a receiver of doubleClicked)
+    // opens no cell editor by a double click: on any cell, also one whose editor the first click opened, the
+    // double click reaches the drill-down.
     NotifyEvent OnDblClick;
     // Enter moves to the next cell as Tab does; from the last column to the next record (which stores a changed
     // one). An open cell editor is written first, and the grid's key handlers see the Enter.
@@ -212,6 +215,12 @@ private:
     void refreshEditor();
     void scheduleEditor();
     TsGridDelegate* gridDelegate() const;
+    // Double clicks: whether the grid has a drill-down, the drill-down of a cell, the editors it watches.
+    bool hasDrillDown() const;
+    void drillDown(const QModelIndex& index);
+    void watchEditor(const QModelIndex& index);
+    bool editorDoubleClick(QObject* watched, QEvent* e);
+    bool closeEditorForDrillDown();
     void runCommand(const QString& command);
     void updateRecht();
     QString pathForScope(int scope) const;
@@ -238,6 +247,7 @@ private:
     int shownRows_ = 0;
     int wheelDelta_ = 0;
     Qt::ScrollBarPolicy savedPolicy_ = Qt::ScrollBarAsNeeded;
+    QElapsedTimer drilled_; // since the last drill-down
 };
 
 // The font colour of a highlighted cell for a highlight background: window text when its luminance

@@ -16,6 +16,7 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
+#include "postings/journal/JournalFormEvents.h"
 #include "postings/journal/KeyRules.h"
 #include "postings/journal/NewRowDefaults.h"
 #include "shell/datamodule/SqlRows.h"
@@ -25,7 +26,9 @@
 #include "shell/ktools/Periods.h"
 #include "shell/ktools/ValueTexts.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -84,7 +87,11 @@ void TFKIdentBuchen::bindFields(forms::ComponentBinder& b)
         .bind(ED_AktPeriode, QStringLiteral("ED_AktPeriode"))
         .bind(TA_Buchen, QStringLiteral("TA_Buchen"))
         .bind(TA_Extern, QStringLiteral("TA_Extern"))
-        .bind(TA_Info, QStringLiteral("TA_Info"));
+        .bind(TA_Info, QStringLiteral("TA_Info"))
+        .bind(PopupMenu1, QStringLiteral("PopupMenu1"))
+        .bind(PopupMenu2, QStringLiteral("PopupMenu2"))
+        .bind(StandardTabellenaufbauladen1, QStringLiteral("StandardTabellenaufbauladen1"))
+        .bind(StandardTabellenaufbauladen2, QStringLiteral("StandardTabellenaufbauladen2"));
 }
 
 void TFKIdentBuchen::FormCreate()
@@ -134,12 +141,11 @@ void TFKIdentBuchen::wireEvents()
     GR_Buchen->gridModel()->OnCellText = [this](const TColumnEh& c, QString& text, QColor&) { decorateCell(c, text); };
     GR_Buchen->OnEditButtonClick = [this](TsGrid&, const TColumnEh& c) { runLookup(c.FieldName); };
     connect(GR_Buchen, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { GR_BuchenDblClick(); }); });
-    connect(GR_Extern, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { GR_ExternOpen(); }); });
     GR_Buchen->EnterAsTab = true;
     GR_Buchen->installEventFilter(this);
     GR_Buchen->viewport()->installEventFilter(this);
-    GR_Extern->installEventFilter(this);
-    ED_Filter->installEventFilter(this);
+    events_ = std::make_unique<journal::JournalFormEvents>(
+        *this, *parts_, journal::JournalMenus{PopupMenu1, StandardTabellenaufbauladen1, PopupMenu2, StandardTabellenaufbauladen2});
 }
 
 void TFKIdentBuchen::SetQuantityFormats()
@@ -180,7 +186,7 @@ void TFKIdentBuchen::LoadData()
     TA_Buchen->SetDatabase(&dm.database());
     data_ = std::make_unique<journal::JournalData>(*TA_Buchen, dm, BasisDefs(), identJournalConfig());
     parts_->setData(data_.get());
-    data_->AfterDefaults = [this] { GR_Buchen->SetSelectedIndex(0); };
+    data_->AfterDefaults = [this] { parts_->selectStartColumn(); };
     data_->AfterStore = [this] { BuildInfo(); };
     TA_Buchen->AfterScroll = [this](TDataSet&) { BuildInfo(); };
     SetQuantityFormats();
@@ -191,11 +197,8 @@ void TFKIdentBuchen::LoadData()
     data_->reopen();
     fillSummary();
     ktools::FillOpenPeriodCombo(dm, *ED_AktPeriode, 0);
-    QStringList layouts;
-    guarded([&] {
-        dm.LoadGridLayout(*GR_Buchen, layouts, true);
-        dm.LoadGridLayout(*GR_Extern, layouts, true);
-    });
+    parts_->selectStartColumn();
+    events_->loadLayouts();
     SetQuantityFormats();
     loaded_ = true;
     FormShow();
@@ -512,7 +515,7 @@ void TFKIdentBuchen::copyFromSnapshot()
             return;
         }
     }
-    GR_Buchen->NextCell();
+    parts_->nextCell();
 }
 
 bool TFKIdentBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
@@ -561,9 +564,9 @@ bool TFKIdentBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
                         QStringLiteral("kidentbuchen_909"), {});
             return true;
         case IdentEnter::Tab:
-            return false;
+            break;
         }
-        return false;
+        return parts_->enterAsTab(mods);
     }
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -624,15 +627,6 @@ bool TFKIdentBuchen::eventFilter(QObject* watched, QEvent* e)
         guarded([&] { handled = GR_BuchenKeyDown(k->key(), k->modifiers()); });
         return handled;
     }
-    if (watched == GR_Extern && e->type() == QEvent::KeyPress && data_) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            guarded([this] { GR_ExternOpen(); });
-            return true;
-        }
-    }
-    if (watched == ED_Filter && data_ && e->type() == QEvent::FocusOut)
-        guarded([this] { parts_->filterExit(); });
     return TsForm::eventFilter(watched, e);
 }
 

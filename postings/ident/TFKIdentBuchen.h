@@ -7,6 +7,7 @@
 #include "framework/forms/TsForm.h"
 #include "postings/ident/IdentRules.h"
 #include "postings/journal/JournalData.h"
+#include "postings/journal/JournalFormEvents.h"
 #include "postings/journal/JournalFormParts.h"
 #include "postings/journal/JournalInfo.h"
 
@@ -57,6 +58,10 @@ public:
     TsTable* TA_Buchen = nullptr;
     TMemTable* TA_Extern = nullptr;
     TMemTable* TA_Info = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* StandardTabellenaufbauladen1 = nullptr;
+    QAction* StandardTabellenaufbauladen2 = nullptr;
 
     void FormCreate() override;
     void LoadData();
@@ -105,6 +110,7 @@ private:
 
     std::unique_ptr<journal::JournalData> data_;
     std::unique_ptr<journal::JournalFormParts> parts_;
+    std::unique_ptr<journal::JournalFormEvents> events_; // after parts_: gone before them
     std::array<bool, journal::kTabCount> flags_{};
     QTabBar* tabBar_ = nullptr;
     QHash<QString, QString> names_;

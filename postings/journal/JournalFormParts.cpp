@@ -138,6 +138,29 @@ void JournalFormParts::runLookup(const QString& fieldName)
     ktools::CallGridButton(w_.postings, &form_);
 }
 
+void JournalFormParts::selectStartColumn()
+{
+    if (data_)
+        w_.postings->SetSelectedIndex(columnOf(data_->config().dateField));
+}
+
+void JournalFormParts::nextCell()
+{
+    grid::TsGrid& g = *w_.postings;
+    const bool last = g.SelectedIndex() == g.gridModel()->ColumnCountShown() - 1;
+    g.NextCell();
+    if (last && w_.table->Active() && w_.table->State() == dsBrowse)
+        selectStartColumn();
+}
+
+bool JournalFormParts::enterAsTab(Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier) || w_.postings->EditorShown())
+        return false;
+    nextCell();
+    return true;
+}
+
 void JournalFormParts::copySnapshotCell()
 {
     TsTable& t = *w_.table;

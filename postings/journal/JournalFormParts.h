@@ -51,6 +51,8 @@ public:
     JournalFormParts(forms::TsForm& form, JournalWidgets widgets);
 
     void setData(JournalData* data) { data_ = data; }
+    JournalData* data() const { return data_; }
+    const JournalWidgets& widgets() const { return w_; }
     // The form's own parts of a tab change and a reload: the grid's mode, and the import summary.
     std::function<void()> applyTabMode;
     std::function<void()> fillSummary;
@@ -76,6 +78,15 @@ public:
     int columnOf(const QString& fieldName) const;
     QString selectedField() const;
     void runLookup(const QString& fieldName);
+    // The column where a posting starts: its date.
+    void selectStartColumn();
+    // Enter without an open editor (also F7 become Enter): the grid's next cell. From the last column the grid
+    // goes on to the next row, which stores a changed one; after a store the cursor stands where the next posting
+    // starts, with no list open.
+    void nextCell();
+    // Enter that no rule of the form took: the grid's Enter as Tab (nextCell) when no editor is open and no
+    // Shift, Ctrl or Alt is held; false leaves the key to the grid.
+    bool enterAsTab(Qt::KeyboardModifiers modifiers);
     // F7's copy: the current column's field gets the value of the insertion snapshot (empty without one); the
     // table goes into edit first. The move on is the form's.
     void copySnapshotCell();

@@ -16,6 +16,7 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
+#include "postings/journal/JournalFormEvents.h"
 #include "postings/journal/KeyRules.h"
 #include "postings/journal/NewRowDefaults.h"
 #include "shell/datamodule/SqlRows.h"
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,36 +163,12 @@ void TFKBuchen::wireEvents()
             enabled = false;
     };
     GR_Buchen->OnEditButtonClick = [this](TsGrid&, const TColumnEh& c) { runLookup(c.FieldName); };
-    connect(GR_Buchen->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int col) { guarded([this, col] { GR_BuchenTitleClick(col); }); });
-    connect(GR_Buchen->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
-        // The column order stays fixed for the keyboard rules.
-        const QSignalBlocker block(GR_Buchen->horizontalHeader());
-        GR_Buchen->horizontalHeader()->moveSection(to, from);
-    });
     connect(GR_Buchen, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { GR_BuchenDblClick(); }); });
-    connect(GR_Extern, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { GR_ExternOpen(); }); });
     GR_Buchen->EnterAsTab = true;
     GR_Buchen->installEventFilter(this);
     GR_Buchen->viewport()->installEventFilter(this);
-    // Leaving the grid: the focus went from the grid (or its cell editor) to another control of the form; not to
-    // the cell editor, a lookup or a message, which return to the grid.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
-        const auto inGrid = [this](const QWidget* w) { return w && (w == GR_Buchen || GR_Buchen->isAncestorOf(w)); };
-        if (data_ && inGrid(from) && to && !inGrid(to) && isAncestorOf(to))
-            guarded([this] { GR_BuchenExit(); });
-    });
-    GR_Extern->installEventFilter(this);
-    ED_Filter->installEventFilter(this);
-    connect(StandardTabellenaufbauladen1, &QAction::triggered, this,
-            [this] { guarded([this] { StandardTabellenaufbauladen1Click(); }); });
-    connect(StandardTabellenaufbauladen2, &QAction::triggered, this,
-            [this] { guarded([this] { StandardTabellenaufbauladen2Click(); }); });
-    for (auto [grid, menu] : {std::pair{GR_Buchen, PopupMenu1}, std::pair{GR_Extern, PopupMenu2}}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
-    }
+    events_ = std::make_unique<JournalFormEvents>(*this, *parts_,
+                                                  JournalMenus{PopupMenu1, StandardTabellenaufbauladen1, PopupMenu2, StandardTabellenaufbauladen2});
 }
 
 void TFKBuchen::LoadData()
@@ -201,7 +177,7 @@ void TFKBuchen::LoadData()
     TA_Buchen->SetDatabase(&dm.database());
     data_ = std::make_unique<JournalData>(*TA_Buchen, dm, BasisDefs());
     parts_->setData(data_.get());
-    data_->AfterDefaults = [this] { GR_Buchen->SetSelectedIndex(columnOf(QStringLiteral("budatum"))); };
+    data_->AfterDefaults = [this] { parts_->selectStartColumn(); };
     data_->AfterStore = [this] { BuildInfo(); };
     TA_Buchen->AfterScroll = [this](TDataSet&) { BuildInfo(); };
     computeTabFlags();
@@ -210,20 +186,15 @@ void TFKBuchen::LoadData()
     applyTabMode();
     data_->reopen();
     fillSummary();
-    GR_Buchen->SetSelectedIndex(columnOf(QStringLiteral("budatum")));
+    parts_->selectStartColumn();
     // The origin pick list and the side column's items.
     for (TColumnEh& c : GR_Buchen->Columns())
         if (same(c.FieldName, "kzsh") && DM_Vamo().BasisSetting(QStringLiteral("KZSOLLHABEN")) == QStringLiteral("1"))
             c.PickList = {QStringLiteral("+"), QStringLiteral("-")};
     GR_Buchen->ColumnsChanged();
     ktools::FillOpenPeriodCombo(dm, *ED_AktPeriode, 0);
-    defaultLayout_ = dm.GetGridLayoutText(*GR_Buchen);
-    defaultExternLayout_ = dm.GetGridLayoutText(*GR_Extern);
     loaded_ = true;
-    guarded([&] {
-        dm.LoadGridLayout(*GR_Buchen, layoutWork_, true);
-        dm.LoadGridLayout(*GR_Extern, layoutWork_, true);
-    });
+    events_->loadLayouts();
     FormShow();
 }
 
@@ -405,11 +376,7 @@ void TFKBuchen::SetPostingMonth()
 
 bool TFKBuchen::ValidateRow(bool withMessage) { return !data_ || data_->validateRow(withMessage); }
 
-void TFKBuchen::GR_BuchenExit()
-{
-    if (data_ && editing(*TA_Buchen) && !ValidateRow(true))
-        TA_Buchen->Cancel();
-}
+void TFKBuchen::GR_BuchenExit() { events_->leaveGrid(); }
 
 bool TFKBuchen::FormCloseQuery() { return parts_->closeQuery(loaded_, true); }
 
@@ -591,17 +558,7 @@ void TFKBuchen::BuildInfo()
 
 void TFKBuchen::ED_FilterExit() { parts_->filterExit(); }
 
-void TFKBuchen::GR_BuchenTitleClick(int viewColumn)
-{
-    const TColumnEh* c = GR_Buchen->ShownColumn(viewColumn);
-    if (!data_ || !c || !TA_Buchen->FindField(c->FieldName))
-        return;
-    data_->setOrderField(TA_Buchen->FindField(c->FieldName)->FieldName());
-    data_->reopen();
-    for (TColumnEh& col : GR_Buchen->Columns())
-        col.Title.SortMarker = &col == c ? QStringLiteral("smUpEh") : QStringLiteral("smNoneEh");
-    GR_Buchen->ColumnsChanged();
-}
+void TFKBuchen::GR_BuchenTitleClick(int viewColumn) { events_->titleClick(viewColumn); }
 
 void TFKBuchen::GR_BuchenDblClick()
 {
@@ -618,15 +575,9 @@ void TFKBuchen::GR_BuchenDblClick()
     BasisDefs().ExecuteCommand(this, this, nullptr, 0, QStringLiteral("TKostenBelegAuszug"), 1, lines.join(u'\n'));
 }
 
-void TFKBuchen::StandardTabellenaufbauladen1Click()
-{
-    DM_Vamo().ApplyGridLayoutText(*GR_Buchen, layoutWork_, defaultLayout_);
-}
+void TFKBuchen::StandardTabellenaufbauladen1Click() { events_->loadDefaultLayout(true); }
 
-void TFKBuchen::StandardTabellenaufbauladen2Click()
-{
-    DM_Vamo().ApplyGridLayoutText(*GR_Extern, layoutWork_, defaultExternLayout_);
-}
+void TFKBuchen::StandardTabellenaufbauladen2Click() { events_->loadDefaultLayout(false); }
 
 // --- keys
 
@@ -652,7 +603,7 @@ void TFKBuchen::copyFromSnapshot()
     GR_Buchen->SetSelectedIndex(move.column);
     // The last column reached: the key becomes the grid's own Enter, which moves on (and stores the row).
     if (move.becomesEnter)
-        GR_Buchen->NextCell();
+        parts_->nextCell();
 }
 
 bool TFKBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
@@ -713,11 +664,11 @@ bool TFKBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
             return true;
         case EnterAction::SkipToLast:
             GR_Buchen->SetSelectedIndex(GR_Buchen->gridModel()->ColumnCountShown() - 1);
-            return false;
+            break;
         case EnterAction::Tab:
-            return false;
+            break;
         }
-        return false;
+        return parts_->enterAsTab(mods);
     }
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -768,32 +719,6 @@ bool TFKBuchen::eventFilter(QObject* watched, QEvent* e)
         bool handled = false;
         guarded([&] { handled = GR_BuchenKeyDown(k->key(), k->modifiers()); });
         return handled;
-    }
-    if (watched == GR_Extern && e->type() == QEvent::KeyPress && data_) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            guarded([this] { GR_ExternOpen(); });
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape) {
-            ED_Filter->setFocus();
-            return true;
-        }
-        if (k->key() == Qt::Key_F5) {
-            guarded([this] {
-                fillSummary();
-                computeTabFlags();
-            });
-            return true;
-        }
-    }
-    if (watched == ED_Filter && data_) {
-        if (e->type() == QEvent::FocusOut)
-            guarded([this] { ED_FilterExit(); });
-        else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
     }
     return TsForm::eventFilter(watched, e);
 }

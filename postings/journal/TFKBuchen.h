@@ -6,6 +6,7 @@
 #include "framework/forms/TsForm.h"
 #include "postings/journal/CellChecks.h"
 #include "postings/journal/JournalData.h"
+#include "postings/journal/JournalFormEvents.h"
 #include "postings/journal/JournalFormParts.h"
 #include "postings/journal/JournalInfo.h"
 
@@ -134,11 +135,10 @@ private:
 
     std::unique_ptr<JournalData> data_;
     std::unique_ptr<JournalFormParts> parts_;
+    std::unique_ptr<JournalFormEvents> events_; // after parts_: gone before them
     std::array<bool, kTabCount> flags_{};
     QTabBar* tabBar_ = nullptr;
     QHash<QString, QString> names_; // key -> name, until F5
-    QString defaultLayout_, defaultExternLayout_;
-    QStringList layoutWork_;
     bool loaded_ = false;
     bool rebuilding_ = false;
 };

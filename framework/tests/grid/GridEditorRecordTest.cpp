@@ -1,6 +1,7 @@
 // The cell editor belongs to the record it was opened on: a click into another row writes a changed editor into
 // its own record before the cursor moves, an editor left unchanged writes nothing (not even the decorated text a
-// cell shows), a value the cell's check refuses keeps the cell; and a double click into a row reaches OnDblClick.
+// cell shows), a value the cell's check refuses keeps the cell; and a double click into a row reaches OnDblClick, on
+// an editable cell too: a grid with a drill-down opens no editor by a double click.
 #include "framework/data/DataSource.h"
 #include "framework/data/DataTypes.h"
 #include "framework/data/MemTable.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace vamo::grid;
@@ -37,6 +39,29 @@ void doubleClick(QWidget* w, QPoint at)
     mouse(w, QEvent::MouseButtonRelease, at);
     mouse(w, QEvent::MouseButtonDblClick, at);
     mouse(w, QEvent::MouseButtonRelease, at);
+    QApplication::processEvents();
+}
+
+// Runs the event loop for a while (timers of the view).
+void wait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A double click as the window system delivers it: the first click to the cell, then (the event loop may have
+// opened the cell's editor meanwhile) the second press and the double click to the widget under the mouse.
+void userDoubleClick(QWidget* viewport, QPoint at)
+{
+    click(viewport, at);
+    QWidget* under = viewport->childAt(at);
+    QWidget* to = under ? under : viewport;
+    const QPoint local = to->mapFrom(viewport, at);
+    mouse(to, QEvent::MouseButtonPress, local);
+    mouse(to, QEvent::MouseButtonDblClick, local);
+    mouse(to, QEvent::MouseButtonRelease, local);
     QApplication::processEvents();
 }
 
@@ -167,6 +192,59 @@ TEST_F(EditorGrid, ADoubleClickIntoARowReachesOnDblClick)
     doubleClick(grid.viewport(), at(1, 0));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(nr, 2);
+}
+
+TEST_F(EditorGrid, ADoubleClickOnAnEditableCellIsTheDrillDownNotTheEditor)
+{
+    struct Case {
+        const char* name;
+        bool bySignal;                               // the drill-down receives doubleClicked (else OnDblClick)
+        QAbstractItemView::EditTriggers triggers;    // what opens the cell editor
+        bool current;                                // the cell is the current one before the double click
+    };
+    const Case cases[] = {
+        {"editor opened by the first click", false, QAbstractItemView::AllEditTriggers, false},
+        {"editor opened by the first click, signal", true, QAbstractItemView::AllEditTriggers, false},
+        {"current cell clicked again", true, QAbstractItemView::AllEditTriggers, true},
+        {"editor by a double click only", false, QAbstractItemView::DoubleClicked, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        int nr = 0;
+        const auto drill = [&] {
+            ++calls;
+            nr = table.FieldByName("NR").AsInteger();
+        };
+        QMetaObject::Connection connection;
+        grid.OnDblClick = nullptr;
+        if (c.bySignal)
+            connection = QObject::connect(&grid, &QAbstractItemView::doubleClicked, drill);
+        else
+            grid.OnDblClick = [&](TsGrid&) { drill(); };
+        grid.setEditTriggers(c.triggers);
+        click(grid.viewport(), c.current ? at(1, 1) : at(0, 0));
+        if (QWidget* open = grid.indexWidget(grid.currentIndex())) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(open, &esc);
+        }
+        QApplication::processEvents();
+        wait(2 * QApplication::doubleClickInterval() + 50); // no drill-down of the case before
+        grid.setFocus();
+        userDoubleClick(grid.viewport(), at(1, 1));
+        wait(QApplication::doubleClickInterval() + 50); // editing the view may have delayed
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(nr, 2);
+        EXPECT_FALSE(grid.EditorShown());
+        EXPECT_EQ(name(2), "Satz 2");
+        QObject::disconnect(connection);
+    }
+    // Without a drill-down the double click still opens the cell's editor.
+    grid.OnDblClick = nullptr;
+    grid.setEditTriggers(QAbstractItemView::DoubleClicked);
+    wait(2 * QApplication::doubleClickInterval() + 50);
+    userDoubleClick(grid.viewport(), at(2, 1));
+    EXPECT_TRUE(grid.EditorShown());
 }
 
 TEST_F(EditorGrid, EnterAsTabMovesThroughTheCellsAndStoresTheRecord)

@@ -5,7 +5,9 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/controls/TsEdit.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "postings/PostingsForms.h"
 #include "postings/ident/TFKIdentBuchen.h"
@@ -14,8 +16,16 @@
 #include "shell/ktools/Periods.h"
 #include "../extract/QuantityClient.h"
 #include "../journal/JournalClient.h"
+#include "../journal/UserDoubleClick.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTabBar>
@@ -105,15 +115,17 @@ protected:
         ADD_FAILURE() << "no column " << field;
         return 0;
     }
+    void doubleClickCell(int row, const char* field)
+    {
+        userDoubleClick(*form->GR_Buchen, form->GR_Buchen->model()->index(row, column(field)));
+    }
     QString selected() { return form->GR_Buchen->SelectedColumn() ? form->GR_Buchen->SelectedColumn()->FieldName.toLower() : QString(); }
     // Ins and a complete row typed cell by cell, up to the quantity.
     void typeRow(const QString& text)
     {
         press(Qt::Key_Insert);
         ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
-        ASSERT_EQ(selected(), "herkunft");
-        press(Qt::Key_Return);
-        ASSERT_EQ(selected(), "buchdatum");
+        ASSERT_EQ(selected(), "buchdatum"); // a new posting starts on its date
         enterCell("15.09.2024");
         ASSERT_EQ(selected(), "identnr");
         enterCell("i1001"); // "i" at the start becomes "I"; the ident fills sender, activity and text
@@ -199,7 +211,7 @@ TEST_F(IdentJournal, APostingTypedOnManualIsStoredWithItsQuantityRow)
     key(Qt::Key_Insert);
     ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
     EXPECT_EQ(form->TA_Buchen->FieldByName("herkunft").AsString(), "M");
-    EXPECT_EQ(form->GR_Buchen->SelectedIndex(), 0);
+    EXPECT_EQ(selected(), "buchdatum");
     EXPECT_TRUE(commit("buchdatum", "15.09.2024"));
     EXPECT_TRUE(commit("identnr", "i1001"));
     EXPECT_EQ(form->TA_Buchen->FieldByName("identnr").AsString(), "I1001");
@@ -322,6 +334,139 @@ TEST_F(IdentJournal, APostingTypedWithTheKeyboardIsStored)
         << messages.texts().join('\n').toStdString();
     EXPECT_EQ(client.value("select count(*) from K_MENGEN where SATZART = 'I' and ISTMENGE = 2.5").toInt(), 1);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+    // The cursor stands where the next posting starts.
+    EXPECT_EQ(selected(), "buchdatum");
+}
+
+TEST_F(IdentJournal, ThePlusButtonStartsTheNewPostingOnItsDate)
+{
+    JournalMessages messages;
+    open();
+    auto* plus = qobject_cast<QAbstractButton*>(form->pNavBar1->Button(QStringLiteral("INSERT")));
+    ASSERT_NE(plus, nullptr);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+    EXPECT_EQ(selected(), "buchdatum");
+    enterCell("16.09.2024");
+    EXPECT_EQ(selected(), "identnr");
+    EXPECT_EQ(form->TA_Buchen->FieldByName("buchdatum").AsDateTime().date(), QDate(2024, 9, 16));
+    EXPECT_EQ(form->TA_Buchen->FieldByName("herkunft").AsString(), "M");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+TEST_F(IdentJournal, ADoubleClickOnAnyColumnOpensTheExtract)
+{
+    identPosting(client, "M", 202409, "I1001", "K100", 1, "TA1", 4, "eins");
+    identPosting(client, "M", 202410, "I1002", "K100", 2, "K400", 5, "zwei");
+    JournalMessages messages;
+    open();
+    ASSERT_EQ(form->TA_Buchen->RecordCount(), 2);
+    for (const char* field : {"buchtext", "buchmenge", "identnr", "buchdatum", "empfktnr", "leistnr"}) {
+        SCOPED_TRACE(field);
+        commands.clear();
+        doubleClickCell(0, field);
+        ASSERT_EQ(commands.size(), 1) << commands.join('\n').toStdString();
+        EXPECT_EQ(commands[0], "TKMengenBelegAuszug|Herkunft=M\nktnr=I1001\nleistnr=1\nempfktnr=TA1\nvonmonat=202409\nbismonat=202409");
+        EXPECT_FALSE(form->GR_Buchen->EditorShown());
+        EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+// What the cost journal has through the shared parts: sorting by a title click, the fixed column order, the
+// pop-up "Standard Tabellenaufbau laden", a failing row dropped when the focus leaves the grid, Enter, Esc and F5
+// in the imports list, Esc in "Selektion" closing the form.
+TEST_F(IdentJournal, ItHasTheSharedPartsOfTheCostJournal)
+{
+    identPosting(client, "M", 202409, "I1001", "K100", 1, "TA1", 4, "Zeta");
+    identPosting(client, "M", 202409, "I1001", "K100", 1, "TA1", 5, "Alpha");
+    identPosting(client, "E", 202410, "I1002", "K100", 1, "TA1", 3, "extern", 7);
+    JournalMessages messages;
+    open();
+    QTableView& grid = *form->GR_Buchen;
+    QHeaderView& header = *grid.horizontalHeader();
+    const auto textOfRow = [&](int row) { return grid.model()->index(row, column("buchtext")).data().toString(); };
+    ASSERT_EQ(textOfRow(0), "Zeta");
+    {
+        SCOPED_TRACE("a title click sorts");
+        const int col = column("buchtext");
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(col) + header.sectionSize(col) / 2, header.height() / 2));
+        QApplication::processEvents();
+        EXPECT_EQ(textOfRow(0), "Alpha");
+        EXPECT_EQ(textOfRow(1), "Zeta");
+    }
+    {
+        SCOPED_TRACE("a moved column goes back");
+        header.setSectionsMovable(true);
+        const int col = column("identnr");
+        const int visual = header.visualIndex(col);
+        header.moveSection(visual, visual + 3);
+        QApplication::processEvents();
+        EXPECT_EQ(header.visualIndex(col), visual);
+    }
+    {
+        SCOPED_TRACE("the pop-up loads the layout as designed");
+        ASSERT_NE(form->PopupMenu1, nullptr);
+        const int shown = form->GR_Buchen->gridModel()->ColumnCountShown();
+        for (TColumnEh& c : form->GR_Buchen->Columns())
+            if (c.FieldName.compare("buchtext", Qt::CaseInsensitive) == 0)
+                c.Visible = false;
+        form->GR_Buchen->ColumnsChanged();
+        ASSERT_EQ(form->GR_Buchen->gridModel()->ColumnCountShown(), shown - 1);
+        const QPoint at = grid.visualRect(grid.model()->index(0, 1)).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &menuEvent);
+        QApplication::processEvents();
+        ASSERT_TRUE(form->PopupMenu1->isVisible());
+        QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {},
+                          form->PopupMenu1->actionGeometry(form->StandardTabellenaufbauladen1).center());
+        QApplication::processEvents();
+        EXPECT_EQ(form->GR_Buchen->gridModel()->ColumnCountShown(), shown);
+    }
+    {
+        SCOPED_TRACE("leaving the grid drops a failing row");
+        form->GR_Buchen->setFocus();
+        press(Qt::Key_Insert);
+        ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+        enterCell("17.09.2024");
+        form->ED_Filter->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
+        bool rowCheck = false;
+        for (const QString& t : messages.texts())
+            rowCheck = rowCheck || t.contains("Buchungszeile enthält Fehler");
+        EXPECT_TRUE(rowCheck) << messages.texts().join('\n').toStdString();
+        EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH").toInt(), 3);
+    }
+    {
+        SCOPED_TRACE("the imports list");
+        form->tabBar()->setCurrentIndex(1);
+        QApplication::processEvents();
+        ASSERT_EQ(form->TA_Extern->RecordCount(), 1);
+        identPosting(client, "E", 202410, "I1002", "K100", 1, "TA1", 6, "nachher", 8); // another workstation
+        form->GR_Extern->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_F5);
+        EXPECT_EQ(form->TA_Extern->RecordCount(), 2);
+        press(Qt::Key_Escape);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused == form->ED_Filter || form->ED_Filter->isAncestorOf(focused));
+    }
+    {
+        SCOPED_TRACE("Esc in the selection closes the form");
+        bool closed = false;
+        QObject::connect(form.get(), &vamo::forms::TsForm::closed, [&] { closed = true; });
+        QPointer<TFKIdentBuchen> alive = form.get();
+        form->ED_Filter->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(closed);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!alive)
+            (void)form.release();
+    }
 }
 
 TEST_F(IdentJournal, F7CopiesTheCellOfTheRowBeforeAndSkipsReadOnlyAndHiddenColumns)

@@ -18,9 +18,12 @@
 #include "shell/main/TFHaupt.h"
 #include "tests/TestSupport.h"
 #include "JournalClient.h"
+#include "UserDoubleClick.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -169,6 +172,22 @@ protected:
         QApplication::sendEvent(vp, &release);
         QApplication::processEvents();
     }
+    void doubleClickCell(int row, const char* field)
+    {
+        userDoubleClick(*grid(), grid()->model()->index(row, column(field)));
+    }
+    // Ins and a posting typed cell by cell up to its amount, whose Enter stores it.
+    void typePosting(const QString& text, const QString& amount)
+    {
+        key(Qt::Key_Insert);
+        key(Qt::Key_Return); // the date as proposed
+        enterCell("k100");
+        enterCell("4711");
+        key(Qt::Key_Return); // past the document number (automatic)
+        enterCell(text);
+        key(Qt::Key_Return); // the side as the cost type gave it
+        enterCell(amount);
+    }
     // The model row showing the posting with this text.
     int rowOf(const QString& butext)
     {
@@ -262,6 +281,49 @@ TEST_F(JournalTyping, APostingTypedWithTheKeyboardAloneIsStored)
     // The next one.
     key(Qt::Key_Insert);
     EXPECT_EQ(form->TA_Buchen->State(), dsInsert);
+}
+
+TEST_F(JournalTyping, AfterEnterStoresAPostingTheCursorStandsOnTheDateWithNoListOpen)
+{
+    open();
+    typePosting("Erste", "10");
+    ASSERT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
+    ASSERT_EQ(client.value("select count(*) from K_BUCH where BUTEXT = 'Erste'").toInt(), 1);
+    EXPECT_EQ(grid()->SelectedIndex(), column("budatum"));
+    EXPECT_EQ(qobject_cast<QComboBox*>(QApplication::focusWidget()), nullptr);
+    for (QComboBox* box : grid()->findChildren<QComboBox*>())
+        EXPECT_FALSE(box->view()->isVisible());
+    // Down leaves the stored posting as it is: no origin changed, no counter-account error.
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
+    EXPECT_EQ(client.value("select HERKUNFT from K_BUCH where BUTEXT = 'Erste'").toString().trimmed(), "M");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // The next posting is typed the same way.
+    typePosting("Zweite", "20");
+    EXPECT_EQ(client.value("select count(*) from K_BUCH where BUTEXT in ('Erste', 'Zweite') and HERKUNFT = 'M'").toInt(), 2)
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(grid()->SelectedIndex(), column("budatum"));
+}
+
+TEST_F(JournalTyping, ADoubleClickOnAnyColumnOpensTheExtract)
+{
+    post("erste", 10);
+    post("zweite", 20);
+    open();
+    QStringList opened;
+    BasisDefs().OnExecuteCommand = [&](const CommandRequest& r, QString&) { opened << r.Name + u'|' + r.Start; };
+    for (const char* field : {"belegnr", "butext", "betrag", "ktnr", "budatum", "herkunft"}) {
+        SCOPED_TRACE(field);
+        opened.clear();
+        doubleClickCell(rowOf("zweite"), field);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened[0].startsWith("TKostenBelegAuszug|Herkunft=M")) << opened[0].toStdString();
+        EXPECT_TRUE(opened[0].contains("\nktnr=K100\nkoartnr=5000\nvonmonat=202405\n")) << opened[0].toStdString();
+        EXPECT_FALSE(grid()->EditorShown());
+        EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
+        EXPECT_EQ(form->TA_Buchen->FieldByName("butext").AsString(), "zweite");
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(JournalTyping, OpeningAndClosingChangesNothing)
