@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 #include <QToolButton>
 
 using namespace vamo;
@@ -72,6 +73,23 @@ protected:
                 return g.model()->data(g.model()->index(row, c), Qt::DisplayRole).toString();
         return QStringLiteral("<no column>");
     }
+    // F2 on the sheet's cost-centre row opens the selection editor; `choose` acts on it, then OK is clicked.
+    static void selectOnCentreRow(TFZuschlag& f, const std::function<void(TKSelektion&)>& choose, bool& seen)
+    {
+        ASSERT_TRUE(f.GR_Detailvar->Sheet()->Locate(QStringLiteral("ID"), 211));
+        f.GR_Detailvar->setFocus();
+        vamo::allocation::test::driveModal<TKSelektion>(
+            [&] {
+                QTest::keyClick(f.GR_Detailvar, Qt::Key_F2);
+                return QString();
+            },
+            [](TKSelektion& d) { return d.TA_Auswahl->Active(); },
+            [&](TKSelektion& d) {
+                choose(d);
+                QTest::mouseClick(d.pNavBar1->findChild<QToolButton*>(QStringLiteral("SAVE")), Qt::LeftButton);
+            },
+            &seen);
+    }
 };
 
 } // namespace
@@ -88,24 +106,13 @@ TEST_F(SurchargeForm, FromTheMenuTheSheetShowsTheDefinitionAndF2EditsTheCostCent
         EXPECT_EQ(cellText(f, 212), QStringLiteral("JA"));
 
         // F2 on the cost-centre row opens the editor for cost centres with the row's selection; "&Alle" is taken.
-        TMemTable& s = *f.GR_Detailvar->Sheet();
-        ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 211));
-        f.GR_Detailvar->setFocus();
         QChar kind;
         QString given;
-        vamo::allocation::test::driveModal<TKSelektion>(
-            [&] {
-                QTest::keyClick(f.GR_Detailvar, Qt::Key_F2);
-                return QString();
-            },
-            [](TKSelektion& d) { return d.TA_Auswahl->Active(); },
-            [&](TKSelektion& d) {
-                kind = d.AccountKind;
-                given = d.SelectionText;
-                QTest::mouseClick(d.RB_Alle, Qt::LeftButton, {}, QPoint(5, d.RB_Alle->height() / 2));
-                QTest::mouseClick(d.pNavBar1->findChild<QToolButton*>(QStringLiteral("SAVE")), Qt::LeftButton);
-            },
-            &selectionSeen);
+        selectOnCentreRow(f, [&](TKSelektion& d) {
+            kind = d.AccountKind;
+            given = d.SelectionText;
+            QTest::mouseClick(d.RB_Alle, Qt::LeftButton, {}, QPoint(5, d.RB_Alle->height() / 2));
+        }, selectionSeen);
         settle();
         EXPECT_EQ(kind, QLatin1Char('K'));
         EXPECT_EQ(given, QStringLiteral("100"));
@@ -178,20 +185,7 @@ TEST_F(SurchargeForm, ClearingEveryEntryOfASelectionStoresAnEmptyRange)
 {
     bool selectionSeen = false;
     fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
-        TMemTable& s = *f.GR_Detailvar->Sheet();
-        ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 211));
-        f.GR_Detailvar->setFocus();
-        vamo::allocation::test::driveModal<TKSelektion>(
-            [&] {
-                QTest::keyClick(f.GR_Detailvar, Qt::Key_F2);
-                return QString();
-            },
-            [](TKSelektion& d) { return d.TA_Auswahl->Active(); },
-            [&](TKSelektion& d) {
-                QTest::mouseClick(d.SB_Loeschen, Qt::LeftButton);
-                QTest::mouseClick(d.pNavBar1->findChild<QToolButton*>(QStringLiteral("SAVE")), Qt::LeftButton);
-            },
-            &selectionSeen);
+        selectOnCentreRow(f, [](TKSelektion& d) { QTest::mouseClick(d.SB_Loeschen, Qt::LeftButton); }, selectionSeen);
         settle();
         EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
         EXPECT_EQ(cellText(f, 211), QString());

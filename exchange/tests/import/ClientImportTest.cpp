@@ -652,22 +652,7 @@ TEST(PostingImportKilled, Child)
     const QString path = qEnvironmentVariable(kChildDatabase);
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the child of PostingImportKilled.MidRunLeavesEverythingAsBefore";
-    TsDatabase db;
-    db.Open(path, vamo::test::embeddedParams());
-    BasisDefs().Database = &db;
-    TDM_ImpExp dm(&db);
-    DM_ImpExpRegistration registration(dm);
-    vamo::exchange::test::TestServices services(dm, db);
-    vamo::exchange::test::SentReporter sent;
-    services.onProcess = [&] { sent.report(dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0); };
-    dm.OpenDefinitions(QStringLiteral("K"));
-    ImportRun run(dm.TA_ImpFiles, services);
-    run.satzart = QStringLiteral("K");
-    run.mode = ImportRun::DeleteAndImport;
-    run.RunImport(202401, 202412, true);
-    dm.TA_ImpFiles.Close();
-    BasisDefs().Database = nullptr;
-    vamo::exchange::test::childDone();
+    vamo::exchange::test::runPostingImportChild(path, ImportRun::DeleteAndImport);
 }
 
 TEST(PostingImportKilled, MidRunLeavesEverythingAsBefore)

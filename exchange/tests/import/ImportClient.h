@@ -6,7 +6,9 @@
 #include "exchange/import/ClientImport.h"
 #include "exchange/import/Mapping.h"
 #include "exchange/import/TDM_ImpExp.h"
+#include "KilledChild.h"
 #include "framework/core/BasisDefs.h"
+#include "tests/DbFixture.h"
 #include "tests/client/ClientDb.h"
 
 #include <QFile>
@@ -180,5 +182,30 @@ public:
     QStringList protocol;
     QStringList summary;
 };
+
+// The child side of an import kill test: runs the selected posting definitions in `mode` over 2024 on the client
+// database at `path`, as the import form starts a run, and reports the records sent. `prepare` sets up the data
+// module before the definitions are opened.
+inline void runPostingImportChild(const QString& path, int mode, const std::function<void(TDM_ImpExp&)>& prepare = {})
+{
+    TsDatabase db;
+    db.Open(path, vamo::test::embeddedParams());
+    BasisDefs().Database = &db;
+    TDM_ImpExp dm(&db);
+    if (prepare)
+        prepare(dm);
+    DM_ImpExpRegistration registration(dm);
+    TestServices services(dm, db);
+    SentReporter sent;
+    services.onProcess = [&] { sent.report(dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0); };
+    dm.OpenDefinitions(QStringLiteral("K"));
+    ImportRun run(dm.TA_ImpFiles, services);
+    run.satzart = QStringLiteral("K");
+    run.mode = mode;
+    run.RunImport(202401, 202412, true);
+    dm.TA_ImpFiles.Close();
+    BasisDefs().Database = nullptr;
+    childDone();
+}
 
 } // namespace vamo::exchange::test

@@ -83,23 +83,9 @@ TEST(SiblingImportKilled, Child)
     const QString path = qEnvironmentVariable(kChildClient);
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the child of SiblingImportKilled.MidRunLeavesTheMarksUnset";
-    TsDatabase db;
-    db.Open(path, vamo::test::embeddedParams());
-    BasisDefs().Database = &db;
-    TDM_ImpExp dm(&db);
-    dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
-    DM_ImpExpRegistration registration(dm);
-    vamo::exchange::test::TestServices services(dm, db);
-    vamo::exchange::test::SentReporter sent;
-    services.onProcess = [&] { sent.report(dm.TA_W1.Active() ? dm.TA_W1.RecNo() : 0); };
-    dm.OpenDefinitions(QStringLiteral("K"));
-    ImportRun run(dm.TA_ImpFiles, services);
-    run.satzart = QStringLiteral("K");
-    run.mode = ImportRun::Import;
-    run.RunImport(202401, 202412, true);
-    dm.TA_ImpFiles.Close();
-    BasisDefs().Database = nullptr;
-    vamo::exchange::test::childDone();
+    vamo::exchange::test::runPostingImportChild(path, ImportRun::Import, [](TDM_ImpExp& dm) {
+        dm.fiscalYear = [] { return vamo::ktools::FiscalYearSettings::forStart(2024, 1); };
+    });
 }
 
 // A fixed-asset import killed in the middle of its records leaves the fixed-asset program's marks as they were.

@@ -2,6 +2,7 @@
 // on the row's key by double click, Enter and INSERT, the delete that names the key's own row, removes the key
 // with its receivers, reloads also on No, refuses a key in use and never acts on a key text of another form,
 // and the report's start text.
+#include "../pattern/TitleClick.h"
 #include "../gruppen/GroupClient.h"
 
 #include "framework/data/Field.h"
@@ -125,15 +126,10 @@ TEST_F(AccountKey, TheQuestionNamesTheKeysOwnRowAlsoInASortedGrid)
 {
     TKKontierschluessel& f = open();
     // Sorted by the text: the receivers of key 2 come before any key row.
-    QHeaderView* header = f.GR_Verteilung->horizontalHeader();
-    int funktion = -1;
-    for (int i = 0; i < header->count(); ++i)
-        if (f.GR_Verteilung->model()->headerData(i, Qt::Horizontal).toString() == QLatin1String("Funktion"))
-            funktion = i;
+    const int funktion = vamo::masterdata::test::clickTitle(*f.GR_Verteilung, QStringLiteral("Funktion"));
     ASSERT_GE(funktion, 0);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(funktion) + 5, header->height() / 2));
     settle();
+    QHeaderView* header = f.GR_Verteilung->horizontalHeader();
     // The title shows the ascending arrow the rows follow.
     EXPECT_EQ(header->sortIndicatorSection(), funktion);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);

@@ -1,6 +1,7 @@
 // The cost-type form on the demo client: the costs tab by its account selection, the one-shot load, the delete
 // check, the cost split while editing, the coupled allocation-basis combos, insert defaults and the copy hook.
 #include "CostTypeFixture.h"
+#include "../pattern/TitleClick.h"
 
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
@@ -279,15 +280,9 @@ TEST_F(CostTypeForm, ATitleClickSortsTheListAscendingUnderItsArrow)
 {
     TKKostenarten& f = open();
     f.ShowTab(0);
-    QHeaderView* header = f.GR_Auswahl->horizontalHeader();
-    int name = -1;
-    for (int i = 0; i < header->count(); ++i)
-        if (f.GR_Auswahl->model()->headerData(i, Qt::Horizontal).toString() == QLatin1String("Bezeichnung 1"))
-            name = i;
+    const int name = vamo::masterdata::test::clickTitle(*f.GR_Auswahl, QStringLiteral("Bezeichnung 1"));
     ASSERT_GE(name, 0);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(name) + header->sectionSize(name) / 2, header->height() / 2));
-    QCoreApplication::processEvents();
+    QHeaderView* header = f.GR_Auswahl->horizontalHeader();
     QStringList names;
     for (f.TA_Koart->First(); !f.TA_Koart->Eof(); f.TA_Koart->Next())
         names << f.TA_Koart->FieldByName(QStringLiteral("BEZEICH1")).AsString();

@@ -1,5 +1,6 @@
 // The personnel addresses on the group client: the grid's columns and layout, the filter over number and
 // postcode, the sort by a title click, the numbered insert, the status text and the keys of grid and filter.
+#include "../pattern/TitleClick.h"
 #include "../gruppen/GroupClient.h"
 
 #include "framework/controls/TsEdit.h"
@@ -88,15 +89,10 @@ TEST_F(Personnel, ADigitWordMatchesTheNumberAndThePostcode)
 TEST_F(Personnel, ATitleClickSortsByItsColumn)
 {
     TKAdressentabelle& f = open();
-    QHeaderView* header = f.GR_Personal->horizontalHeader();
-    int name1 = -1;
-    for (int i = 0; i < header->count(); ++i)
-        if (f.GR_Personal->model()->headerData(i, Qt::Horizontal).toString() == QLatin1String("Name1"))
-            name1 = i;
+    const int name1 = vamo::masterdata::test::clickTitle(*f.GR_Personal, QStringLiteral("Name1"));
     ASSERT_GE(name1, 0);
-    const QPoint at(header->sectionViewportPosition(name1) + header->sectionSize(name1) / 2, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     settle();
+    QHeaderView* header = f.GR_Personal->horizontalHeader();
     EXPECT_EQ(f.OrderField(), QStringLiteral("name1"));
     EXPECT_EQ(column(*f.TA_PERSONAL, QStringLiteral("NAME1")), (QStringList{"Albers", "Meier", "Schulz"}));
     // The title shows the ascending arrow the rows follow.
