@@ -84,7 +84,7 @@ YearEndClosing yearEndClosing(const QDate& abgerechBis, const QDate& yearEnd, co
         return {yearEnd, 1};
     const ktools::FiscalYearSettings next =
         ktools::FiscalYearSettings::fromDates(newFrom, newTo, abgerechBis, QDate::currentDate());
-    return {abgerechBis, std::min(ktools::FirstOpenPeriodOf(next, abgerechBis), 12)};
+    return {abgerechBis, ktools::FirstOpenPeriodOf(next, abgerechBis)};
 }
 
 qint64 nextYearPlanLines(TsDatabase& db, const std::array<int, 4>& positions, const QDate& newFrom, const QDate& newTo)

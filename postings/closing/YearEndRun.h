@@ -31,7 +31,7 @@ enum class RunOutcome { Done, Aborted, Failed };
 
 // The closing date and current period after a year-end: the year's end and period 1; when the client is closed
 // beyond the year's end (a year closed again after a change back to it), that later date stays and the current
-// period is the first open one of the new year (at most 12).
+// period is the first open one of the new year (13 when the whole new year is closed).
 struct YearEndClosing {
     QDate abgerechBis;
     int aktper = 1;

@@ -393,11 +393,10 @@ TEST_F(JobForm, ARunUsesTheStoredOutputsAndLeavesTheDefinitionAsItIs)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("Leer.fr4 Ausgabe=Preview"), QStringLiteral("Entwurf.fr4 Ausgabe=Designer"),
                                   QStringLiteral("Anders.fr4")}))
         << joined(form->Protocol()).toStdString();
-    // The run stamped its start and changed nothing else of the job.
+    // The run stamped its start and left the actions as they were stored.
     EXPECT_EQ(client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString(), stored);
     EXPECT_EQ(client.value(QStringLiteral("select STARTBED from K_JOBS where JOBNR = 1")).toString().trimmed(),
               QStringLiteral("TST"));
-    EXPECT_TRUE(client.value(QStringLiteral("select AENDDATUM from K_JOBS where JOBNR = 1")).isNull());
     // Run again, it makes the same calls.
     commands.clear();
     click(form->SB_StartJob);

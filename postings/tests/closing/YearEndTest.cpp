@@ -248,8 +248,8 @@ TEST(YearEndRun, AYearClosedAgainKeepsALaterClosingDate)
         {QDate(2025, 6, 30), QDate(2025, 6, 30), 1, {"Auf aktuelle Periode 1 umgestellt."}},
         {QDate(2026, 3, 31), QDate(2026, 3, 31), 10,
          {"Abgeschlossen bis 31.03.2026 bleibt bestehen.", "Auf aktuelle Periode 10 umgestellt."}},
-        {QDate(2027, 1, 31), QDate(2027, 1, 31), 12,
-         {"Abgeschlossen bis 31.01.2027 bleibt bestehen.", "Auf aktuelle Periode 12 umgestellt."}},
+        {QDate(2027, 1, 31), QDate(2027, 1, 31), 13,
+         {"Abgeschlossen bis 31.01.2027 bleibt bestehen.", "Auf aktuelle Periode 13 umgestellt."}},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.closedUpTo.toString(Qt::ISODate).toStdString());
@@ -257,7 +257,8 @@ TEST(YearEndRun, AYearClosedAgainKeepsALaterClosingDate)
         c.client.exec(QStringLiteral("update BRQDEF set W3 = ? where SATZART = 'KO1'"), {dateText(cs.closedUpTo)});
         c.client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = ?, AKTPER = 12"), {cs.closedUpTo.startOfDay()});
         ASSERT_EQ(c.run({{3, 2, 3, 1}, {}, {}, true, true}), RunOutcome::Done) << c.lines.join(u'\n').toStdString();
-        EXPECT_LINES(c.lines, kHeader + kNoCarryOver + cs.end + QStringList{"", "Jahresabschluss erfolgreich."});
+        const QStringList expected = kHeader + kNoCarryOver + cs.end + QStringList{"", "Jahresabschluss erfolgreich."};
+        EXPECT_LINES(c.lines, expected);
         EXPECT_EQ(c.value("select ABGERECHBIS from K_BASIS").toDateTime().date(), cs.kept);
         EXPECT_EQ(c.value("select AKTPER from K_BASIS").toInt(), cs.period);
         EXPECT_EQ(c.text("select W1 || '|' || W2 || '|' || W3 from BRQDEF where SATZART = 'KO1'"),
@@ -461,14 +462,14 @@ TEST_F(YearEndForm, PlanLinesOfTheNewYearAreToldBeforeTheStart)
     autobuch(client, QStringLiteral("K100"), "PLAN", 202508, 0, 55);
     QStringList asked;
     int answer = mrNo;
-    vamo::setMessageSeam([&](const vamo::MessageRequest& m) {
+    setMessageSeam([&](const MessageRequest& m) {
         asked << m.key + u'|' + m.text;
         return answer;
     });
     open([&](TKJahresabschluss& f) { click(f.BT_Start); });
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0], QStringLiteral("KJAHRAB_660|Das neue Wirtschaftsjahr 01.07.2025 - 30.06.2026 enthält bereits 1 "
-                                       "Planzeilen. Der Vortrag überschreibt sie.\n\nJahresabschluss trotzdem starten?"));
+    EXPECT_LINES(asked[0], QStringLiteral("KJAHRAB_660|Das neue Wirtschaftsjahr 01.07.2025 - 30.06.2026 enthält bereits 1 "
+                                          "Planzeilen. Der Vortrag überschreibt sie.\r\n\r\nJahresabschluss trotzdem starten?"));
     // No: nothing ran.
     EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2024"));
     EXPECT_EQ(value("select FIXKOST from K_AUTOBUCH where KOSTENDEF = 'PLAN' and MONAT = 202508").toDouble(), 55.0);
