@@ -130,7 +130,7 @@ void generateDependants(TsDatabase& db)
         "begin while (e < 500) do begin m = 1; "
         "  while (m <= 12) do begin "
         "    insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, planmenge, istmenge) "
-        "    values ('L', 'K1', 1, 'K' || (:e + 2), 202600 + :m, 0, 3, 4); m = m + 1; end "
+        "    values ('L', 'K1', 1, 'K' || cast(:e + 2 as varchar(12)), 202600 + :m, 0, 3, 4); m = m + 1; end "
         "  e = e + 1; end end"));
     tr.Commit();
 }

@@ -35,7 +35,7 @@ void createPostings(TsDatabase& db, int rows)
         "begin while (i <= n) do begin "
         "  d = cast('2024-07-01' as timestamp) + mod(i, 365); "
         "  insert into K_BUCH values (0, :i, 'M', :d, extract(year from :d) * 100 + extract(month from :d), "
-        "    'K' || (100 + mod(:i, 500)), 100 + mod(:i, 500), null, 4711, 'K' || (900 + mod(:i, 7)), null, 'S', 'F', "
+        "    'K' || cast(100 + mod(:i, 500) as varchar(12)), 100 + mod(:i, 500), null, 4711, 'K' || cast(900 + mod(:i, 7) as varchar(12)), null, 'S', 'F', "
         "    mod(:i, 100000) * 1.37 - 500, 'RE-' || :i, 'ER', null, 'Buchung Nr. ' || :i || :suffix, 1200, null, null, "
         "    'ADMIN', :d); "
         "  i = i + 1; end end"),

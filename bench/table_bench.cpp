@@ -39,7 +39,7 @@ void createPostings(TsDatabase& db, const QString& name, int rows)
     vamo::bench::execIn(db, tr, QStringLiteral(
         "execute block (n integer = ?) as declare i integer = 1; "
         "begin while (i <= n) do begin "
-        "  insert into %1 values (:i, 'K' || (1000 + mod(:i, 500)), 202401 + mod(:i, 12), :i * 1.25, "
+        "  insert into %1 values (:i, 'K' || cast(1000 + mod(:i, 500) as varchar(12)), 202401 + mod(:i, 12), :i * 1.25, "
         "    'Buchung Nr. ' || :i, cast('2024-01-01' as timestamp) + mod(:i, 365)); "
         "  i = i + 1; end end").arg(name),
         {rows});

@@ -55,7 +55,7 @@ inline void generateBab(vamo::test::ClientDb& c, int lines)
              "begin while (i < n) do begin "
              "  a = mod(i, 120); q = (i - a) / 120; m = (i - mod(i, 6000)) / 6000; "
              "  insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, fixkost, varkost) "
-             "  values (iif(:a < 100, 'K' || (:a + 1), 'T' || (:a - 99)), 4000 + mod(:q, 50), 202501 + mod(:m, 12), "
+             "  values (iif(:a < 100, 'K' || cast(:a + 1 as varchar(12)), 'T' || cast(:a - 99 as varchar(12))), 4000 + mod(:q, 50), 202501 + mod(:m, 12), "
              "          iif(mod(:i, 2) = 1, 'IST', 'PLAN'), :i + 1, 1, mod(:i, 97), mod(:i, 13)); "
              "  i = i + 1; end end"),
          {lines});
