@@ -15,20 +15,23 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kBound = 202506;
 
-// The postings are written server-side in one EXECUTE BLOCK, with the triggers writing their cost lines.
+// The postings are written server-side, with the triggers writing their cost lines: EXECUTE BLOCKs of 20,000
+// postings each, so that no statement's undo log grows over the whole million.
 void createPostings(TsDatabase& db, int rows)
 {
+    constexpr int kChunk = 20000;
     TsTransaction tr(db);
-    vamo::bench::execIn(db, tr, QStringLiteral(
-        "execute block (n integer = ?) as "
-        "declare i integer = 1; declare d timestamp; declare k varchar(13); "
-        "begin while (i <= n) do begin "
+    TsStatement block(db, QStringLiteral(
+        "execute block (first integer = ?, last integer = ?) as "
+        "declare i integer; declare d timestamp; declare k varchar(13); "
+        "begin i = first; while (i <= last) do begin "
         "  d = cast('2024-07-01' as timestamp) + mod(i, 365); "
         "  k = 'K' || cast(100 + mod(i, 500) as varchar(12)); "
         "  insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, GKTNR, BETRAG, KZSH, BTRFIXVAR, "
@@ -36,7 +39,12 @@ void createPostings(TsDatabase& db, int rows)
         "  values (:i, 'M', :d, extract(year from :d) * 100 + extract(month from :d), :k, 4000 + mod(:i, 50), 'K900', "
         "          mod(:i, 10000) * 1.37, 'S', 'F', 'RE-' || :i, 'Buchung'); "
         "  i = i + 1; end end"),
-        {rows});
+        false);
+    for (int first = 1; first <= rows; first += kChunk) {
+        block.SetParam(0, first);
+        block.SetParam(1, std::min(rows, first + kChunk - 1));
+        block.Execute(tr);
+    }
     tr.Commit();
 }
 
