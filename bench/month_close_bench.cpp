@@ -64,7 +64,8 @@ int main(int argc, char** argv)
         TsDatabase& db = client.db();
         QElapsedTimer fill;
         fill.start();
-        createPostings(db, rows);
+        vamo::bench::withSecondaryIndexesOff(db, {QStringLiteral("K_BUCH"), QStringLiteral("K_AUTOBUCH")},
+                                             [&] { createPostings(db, rows); });
         std::printf("filled %d postings with their cost lines in %.1f s\n", rows, seconds(fill));
 
         QElapsedTimer rawTimer;
