@@ -52,33 +52,27 @@ void generate(vamo::test::ClientDb& c, int rows)
              {l});
     for (int ko = 4000; ko < 4010; ++ko)
         exec(QStringLiteral("insert into koart (koartnr, kontenart) values (?, '1')"), {ko});
-    TsStatement post(db, QStringLiteral("insert into k_buch (herkunft, monat, ktnr, koartnr, kzsh, btrfixvar, betrag) "
-                                        "values ('M', ?, ?, ?, 'S', ?, ?)"),
-                     false);
-    TsStatement qty(db, QStringLiteral("insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, "
-                                       "istmenge, planmenge) values ('L', ?, ?, ?, ?, 0, ?, ?)"),
-                    false);
-    for (int m = 1; m <= 12; ++m) {
-        const int monat = 202500 + m;
-        for (int k = 1; k <= centres + objects; ++k) {
-            const QString ktnr = k <= centres ? QStringLiteral("K%1").arg(k) : QStringLiteral("TP%1").arg(k - centres);
-            for (int ko = 4000; ko < 4010; ko += 2) {
-                const QVariantList values{monat, ktnr, ko, ko % 4 == 0 ? QStringLiteral("F") : QStringLiteral("V"),
-                                          100.0 + (k * 37 + ko + m * 11) % 900 + 0.37};
-                for (int i = 0; i < values.size(); ++i)
-                    post.SetParam(i, values[i]);
-                post.Execute(tr);
-            }
-            if (k <= centres)
-                for (int e = 1; e <= 4; ++e) {
-                    const QVariantList values{ktnr, k % 3 + 1, QStringLiteral("K%1").arg((k + e * 7) % centres + 1),
-                                              monat, 10 + (k + e + m) % 13, 12};
-                    for (int i = 0; i < values.size(); ++i)
-                        qty.SetParam(i, values[i]);
-                    qty.Execute(tr);
-                }
-        }
-    }
+    // The postings and quantities of the twelve months are written server-side in one EXECUTE BLOCK.
+    exec(QStringLiteral(
+             "execute block (centres integer = ?, objects integer = ?) as "
+             "declare m integer = 1; declare k integer; declare ko integer; declare e integer; declare kt varchar(13); "
+             "begin while (m <= 12) do begin k = 1; "
+             "  while (k <= centres + objects) do begin "
+             "    kt = iif(k <= centres, 'K' || k, 'TP' || cast(k - centres as varchar(12))); ko = 4000; "
+             "    while (ko < 4010) do begin "
+             "      insert into k_buch (herkunft, monat, ktnr, koartnr, kzsh, btrfixvar, betrag) "
+             "      values ('M', 202500 + :m, :kt, :ko, 'S', iif(mod(:ko, 4) = 0, 'F', 'V'), "
+             "              100.0 + mod(:k * 37 + :ko + :m * 11, 900) + 0.37); "
+             "      ko = ko + 2; end "
+             "    e = 1; "
+             "    while (k <= centres and e <= 4) do begin "
+             "      insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, istmenge, planmenge) "
+             "      values ('L', :kt, mod(:k, 3) + 1, 'K' || cast(mod(:k + :e * 7, :centres) + 1 as varchar(12)), 202500 + :m, 0, "
+             "              10 + mod(:k + :e + :m, 13), 12); "
+             "      e = e + 1; end "
+             "    k = k + 1; end "
+             "  m = m + 1; end end"),
+         {centres, objects});
     exec(QStringLiteral("insert into k_verrech (kzverrech, verrechnr, bezeich) values ('0', 1, 'Bench')"));
     const int nKinds = int(sizeof(kinds) / sizeof(kinds[0]));
     for (int i = 0; i < nKinds; ++i) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QVariantList>
 #include <algorithm>
 #include <vector>
@@ -39,6 +40,36 @@ inline void execIn(TsDatabase& db, TsTransaction& tr, const QString& sql, const 
     for (int i = 0; i < params.size(); ++i)
         st.SetParam(i, params[i]);
     st.Execute(tr);
+}
+
+// A bulk fill of the tables: their secondary indexes (neither unique nor behind a constraint) are switched off
+// while `fill` runs and built again afterwards, which is far quicker than keeping them up to date row by row.
+// `fill` commits what it writes.
+template <typename Fill>
+void withSecondaryIndexesOff(TsDatabase& db, const QStringList& tables, Fill fill)
+{
+    QStringList names;
+    {
+        TsTransaction tr(db);
+        for (const QString& table : tables) {
+            TsStatement st(db, QStringLiteral(
+                "select trim(i.rdb$index_name) from rdb$indices i where i.rdb$relation_name = ? "
+                "and coalesce(i.rdb$unique_flag, 0) = 0 and coalesce(i.rdb$index_inactive, 0) = 0 "
+                "and coalesce(i.rdb$system_flag, 0) = 0 "
+                "and not exists (select 1 from rdb$relation_constraints c where c.rdb$index_name = i.rdb$index_name)"),
+                false);
+            st.SetParam(0, table.toUpper());
+            st.Execute(tr);
+            while (st.Next())
+                names << st.Value(0).toString().trimmed();
+        }
+        tr.Commit();
+    }
+    for (const QString& name : std::as_const(names))
+        db.ExecuteImmediate(QStringLiteral("alter index %1 inactive").arg(name));
+    fill();
+    for (const QString& name : std::as_const(names))
+        db.ExecuteImmediate(QStringLiteral("alter index %1 active").arg(name));
 }
 
 } // namespace vamo::bench

@@ -23,35 +23,30 @@ namespace {
 using vamo::bench::execIn;
 using vamo::bench::seconds;
 
+// Written server-side in one EXECUTE BLOCK: four levels, 20 roots, 20 children each, then 10 and 5; the accounts
+// of a level are numbered on from the last level's, each parent's children one after the other.
 void generateAccounts(vamo::test::ClientDb& c, int accounts)
 {
     auto& db = c.db();
     TsTransaction tr(db);
-    TsStatement kst(db, QStringLiteral("insert into kst (kstnr, bezeich1, ueberkst) values (?, 'Kst', ?)"), false);
-    TsStatement ktr(db, QStringLiteral("insert into ktr (ktrnr, bezeich1, ueberktr) values (?, 'Ktr', ?)"), false);
-    // Four levels: 20 roots, 20 children each, then 10 and 5.
-    int next = 1;
-    std::vector<int> level{0};
-    std::vector<int> parents;
-    const int fan[] = {20, 20, 10, 5};
-    std::vector<int> current;
-    for (int l = 0; l < 4 && next <= accounts; ++l) {
-        std::vector<int> made;
-        const std::vector<int> over = l == 0 ? std::vector<int>{0} : current;
-        for (int p : over)
-            for (int i = 0; i < fan[l] && next <= accounts; ++i) {
-                kst.SetParam(0, next);
-                kst.SetParam(1, p);
-                kst.Execute(tr);
-                ktr.SetParam(0, QStringLiteral("P%1").arg(next));
-                ktr.SetParam(1, p == 0 ? QString() : QStringLiteral("P%1").arg(p));
-                ktr.Execute(tr);
-                made.push_back(next++);
-            }
-        current = made;
-    }
+    execIn(db, tr, QStringLiteral(
+        "execute block (n integer = ?) as "
+        "declare nxt integer = 1; declare l integer = 0; declare pa integer = 0; declare pb integer = 0; "
+        "declare p integer; declare f integer; declare j integer; declare fa integer; "
+        "begin while (l < 4 and nxt <= n) do begin "
+        "  f = decode(l, 0, 20, 1, 20, 2, 10, 5); fa = nxt; p = pa; "
+        "  while (p <= pb and nxt <= n) do begin "
+        "    j = 0; "
+        "    while (j < f and nxt <= n) do begin "
+        "      insert into kst (kstnr, bezeich1, ueberkst) values (:nxt, 'Kst', :p); "
+        "      insert into ktr (ktrnr, bezeich1, ueberktr) values ('P' || :nxt, 'Ktr', iif(:p = 0, null, 'P' || :p)); "
+        "      nxt = nxt + 1; j = j + 1; end "
+        "    p = p + 1; end "
+        "  pa = fa; pb = nxt - 1; l = l + 1; end end"),
+        {accounts});
     tr.Commit();
-    std::printf("accounts: %d cost centres and as many cost objects\n", next - 1);
+    std::printf("accounts: %d cost centres and as many cost objects\n",
+                db.SelectRow(QStringLiteral("select count(*) from kst")).value(0).toInt());
 }
 
 double structureSeconds(TsDatabase& db)
@@ -119,28 +114,24 @@ double cteSeconds(TsDatabase& db)
     return seconds(t);
 }
 
+// Written server-side: 1,000 cost types x 12 months of plan lines and 500 receivers x 12 months of quantities.
 void generateDependants(TsDatabase& db)
 {
     TsTransaction tr(db);
-    TsStatement plan(db, QStringLiteral("insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, "
-                                        "fixkost, varkost) values ('K1', ?, ?, 'PLAN', 0, 0, 1, 2)"),
-                     false);
-    for (int ko = 0; ko < 1000; ++ko)
-        for (int m = 1; m <= 12; ++m) {
-            plan.SetParam(0, 10000 + ko);
-            plan.SetParam(1, 202600 + m);
-            plan.Execute(tr);
-        }
-    TsStatement qty(db, QStringLiteral("insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, "
-                                       "planmenge, istmenge) values ('L', 'K1', ?, ?, ?, 0, 3, 4)"),
-                    false);
-    for (int e = 0; e < 500; ++e)
-        for (int m = 1; m <= 12; ++m) {
-            qty.SetParam(0, 1);
-            qty.SetParam(1, QStringLiteral("K%1").arg(e + 2));
-            qty.SetParam(2, 202600 + m);
-            qty.Execute(tr);
-        }
+    execIn(db, tr, QStringLiteral(
+        "execute block as declare ko integer = 0; declare m integer; "
+        "begin while (ko < 1000) do begin m = 1; "
+        "  while (m <= 12) do begin "
+        "    insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, fixkost, varkost) "
+        "    values ('K1', 10000 + :ko, 202600 + :m, 'PLAN', 0, 0, 1, 2); m = m + 1; end "
+        "  ko = ko + 1; end end"));
+    execIn(db, tr, QStringLiteral(
+        "execute block as declare e integer = 0; declare m integer; "
+        "begin while (e < 500) do begin m = 1; "
+        "  while (m <= 12) do begin "
+        "    insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, planmenge, istmenge) "
+        "    values ('L', 'K1', 1, 'K' || cast(:e + 2 as varchar(12)), 202600 + :m, 0, 3, 4); m = m + 1; end "
+        "  e = e + 1; end end"));
     tr.Commit();
 }
 

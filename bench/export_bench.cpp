@@ -27,24 +27,19 @@ void createPostings(TsDatabase& db, int rows)
         "GKTNR varchar(13), VERRECHNR integer, KZSH varchar(1), BTRFIXVAR varchar(1), BETRAG double precision, "
         "BELEGNR varchar(20), BELEGART varchar(2), BELEGTYP varchar(10), BUTEXT varchar(30), "
         "GEGENKTO double precision, IMPORTNR smallint, MORVAPERIODE smallint, AENDBED varchar(5), AENDDATUM date)"));
+    // Written server-side in one EXECUTE BLOCK; the text's non-ASCII part comes as a parameter.
     TsTransaction tr(db);
-    TsStatement ins(db, QStringLiteral(
-        "insert into K_BUCH values (0, :J, 'M', :D, :MONAT, :KTNR, :KSTNR, null, 4711, :GKTNR, null, 'S', 'F', :BETRAG, "
-        ":BELEGNR, 'ER', null, :BUTEXT, 1200, null, null, 'ADMIN', :D)"));
-    const QDate day(2024, 7, 1);
-    for (int i = 1; i <= rows; ++i) {
-        const QDate d = day.addDays(i % 365);
-        ins.SetParam(0, i);
-        ins.SetParam(1, QDateTime(d, QTime(0, 0)));
-        ins.SetParam(2, d.year() * 100 + d.month());
-        ins.SetParam(3, QStringLiteral("K%1").arg(100 + i % 500));
-        ins.SetParam(4, 100 + i % 500);
-        ins.SetParam(5, QStringLiteral("K%1").arg(900 + i % 7));
-        ins.SetParam(6, (i % 100000) * 1.37 - 500);
-        ins.SetParam(7, QStringLiteral("RE-%1").arg(i));
-        ins.SetParam(8, QStringLiteral("Buchung Nr. %1 Größe").arg(i));
-        ins.Execute(tr);
-    }
+    vamo::bench::execIn(db, tr, QStringLiteral(
+        "execute block (n integer = ?, suffix varchar(10) = ?) as "
+        "declare i integer = 1; declare d timestamp; "
+        "begin while (i <= n) do begin "
+        "  d = cast('2024-07-01' as timestamp) + mod(i, 365); "
+        "  insert into K_BUCH values (0, :i, 'M', :d, extract(year from :d) * 100 + extract(month from :d), "
+        "    'K' || cast(100 + mod(:i, 500) as varchar(12)), 100 + mod(:i, 500), null, 4711, 'K' || cast(900 + mod(:i, 7) as varchar(12)), null, 'S', 'F', "
+        "    mod(:i, 100000) * 1.37 - 500, 'RE-' || :i, 'ER', null, 'Buchung Nr. ' || :i || :suffix, 1200, null, null, "
+        "    'ADMIN', :d); "
+        "  i = i + 1; end end"),
+        {rows, QStringLiteral(" Größe")});
     tr.Commit();
 }
 

@@ -52,6 +52,8 @@ void fill(vamo::test::ClientDb& client, int rows)
 
 int main(int argc, char** argv)
 {
+    // Its windows are never shown: it runs without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(20000, atoi(argv[1])) : 1000000;
 

@@ -122,6 +122,8 @@ void report(const char* what, int count, double seconds)
 
 int main(int argc, char** argv)
 {
+    // Its windows are never shown: it runs without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
     const std::vector<QByteArray> records = generate(count);

@@ -24,6 +24,8 @@ using vamo::test::OldRecord;
 
 int main(int argc, char** argv)
 {
+    // Its windows are never shown: it runs without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
     QTemporaryDir folder;

@@ -60,6 +60,8 @@ double timed(const std::function<void()>& f)
 
 int main(int argc, char** argv)
 {
+    // Its windows are never shown: it runs without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int postings = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int idents = postings / 2;

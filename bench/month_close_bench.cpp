@@ -15,29 +15,35 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kBound = 202506;
 
+// The postings are written server-side, with the triggers writing their cost lines: EXECUTE BLOCKs of 20,000
+// postings each, so that no statement's undo log grows over the whole million.
 void createPostings(TsDatabase& db, int rows)
 {
+    constexpr int kChunk = 20000;
     TsTransaction tr(db);
-    TsStatement ins(db, QStringLiteral(
-        "insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, GKTNR, BETRAG, KZSH, BTRFIXVAR, "
-        "BELEGNR, BUTEXT) values (:J, 'M', :D, :M, :K, :A, 'K900', :B, 'S', 'F', :N, 'Buchung')"));
-    const QDate day(2024, 7, 1);
-    for (int i = 1; i <= rows; ++i) {
-        const QDate d = day.addDays(i % 365);
-        ins.SetParam(QStringLiteral("J"), i);
-        ins.SetParam(QStringLiteral("D"), QDateTime(d, QTime(0, 0)));
-        ins.SetParam(QStringLiteral("M"), d.year() * 100 + d.month());
-        ins.SetParam(QStringLiteral("K"), QStringLiteral("K%1").arg(100 + i % 500));
-        ins.SetParam(QStringLiteral("A"), 4000 + i % 50);
-        ins.SetParam(QStringLiteral("B"), (i % 10000) * 1.37);
-        ins.SetParam(QStringLiteral("N"), QStringLiteral("RE-%1").arg(i));
-        ins.Execute(tr);
+    TsStatement block(db, QStringLiteral(
+        "execute block (first integer = ?, last integer = ?) as "
+        "declare i integer; declare d timestamp; declare k varchar(13); "
+        "begin i = first; while (i <= last) do begin "
+        "  d = cast('2024-07-01' as timestamp) + mod(i, 365); "
+        "  k = 'K' || cast(100 + mod(i, 500) as varchar(12)); "
+        "  insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, GKTNR, BETRAG, KZSH, BTRFIXVAR, "
+        "                      BELEGNR, BUTEXT) "
+        "  values (:i, 'M', :d, extract(year from :d) * 100 + extract(month from :d), :k, 4000 + mod(:i, 50), 'K900', "
+        "          mod(:i, 10000) * 1.37, 'S', 'F', 'RE-' || :i, 'Buchung'); "
+        "  i = i + 1; end end"),
+        false);
+    for (int first = 1; first <= rows; first += kChunk) {
+        block.SetParam(0, first);
+        block.SetParam(1, std::min(rows, first + kChunk - 1));
+        block.Execute(tr);
     }
     tr.Commit();
 }
@@ -58,7 +64,8 @@ int main(int argc, char** argv)
         TsDatabase& db = client.db();
         QElapsedTimer fill;
         fill.start();
-        createPostings(db, rows);
+        vamo::bench::withSecondaryIndexesOff(db, {QStringLiteral("K_BUCH"), QStringLiteral("K_AUTOBUCH")},
+                                             [&] { createPostings(db, rows); });
         std::printf("filled %d postings with their cost lines in %.1f s\n", rows, seconds(fill));
 
         QElapsedTimer rawTimer;

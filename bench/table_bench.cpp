@@ -9,6 +9,7 @@
 // The three readings run in rounds one after the other, so that the readings compared ran under the same load of
 // the machine; each round's figures are printed, and each ratio is the median of the rounds' ratios.
 //   table_bench [rows]
+#include "bench/BenchSupport.h"
 #include "framework/data/DataSource.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/grid/TsGrid.h"
@@ -33,18 +34,15 @@ void createPostings(TsDatabase& db, const QString& name, int rows)
                                        "constraint PK_%1 primary key (ID))")
                             .arg(name));
     db.ExecuteImmediate(QStringLiteral("create descending index %1_DESC on %1 (ID)").arg(name));
+    // Written server-side in one EXECUTE BLOCK.
     TsTransaction tr(db);
-    TsStatement ins(db, QStringLiteral("insert into %1 values (:ID, :KTNR, :MONAT, :BETRAG, :TEXT, :DATUM)").arg(name));
-    const QDate day(2024, 1, 1);
-    for (int i = 1; i <= rows; ++i) {
-        ins.SetParam(0, i);
-        ins.SetParam(1, QStringLiteral("K%1").arg(1000 + i % 500));
-        ins.SetParam(2, 202401 + i % 12);
-        ins.SetParam(3, i * 1.25);
-        ins.SetParam(4, QStringLiteral("Buchung Nr. %1").arg(i));
-        ins.SetParam(5, day.addDays(i % 365));
-        ins.Execute(tr);
-    }
+    vamo::bench::execIn(db, tr, QStringLiteral(
+        "execute block (n integer = ?) as declare i integer = 1; "
+        "begin while (i <= n) do begin "
+        "  insert into %1 values (:i, 'K' || cast(1000 + mod(:i, 500) as varchar(12)), 202401 + mod(:i, 12), :i * 1.25, "
+        "    'Buchung Nr. ' || :i, cast('2024-01-01' as timestamp) + mod(:i, 365)); "
+        "  i = i + 1; end end").arg(name),
+        {rows});
     tr.Commit();
     db.ExecuteImmediate(QStringLiteral("set statistics index PK_%1").arg(name));
 }

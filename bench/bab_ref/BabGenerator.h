@@ -48,20 +48,17 @@ inline void generateBab(vamo::test::ClientDb& c, int lines)
     exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuord, kzkstktr, kzzuschl, babzuschl, istfix, "
                         "planfix) values (2, 320, '1', 'F', ' ', 'J', 300, 2, 2)"));
 
-    TsStatement line(db, QStringLiteral("insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, "
-                                        "fixkost, varkost) values (?, ?, ?, ?, ?, 1, ?, ?)"),
-                     false);
-    for (int i = 0; i < lines; ++i) {
-        const int account = i % 120;
-        line.SetParam(0, account < 100 ? QStringLiteral("K%1").arg(account + 1) : QStringLiteral("T%1").arg(account - 99));
-        line.SetParam(1, 4000 + (i / 120) % 50);
-        line.SetParam(2, 202501 + (i / 6000) % 12);
-        line.SetParam(3, i % 2 ? QStringLiteral("IST") : QStringLiteral("PLAN"));
-        line.SetParam(4, i + 1);
-        line.SetParam(5, double(i % 97));
-        line.SetParam(6, double(i % 13));
-        line.Execute(tr);
-    }
+    // The lines are written server-side in one EXECUTE BLOCK (the quotients as integers: dialect 1 divides exactly).
+    exec(QStringLiteral(
+             "execute block (n integer = ?) as "
+             "declare i integer = 0; declare a integer; declare q integer; declare m integer; "
+             "begin while (i < n) do begin "
+             "  a = mod(i, 120); q = (i - a) / 120; m = (i - mod(i, 6000)) / 6000; "
+             "  insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, fixkost, varkost) "
+             "  values (iif(:a < 100, 'K' || cast(:a + 1 as varchar(12)), 'T' || cast(:a - 99 as varchar(12))), 4000 + mod(:q, 50), 202501 + mod(:m, 12), "
+             "          iif(mod(:i, 2) = 1, 'IST', 'PLAN'), :i + 1, 1, mod(:i, 97), mod(:i, 13)); "
+             "  i = i + 1; end end"),
+         {lines});
     tr.Commit();
     std::printf("generated %d lines in %.1f s\n", lines, seconds(timer));
 }

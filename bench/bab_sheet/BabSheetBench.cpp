@@ -66,6 +66,8 @@ Printed printed(const QString& client, const QString& report, int list, const QS
 
 int main(int argc, char** argv)
 {
+    // Its windows are never shown: it runs without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     vamo::test::ClientDb client;
     vamo::bench::generateBab(client, argc > 1 ? std::atoi(argv[1]) : 1000000);

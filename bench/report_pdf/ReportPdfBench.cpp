@@ -20,16 +20,17 @@ void fill(TsDatabase& db, const QString& table, int rows)
 {
     db.ExecuteImmediate(QStringLiteral("create table %1 (NR integer not null primary key, GRUPPE varchar(20), NAME varchar(40), "
                                        "MENGE integer, BETRAG double precision)").arg(table));
+    // Written server-side in one EXECUTE BLOCK (the group number as an integer: dialect 1 divides exactly).
     TsTransaction tr(db);
-    TsStatement st(db, QStringLiteral("insert into %1 values (:nr, :gruppe, :name, :menge, :betrag)").arg(table));
-    for (int i = 0; i < rows; ++i) {
-        st.SetParam(QStringLiteral("nr"), i);
-        st.SetParam(QStringLiteral("gruppe"), QStringLiteral("Gruppe %1").arg(i / 500, 4, 10, QLatin1Char('0')));
-        st.SetParam(QStringLiteral("name"), QStringLiteral("Position %1 mit etwas Text").arg(i));
-        st.SetParam(QStringLiteral("menge"), i % 17);
-        st.SetParam(QStringLiteral("betrag"), (i % 1000) * 1.25);
-        st.Execute(tr);
-    }
+    TsStatement st(db, QStringLiteral(
+        "execute block (n integer = ?) as declare i integer = 0; declare g integer; "
+        "begin while (i < n) do begin "
+        "  g = (i - mod(i, 500)) / 500; "
+        "  insert into %1 values (:i, 'Gruppe ' || lpad(:g, 4, '0'), 'Position ' || :i || ' mit etwas Text', "
+        "    mod(:i, 17), mod(:i, 1000) * 1.25); "
+        "  i = i + 1; end end").arg(table), false);
+    st.SetParam(0, rows);
+    st.Execute(tr);
     tr.Commit();
 }
 

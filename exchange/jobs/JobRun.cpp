@@ -24,9 +24,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace vamo::exchange::jobs {
 
@@ -79,13 +84,33 @@ void JobRun::line(const QString& text)
 
 QString JobRun::closingDateText(const QString& abgerechBis) { return abgerechBis.trimmed(); }
 
-bool JobRun::RunJob()
+QString JobRun::automaticKey(const QString& stored)
 {
-    const QString op = operatorName();
+    // The job sheet stores the first letter of the chosen line, the import definitions their key.
+    const QString code = stored.trimmed();
+    if (code == QLatin1String("S") || code == QLatin1String("1"))
+        return QStringLiteral("1");
+    if (code == QLatin1String("E") || code == QLatin1String("2"))
+        return QStringLiteral("2");
+    return {};
+}
+
+void JobRun::stampStart(const QString& op)
+{
+    // Only the start is written: the save handler of the form, which takes the sheet's shown values over into the
+    // action list, is no part of a run, which runs the stored actions as they are.
+    TDataSet::NotifyEvent beforePost = std::exchange(job_.BeforePost, nullptr);
+    auto restore = qScopeGuard([&] { job_.BeforePost = std::move(beforePost); });
     job_.Edit();
     job_.FieldByName(QStringLiteral("STARTDATUM")).SetAsDateTime(QDateTime::currentDateTime());
     job_.FieldByName(QStringLiteral("STARTBED")).SetAsString(op);
     job_.Post();
+}
+
+bool JobRun::RunJob()
+{
+    const QString op = operatorName();
+    stampStart(op);
 
     warnings = 0;
     errors = 0;
@@ -205,16 +230,40 @@ void JobRun::runImportAction()
             file = row->text(QStringLiteral("IMPORTDATEI"));
     add("ImportDatei", file);
     for (const char* f : {"kzkstanl", "kzktranl", "kzkoartanl", "kzmorva", "kzktrabsch", "kzaendern",
-                          "KZIDENTANL", "KZLARTANL", "KZAUTOMATIK"})
+                          "KZIDENTANL", "KZLARTANL"})
         add(f, action(f));
+    add("KZAUTOMATIK", automaticKey(action("KZAUTOMATIK")));
     add("ImportArt", action("ImportArt"));
     add("NurFehlerDrucken", action("kznurfehler"));
 
+    // The job shows the import's lines as they are written and its progress as the records are read; the display
+    // is renewed at most every tenth of a second.
+    QElapsedTimer shown;
+    const auto show = [this, &shown] {
+        if (shown.isValid() && shown.elapsed() < 100)
+            return;
+        processEvents();
+        shown.start();
+    };
+    const qsizetype importStart = protocol.size();
     std::unique_ptr<import::TKDatenImport> form(forms::TsForm::create<import::TKDatenImport>(nullptr));
     import::ImportRun& run = form->run();
+    run.lineObserver = [this, &show](const QString& text) {
+        protocol << text;
+        show();
+    };
+    run.progressObserver = [this, &show](qint64 done, qint64 total) {
+        const auto bounded = [](qint64 v) { return int(std::clamp<qint64>(v, 0, std::numeric_limits<int>::max())); };
+        progress(bounded(done), bounded(total));
+        show();
+    };
     stopHandler = [&run] { run.cancelFlag = true; };
     import::DM_ImpExp().OpenDefinitions(satzart);
     const bool ran = run.RunFromStartValue(sv.join(QStringLiteral("\r\n")));
+    run.lineObserver = nullptr;
+    run.progressObserver = nullptr;
+    // The import's protocol as it stands in the end takes the place of the lines shown while it ran.
+    protocol.resize(importStart);
     protocol << run.protocol;
     stopHandler = nullptr;
     if (run.cancelFlag)

@@ -33,9 +33,13 @@ public:
 
     // Pure helpers, tested on their own.
     static QString closingDateText(const QString& abgerechBis);
+    // The import run's key of an action's "Automatik beim Import" ("S" sender: "1", "E" receiver: "2", else none).
+    static QString automaticKey(const QString& stored);
 
 private:
     void line(const QString& text);
+    // Stamps the job row with the start time and operator.
+    void stampStart(const QString& op);
     void runAction();
     void runImportAction();
     void runIlvAction();

@@ -37,6 +37,18 @@ qint64 countRows(TsTransaction& tr, const QString& sql, const QVariantMap& param
 
 } // namespace
 
+QString publishAfterCommit(const QString& workFile, const QString& folder, const QString& prefix,
+                           const QString& periodText, const std::function<void(const QString&)>& log)
+{
+    try {
+        return publishExportFile(workFile, folder, prefix, periodText);
+    } catch (const EVamo& e) {
+        // The rows are gone: their export stays under its work name.
+        log(QStringLiteral("  ") + e.text());
+        return workFile;
+    }
+}
+
 DeletionStep monthEndPostingsStep()
 {
     return {QStringLiteral("Select count(*) anz from k_buch where monat <= :bismon"),
@@ -89,19 +101,28 @@ DeletionStep yearEndIdentPostingsStep()
             QStringLiteral("kjahrab_425")};
 }
 
-QString createFreeExportFile(const QString& folder, const QString& prefix, const QString& periodText)
+QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("~%1_%2.XML").arg(prefix, periodText));
+    // What a run that died before its commit left behind is no export of deleted rows.
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht ersetzt werden.").arg(path));
+    return path;
+}
+
+QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,
+                          const QString& periodText)
 {
     const QDir dir(folder);
     for (int n = 0; n < 10000; ++n) {
         const QString name = n == 0 ? QStringLiteral("%1_%2.XML").arg(prefix, periodText)
                                     : QStringLiteral("%1%2_%3.XML").arg(prefix).arg(n).arg(periodText);
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // A rename never replaces a file: an existing name is passed over.
+        if (QFile::rename(workFile, path))
             return path;
-        if (!file.exists())
-            throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                                 .arg(path, file.errorString()));
+        if (!QFile::exists(path))
+            throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht nach \"%2\" umbenannt werden.").arg(workFile, path));
     }
     throw EFileError(QStringLiteral("Kein freier Dateiname für %1 in %2.").arg(prefix, folder));
 }
@@ -129,13 +150,15 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
         try {
             const qint64 count = countRows(db, tr, step.countSql, bound);
             if (exportFirst) {
-                file = createFreeExportFile(folder, step.filePrefix, periodText);
+                file = exportWorkFile(folder, step.filePrefix, periodText);
                 const qint64 written = exporter.ExportSQL(tr, step.exportSql, {{QStringLiteral("bismon"), bound}}, file,
                                                           step.filePrefix, true);
                 if (written != count)
                     throw EDatabaseError(QStringLiteral("Export: %1 von %2 Zeilen geschrieben.").arg(written).arg(count));
-                if (count == 0)
+                if (count == 0) {
                     QFile::remove(file);
+                    file.clear();
+                }
                 log(sTranslateFmt(step.exportedText, step.exportedKey, {boundText, QString::number(count)}));
             }
             TsStatement del(db, step.deleteSql);
@@ -147,7 +170,7 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
             del.Close();
             setAfterDeleteTriggersOff(db, tr, false);
             tr.Commit();
-            result = {true, count, count > 0 ? file : QString()};
+            result = {true, count, QString()};
         } catch (...) {
             if (tr.Active())
                 tr.Rollback();
@@ -167,6 +190,8 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
         return {};
     }
     log(sTranslateFmt(step.deletedText, step.deletedKey, {boundText, QString::number(result.count)}));
+    if (!file.isEmpty())
+        result.file = publishAfterCommit(file, folder, step.filePrefix, periodText, log);
     return result;
 }
 
@@ -179,7 +204,7 @@ DeletionResult deletePostingsIn(TsTransaction& tr, exchange::TImportExport& expo
     try {
         const qint64 count = countRows(tr, step.countSql, params);
         if (exportFirst) {
-            file = createFreeExportFile(folder, step.filePrefix, periodText);
+            file = exportWorkFile(folder, step.filePrefix, periodText);
             const qint64 written = exporter.ExportSQL(tr, step.exportSql, params, file, step.filePrefix, true);
             if (written != count)
                 throw EDatabaseError(QStringLiteral("Export: %1 von %2 Zeilen geschrieben.").arg(written).arg(count));

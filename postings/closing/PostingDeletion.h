@@ -40,14 +40,25 @@ DeletionStep monthEndIdentPostingsStep();
 DeletionStep yearEndPostingsStep();
 DeletionStep yearEndIdentPostingsStep();
 
-// The export file for a period text: "<folder>/<prefix>_<period>.XML", or "<prefix><n>_<period>.XML" with the
-// first n = 1, 2, ... whose file does not exist; the file is created (empty) so that no other run takes the name.
-QString createFreeExportFile(const QString& folder, const QString& prefix, const QString& periodText);
+// The export is written under a work name, "<folder>/~<prefix>_<period>.XML" (a file left there by a run that died
+// is removed), and gets its name only after the deletion committed: no run that died or failed leaves an export
+// file that looks like one of deleted rows, nor takes the name from the next run.
+QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText);
+// Renames the work file to "<folder>/<prefix>_<period>.XML", or "<prefix><n>_<period>.XML" with the first n = 1,
+// 2, ... whose file does not exist, and returns that name.
+QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,
+                          const QString& periodText);
+// The same after a commit, where it cannot fail the run: a failure is logged and the work file is kept (its name
+// is returned).
+QString publishAfterCommit(const QString& workFile, const QString& folder, const QString& prefix,
+                           const QString& periodText, const std::function<void(const QString&)>& log);
 
 struct DeletionResult {
     bool ok = false;
     qint64 count = 0;
-    QString file; // the export file (empty without export or after a failure)
+    // The export file (empty without export or after a failure); of deletePostingsIn its work file, which the
+    // caller publishes after its commit.
+    QString file;
 };
 
 // Runs the step with the bound month; the protocol lines go to `log` (the bound's text is `boundText`). With
@@ -57,8 +68,8 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
                                   const QString& periodText, const std::function<void(const QString&)>& log);
 
 // The step inside the caller's transaction (the after-delete triggers switched off by the caller), with the
-// statements' parameters: counts, exports (with `exportFirst`) and deletes. Any failure writes the step's failure
-// line, removes the export file and raises, so that the caller takes back the whole run.
+// statements' parameters: counts, exports (with `exportFirst`, to the work file) and deletes. Any failure writes
+// the step's failure line, removes the work file and raises, so that the caller takes back the whole run.
 DeletionResult deletePostingsIn(TsTransaction& transaction, exchange::TImportExport& exporter,
                                 const DeletionStep& step, const QVariantMap& params, const QString& boundText,
                                 bool exportFirst, const QString& folder, const QString& periodText,

@@ -125,6 +125,23 @@ void TKJahresabschluss::showYears()
     fillDeleteRange(ED_IdentBuchLoesch, dm, QStringLiteral("k_identbuch"), toMonat);
 }
 
+bool TKJahresabschluss::planLinesMayBeOverwritten(datamodule::TDM_Vamo& dm, const std::array<int, 4>& positions)
+{
+    const ClosingYearRun run(dm);
+    const auto [from, to] = followingFiscalYear(run.To());
+    qint64 lines = 0;
+    if (!controls::runGuarded([&] { lines = nextYearPlanLines(dm.database(), positions, from, to); }))
+        return false;
+    // The new year was planned already (it was closed before and the client changed back to this year): the
+    // carry-over would overwrite its lines without a word.
+    return lines == 0
+           || sMessageDlg(QStringLiteral("?_JN"), windowTitle(),
+                          QStringLiteral("Das neue Wirtschaftsjahr %s enthält bereits %d Planzeilen. Der Vortrag "
+                                         "überschreibt sie.\\n\\nJahresabschluss trotzdem starten?"),
+                          QStringLiteral("kjahrab_660"), {fiscalYearText(from, to), lines})
+                  == mrYes;
+}
+
 void TKJahresabschluss::BT_StartClick()
 {
     if (Running() || ran_ || !noOtherOperators())
@@ -138,9 +155,11 @@ void TKJahresabschluss::BT_StartClick()
         choices.identPostingsRange = ED_IdentBuchLoesch->currentText();
     choices.exportFirst = CB_Datenexport && CB_Datenexport->isChecked();
     choices.detailed = CB_KzDetail->isChecked();
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    if (!planLinesMayBeOverwritten(dm, choices.positions))
+        return;
     ran_ = true;
     BeginRun();
-    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
     ClosingYearRun run(dm);
     run.OnLine = [this](const QString& line) { ShowProtokoll(line); };
     if (Now)

@@ -7,6 +7,7 @@
 #include "postings/closing/YearEndRun.h"
 
 #include <QDateTime>
+#include <array>
 #include <functional>
 
 class QComboBox;
@@ -47,6 +48,9 @@ protected:
 
 private:
     void showYears();
+    // False when the new year has plan lines already that the chosen carry-over would overwrite and the operator
+    // does not want that.
+    bool planLinesMayBeOverwritten(datamodule::TDM_Vamo& dm, const std::array<int, 4>& positions);
     QString yearText_;
     bool ran_ = false;
 };

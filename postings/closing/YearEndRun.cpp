@@ -5,6 +5,7 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
+#include "postings/closing/CarryOver.h"
 #include "postings/closing/CarryOverRun.h"
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/TransactionSteps.h"
@@ -12,9 +13,13 @@
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/FiscalYear.h"
+#include "shell/ktools/MonthRange.h"
 
 #include <QFile>
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vamo::postings::closing {
 
@@ -63,7 +68,48 @@ private:
     bool on_ = false;
 };
 
+// The closing date as the transaction sees it (invalid for none).
+QDate closingDateIn(TsTransaction& tr)
+{
+    const std::vector<datamodule::SqlRow> rows = datamodule::selectRows(tr, QStringLiteral("select AbgerechBis from k_basis"));
+    return rows.empty() ? QDate() : datamodule::dateOf(rows.front().values.value(0));
+}
+
 } // namespace
+
+YearEndClosing yearEndClosing(const QDate& abgerechBis, const QDate& yearEnd, const QDate& newFrom, const QDate& newTo)
+{
+    // A closing date never moves backwards: a year closed again after a change back to it keeps the later date.
+    if (!abgerechBis.isValid() || abgerechBis <= yearEnd)
+        return {yearEnd, 1};
+    const ktools::FiscalYearSettings next =
+        ktools::FiscalYearSettings::fromDates(newFrom, newTo, abgerechBis, QDate::currentDate());
+    return {abgerechBis, ktools::FirstOpenPeriodOf(next, abgerechBis)};
+}
+
+qint64 nextYearPlanLines(TsDatabase& db, const std::array<int, 4>& positions, const QDate& newFrom, const QDate& newTo)
+{
+    const QString months =
+        ktools::MonthRange{ktools::MonatOfDate(newFrom), ktools::MonatOfDate(newTo), 0}.sqlCondition(QStringLiteral("monat"));
+    const auto copies = [&positions](CarryOverStep step) {
+        return !carryOverCopy(step, positions[size_t(step)], 0, 0).select.isEmpty();
+    };
+    QStringList kinds;
+    if (copies(CarryOverStep::Plan) || copies(CarryOverStep::Abgrenzung))
+        kinds << QStringLiteral("'PLAN'");
+    if (copies(CarryOverStep::APlan))
+        kinds << QStringLiteral("'APLAN'");
+    qint64 lines = 0;
+    const auto count = [&](const QString& sql) {
+        if (const auto row = datamodule::selectFirst(db, sql))
+            lines += row->values.value(0).toLongLong();
+    };
+    if (copies(CarryOverStep::Leistung))
+        count(QStringLiteral("select count(*) from k_mengen where satzart = 'L' and ") + months);
+    if (!kinds.isEmpty())
+        count(QStringLiteral("select count(*) from k_autobuch where kostendef in (%1) and ").arg(kinds.join(u',')) + months);
+    return lines;
+}
 
 ClosingYearRun::ClosingYearRun(datamodule::TDM_Vamo& dm) : dm_(dm)
 {
@@ -140,7 +186,11 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
         identBound = yearEndDeleteBound(choices.identPostingsRange, startMonth);
 
     const auto log = [this](const QString& text) { line(text); };
+    const QString folder = defs.GetValue(QStringLiteral("MandPfad"));
+    // The exports under their work names, with their prefixes: they get their names after the commit.
+    std::vector<std::pair<QString, QString>> exports;
     bool aborted = false;
+    YearEndClosing closing;
     try {
         TsTransaction tr(db, {TsIsolation::Snapshot, true, true, false});
         runCarryOverIn(tr, dm_, choices.positions, {ktools::MonatOfDate(from_), ktools::MonatOfDate(to_)},
@@ -149,7 +199,6 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
 
         if (postingsBound || identBound) {
             exchange::TImportExport exporter(&db);
-            const QString folder = defs.GetValue(QStringLiteral("MandPfad"));
             TriggersOff triggers(db, tr);
             const auto remove = [&](const std::optional<YearEndDeleteBound>& bound, const DeletionStep& step,
                                     const QString& title, const QString& titleKey) {
@@ -162,7 +211,7 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
                     {{QStringLiteral("bismon"), bound->bismon}, {QStringLiteral("lastmon"), bound->lastMonat}},
                     bound->monthText, choices.exportFirst, folder, yearText, log);
                 if (!result.file.isEmpty())
-                    files_ << result.file;
+                    exports.emplace_back(result.file, step.filePrefix);
             };
             remove(postingsBound, yearEndPostingsStep(), QStringLiteral("5. Buchungen löschen"),
                    QStringLiteral("kjahrab_421"));
@@ -174,26 +223,30 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
 
         aborted = dm_.AbortRequested();
         if (!aborted) {
+            closing = yearEndClosing(closingDateIn(tr), to_, newFrom, newTo);
             datamodule::execIn(tr, QStringLiteral(" update brqdef set w1 = :w1, w2 = :w2, w3 = :w3 where Satzart = \"KO1\" "),
                                {{QStringLiteral("w1"), dateText(newFrom)},
                                 {QStringLiteral("w2"), dateText(newTo)},
-                                {QStringLiteral("w3"), dateText(to_)}});
+                                {QStringLiteral("w3"), dateText(closing.abgerechBis)}});
             datamodule::execIn(tr, QStringLiteral("update k_basis set AbgerechBis = :AbgerechBis"),
-                               {{QStringLiteral("AbgerechBis"), to_.startOfDay()}});
-            datamodule::execIn(tr, QStringLiteral("update k_basis set AKTPER = 1"));
+                               {{QStringLiteral("AbgerechBis"), closing.abgerechBis.startOfDay()}});
+            datamodule::execIn(tr, QStringLiteral("update k_basis set AKTPER = :AKTPER"),
+                               {{QStringLiteral("AKTPER"), closing.aktper}});
             ensureYearRowIn(tr, newFrom.year(), newFrom, newTo);
         }
         hook(QStringLiteral("before commit"));
         tr.Commit();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        for (const QString& file : std::as_const(files_))
-            QFile::remove(file);
-        files_.clear();
+        for (const auto& [work, prefix] : exports)
+            QFile::remove(work);
         line(errorText(error));
         line(sTranslate(QStringLiteral("Jahresabschluss fehlgeschlagen, nichts geändert."), QStringLiteral("kjahrab_900")));
         return RunOutcome::Failed;
     }
+    // The deletions committed: their exports get their names.
+    for (const auto& [work, prefix] : exports)
+        files_ << publishAfterCommit(work, folder, prefix, yearText, log);
 
     if (aborted) {
         line(sTranslate(QStringLiteral("Jahresabschluss abgebrochen"), QStringLiteral("kjahrab_422")) +
@@ -202,11 +255,18 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     }
     // The settings follow the commit.
     defs.SetValue(QStringLiteral("Jahr"), QString::number(newFrom.year()));
-    defs.SetValue(QStringLiteral("AKTPER"), QStringLiteral("1"));
-    defs.SetDate(QStringLiteral("AbgerechBis"), to_);
+    defs.SetValue(QStringLiteral("AKTPER"), QString::number(closing.aktper));
+    defs.SetDate(QStringLiteral("AbgerechBis"), closing.abgerechBis);
     defs.SetDate(QStringLiteral("VonGJahr"), newFrom);
     defs.SetDate(QStringLiteral("BisGJahr"), newTo);
-    line(sTranslate(QStringLiteral("Auf aktuelle Periode 1 umgestellt."), QStringLiteral("kjahrab_650")));
+    if (closing.abgerechBis > to_)
+        line(sTranslateFmt(QStringLiteral("Abgeschlossen bis %s bleibt bestehen."), QStringLiteral("kjahrab_651"),
+                           {dateText(closing.abgerechBis)}));
+    if (closing.aktper == 1)
+        line(sTranslate(QStringLiteral("Auf aktuelle Periode 1 umgestellt."), QStringLiteral("kjahrab_650")));
+    else
+        line(sTranslateFmt(QStringLiteral("Auf aktuelle Periode %d umgestellt."), QStringLiteral("kjahrab_652"),
+                           {closing.aktper}));
     if (AfterSwitch)
         AfterSwitch();
     else

@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 
+class TsDatabase;
+
 namespace vamo::datamodule {
 class TDM_Vamo;
 }
@@ -26,6 +28,21 @@ struct YearEndChoices {
 };
 
 enum class RunOutcome { Done, Aborted, Failed };
+
+// The closing date and current period after a year-end: the year's end and period 1; when the client is closed
+// beyond the year's end (a year closed again after a change back to it), that later date stays and the current
+// period is the first open one of the new year (13 when the whole new year is closed).
+struct YearEndClosing {
+    QDate abgerechBis;
+    int aktper = 1;
+    bool operator==(const YearEndClosing&) const = default;
+};
+YearEndClosing yearEndClosing(const QDate& abgerechBis, const QDate& yearEnd, const QDate& newFrom, const QDate& newTo);
+
+// The lines of the fiscal year newFrom..newTo that the carry-over steps chosen by `positions` write into (plan
+// quantities, plan and alternative plan costs, its closing period left out): lines standing there already are
+// overwritten where the keys meet.
+qint64 nextYearPlanLines(TsDatabase& db, const std::array<int, 4>& positions, const QDate& newFrom, const QDate& newTo);
 
 class ClosingYearRun {
 public:

@@ -8,6 +8,7 @@
 #include "exchange/import/Mapping.h"
 #include "exchange/import/TKDatenImport.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/core/Helpers.h"
 #include "exchange/jobs/TKJobverwaltung.h"
 #include "framework/data/Field.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
@@ -22,9 +23,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
 
 namespace vamo::exchange::jobs::test {
 
@@ -361,6 +365,134 @@ TEST_F(JobForm, AJobOfEveryKindRunsInOrder)
     EXPECT_EQ(ilv, 2);
     EXPECT_TRUE(jobEntry);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KIV' and IND1 = 'ILV'")).toInt(), 1);
+}
+
+TEST_F(JobForm, ARunUsesTheStoredOutputsAndLeavesTheDefinitionAsItIs)
+{
+    // Targets the sheet has no line for, and copies it shows no row for: the run calls the report plug-in by the
+    // stored values (no target: preview; "X": designer; another letter: no "Ausgabe" line; -1 copies: no call).
+    const auto output = [](const char* name, const char* target, const char* copies) {
+        return ActionValues{{"Bezeichnung", QString::fromLatin1(name)}, {"Art", QStringLiteral("Ausgabe")},
+                            {"Aktiv", QStringLiteral("1")}, {"FORMULAR", QString::fromLatin1(name) + QStringLiteral(".fr4")},
+                            {"AUSGABE", QString::fromLatin1(target)}, {"Kopien", QString::fromLatin1(copies)}};
+    };
+    job(1, QStringLiteral("Ausgaben"),
+        {output("Leer", "", ""), output("Entwurf", "X", "0"), output("Anders", "Q", ""), output("Keine", "B", "-1")});
+    const QString stored = client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString();
+    auto form = open();
+    click(form->SB_StartJob);
+    QStringList calls;
+    for (const SentCommand& c : commands)
+        if (c.name == QLatin1String("zqReporter4.dll")) {
+            QStringList values{sTextValue(c.start, QStringLiteral("Reportname"))};
+            for (const QString& l : c.start.split(QStringLiteral("\r\n")))
+                if (l.startsWith(QStringLiteral("Ausgabe=")))
+                    values << l;
+            calls << values.join(QLatin1Char(' '));
+        }
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("Leer.fr4 Ausgabe=Preview"), QStringLiteral("Entwurf.fr4 Ausgabe=Designer"),
+                                  QStringLiteral("Anders.fr4")}))
+        << joined(form->Protocol()).toStdString();
+    // The run stamped its start and left the actions as they were stored.
+    EXPECT_EQ(client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString(), stored);
+    EXPECT_EQ(client.value(QStringLiteral("select STARTBED from K_JOBS where JOBNR = 1")).toString().trimmed(),
+              QStringLiteral("TST"));
+    // Run again, it makes the same calls.
+    commands.clear();
+    click(form->SB_StartJob);
+    EXPECT_EQ(count("zqReporter4.dll"), 3);
+    EXPECT_EQ(client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString(), stored);
+}
+
+TEST_F(JobForm, AnIdentImportOfAJobTakesTheMissingAccountFromTheIdentNumber)
+{
+    client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH) values (1, 'Stunden')"));
+    client.exec(QStringLiteral("insert into IDENT (IDENTNR, BEZEICH1, KTNR, LEISTNR) values ('1001', 'Ident', 'K100', 1)"));
+    // Two definitions without an automatic of their own; the job's actions choose it ("S" sender, "E" receiver).
+    const struct {
+        int nr;
+        const char* automatic;
+        QByteArray records;
+    } cases[] = {{1, "S", "ID;SKST;EKST;DATUM;MENGE\r\n1001;;300;15.06.2024;5\r\n"},
+                 {2, "E", "ID;SKST;EKST;DATUM;MENGE\r\n1001;300;;15.06.2024;6\r\n"}};
+    std::vector<ActionValues> actions;
+    for (const auto& c : cases) {
+        std::vector<import::MappingRow> rows;
+        for (const auto& [quelle, ziel] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"ID", "Identnummer"}, {"SKST", "SendeKst"}, {"EKST", "EmpfangsKst"}, {"DATUM", "Buchungsdatum"},
+                 {"MENGE", "Menge"}})
+            rows.push_back({QString::fromUtf8(quelle), 0, QString::fromUtf8(ziel), {}});
+        const QString file = client.folder() + QStringLiteral("/ident%1.csv").arg(c.nr);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.records);
+        f.close();
+        client.exec(QStringLiteral("insert into K_IMPORT (SATZART, IMPORTNR, BEZEICHNUNG, TABELLE, IMPORTART, IMPORTDATEI, "
+                                   "DEFINITION, AUSWAHL) values ('I', ?, ?, 'K_IDENTBUCH', 'CSV', ?, ?, '1')"),
+                    {c.nr, QStringLiteral("Ident %1").arg(c.nr), file, import::mappingText(rows)});
+        actions.push_back({{"Bezeichnung", QStringLiteral("Ident %1").arg(c.nr)}, {"Art", QStringLiteral("Import")},
+                           {"Aktiv", QStringLiteral("1")}, {"Satzart", QStringLiteral("I")},
+                           {"importnr", QString::number(c.nr)}, {"ImportArt", QStringLiteral("2")},
+                           {"vonperiode", QStringLiteral("06 (06.2024)")}, {"bisperiode", QStringLiteral("08 (08.2024)")},
+                           {"kzzeitraum", QStringLiteral("K")}, {"KZAUTOMATIK", QString::fromLatin1(c.automatic)}});
+    }
+    job(1, QStringLiteral("Ident"), actions);
+    auto form = open();
+    click(form->SB_StartJob);
+    const QStringList protocol = form->Protocol();
+    QStringList booked;
+    for (const auto& r : client.rows(QStringLiteral("select KTNR, EMPFKTNR, LEISTNR, MONAT, BUCHMENGE from K_IDENTBUCH "
+                                                    "order by BUCHMENGE")))
+        booked << QStringLiteral("%1 %2 %3 %4 %5").arg(r[0].toString().trimmed(), r[1].toString().trimmed(),
+                                                       r[2].toString(), r[3].toString()).arg(r[4].toDouble());
+    EXPECT_EQ(booked, (QStringList{QStringLiteral("K100 K300 1 202406 5"), QStringLiteral("K300 K100 1 202406 6")}))
+        << joined(protocol).toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Sender Kst/Ktr und Leistungsart aus Identnummer übernehmen")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Empfänger Kst/Ktr und Leistungsart aus Identnummer übernehmen")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("*** Job erfolgreich abgearbeitet. *** "))) << joined(protocol).toStdString();
+}
+
+TEST_F(JobForm, TheImportOfAJobShowsItsLinesAndProgressAsTheyCome)
+{
+    constexpr int kRecords = 3000;
+    QByteArray records = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
+    for (int i = 0; i < kRecords; ++i)
+        records += "100;;4000;15.06.2024;Juni;S;" + QByteArray::number(i + 1) + ";\r\n";
+    postingDefinition(1, records);
+    job(1, QStringLiteral("Gross"),
+        {{{"Bezeichnung", QStringLiteral("Buchungen")}, {"Art", QStringLiteral("Import")}, {"Aktiv", QStringLiteral("1")},
+          {"Satzart", QStringLiteral("K")}, {"importnr", QStringLiteral("1")}, {"ImportArt", QStringLiteral("2")},
+          {"vonperiode", QStringLiteral("06 (06.2024)")}, {"bisperiode", QStringLiteral("08 (08.2024)")},
+          {"kzzeitraum", QStringLiteral("K")}}});
+    auto form = open();
+    // What the window shows whenever it processes its events while the import runs (its end line not yet written).
+    bool linesShown = false;
+    bool barMoved = false;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const QStringList shown = form->Protocol();
+        const bool importRuns = shown.contains(QStringLiteral("Import"))
+                                && !std::any_of(shown.cbegin(), shown.cend(),
+                                                [](const QString& l) { return l.startsWith(QStringLiteral("Ende: ")); });
+        if (!importRuns)
+            return;
+        linesShown = true;
+        barMoved |= form->PBar1->maximum() > 0 && form->PBar1->value() > 0;
+    });
+    sampler.start();
+    click(form->SB_StartJob);
+    sampler.stop();
+    const QStringList protocol = form->Protocol();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where HERKUNFT = 'E'")).toInt(), kRecords)
+        << joined(protocol).toStdString();
+    EXPECT_TRUE(linesShown);
+    EXPECT_TRUE(barMoved);
+    // The import's lines stand once each in the job's protocol.
+    EXPECT_EQ(protocol.count(QStringLiteral("Import")), 1) << joined(protocol).toStdString();
+    EXPECT_EQ(std::count_if(protocol.cbegin(), protocol.cend(), [](const QString& l) { return l.startsWith(QStringLiteral("Ende: ")); }),
+              1);
+    EXPECT_TRUE(protocol.contains(QStringLiteral("*** Job erfolgreich abgearbeitet. *** "))) << joined(protocol).toStdString();
 }
 
 TEST_F(JobForm, AnEmptyJobWritesOnlyItsStartAndEndLines)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -235,6 +236,38 @@ TEST(YearEndRun, CarriesTheChosenLinesAndDeletesTheChosenYear)
     }
 }
 
+TEST(YearEndRun, AYearClosedAgainKeepsALaterClosingDate)
+{
+    // After a change back to the year, the client may be closed beyond its end already.
+    const struct {
+        QDate closedUpTo;
+        QDate kept;
+        int period;
+        QStringList end;
+    } cases[] = {
+        {QDate(2025, 6, 30), QDate(2025, 6, 30), 1, {"Auf aktuelle Periode 1 umgestellt."}},
+        {QDate(2026, 3, 31), QDate(2026, 3, 31), 10,
+         {"Abgeschlossen bis 31.03.2026 bleibt bestehen.", "Auf aktuelle Periode 10 umgestellt."}},
+        {QDate(2027, 1, 31), QDate(2027, 1, 31), 13,
+         {"Abgeschlossen bis 31.01.2027 bleibt bestehen.", "Auf aktuelle Periode 13 umgestellt."}},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.closedUpTo.toString(Qt::ISODate).toStdString());
+        RunClient c;
+        c.client.exec(QStringLiteral("update BRQDEF set W3 = ? where SATZART = 'KO1'"), {dateText(cs.closedUpTo)});
+        c.client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = ?, AKTPER = 12"), {cs.closedUpTo.startOfDay()});
+        ASSERT_EQ(c.run({{3, 2, 3, 1}, {}, {}, true, true}), RunOutcome::Done) << c.lines.join(u'\n').toStdString();
+        const QStringList expected = kHeader + kNoCarryOver + cs.end + QStringList{"", "Jahresabschluss erfolgreich."};
+        EXPECT_LINES(c.lines, expected);
+        EXPECT_EQ(c.value("select ABGERECHBIS from K_BASIS").toDateTime().date(), cs.kept);
+        EXPECT_EQ(c.value("select AKTPER from K_BASIS").toInt(), cs.period);
+        EXPECT_EQ(c.text("select W1 || '|' || W2 || '|' || W3 from BRQDEF where SATZART = 'KO1'"),
+                  QStringLiteral("01.07.2025|30.06.2026|") + dateText(cs.kept));
+        EXPECT_EQ(c.defs.GetDate(QStringLiteral("AbgerechBis")), cs.kept);
+        EXPECT_EQ(c.defs.GetValue(QStringLiteral("AKTPER")), QString::number(cs.period));
+    }
+}
+
 TEST(YearEndRun, ACalendarYearDeletesUpToItsClosingPeriod)
 {
     RunClient c;
@@ -423,6 +456,41 @@ TEST_F(YearEndForm, TheOperatorChoosesWithTheKeyboard)
     open([&](TKJahresabschluss& f) { EXPECT_EQ(f.ED_KzPlan->currentIndex(), 1); });
 }
 
+TEST_F(YearEndForm, PlanLinesOfTheNewYearAreToldBeforeTheStart)
+{
+    // The new year has a plan line already (it was closed once): the plan carry-over would overwrite it.
+    autobuch(client, QStringLiteral("K100"), "PLAN", 202508, 0, 55);
+    QStringList asked;
+    int answer = mrNo;
+    setMessageSeam([&](const MessageRequest& m) {
+        asked << m.key + u'|' + m.text;
+        return answer;
+    });
+    open([&](TKJahresabschluss& f) { click(f.BT_Start); });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_LINES(asked[0], QStringLiteral("KJAHRAB_660|Das neue Wirtschaftsjahr 01.07.2025 - 30.06.2026 enthält bereits 1 "
+                                          "Planzeilen. Der Vortrag überschreibt sie.\r\n\r\nJahresabschluss trotzdem starten?"));
+    // No: nothing ran.
+    EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2024"));
+    EXPECT_EQ(value("select FIXKOST from K_AUTOBUCH where KOSTENDEF = 'PLAN' and MONAT = 202508").toDouble(), 55.0);
+    EXPECT_TRUE(menu->archived.empty());
+
+    // Only the steps chosen count: the alternative plan and the quantities of the new year are empty.
+    const QDate from(2025, 7, 1), to(2026, 6, 30);
+    EXPECT_EQ(nextYearPlanLines(client.db(), {3, 2, 3, 1}, from, to), 0);
+    EXPECT_EQ(nextYearPlanLines(client.db(), {0, 2, 0, 1}, from, to), 0);
+    EXPECT_EQ(nextYearPlanLines(client.db(), {3, 1, 3, 1}, from, to), 1);
+    EXPECT_EQ(nextYearPlanLines(client.db(), {3, 2, 3, 0}, from, to), 1);
+
+    // Yes: the run carries over.
+    answer = mrYes;
+    asked.clear();
+    open([&](TKJahresabschluss& f) { click(f.BT_Start); });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(value("select FIXKOST from K_AUTOBUCH where KOSTENDEF = 'PLAN' and MONAT = 202508").toDouble(), 20.0);
+    EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2025"));
+}
+
 TEST_F(YearEndForm, OtherSessionsCloseTheWindow)
 {
     client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) values "
@@ -497,4 +565,55 @@ TEST(YearEndKill, KilledAnywhereLeavesTheClientAsBefore)
               kYearEndAccounts + 1);
     EXPECT_EQ(client.value(QStringLiteral("select W1 from BRQDEF where SATZART = 'KO1'")).toString().trimmed(),
               QStringLiteral("01.07.2025"));
+}
+
+// The exports of a year-end killed after them: no file that looks like an export of deleted rows, and the next run
+// writes its files under their names.
+TEST(YearEndKill, ExportChild)
+{
+    if (vamo::test::killDatabase().isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    TsDatabase db;
+    db.Open(vamo::test::killDatabase(), vamo::test::embeddedParams());
+    TBasisDefs defs;
+    defs.Database = &db;
+    defs.SetValue(QStringLiteral("MandPfad"), QFileInfo(vamo::test::killDatabase()).absolutePath() + QStringLiteral("/mandant/"));
+    vamo::datamodule::TDM_Vamo dm{defs, &db};
+    dm.LoadClientSettings();
+    ClosingYearRun r(dm);
+    r.Hook = [](const QString& point) { vamo::test::stopHere(point); };
+    const RunOutcome outcome = r.YearEnd({{3, 2, 3, 1}, QStringLiteral("01 (07.2023) - 13 (06.2024)"),
+                                          QStringLiteral("01 (07.2023) - 13 (06.2024)"), true, false});
+    if (outcome == RunOutcome::Done)
+        vamo::test::sayFinished();
+}
+
+TEST(YearEndKill, KilledAfterItsExportsLeavesNoExportFile)
+{
+    vamo::test::ClientDb client;
+    if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    vamo::test::fillClosingClient(client);
+    fillYearData(client);
+    const QDir folder(QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant"));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const auto exports = [&folder] {
+        return folder.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name);
+    };
+    for (const char* point : {"between deletes", "before commit"}) {
+        SCOPED_TRACE(point);
+        const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
+                                                 QString::fromLatin1(point));
+        EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+        for (const QString& name : exports())
+            EXPECT_TRUE(name.startsWith(u'~')) << name.toStdString();
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 1);
+    }
+    const auto done = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
+                                           QStringLiteral("none"));
+    EXPECT_TRUE(done.finished) << done.output.toStdString();
+    EXPECT_EQ(exports(), (QStringList{QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"),
+                                      QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML")}));
+    EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"))), QList<int>{202406});
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 0);
 }
