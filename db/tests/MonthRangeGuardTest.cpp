@@ -38,6 +38,13 @@ const ReviewedPlace kReviewed[] = {
     {"postings/closing/PostingDeletion.cpp", "where monat < :bismon and monat <= :lastmon",
      "the year-end deletes the postings before the bound, not past the last month of the bound's fiscal year: an "
      "order of keys"},
+    {"bench/bab_ref/BabRefBench.cpp", "where monat >= 202501 and monat <= 202512",
+     "the raw reference the sheet procedure is timed against, over the twelve calendar months of the bench's "
+     "January year: no closing key lies between them"},
+    {"bench/bab_sheet/BabSheetBench.cpp", "where monat >= 202501 and monat <= 202512",
+     "the raw reference the sheet is timed against, over the twelve calendar months of the bench's January year"},
+    {"bench/plan_quantities_bench.cpp", "where MONAT >= :von and MONAT <= :bis",
+     "the raw reference read of the bench's January year 202401..202413 (its own closing key is its last key)"},
 };
 
 QString sourceRoot()

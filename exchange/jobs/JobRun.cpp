@@ -434,18 +434,18 @@ void JobRun::condense(const QString& kostendef, int from, int to, bool booking)
 {
     TsDatabase& db = DM_Vamo().database();
     TsTransaction tr(db);
-    const QVariantMap range{{QStringLiteral("vonmonat"), from},
-                            {QStringLiteral("bismonat"), to},
-                            {QStringLiteral("Kostendef"), kostendef}};
-    datamodule::execIn(tr, QStringLiteral("delete from k_verdicht  where monat >= :vonmonat and monat <= :bismonat  and "
-                                          "kostendef starting with :Kostendef "),
+    // The calendar months of the range and its one closing period, never the previous fiscal year's.
+    const QString months = ktools::monthRange(from, to, DM_Vamo().FiscalYearStartMonth()).sqlCondition(QStringLiteral("monat"));
+    const QVariantMap range{{QStringLiteral("Kostendef"), kostendef}};
+    datamodule::execIn(tr, QStringLiteral("delete from k_verdicht  where ") + months
+                               + QStringLiteral("  and kostendef starting with :Kostendef "),
                        range);
     if (booking) {
         const auto rows = datamodule::selectRows(
             tr, QStringLiteral(" select ktnr, koartnr, monat, kostendef,  sum(fixkost) as fixkost, sum(varkost) as varkost  "
-                               "from k_autobuch where monat >= :vonmonat and monat <= :bismonat        and not (ktnr "
-                               "starting with 'A')  and kostendef starting with :Kostendef  group by ktnr, koartnr, "
-                               "monat, kostendef "),
+                               "from k_autobuch where ") + months
+                    + QStringLiteral("        and not (ktnr starting with 'A')  and kostendef starting with :Kostendef  "
+                                     "group by ktnr, koartnr, monat, kostendef "),
             range);
         for (const datamodule::SqlRow& r : rows) {
             datamodule::execIn(tr,
