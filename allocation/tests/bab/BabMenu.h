@@ -6,11 +6,28 @@
 
 #include "../AllocationMenu.h"
 
+#include "framework/grid/TsNavBar.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QToolButton>
 #include <QPointer>
 #include <QTimer>
 
 namespace vamo::allocation::test {
+
+// The entry of a navigation bar's printer menu whose caption, without its "&", is `caption`; null when none.
+inline QAction* printerEntry(grid::TsNavBar& bar, const QString& caption)
+{
+    auto* printer = qobject_cast<QToolButton*>(bar.Button(QStringLiteral("PRINTER")));
+    if (!printer || !printer->menu())
+        return nullptr;
+    for (QAction* a : printer->menu()->actions())
+        if (QString(a->text()).remove(u'&') == caption)
+            return a;
+    return nullptr;
+}
 
 class BabMenu : public AllocationMenu<BabClient> {
 protected:

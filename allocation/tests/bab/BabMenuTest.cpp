@@ -666,12 +666,7 @@ TEST_F(BabMenuForm, TheCalculationLayoutPrintsAndRemovesTheLinesReportVariables)
         driven = true;
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Kalkulations - Listenaufbau"));
         vars = QStringList{QStringLiteral("TABELLE=K_BAB"), QStringLiteral("listennr=1"), QStringLiteral("Bezeich=Löhne")};
-        auto* printer = qobject_cast<QToolButton*>(f->pNavBar1->Button(QStringLiteral("PRINTER")));
-        ASSERT_TRUE(printer && printer->menu());
-        QAction* bab = nullptr;
-        for (QAction* a : printer->menu()->actions())
-            if (QString(a->text()).remove(u'&') == QLatin1String("BAB"))
-                bab = a;
+        QAction* bab = vamo::allocation::test::printerEntry(*f->pNavBar1, QStringLiteral("BAB"));
         ASSERT_NE(bab, nullptr);
         QStringList sent;
         menu->answer = [&sent](const CommandRequest& r, QString&) {

@@ -91,12 +91,7 @@ protected:
             }
             ASSERT_TRUE(f->ED_Listennr->Text().startsWith(QString::number(list) + u' '))
                 << f->ED_Listennr->Text().toStdString();
-            auto* printer = qobject_cast<QToolButton*>(f->NV_BAB->Button(QStringLiteral("PRINTER")));
-            ASSERT_TRUE(printer && printer->menu());
-            QAction* bab = nullptr;
-            for (QAction* a : printer->menu()->actions())
-                if (QString(a->text()).remove(u'&') == QLatin1String("BAB"))
-                    bab = a;
+            QAction* bab = vamo::allocation::test::printerEntry(*f->NV_BAB, QStringLiteral("BAB"));
             ASSERT_NE(bab, nullptr);
             // The call is taken where the program hands it to the plug-in.
             int calls = 0;
