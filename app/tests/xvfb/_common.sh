@@ -96,3 +96,15 @@ set heading off;
 $1;
 SQL
 }
+
+# Types a cell and leaves it with Enter.
+cell() { xdotool type --delay 30 "$1"; xdotool key Return; }
+
+# A click into a journal's grid, then Ins: a new row, its date selected for typing over.
+new_row() {
+  xdotool mousemove 300 450 click 1
+  sleep 0.5
+  xdotool key Insert
+  sleep 0.5
+  xdotool key ctrl+a
+}

@@ -18,19 +18,15 @@ sleep 8
 shot 1-journal
 # Into the journal grid, Ins, then the cells: date, account, cost type, document number (drawn by the system),
 # text, debit/credit, amount; Enter in the amount stores the row.
-xdotool mousemove 300 450 click 1
-sleep 0.5
 year=$(date +%Y)
-xdotool key Insert
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 30 "20.03.$year"; xdotool key Return
-xdotool type --delay 30 "K1000"; xdotool key Return
-xdotool type --delay 30 "4000"; xdotool key Return
+new_row
+cell "20.03.$year"
+cell K1000
+cell 4000
 xdotool key Return
-xdotool type --delay 30 "Bildschirmtest"; xdotool key Return
+cell Bildschirmtest
 xdotool key Return
-xdotool type --delay 30 "123,45"; xdotool key Return
+cell "123,45"
 sleep 2
 shot 2-stored
 running || fail "vamo ended after the store"

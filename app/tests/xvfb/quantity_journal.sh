@@ -17,16 +17,6 @@ menu_line() {
   xdotool key "${@:2}" Return
   sleep 8
 }
-# Types a cell and leaves it with Enter.
-cell() { xdotool type --delay 30 "$1"; xdotool key Return; }
-# A click into the journal grid, then Ins: a new row, its date selected for typing over.
-new_row() {
-  xdotool mousemove 300 450 click 1
-  sleep 0.5
-  xdotool key Insert
-  sleep 0.5
-  xdotool key ctrl+a
-}
 
 start_vamo Bedname=ADMIN "Passwort=$password"
 answer_company_form
