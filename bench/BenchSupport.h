@@ -42,9 +42,26 @@ inline void execIn(TsDatabase& db, TsTransaction& tr, const QString& sql, const 
     st.Execute(tr);
 }
 
+// Rows of one filling EXECUTE BLOCK run: no single statement's undo log grows over a whole large fill.
+inline constexpr int kFillBlock = 20000;
+
+// Runs a filling EXECUTE BLOCK over the rows 0 .. rows - 1 in blocks of kFillBlock rows in the caller's transaction:
+// the block's first two parameters are its first row and the row after its last, `params` follow them.
+inline void execInBlocks(TsDatabase& db, TsTransaction& tr, const QString& sql, int rows, const QVariantList& params = {})
+{
+    TsStatement st(db, sql, false);
+    for (int first = 0; first < rows; first += kFillBlock) {
+        st.SetParam(0, first);
+        st.SetParam(1, std::min(rows, first + kFillBlock));
+        for (int i = 0; i < params.size(); ++i)
+            st.SetParam(i + 2, params[i]);
+        st.Execute(tr);
+    }
+}
+
 // A bulk fill of the tables: their secondary indexes (neither unique nor behind a constraint) are switched off
-// while `fill` runs and built again afterwards, which is far quicker than keeping them up to date row by row.
-// `fill` commits what it writes.
+// while `fill` runs and built again afterwards (which computes their statistics), far quicker than keeping them up
+// to date row by row. `fill` commits what it writes.
 template <typename Fill>
 void withSecondaryIndexesOff(TsDatabase& db, const QStringList& tables, Fill fill)
 {

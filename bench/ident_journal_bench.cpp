@@ -8,9 +8,9 @@
 //     ident number and of one account and month, each opened as the journals' drill-down opens it (form class,
 //     start lines, first show loads it), as a ratio large / small of the median opening (target: at most 2).
 // The ident postings (each with its kind-I quantity row from the trigger) and as many cost postings are written
-// server-side in one EXECUTE BLOCK each, every seventh round of the accounts with an allocation posting ("IR", its
-// two "ISTR" lines); only the journal's two indexes get statistics, the extracts run on indexes whose statistics
-// were never computed.
+// server-side in blocks, every seventh round of the accounts with an allocation posting ("IR", its two "ISTR"
+// lines); the secondary indexes are built after the fill, with their statistics (the extracts name their indexes
+// in their plans).
 //   ident_journal_bench [rows]
 #include <QWidget>
 
@@ -51,36 +51,43 @@ void fill(vamo::test::ClientDb& client, int rows, int accounts)
     client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT) values (1, 'Fertigungsstunden', 'Std')"));
     client.exec(QStringLiteral("insert into IDENT (IDENTNR, BEZEICH1, KTNR, LEISTNR) values ('1', 'Dreher', 'K1', 1)"));
     const QString loop = QStringLiteral(
-        "execute block (n integer = ?, accounts integer = ?) as "
-        "declare i integer = 0; declare a integer = 1; declare m integer = 1; declare r integer = 0; "
+        "execute block (first integer = ?, n integer = ?, accounts integer = ?) as "
+        "declare i integer; declare a integer; declare m integer; declare r integer; "
         "declare j integer; declare k varchar(12); "
-        "begin while (i < n) do begin k = cast(a as varchar(12)); %1 "
-        "  i = i + 1; a = a + 1; if (a > accounts) then begin a = 1; r = r + 1; m = iif(m = 12, 1, m + 1); end end end");
+        "begin i = first; while (i < n) do begin "
+        "  a = mod(i, accounts) + 1; r = (i - mod(i, accounts)) / accounts; m = mod(r, 12) + 1; "
+        "  k = cast(a as varchar(12)); %1 "
+        "  i = i + 1; end end");
     TsDatabase& db = client.db();
-    TsTransaction tr(db);
-    vamo::bench::execIn(db, tr, loop.arg(QStringLiteral(
-        "insert into K_IDENTBUCH (JOURNALNR, HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, LEISTNR, EMPFKTNR, BUCHMENGE, "
-        "BUCHTEXT) values (0, 'M', cast('01.01.2024' as date) + (:m - 1) * 30 + mod(:i, 28), 202400 + :m, 'I' || :k, "
-        "'K' || :k, 1, 'T' || :k, 1 + mod(:i, 10), 'Menge');")),
-        {rows, accounts});
-    vamo::bench::execIn(db, tr, loop.arg(QStringLiteral(
-        "insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, GKTNR, KOARTNR, KZSH, BETRAG, BUTEXT) "
-        "values (0, 0, 'M', cast('01.01.2024' as date) + (:m - 1) * 30 + mod(:i, 28), 202400 + :m, 'K' || :k, "
-        "'T' || :k, 4711, 'S', 1 + mod(:i, 1000), 'Buchung'); "
-        "if (mod(:r, 7) = 0) then begin "
-        "  insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, BUTEXT) "
-        "  values (0, 0, 'IR', cast('01.01.2024' as date) + (:m - 1) * 30 + 27, 202400 + :m, 'K' || :k, 4711, 'S', 10, "
-        "  'Verrechnung') returning JOURNALNR into :j; "
-        "  delete from K_AUTOBUCH where JOURNALNR = :j; "
-        "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
-        "  values ('K' || :k, 4711, 202400 + :m, 'ISTR', :j, 1, 'IR', 10, 0); "
-        "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
-        "  values ('T' || :k, 4711, 202400 + :m, 'ISTR', :j, 2, 'IR', -10, 0); "
-        "end")),
-        {rows, accounts});
-    tr.Commit();
-    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_IDENTBUCH_KEY"));
-    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_IDENTBUCH_JOURNALNR_DESC"));
+    // The cost postings carry their journal numbers: the trigger's search for a free one would read the tables
+    // without their indexes. An allocation posting derives no value lines; its two are written here.
+    const QStringList tables{QStringLiteral("K_BUCH"), QStringLiteral("K_AUTOBUCH"), QStringLiteral("K_IDENTBUCH"),
+                             QStringLiteral("K_MENGEN")};
+    const auto write = [&] {
+        TsTransaction tr(db);
+        vamo::bench::execInBlocks(db, tr, loop.arg(QStringLiteral(
+            "insert into K_IDENTBUCH (JOURNALNR, HERKUNFT, BUCHDATUM, MONAT, IDENTNR, KTNR, LEISTNR, EMPFKTNR, "
+            "BUCHMENGE, BUCHTEXT) values (0, 'M', cast('01.01.2024' as date) + (:m - 1) * 30 + mod(:i, 28), "
+            "202400 + :m, 'I' || :k, 'K' || :k, 1, 'T' || :k, 1 + mod(:i, 10), 'Menge');")),
+            rows, {accounts});
+        vamo::bench::execInBlocks(db, tr, loop.arg(QStringLiteral(
+            "insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, GKTNR, KOARTNR, KZSH, BTRFIXVAR, "
+            "BETRAG, BUTEXT) values (0, 2 * :i + 1, 'M', cast('01.01.2024' as date) + (:m - 1) * 30 + mod(:i, 28), "
+            "202400 + :m, 'K' || :k, 'T' || :k, 4711, 'S', 'F', 1 + mod(:i, 1000), 'Buchung'); "
+            "if (mod(:r, 7) = 0) then begin "
+            "  j = 2 * i + 2; "
+            "  insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, BUTEXT) "
+            "  values (0, :j, 'IR', cast('01.01.2024' as date) + (:m - 1) * 30 + 27, 202400 + :m, 'K' || :k, 4711, 'S', "
+            "  10, 'Verrechnung'); "
+            "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
+            "  values ('K' || :k, 4711, 202400 + :m, 'ISTR', :j, 1, 'IR', 10, 0); "
+            "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
+            "  values ('T' || :k, 4711, 202400 + :m, 'ISTR', :j, 2, 'IR', -10, 0); "
+            "end")),
+            rows, {accounts});
+        tr.Commit();
+    };
+    vamo::bench::withSecondaryIndexesOff(db, tables, write);
 }
 
 using Extract = vamo::bench::FormOpening;

@@ -5,11 +5,14 @@
 //     at least 50 % of its speed);
 //   - a sparse tab (100 accrual postings among all others) and sorting by "Datum", reported.
 // The quantity journal by ident number has its own benchmark (ident_journal_bench).
-// The postings are written server-side in one EXECUTE BLOCK with the derivation triggers on.
+// The postings are written server-side in blocks with the derivation triggers on and the secondary indexes built
+// afterwards (which computes their statistics); the large client runs without forced writes (it is only read).
 //   journal_bench [rows]
 #include <QWidget>
 
 #include "bench/JournalBench.h"
+#include "framework/db/ForcedWrites.h"
+#include "tests/DbFixture.h"
 #include "tests/client/ClientDb.h"
 
 #include <QApplication>
@@ -35,17 +38,19 @@ void fill(vamo::test::ClientDb& client, int rows)
     client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W1, W2) "
                                "values ('KO1', '', '', '', '01.01.2024', '31.12.2024')"));
     const int every = std::max(1, rows / 100);
-    client.db().ExecuteImmediate(
-        QStringLiteral("execute block as declare i integer = 0; declare m integer; begin while (i < %1) do begin "
-                       "m = 202401 + mod(i, 12); "
-                       "insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, "
-                       "BUTEXT) values (0, 0, iif(mod(:i, %2) = 0, 'IA', 'M'), cast('01.01.2024' as date) + mod(:i, 365), "
-                       ":m, iif(mod(:i, 2) = 0, 'K100', 'K101'), 4711, 'S', 1 + mod(:i, 1000), 'Buchung'); i = i + 1; end end")
-            .arg(rows)
-            .arg(every),
-        false);
-    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_BUCH_FENSTER"));
-    client.db().ExecuteImmediate(QStringLiteral("set statistics index K_BUCH_FENSTER_DESC"));
+    TsDatabase& db = client.db();
+    vamo::bench::withSecondaryIndexesOff(db, {QStringLiteral("K_BUCH"), QStringLiteral("K_AUTOBUCH")}, [&] {
+        TsTransaction tr(db);
+        vamo::bench::execInBlocks(db, tr, QStringLiteral(
+            "execute block (first integer = ?, n integer = ?, every integer = ?) as "
+            "declare i integer; declare m integer; begin i = first; while (i < n) do begin "
+            "m = 202401 + mod(i, 12); "
+            "insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, BUTEXT) "
+            "values (0, :i + 1, iif(mod(:i, :every) = 0, 'IA', 'M'), cast('01.01.2024' as date) + mod(:i, 365), :m, "
+            "iif(mod(:i, 2) = 0, 'K100', 'K101'), 4711, 'S', 1 + mod(:i, 1000), 'Buchung'); i = i + 1; end end"),
+            rows, {every});
+        tr.Commit();
+    });
 }
 
 } // namespace
@@ -58,6 +63,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::max(20000, atoi(argv[1])) : 1000000;
 
     vamo::test::ClientDb big, small;
+    SetForcedWrites(big.path(), vamo::test::embeddedParams(), false);
     QElapsedTimer build;
     build.start();
     fill(big, rows);

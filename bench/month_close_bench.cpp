@@ -6,9 +6,11 @@
 // reported as well.
 //   month_close_bench [rows]
 #include "bench/BenchSupport.h"
+#include "framework/db/ForcedWrites.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
 #include "postings/closing/PostingDeletion.h"
+#include "tests/DbFixture.h"
 #include "tests/client/ClientDb.h"
 
 #include <QCoreApplication>
@@ -22,16 +24,14 @@ namespace {
 
 constexpr int kBound = 202506;
 
-// The postings are written server-side, with the triggers writing their cost lines: EXECUTE BLOCKs of 20,000
-// postings each, so that no statement's undo log grows over the whole million.
+// The postings are written server-side, with the triggers writing their cost lines, in blocks (execInBlocks).
 void createPostings(TsDatabase& db, int rows)
 {
-    constexpr int kChunk = 20000;
     TsTransaction tr(db);
-    TsStatement block(db, QStringLiteral(
-        "execute block (first integer = ?, last integer = ?) as "
+    vamo::bench::execInBlocks(db, tr, QStringLiteral(
+        "execute block (first integer = ?, n integer = ?) as "
         "declare i integer; declare d timestamp; declare k varchar(13); "
-        "begin i = first; while (i <= last) do begin "
+        "begin i = first + 1; while (i <= n) do begin "
         "  d = cast('2024-07-01' as timestamp) + mod(i, 365); "
         "  k = 'K' || cast(100 + mod(i, 500) as varchar(12)); "
         "  insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, GKTNR, BETRAG, KZSH, BTRFIXVAR, "
@@ -39,12 +39,7 @@ void createPostings(TsDatabase& db, int rows)
         "  values (:i, 'M', :d, extract(year from :d) * 100 + extract(month from :d), :k, 4000 + mod(:i, 50), 'K900', "
         "          mod(:i, 10000) * 1.37, 'S', 'F', 'RE-' || :i, 'Buchung'); "
         "  i = i + 1; end end"),
-        false);
-    for (int first = 1; first <= rows; first += kChunk) {
-        block.SetParam(0, first);
-        block.SetParam(1, std::min(rows, first + kChunk - 1));
-        block.Execute(tr);
-    }
+        rows);
     tr.Commit();
 }
 
@@ -64,8 +59,11 @@ int main(int argc, char** argv)
         TsDatabase& db = client.db();
         QElapsedTimer fill;
         fill.start();
+        // The fill runs without forced writes; the closing is measured with them, as a client database has them.
+        SetForcedWrites(client.path(), vamo::test::embeddedParams(), false);
         vamo::bench::withSecondaryIndexesOff(db, {QStringLiteral("K_BUCH"), QStringLiteral("K_AUTOBUCH")},
                                              [&] { createPostings(db, rows); });
+        SetForcedWrites(client.path(), vamo::test::embeddedParams(), true);
         std::printf("filled %d postings with their cost lines in %.1f s\n", rows, seconds(fill));
 
         QElapsedTimer rawTimer;

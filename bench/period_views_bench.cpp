@@ -43,29 +43,32 @@ void fill(vamo::test::ClientDb& client, int lines, int accounts, int quantities,
     client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1, KZKOSTAUFT, VARIATOR) values (4000, 'Material', '1', 4)"));
     client.exec(QStringLiteral("insert into K_LEISTUNG (LEISTNR, BEZEICH, EINHEIT) values (1, 'Maschinenstunden', 'Std')"));
     TsDatabase& db = client.db();
-    TsTransaction tr(db);
-    vamo::bench::execIn(db, tr, QStringLiteral(
-        "execute block (n integer = ?, accounts integer = ?, types integer = ?) as "
-        "declare i integer = 0; declare k varchar(13); declare m integer; "
-        "begin while (i < n) do begin "
-        "  k = 'K' || cast(mod(i, accounts) + 1 as varchar(12)); m = mod(i / accounts, 13) + 1; "
-        "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
-        "  values (:k, 4000 + mod(:i / (:accounts * 13), :types), 202400 + :m, "
-        "          iif(mod(:i, 3) = 0, 'PLAN', 'IST'), :i + 1, 1, 'M', mod(:i, 97), mod(:i, 89)); "
-        "  i = i + 1; end end"),
-        {lines, accounts, kCostTypes});
-    vamo::bench::execIn(db, tr, QStringLiteral(
-        "execute block (n integer = ?, senders integer = ?) as "
-        "declare i integer = 0; declare k varchar(13); declare e varchar(13); "
-        "begin while (i < n) do begin "
-        "  k = 'K' || cast(mod(i, senders) + 1 as varchar(12)); "
-        "  e = 'K' || cast(1001 + mod(i / senders, 5) as varchar(12)); "
-        "  insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, ISTMENGE) "
-        "  values ('L', :k, 1, :e, 202401 + mod(:i / (:senders * 5), 12), "
-        "          :i + 1, mod(:i, 7), mod(:i, 5)); "
-        "  i = i + 1; end end"),
-        {quantities, senders});
-    tr.Commit();
+    // Written in blocks with the secondary indexes off; each index is built once afterwards.
+    vamo::bench::withSecondaryIndexesOff(db, {QStringLiteral("K_AUTOBUCH"), QStringLiteral("K_MENGEN")}, [&] {
+        TsTransaction tr(db);
+        vamo::bench::execInBlocks(db, tr, QStringLiteral(
+            "execute block (first integer = ?, n integer = ?, accounts integer = ?, types integer = ?) as "
+            "declare i integer; declare k varchar(13); declare m integer; "
+            "begin i = first; while (i < n) do begin "
+            "  k = 'K' || cast(mod(i, accounts) + 1 as varchar(12)); m = mod(i / accounts, 13) + 1; "
+            "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
+            "  values (:k, 4000 + mod(:i / (:accounts * 13), :types), 202400 + :m, "
+            "          iif(mod(:i, 3) = 0, 'PLAN', 'IST'), :i + 1, 1, 'M', mod(:i, 97), mod(:i, 89)); "
+            "  i = i + 1; end end"),
+            lines, {accounts, kCostTypes});
+        vamo::bench::execInBlocks(db, tr, QStringLiteral(
+            "execute block (first integer = ?, n integer = ?, senders integer = ?) as "
+            "declare i integer; declare k varchar(13); declare e varchar(13); "
+            "begin i = first; while (i < n) do begin "
+            "  k = 'K' || cast(mod(i, senders) + 1 as varchar(12)); "
+            "  e = 'K' || cast(1001 + mod(i / senders, 5) as varchar(12)); "
+            "  insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, ISTMENGE) "
+            "  values ('L', :k, 1, :e, 202401 + mod(:i / (:senders * 5), 12), "
+            "          :i + 1, mod(:i, 7), mod(:i, 5)); "
+            "  i = i + 1; end end"),
+            quantities, {senders});
+        tr.Commit();
+    });
 }
 
 using View = vamo::bench::FormOpening;

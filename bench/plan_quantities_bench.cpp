@@ -103,27 +103,27 @@ void fill(vamo::test::ClientDb& client, int lines, int accounts, int quantities,
         "  if (i < types) then insert into KOART (KOARTNR, BEZEICH1, KZKOSTAUFT, VARIATOR) values (4000 + :i, 'Art ' || :i, '1', 4); "
         "  i = i + 1; end end"),
         {accounts, kCostTypes});
-    vamo::bench::execIn(db, tr, QStringLiteral(
-        "execute block (n integer = ?, accounts integer = ?, types integer = ?) as "
-        "declare i integer = 0; declare a integer; declare q integer; declare m integer; declare c integer; "
-        "begin while (i < n) do begin "
+    vamo::bench::execInBlocks(db, tr, QStringLiteral(
+        "execute block (first integer = ?, n integer = ?, accounts integer = ?, types integer = ?) as "
+        "declare i integer; declare a integer; declare q integer; declare m integer; declare c integer; "
+        "begin i = first; while (i < n) do begin "
         "  a = mod(i, accounts) + 1; q = (i - mod(i, accounts)) / accounts; m = mod(q, 13) + 1; "
         "  c = mod((q - mod(q, 13)) / 13, types); "
         "  insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, FIXKOST, VARKOST) "
         "  values ('K' || :a, 4000 + :c, 202400 + :m, "
         "          decode(mod(:i, 3), 0, 'PLAN', 1, 'APLAN', 'IST'), :i + 1, 1, 'M', mod(:i, 97), mod(:i, 89)); "
         "  i = i + 1; end end"),
-        {lines, accounts, kCostTypes});
-    vamo::bench::execIn(db, tr, QStringLiteral(
-        "execute block (n integer = ?, senders integer = ?, receivers integer = ?) as "
-        "declare i integer = 0; declare s integer; declare q integer; declare r integer; declare l integer; "
-        "begin while (i < n) do begin "
+        lines, {accounts, kCostTypes});
+    vamo::bench::execInBlocks(db, tr, QStringLiteral(
+        "execute block (first integer = ?, n integer = ?, senders integer = ?, receivers integer = ?) as "
+        "declare i integer; declare s integer; declare q integer; declare r integer; declare l integer; "
+        "begin i = first; while (i < n) do begin "
         "  s = mod(i, senders) + 1; q = (i - mod(i, senders)) / senders; "
         "  r = mod((q - mod(q, 12)) / 12, receivers) + 1; l = mod(s - 1, 2) + 1; "
         "  insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, ISTMENGE) "
         "  values ('L', 'K' || :s, :l, 'K' || :r, 202401 + mod(:q, 12), 0, mod(:i, 7), mod(:i, 5)); "
         "  i = i + 1; end end"),
-        {quantities, senders, kReceivers});
+        quantities, {senders, kReceivers});
     tr.Commit();
     bulk.done();
 }

@@ -43,22 +43,19 @@ void fill(vamo::test::ClientDb& client, int postings, int planLines, int quantit
                                "'30.06.2025', '30.06.2025')"));
     TsDatabase& db = client.db();
     TsTransaction tr(db);
-    // Postings over the twelve months, 500 accounts and 50 cost types, in blocks of 20,000 (no statement's undo
-    // log grows over all of them).
-    constexpr int kChunk = 20000;
-    for (int first = 0; first < postings; first += kChunk)
-        execIn(db, tr, QStringLiteral(
-            "execute block (first integer = ?, n integer = ?) as "
-            "declare i integer; declare m integer; declare d timestamp; declare k varchar(13); "
-            "begin i = first; while (i < n) do begin "
-            "  m = mod(i, 12); d = dateadd(month, m, cast('2024-07-10' as timestamp)); "
-            "  k = 'K' || cast(100 + mod(i / 12, 500) as varchar(12)); "
-            "  insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, GKTNR, BETRAG, KZSH, BTRFIXVAR, "
-            "                      BELEGNR, BUTEXT) "
-            "  values (:i + 1, 'M', :d, extract(year from :d) * 100 + extract(month from :d), :k, 4000 + mod(:i / 6000, 50), "
-            "          'K900', mod(:i, 10000) * 1.37, 'S', 'F', 'RE-' || :i, 'Buchung'); "
-            "  i = i + 1; end end"),
-            {first, std::min(postings, first + kChunk)});
+    // Postings over the twelve months, 500 accounts and 50 cost types, in blocks (execInBlocks).
+    vamo::bench::execInBlocks(db, tr, QStringLiteral(
+        "execute block (first integer = ?, n integer = ?) as "
+        "declare i integer; declare m integer; declare d timestamp; declare k varchar(13); "
+        "begin i = first; while (i < n) do begin "
+        "  m = mod(i, 12); d = dateadd(month, m, cast('2024-07-10' as timestamp)); "
+        "  k = 'K' || cast(100 + mod(i / 12, 500) as varchar(12)); "
+        "  insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, GKTNR, BETRAG, KZSH, BTRFIXVAR, "
+        "                      BELEGNR, BUTEXT) "
+        "  values (:i + 1, 'M', :d, extract(year from :d) * 100 + extract(month from :d), :k, 4000 + mod(:i / 6000, 50), "
+        "          'K900', mod(:i, 10000) * 1.37, 'S', 'F', 'RE-' || :i, 'Buchung'); "
+        "  i = i + 1; end end"),
+        postings);
     // Plan lines of the plan editor (journal and position 0): 2,000 accounts x 50 cost types, one month each.
     execIn(db, tr, QStringLiteral(
         "execute block (n integer = ?) as "
