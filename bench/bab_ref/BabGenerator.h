@@ -20,13 +20,14 @@ inline void generateBab(vamo::test::ClientDb& c, int lines)
     const auto exec = [&](const QString& sql, const QVariantList& params = {}) { vamo::bench::execIn(db, tr, sql, params); };
     exec(QStringLiteral("insert into k_bablisten (listennr, bezeich, kzlistenart) values (1, 'BAB', '')"));
     int babnr = 0;
+    int costType = 4000; // a cost type belongs to one line of a list: 4000 .. 4049 in turn
     for (int l = 0; l < 20; ++l) {
         babnr += 10;
         exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuord, kzkstktr, kzzuschl) "
                             "values (1, ?, '1', ?, ?, 'N')"),
              {babnr, l % 3 == 0 ? "F" : l % 3 == 1 ? "V" : " ", l % 4 == 0 ? "K" : " "});
-        for (int ko = 4000 + l * 2; ko < 4000 + l * 2 + 2 + (l % 2); ++ko)
-            exec(QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (1, ?, ?)"), {babnr, ko});
+        for (int n = 0; n < 2 + l % 2; ++n)
+            exec(QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (1, ?, ?)"), {babnr, costType++});
         if (l % 5 == 4)
             exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen) values (1, ?, '2')"), {babnr + 5});
     }
@@ -48,17 +49,17 @@ inline void generateBab(vamo::test::ClientDb& c, int lines)
     exec(QStringLiteral("insert into k_bab (listennr, babnr, kzsummen, kzzuord, kzkstktr, kzzuschl, babzuschl, istfix, "
                         "planfix) values (2, 320, '1', 'F', ' ', 'J', 300, 2, 2)"));
 
-    // The lines are written server-side in one EXECUTE BLOCK (the quotients as integers: dialect 1 divides exactly).
-    exec(QStringLiteral(
-             "execute block (n integer = ?) as "
-             "declare i integer = 0; declare a integer; declare q integer; declare m integer; "
-             "begin while (i < n) do begin "
-             "  a = mod(i, 120); q = (i - a) / 120; m = (i - mod(i, 6000)) / 6000; "
-             "  insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, fixkost, varkost) "
-             "  values (iif(:a < 100, 'K' || cast(:a + 1 as varchar(12)), 'T' || cast(:a - 99 as varchar(12))), 4000 + mod(:q, 50), 202501 + mod(:m, 12), "
-             "          iif(mod(:i, 2) = 1, 'IST', 'PLAN'), :i + 1, 1, mod(:i, 97), mod(:i, 13)); "
-             "  i = i + 1; end end"),
-         {lines});
+    // The lines are written server-side in blocks (the quotients as integers: dialect 1 divides exactly).
+    vamo::bench::execInBlocks(db, tr, QStringLiteral(
+        "execute block (first integer = ?, n integer = ?) as "
+        "declare i integer; declare a integer; declare q integer; declare m integer; "
+        "begin i = first; while (i < n) do begin "
+        "  a = mod(i, 120); q = (i - a) / 120; m = (i - mod(i, 6000)) / 6000; "
+        "  insert into k_autobuch (ktnr, koartnr, monat, kostendef, journalnr, posnr, fixkost, varkost) "
+        "  values (iif(:a < 100, 'K' || cast(:a + 1 as varchar(12)), 'T' || cast(:a - 99 as varchar(12))), 4000 + mod(:q, 50), 202501 + mod(:m, 12), "
+        "          iif(mod(:i, 2) = 1, 'IST', 'PLAN'), :i + 1, 1, mod(:i, 97), mod(:i, 13)); "
+        "  i = i + 1; end end"),
+        lines);
     tr.Commit();
     std::printf("generated %d lines in %.1f s\n", lines, seconds(timer));
 }
