@@ -5,7 +5,6 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/data/DataSource.h"
-#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -82,7 +81,7 @@ void ExtractForm::FormInit()
         return;
     }
     ED_KTNR->SetText(startValue("ktnr"));
-    secondEdit()->SetText(startNumber(startValue(secondStartKey().toLatin1().constData())));
+    secondEdit()->SetText(ktools::PointNumberText(startValue(secondStartKey().toLatin1().constData())));
     ED_VonPer->SetText(periodEditText(startValue("vonmonat")));
     ED_BisPer->SetText(periodEditText(startValue("bismonat")));
     controls::runGuarded([this] { attach(LoadExtract()); });
@@ -113,14 +112,6 @@ void ExtractForm::showPeriodRead(TsEdit* edit)
     const int month = key % 100;
     if (key / 100 > 0 && month >= 1 && month <= 13)
         edit->SetText(periodEditText(QString::number(key)));
-}
-
-// Numbers of a start value are written with a decimal point ("4711.5"); the edit reads the program's format.
-QString ExtractForm::startNumber(const QString& value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? data::floatText(number) : value;
 }
 
 void ExtractForm::attach(bool on) { DS_1->SetDataSet(on ? TA_1 : nullptr); }

@@ -71,7 +71,6 @@ protected:
 private:
     void attach(bool on);
     static void showPeriodRead(TsEdit* edit);
-    static QString startNumber(const QString& value);
 
     QStringList start_;
     QHash<QString, QString> names_;

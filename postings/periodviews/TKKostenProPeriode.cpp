@@ -95,7 +95,7 @@ void TKKostenProPeriode::FormInit()
     }
     const QString koartnr = startEntry(QStringLiteral("koartnr"));
     TX_1->SetText(ktnr);
-    TX_2->SetText(koartnr);
+    TX_2->SetText(ktools::PointNumberText(koartnr));
     TX_1bez->SetText(LookupText(ktnr.at(0).toUpper(), ktnr.mid(1, 12)));
     TX_2bez->SetText(LookupText(QLatin1Char('A'), koartnr));
     const QStringList settings = BasisDefs().List(QStringLiteral("KostenProPeriode.ChartEinstellung"));

@@ -6,6 +6,7 @@
 #include "framework/controls/TsText.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/Errors.h"
+#include "framework/core/Format.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
@@ -507,8 +508,8 @@ void TKPeriodenPlanung::applyVariatorRule()
         ED_Variator->SetText(QStringLiteral("10"));
     }
     CostTypeVariator = v;
-    LA_Var->setText(QString::asprintf("%5.2f%%", v * 10));
-    LA_Fix->setText(QString::asprintf("%5.2f%%", 100 - v * 10));
+    LA_Var->setText(sFormat(QStringLiteral("%5.2f%%"), {v * 10}));
+    LA_Fix->setText(sFormat(QStringLiteral("%5.2f%%"), {100 - v * 10}));
     // Also while the plan is loaded (a change of the method): the edited presets row takes its split of the
     // grand total, which the calculation reads from the fixed and variable totals.
     if (editing(TA_PLANVOR) && ED_BetragGes->isEnabled() && !ED_BetragGes->Text().isEmpty()) {

@@ -1,6 +1,7 @@
 #include "shell/ktools/ValueTexts.h"
 
 #include "framework/core/Translation.h"
+#include "framework/data/FieldValues.h"
 #include "shell/ktools/AccountKey.h"
 
 #include <QStringList>
@@ -25,6 +26,13 @@ QString FloatToSqlText(double value)
     if (comma >= 0)
         text[comma] = u'.';
     return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+QString PointNumberText(const QString& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? data::floatText(number) : value;
 }
 
 QString SetNameValue(const QString& text, const QString& name, const QString& value)

@@ -14,6 +14,10 @@ QString ComboCode(const QString& itemText);
 // The number in its shortest floating-point text with its first "," replaced by "."; "0" when that text is empty.
 QString FloatToSqlText(double value);
 
+// A number written with a decimal point, as start values carry it ("4711.5"), in the program's number text
+// ("4711,5") for an edit that shows numbers; any other text as it is.
+QString PointNumberText(const QString& value);
+
 // The text taken as lines with the line of that name (found regardless of case) set to Name=Value; an empty value
 // removes the line. Returns the lines, each ended by CR LF.
 QString SetNameValue(const QString& text, const QString& name, const QString& value);

@@ -327,6 +327,18 @@ TEST_F(CostsPerPeriodView, RangeReachingIntoAnotherYearIsKept)
                                                          {202402, feb, 330, 0, 330}}));
 }
 
+TEST_F(CostsPerPeriodView, TheCostTypeShowsInItsEditsNumberFormat)
+{
+    // Start values carry numbers with a decimal point; a fractional cost type keeps its decimals.
+    client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1) values (4711.5, 'Material halb')"));
+    TKKostenProPeriode* f = openCosts(costStart(1, 202401, 202413).replace(QStringLiteral("Koartnr=4711"),
+                                                                           QStringLiteral("Koartnr=4711.5")));
+    EXPECT_EQ(f->TX_2->Text(), QStringLiteral("4711,50"));
+    EXPECT_EQ(f->TX_2bez->Text(), QStringLiteral("Material halb"));
+    f = openCosts(costStart(1, 202401, 202413));
+    EXPECT_EQ(f->TX_2->Text(), QStringLiteral("4711,00"));
+}
+
 TEST_F(CostsPerPeriodView, DrillDownOpensTheExtractOnThePeriod)
 {
     TKKostenProPeriode* f = openCosts(costStart(1, 202401, 202413));

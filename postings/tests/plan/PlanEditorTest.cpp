@@ -193,7 +193,9 @@ TEST_F(PlanEditor, VariatorMethodYearlyCalculatesAndSavesTwelvePlanLinesOfTheFis
     form->ED_Variator->SetText(QString());
     type(form->ED_Variator, QStringLiteral("7"));
     EXPECT_DOUBLE_EQ(form->CostTypeVariator, 7);
-    EXPECT_EQ(form->LA_Var->text(), QStringLiteral("70.00%"));
+    // The percentages in the program's number format.
+    EXPECT_EQ(form->LA_Var->text(), QStringLiteral("70,00%"));
+    EXPECT_EQ(form->LA_Fix->text(), QStringLiteral("30,00%"));
     type(form->ED_BetragGes, QStringLiteral("1000"));
     EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 700);
     EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 300);

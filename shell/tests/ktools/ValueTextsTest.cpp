@@ -33,6 +33,15 @@ TEST(ValueTexts, FloatToSqlText)
     EXPECT_EQ(FloatToSqlText(0.0000015), "1.5E-6");
 }
 
+TEST(ValueTexts, PointNumberText)
+{
+    EXPECT_EQ(PointNumberText("4711.5"), "4711,5");
+    EXPECT_EQ(PointNumberText("4711"), "4711");
+    EXPECT_EQ(PointNumberText("-0.25"), "-0,25");
+    EXPECT_EQ(PointNumberText("K100"), "K100");
+    EXPECT_EQ(PointNumberText(""), "");
+}
+
 TEST(ValueTexts, SetNameValue)
 {
     EXPECT_EQ(SetNameValue("A=1\r\nB=2\r\n", "b", "3"), "A=1\r\nb=3\r\n");
