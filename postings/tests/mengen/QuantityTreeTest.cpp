@@ -123,6 +123,17 @@ protected:
         ADD_FAILURE() << "no node " << owner.toStdString() << " in " << owners.join(u',').toStdString();
         return false;
     }
+    // The receivers' page of sender K100 with activity type 1 in the period of that combo index.
+    static bool toReceiverPage(TFMengenBearbeitung& f, int period)
+    {
+        if (!toNode(f, QStringLiteral("L1SK100")))
+            return false;
+        f.ED_Periode->SelectItem(period);
+        QApplication::processEvents();
+        f.PageControl1->setCurrentWidget(f.TS_Mengen);
+        QApplication::setActiveWindow(f.window());
+        return true;
+    }
     static double treeValue(TFMengenBearbeitung& f, const QString& owner, const char* field)
     {
         EXPECT_TRUE(toNode(f, owner)) << owner.toStdString();
@@ -187,11 +198,7 @@ TEST_F(QuantityTree, MenuLineShowsTheTreeWithItsSumsAndAPeriodChangeReloadsTheRe
 TEST_F(QuantityTree, NewReceiverIsCheckedSavedWithItsPresetsRowAndShownInTheTree)
 {
     fromMenu([&](TFMengenBearbeitung& f) {
-        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
-        f.ED_Periode->SelectItem(0);
-        QApplication::processEvents();
-        f.PageControl1->setCurrentWidget(f.TS_Mengen);
-        QApplication::setActiveWindow(f.window());
+        ASSERT_TRUE(toReceiverPage(f, 0));
         f.GR_LV->setFocus();
         QApplication::processEvents();
         key(f.GR_LV, Qt::Key_Insert);
@@ -330,11 +337,7 @@ TEST_F(QuantityTree, WithoutActivityTypesTheFormSaysSoAndCloses)
 TEST_F(QuantityTree, KeysStartANewReceiverWithItsLookupList)
 {
     fromMenu([&](TFMengenBearbeitung& f) {
-        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
-        f.ED_Periode->SelectItem(1); // 202408: no receivers yet
-        QApplication::processEvents();
-        f.PageControl1->setCurrentWidget(f.TS_Mengen);
-        QApplication::setActiveWindow(f.window());
+        ASSERT_TRUE(toReceiverPage(f, 1)); // 202408: no receivers yet
         struct Case {
             const char* name;
             int key;
@@ -421,11 +424,7 @@ TEST_F(QuantityTree, AFailingWriteKeepsTheReceiverRowInItsEditWithTheErrorShown)
     client.db().ExecuteImmediate(QStringLiteral("create trigger MENGEN_TEST_BI for K_MENGEN active before insert position 5 as "
                                                 "begin if (new.PLANMENGE = 13) then exception MENGEN_TEST_FEHLER; end"));
     fromMenu([&](TFMengenBearbeitung& f) {
-        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
-        f.ED_Periode->SelectItem(0);
-        QApplication::processEvents();
-        f.PageControl1->setCurrentWidget(f.TS_Mengen);
-        QApplication::setActiveWindow(f.window());
+        ASSERT_TRUE(toReceiverPage(f, 0));
         f.GR_LV->setFocus();
         lookupAnswer = QStringLiteral("EMPFKTNR=K100");
         key(f.GR_LV, Qt::Key_Insert);
@@ -525,11 +524,7 @@ TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)
 {
     const QString receiverRows = QStringLiteral("K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K200'");
     fromMenu([&](TFMengenBearbeitung& f) {
-        ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
-        f.ED_Periode->SelectItem(0);
-        QApplication::processEvents();
-        f.PageControl1->setCurrentWidget(f.TS_Mengen);
-        QApplication::setActiveWindow(f.window());
+        ASSERT_TRUE(toReceiverPage(f, 0));
         ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
         QWidget* button = f.NV_Empf->Button(QStringLiteral("DELETE"));
         ASSERT_NE(button, nullptr);
