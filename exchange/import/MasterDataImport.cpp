@@ -82,16 +82,6 @@ QStringList keyColumns(TsTransaction& tr, const QString& table)
     return keys;
 }
 
-// The table's structure version as committed (RDB$FORMAT grows with every column added or dropped). The run's
-// statements name their parameters by it: the connection keeps prepared statements by their text, and one prepared
-// for an earlier structure of the table must not be taken again.
-int structureVersion(TsDatabase& db, const QString& table)
-{
-    const QVariantList row = db.SelectRow(
-        QStringLiteral("select rdb$format from rdb$relations where rdb$relation_name = :T"), {{QStringLiteral("T"), table}});
-    return row.isEmpty() ? 0 : row.front().toInt();
-}
-
 bool validIdentifier(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
@@ -194,9 +184,8 @@ bool importMasterData(ImportRun& run, ImportEnvironment& env, const QString& fil
     }
     if (altered)
         columns = tableColumns(tr, target);
-    // Insert, update and key condition; the parameters are numbered (P1.., K1..) under the table's structure
-    // version.
-    const QString valueParam = QStringLiteral("V%1P").arg(structureVersion(tr.database(), target)) + QStringLiteral("%1");
+    // Insert, update and key condition; the parameters are numbered (P1.., K1..).
+    const QString valueParam = QStringLiteral("P%1");
     QStringList insertColumns, insertValues, setList;
     std::vector<const MappingRow*> valueRows;
     for (const MappingRow& row : rows) {

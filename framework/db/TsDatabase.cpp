@@ -493,12 +493,22 @@ void TsTransaction::Commit()
         return;
     call([&](Status& st) { handle_->commit(&st); });
     handle_ = nullptr;
+    committed();
 }
 
 void TsTransaction::CommitRetaining()
 {
-    if (handle_)
-        call([&](Status& st) { handle_->commitRetaining(&st); });
+    if (!handle_)
+        return;
+    call([&](Status& st) { handle_->commitRetaining(&st); });
+    committed();
+}
+
+void TsTransaction::committed()
+{
+    if (changedStructure_ && db_)
+        db_->forgetPreparedStatements();
+    changedStructure_ = false;
 }
 
 void TsTransaction::Rollback()
@@ -507,6 +517,7 @@ void TsTransaction::Rollback()
         return;
     call([&](Status& st) { handle_->rollback(&st); });
     handle_ = nullptr;
+    changedStructure_ = false;
 }
 
 // ---- TsStatement ---------------------------------------------------------------------------------------------
@@ -757,6 +768,8 @@ void TsStatement::Execute(TsTransaction& tr)
             p.hasRow = !p.out.empty();
         }
     });
+    if (p.type == isc_info_sql_stmt_ddl)
+        tr.changedStructure_ = true;
 }
 
 bool TsStatement::Next()

@@ -84,6 +84,10 @@ private:
     friend class TsStatement;
     friend class TsTransaction;
     std::shared_ptr<Prepared> acquire(const QString& sql, bool parseParams);
+    // After a committed structure change no kept statement is taken again: one prepared against the old structure
+    // of a table fails ("Column has been unexpectedly deleted") or misses a column. Statements in use stay with
+    // their holders and are freed when those let go.
+    void forgetPreparedStatements() { cache_.clear(); }
     void attached(Firebird::IAttachment* att, const QString& name, const TsConnectParams& params);
 
     Firebird::IAttachment* attachment_ = nullptr;
@@ -112,10 +116,13 @@ public:
 
 private:
     friend class TsDatabase;
+    friend class TsStatement;
     void detach(); // the connection closes under the transaction
+    void committed();
     TsDatabase* db_;
     TsTransactionOptions options_;
     Firebird::ITransaction* handle_ = nullptr;
+    bool changedStructure_ = false; // a DDL statement ran in it
 };
 
 // A statement borrows a prepared statement of its connection while it lives; it must not outlive the connection.

@@ -199,6 +199,48 @@ TEST_F(AccessLayer, PreparedStatementsAreReusedByText)
     EXPECT_EQ(t.db().cachedStatements(), before + 1);
 }
 
+// A statement kept from before a committed structure change is prepared again: the same text then sees the
+// table as it is now.
+TEST_F(AccessLayer, StatementsKeptFromBeforeAStructureChangeArePreparedAgain)
+{
+    const QString insertSql = QStringLiteral("insert into werte (id, kurz) values (:id, :kurz)");
+    const QString selectSql = QStringLiteral("select * from werte where id = :id");
+    const auto insert = [&](int id) {
+        TsTransaction tr(t.db());
+        TsStatement ins(t.db(), insertSql);
+        ins.SetParam(QStringLiteral("id"), id);
+        ins.SetParam(QStringLiteral("kurz"), QStringLiteral("k%1").arg(id));
+        ins.Execute(tr);
+        tr.Commit();
+    };
+    const auto columnsOf = [&](int id) {
+        TsTransaction tr(t.db());
+        TsStatement sel(t.db(), selectSql);
+        sel.SetParam(QStringLiteral("id"), id);
+        sel.Execute(tr);
+        return sel.Next() ? sel.Row().size() : -1;
+    };
+    insert(1);
+    ASSERT_EQ(columnsOf(1), 11);
+
+    t.db().ExecuteImmediate(QStringLiteral("alter table werte drop kurz"));
+    t.db().ExecuteImmediate(QStringLiteral("alter table werte add kurz char(10)"));
+    t.db().ExecuteImmediate(QStringLiteral("alter table werte add neu integer"));
+    EXPECT_NO_THROW(insert(2));
+    EXPECT_EQ(columnsOf(2), 12);
+    EXPECT_EQ(t.db().SelectRow(QStringLiteral("select kurz from werte where id = 2")).value(0).toString().trimmed(),
+              QStringLiteral("k2"));
+
+    // Within one transaction of the caller's, the change counts from its commit.
+    {
+        TsTransaction tr(t.db());
+        TsStatement alter(t.db(), QStringLiteral("alter table werte drop neu"));
+        alter.Execute(tr);
+        tr.Commit();
+    }
+    EXPECT_EQ(columnsOf(2), 11);
+}
+
 TEST_F(AccessLayer, RollbackDiscardsAndStatementsDieWithTheConnection)
 {
     {
