@@ -5,7 +5,6 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/table/CallerTransaction.h"
-#include "framework/table/TsTable.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/ktools/ValueTexts.h"
 
@@ -100,33 +99,6 @@ void deleteLineDependants(TsTransaction& tr, int list, int babnr)
     const QVariantMap p{{QStringLiteral("listennr"), list}, {QStringLiteral("babnr"), babnr}};
     execIn(tr, QStringLiteral("delete from k_babkoart where listennr = :listennr and babnr = :babnr"), p);
     execIn(tr, QStringLiteral("delete from k_babzusch where listennr = :listennr and babnr = :babnr"), p);
-}
-
-RowDelete::RowDelete(TsTable& table) : table_(table) {}
-
-RowDelete::~RowDelete()
-{
-    end(false);
-}
-
-void RowDelete::begin(const std::function<void(TsTransaction&)>& dependants)
-{
-    end(false);
-    table_.CheckDatabase();
-    auto tr = std::make_unique<table::CallerTransaction>(*table_.GetDatabase(), TsTransactionOptions::readCommittedWrite());
-    dependants(tr->transaction());
-    tr_ = std::move(tr);
-    table_.SetCallerTransaction(tr_.get());
-}
-
-void RowDelete::end(bool commit)
-{
-    if (!tr_)
-        return;
-    table_.SetCallerTransaction(nullptr);
-    const auto tr = std::move(tr_);
-    if (commit)
-        tr->Commit();
 }
 
 std::vector<std::pair<int, QString>> listLevels(TsDatabase& db, int list)

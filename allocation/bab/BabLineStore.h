@@ -3,18 +3,11 @@
 // surcharges of a line saved together in one transaction, and what goes with a deleted line.
 #include <QString>
 #include <QVariant>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 class TsDatabase;
-class TsTable;
 class TsTransaction;
-
-namespace vamo::table {
-class CallerTransaction;
-}
 
 namespace vamo::allocation::bab {
 
@@ -41,24 +34,6 @@ void ensureLineNumberRange(TsDatabase& db, int list);
 
 // Deletes the cost types and surcharges of a line, in the transaction that deletes the line row.
 void deleteLineDependants(TsTransaction& tr, int list, int babnr);
-
-// The delete of a row of a table together with the rows that hang on it, in one transaction: begin() (from the
-// table's BeforeDelete) deletes the dependants in a transaction that the table's delete of the row then joins;
-// end() (AfterDelete: commit; the delete error: roll back) ends it and detaches it from the table.
-class RowDelete {
-public:
-    explicit RowDelete(TsTable& table);
-    ~RowDelete();
-    RowDelete(const RowDelete&) = delete;
-    RowDelete& operator=(const RowDelete&) = delete;
-
-    void begin(const std::function<void(TsTransaction&)>& dependants);
-    void end(bool commit);
-
-private:
-    TsTable& table_;
-    std::unique_ptr<table::CallerTransaction> tr_;
-};
 
 // The lines of a list as (BABNR, level), in order.
 std::vector<std::pair<int, QString>> listLevels(TsDatabase& db, int list);

@@ -234,7 +234,7 @@ void TKFBAB::FormCreate()
         ForceReload();
     };
     // A line's cost types and surcharges go in the transaction that deletes the line row.
-    lineDelete_ = std::make_unique<bab::RowDelete>(*TA_BAB);
+    lineDelete_ = std::make_unique<table::RowDelete>(*TA_BAB, TsTransactionOptions::readCommittedWrite());
     const auto patternDelete = TA_BAB->BeforeDelete;
     TA_BAB->BeforeDelete = [this, patternDelete](TDataSet& ds) {
         if (patternDelete)

@@ -4,6 +4,7 @@
 // has free), its surcharges per account and its reference ranges; the lines and their details saved together;
 // printing of the list; the list administration.
 #include "allocation/bab/BabLineStore.h"
+#include "framework/table/RowDelete.h"
 #include "allocation/bab/BabRules.h"
 #include "masterdata/pattern/TMasterForm.h"
 
@@ -151,7 +152,7 @@ private:
     bool loading_ = false;
     bool inEnabling_ = false;
     QString lastKstKtr_;
-    std::unique_ptr<bab::RowDelete> lineDelete_;
+    std::unique_ptr<table::RowDelete> lineDelete_;
     int lastSaveStatements_ = 0;
     QPoint dragStart_;
     grid::TsGrid* dragFrom_ = nullptr;

@@ -73,7 +73,7 @@ void TKFBABListenverwaltung::FormCreate()
             bab::ensureLineNumberRange(*BasisDefs().Database, list);
     };
     // A list's lines, their cost types and surcharges go in the transaction that deletes the list row.
-    listDelete_ = std::make_unique<bab::RowDelete>(*TA_BABLst);
+    listDelete_ = std::make_unique<table::RowDelete>(*TA_BABLst, TsTransactionOptions::readCommittedWrite());
     TA_BABLst->BeforeDelete = [this](TDataSet& ds) {
         const int list = ds.FieldByName(QStringLiteral("LISTENNR")).AsInteger();
         listDelete_->begin([list](TsTransaction& tr) {

@@ -4,6 +4,7 @@
 // lines, their cost types and surcharges and that number range with it; COPY copies the current list through
 // TStammBABKoartKopieren (lists of kind "2" without the choice of dependants). Opened modally by the line form.
 #include "allocation/bab/BabLineStore.h"
+#include "framework/table/RowDelete.h"
 #include "framework/forms/TsForm.h"
 
 #include <memory>
@@ -38,7 +39,7 @@ protected:
     void FormInit() override;
 
 private:
-    std::unique_ptr<bab::RowDelete> listDelete_;
+    std::unique_ptr<table::RowDelete> listDelete_;
 };
 
 // The list kinds as the grid shows them ("1-Kostenarten BAB", "2-BAB/Kalkulationen") and back.

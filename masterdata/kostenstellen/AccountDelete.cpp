@@ -1,6 +1,5 @@
 #include "masterdata/kostenstellen/AccountDelete.h"
 
-#include "framework/table/CallerTransaction.h"
 #include "framework/table/TsTable.h"
 
 #include <QVariant>
@@ -32,39 +31,13 @@ QString accountChildrenRelease(QChar letter)
                           : QStringLiteral("update kst set ueberkst = null where ueberkst = :KEY");
 }
 
-AccountDelete::AccountDelete(TsTable& table) : table_(table) {}
-
-AccountDelete::~AccountDelete()
-{
-    end(false);
-}
-
 void AccountDelete::begin(const QString& ktnr, QChar letter, const QVariant& key)
 {
-    end(false);
-    // A row another operator holds refuses the delete at once instead of waiting for it.
-    tr_ = std::make_unique<table::CallerTransaction>(*table_.GetDatabase());
-    table_.SetCallerTransaction(tr_.get());
-    try {
+    delete_.begin([&](TsTransaction&) {
         for (const QString& sql : accountDependantDeletes())
             table_.ExecSql(sql, QStringLiteral("KTNR"), QVariant(QVariantList{ktnr}));
         table_.ExecSql(accountChildrenRelease(letter), QStringLiteral("KEY"), QVariant(QVariantList{key}));
-    } catch (...) {
-        end(false);
-        throw;
-    }
-}
-
-void AccountDelete::end(bool commit)
-{
-    if (!tr_)
-        return;
-    std::unique_ptr<table::CallerTransaction> tr = std::move(tr_);
-    table_.SetCallerTransaction(nullptr);
-    if (commit)
-        tr->Commit();
-    else if (tr->Active())
-        tr->Rollback();
+    });
 }
 
 } // namespace vamo::masterdata

@@ -4,15 +4,12 @@
 // values of its cost table and compressions, allocation assignment rows, distribution receivers and the rows of the
 // cost allocation sheet. Ident numbers and child accounts that name it as their master or superior account lose
 // that reference. So no row is left that points to a deleted account.
+#include "framework/table/RowDelete.h"
+
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class TsTable;
-
-namespace vamo::table {
-class CallerTransaction;
-}
 
 namespace vamo::masterdata {
 
@@ -27,17 +24,14 @@ QString accountChildrenRelease(QChar letter);
 // end(true) (AfterDelete) commits it, end(false) (a failed delete) rolls everything back.
 class AccountDelete {
 public:
-    explicit AccountDelete(TsTable& table);
-    ~AccountDelete();
-    AccountDelete(const AccountDelete&) = delete;
-    AccountDelete& operator=(const AccountDelete&) = delete;
+    explicit AccountDelete(TsTable& table) : table_(table), delete_(table) {}
 
     void begin(const QString& ktnr, QChar letter, const QVariant& key);
-    void end(bool commit);
+    void end(bool commit) { delete_.end(commit); }
 
 private:
     TsTable& table_;
-    std::unique_ptr<table::CallerTransaction> tr_;
+    table::RowDelete delete_; // does not wait for a row another operator holds
 };
 
 } // namespace vamo::masterdata

@@ -1,0 +1,38 @@
+#pragma once
+// The delete of a table's row together with the rows that hang on it, in one transaction: begin() (from the table's
+// BeforeDelete, after the delete question) starts a caller's transaction, attaches it to the table and runs the
+// deletes of the dependants in it; the table's delete of the row then joins it. end(true) (AfterDelete) commits,
+// end(false) (the delete failed) rolls everything back; either detaches the transaction from the table.
+#include "framework/db/TsDatabase.h"
+
+#include <functional>
+#include <optional>
+#include <memory>
+
+class TsTable;
+
+namespace vamo::table {
+
+class CallerTransaction;
+
+class RowDelete {
+public:
+    // The transaction does not wait for a row another operator holds: the delete is refused at once.
+    explicit RowDelete(TsTable& table);
+    RowDelete(TsTable& table, const TsTransactionOptions& options);
+    ~RowDelete();
+    RowDelete(const RowDelete&) = delete;
+    RowDelete& operator=(const RowDelete&) = delete;
+
+    // `dependants` runs in the attached transaction (the table's own statements run in it as well). When it
+    // throws, everything is rolled back and the error passed on.
+    void begin(const std::function<void(TsTransaction&)>& dependants);
+    void end(bool commit);
+
+private:
+    TsTable& table_;
+    std::optional<TsTransactionOptions> options_;
+    std::unique_ptr<CallerTransaction> tr_;
+};
+
+} // namespace vamo::table
