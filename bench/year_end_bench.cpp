@@ -163,7 +163,9 @@ int main(int argc, char** argv)
         TsDatabase& db = client.db();
         QElapsedTimer fillTimer;
         fillTimer.start();
-        fill(client, postings, others, others);
+        // The postings' secondary indexes are built once after the fill; the cost lines and the carry-over's
+        // tables keep theirs up to date row by row, as on a client that was never restored.
+        vamo::bench::withSecondaryIndexesOff(db, {QStringLiteral("K_BUCH")}, [&] { fill(client, postings, others, others); });
         std::printf("filled %d postings, %d plan lines, %d quantities in %.1f s\n", postings, others, others,
                     seconds(fillTimer));
         const auto bound = yearEndDeleteBound(kRange, 7);
