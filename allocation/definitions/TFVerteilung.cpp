@@ -51,7 +51,8 @@ const char* const kActivitySql =
     " select a.leistnr,b.bezeich,b.einheit  from k_mengen a  left outer join k_leistung b on (a.leistnr = b.leistnr)"
     "  where a.ktnr = :Ktnr  and (select c.rok from BRQ_VAMO_KOARTNR_INREF(a.leistnr,:refleistnr,\"J\") c) = 1"
     "  group by a.leistnr,b.bezeich,b.einheit  order by a.leistnr ";
-const char* const kRowsSql = "select * from k_verteil where verteilnr = :verteilnr";
+// In the rows' own order: a save numbers them as they stand.
+const char* const kRowsSql = "select * from k_verteil where verteilnr = :verteilnr order by posnr";
 // The one-character codes the drop-down lists of the header and the range page write.
 const char* const kCodeFields[] = {"KZZUORD", "KZREFKST1", "KZREFKTR1"};
 

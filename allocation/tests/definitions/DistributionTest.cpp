@@ -366,6 +366,37 @@ TEST_F(DistributionForm, InsertTakesTheNextNumberAndDeleteSparesDefinitionsInUse
 
 // Rows go with Ctrl+Del or with their account cleared (distribution), in both forms the save stores exactly that;
 // a receiving account that does not exist is refused with a message and the definition is not saved.
+// The rows stand in their order whatever order the table returns them in (here: stored second first), and a save
+// keeps that order.
+TEST_F(DistributionForm, RowsShowAndAreSavedInTheirOrder)
+{
+    client.exec(QStringLiteral("update k_verrech set kzverteil = 'F' where kzverrech = 'U'"));
+    for (const char* formClass : {"TFVerteilung", "TFUmlage"}) {
+        SCOPED_TRACE(formClass);
+        const char kind = formClass[2] == 'V' ? 'V' : 'U';
+        const QVariant nr = verteilnr(kind, 1);
+        client.exec(QStringLiteral("delete from k_verteil where verteilnr = ?"), {nr});
+        client.exec(QStringLiteral("insert into k_verteil (verteilnr, posnr, ktnr, planwert, istwert) values (?, 2, 'K200', 20, 0)"),
+                    {nr});
+        client.exec(QStringLiteral("insert into k_verteil (verteilnr, posnr, ktnr, planwert, istwert) values (?, 1, 'K100', 10, 0)"),
+                    {nr});
+        auto f = open(formClass, QStringLiteral("verrechnr=1"));
+        ASSERT_TRUE(f);
+        grid::TsGrid& g = *f->GR_Festwerte;
+        EXPECT_EQ(listed(*f->TA_Verteil, "POSNR", "KTNR"), (QStringList{"1|K100", "2|K200"}));
+        // The first row's plan value changed and saved.
+        g.setFocus();
+        QTest::keyClick(&g, Qt::Key_Home, Qt::ControlModifier);
+        toColumn(g, "planwert");
+        typeCell(g, QStringLiteral("11"));
+        save(*f);
+        EXPECT_EQ(rowsOf(kind, 1), (QStringList{"1|K100|11", "2|K200|20"}));
+        answers = {mrNo};
+        f->close();
+        settleEvents();
+    }
+}
+
 TEST_F(DistributionForm, RowsAreDeletedAndUnknownAccountsRefused)
 {
     client.exec(QStringLiteral("update k_verrech set kzverteil = 'F' where kzverrech = 'U'"));
