@@ -458,8 +458,10 @@ TEST_F(YearEndForm, TheOperatorChoosesWithTheKeyboard)
 
 TEST_F(YearEndForm, PlanLinesOfTheNewYearAreToldBeforeTheStart)
 {
-    // The new year has a plan line already (it was closed once): the plan carry-over would overwrite it.
-    autobuch(client, QStringLiteral("K100"), "PLAN", 202508, 0, 55);
+    // The new year has a plan line of the plan editor already (journal and position 0; it was closed once): the
+    // plan carry-over would overwrite it.
+    client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, HERKUNFT, "
+                               "FIXKOST, VARKOST) values ('K100', 4711, 202508, 'PLAN', 0, 0, 'M', 55, 1)"));
     QStringList asked;
     int answer = mrNo;
     setMessageSeam([&](const MessageRequest& m) {
@@ -487,6 +489,7 @@ TEST_F(YearEndForm, PlanLinesOfTheNewYearAreToldBeforeTheStart)
     asked.clear();
     open([&](TKJahresabschluss& f) { click(f.BT_Start); });
     ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(value("select count(*) from K_AUTOBUCH where KOSTENDEF = 'PLAN' and MONAT = 202508").toInt(), 1);
     EXPECT_EQ(value("select FIXKOST from K_AUTOBUCH where KOSTENDEF = 'PLAN' and MONAT = 202508").toDouble(), 20.0);
     EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2025"));
 }
