@@ -73,6 +73,15 @@ answer_company_form() {
   xdotool key Return
 }
 
+# Opens the line of a main-menu entry: the entry's Alt letter, then the keys that reach the line.
+menu_line() {
+  focus 'Muster GmbH$'
+  xdotool key "alt+$1"
+  sleep 1
+  xdotool key "${@:2}" Return
+  sleep 8
+}
+
 # Whether the program still runs.
 running() { kill -0 "$vamo_pid" 2>/dev/null; }
 

@@ -9,12 +9,7 @@
 start_vamo Bedname=ADMIN "Passwort=$password"
 answer_company_form
 
-# Buchungen -> Buchen (the menu's first line).
-focus 'Muster GmbH$'
-xdotool key alt+b
-sleep 1
-xdotool key Return
-sleep 8
+menu_line b # Buchungen -> Buchen, the menu's first line
 shot 1-journal
 # Into the journal grid, Ins, then the cells: date, account, cost type, document number (drawn by the system),
 # text, debit/credit, amount; Enter in the amount stores the row.

@@ -10,12 +10,7 @@
 start_vamo Bedname=ADMIN "Passwort=$password"
 answer_company_form
 
-# Buchungen -> Plan - Bearbeitung (the menu's third line).
-focus 'Muster GmbH$'
-xdotool key alt+b
-sleep 1
-xdotool key Down Down Return
-sleep 6
+menu_line b Down Down # Buchungen -> Plan - Bearbeitung, the menu's third line
 shot 1-list
 # The list of accounts: the first row clicked, two down to K3000, Enter shows its plan page; there the first cost
 # type (4000) clicked, one down to 4200, Enter opens the editor.

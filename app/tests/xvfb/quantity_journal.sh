@@ -9,15 +9,6 @@
 # shellcheck source=app/tests/xvfb/_common.sh
 . "$(dirname "$0")/_common.sh"
 
-# Opens the line of a main-menu entry: the entry's Alt letter, then the keys that reach the line.
-menu_line() {
-  focus 'Muster GmbH$'
-  xdotool key "alt+$1"
-  sleep 1
-  xdotool key "${@:2}" Return
-  sleep 8
-}
-
 start_vamo Bedname=ADMIN "Passwort=$password"
 answer_company_form
 
