@@ -37,6 +37,8 @@ struct TsTransactionOptions {
 
     static TsTransactionOptions readCommittedWrite() { return {}; }
     static TsTransactionOptions readCommittedReadOnly() { return {TsIsolation::ReadCommitted, true, true, true}; }
+    // Read committed write that fails at once on a row another transaction holds.
+    static TsTransactionOptions readCommittedNoWait() { return {TsIsolation::ReadCommitted, true, false, false}; }
 };
 
 class TsTransaction;

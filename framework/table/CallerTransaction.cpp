@@ -4,18 +4,10 @@
 
 namespace vamo::table {
 
-namespace {
-
-TsTransactionOptions noWait()
+CallerTransaction::CallerTransaction(TsDatabase& db)
+    : CallerTransaction(db, TsTransactionOptions::readCommittedNoWait())
 {
-    TsTransactionOptions o;
-    o.wait = false;
-    return o;
 }
-
-} // namespace
-
-CallerTransaction::CallerTransaction(TsDatabase& db) : CallerTransaction(db, noWait()) {}
 
 CallerTransaction::CallerTransaction(TsDatabase& db, const TsTransactionOptions& options) : tr_(db, options) {}
 
@@ -45,7 +37,7 @@ void CallerTransaction::Rollback()
     failed_ = false;
 }
 
-WriteTransaction::WriteTransaction(TsDatabase& db) : own_(db, noWait(), false) {}
+WriteTransaction::WriteTransaction(TsDatabase& db) : own_(db, TsTransactionOptions::readCommittedNoWait(), false) {}
 
 TsTransaction& WriteTransaction::current()
 {

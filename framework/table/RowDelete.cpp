@@ -5,8 +5,6 @@
 
 namespace vamo::table {
 
-RowDelete::RowDelete(TsTable& table) : table_(table) {}
-
 RowDelete::RowDelete(TsTable& table, const TsTransactionOptions& options) : table_(table), options_(options) {}
 
 RowDelete::~RowDelete()
@@ -18,8 +16,7 @@ void RowDelete::begin(const std::function<void(TsTransaction&)>& dependants)
 {
     end(false);
     table_.CheckDatabase();
-    TsDatabase& db = *table_.GetDatabase();
-    tr_ = options_ ? std::make_unique<CallerTransaction>(db, *options_) : std::make_unique<CallerTransaction>(db);
+    tr_ = std::make_unique<CallerTransaction>(*table_.GetDatabase(), options_);
     table_.SetCallerTransaction(tr_.get());
     try {
         dependants(tr_->transaction());

@@ -6,7 +6,6 @@
 #include "framework/db/TsDatabase.h"
 
 #include <functional>
-#include <optional>
 #include <memory>
 
 class TsTable;
@@ -17,9 +16,9 @@ class CallerTransaction;
 
 class RowDelete {
 public:
-    // The transaction does not wait for a row another operator holds: the delete is refused at once.
-    explicit RowDelete(TsTable& table);
-    RowDelete(TsTable& table, const TsTransactionOptions& options);
+    // By default the transaction does not wait for a row another operator holds: the delete is refused at once.
+    explicit RowDelete(TsTable& table,
+                       const TsTransactionOptions& options = TsTransactionOptions::readCommittedNoWait());
     ~RowDelete();
     RowDelete(const RowDelete&) = delete;
     RowDelete& operator=(const RowDelete&) = delete;
@@ -31,7 +30,7 @@ public:
 
 private:
     TsTable& table_;
-    std::optional<TsTransactionOptions> options_;
+    TsTransactionOptions options_;
     std::unique_ptr<CallerTransaction> tr_;
 };
 
