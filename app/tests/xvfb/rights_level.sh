@@ -45,7 +45,7 @@ xdotool mousemove 60 198 click --repeat 2 --delay 80 1
 sleep 2
 shot 3-master
 # Bez. 2 in the page's header: a click into it, End, a typed text; then the bar's check mark.
-xdotool mousemove 500 158 click 1
+xdotool mousemove 430 183 click 1
 sleep 0.5
 xdotool key End
 xdotool type --delay 30 "Geaendert"
