@@ -32,17 +32,10 @@ focus "/$operator - .*Muster GmbH\$"
 sleep 2
 shot 1-logged-on
 
-# Stammdaten -> Kostenstellen (the menu's first line); +1000 in the filter line leaves one cost centre, a double
-# click on it opens its master page.
+# Stammdaten -> Kostenstellen (the menu's first line), cost centre 1000's master page.
 menu_line s
 shot 2-list
-xdotool mousemove 225 157 click 1
-sleep 0.5
-xdotool type --delay 30 "+1000"
-xdotool key Tab
-sleep 2
-xdotool mousemove 60 198 click --repeat 2 --delay 80 1
-sleep 2
+open_cost_centre 1000
 shot 3-master
 # Bez. 2 in the page's header: a click into it, End, a typed text; then the bar's check mark.
 xdotool mousemove 430 183 click 1
