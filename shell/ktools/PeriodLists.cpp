@@ -49,10 +49,8 @@ QString PeriodLabelsText(const FiscalYearSettings& fy, int firstYear, int lastYe
 
 int AlignToFiscalYearStart(const FiscalYearSettings& fy, int monat)
 {
-    int aligned = monat / 100 * 100 + fy.startMonth();
-    if (monat % 100 < fy.startMonth())
-        aligned -= 100;
-    return aligned;
+    // A closing key by the fiscal year it closes (on a July year 202413 closes 2023/24: 202307).
+    return FiscalStartYearOfMonat(fy, monat) * 100 + fy.startMonth();
 }
 
 int AlignToFiscalYearEnd(const FiscalYearSettings& fy, int monat)

@@ -101,7 +101,8 @@ QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale
 
 QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay)
 {
-    const auto [month, year] = p > 12 ? std::pair{fy.startMonth(), fy.endYear()} : periodMonth(fy, p, fy.startYear());
+    // The closing period lies in its fiscal year: its first month (for a January year the end year's January).
+    const auto [month, year] = periodMonth(fy, p > 12 ? 1 : p, fy.startYear());
     const QDate first(year, month, 1);
     if (!first.isValid())
         throw EConvertError(QStringLiteral("Ungültiges Argument für Datumskodierung"));
@@ -135,6 +136,8 @@ QString FiscalPeriodLabel(const FiscalYearSettings& fy, int p, int startYear)
 QString MonatToPeriodLabel(const FiscalYearSettings& fy, int monat)
 {
     const int month = monat % 100;
+    if (month > 12) // the closing period shows its fiscal year's last month, as the period lists do
+        return FiscalPeriodLabel(fy, 13, FiscalStartYearOfMonat(fy, monat));
     return PeriodLabel(MonthToFiscalPeriodText(fy, month).toInt(), month, monat / 100);
 }
 

@@ -325,6 +325,25 @@ TEST_F(ImportForms, PeriodCombosStandOnTheCurrentPeriod)
     EXPECT_TRUE(protocol.contains(QStringLiteral("Zeitraum: 05 (05.2024) - 05 (05.2024)"))) << protocol.toStdString();
 }
 
+// On a July year the closing period in the run's header shows the fiscal year's last month, as the combos do.
+TEST_F(ImportForms, TheClosingPeriodOfAJulyYearReadsAsItsLastMonthInTheHeader)
+{
+    client.exec(QStringLiteral("update BRQDEF set W1 = '01.07.2026', W2 = '30.06.2027' where SATZART = 'KO1'"));
+    client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER) values (1, 13)"));
+    dm.LoadClientSettings();
+    definition("K", 1, "Leer", "K_BUCH", "CSV", postingFile(), QStringLiteral("<FIELDDEF/>"));
+    std::unique_ptr<TKDatenImport> form(
+        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ED_KBuchBisPer->Text(), QStringLiteral("13 (06.2027)"));
+    form->PC_2->setCurrentWidget(form->TS_Dialogbuchungen);
+    QTest::mouseClick(form->BT_Pruef, Qt::LeftButton);
+    const QString protocol = form->RE_Prot1->toPlainText();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Zeitraum: 13 (06.2027) - 13 (06.2027)"))) << protocol.toStdString();
+}
+
 TEST_F(ImportForms, NoDefinitionOfTheKindShowsTheMessage)
 {
     std::unique_ptr<TKDatenImport> form(
