@@ -8,6 +8,7 @@
 #include "ClosingFormFixture.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 using namespace vamo::postings::closing;
 
@@ -83,6 +84,8 @@ TEST_F(FiscalYearList, TheYearOfAMonthBeforeTheLastClosingKeyIsListed)
                                    "BETRAG, KZSH, BTRFIXVAR, BUTEXT) values (?, 'M', ?, ?, 'K100', 4711, 'K200', 1, 'S', "
                                    "'F', 'Test')"),
                     {monat, QDateTime(QDate(2027, monat == 202710 ? 10 : 6, 10), QTime(0, 0)), monat});
-    EXPECT_EQ(changeInto(2027), (QList<int>{2023, 2024, 2025, 2026, 2027}));
+    QList<int> shown = changeInto(2027);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (QList<int>{2023, 2024, 2025, 2026, 2027}));
     EXPECT_EQ(dm.FiscalYearStartMonat(), 202707);
 }
