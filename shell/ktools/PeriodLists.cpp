@@ -1,5 +1,6 @@
 #include "shell/ktools/PeriodLists.h"
 
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/Periods.h"
 
 #include <algorithm>
@@ -64,7 +65,8 @@ int AlignToFiscalYearEnd(const FiscalYearSettings& fy, int monat)
 QStringList BookedYearRangeLines(const FiscalYearSettings& fy, int lowerMonat, int upperMonat)
 {
     QStringList lines;
-    if (lowerMonat >= upperMonat)
+    // Compared in the order of time: on a July year the closing key 202413 comes before 202407.
+    if (monthOrder(lowerMonat, fy.startMonth()) >= monthOrder(upperMonat, fy.startMonth()))
         return lines;
     // Years are fiscal start years: each bound counts by the start year of its fiscal year, so that a fiscal year
     // ending in the next calendar year gives no line for a year without periods in the range.
