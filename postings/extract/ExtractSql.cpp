@@ -108,7 +108,7 @@ ExtractStatement costExtractStatement(const CostExtractRequest& r)
 {
     ExtractStatement s;
     s.params.insert(QStringLiteral("ktnr"), r.ktnr.trimmed());
-    // The calendar months of the range and its one closing period, never the closing period of the year before.
+    // The calendar months of the range and its closing periods, never the closing period of the year before.
     const ktools::MonthRange months = ktools::monthRange(r.von, r.bis, r.fiscalStartMonth);
     const QString kind = allocationKind(r.herkunft);
     if (kind.isEmpty()) {

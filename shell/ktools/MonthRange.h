@@ -1,8 +1,9 @@
 #pragma once
 // The months of a range of `monat` keys, one rule for every sum over a range (db/README.md, "Accounts and
-// periods"): the calendar months from..to, where closing keys (year * 100 + 13) never count, plus the one closing
-// key asked for. A fiscal year's range is its twelve calendar months and its own closing key: for a July year
-// 2024/25 that is 202407..202506 and 202513, never 202413 (the previous year's) nor 202507..202512.
+// periods"): the calendar months from..to, where closing keys (year * 100 + 13) never count, plus the closing key
+// asked for and, over several fiscal years, the closing keys of the years covered before the range's last month. A
+// fiscal year's range is its twelve calendar months and its own closing key: for a July year 2024/25 that is
+// 202407..202506 and 202513, never 202413 (the previous year's) nor 202507..202512.
 #include <QString>
 
 namespace vamo::ktools {
