@@ -102,8 +102,9 @@ QStringList OpenPeriodLines(const FiscalYearSettings& fy, int style)
 {
     QStringList lines;
     for (int n = std::max(1, fy.firstOpenPeriod); n <= 13; ++n) {
-        const QString first = FiscalPeriodDate(fy, n > 12 ? 1 : n, false);
-        const QString last = FiscalPeriodDate(fy, n > 12 ? 12 : n, true);
+        // Period 13's dates are those of the whole fiscal year.
+        const QString first = FiscalPeriodDate(fy, n, false);
+        const QString last = FiscalPeriodDate(fy, n, true);
         const QString prefix = QString::number(n) + QStringLiteral(" (");
         switch (style) {
         case 1: lines << prefix + first + u')'; break;

@@ -101,8 +101,10 @@ QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale
 
 QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay)
 {
-    // The closing period lies in its fiscal year: its first month (for a January year the end year's January).
-    const auto [month, year] = periodMonth(fy, p > 12 ? 1 : p, fy.startYear());
+    // The closing period spans its fiscal year: its first day is the year's first, its last day the year's last
+    // (for a January year the end year's 1 January and 31 December).
+    const int period = p > 12 ? (lastDay ? 12 : 1) : p;
+    const auto [month, year] = periodMonth(fy, period, fy.startYear());
     const QDate first(year, month, 1);
     if (!first.isValid())
         throw EConvertError(QStringLiteral("Ungültiges Argument für Datumskodierung"));

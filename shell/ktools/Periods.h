@@ -24,8 +24,8 @@ int FiscalPeriodToMonth(const FiscalYearSettings& fy, int p);
 QString MonthToFiscalPeriodText(const FiscalYearSettings& fy, int month);
 // The short month name of fiscal period p in the locale (by default the program's, German); "Per. 13" above 12.
 QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale& locale = QLocale());
-// "dd.mm.yyyy" of the first (or with lastDay the last) day of fiscal period p; above 12 that day of the fiscal
-// year's first month, inside the fiscal year as the closing period is (a July year 2027/28: 01.07.2027). Throws
+// "dd.mm.yyyy" of the first (or with lastDay the last) day of fiscal period p; above 12 the first (or last) day of
+// the whole fiscal year, which the closing period closes (a July year 2027/28: 01.07.2027, 30.06.2028). Throws
 // EConvertError for a period that gives no month (below 1).
 QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay);
 // "dd.mm.yyyy" of the first or last day of a `monat` key's month; a month part above 12 counts as December.
