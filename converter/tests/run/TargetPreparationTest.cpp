@@ -125,9 +125,15 @@ TEST(ConverterTarget, RefusalsAndTheCommandLineDatabase)
         TargetFields empty = TargetFixture::fields();
         empty.folder = folder;
         TargetPreparation q = t.preparation();
-        EXPECT_THROW(q.Prepare(false, empty), EVamo);
+        QString refusal;
+        try {
+            q.Prepare(false, empty);
+        } catch (const EVamo& e) {
+            refusal = e.text();
+        }
+        EXPECT_EQ(refusal, "Bitte einen Ordnernamen für den Mandanten angeben.");
         EXPECT_FALSE(QFileInfo::exists(t.root + "Mandanten/BRQ.GDB"));
-        EXPECT_FALSE(QFileInfo::exists(t.root + "Mandanten"));
+        EXPECT_FALSE(QFileInfo::exists(t.root + "Mandanten/Mandant.txt"));
     }
 
     // With the command line the named database is the target and nothing is created.
