@@ -592,18 +592,30 @@ TEST(YearEndKill, ExportChild)
         vamo::test::sayFinished();
 }
 
-TEST(YearEndKill, KilledAfterItsExportsLeavesNoExportFile)
-{
+namespace {
+
+// The closing client with the year's data and the client folder "mandant" beside its database, where the export
+// child writes its files.
+class YearEndExportKill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        vamo::test::fillClosingClient(client);
+        fillYearData(client);
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    }
+    QStringList exports() const { return folder.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name); }
+
     vamo::test::ClientDb client;
-    if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    vamo::test::fillClosingClient(client);
-    fillYearData(client);
-    const QDir folder(QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant"));
-    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    const auto exports = [&folder] {
-        return folder.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name);
-    };
+    const QDir folder{QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant")};
+};
+
+} // namespace
+
+TEST_F(YearEndExportKill, KilledAfterItsExportsLeavesNoExportFile)
+{
     for (const char* point : {"between deletes", "before commit"}) {
         SCOPED_TRACE(point);
         const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
@@ -629,18 +641,8 @@ TEST(YearEndKill, KilledAfterItsExportsLeavesNoExportFile)
 
 // Killed after the commit, before its exports got their names: the next run publishes the work files under their
 // names and says so, so that the deleted rows are in those files.
-TEST(YearEndKill, KilledAfterTheCommitKeepsItsExports)
+TEST_F(YearEndExportKill, KilledAfterTheCommitKeepsItsExports)
 {
-    vamo::test::ClientDb client;
-    if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    vamo::test::fillClosingClient(client);
-    fillYearData(client);
-    const QDir folder(QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant"));
-    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    const auto exports = [&folder] {
-        return folder.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name);
-    };
     const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
                                              QStringLiteral("after commit"));
     EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
