@@ -17,6 +17,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "../closing/ClosingMenu.h"
 #include "../plan/ActivityClient.h"
+#include "../plan/GridCellTyping.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -166,25 +167,6 @@ protected:
         ASSERT_TRUE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    // A cell of the period grid clicked, typed over and left with Return.
-    static void typeCell(TKMengenProPeriode& f, int period, const char* field, const QString& text)
-    {
-        vamo::grid::TsGrid* grid = f.GR_Meng;
-        QApplication::setActiveWindow(&f);
-        grid->setFocus();
-        int column = -1;
-        for (int i = 0; i < int(grid->Columns().size()); ++i)
-            if (grid->ShownColumn(i) && grid->ShownColumn(i)->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                column = i;
-        ASSERT_GE(column, 0) << field;
-        const QPoint at = grid->visualRect(grid->model()->index(period - 1, column)).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        const auto focus = [grid] { return QApplication::focusWidget() ? QApplication::focusWidget() : grid; };
-        for (const QChar c : text)
-            QTest::keyClick(focus(), c.toLatin1());
-        QTest::keyClick(focus(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     // A second editor of the relation, on its own connection and as another operator, shown beside the first.
     std::unique_ptr<TKMengenProPeriode> openBeside(TsDatabase& db, const QString& start)
     {
@@ -307,7 +289,7 @@ TEST_F(PeriodQuantities, AnOldScreenOfASecondOperatorKeepsThePeriodTheFirstSaved
         ASSERT_TRUE(open(start, [&](TKMengenProPeriode& b) {
             {
                 std::unique_ptr<TKMengenProPeriode> a = openBeside(*desk, start);
-                typeCell(*a, 3, "planmenge", QStringLiteral("70"));
+                vamo::test::typeIntoCell(*a->GR_Meng, 3 - 1, "planmenge", QStringLiteral("70"));
                 ASSERT_TRUE(a->TA_Vorgab->State() == dsEdit);
                 auto* button = qobject_cast<QToolButton*>(a->NV_Vorgab->Button(QStringLiteral("SAVE")));
                 ASSERT_NE(button, nullptr);
@@ -316,7 +298,7 @@ TEST_F(PeriodQuantities, AnOldScreenOfASecondOperatorKeepsThePeriodTheFirstSaved
             }
             ASSERT_DOUBLE_EQ(plans()[2], 70);
             if (c.von == 0) {
-                typeCell(b, 4, "planmenge", QStringLiteral("80"));
+                vamo::test::typeIntoCell(*b.GR_Meng, 4 - 1, "planmenge", QStringLiteral("80"));
                 EXPECT_DOUBLE_EQ(cell(b, 3, "planmenge").toDouble(), 70); // shown once B's edit holds the lock
             } else {
                 choose(b.ED_Einstell, 2); // V-Verteilen

@@ -19,6 +19,7 @@
 #include "postings/plan/TPlanVoreinstellungen.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "tests/client/ClientDb.h"
+#include "GridCellTyping.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -160,26 +161,6 @@ protected:
                 form->TA_PLAN->FieldByName(QStringLiteral("kost")).Value()};
     }
 
-    // A cell of the period grid clicked, typed over and left with Return, as the operator does it.
-    static void typeCell(TKPeriodenPlanung* form, int period, const char* field, const QString& text)
-    {
-        vamo::grid::TsGrid* grid = form->GR_Kost;
-        QApplication::setActiveWindow(form);
-        grid->setFocus();
-        int column = -1;
-        for (int i = 0; i < int(grid->Columns().size()); ++i)
-            if (grid->ShownColumn(i) && grid->ShownColumn(i)->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                column = i;
-        ASSERT_GE(column, 0) << field;
-        QWidget* viewport = grid->viewport();
-        const QPoint at = grid->visualRect(grid->model()->index(period - 1, column)).center();
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        const auto focus = [grid] { return QApplication::focusWidget() ? QApplication::focusWidget() : grid; };
-        for (const QChar c : text)
-            QTest::keyClick(focus(), c.toLatin1());
-        QTest::keyClick(focus(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
 
     ClientDb client;
     std::unique_ptr<TDM_Vamo> dm;
@@ -474,13 +455,13 @@ TEST_F(PlanEditor, AnOldScreenOfASecondOperatorKeepsThePeriodTheFirstSaved)
         TKPeriodenPlanung* a = open(start("K100", "4711", "PLAN"));
         TKPeriodenPlanung* b = open(start("K100", "4711", "PLAN"), desk.get(), bernd);
 
-        typeCell(a, 3, "fixkost", QStringLiteral("7000"));
+        vamo::test::typeIntoCell(*a->GR_Kost, 3 - 1, "fixkost", QStringLiteral("7000"));
         ASSERT_EQ(a->TA_PLANVOR->State(), dsEdit);
         save(a);
         ASSERT_EQ(lines("K100", "PLAN")[2], (Line{202409, 7000, 0}));
 
         if (c.von == 0) {
-            typeCell(b, 4, "fixkost", QStringLiteral("8000"));
+            vamo::test::typeIntoCell(*b->GR_Kost, 4 - 1, "fixkost", QStringLiteral("8000"));
             EXPECT_EQ(std::get<0>(period(b, 3)).toDouble(), 7000); // shown once B's edit holds the lock
         } else {
             choose(b->ED_Einstell, 2); // V-Verteilen
