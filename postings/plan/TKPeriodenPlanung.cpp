@@ -677,9 +677,9 @@ void TKPeriodenPlanung::showPeriods(const PlanPeriods& rows)
     }
 }
 
-// The presets row went into edit (its lock is this editor's until the save or cancel). The periods another operator saved
-// since they were read are shown now (the periods changed here keep their amounts), so the save writes nothing
-// back over them.
+// The presets row went into edit (its lock is this editor's until the save or cancel). The periods another
+// operator saved since they were read are shown now (the periods changed here keep their amounts), so the save
+// writes nothing back over them.
 void TKPeriodenPlanung::readOthersSaves()
 {
     const PlanPeriods saved = savedPeriods();
