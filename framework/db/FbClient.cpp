@@ -1,6 +1,7 @@
 #include "framework/db/FbClient.h"
 
 #include "framework/core/Codec.h"
+#include "framework/db/DatabaseConflict.h"
 
 #include <QStringList>
 #include <cstring>
@@ -74,6 +75,29 @@ QString exceptionMessage(const ISC_STATUS* v)
     return {};
 }
 
+// The table a unique key violation names (its second argument); empty for any other error.
+QString violatedTable(const ISC_STATUS* v)
+{
+    int strings = -1; // counts the string arguments of the violation, -1 outside it
+    for (const ISC_STATUS* p = v; p && *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds || kind == isc_arg_warning) {
+            strings = *p == isc_unique_key_violation ? 0 : -1;
+            ++p;
+        } else if (kind == isc_arg_cstring) {
+            p += 2;
+        } else if (kind == isc_arg_string || kind == isc_arg_interpreted) {
+            if (strings >= 0 && ++strings == 2 && *p)
+                return vamo::codec::fromWin1252(
+                    QByteArrayView(reinterpret_cast<const char*>(*p), qsizetype(std::strlen(reinterpret_cast<const char*>(*p)))));
+            ++p;
+        } else {
+            ++p;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 EDatabaseError toError(const IStatus* status)
@@ -97,7 +121,8 @@ EDatabaseError toError(const IStatus* status)
     QString msg = exceptionMessage(v);
     if (msg.isEmpty())
         msg = vamo::codec::fromWin1252(QByteArrayView(text, qsizetype(std::min<unsigned>(len, sizeof text))));
-    return EDatabaseError(msg.trimmed(), sqlCode, codes);
+    // A conflict with another operator's work is worded for the operator; the engine's text becomes its details.
+    return conflictError(EDatabaseError(msg.trimmed(), sqlCode, codes), {violatedTable(v), {}});
 }
 
 Xpb::Xpb(unsigned kind)

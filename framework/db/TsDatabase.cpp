@@ -2,9 +2,11 @@
 
 #include "framework/core/Codec.h"
 #include "framework/db/ConnectDpb.h"
+#include "framework/db/DatabaseConflict.h"
 #include "framework/db/FbClient.h"
 #include "framework/db/LoginDialog.h"
 #include "framework/db/SqlParams.h"
+#include "framework/db/TableCatalog.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -760,16 +762,49 @@ void TsStatement::Execute(TsTransaction& tr)
     for (size_t i = 0; i < p.in.size(); ++i)
         bind(p.in[i], p.values[i], p.inBuf.data(), att, tr.handle());
     p.tr = tr.handle();
-    call([&](Status& st) {
-        if (p.type == isc_info_sql_stmt_select || p.type == isc_info_sql_stmt_select_for_upd) {
-            p.cursor = p.stmt->openCursor(&st, tr.handle(), p.inMeta, p.inBuf.data(), p.outMeta, 0);
-        } else {
-            p.stmt->execute(&st, tr.handle(), p.inMeta, p.inBuf.data(), p.outMeta, p.outBuf.data());
-            p.hasRow = !p.out.empty();
-        }
-    });
+    try {
+        call([&](Status& st) {
+            if (p.type == isc_info_sql_stmt_select || p.type == isc_info_sql_stmt_select_for_upd) {
+                p.cursor = p.stmt->openCursor(&st, tr.handle(), p.inMeta, p.inBuf.data(), p.outMeta, 0);
+            } else {
+                p.stmt->execute(&st, tr.handle(), p.inMeta, p.inBuf.data(), p.outMeta, p.outBuf.data());
+                p.hasRow = !p.out.empty();
+            }
+        });
+    } catch (const EDatabaseError& e) {
+        if (vamo::db::conflictOf(e.gdsCodes()) == vamo::db::Conflict::None)
+            throw;
+        const vamo::db::ConflictRecord record = conflictRecord();
+        if (record.table.isEmpty())
+            throw; // worded already, with the table the engine named if any
+        throw vamo::db::conflictError(e, record);
+    }
     if (p.type == isc_info_sql_stmt_ddl)
         tr.changedStructure_ = true;
+}
+
+vamo::db::ConflictRecord TsStatement::conflictRecord() const
+{
+    const TsDatabase::Prepared& p = *p_;
+    vamo::db::ConflictRecord record{vamo::db::writtenTable(p.parsed.sql), {}};
+    if (record.table.isEmpty())
+        return record;
+    // The key of the row: the values of the parameters named after the table's key fields.
+    QStringList key;
+    try {
+        for (const QString& field : vamo::db::tableKeyFields(*db_, record.table)) {
+            const qsizetype at = p.parsed.names.indexOf(field.toUpper());
+            if (at < 0 || size_t(at) >= p.values.size() || p.values[size_t(at)].isNull())
+                return {record.table, {}};
+            const QVariant& v = p.values[size_t(at)];
+            key << field + u' ' +
+                       (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString());
+        }
+    } catch (const EVamo&) {
+        return {record.table, {}};
+    }
+    record.key = key.join(QStringLiteral(", "));
+    return record;
 }
 
 bool TsStatement::Next()

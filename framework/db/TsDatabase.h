@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+namespace vamo::db {
+struct ConflictRecord;
+}
+
 namespace Firebird {
 class IAttachment;
 class ITransaction;
@@ -182,6 +186,8 @@ public:
 
 private:
     void check() const;
+    // The table the statement writes and the key of its row, for the message of a conflict.
+    vamo::db::ConflictRecord conflictRecord() const;
     TsDatabase* db_;
     std::shared_ptr<TsDatabase::Prepared> p_;
 };
