@@ -239,6 +239,7 @@ void vamo::db::fb::fillConnectDpb(Xpb& dpb, const TsConnectParams& p)
         dpb.string(isc_dpb_sql_role_name, vamo::codec::toWin1252(p.role));
     dpb.string(isc_dpb_lc_ctype, p.charset.toLatin1());
     dpb.integer(isc_dpb_sql_dialect, p.dialect);
+    dpb.tag(isc_dpb_utf8_filename);
 }
 
 void TsDatabase::attached(IAttachment* att, const QString& name, const TsConnectParams& params)
@@ -260,7 +261,7 @@ void TsDatabase::Open(const QString& name, const TsConnectParams& given)
 {
     Close();
     TsConnectParams params = given;
-    const QByteArray file = vamo::codec::toWin1252(name);
+    const QByteArray file = vamo::db::fb::engineFileName(name);
     for (;;) {
         vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
         vamo::db::fb::fillConnectDpb(dpb, params);
@@ -286,7 +287,7 @@ void TsDatabase::Create(const QString& name, const TsConnectParams& params, int 
     dpb.integer(isc_dpb_page_size, pageSize);
     dpb.integer(isc_dpb_set_db_sql_dialect, params.dialect);
     dpb.string(isc_dpb_set_db_charset, params.charset.toLatin1());
-    const QByteArray file = vamo::codec::toWin1252(name);
+    const QByteArray file = vamo::db::fb::engineFileName(name);
     IAttachment* att = call([&](Status& st) {
         return vamo::db::fb::provider()->createDatabase(&st, file.constData(), dpb.length(), dpb.buffer());
     });
