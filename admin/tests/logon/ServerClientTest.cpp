@@ -1,6 +1,6 @@
 // Several operators on one server, set up the way the README gives it: the client of one workstation is put on the
 // Firebird server (vamoclient --put-on-server), a second workstation is pointed at it (vamoclient --use-server), and
-// an operator on each logs on over TCP to the same database.
+// an operator on each logs on over TCP to the same database. Folder names with umlauts and "ß" on both sides.
 #include "admin/logon/ClientFile.h"
 #include "admin/newclient/ServerClient.h"
 #include "admin/tests/logon/LogonFixture.h"
@@ -23,23 +23,25 @@ TEST_F(ServerClient, AClientPutOnTheServerIsUsedFromTwoWorkstations)
     const auto server = vamo::test::testServer();
     if (!server)
         GTEST_SKIP() << vamo::test::noServerReason();
+    const QString client = QStringLiteral("14_Müller Bäckerei");
     ClientDb data;
     data.version = QStringLiteral("3.2.1");
     data.operators = {{QStringLiteral("ADMIN"), QStringLiteral("Adm1n")}, {QStringLiteral("MAI"), QStringLiteral("Mai-pw")}};
-    createDatabase(QStringLiteral("01_Muster"), QStringLiteral("BRQ.FDB"), data);
-    writeClientFile(QStringLiteral("01_Muster"), QStringLiteral("BRQ.FDB"));
+    createDatabase(client, QStringLiteral("BRQ.FDB"), data);
+    writeClientFile(client, QStringLiteral("BRQ.FDB"));
 
     vamo::test::TempDir serverFolder;
-    const QString onServer = server->server + u':' + serverFolder.file(QStringLiteral("muster.fdb"));
+    const QString onServer = server->server + u':' + serverFolder.file(QStringLiteral("Größe Müller/muster.fdb"));
+    ASSERT_TRUE(QDir().mkpath(serverFolder.file(QStringLiteral("Größe Müller"))));
     const vamo::newclient::ServerLogin login{server->user, server->password};
-    ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, QStringLiteral("01_Muster"), onServer, login), QString());
+    ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, client, onServer, login), QString());
 
     vamo::test::TempDir secondRoot;
-    const QString secondDataRoot = secondRoot.path() + u'/';
-    ASSERT_EQ(vamo::newclient::UseServerDatabase(secondDataRoot, QStringLiteral("01_Muster"), onServer, login),
+    const QString secondDataRoot = secondRoot.path() + QStringLiteral("/Größe Müller/");
+    ASSERT_EQ(vamo::newclient::UseServerDatabase(secondDataRoot, client, onServer, login),
               QString());
     for (const QString& root : {dataRoot, secondDataRoot}) {
-        const auto file = MandantFile::Load(root + QStringLiteral("Mandanten/01_Muster/Mandant.txt"));
+        const auto file = MandantFile::Load(root + QStringLiteral("Mandanten/") + client + QStringLiteral("/Mandant.txt"));
         ASSERT_TRUE(file);
         EXPECT_EQ(file->value(mandant_key::DatabaseName), onServer);
         EXPECT_EQ(file->databaseUser(), server->user);
