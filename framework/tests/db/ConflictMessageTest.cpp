@@ -92,6 +92,11 @@ TEST_F(ConflictMessage, AnotherOperatorsWorkIsNamedInGermanAndTheEngineTextIsOnl
                             {QStringLiteral("koartnr"), 4200},
                             {QStringLiteral("periode"), 3},
                             {QStringLiteral("planwert"), 7000.0}};
+    // Operator A changes cost centre 3200 and keeps the transaction open.
+    const auto aHoldsTheRow = [&](ConflictMessage& f, std::unique_ptr<TsTransaction>& aTr, TsTransaction&) {
+        aTr = std::make_unique<TsTransaction>(f.a());
+        run(f.a(), *aTr, update, {{QStringLiteral("kstnr"), 3200}, {QStringLiteral("bezeichnung"), "A"}});
+    };
     const ConflictCase cases[] = {
         {"a row changed and committed since B read it",
          [&](ConflictMessage& f, auto& aTr, TsTransaction& bTr) {
@@ -108,20 +113,14 @@ TEST_F(ConflictMessage, AnotherOperatorsWorkIsNamedInGermanAndTheEngineTextIsOnl
                         "geändert oder gelöscht, oder er wird gerade von ihm bearbeitet."),
          QStringLiteral("update conflicts")},
         {"a row another operator changes in an open transaction",
-         [&](ConflictMessage& f, auto& aTr, TsTransaction&) {
-             aTr = std::make_unique<TsTransaction>(f.a());
-             run(f.a(), *aTr, update, {{QStringLiteral("kstnr"), 3200}, {QStringLiteral("bezeichnung"), "A"}});
-         },
+         aHoldsTheRow,
          [&](ConflictMessage& f, TsTransaction& bTr) { run(f.b(), bTr, update, row); },
          TsTransactionOptions::readCommittedNoWait(),
          QStringLiteral("Der Datensatz (Tabelle K_KST, KSTNR 3200) wurde inzwischen von einem anderen Bediener "
                         "geändert oder gelöscht, oder er wird gerade von ihm bearbeitet."),
          QStringLiteral("update conflicts")},
         {"a row read while another operator holds it",
-         [&](ConflictMessage& f, auto& aTr, TsTransaction&) {
-             aTr = std::make_unique<TsTransaction>(f.a());
-             run(f.a(), *aTr, update, {{QStringLiteral("kstnr"), 3200}, {QStringLiteral("bezeichnung"), "A"}});
-         },
+         aHoldsTheRow,
          [&](ConflictMessage& f, TsTransaction& bTr) {
              TsStatement read(f.b(), QStringLiteral("select bezeichnung from k_kst where kstnr = 3200"));
              read.Execute(bTr);
