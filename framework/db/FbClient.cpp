@@ -3,6 +3,7 @@
 #include "framework/core/Codec.h"
 #include "framework/db/DatabaseConflict.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 #include <cstring>
 
@@ -27,6 +28,15 @@ IProvider* provider()
     // Kept for the life of the process; the client library shuts itself down at exit.
     static IProvider* p = master()->getDispatcher();
     return p;
+}
+
+QString fromEngineText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return vamo::codec::fromWin1252(bytes);
+    return text;
 }
 
 namespace {
@@ -120,7 +130,7 @@ EDatabaseError toError(const IStatus* status)
     }
     QString msg = exceptionMessage(v);
     if (msg.isEmpty())
-        msg = vamo::codec::fromWin1252(QByteArrayView(text, qsizetype(std::min<unsigned>(len, sizeof text))));
+        msg = fromEngineText(QByteArrayView(text, qsizetype(std::min<unsigned>(len, sizeof text))));
     // A conflict with another operator's work is worded for the operator; the engine's text becomes its details.
     return conflictError(EDatabaseError(msg.trimmed(), sqlCode, codes), {violatedTable(v), {}});
 }

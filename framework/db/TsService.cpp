@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QIODevice>
-#include <QStringDecoder>
 #include <QThread>
 
 using namespace Firebird;
@@ -67,22 +66,12 @@ int word(const QByteArray& b, int at)
 {
     return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8);
 }
-// A text of the server's output: UTF-8 on this service connection; a line that is no valid UTF-8 (a row's
-// windows-1252 text quoted in a message) is read as windows-1252.
-QString serviceText(QByteArrayView bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        return vamo::codec::fromWin1252(bytes);
-    return text;
-}
 QString stringItem(const QByteArray& b, unsigned char item)
 {
     if (b.isEmpty() || quint8(b[0]) != item)
         return {};
     const int len = word(b, 1);
-    return serviceText(QByteArrayView(b.constData() + 3, len));
+    return vamo::db::fb::fromEngineText(QByteArrayView(b.constData() + 3, len));
 }
 } // namespace
 
@@ -111,7 +100,7 @@ QStringList TsService::AttachedDatabases()
             i += 4;
         } else if (tag == isc_spb_dbname) {
             const int len = word(b, i);
-            out.append(serviceText(QByteArrayView(b.constData() + i + 2, len)));
+            out.append(vamo::db::fb::fromEngineText(QByteArrayView(b.constData() + i + 2, len)));
             i += 2 + len;
         } else {
             break;
@@ -152,7 +141,7 @@ void TsService::runAction(const unsigned char* spb, unsigned length, const char*
         const int len = word(buf, 1);
         if (len == 0)
             break;
-        const QString line = serviceText(QByteArrayView(buf.constData() + 3, len));
+        const QString line = vamo::db::fb::fromEngineText(QByteArrayView(buf.constData() + 3, len));
         if (line.contains(QLatin1String("ERROR:")))
             lastError = line;
         if (line.contains(QLatin1String(finished)))
@@ -295,7 +284,7 @@ StreamAnswer parseStreamAnswer(const QByteArray& b)
                 a.data.append(b.constData() + i, len);
             } else {
                 a.gotLine = true;
-                a.line = serviceText(QByteArrayView(b.constData() + i, len));
+                a.line = vamo::db::fb::fromEngineText(QByteArrayView(b.constData() + i, len));
             }
             i += len;
             break;

@@ -364,6 +364,13 @@ TEST(BackupProgram, AClientBelowAFolderWithUmlauts)
         const QString name = onServer ? server->server + u':' + path : path;
         const TsConnectParams params = onServer ? server->params() : vamo::test::embeddedParams();
         TsDatabase db;
+        try {
+            db.Open(name, params);
+            FAIL() << "opened a database that is not there";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("Größe Müller/Mandanten/14_Müller Bäckerei/BRQ.GDB")))
+                << "the engine's message names the file as it is: " << e.text().toStdString();
+        }
         db.Create(name, params);
         db.Close();
         EXPECT_TRUE(QFileInfo(path).isFile()) << "the file has the folder's name on disk";
