@@ -83,7 +83,7 @@ EDatabaseError conflictError(const EDatabaseError& error, const ConflictRecord& 
         return error;
     const QString text = conflictMessage(conflict, record);
     messages::keepDetails(text, error.engineText());
-    return EDatabaseError(text, error.sqlCode(), error.gdsCodes(), error.engineText());
+    return EDatabaseError(text, error.sqlCode(), error.gdsCodes(), error.engineText(), error.engineObject());
 }
 
 } // namespace vamo::db

@@ -9,9 +9,10 @@
 
 class EDatabaseError : public EVamo {
 public:
-    EDatabaseError(const QString& text, int sqlCode = 0, QList<long> gdsCodes = {}, QString engineText = {})
+    EDatabaseError(const QString& text, int sqlCode = 0, QList<long> gdsCodes = {}, QString engineText = {},
+                   QString engineObject = {})
         : EVamo(text), sqlCode_(sqlCode), gdsCodes_(std::move(gdsCodes)),
-          engineText_(engineText.isEmpty() ? text : std::move(engineText))
+          engineText_(engineText.isEmpty() ? text : std::move(engineText)), engineObject_(std::move(engineObject))
     {
     }
 
@@ -22,11 +23,15 @@ public:
     bool hasGdsCode(long code) const noexcept { return gdsCodes_.contains(code); }
     // The server's own text (the text itself unless the program worded the failure).
     const QString& engineText() const noexcept { return engineText_; }
+    // The object the engine names as the place of a key violation: the table of a violated key constraint, the
+    // index of a violated unique index; empty for other errors.
+    const QString& engineObject() const noexcept { return engineObject_; }
 
 private:
     int sqlCode_;
     QList<long> gdsCodes_;
     QString engineText_;
+    QString engineObject_;
 };
 
 // Engine error codes the connection logic reacts to.

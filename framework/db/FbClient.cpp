@@ -85,21 +85,24 @@ QString exceptionMessage(const ISC_STATUS* v)
     return {};
 }
 
-// The table a unique key violation names (its second argument); empty for any other error.
-QString violatedTable(const ISC_STATUS* v)
+// The object a key violation names: the table of a violated key constraint (the violation's second argument), the
+// index of a violated unique index (its first); empty for any other error.
+QString violatedObject(const ISC_STATUS* v)
 {
-    int strings = -1; // counts the string arguments of the violation, -1 outside it
+    int wanted = 0;  // the string argument of the current code that names the object, 0: none
+    int strings = 0; // the string arguments of the current code so far
     for (const ISC_STATUS* p = v; p && *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
         if (kind == isc_arg_gds || kind == isc_arg_warning) {
-            strings = *p == isc_unique_key_violation ? 0 : -1;
+            wanted = *p == isc_unique_key_violation ? 2 : *p == isc_no_dup ? 1 : 0;
+            strings = 0;
             ++p;
         } else if (kind == isc_arg_cstring) {
             p += 2;
         } else if (kind == isc_arg_string || kind == isc_arg_interpreted) {
-            if (strings >= 0 && ++strings == 2 && *p)
-                return vamo::codec::fromWin1252(
-                    QByteArrayView(reinterpret_cast<const char*>(*p), qsizetype(std::strlen(reinterpret_cast<const char*>(*p)))));
+            const auto* text = reinterpret_cast<const char*>(*p);
+            if (wanted && ++strings == wanted && text)
+                return vamo::codec::fromWin1252(QByteArrayView(text, qsizetype(std::strlen(text)))).trimmed();
             ++p;
         } else {
             ++p;
@@ -132,7 +135,9 @@ EDatabaseError toError(const IStatus* status)
     if (msg.isEmpty())
         msg = fromEngineText(QByteArrayView(text, qsizetype(std::min<unsigned>(len, sizeof text))));
     // A conflict with another operator's work is worded for the operator; the engine's text becomes its details.
-    return conflictError(EDatabaseError(msg.trimmed(), sqlCode, codes), {violatedTable(v), {}});
+    const QString object = violatedObject(v);
+    const EDatabaseError error(msg.trimmed(), sqlCode, codes, {}, object);
+    return conflictError(error, {error.hasGdsCode(isc_unique_key_violation) ? object : QString(), {}});
 }
 
 Xpb::Xpb(unsigned kind)

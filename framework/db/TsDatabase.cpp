@@ -775,7 +775,7 @@ void TsStatement::Execute(TsTransaction& tr)
     } catch (const EDatabaseError& e) {
         if (vamo::db::conflictOf(e.gdsCodes()) == vamo::db::Conflict::None)
             throw;
-        const vamo::db::ConflictRecord record = conflictRecord();
+        const vamo::db::ConflictRecord record = conflictRecord(e);
         if (record.table.isEmpty())
             throw; // worded already, with the table the engine named if any
         throw vamo::db::conflictError(e, record);
@@ -784,15 +784,22 @@ void TsStatement::Execute(TsTransaction& tr)
         tr.changedStructure_ = true;
 }
 
-vamo::db::ConflictRecord TsStatement::conflictRecord() const
+vamo::db::ConflictRecord TsStatement::conflictRecord(const EDatabaseError& error) const
 {
     const TsDatabase::Prepared& p = *p_;
     vamo::db::ConflictRecord record{vamo::db::writtenTable(p.parsed.sql), {}};
     if (record.table.isEmpty())
         return record;
-    // The key of the row: the values of the parameters named after the table's key fields.
     QStringList key;
     try {
+        // A key violated in another table (by a trigger) names that table, without the statement's values.
+        const QString object = error.engineObject();
+        if (!object.isEmpty() && object.compare(record.table, Qt::CaseInsensitive) != 0) {
+            const QString owner = vamo::db::indexTable(*db_, object);
+            if (owner.compare(record.table, Qt::CaseInsensitive) != 0)
+                return {owner.isEmpty() ? object : owner, {}};
+        }
+        // The key of the row: the values of the parameters named after the table's key fields.
         for (const QString& field : vamo::db::tableKeyFields(*db_, record.table)) {
             const qsizetype at = p.parsed.names.indexOf(field.toUpper());
             if (at < 0 || size_t(at) >= p.values.size() || p.values[size_t(at)].isNull())

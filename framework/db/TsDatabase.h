@@ -187,7 +187,7 @@ public:
 private:
     void check() const;
     // The table the statement writes and the key of its row, for the message of a conflict.
-    vamo::db::ConflictRecord conflictRecord() const;
+    vamo::db::ConflictRecord conflictRecord(const EDatabaseError& error) const;
     TsDatabase* db_;
     std::shared_ptr<TsDatabase::Prepared> p_;
 };

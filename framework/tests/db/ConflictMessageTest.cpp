@@ -51,6 +51,11 @@ public:
         a().ExecuteImmediate(
             QStringLiteral("create unique index k_planvor_key on k_planvor (ktnr, koartnr, periode)"));
         a().ExecuteImmediate(QStringLiteral("insert into k_kst values (3200, 'Vertrieb')"));
+        // A row whose trigger writes the plan month.
+        a().ExecuteImmediate(QStringLiteral("create table k_planeingabe (nr integer not null primary key, ktnr integer)"));
+        a().ExecuteImmediate(QStringLiteral(
+            "create trigger k_planeingabe_ai for k_planeingabe after insert as begin "
+            "insert into k_planvor (ktnr, koartnr, periode, planwert) values (new.ktnr, 4200, 3, 1); end"));
         b_.Open(t_.path(), vamo::test::embeddedParams());
     }
 
@@ -97,6 +102,12 @@ TEST_F(ConflictMessage, AnotherOperatorsWorkIsNamedInGermanAndTheEngineTextIsOnl
         aTr = std::make_unique<TsTransaction>(f.a());
         run(f.a(), *aTr, update, {{QStringLiteral("kstnr"), 3200}, {QStringLiteral("bezeichnung"), "A"}});
     };
+    // Operator A stores March of the plan line 3000/4200.
+    const auto aStoresTheMonth = [&](ConflictMessage& f, std::unique_ptr<TsTransaction>&, TsTransaction&) {
+        TsTransaction tr(f.a());
+        run(f.a(), tr, plan, month);
+        tr.Commit();
+    };
     const ConflictCase cases[] = {
         {"a row changed and committed since B read it",
          [&](ConflictMessage& f, auto& aTr, TsTransaction& bTr) {
@@ -130,15 +141,26 @@ TEST_F(ConflictMessage, AnotherOperatorsWorkIsNamedInGermanAndTheEngineTextIsOnl
          QStringLiteral("Der Datensatz wird gerade von einem anderen Bediener bearbeitet."),
          QStringLiteral("read conflicts")},
         {"a key another operator stored (unique index)",
-         [&](ConflictMessage& f, auto&, TsTransaction&) {
-             TsTransaction tr(f.a());
-             run(f.a(), tr, plan, month);
-             tr.Commit();
-         },
+         aStoresTheMonth,
          [&](ConflictMessage& f, TsTransaction& bTr) { run(f.b(), bTr, plan, month); },
          TsTransactionOptions::readCommittedNoWait(),
          QStringLiteral("Ein Datensatz mit diesem Schlüssel (Tabelle K_PLANVOR, KTNR 3000, KOARTNR 4200, PERIODE 3) "
                         "ist bereits vorhanden"),
+         QStringLiteral("K_PLANVOR_KEY")},
+        {"a key another operator stored, violated by a trigger",
+         [&](ConflictMessage& f, auto&, TsTransaction&) {
+             TsTransaction tr(f.a());
+             QVariantMap other = month;
+             other.insert(QStringLiteral("ktnr"), 3100);
+             run(f.a(), tr, plan, other);
+             tr.Commit();
+         },
+         [&](ConflictMessage& f, TsTransaction& bTr) {
+             run(f.b(), bTr, QStringLiteral("insert into k_planeingabe (nr, ktnr) values (:nr, :ktnr)"),
+                 {{QStringLiteral("nr"), 1}, {QStringLiteral("ktnr"), 3100}});
+         },
+         TsTransactionOptions::readCommittedNoWait(),
+         QStringLiteral("Ein Datensatz mit diesem Schlüssel (Tabelle K_PLANVOR) ist bereits vorhanden"),
          QStringLiteral("K_PLANVOR_KEY")},
         {"a primary key another operator stored",
          [&](ConflictMessage& f, auto&, TsTransaction&) {
