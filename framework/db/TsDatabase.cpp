@@ -301,6 +301,7 @@ void TsDatabase::Close()
             p->free();
     all_.clear();
     cache_.clear();
+    conflictCatalog_ = {};
     for (TsTransaction* t : transactions_)
         t->detach();
     transactions_.clear();
@@ -794,13 +795,18 @@ vamo::db::ConflictRecord TsStatement::conflictRecord(const EDatabaseError& error
     try {
         // A key violated in another table (by a trigger) names that table, without the statement's values.
         const QString object = error.engineObject();
+        auto& catalog = db_->conflictCatalog_;
         if (!object.isEmpty() && object.compare(record.table, Qt::CaseInsensitive) != 0) {
-            const QString owner = vamo::db::indexTable(*db_, object);
+            if (!catalog.indexTables.contains(object))
+                catalog.indexTables.insert(object, vamo::db::indexTable(*db_, object));
+            const QString owner = catalog.indexTables.value(object);
             if (owner.compare(record.table, Qt::CaseInsensitive) != 0)
                 return {owner.isEmpty() ? object : owner, {}};
         }
         // The key of the row: the values of the parameters named after the table's key fields.
-        for (const QString& field : vamo::db::tableKeyFields(*db_, record.table)) {
+        if (!catalog.keyFields.contains(record.table))
+            catalog.keyFields.insert(record.table, vamo::db::tableKeyFields(*db_, record.table));
+        for (const QString& field : catalog.keyFields.value(record.table)) {
             const qsizetype at = p.parsed.names.indexOf(field.toUpper());
             if (at < 0 || size_t(at) >= p.values.size() || p.values[size_t(at)].isNull())
                 return {record.table, {}};

@@ -93,7 +93,11 @@ private:
     // After a committed structure change no kept statement is taken again: one prepared against the old structure
     // of a table fails ("Column has been unexpectedly deleted") or misses a column. Statements in use stay with
     // their holders and are freed when those let go.
-    void forgetPreparedStatements() { cache_.clear(); }
+    void forgetPreparedStatements()
+    {
+        cache_.clear();
+        conflictCatalog_ = {};
+    }
     void attached(Firebird::IAttachment* att, const QString& name, const TsConnectParams& params);
 
     Firebird::IAttachment* attachment_ = nullptr;
@@ -103,6 +107,12 @@ private:
     QHash<QString, std::shared_ptr<Prepared>> cache_;
     std::vector<std::weak_ptr<Prepared>> all_;
     std::vector<TsTransaction*> transactions_;
+    // What the messages of conflicts read from the catalogue, kept until the structure changes: the key fields of
+    // a table, the table of an index.
+    struct ConflictCatalog {
+        QHash<QString, QStringList> keyFields;
+        QHash<QString, QString> indexTables;
+    } conflictCatalog_;
 };
 
 class TsTransaction {
