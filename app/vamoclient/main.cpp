@@ -1,8 +1,17 @@
-// vamoclient: client tasks from the command line. --demo-client creates the demo client "Muster GmbH" in the data
-// root (VAMO_HOME) when it has no client yet, and prints ADMIN's generated password once.
+// vamoclient: client tasks from the command line.
+//   --demo-client                  creates the demo client "Muster GmbH" in the data root (VAMO_HOME) when it has
+//                                  no client yet, and prints ADMIN's generated password once
+//   --put-on-server <folder> <host[/port]:path>
+//                                  copies the client of Mandanten/<folder> onto a Firebird server and points its
+//                                  client file there
+//   --use-server <folder> <host[/port]:path>
+//                                  points this workstation's Mandanten/<folder> at a client database on a server
+// The server's database user is taken from --user (default SYSDBA), its password from the environment variable
+// VAMO_DB_PASSWORD (kept out of the shell's history and the process list).
 #include <QWidget> // before BasisDefs.h, which holds widget pointers
 
 #include "admin/newclient/DemoClient.h"
+#include "admin/newclient/ServerClient.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
@@ -11,20 +20,15 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--demo-client"))) {
-        std::fputs("usage: vamoclient --demo-client\n", stderr);
-        return 2;
-    }
-    BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
-    // Nobody is there to answer: messages are printed and take their default answer.
-    setMessageSeam([](const MessageRequest& r) {
-        std::fprintf(stderr, "%s\n", qPrintable(r.text));
-        return int(r.style.unattendedResult());
-    });
+namespace {
 
+constexpr const char* usage = "usage: vamoclient --demo-client\n"
+                              "       vamoclient --put-on-server <folder> <host[/port]:path> [--user <user>]\n"
+                              "       vamoclient --use-server <folder> <host[/port]:path> [--user <user>]\n"
+                              "(the server password in the environment variable VAMO_DB_PASSWORD)\n";
+
+int demoClient()
+{
     TsDatabase session;
     vamo::logon::LogonProcess::Environment env;
     env.db = &session;
@@ -45,4 +49,52 @@ int main(int argc, char** argv)
                 "(shown only this once)\n",
                 qPrintable(result.folder), qPrintable(env.dataRoot), qPrintable(result.adminPassword));
     return 0;
+}
+
+int serverClient(const QStringList& args, bool put)
+{
+    const qsizetype at = args.indexOf(put ? QStringLiteral("--put-on-server") : QStringLiteral("--use-server"));
+    if (at + 2 >= args.size()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    const QString folder = args[at + 1];
+    const QString name = args[at + 2];
+    vamo::newclient::ServerLogin login;
+    const qsizetype user = args.indexOf(QStringLiteral("--user"));
+    if (user >= 0 && user + 1 < args.size())
+        login.user = args[user + 1];
+    login.password = qEnvironmentVariable("VAMO_DB_PASSWORD");
+    const QString dataRoot = vamo::paths::dataRoot();
+    const QString error = put ? vamo::newclient::PutClientOnServer(dataRoot, folder, name, login)
+                              : vamo::newclient::UseServerDatabase(dataRoot, folder, name, login);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("The client %sMandanten/%s now uses %s.\n", qPrintable(dataRoot), qPrintable(folder),
+                qPrintable(name));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
+    // Nobody is there to answer: messages are printed and take their default answer.
+    setMessageSeam([](const MessageRequest& r) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.text));
+        return int(r.style.unattendedResult());
+    });
+    if (args.contains(QStringLiteral("--demo-client")))
+        return demoClient();
+    if (args.contains(QStringLiteral("--put-on-server")))
+        return serverClient(args, true);
+    if (args.contains(QStringLiteral("--use-server")))
+        return serverClient(args, false);
+    std::fputs(usage, stderr);
+    return 2;
 }

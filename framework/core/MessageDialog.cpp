@@ -1,6 +1,7 @@
 #include "framework/core/MessageDialog.h"
 
 #include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDetails.h"
 #include "framework/core/Translation.h"
 
 #include <QApplication>
@@ -9,10 +10,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtDebug>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -111,6 +114,8 @@ public:
         row->addStretch();
         main->addSpacing(8);
         main->addLayout(row);
+        if (!request.details.isEmpty())
+            addDetails(main, row, request.details);
 
         // The dialog's own default button, or with an underscore the button at its position (none beyond the
         // last); the default button has the focus.
@@ -171,6 +176,25 @@ protected:
     }
 
 private:
+    // A "Details" button at the end of the button row that shows or hides the details below it.
+    void addDetails(QVBoxLayout* main, QHBoxLayout* row, const QString& details)
+    {
+        auto* button = new QPushButton(QStringLiteral("&Details"), this);
+        button->setObjectName(QStringLiteral("Details"));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        row->addWidget(button);
+        auto* text = new QPlainTextEdit(details, this);
+        text->setObjectName(QStringLiteral("DetailsText"));
+        text->setReadOnly(true);
+        text->setVisible(false);
+        main->addWidget(text);
+        connect(button, &QPushButton::toggled, this, [this, text](bool on) {
+            text->setVisible(on);
+            adjustSize();
+        });
+    }
+
     void placeKey()
     {
         if (keyLabel_)
@@ -251,6 +275,9 @@ int sMessageDlg(const QString& style, const QVariant& caption, const QVariant& t
     request.caption = asText(caption);
     if (request.caption.isEmpty())
         request.caption = BasisDefs().GetValue(QStringLiteral("ProgTitle"));
+    request.details = vamo::messages::detailsFor(request.text);
+    if (!request.details.isEmpty())
+        qWarning().noquote() << QStringLiteral("%1\nDetails: %2").arg(request.text, request.details);
 
     if (seam())
         return seam()(request);

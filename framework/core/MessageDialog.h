@@ -33,6 +33,7 @@ struct MessageRequest {
     QString caption;
     QString text; // translated and formatted
     QString key;  // upper-cased
+    QString details; // what the text keeps out (the database engine's own wording), shown under "Details"
 };
 
 // When set, sMessageDlg hands the request to this function instead of showing a dialog (tests, batch runs).
@@ -41,12 +42,14 @@ void setMessageSeam(MessageSeam seam);
 
 // The dialog sMessageDlg shows, built but not shown; exec() gives the result number. Its parts are named
 // "Image" (the icon, missing for the custom kind), "Message", "Key" (only with a key) and, by button, "Yes", "No",
-// "OK", "Cancel", "Retry", "Ignore", "All". The caller owns it (or its parent does).
+// "OK", "Cancel", "Retry", "Ignore", "All"; with details also "Details" (a button) and "DetailsText" (hidden until the
+// button is pressed). The caller owns it (or its parent does).
 QDialog* createMessageDialog(const MessageRequest& request, QWidget* parent = nullptr);
 
 // Shows the message modally and gives the number of the button chosen (2 when the window is closed). The text is
 // translated with the upper-cased key and formatted with args (EFormatError reaches the caller); an empty caption
-// is replaced by the setting "ProgTitle". Without a screen (no application object or the offscreen platform) and
+// is replaced by the setting "ProgTitle". Details kept for the text (MessageDetails.h) go into the request and to
+// the log. Without a screen (no application object or the offscreen platform) and
 // without a seam nothing blocks: the message goes to stderr and MessageStyle::unattendedResult() answers.
 int sMessageDlg(const QString& style, const QVariant& caption, const QVariant& text, const QString& key,
                 const QVariantList& args);

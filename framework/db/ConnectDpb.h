@@ -5,7 +5,16 @@
 
 namespace vamo::db::fb {
 
-// User, password, role, character set and dialect of the connection parameters.
+// User, password, role, character set and dialect of the connection parameters, and the mark that the database's
+// name is given in UTF-8 (engineFileName).
 void fillConnectDpb(Xpb& dpb, const TsConnectParams& params);
+
+// A database or archive name as the engine is handed it: UTF-8, the encoding of the file names on disk, with the
+// parameter blocks saying so (isc_dpb_utf8_filename, isc_spb_utf8_filename), so that a folder named "Größe"
+// is found.
+inline QByteArray engineFileName(const QString& name)
+{
+    return name.toUtf8();
+}
 
 } // namespace vamo::db::fb

@@ -1,7 +1,9 @@
 #include "framework/db/FbClient.h"
 
 #include "framework/core/Codec.h"
+#include "framework/db/DatabaseConflict.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 #include <cstring>
 
@@ -26,6 +28,15 @@ IProvider* provider()
     // Kept for the life of the process; the client library shuts itself down at exit.
     static IProvider* p = master()->getDispatcher();
     return p;
+}
+
+QString fromEngineText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return vamo::codec::fromWin1252(bytes);
+    return text;
 }
 
 namespace {
@@ -74,6 +85,32 @@ QString exceptionMessage(const ISC_STATUS* v)
     return {};
 }
 
+// The object a key violation names: the table of a violated key constraint (the violation's second argument), the
+// index of a violated unique index (its first); empty for any other error.
+QString violatedObject(const ISC_STATUS* v)
+{
+    int wanted = 0;  // the string argument of the current code that names the object, 0: none
+    int strings = 0; // the string arguments of the current code so far
+    for (const ISC_STATUS* p = v; p && *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds || kind == isc_arg_warning) {
+            wanted = *p == isc_unique_key_violation ? 2 : *p == isc_no_dup ? 1 : 0;
+            strings = 0;
+            ++p;
+        } else if (kind == isc_arg_cstring) {
+            p += 2;
+        } else if (kind == isc_arg_string || kind == isc_arg_interpreted) {
+            const auto* text = reinterpret_cast<const char*>(*p);
+            if (wanted && ++strings == wanted && text)
+                return vamo::codec::fromWin1252(QByteArrayView(text, qsizetype(std::strlen(text)))).trimmed();
+            ++p;
+        } else {
+            ++p;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 EDatabaseError toError(const IStatus* status)
@@ -96,8 +133,11 @@ EDatabaseError toError(const IStatus* status)
     }
     QString msg = exceptionMessage(v);
     if (msg.isEmpty())
-        msg = vamo::codec::fromWin1252(QByteArrayView(text, qsizetype(std::min<unsigned>(len, sizeof text))));
-    return EDatabaseError(msg.trimmed(), sqlCode, codes);
+        msg = fromEngineText(QByteArrayView(text, qsizetype(std::min<unsigned>(len, sizeof text))));
+    // A conflict with another operator's work is worded for the operator; the engine's text becomes its details.
+    const QString object = violatedObject(v);
+    const EDatabaseError error(msg.trimmed(), sqlCode, codes, {}, object);
+    return conflictError(error, {error.hasGdsCode(isc_unique_key_violation) ? object : QString(), {}});
 }
 
 Xpb::Xpb(unsigned kind)

@@ -16,8 +16,12 @@ Firebird::IUtil* util();
 // The dispatcher: embedded engine for names without host, remote protocol for "host[/port]:path".
 Firebird::IProvider* provider();
 
-// The error for a failed status (engine text decoded from windows-1252).
+// The error for a failed status (engine text decoded with fromEngineText).
 EDatabaseError toError(const Firebird::IStatus* status);
+
+// A text of the engine's messages or a service's output: file names in it are UTF-8 (the names are handed over so),
+// texts of the database windows-1252; bytes that are no valid UTF-8 are read as windows-1252.
+QString fromEngineText(QByteArrayView bytes);
 
 // A throwing status wrapper that disposes its status object.
 class Status : public Firebird::ThrowStatusWrapper {

@@ -19,7 +19,7 @@ std::unique_ptr<IAttachment, vamo::db::fb::Releaser<IAttachment>> attach(const Q
     vamo::db::fb::fillConnectDpb(dpb, params);
     if (forcedWrites >= 0)
         dpb.integer(isc_dpb_force_write, forcedWrites);
-    const QByteArray file = vamo::codec::toWin1252(database);
+    const QByteArray file = vamo::db::fb::engineFileName(database);
     return std::unique_ptr<IAttachment, vamo::db::fb::Releaser<IAttachment>>(call([&](Status& st) {
         return vamo::db::fb::provider()->attachDatabase(&st, file.constData(), dpb.length(), dpb.buffer());
     }));

@@ -39,4 +39,19 @@ QStringList tableKeyFields(TsDatabase& db, const QString& table)
     return key;
 }
 
+QString indexTable(TsDatabase& db, const QString& index)
+{
+    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+    QString table;
+    {
+        TsStatement st(db, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$INDICES WHERE RDB$INDEX_NAME = :INDEXNAME"));
+        st.SetParam(QStringLiteral("INDEXNAME"), index.trimmed());
+        st.Execute(tr);
+        if (st.Next())
+            table = st.Value(0).toString().trimmed();
+    }
+    tr.Commit();
+    return table;
+}
+
 } // namespace vamo::db

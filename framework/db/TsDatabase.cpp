@@ -2,9 +2,11 @@
 
 #include "framework/core/Codec.h"
 #include "framework/db/ConnectDpb.h"
+#include "framework/db/DatabaseConflict.h"
 #include "framework/db/FbClient.h"
 #include "framework/db/LoginDialog.h"
 #include "framework/db/SqlParams.h"
+#include "framework/db/TableCatalog.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -237,6 +239,7 @@ void vamo::db::fb::fillConnectDpb(Xpb& dpb, const TsConnectParams& p)
         dpb.string(isc_dpb_sql_role_name, vamo::codec::toWin1252(p.role));
     dpb.string(isc_dpb_lc_ctype, p.charset.toLatin1());
     dpb.integer(isc_dpb_sql_dialect, p.dialect);
+    dpb.tag(isc_dpb_utf8_filename);
 }
 
 void TsDatabase::attached(IAttachment* att, const QString& name, const TsConnectParams& params)
@@ -258,7 +261,7 @@ void TsDatabase::Open(const QString& name, const TsConnectParams& given)
 {
     Close();
     TsConnectParams params = given;
-    const QByteArray file = vamo::codec::toWin1252(name);
+    const QByteArray file = vamo::db::fb::engineFileName(name);
     for (;;) {
         vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
         vamo::db::fb::fillConnectDpb(dpb, params);
@@ -284,7 +287,7 @@ void TsDatabase::Create(const QString& name, const TsConnectParams& params, int 
     dpb.integer(isc_dpb_page_size, pageSize);
     dpb.integer(isc_dpb_set_db_sql_dialect, params.dialect);
     dpb.string(isc_dpb_set_db_charset, params.charset.toLatin1());
-    const QByteArray file = vamo::codec::toWin1252(name);
+    const QByteArray file = vamo::db::fb::engineFileName(name);
     IAttachment* att = call([&](Status& st) {
         return vamo::db::fb::provider()->createDatabase(&st, file.constData(), dpb.length(), dpb.buffer());
     });
@@ -298,6 +301,7 @@ void TsDatabase::Close()
             p->free();
     all_.clear();
     cache_.clear();
+    conflictCatalog_ = {};
     for (TsTransaction* t : transactions_)
         t->detach();
     transactions_.clear();
@@ -760,16 +764,61 @@ void TsStatement::Execute(TsTransaction& tr)
     for (size_t i = 0; i < p.in.size(); ++i)
         bind(p.in[i], p.values[i], p.inBuf.data(), att, tr.handle());
     p.tr = tr.handle();
-    call([&](Status& st) {
-        if (p.type == isc_info_sql_stmt_select || p.type == isc_info_sql_stmt_select_for_upd) {
-            p.cursor = p.stmt->openCursor(&st, tr.handle(), p.inMeta, p.inBuf.data(), p.outMeta, 0);
-        } else {
-            p.stmt->execute(&st, tr.handle(), p.inMeta, p.inBuf.data(), p.outMeta, p.outBuf.data());
-            p.hasRow = !p.out.empty();
-        }
-    });
+    try {
+        call([&](Status& st) {
+            if (p.type == isc_info_sql_stmt_select || p.type == isc_info_sql_stmt_select_for_upd) {
+                p.cursor = p.stmt->openCursor(&st, tr.handle(), p.inMeta, p.inBuf.data(), p.outMeta, 0);
+            } else {
+                p.stmt->execute(&st, tr.handle(), p.inMeta, p.inBuf.data(), p.outMeta, p.outBuf.data());
+                p.hasRow = !p.out.empty();
+            }
+        });
+    } catch (const EDatabaseError& e) {
+        if (vamo::db::conflictOf(e.gdsCodes()) == vamo::db::Conflict::None)
+            throw;
+        const vamo::db::ConflictRecord record = conflictRecord(e);
+        if (record.table.isEmpty())
+            throw; // worded already, with the table the engine named if any
+        throw vamo::db::conflictError(e, record);
+    }
     if (p.type == isc_info_sql_stmt_ddl)
         tr.changedStructure_ = true;
+}
+
+vamo::db::ConflictRecord TsStatement::conflictRecord(const EDatabaseError& error) const
+{
+    const TsDatabase::Prepared& p = *p_;
+    vamo::db::ConflictRecord record{vamo::db::writtenTable(p.parsed.sql), {}};
+    if (record.table.isEmpty())
+        return record;
+    QStringList key;
+    try {
+        // A key violated in another table (by a trigger) names that table, without the statement's values.
+        const QString object = error.engineObject();
+        auto& catalog = db_->conflictCatalog_;
+        if (!object.isEmpty() && object.compare(record.table, Qt::CaseInsensitive) != 0) {
+            if (!catalog.indexTables.contains(object))
+                catalog.indexTables.insert(object, vamo::db::indexTable(*db_, object));
+            const QString owner = catalog.indexTables.value(object);
+            if (owner.compare(record.table, Qt::CaseInsensitive) != 0)
+                return {owner.isEmpty() ? object : owner, {}};
+        }
+        // The key of the row: the values of the parameters named after the table's key fields.
+        if (!catalog.keyFields.contains(record.table))
+            catalog.keyFields.insert(record.table, vamo::db::tableKeyFields(*db_, record.table));
+        for (const QString& field : catalog.keyFields.value(record.table)) {
+            const qsizetype at = p.parsed.names.indexOf(field.toUpper());
+            if (at < 0 || size_t(at) >= p.values.size() || p.values[size_t(at)].isNull())
+                return {record.table, {}};
+            const QVariant& v = p.values[size_t(at)];
+            key << field + u' ' +
+                       (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString());
+        }
+    } catch (const EVamo&) {
+        return {record.table, {}};
+    }
+    record.key = key.join(QStringLiteral(", "));
+    return record;
 }
 
 bool TsStatement::Next()

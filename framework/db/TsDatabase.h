@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+namespace vamo::db {
+struct ConflictRecord;
+}
+
 namespace Firebird {
 class IAttachment;
 class ITransaction;
@@ -89,7 +93,11 @@ private:
     // After a committed structure change no kept statement is taken again: one prepared against the old structure
     // of a table fails ("Column has been unexpectedly deleted") or misses a column. Statements in use stay with
     // their holders and are freed when those let go.
-    void forgetPreparedStatements() { cache_.clear(); }
+    void forgetPreparedStatements()
+    {
+        cache_.clear();
+        conflictCatalog_ = {};
+    }
     void attached(Firebird::IAttachment* att, const QString& name, const TsConnectParams& params);
 
     Firebird::IAttachment* attachment_ = nullptr;
@@ -99,6 +107,12 @@ private:
     QHash<QString, std::shared_ptr<Prepared>> cache_;
     std::vector<std::weak_ptr<Prepared>> all_;
     std::vector<TsTransaction*> transactions_;
+    // What the messages of conflicts read from the catalogue, kept until the structure changes: the key fields of
+    // a table, the table of an index.
+    struct ConflictCatalog {
+        QHash<QString, QStringList> keyFields;
+        QHash<QString, QString> indexTables;
+    } conflictCatalog_;
 };
 
 class TsTransaction {
@@ -182,6 +196,8 @@ public:
 
 private:
     void check() const;
+    // The table the statement writes and the key of its row, for the message of a conflict.
+    vamo::db::ConflictRecord conflictRecord(const EDatabaseError& error) const;
     TsDatabase* db_;
     std::shared_ptr<TsDatabase::Prepared> p_;
 };

@@ -1,6 +1,7 @@
 #include "framework/db/TsService.h"
 
 #include "framework/core/Codec.h"
+#include "framework/db/ConnectDpb.h"
 #include "framework/db/FbClient.h"
 
 #include <QElapsedTimer>
@@ -24,6 +25,8 @@ void TsService::Attach(const QString& serverName, const QString& user, const QSt
         spb.string(isc_spb_user_name, vamo::codec::toWin1252(user));
     if (!password.isEmpty())
         spb.string(isc_spb_password, vamo::codec::toWin1252(password));
+    // The names of the actions' databases and archives are UTF-8 (engineFileName), and so is the server's output.
+    spb.tag(isc_spb_utf8_filename);
     const QByteArray name =
         serverName.isEmpty() ? QByteArray("service_mgr") : vamo::codec::toWin1252(serverName) + ":service_mgr";
     svc_ = call([&](Status& st) {
@@ -68,7 +71,7 @@ QString stringItem(const QByteArray& b, unsigned char item)
     if (b.isEmpty() || quint8(b[0]) != item)
         return {};
     const int len = word(b, 1);
-    return vamo::codec::fromWin1252(QByteArrayView(b.constData() + 3, len));
+    return vamo::db::fb::fromEngineText(QByteArrayView(b.constData() + 3, len));
 }
 } // namespace
 
@@ -97,7 +100,7 @@ QStringList TsService::AttachedDatabases()
             i += 4;
         } else if (tag == isc_spb_dbname) {
             const int len = word(b, i);
-            out.append(vamo::codec::fromWin1252(QByteArrayView(b.constData() + i + 2, len)));
+            out.append(vamo::db::fb::fromEngineText(QByteArrayView(b.constData() + i + 2, len)));
             i += 2 + len;
         } else {
             break;
@@ -138,7 +141,7 @@ void TsService::runAction(const unsigned char* spb, unsigned length, const char*
         const int len = word(buf, 1);
         if (len == 0)
             break;
-        const QString line = vamo::codec::fromWin1252(QByteArrayView(buf.constData() + 3, len));
+        const QString line = vamo::db::fb::fromEngineText(QByteArrayView(buf.constData() + 3, len));
         if (line.contains(QLatin1String("ERROR:")))
             lastError = line;
         if (line.contains(QLatin1String(finished)))
@@ -200,7 +203,7 @@ void TsService::ShutDown(const QString& database, Shutdown mode)
 {
     vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_properties);
-    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
     spb.byte(isc_spb_prp_shutdown_mode, mode == Shutdown::Full ? isc_spb_prp_sm_full : isc_spb_prp_sm_single);
     spb.integer(isc_spb_prp_force_shutdown, 0);
     runAction(spb.buffer(), spb.length(), nullptr, {});
@@ -210,7 +213,7 @@ bool TsService::BringOnline(const QString& database)
 {
     vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_properties);
-    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
     spb.byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal);
     try {
         runAction(spb.buffer(), spb.length(), nullptr, {});
@@ -226,8 +229,8 @@ void TsService::Backup(const QString& database, const QString& archive, const Pr
 {
     vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_backup);
-    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
-    spb.string(isc_spb_bkp_file, vamo::codec::toWin1252(archive));
+    spb.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
+    spb.string(isc_spb_bkp_file, vamo::db::fb::engineFileName(archive));
     spb.tag(isc_spb_verbose);
     runAction(spb.buffer(), spb.length(), "closing file, committing, and finishing", progress);
 }
@@ -236,8 +239,8 @@ void TsService::Restore(const QString& archive, const QString& database, const P
 {
     vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_restore);
-    spb.string(isc_spb_bkp_file, vamo::codec::toWin1252(archive));
-    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.string(isc_spb_bkp_file, vamo::db::fb::engineFileName(archive));
+    spb.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
     spb.integer(isc_spb_options, isc_spb_res_replace);
     spb.tag(isc_spb_verbose);
     runAction(spb.buffer(), spb.length(), "finishing, closing, and going home", progress);
@@ -281,7 +284,7 @@ StreamAnswer parseStreamAnswer(const QByteArray& b)
                 a.data.append(b.constData() + i, len);
             } else {
                 a.gotLine = true;
-                a.line = vamo::codec::fromWin1252(QByteArrayView(b.constData() + i, len));
+                a.line = vamo::db::fb::fromEngineText(QByteArrayView(b.constData() + i, len));
             }
             i += len;
             break;
@@ -314,7 +317,7 @@ void TsService::BackupToDevice(const QString& database, QIODevice& archive, cons
         throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
     vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_backup);
-    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
     // "stdout": the archive comes back through the service connection instead of into a file on the server. Verbose
     // lines would travel in the same stream, so there are none.
     spb.string(isc_spb_bkp_file, QByteArrayLiteral("stdout"));
@@ -359,7 +362,7 @@ void TsService::RestoreFromDevice(QIODevice& archive, const QString& database, c
     spb.tag(isc_action_svc_restore);
     // "stdin": the server asks for the archive through the service connection, piece by piece.
     spb.string(isc_spb_bkp_file, QByteArrayLiteral("stdin"));
-    spb.string(isc_spb_dbname, vamo::codec::toWin1252(database));
+    spb.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
     spb.integer(isc_spb_options, isc_spb_res_replace);
     spb.tag(isc_spb_verbose);
     startAction(spb.buffer(), spb.length());

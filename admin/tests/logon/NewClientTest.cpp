@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -152,6 +153,34 @@ TEST_F(NewClient, ANewClientOpensAtTheNextLogonAndCanBeTakenOverAgain)
 
 // A statement of the reorganisation that fails makes the run a failure, told with the number of failed
 // statements, and the program version is not advanced.
+// Umlauts and "ß" in the data root and in the client's name, and so in its folder: the database is created there
+// and the next logon opens it.
+TEST_F(NewClient, AClientWithUmlautsInItsFolderBelowADataRootWithUmlauts)
+{
+    dataRoot += QStringLiteral("Größe Müller/");
+    ASSERT_TRUE(QDir().mkpath(dataRoot + QStringLiteral("Mandanten")));
+    LogonProcess logon(environment());
+    logon.LoadClientList();
+    NewClientProcess wizard(logon);
+    QStringList log;
+    wizard.onLog = [&log](const QString& text, int) { log << text; };
+    ASSERT_TRUE(wizard.Start(QStringLiteral("ADMIN")));
+    ClientData data{QStringLiteral("14"), QStringLiteral("Müller Bäckerei"), QString(), QStringLiteral("Süßweg 1"),
+                    QStringLiteral("12345 Musterstadt"), QStringLiteral("geheim"), QStringLiteral("tp")};
+    ASSERT_TRUE(wizard.AcceptNewClientPage(data));
+    EXPECT_EQ(wizard.folder, QStringLiteral("14_Müller Bäckerei"));
+    ASSERT_TRUE(wizard.CreateClientDatabase(data, {}, {})) << log.join(u'\n').toStdString();
+    wizard.Finish();
+    EXPECT_TRUE(QFileInfo(dataRoot + QStringLiteral("Mandanten/14_Müller Bäckerei/BRQ.GDB")).isFile());
+
+    LogonProcess next(realLockEnvironment());
+    next.LoadClientList();
+    ASSERT_EQ(next.clients().size(), 1);
+    EXPECT_EQ(next.Logon(QStringLiteral("ADMIN"), QStringLiteral("geheim")).next, LogonProcess::Next::Accept)
+        << shownTexts.join(u'|').toStdString();
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Mandname")), QStringLiteral("Müller Bäckerei"));
+}
+
 TEST_F(NewClient, AFailedStatementOfTheReorganisationIsAFailure)
 {
     const QString meta = dataRoot + QStringLiteral("MetaDaten/");

@@ -54,12 +54,13 @@ TEST_F(RefusedDelete, TheEngineErrorCarriesTheExceptionsMessage)
         EXPECT_EQ(e.text(), kRefusal);
         EXPECT_TRUE(e.hasGdsCode(335544517L)); // the codes stay for those who tell errors apart by them
     }
-    // Other engine errors keep the engine's text.
+    // A key that is there already is worded for the operator; the engine's text stays with the error.
     try {
         db_.db().ExecuteImmediate("insert into LART values (2, 'doppelt')");
         FAIL() << "inserted";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.text().contains("PRIMARY")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().startsWith("Ein Datensatz mit diesem Schlüssel (Tabelle LART)")) << e.text().toStdString();
+        EXPECT_TRUE(e.engineText().contains("PRIMARY")) << e.engineText().toStdString();
     }
 }
 

@@ -348,6 +348,43 @@ TEST(BackupProgram, OnTheTestServer)
     roundTrip(db, database.name(), server->params(), database.folder());
 }
 
+// A client in folders whose names have umlauts and "ß" (a data root "Größe Müller", a client folder as the new-client
+// wizard names it): created, opened, backed up and restored there, on the embedded engine and on the test server.
+TEST(BackupProgram, AClientBelowAFolderWithUmlauts)
+{
+    const auto server = vamo::test::testServer();
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "test server" : "embedded engine");
+        if (onServer && !server)
+            GTEST_SKIP() << vamo::test::noServerReason();
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("Größe Müller/Mandanten/14_Müller Bäckerei"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/BRQ.GDB");
+        const QString name = onServer ? server->server + u':' + path : path;
+        const TsConnectParams params = onServer ? server->params() : vamo::test::embeddedParams();
+        TsDatabase db;
+        try {
+            db.Open(name, params);
+            FAIL() << "opened a database that is not there";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("Größe Müller/Mandanten/14_Müller Bäckerei/BRQ.GDB")))
+                << "the engine's message names the file as it is: " << e.text().toStdString();
+        }
+        db.Create(name, params);
+        db.Close();
+        EXPECT_TRUE(QFileInfo(path).isFile()) << "the file has the folder's name on disk";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("BRQ.GDB")});
+        db.Open(name, params);
+        EXPECT_EQ(db.SelectRow(QStringLiteral("select mon$database_name from mon$database")).value(0).toString().trimmed(),
+                  QFileInfo(path).canonicalFilePath());
+        db.ExecuteImmediate(QStringLiteral("create table BRQDEF (SATZART varchar(4), W1 varchar(20), F1 varchar(40))"));
+        db.ExecuteImmediate(QStringLiteral("create table LOCKING (DATEI varchar(40), REFERENZ varchar(40), "
+                                           "BEDIENER varchar(20), RECHNER varchar(40))"));
+        roundTrip(db, name, params, folder);
+    }
+}
+
 // The archive through the service connection (as for a database on another computer), here on the embedded
 // engine: back up into memory, change, restore from memory; a cut stream leaves a failure, never a success.
 TEST(BackupProgram, ArchiveStreamsThroughTheServiceConnection)

@@ -1,0 +1,96 @@
+#include "admin/newclient/ServerClient.h"
+
+#include "admin/logon/ClientFile.h"
+#include "framework/core/Paths.h"
+#include "framework/db/ConnectionName.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/db/TsService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace vamo::newclient {
+
+namespace {
+
+TsConnectParams paramsOf(const ServerLogin& login)
+{
+    TsConnectParams params;
+    params.user = login.user.isEmpty() ? QStringLiteral("SYSDBA") : login.user;
+    params.password = login.password;
+    return params;
+}
+
+QString clientFolder(const QString& dataRoot, const QString& folder)
+{
+    return paths::join(paths::join(dataRoot, QStringLiteral("Mandanten")), folder);
+}
+
+} // namespace
+
+QString UseServerDatabase(const QString& dataRoot, const QString& folder, const QString& connectionName,
+                          const ServerLogin& login)
+{
+    if (db::SplitDatabaseName(connectionName).host.isEmpty())
+        return QStringLiteral("%1 names no server (host[/port]:path)").arg(connectionName);
+    const TsConnectParams params = paramsOf(login);
+    try {
+        TsDatabase check;
+        check.Open(connectionName, params);
+    } catch (const EVamo& e) {
+        return QStringLiteral("The database %1 cannot be opened: %2").arg(connectionName, e.text());
+    }
+    const QString dir = clientFolder(dataRoot, folder);
+    if (!QDir().mkpath(dir))
+        return QStringLiteral("The folder %1 cannot be created").arg(dir);
+    const QString path = paths::join(dir, logon::ClientFileName);
+    logon::MandantFile file = logon::MandantFile::Load(path).value_or(logon::MandantFile());
+    if (file.value(logon::mandant_key::Mandname).isEmpty())
+        file.setValue(logon::mandant_key::Mandname, folder); // the logon writes the company's name
+    file.setValue(logon::mandant_key::DatabaseName, connectionName);
+    file.setDatabaseCredentials(params.user, params.password);
+    file.Save(path);
+    if (!QFile::exists(path))
+        return QStringLiteral("The client file %1 cannot be written").arg(path);
+    return {};
+}
+
+QString PutClientOnServer(const QString& dataRoot, const QString& folder, const QString& connectionName,
+                          const ServerLogin& login)
+{
+    const QString dir = clientFolder(dataRoot, folder);
+    const auto file = logon::MandantFile::Load(paths::join(dir, logon::ClientFileName));
+    if (!file)
+        return QStringLiteral("%1 holds no client file").arg(dir);
+    const QString local =
+        logon::ResolveClientDatabaseName(file->value(logon::mandant_key::DatabaseName),
+                                         paths::join(dataRoot, QStringLiteral("Mandanten")), dir)
+            .name;
+    if (!db::SplitDatabaseName(local).host.isEmpty())
+        return QStringLiteral("The client already lies on a server: %1").arg(local);
+    const db::SplitName target = db::SplitDatabaseName(connectionName);
+    if (target.host.isEmpty())
+        return QStringLiteral("%1 names no server (host[/port]:path)").arg(connectionName);
+    const TsConnectParams params = paramsOf(login);
+    try {
+        QTemporaryDir work;
+        const QString archive = work.filePath(QStringLiteral("client.fbk"));
+        TsService here;
+        const QString localUser = file->databaseUser();
+        here.Attach({}, localUser.isEmpty() ? QStringLiteral("SYSDBA") : localUser, file->databasePassword());
+        here.Backup(local, archive);
+        here.Detach();
+        QFile in(archive);
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringLiteral("The backup %1 cannot be read").arg(archive);
+        TsService server;
+        server.Attach(db::BuildDatabaseName(target.host, target.port, {}), params.user, params.password);
+        server.RestoreFromDevice(in, target.filePath);
+    } catch (const EVamo& e) {
+        return QStringLiteral("The client cannot be put on the server: %1").arg(e.text());
+    }
+    return UseServerDatabase(dataRoot, folder, connectionName, login);
+}
+
+} // namespace vamo::newclient

@@ -1,0 +1,28 @@
+#pragma once
+// Several operators on one Firebird server: a client's database is put on the server, and each workstation's
+// client file (Mandanten/<folder>/Mandant.txt) names it there ("host[/port]:path") with the database user and
+// password. The command-line program vamoclient runs these steps (--put-on-server, --use-server).
+#include <QString>
+
+namespace vamo::newclient {
+
+struct ServerLogin {
+    QString user;     // the server's database user, "SYSDBA" when empty
+    QString password; // that user's password
+};
+
+// Points the workstation's client folder <dataRoot>Mandanten/<folder> at a database on a server: writes the client
+// file (created with the folder when missing; other keys of an existing file are kept) with the connection name and
+// the login, after checking that the database opens with it. Gives the reason when nothing was written, else an
+// empty text.
+QString UseServerDatabase(const QString& dataRoot, const QString& folder, const QString& connectionName,
+                          const ServerLogin& login);
+
+// Copies the database of the client folder <dataRoot>Mandanten/<folder> (a file of this computer) onto the server
+// named in `connectionName` (a backup through the embedded engine, restored through the server's service manager
+// into the server's path; an existing database there is replaced), then points the client file at it as
+// UseServerDatabase does. Gives the reason of a failure, else an empty text.
+QString PutClientOnServer(const QString& dataRoot, const QString& folder, const QString& connectionName,
+                          const ServerLogin& login);
+
+} // namespace vamo::newclient
