@@ -13,12 +13,13 @@ inline qint64 attachmentId(TsDatabase& db)
     return db.SelectRow(QStringLiteral("select current_connection from rdb$database")).value(0).toLongLong();
 }
 
-// The active read-write transactions of that attachment, as `observer` (another attachment) sees them.
+// The started read-write transactions of that attachment, as `observer` (another attachment) sees them. Every
+// started transaction is listed, whether it runs a statement (state 1) or waits between statements (state 0).
 inline int openWriteTransactions(TsDatabase& observer, qint64 attachment)
 {
     return observer
         .SelectRow(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = :A "
-                                  "and mon$state = 1 and mon$read_only = 0"),
+                                  "and mon$read_only = 0"),
                    {{QStringLiteral("A"), attachment}})
         .value(0)
         .toInt();
