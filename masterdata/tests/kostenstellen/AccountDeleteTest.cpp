@@ -142,17 +142,9 @@ TEST_F(CostObjectForm, DeletedAccountLeavesNoRowNamingIt)
         SCOPED_TRACE(c.ktnr);
         // The demo account is named by postings, quantities, plan lines, presets or allocation rows.
         ASSERT_FALSE(rowsNamingAccount(client, c.ktnr, c.superior, c.key).isEmpty());
-        TsTable* table = nullptr;
-        vamo::grid::TsNavBar* bar = nullptr;
-        if (c.costCentre) {
-            TKKostenstellen& f = open();
-            table = f.TA_Kst;
-            bar = f.pNavBar1;
-        } else {
-            TKKostentraeger& f = openKtr();
-            table = f.TA_Kst;
-            bar = f.pNavBar1;
-        }
+        TAccountForm& f = c.costCentre ? static_cast<TAccountForm&>(open()) : openKtr();
+        TsTable* table = f.TA_Kst;
+        vamo::grid::TsNavBar* bar = f.pNavBar1;
         const QString keyField = c.costCentre ? QStringLiteral("KSTNR") : QStringLiteral("KTRNR");
         ASSERT_TRUE(table->Locate(keyField, c.key));
         answer = mrYes;
@@ -298,17 +290,9 @@ TEST_F(CostObjectForm, TheDeleteQuestionNamesEveryRowItRemovesOrChangesWithItsCo
         for (const QString& part : c.mustName)
             EXPECT_TRUE(expected.contains(part)) << part.toStdString();
 
-        TsTable* table = nullptr;
-        vamo::grid::TsNavBar* bar = nullptr;
-        if (c.costCentre) {
-            TKKostenstellen& f = open();
-            table = f.TA_Kst;
-            bar = f.pNavBar1;
-        } else {
-            TKKostentraeger& f = openKtr();
-            table = f.TA_Kst;
-            bar = f.pNavBar1;
-        }
+        TAccountForm& f = c.costCentre ? static_cast<TAccountForm&>(open()) : openKtr();
+        TsTable* table = f.TA_Kst;
+        vamo::grid::TsNavBar* bar = f.pNavBar1;
         ASSERT_TRUE(table->Locate(c.costCentre ? QStringLiteral("KSTNR") : QStringLiteral("KTRNR"), c.key));
         answer = mrYes;
         messages.clear();
