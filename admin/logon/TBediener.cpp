@@ -244,6 +244,13 @@ void TBediener::TA_UserBeforePost()
             ED_AltCodewort->setFocus();
             Abort();
         }
+        // A password typed and emptied again is no password: without one anybody could log on under this number.
+        if (ED_NeuCodewort->text().isEmpty()) {
+            sMessageDlg(QStringLiteral("!O"), windowTitle(), QStringLiteral("Bitte geben Sie ein Passwort ein."),
+                        QStringLiteral("sbediener_155"), {});
+            ED_NeuCodewort->setFocus();
+            Abort();
+        }
         passwort.SetAsString(HashOperatorPassword(ED_NeuCodewort->text()));
         pendingPassword_ = ED_NeuCodewort->text();
     }

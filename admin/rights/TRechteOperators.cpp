@@ -96,8 +96,10 @@ void TRechte::TA_UsertableBeforePost()
     }
     if (number.AsString() != number.AsString().toUpper())
         number.SetAsString(number.AsString().toUpper());
-    // A new operator is written only with a password: without one anybody could log on under its number.
-    if (TA_Usertable->State() == dsInsert && (!passwordTyped_ || ED_Passwort2->text().isEmpty())) {
+    // An operator is written only with a password: without one anybody could log on under its number. A new
+    // operator needs one typed; for an existing one a typed password that was emptied again is no password either.
+    const bool withoutPassword = passwordTyped_ ? ED_Passwort2->text().isEmpty() : TA_Usertable->State() == dsInsert;
+    if (withoutPassword) {
         sMessageDlg(QStringLiteral("!"), QStringLiteral("Tabelle Bediener"), QStringLiteral("Bitte geben Sie ein Passwort ein."),
                     QStringLiteral("srechte_859"), {});
         ED_Passwort2->setFocus();

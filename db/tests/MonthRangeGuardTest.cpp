@@ -1,8 +1,11 @@
 // Month ranges are built by one helper: BRQ_VAMO_MONATSBEREICH in SQL, ktools::monthRange in C++ (db/README.md,
 // "Month ranges"). This test reads the SQL of every shipped metadata file (db/MetaDaten/*.meta, comments left out)
 // and every string literal of the C++ sources outside the test folders, and fails on a compare of a MONAT column
-// (>=, <=, <, >, BETWEEN) that is neither the helper's test nor a reviewed place of the list below. Compares of
-// month numbers in C++ code itself (validity checks such as "monat % 100 > 13") are no SQL and are not read.
+// (>=, <=, <, >, BETWEEN) that is neither the helper's test nor a reviewed place of the list below; a month key is
+// MONAT or any name ending in MONAT (VONMONAT, BISMONAT, :vonmonat). The C++ code itself (literals and comments
+// left out) fails on a compare of a variable whose name holds "monat" with another value (validity checks against
+// a small number such as "monat > 0" pass): keys compare in the order of time or through ktools::monthRange. A
+// reviewed place names one line.
 // The helper's test is "((MONAT >= :RVON AND MONAT <= :RBIS AND <not a 13 key>) OR MONAT = :RM13)", optionally
 // behind the index bounds "MONAT >= :VON AND MONAT <= :BIS AND"; ktools::monthRange writes its text at run time.
 #include "admin/tests/metadaten/MetaDatenModel.h"
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace {
@@ -30,14 +34,68 @@ const ReviewedPlace kReviewed[] = {
      "a run steps along the calendar months up to its last one (BRQ_VAMO_ILH_NAECHST): an order of keys"},
     {"db/MetaDaten/vamo_verrechnung.meta", "A.MONAT + 0 BETWEEN :MLO AND :MHI",
      "index bounds around the whole range; the helper's test on the same line set follows"},
-    {"db/MetaDaten/vamo_verrechnung.meta", "AND B.KOSTENDEF = :SCODE AND B.MONAT >= :VON AND B.MONAT <= :BIS",
+    {"db/MetaDaten/vamo_verrechnung.meta",
+     "BRQ_VAMO_ILH_VORHER: AND B.KOSTENDEF = :SCODE AND B.MONAT >= :VON AND B.MONAT <= :BIS",
      "the calendar months of the fiscal year before a month (RVORVON..RVORBIS of BRQ_VAMO_ILH_BEREICH), 13 keys "
      "left out: no closing key belongs there"},
-    {"postings/closing/PostingDeletion.cpp", "where monat <= :bismon",
-     "the month closing deletes every posting up to the bound: an order of keys"},
-    {"postings/closing/PostingDeletion.cpp", "where monat < :bismon and monat <= :lastmon",
+    {"db/MetaDaten/vamo_verrechnung.meta",
+     "BRQ_VAMO_ILH_VORKONTO: AND B.KOSTENDEF = :SCODE AND B.MONAT >= :VON AND B.MONAT <= :BIS",
+     "the same calendar months of the fiscal year before a month, on one receiver"},
+    {"db/MetaDaten/vamo_verrechnung.meta", "OR BISMONAT IS NULL OR VONMONAT > BISMONAT OR",
+     "the run refuses a reversed range; its bounds are periods of the run form's fiscal year, whose keys (its "
+     "closing key last) ascend in the order of time"},
+    {"postings/closing/PostingDeletion.cpp", "Select count(*) anz from k_buch where monat <= :bismon",
+     "the month closing deletes every posting up to the bound: an order of keys (count of the postings)"},
+    {"postings/closing/PostingDeletion.cpp", "Select * from k_buch where monat <= :bismon",
+     "the month closing's postings up to the bound, read for the archive"},
+    {"postings/closing/PostingDeletion.cpp", "delete from k_buch where monat <= :bismon",
+     "the month closing's deletion of the postings up to the bound"},
+    {"postings/closing/PostingDeletion.cpp", "Select count(*) anz from k_identbuch where monat <= :bismon",
+     "the month closing's count of the ident postings up to the bound"},
+    {"postings/closing/PostingDeletion.cpp", "Select * from k_identbuch where monat <= :bismon",
+     "the month closing's ident postings up to the bound, read for the archive"},
+    {"postings/closing/PostingDeletion.cpp", "delete from k_identbuch where monat <= :bismon",
+     "the month closing's deletion of the ident postings up to the bound"},
+    {"postings/closing/PostingDeletion.cpp", "Select count(*) anz from k_buch where monat < :bismon and monat <= :lastmon",
      "the year-end deletes the postings before the bound, not past the last month of the bound's fiscal year: an "
-     "order of keys"},
+     "order of keys (count of the postings)"},
+    {"postings/closing/PostingDeletion.cpp", "Select * from k_buch where monat < :bismon and monat <= :lastmon",
+     "the year-end's postings before the bound, read for the archive"},
+    {"postings/closing/PostingDeletion.cpp", "delete from k_buch where monat < :bismon and monat <= :lastmon",
+     "the year-end's deletion of the postings before the bound"},
+    {"postings/closing/PostingDeletion.cpp",
+     "Select count(*) anz from k_identbuch where monat < :bismon and monat <= :lastmon",
+     "the year-end's count of the ident postings before the bound"},
+    {"postings/closing/PostingDeletion.cpp", "Select * from k_identbuch where monat < :bismon and monat <= :lastmon",
+     "the year-end's ident postings before the bound, read for the archive"},
+    {"postings/closing/PostingDeletion.cpp", "delete from k_identbuch where monat < :bismon and monat <= :lastmon",
+     "the year-end's deletion of the ident postings before the bound"},
+    {"postings/closing/ClosingMonth.cpp", "if (closed < fy.startMonat) {",
+     "the month of a closing date (a calendar month, never a closing key) before the fiscal year's first month"},
+    {"postings/closing/ClosingMonth.cpp", "} else if (closed >= fy.endMonat) {",
+     "the month of a closing date at or after the fiscal year's last month"},
+    {"postings/journal/DateCompletion.cpp", "if (m > fy.endMonat)",
+     "the month of a typed date (a calendar month) after the fiscal year's last month"},
+    {"postings/journal/DateCompletion.cpp", "return m < fy.startMonat && aktper != 13",
+     "the month of a typed date before the fiscal year's first month"},
+    {"shell/ktools/FiscalYear.cpp", "if (g < fy.startMonat)",
+     "the month of the closing date (a calendar month) before the fiscal year's first month"},
+    {"shell/ktools/FiscalYear.cpp", "if (g < fy.endMonat)",
+     "the month of the closing date before the fiscal year's last month"},
+    {"postings/ident/IdentRules.cpp", "if (row.monat < 190001)",
+     "a validity check of the row's key: one before 1900 is no month"},
+    {"postings/journal/RowCheck.cpp", "if (row.monat < 190001)",
+     "a validity check of the row's key: one before 1900 is no month"},
+    {"postings/journal/JournalInfo.cpp", "if (p.monat > 190000) {",
+     "a validity check of the row's key before it is shown as a period"},
+    {"shell/ktools/MonthRange.cpp", "if (firstStart < r.fromMonat)",
+     "the helper: the first fiscal-year start at or after the range's first calendar month"},
+    {"shell/ktools/MonthRange.cpp", "if (lastEnd >= r.toMonat)",
+     "the helper: the last fiscal-year end before the range's last calendar month"},
+    {"shell/ktools/MonthRange.cpp", "return monat >= fromMonat && monat <= toMonat;",
+     "the helper's own test of a calendar month"},
+    {"shell/ktools/MonthRange.cpp", "monat >= innerClosingFrom && monat <= innerClosingTo",
+     "the helper's own test of a closing key among the closing keys inside the range"},
     {"bench/bab_ref/BabRefBench.cpp", "where monat >= 202501 and monat <= 202512",
      "the raw reference the sheet procedure is timed against, over the twelve calendar months of the bench's "
      "January year: no closing key lies between them"},
@@ -61,10 +119,22 @@ struct SqlText {
     QString text;
 };
 
-// The string literals of a C++ source, comments and character literals skipped (raw strings included).
-std::vector<SqlText> cppLiterals(const QString& src)
+// A C++ source split: its string literals (raw strings included), and its code with comments and literals blanked
+// (lines kept).
+struct CppSource {
+    std::vector<SqlText> literals;
+    QString code;
+};
+
+CppSource splitCpp(const QString& src)
 {
     std::vector<SqlText> out;
+    QString code = src;
+    const auto blank = [&code](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to && k < code.size(); ++k)
+            if (code[k] != u'\n')
+                code[k] = u' ';
+    };
     int line = 1;
     const qsizetype n = src.size();
     const auto countLines = [&](qsizetype from, qsizetype to) {
@@ -77,6 +147,7 @@ std::vector<SqlText> cppLiterals(const QString& src)
         const QChar c = src[i];
         if (c == u'/' && i + 1 < n && src[i + 1] == u'/') {
             const qsizetype e = src.indexOf(u'\n', i);
+            blank(i, e < 0 ? n : e);
             i = e < 0 ? n : e;
             continue;
         }
@@ -84,6 +155,7 @@ std::vector<SqlText> cppLiterals(const QString& src)
             qsizetype e = src.indexOf(QStringLiteral("*/"), i + 2);
             e = e < 0 ? n : e + 2;
             countLines(i, e);
+            blank(i, e);
             i = e;
             continue;
         }
@@ -97,6 +169,7 @@ std::vector<SqlText> cppLiterals(const QString& src)
                     e = n;
                 out.push_back({line, src.mid(s, e - s)});
                 countLines(i, e);
+                blank(i, e + close.size());
                 i = e + close.size();
                 continue;
             }
@@ -113,6 +186,7 @@ std::vector<SqlText> cppLiterals(const QString& src)
                 }
             }
             out.push_back({line, text});
+            blank(i, j + 1);
             i = j + 1;
             continue;
         }
@@ -120,6 +194,7 @@ std::vector<SqlText> cppLiterals(const QString& src)
             qsizetype j = i + 1;
             while (j < n && src[j] != u'\'' && src[j] != u'\n')
                 j += src[j] == u'\\' ? 2 : 1;
+            blank(i, j + 1);
             i = j + 1;
             continue;
         }
@@ -127,8 +202,9 @@ std::vector<SqlText> cppLiterals(const QString& src)
             ++line;
         ++i;
     }
-    return out;
+    return {out, code};
 }
+
 
 // A metadata file's text with its comments ("/* */" and ";" lines of the sections) blanked, lines kept.
 QString metaSql(QString text)
@@ -150,7 +226,9 @@ QString metaSql(QString text)
     return text;
 }
 
-const QString kColumn = QStringLiteral("(?:\\w+\\.)?MONAT(?:\\s*\\+\\s*0)?");
+// A month key: the column MONAT, any column, variable or parameter whose name ends in MONAT (VONMONAT, BISMONAT,
+// :vonmonat, RMONAT), optionally qualified by a table alias and written "+ 0".
+const QString kColumn = QStringLiteral("(?::|\\w+\\.)?\\w*MONAT(?:\\s*\\+\\s*0)?");
 
 // The helper's test (with its optional index bounds) blanked out.
 QString withoutHelperTests(QString text)
@@ -182,11 +260,25 @@ QString withoutHelperTests(QString text)
 bool comparesMonths(const QString& sql)
 {
     static const QRegularExpression compare(
-        QStringLiteral("(?<![:\\w])%1\\s*(?:>=|<=|<(?!>)|>|(?:NOT\\s+)?BETWEEN\\b)"
-                       "|(?:>=|<=|(?<![<])>|<(?![>=]))\\s*(?:\\w+\\.)?MONAT\\b(?!\\s*\\()")
+        QStringLiteral("(?<![:.\\w])%1\\s*(?:>=|<=|<(?!>)|>|(?:NOT\\s+)?BETWEEN\\b)"
+                       "|(?:>=|<=|(?<![<])>|<(?![>=]))\\s*(?::|\\w+\\.)?\\w*MONAT\\b(?!\\s*\\()")
             .arg(kColumn),
         QRegularExpression::CaseInsensitiveOption);
     return compare.match(sql).hasMatch();
+}
+
+// Whether a line of C++ code (literals and comments blanked) compares a variable holding a month key (a name with
+// "monat" in it: monat, fromMonat, r.toMonat) with <, <=, > or >= against anything but a small number (validity
+// checks such as "monat > 0" compare no two keys). Keys compare in the order of time (ktools::monthOrder) or by
+// ktools::monthRange, never plainly: on a July year 202413 comes before 202407.
+bool comparesMonthsInCode(const QString& code)
+{
+    static const QRegularExpression compare(
+        QStringLiteral("(?<![\\w.>])(?:\\w+(?:\\.|->))*\\w*monat\\w*\\b(?!\\s*\\()\\s+(?:<=|>=|<(?![<=])|>(?![>=]))"
+                       "(?!\\s*-?\\d{1,3}\\b)\\s"
+                       "|\\s(?:<=|>=|<(?![<=])|>(?![>=]))\\s+(?:\\w+(?:\\.|->))*\\w*monat\\w*\\b(?!\\s*\\()"),
+        QRegularExpression::CaseInsensitiveOption);
+    return compare.match(code).hasMatch();
 }
 
 struct Finding {
@@ -205,15 +297,29 @@ std::vector<Finding> findingsOf(const QString& root, const QString& path)
     const QString content = QString::fromLatin1(file.readAll());
     std::vector<Finding> out;
     if (path.endsWith(QStringLiteral(".meta"), Qt::CaseInsensitive)) {
+        // A line is named with the procedure, view or trigger it belongs to ("BRQ_VAMO_ILH_VORKONTO: ..."), so that
+        // a reviewed place names one line even where two procedures share its text.
+        static const QRegularExpression object(
+            QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+ALTER\\s+)?(?:PROCEDURE|VIEW|TRIGGER)\\s+(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
         const QStringList lines = withoutHelperTests(metaSql(content)).split(u'\n');
-        for (int i = 0; i < lines.size(); ++i)
+        QString name;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (const QRegularExpressionMatch m = object.match(lines[i]); m.hasMatch())
+                name = m.captured(1).toUpper();
             if (comparesMonths(lines[i]))
-                out.push_back({rel, i + 1, lines[i].simplified()});
+                out.push_back({rel, i + 1, name + QStringLiteral(": ") + lines[i].simplified()});
+        }
         return out;
     }
-    for (const SqlText& literal : cppLiterals(content))
+    const CppSource source = splitCpp(content);
+    for (const SqlText& literal : source.literals)
         if (comparesMonths(withoutHelperTests(literal.text)))
             out.push_back({rel, literal.line, literal.text.simplified()});
+    const QStringList lines = source.code.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i)
+        if (comparesMonthsInCode(lines[i]))
+            out.push_back({rel, i + 1, lines[i].simplified()});
     return out;
 }
 
@@ -266,11 +372,38 @@ TEST(MonthRangeGuard, RecognisesPlainComparesAndTheHelpersTest)
          false},
         {"SUM(CASE WHEN (MONAT >= :MV AND MONAT <= :MB AND MOD(MONAT, 100) <> 13) OR MONAT = :M13 THEN ISTMENGE END)", false},
         {"where mod(monat, 100) <> 13 and monat = :monat", false},
-        {"IF (VONMONAT > BISMONAT) THEN", false},
+        {"IF (VONMONAT > BISMONAT) THEN", true}, // an order of keys: 202413 comes before 202407 on a July year
+        {"where :vonmonat <= k.monat", true},
+        {"and t.bismonat >= :monat", true},
+        {"where vonmonat = :vonmonat and bismonat = :bismonat", false},
         {"select max(monat) from k_buch", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(comparesMonths(withoutHelperTests(QString::fromLatin1(c.sql))), c.plain) << c.sql;
+}
+
+TEST(MonthRangeGuard, RecognisesComparesOfMonthKeysInCode)
+{
+    struct Case {
+        const char* code;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"if (monat < from_ || monat > to_) {", true},
+        {"if (monat < fromMonat || monat > toMonat) {", true},
+        {"return a.fromMonat <= b;", true},
+        {"if (lower >= r.toMonat)", true},
+        {"if (monat > 0)", false},
+        {"if (monat % 100 > 12)", false},
+        {"const int m = monat / 100;", false},
+        {"if (fromMonat == toMonat)", false},
+        {"std::vector<int> monate;", false},
+        {"std::optional<int> monat = first;", false},
+        {"if (months.contains(monat))", false},
+        {"monthOrder(a, s) < monthOrder(monat, s)", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(comparesMonthsInCode(QString::fromLatin1(c.code)), c.plain) << c.code;
 }
 
 TEST(MonthRangeGuard, EveryMonthCompareInShippedSqlIsTheHelperOrAReviewedPlace)
@@ -280,17 +413,23 @@ TEST(MonthRangeGuard, EveryMonthCompareInShippedSqlIsTheHelperOrAReviewedPlace)
     const QStringList files = scannedFiles(root);
     ASSERT_GT(files.size(), 100);
     QStringList unreviewed;
-    std::set<const ReviewedPlace*> used;
+    std::map<const ReviewedPlace*, QStringList> used;
     for (const QString& path : files)
         for (const Finding& f : findingsOf(root, path)) {
+            const QString where = QStringLiteral("%1:%2: %3").arg(f.file).arg(f.line).arg(f.text.left(200));
             if (const ReviewedPlace* p = reviewedPlaceOf(f))
-                used.insert(p);
+                used[p] << where;
             else
-                unreviewed << QStringLiteral("%1:%2: %3").arg(f.file).arg(f.line).arg(f.text.left(200));
+                unreviewed << where;
         }
     EXPECT_TRUE(unreviewed.isEmpty()) << "month keys compared plainly; use BRQ_VAMO_MONATSBEREICH or "
-                                         "ktools::monthRange, or review the place:\n"
+                                         "ktools::monthRange (ktools::monthOrder for an order of keys), or review "
+                                         "the place:\n"
                                       << unreviewed.join(u'\n').toStdString();
-    for (const ReviewedPlace& p : kReviewed)
+    for (const ReviewedPlace& p : kReviewed) {
         EXPECT_TRUE(used.count(&p)) << "the reviewed place is gone: " << p.file << ": " << p.fragment;
+        // A reviewed place is one line: a fragment that fits several would let a new compare through unread.
+        EXPECT_LE(used[&p].size(), 1) << "the reviewed place names more than one line: " << p.fragment << "\n"
+                                      << used[&p].join(u'\n').toStdString();
+    }
 }

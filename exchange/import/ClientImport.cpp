@@ -14,7 +14,7 @@ namespace vamo::exchange::import {
 namespace {
 
 // The statements of one table's deletion: everything the definition imported in the months (the calendar months
-// and the one closing key of the range, never the previous fiscal year's closing key), or (keeping blocked)
+// and the closing keys of the range, never the previous fiscal year's closing key), or (keeping blocked)
 // only what lies on accounts not blocked with KZSPERREN "2" and, for postings, on cost types not of kind "6". An
 // account or cost type without a master row counts as not blocked.
 struct DeletionSql {

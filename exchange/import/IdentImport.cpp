@@ -10,6 +10,7 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "shell/datamodule/StatusChecks.h"
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/ValueTexts.h"
 
 namespace vamo::exchange::import {
@@ -75,6 +76,8 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
 
     datamodule::MasterChecks checks(env.tr, env.operatorName);
     TsStatement insert(env.tr.database(), kIdentPostingInsertSql);
+    // The months of the range, as a deletion of the range takes them.
+    const ktools::MonthRange months = ktools::monthRange(fromMonat, toMonat, env.fiscalStartMonth);
     RecordContext context;
     context.importnr = sStrToInt(definitionField(run, QStringLiteral("importnr")));
     context.operatorName = env.operatorName;
@@ -169,7 +172,7 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
                     }
                 }
                 const int monat = params.params.value(QStringLiteral("MONAT")).toInt();
-                if (monat < fromMonat || monat > toMonat) {
+                if (!months.contains(monat)) {
                     ++outOfPeriod;
                     errorFlag = true;
                     appendLine(detail, fmt("- Buchung außerhalb vom Zeitraum %s.%s", "kimport_1522",

@@ -17,6 +17,7 @@
 #include "framework/db/TsDatabase.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/StatusChecks.h"
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/ValueTexts.h"
 
 #include <cmath>
@@ -121,7 +122,8 @@ QString sumsLine(double total, double debit, double credit)
 class PostingImport {
 public:
     PostingImport(ImportRun& run, ImportEnvironment& env, int from, int to)
-        : run_(run), env_(env), from_(from), to_(to), checks_(env.tr, env.operatorName),
+        : run_(run), env_(env), from_(from), to_(to), months_(ktools::monthRange(from, to, env.fiscalStartMonth)),
+          checks_(env.tr, env.operatorName),
           insert_(env.tr.database(), kPostingInsertSql)
     {
         // The insert's parameter of each column, found once: a record binds its values by position.
@@ -147,6 +149,7 @@ private:
     ImportRun& run_;
     ImportEnvironment& env_;
     int from_, to_;
+    ktools::MonthRange months_; // the months of from_..to_, as a deletion of the range takes them
     MasterChecks checks_;
     TsStatement insert_; // of the shares of a split record, one by one
     std::vector<int> insertPositions_; // of the columns of postingInsertColumns() in the insert
@@ -224,7 +227,7 @@ bool PostingImport::checkAccounts(int recNo, const ImportRecord& record, const Q
         }
     }
     const int monat = params.value(QStringLiteral("MONAT")).toInt();
-    if (monat < from_ || monat > to_) {
+    if (!months_.contains(monat)) {
         ++outOfPeriod_;
         errorFlag_ = true;
         appendLine(detail_, fmt("- Buchung außerhalb vom Zeitraum %s.%s", "kimport_881",

@@ -128,9 +128,10 @@ void DeriveDebitCredit(ImportRecord& record)
     if (magnitude(credit) > 0.001) {
         record[QStringLiteral("SollHaben")] = QStringLiteral("H");
         record[QStringLiteral("Betrag")] = credit;
-    } else if (magnitude(debit) > 0.001) {
+    } else {
         record[QStringLiteral("SollHaben")] = QStringLiteral("S");
-        record[QStringLiteral("Betrag")] = debit;
+        if (magnitude(debit) > 0.001)
+            record[QStringLiteral("Betrag")] = debit;
     }
 }
 
@@ -256,8 +257,8 @@ RecordParams RecordFromDirectParams(QVariantMap params, ImportRecord& record, co
     record[QStringLiteral("Belegtyp")] = paramText(params, "BELEGTYP");
     record[QStringLiteral("Belegart")] = paramText(params, "BELEGART");
     DeriveDebitCredit(record);
-    if (params.contains(QStringLiteral("KZSH")))
-        params[QStringLiteral("KZSH")] = journalSide(paramText(params, "KZSH"));
+    // The side stored is the one the record is summed up by.
+    params[QStringLiteral("KZSH")] = record.value(QStringLiteral("SollHaben"));
     record[QStringLiteral("GegenKonto")] = numberText(paramNumber(params, "GEGENKTO"));
     record[QStringLiteral("KontierSL")] = QStringLiteral("0");
     params[QStringLiteral("IMPORTNR")] = context.importnr;

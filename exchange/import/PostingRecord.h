@@ -35,7 +35,8 @@ bool isDebitSide(const QString& side);
 
 // Completes "SollHaben" and "Betrag": an empty side is derived from "Belegtyp" and "Belegart" when both are given
 // (type "E": credit for "GU", else debit; any other type: debit for "GU", else credit), otherwise from a credit or
-// debit amount above 0.001, which then becomes "Betrag". A given side is kept ("+" and "-" as "S" and "H").
+// debit amount above 0.001, which then becomes "Betrag"; with none of them it is the debit side "S", as the journal
+// books a posting without a side. A given side is kept ("+" and "-" as "S" and "H").
 void DeriveDebitCredit(ImportRecord& record);
 
 // "Buchungstext" as K_BUCH stores it: unmasked, each CR LF one blank, at most 30 characters.

@@ -4,6 +4,7 @@
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
@@ -99,8 +100,17 @@ bool ExtractForm::eventFilter(QObject* watched, QEvent* e)
 
 void ExtractForm::ED_KTNRExit()
 {
-    for (TsEdit* e : {ED_VonPer, ED_BisPer})
+    for (TsEdit* e : {ED_VonPer, ED_BisPer}) {
+        if (periodEditMonthOutside(e->Text())) {
+            // Refused: the list stays as it was, and the edit gets the focus back.
+            sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
+                        QStringLiteral("Ungültige Periode \"%s\": der Monat muss zwischen 1 und 13 liegen."),
+                        QStringLiteral("kbelegauszug_periode"), {e->Text().trimmed()});
+            e->setFocus();
+            return;
+        }
         showPeriodRead(e);
+    }
     attach(LoadExtract());
 }
 

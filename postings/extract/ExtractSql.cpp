@@ -38,15 +38,33 @@ QString nameText(const char* first, const char* second)
 
 } // namespace
 
-int periodOfEdit(const QString& text)
+namespace {
+
+// The month and the year text of a period edit: what stands before the point and what follows it; without a point
+// the first two digits are the month.
+std::pair<QString, QString> periodEditParts(const QString& text)
 {
-    // The month is what stands before the point, the year what follows it; without a point the first two digits
-    // are the month.
     const QString t = text.trimmed();
     const qsizetype dot = t.indexOf(u'.');
-    const QString month = dot >= 0 ? t.left(dot) : t.left(2);
-    const QString year = dot >= 0 ? t.mid(dot + 1) : t.mid(2);
-    return sStrToInt(year.trimmed()) * 100 + sStrToInt(month.trimmed());
+    return dot >= 0 ? std::pair{t.left(dot).trimmed(), t.mid(dot + 1).trimmed()}
+                    : std::pair{t.left(2).trimmed(), t.mid(2).trimmed()};
+}
+
+} // namespace
+
+int periodOfEdit(const QString& text)
+{
+    const auto [month, year] = periodEditParts(text);
+    return sStrToInt(year) * 100 + sStrToInt(month);
+}
+
+bool periodEditMonthOutside(const QString& text)
+{
+    const QString month = periodEditParts(text).first;
+    if (month.isEmpty())
+        return false;
+    const int m = sStrToInt(month);
+    return m < 1 || m > 13;
 }
 
 QString periodEditText(const QString& monat)
@@ -90,7 +108,7 @@ ExtractStatement costExtractStatement(const CostExtractRequest& r)
 {
     ExtractStatement s;
     s.params.insert(QStringLiteral("ktnr"), r.ktnr.trimmed());
-    // The calendar months of the range and its one closing period, never the closing period of the year before.
+    // The calendar months of the range and its closing periods, never the closing period of the year before.
     const ktools::MonthRange months = ktools::monthRange(r.von, r.bis, r.fiscalStartMonth);
     const QString kind = allocationKind(r.herkunft);
     if (kind.isEmpty()) {

@@ -20,6 +20,8 @@ struct ExtractStatement {
 // edit's mask gives it); a text without the point reads as two month digits and the year ("092024"). Blank parts
 // read as 0 (a blank edit gives 0).
 int periodOfEdit(const QString& text);
+// Whether a period edit's month is typed but lies outside 1..13 ("93.2024", "00.2024"); a blank month is none.
+bool periodEditMonthOutside(const QString& text);
 // A `monat` key "YYYYMM" -> "MM.YYYY" (characters 5-6, ".", characters 1-4).
 QString periodEditText(const QString& monat);
 

@@ -17,9 +17,11 @@ const QString DllCaption = QStringLiteral("DLL-AUFRUF");
 
 } // namespace
 
-FormOpenRequest formOpenRequestOf(const CommandText& command, const CommandRequest& request, const FormFlags& flags)
+FormOpenRequest formOpenRequestOf(const CommandText& command, const CommandRequest& request, const FormFlags& flags,
+                                  int recht)
 {
     FormOpenRequest r;
+    r.recht = recht;
     r.className = command.word();
     r.owner = request.Owner;
     r.modal = request.Modal != 0 || flags.alwaysModal;
@@ -67,10 +69,10 @@ int CommandDispatcher::rightsLevelOf(const QString& name)
     return level;
 }
 
-bool CommandDispatcher::refusedByRights(const QString& word)
+bool CommandDispatcher::refusedByRights(const QString& word, int level)
 {
-    const QString name = commandFileNamePart(word);
-    const RightsVerdict verdict = checkCommandRights(name, rightsLevelOf(name), defs_.GetValue(QStringLiteral("Gruppe")));
+    const RightsVerdict verdict =
+        checkCommandRights(commandFileNamePart(word), level, defs_.GetValue(QStringLiteral("Gruppe")));
     if (verdict == RightsVerdict::Allowed)
         return false;
     services_.host->showMessage(QStringLiteral("!O"), defs_.GetValue(QStringLiteral("ProgTitle")),
@@ -88,7 +90,9 @@ void CommandDispatcher::ExecuteCommand(const CommandRequest& request, QString& r
     const QString& word = command.word();
     if (word.isEmpty())
         return;
-    if (refusedByRights(word))
+    // One lookup per command: the level that passes the refusal is the level the opened form gets.
+    const int level = rightsLevelOf(commandFileNamePart(word));
+    if (refusedByRights(word, level))
         return;
 
     const auto flags = services_.forms->registeredForm(word);
@@ -125,7 +129,7 @@ void CommandDispatcher::ExecuteCommand(const CommandRequest& request, QString& r
     case CommandKind::Form: {
         // The form shown by the opening receives the caller's data set.
         const CallingDataSetHandover handover(request.DataSet);
-        result = services_.forms->openForm(formOpenRequestOf(command, request, *flags));
+        result = services_.forms->openForm(formOpenRequestOf(command, request, *flags, level));
         return;
     }
     }

@@ -41,7 +41,7 @@ public:
     QString ShellExecuteCommand(const QString& text);
 
     // The rights level of the next rights lookup is raised to this menu item's Tag (when below 5); the
-    // lookup consumes it.
+    // lookup consumes it. The command's refusal and the form it opens both take that raised level.
     void setExecutingMenuTag(std::optional<int> tag) { menuTag_ = tag; }
 
     // The level of a command word (TFHaupt.GetRecht) with the executing menu item's Tag.
@@ -51,7 +51,7 @@ public:
     void setShellEnvironment(ShellEnvironment environment) { shellEnvironment_ = std::move(environment); }
 
 private:
-    bool refusedByRights(const QString& word);
+    bool refusedByRights(const QString& word, int level);
     QByteArray callPlugin(const QString& word, ParameterLines lines, const QByteArray& tail, QObject* owner);
     void runKeyword(Keyword keyword, const CommandText& unexpanded, const CommandRequest& request);
     int shellExecute(const CommandText& unexpanded);
@@ -66,7 +66,8 @@ private:
 };
 
 // The form opening request of a command (parameters 1 to 5 replace Start, Default, Return, Filter, Zusatz;
-// modal when the caller asks or the registry says so; the caller's data set with it).
-FormOpenRequest formOpenRequestOf(const CommandText& command, const CommandRequest& request, const FormFlags& flags);
+// modal when the caller asks or the registry says so; the caller's data set and the command's rights level with it).
+FormOpenRequest formOpenRequestOf(const CommandText& command, const CommandRequest& request, const FormFlags& flags,
+                                  int recht);
 
 } // namespace vamo::shell

@@ -30,6 +30,7 @@ struct FormOpenRequest {
     bool modal = false;
     QString start, deflt, ret, filter, zusatz;
     TDataSet* dataSet = nullptr; // the caller's data set (CommandRequest::DataSet)
+    int recht = 0;               // the form's rights level: the command's, raised by the menu entry that runs it
     bool operator==(const FormOpenRequest&) const = default;
 };
 

@@ -37,6 +37,20 @@ MonthRange monthRange(int vonMonat, int bisMonat, int fiscalStartMonth)
             r.closingMonat = vonMonat;
         r.fromMonat = addMonths(fiscalEndMonatOf(vonMonat, fiscalStartMonth), 1);
     }
+    // The fiscal years inside fromMonat..toMonat that end before toMonat: the first one starting at or after
+    // fromMonat, the last one ending before toMonat.
+    const int startMonth = fiscalStartMonth >= 1 && fiscalStartMonth <= 12 ? fiscalStartMonth : 1;
+    int firstStart = (r.fromMonat / 100) * 100 + startMonth;
+    if (firstStart < r.fromMonat)
+        firstStart += 100;
+    const int firstEnd = addMonths(firstStart, 11);
+    int lastEnd = fiscalEndMonatOf((r.toMonat / 100) * 100 + 13, startMonth);
+    if (lastEnd >= r.toMonat)
+        lastEnd -= 100;
+    if (firstEnd <= lastEnd) {
+        r.innerClosingFrom = (firstEnd / 100) * 100 + 13;
+        r.innerClosingTo = (lastEnd / 100) * 100 + 13;
+    }
     return r;
 }
 
@@ -48,8 +62,10 @@ MonthRange fiscalYearRange(int startMonat)
 
 bool MonthRange::contains(int monat) const
 {
-    return (!isClosingMonat(monat) && monat >= fromMonat && monat <= toMonat)
-           || (closingMonat != 0 && monat == closingMonat);
+    if (!isClosingMonat(monat))
+        return monat >= fromMonat && monat <= toMonat;
+    return (closingMonat != 0 && monat == closingMonat)
+           || (innerClosingFrom != 0 && monat >= innerClosingFrom && monat <= innerClosingTo);
 }
 
 QString MonthRange::sqlCondition(const QString& column) const
@@ -57,14 +73,21 @@ QString MonthRange::sqlCondition(const QString& column) const
     const int lo = closingMonat != 0 ? std::min(fromMonat, closingMonat) : fromMonat;
     const int hi = std::max(toMonat, closingMonat);
     const QString c = column;
+    const QString inner = innerClosingFrom == 0
+                              ? QString()
+                              : QStringLiteral(" or (%1 >= %2 and %1 <= %3 and %1 - floor((%1) / 100) * 100 = 13)")
+                                    .arg(c)
+                                    .arg(innerClosingFrom)
+                                    .arg(innerClosingTo);
     return QStringLiteral("(%1 >= %2 and %1 <= %3 and ((%1 >= %4 and %1 <= %5 and %1 - floor((%1) / 100) * 100 <> 13) "
-                          "or %1 = %6))")
+                          "or %1 = %6%7))")
         .arg(c)
         .arg(lo)
         .arg(hi)
         .arg(fromMonat)
         .arg(toMonat)
-        .arg(closingMonat);
+        .arg(closingMonat)
+        .arg(inner);
 }
 
 QString calendarMonthsCondition(const QString& column, const QString& fromParam, const QString& toParam)

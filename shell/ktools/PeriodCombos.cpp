@@ -9,6 +9,7 @@
 #include "framework/table/WriteSql.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/PeriodLists.h"
 #include "shell/ktools/Periods.h"
 #include "shell/ktools/ValueTexts.h"
@@ -30,14 +31,32 @@ struct MinMax {
     int max = 0;
 };
 
-std::optional<MinMax> monatRange(TsDatabase& db, const QString& table, bool withoutClosing)
+// The smallest and largest key of a table outside the closing periods.
+std::optional<MinMax> calendarMonatRange(TsDatabase& db, const QString& table)
 {
     const std::optional<datamodule::SqlRow> row = datamodule::selectFirst(
-        db, QStringLiteral("select min(MONAT) VONMON, max(MONAT) BISMON from ") + tableName(table) +
-                (withoutClosing ? QStringLiteral(" where mod(MONAT, 100) <> 13") : QString()));
+        db, QStringLiteral("select min(MONAT) VONMON, max(MONAT) BISMON from ") + tableName(table)
+                + QStringLiteral(" where mod(MONAT, 100) <> 13"));
     if (!row || row->value(QStringLiteral("VONMON")).isNull())
         return std::nullopt;
     return MinMax{row->value(QStringLiteral("VONMON")).toInt(), row->value(QStringLiteral("BISMON")).toInt()};
+}
+
+// The smallest key of a table in the order of time (a closing key right after its fiscal year's last month: on a
+// July year 202413 comes before 202407) and its largest key; nothing when it has no rows.
+std::optional<MinMax> keysInTimeOrder(TsDatabase& db, const QString& table, int fiscalStartMonth)
+{
+    const std::optional<datamodule::SqlRow> row = datamodule::selectFirst(
+        db, QStringLiteral("select min(MONAT) VONMON, max(MONAT) BISMON, min(case when MONAT - floor(MONAT / 100) * "
+                           "100 = 13 then MONAT end) VON13 from ")
+                + tableName(table));
+    if (!row || row->value(QStringLiteral("VONMON")).isNull())
+        return std::nullopt;
+    MinMax r{row->value(QStringLiteral("VONMON")).toInt(), row->value(QStringLiteral("BISMON")).toInt()};
+    if (const QVariant closing = row->value(QStringLiteral("VON13")); !closing.isNull()
+        && monthOrder(closing.toInt(), fiscalStartMonth) < monthOrder(r.min, fiscalStartMonth))
+        r.min = closing.toInt();
+    return r;
 }
 
 void preselect(TBasisDefs& defs, TsEdit& combo, const FiscalYearSettings& fy, bool isFrom)
@@ -55,7 +74,7 @@ void preselect(TBasisDefs& defs, TsEdit& combo, const FiscalYearSettings& fy, bo
 
 std::optional<std::pair<int, int>> BookedYears(TsDatabase& db, const QString& table)
 {
-    if (const std::optional<MinMax> r = monatRange(db, table, true))
+    if (const std::optional<MinMax> r = calendarMonatRange(db, table))
         return std::make_pair(r->min / 100, r->max / 100);
     return std::nullopt;
 }
@@ -106,12 +125,13 @@ QString BookedYearRangesText(datamodule::TDM_Vamo& dm, const QString& table, int
     const FiscalYearSettings fy = dm.FiscalYear();
     std::optional<MinMax> range;
     if (fromMonat == 0) {
+        const int start = fy.startMonth();
         if (!table.trimmed().isEmpty()) {
-            range = monatRange(dm.database(), table, false);
+            range = keysInTimeOrder(dm.database(), table, start);
         } else {
-            range = monatRange(dm.database(), QStringLiteral("K_AUTOBUCH"), false);
-            const std::optional<MinMax> m = monatRange(dm.database(), QStringLiteral("K_MENGEN"), false);
-            if (m && (!range || m->min < range->min))
+            range = keysInTimeOrder(dm.database(), QStringLiteral("K_AUTOBUCH"), start);
+            const std::optional<MinMax> m = keysInTimeOrder(dm.database(), QStringLiteral("K_MENGEN"), start);
+            if (m && (!range || monthOrder(m->min, start) < monthOrder(range->min, start)))
                 range = m;
         }
     }

@@ -1,5 +1,6 @@
 #include "shell/ktools/PeriodLists.h"
 
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/Periods.h"
 
 #include <algorithm>
@@ -49,10 +50,8 @@ QString PeriodLabelsText(const FiscalYearSettings& fy, int firstYear, int lastYe
 
 int AlignToFiscalYearStart(const FiscalYearSettings& fy, int monat)
 {
-    int aligned = monat / 100 * 100 + fy.startMonth();
-    if (monat % 100 < fy.startMonth())
-        aligned -= 100;
-    return aligned;
+    // A closing key by the fiscal year it closes (on a July year 202413 closes 2023/24: 202307).
+    return FiscalStartYearOfMonat(fy, monat) * 100 + fy.startMonth();
 }
 
 int AlignToFiscalYearEnd(const FiscalYearSettings& fy, int monat)
@@ -66,7 +65,8 @@ int AlignToFiscalYearEnd(const FiscalYearSettings& fy, int monat)
 QStringList BookedYearRangeLines(const FiscalYearSettings& fy, int lowerMonat, int upperMonat)
 {
     QStringList lines;
-    if (lowerMonat >= upperMonat)
+    // Compared in the order of time: on a July year the closing key 202413 comes before 202407.
+    if (monthOrder(lowerMonat, fy.startMonth()) >= monthOrder(upperMonat, fy.startMonth()))
         return lines;
     // Years are fiscal start years: each bound counts by the start year of its fiscal year, so that a fiscal year
     // ending in the next calendar year gives no line for a year without periods in the range.
@@ -102,8 +102,9 @@ QStringList OpenPeriodLines(const FiscalYearSettings& fy, int style)
 {
     QStringList lines;
     for (int n = std::max(1, fy.firstOpenPeriod); n <= 13; ++n) {
-        const QString first = FiscalPeriodDate(fy, n > 12 ? 1 : n, false);
-        const QString last = FiscalPeriodDate(fy, n > 12 ? 12 : n, true);
+        // Period 13's dates are those of the whole fiscal year.
+        const QString first = FiscalPeriodDate(fy, n, false);
+        const QString last = FiscalPeriodDate(fy, n, true);
         const QString prefix = QString::number(n) + QStringLiteral(" (");
         switch (style) {
         case 1: lines << prefix + first + u')'; break;

@@ -25,8 +25,8 @@ std::optional<int> PresetPeriod(int voreinper, int aktper, bool isFrom);
 // The labels of all periods of the years firstYear..lastYear, joined by the separator.
 QString PeriodLabelsText(const FiscalYearSettings& fy, int firstYear, int lastYear, const QString& separator);
 
-// The `monat` key of the fiscal-year start at or before a key, and of the fiscal-year end at or after one (a
-// closing-period key moves the end a year on).
+// The `monat` key of the start of the fiscal year a key belongs to (a closing key: the year it closes), and of the
+// fiscal-year end at or after a key (a closing-period key moves the end a year on).
 int AlignToFiscalYearStart(const FiscalYearSettings& fy, int monat);
 int AlignToFiscalYearEnd(const FiscalYearSettings& fy, int monat);
 

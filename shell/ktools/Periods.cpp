@@ -101,7 +101,10 @@ QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale
 
 QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay)
 {
-    const auto [month, year] = p > 12 ? std::pair{fy.startMonth(), fy.endYear()} : periodMonth(fy, p, fy.startYear());
+    // The closing period spans its fiscal year: its first day is the year's first, its last day the year's last
+    // (for a January year the end year's 1 January and 31 December).
+    const int period = p > 12 ? (lastDay ? 12 : 1) : p;
+    const auto [month, year] = periodMonth(fy, period, fy.startYear());
     const QDate first(year, month, 1);
     if (!first.isValid())
         throw EConvertError(QStringLiteral("Ungültiges Argument für Datumskodierung"));
@@ -135,6 +138,8 @@ QString FiscalPeriodLabel(const FiscalYearSettings& fy, int p, int startYear)
 QString MonatToPeriodLabel(const FiscalYearSettings& fy, int monat)
 {
     const int month = monat % 100;
+    if (month > 12) // the closing period shows its fiscal year's last month, as the period lists do
+        return FiscalPeriodLabel(fy, 13, FiscalStartYearOfMonat(fy, monat));
     return PeriodLabel(MonthToFiscalPeriodText(fy, month).toInt(), month, monat / 100);
 }
 

@@ -24,8 +24,9 @@ int FiscalPeriodToMonth(const FiscalYearSettings& fy, int p);
 QString MonthToFiscalPeriodText(const FiscalYearSettings& fy, int month);
 // The short month name of fiscal period p in the locale (by default the program's, German); "Per. 13" above 12.
 QString FiscalPeriodMonthName(const FiscalYearSettings& fy, int p, const QLocale& locale = QLocale());
-// "dd.mm.yyyy" of the first (or with lastDay the last) day of fiscal period p; above 12 that day of the start
-// month S in the end year Ye. Throws EConvertError for a period that gives no month (below 1).
+// "dd.mm.yyyy" of the first (or with lastDay the last) day of fiscal period p; above 12 the first (or last) day of
+// the whole fiscal year, which the closing period closes (a July year 2027/28: 01.07.2027, 30.06.2028). Throws
+// EConvertError for a period that gives no month (below 1).
 QString FiscalPeriodDate(const FiscalYearSettings& fy, int p, bool lastDay);
 // "dd.mm.yyyy" of the first or last day of a `monat` key's month; a month part above 12 counts as December.
 // Throws EConvertError for a month part below 1.
@@ -35,7 +36,8 @@ QString MonatToDateText(int monat, bool lastDay);
 int DateTextToMonat(const QString& dateText);
 // The period label "PP (MM.YYYY)" of fiscal period p of the fiscal year starting in `startYear`.
 QString FiscalPeriodLabel(const FiscalYearSettings& fy, int p, int startYear);
-// The period label of a `monat` key; a closing-period key YYYY13 gives "13 (13.YYYY)".
+// The period label of a `monat` key; a closing-period key YYYY13 gives "13 (MM.YYYY)" with its fiscal year's last
+// month, as FiscalPeriodLabel does (a July year 2026/27: "13 (06.2027)").
 QString MonatToPeriodLabel(const FiscalYearSettings& fy, int monat);
 // "MM.YYYY" with MM clamped to 1..13 and a year below 80 taken as 20xx.
 QString NormalizePeriodText(const QString& text);

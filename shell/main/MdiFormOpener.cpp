@@ -24,14 +24,14 @@ QString formNameOf(const QWidget* w)
     return QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1);
 }
 
-void setTexts(forms::TsForm* form, const FormOpenRequest& r, int recht)
+void setTexts(forms::TsForm* form, const FormOpenRequest& r)
 {
     form->StartValue = r.start;
     form->Default = r.deflt;
     form->ReturnValue = r.ret;
     form->Filter = r.filter;
     form->Zusatz = r.zusatz;
-    form->Recht = quint8(std::clamp(recht, 0, 4));
+    form->Recht = quint8(std::clamp(r.recht, 0, 4));
 }
 
 // A window that is neither maximised nor minimised lies whole in the area: smaller when it is larger than the
@@ -55,8 +55,8 @@ void keepInsideArea(QMdiSubWindow* sub)
 } // namespace
 
 MdiFormOpener::MdiFormOpener(QWidget* mainWindow, QMdiArea* area, const FormRegistry& registry,
-                             std::function<int(const QString&)> recht, std::function<QString(const QString&)> maskOf)
-    : mainWindow_(mainWindow), area_(area), registry_(registry), recht_(std::move(recht)), maskOf_(std::move(maskOf))
+                             std::function<QString(const QString&)> maskOf)
+    : mainWindow_(mainWindow), area_(area), registry_(registry), maskOf_(std::move(maskOf))
 {
 }
 
@@ -103,7 +103,6 @@ QString MdiFormOpener::openForm(const FormOpenRequest& request)
     QWidget* owner = qobject_cast<QWidget*>(request.owner);
     if (!owner)
         owner = mainWindow_;
-    const int recht = recht_ ? recht_(c->name) : 0;
 
     if (!request.modal) {
         // An open instance comes to the front, whoever asks for the form.
@@ -111,7 +110,7 @@ QString MdiFormOpener::openForm(const FormOpenRequest& request)
             return {};
         forms::TsForm* form = c->create(owner, maskOf_ ? maskOf_(c->name) : QString());
         const QSize designSize = form->size();
-        setTexts(form, request, recht);
+        setTexts(form, request);
         form->setProperty(OwnedByMain, owner == mainWindow_);
         form->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow* sub = area_->addSubWindow(form);
@@ -130,7 +129,7 @@ QString MdiFormOpener::openForm(const FormOpenRequest& request)
     }
 
     QPointer<forms::TsForm> form = c->create(owner, {});
-    setTexts(form, request, recht);
+    setTexts(form, request);
     form->setWindowFlag(Qt::Window);
     const QString result = form->ShowModal();
     delete form.data();

@@ -15,10 +15,10 @@ class FormRegistry;
 
 class MdiFormOpener : public FormOpener {
 public:
-    // `recht` gives the rights level of a class name, `maskOf` the mask name the operator's group has for it
-    // (empty: the built-in design).
+    // `maskOf` gives the mask name the operator's group has for a class name (empty: the built-in design). The
+    // form's rights level is the request's (the dispatcher's level of the command).
     MdiFormOpener(QWidget* mainWindow, QMdiArea* area, const FormRegistry& registry,
-                  std::function<int(const QString&)> recht, std::function<QString(const QString&)> maskOf = {});
+                  std::function<QString(const QString&)> maskOf = {});
 
     std::optional<FormFlags> registeredForm(const QString& word) const override;
     // Asks every MDI child to close, from the last to the first; false when one stays open.
@@ -33,7 +33,6 @@ private:
     QWidget* mainWindow_;
     QMdiArea* area_;
     const FormRegistry& registry_;
-    std::function<int(const QString&)> recht_;
     std::function<QString(const QString&)> maskOf_;
 };
 

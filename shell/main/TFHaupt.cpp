@@ -136,9 +136,7 @@ TFHaupt::TFHaupt(MainWindowSetup setup) : setup_(std::move(setup)), own_(std::ma
     forms::componentClasses();
 
     opener_ = std::make_unique<MdiFormOpener>(
-        this, mdiArea_, *setup_.forms,
-        [this](const QString& name) { return GetRecht(BasisDefs(), name, setup_.pluginFolder); },
-        [this](const QString& name) { return GetMaske(name); });
+        this, mdiArea_, *setup_.forms, [this](const QString& name) { return GetMaske(name); });
     DispatchServices services{this, opener_.get(), setup_.lookups, setup_.plugins, setup_.desktop, setup_.processes};
     dispatcher_ = std::make_unique<CommandDispatcher>(defs, services, setup_.pluginFolder);
     defs.Database = DB_FIBPlus;

@@ -2,12 +2,16 @@
 // The demo client "Muster GmbH" with a fiscal year from July 2024 to June 2025: the demo content of the calendar
 // year 2025 with every month moved to the same fiscal period of the July year (January to July 2024, June to
 // December 2024, July to January 2025, December to June 2025; postings, their cost lines and quantities follow
-// through the triggers), and one line of each kind in the closing period of the year before (202413) and in the
-// year's own one (202513), for the tests of month ranges.
+// through the triggers), one line of each kind in the closing period of the year before (202413) and in the
+// year's own one (202513), in the year's last month (202506) and in each month of the next year's July to December
+// (202507..202512), for the tests of month ranges: a range that reaches too far back or too far on takes in lines of
+// either kind, and one that ends too early leaves out June's.
 #include "admin/newclient/DemoData.h"
 #include "tests/client/ClientDb.h"
 
 #include <QDate>
+#include <tuple>
+#include <vector>
 
 namespace vamo::test {
 
@@ -15,6 +19,10 @@ namespace vamo::test {
 // else, so that a sum that takes them in shows it.
 inline constexpr double kPriorClosingAmount = 1000000;
 inline constexpr double kOwnClosingAmount = 1300;
+// The amount of each line in the next year's July to December.
+inline constexpr double kNextYearAmount = 50000;
+// The amount of the lines in the year's last month, June 2025 (the demo content has few there).
+inline constexpr double kJuneAmount = 70;
 
 inline void fillJulyDemoClient(ClientDb& client)
 {
@@ -38,8 +46,12 @@ inline void fillJulyDemoClient(ClientDb& client)
         client.exec(QStringLiteral("update %1 set MONAT = %2 where JOURNALNR = 0 and MONAT between 10202501 and 10202512")
                         .arg(t, moved.arg(QStringLiteral("(MONAT - 10000000)"))));
     }
-    for (const auto& [monat, amount, day] : {std::tuple{202413, kPriorClosingAmount, QDate(2024, 6, 30)},
-                                             std::tuple{202513, kOwnClosingAmount, QDate(2025, 6, 30)}}) {
+    std::vector<std::tuple<int, double, QDate>> lines{{202413, kPriorClosingAmount, QDate(2024, 6, 30)},
+                                                      {202513, kOwnClosingAmount, QDate(2025, 6, 30)},
+                                                      {202506, kJuneAmount, QDate(2025, 6, 15)}};
+    for (int month = 7; month <= 12; ++month)
+        lines.emplace_back(202500 + month, kNextYearAmount, QDate(2025, month, 15));
+    for (const auto& [monat, amount, day] : lines) {
         client.exec(QStringLiteral("insert into K_BUCH (HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, KZSH, BETRAG, BUTEXT) "
                                    "values ('M', ?, ?, 'K3000', 4000, 'S', ?, 'Abschluss')"),
                     {QDateTime(day, QTime(0, 0)), monat, amount});

@@ -191,6 +191,7 @@ struct PasswordCase {
     const char* newText; // typed into the new-password edit; nullptr: not touched; "\b": typed and emptied
     bool saved;
     const char* after; // the password the row holds afterwards
+    const char* refusal = "SBEDIENER_154"; // the message of a refused save
 };
 
 class ChangingThePassword : public TBedienerFixture, public ::testing::WithParamInterface<PasswordCase> {};
@@ -223,11 +224,11 @@ TEST_P(ChangingThePassword, WorksOnlyWithTheOldOne)
                   c.newText ? QString::fromLatin1(c.after) : QStringLiteral("alt"));
     } else {
         // Refused with its message: nothing written, the row stays in edit, the focus goes to the old password.
-        EXPECT_EQ(shownKeys, QStringList{QStringLiteral("SBEDIENER_154")});
+        EXPECT_EQ(shownKeys, QStringList{QString::fromLatin1(c.refusal)});
         EXPECT_EQ(form->TA_User->State(), dsEdit);
         EXPECT_TRUE(operatorFile().isEmpty());
         EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("BedPass")), QStringLiteral("alt"));
-        EXPECT_FALSE(form->ED_NeuCodewort->text().isEmpty());
+        EXPECT_EQ(form->ED_NeuCodewort->text().isEmpty(), c.newText && QLatin1String(c.newText) == QLatin1String("\b"));
     }
     if (c.saved) {
         EXPECT_TRUE(form->ED_NeuCodewort->text().isEmpty());
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordCase{"WrongOldPassword", "alt", "falsch", "neu", false, "alt"},
                       PasswordCase{"EmptyOldPasswordAgainstAStoredOne", "alt", "", "neu", false, "alt"},
                       PasswordCase{"EmptyOldPasswordWithoutAStoredOne", "", "", "neu", true, "neu"},
-                      PasswordCase{"EmptiedNewPasswordStoresNone", "alt", "alt", "\b", true, ""},
+                      PasswordCase{"EmptiedNewPasswordIsRefused", "alt", "alt", "\b", false, "alt", "SBEDIENER_155"},
                       PasswordCase{"UntouchedNewPasswordAsksNothing", "alt", "egal", nullptr, true, "alt"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -174,7 +174,8 @@ protected:
         QCoreApplication::sendPostedEvents(rights.get());
     }
 
-    void typeAndTabOut(QWidget* edit, const QString& text)
+    // `erase` Backspaces after the text take it back again.
+    void typeAndTabOut(QWidget* edit, const QString& text, int erase = 0)
     {
         ASSERT_TRUE(rights->isActiveWindow());
         for (QWidget* w = edit->parentWidget(); w && w != rights.get(); w = w->parentWidget())
@@ -184,6 +185,8 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), edit);
         QTest::keyClicks(edit, text);
+        for (int i = 0; i < erase; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_Tab);
         QCoreApplication::processEvents();
         ASSERT_NE(QApplication::focusWidget(), edit);
@@ -633,6 +636,40 @@ TEST_F(RechteForm, NewOperatorTakesItsNumberFromTheAnswerAndItsPasswordAsHash)
     inputs = {QStringLiteral("abtei")};
     rights->InsertOperator();
     EXPECT_EQ(shownKeys.last(), QStringLiteral("SRECHTE_754"));
+}
+
+// A password typed for an existing operator and deleted again is no password: the check mark is refused with the
+// request for one, and the operator keeps the stored password (the administrator as well).
+TEST_F(RechteForm, AnEmptiedPasswordIsRefusedForEveryOperator)
+{
+    session->SelectRow(QStringLiteral("update USERTABLE set PASSWORT = :W where BEDIENERNR = 'ADMIN'"),
+                       {{QStringLiteral("W"), vamo::logon::HashOperatorPassword(QStringLiteral("admin1"))}});
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    showOpened();
+    for (const auto& [number, password] : {std::pair{"MAI", "alt"}, std::pair{"ADMIN", "admin1"}}) {
+        SCOPED_TRACE(number);
+        const auto storedHash = [this, number] {
+            return session->SelectRow(QStringLiteral("select PASSWORT from USERTABLE where BEDIENERNR = :N"),
+                                      {{QStringLiteral("N"), QString::fromLatin1(number)}})[0].toString();
+        };
+        const QString before = storedHash();
+        ASSERT_TRUE(rights->TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), QString::fromLatin1(number)));
+        shownKeys.clear();
+        typeAndTabOut(rights->ED_Passwort2, QStringLiteral("neu"), 3);
+        EXPECT_EQ(rights->ED_Passwort2->text(), QString());
+        EXPECT_EQ(rights->TA_Usertable->State(), dsEdit);
+        QWidget* saveButton = rights->NB_Usertable->Button(QStringLiteral("SAVE"));
+        ASSERT_NE(saveButton, nullptr);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownKeys.value(shownKeys.size() - 1), QStringLiteral("SRECHTE_859"));
+        EXPECT_EQ(rights->TA_Usertable->State(), dsEdit);
+        EXPECT_EQ(storedHash(), before);
+        EXPECT_TRUE(vamo::logon::VerifyOperatorPassword(QString::fromLatin1(password), storedHash()));
+        EXPECT_FALSE(vamo::logon::VerifyOperatorPassword(QString(), storedHash()));
+        rights->TA_Usertable->Cancel();
+    }
 }
 
 TEST_F(RechteForm, AdminAndTheLoggedOnOperatorAreNotDeleted)

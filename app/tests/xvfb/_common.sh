@@ -82,6 +82,18 @@ menu_line() {
   sleep 8
 }
 
+# In the open cost-centre list: the filter line (a click puts the focus there) with the word +<number> leaves one cost
+# centre, a double click on it opens its master page.
+open_cost_centre() {
+  xdotool mousemove 225 157 click 1
+  sleep 0.5
+  xdotool type --delay 30 "+$1"
+  xdotool key Tab
+  sleep 2
+  xdotool mousemove 60 198 click --repeat 2 --delay 80 1
+  sleep 2
+}
+
 # Whether the program still runs.
 running() { kill -0 "$vamo_pid" 2>/dev/null; }
 

@@ -92,14 +92,7 @@ sleep 1
 xdotool key Return
 sleep 6
 shot 6-list
-# In the filter line (a click puts the focus there) the word +1000 leaves one cost centre, a double click on it opens its master page.
-xdotool mousemove 225 157 click 1
-sleep 0.5
-xdotool type --delay 30 "+1000"
-xdotool key Tab
-sleep 2
-xdotool mousemove 60 198 click --repeat 2 --delay 80 1
-sleep 2
+open_cost_centre 1000
 shot 7-master
 # The "..." beside KST-Leiter in the page's header opens the list of the personnel.
 xdotool mousemove 653 183 click 1

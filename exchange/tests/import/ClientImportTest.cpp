@@ -278,6 +278,71 @@ TEST_F(PostingImport, PlusAndMinusSidesAreDebitAndCredit)
     }
 }
 
+// A file without a side column books the debit side, as the journal books a posting without one: the protocol sums
+// the amount as debit and K_BUCH stores "S", mapped and direct alike.
+TEST_F(PostingImport, WithoutASideColumnTheDebitSideIsSummedAndStored)
+{
+    c.client.exec(QStringLiteral("update K_IMPORT set AUSWAHL = '0' where IMPORTNR = 1"));
+    c.file(QStringLiteral("ohneseite.csv"), "KST;KONTO;KOART;DATUM;BETRAG\r\n100;K100;4711;15.03.2024;350,25\r\n");
+    const QString file = c.client.folder() + QStringLiteral("/ohneseite.csv");
+    c.definition("K", 2, "K_BUCH", "CSV", file,
+                 {{"KST", "Kst"}, {"KOART", "Kostenart"}, {"DATUM", "Belegdatum"}, {"BETRAG", "Betrag"}});
+    c.definition("K", 3, "K_BUCH direkt", "CSV", file,
+                 {{"KONTO", "KTNR"}, {"KOART", "KOARTNR"}, {"DATUM", "BUDATUM"}, {"BETRAG", "BETRAG"}});
+    for (const int nr : {2, 3}) {
+        c.client.exec(QStringLiteral("delete from K_BUCH"));
+        c.client.exec(QStringLiteral("update K_IMPORT set AUSWAHL = iif(IMPORTNR = ?, '1', '0')"), {nr});
+        EXPECT_TRUE(c.run("K", ImportRun::Import)) << nr << "\n" << c.protocol.join(u'\n').toStdString();
+        EXPECT_EQ(bookings(c), QStringList{QStringLiteral("K100 4711 202403 S 350.25 %1").arg(nr)}) << nr;
+        EXPECT_TRUE(c.protocol.contains(gesamt("350,25", "350,25", "0,00"))) << nr << "\n"
+                                                                            << c.protocol.join(u'\n').toStdString();
+        EXPECT_DOUBLE_EQ(c.client.value(QStringLiteral("select sum(FIXKOST + VARKOST) from K_AUTOBUCH")).toDouble(),
+                         350.25)
+            << nr;
+    }
+}
+
+// On a July year 2026/27 an import over periods 1 to 13 refuses the previous year's closing period (202613) and the
+// next year's October (202710), which a deletion of the range leaves alone: a second "Buchen mit Löschen" replaces
+// each record of the range once and books the refused ones never. Postings and ident postings alike.
+TEST(ImportRange, AJulyYearTakesTheMonthsItsDeletionTakesAndNoOthers)
+{
+    ImportClient c;
+    c.services.startMonth = 7;
+    // August, the previous year's closing period, the next year's October, the own closing period and June.
+    const QByteArray rows = "100;4711;15.08.2026;;1\r\n100;4711;15.03.2026;13;2\r\n100;4711;15.10.2027;;3\r\n"
+                            "100;4711;15.03.2027;13;4\r\n100;4711;15.06.2027;;5\r\n";
+    c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("buchungen.csv"), "KST;KOART;DATUM;PER;BETRAG\r\n" + rows),
+                 {{"KST", "Kst"}, {"KOART", "Kostenart"}, {"DATUM", "Belegdatum"}, {"PER", "Buchungsperiode"},
+                  {"BETRAG", "Betrag"}});
+    QByteArray identRows = "ID;SKST;EKTR;LART;DATUM;PER;MENGE\r\n";
+    for (const QByteArray& row : rows.split('\n'))
+        if (!row.isEmpty())
+            identRows += "1001;" + row.left(4) + "A1;1;" + row.mid(9) + "\n";
+    c.definition("I", 1, "K_IDENTBUCH", "CSV", c.file(QStringLiteral("ident.csv"), identRows),
+                 {{"ID", "Identnummer"}, {"SKST", "SendeKst"}, {"EKTR", "EmpfangsKtr"}, {"LART", "Leistungsart"},
+                  {"DATUM", "Buchungsdatum"}, {"PER", "Buchungsperiode"}, {"MENGE", "Menge"}});
+    const QStringList expected{QStringLiteral("202608 1"), QStringLiteral("202706 1"), QStringLiteral("202713 1")};
+    const auto months = [&](const char* sql) {
+        QStringList got;
+        for (const auto& r : c.client.rows(QString::fromLatin1(sql)))
+            got << QStringLiteral("%1 %2").arg(r[0].toString(), r[1].toString());
+        return got;
+    };
+    for (int run = 1; run <= 2; ++run) {
+        for (const char* kind : {"K", "I"}) {
+            c.run(kind, ImportRun::DeleteAndImport, 202607, 202713);
+            const QString protocol = c.protocol.join(u'\n');
+            for (const char* refused : {"- Buchung außerhalb vom Zeitraum 13.2026", "- Buchung außerhalb vom Zeitraum 10.2027"})
+                EXPECT_TRUE(protocol.contains(QString::fromUtf8(refused))) << kind << run << "\n" << protocol.toStdString();
+            EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl falscher Zeitraum: 2"))) << kind << run;
+        }
+        EXPECT_EQ(months("select MONAT, count(*) from K_BUCH group by MONAT"), expected) << run;
+        EXPECT_EQ(months("select MONAT, count(*) from K_IDENTBUCH group by MONAT"), expected) << run;
+        EXPECT_EQ(months("select MONAT, count(*) from K_MENGEN where SATZART = 'I' group by MONAT"), expected) << run;
+    }
+}
+
 // A number field whose text is no number ("12a,50") refuses its record in every importer, with the record's "[XX]"
 // line and the reason below it; the good record before it is stored, the refused one is not stored with the digits
 // its text begins with.

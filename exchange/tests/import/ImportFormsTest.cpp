@@ -135,6 +135,25 @@ protected:
         }
         return form;
     }
+    // The import form as the menu opens it, with one posting definition "Leer".
+    std::unique_ptr<TKDatenImport> shownWithAnEmptyDefinition()
+    {
+        definition("K", 1, "Leer", "K_BUCH", "CSV", postingFile(), QStringLiteral("<FIELDDEF/>"));
+        std::unique_ptr<TKDatenImport> form(
+            static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+        if (form) {
+            form->show();
+            QCoreApplication::processEvents();
+        }
+        return form;
+    }
+    // The protocol of a check run started on the posting page.
+    static QString checkRunProtocol(TKDatenImport& form)
+    {
+        form.PC_2->setCurrentWidget(form.TS_Dialogbuchungen);
+        QTest::mouseClick(form.BT_Pruef, Qt::LeftButton);
+        return form.RE_Prot1->toPlainText();
+    }
     QString postingFile()
     {
         const QString path = client.folder() + QStringLiteral("/BRQVAMO.STD");
@@ -307,22 +326,28 @@ TEST_F(ImportForms, PeriodCombosStandOnTheCurrentPeriod)
 {
     client.exec(QStringLiteral("insert into K_BASIS (LFDNR, ABGERECHBIS, AKTPER) values (1, '31.03.2024', 5)"));
     dm.LoadClientSettings();
-    definition("K", 1, "Leer", "K_BUCH", "CSV", postingFile(), QStringLiteral("<FIELDDEF/>"));
-    std::unique_ptr<TKDatenImport> form(
-        static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+    std::unique_ptr<TKDatenImport> form = shownWithAnEmptyDefinition();
     ASSERT_NE(form, nullptr);
-    form->show();
-    QCoreApplication::processEvents();
     for (TsEdit* combo : {form->ED_KBuchVonPer, form->ED_KBuchBisPer, form->ED_KIdentVonPer, form->ED_KIdentBisPer}) {
         ASSERT_FALSE(combo->Items().isEmpty());
         EXPECT_TRUE(combo->Items().first().startsWith(QStringLiteral("4 ("))) << combo->Items().first().toStdString();
         EXPECT_EQ(combo->ItemIndex(), 1) << combo->objectName().toStdString();
         EXPECT_TRUE(combo->Text().startsWith(QStringLiteral("5 ("))) << combo->Text().toStdString();
     }
-    form->PC_2->setCurrentWidget(form->TS_Dialogbuchungen);
-    QTest::mouseClick(form->BT_Pruef, Qt::LeftButton);
-    const QString protocol = form->RE_Prot1->toPlainText();
+    const QString protocol = checkRunProtocol(*form);
     EXPECT_TRUE(protocol.contains(QStringLiteral("Zeitraum: 05 (05.2024) - 05 (05.2024)"))) << protocol.toStdString();
+}
+
+// On a July year the closing period in the run's header shows the fiscal year's last month, as the combos do.
+TEST_F(ImportForms, TheClosingPeriodOfAJulyYearReadsAsItsLastMonthInTheHeader)
+{
+    client.exec(QStringLiteral("update BRQDEF set W1 = '01.07.2026', W2 = '30.06.2027' where SATZART = 'KO1'"));
+    client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER) values (1, 13)"));
+    dm.LoadClientSettings();
+    std::unique_ptr<TKDatenImport> form = shownWithAnEmptyDefinition();
+    ASSERT_NE(form, nullptr);
+    const QString protocol = checkRunProtocol(*form);
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Zeitraum: 13 (06.2027) - 13 (06.2027)"))) << protocol.toStdString();
 }
 
 TEST_F(ImportForms, NoDefinitionOfTheKindShowsTheMessage)

@@ -76,7 +76,8 @@ TEST(PostingRecord, DebitCreditSides)
         {"", "A", "RE", "", "", "5", "H", "5"},
         {"", "", "", "", "7", "", "H", "7"},      // credit amount only
         {"", "", "", "3", "", "", "S", "3"},      // debit amount only
-        {"", "", "", "0,0001", "", "", "", ""},   // nothing above 0.001: no side
+        {"", "", "", "0,0001", "", "", "S", ""},  // nothing above 0.001: the debit side
+        {"", "", "", "", "", "350,25", "S", "350,25"}, // no side at all: the debit side
         {"S", "E", "GU", "", "9", "5", "S", "5"}, // a given side is kept
     };
     for (const Case& c : cases) {

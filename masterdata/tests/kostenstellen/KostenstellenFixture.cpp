@@ -6,6 +6,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/MasterDataForms.h"
+#include "masterdata/pattern/ReportVars.h"
 #include "shell/datamodule/ValueLists.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,16 @@ TKKostenstellen& CostCentreForm::open()
     EXPECT_TRUE(form->TA_Kst->Active());
     return *form;
 }
+
+int listRows(TsTable& t)
+{
+    int n = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        ++n;
+    return n;
+}
+
+QString reportVarOf(const QString& name) { return reportVar(BasisDefs().List(QStringLiteral("ReportVar")), name); }
 
 void CostCentreForm::selectPeriod(TsEdit& combo, const QString& label)
 {

@@ -43,4 +43,9 @@ protected:
     int sqlOpens = 0;   // openings of the shared query
 };
 
+// The rows of a list (the paged table holds only a window of them).
+int listRows(TsTable& t);
+// The report variable of that name as the forms left it.
+QString reportVarOf(const QString& name);
+
 } // namespace vamo::masterdata::test

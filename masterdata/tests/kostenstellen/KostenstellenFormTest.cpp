@@ -23,24 +23,8 @@
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::CostCentreForm;
-
-namespace {
-
-// The rows of the list (the paged table holds only a window of them).
-int listRows(TsTable& t)
-{
-    int n = 0;
-    for (t.First(); !t.Eof(); t.Next())
-        ++n;
-    return n;
-}
-
-QString reportVarOf(const QString& name)
-{
-    return reportVar(BasisDefs().List(QStringLiteral("ReportVar")), name);
-}
-
-} // namespace
+using vamo::masterdata::test::listRows;
+using vamo::masterdata::test::reportVarOf;
 
 TEST_F(CostCentreForm, FilterWordsNarrowTheListAndAnEmptyFilterListsAll)
 {

@@ -22,16 +22,10 @@
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::CostObjectForm;
+using vamo::masterdata::test::listRows;
+using vamo::masterdata::test::reportVarOf;
 
 namespace {
-
-int listRows(TsTable& t)
-{
-    int n = 0;
-    for (t.First(); !t.Eof(); t.Next())
-        ++n;
-    return n;
-}
 
 QStringList column(TDataSet& t, const char* name)
 {
@@ -40,11 +34,6 @@ QStringList column(TDataSet& t, const char* name)
         out << t.FieldByName(QLatin1String(name)).AsString();
     t.First();
     return out;
-}
-
-QString reportVarOf(const QString& name)
-{
-    return reportVar(BasisDefs().List(QStringLiteral("ReportVar")), name);
 }
 
 void locateKtr(TKKostentraeger& f, const QString& nr)

@@ -8,6 +8,7 @@
 #include "ClosingFormFixture.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 using namespace vamo::postings::closing;
 
@@ -72,4 +73,19 @@ TEST_F(FiscalYearList, TheYearLeftStaysInTheListAndCanBeChosenAgain)
     EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2025"));
     EXPECT_EQ(text("select W2 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("30.06.2026"));
     EXPECT_EQ(dm.FiscalYearStartMonat(), 202507);
+}
+
+// Postings in October 2027 and in the closing period 202713: the last key (202713) closes 2026/27, the October lies in
+// 2027/28, which is listed and can be chosen.
+TEST_F(FiscalYearList, TheYearOfAMonthBeforeTheLastClosingKeyIsListed)
+{
+    for (const int monat : {202710, 202713})
+        client.exec(QStringLiteral("insert into K_BUCH (JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, GKTNR, "
+                                   "BETRAG, KZSH, BTRFIXVAR, BUTEXT) values (?, 'M', ?, ?, 'K100', 4711, 'K200', 1, 'S', "
+                                   "'F', 'Test')"),
+                    {monat, QDateTime(QDate(2027, monat == 202710 ? 10 : 6, 10), QTime(0, 0)), monat});
+    QList<int> shown = changeInto(2027);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (QList<int>{2023, 2024, 2025, 2026, 2027}));
+    EXPECT_EQ(dm.FiscalYearStartMonat(), 202707);
 }

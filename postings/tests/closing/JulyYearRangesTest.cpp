@@ -108,18 +108,26 @@ TEST_F(JulyYearRanges, BalancesSumTheTwelveMonthsOfTheYear)
         const double sum = client.value(bound(c.sql, c.params)).toDouble();
         // July and June hold values, so the expected sum shows whether they are taken in.
         EXPECT_GT(sumOver(c.table, c.column, c.where, {202407}), 0);
+        EXPECT_GT(sumOver(c.table, c.column, c.where, {202506}), 0);
         EXPECT_NEAR(sum, sumOver(c.table, c.column, c.where, fiscalMonths()), 0.005);
         EXPECT_LT(sum, test::kPriorClosingAmount);
+        // June alone: the year's last month, neither closing period nor the next year's July.
+        auto june = c.params;
+        for (auto& [name, value] : june)
+            if (name == QLatin1String("von"))
+                value = 202506;
+        EXPECT_NEAR(client.value(bound(c.sql, june)).toDouble(), sumOver(c.table, c.column, c.where, {202506}), 0.005);
     }
 }
 
-TEST_F(JulyYearRanges, DeletingTheYearsPlanLeavesBothClosingPeriods)
+TEST_F(JulyYearRanges, DeletingTheYearsPlanLeavesBothClosingPeriodsAndTheNextYear)
 {
     client.exec(bound(postings::plan::planYearDeleteStatement(),
                       {{"ktnr", QStringLiteral("K3000")}, {"koartnr", 4000}, {"kostendef", QStringLiteral("PLAN")},
                        {"vonmonat", 202407}, {"bismonat", 202506}}));
+    // Both closing periods and the next year's months stay.
     EXPECT_EQ(months("select monat from K_AUTOBUCH where ktnr = 'K3000' and koartnr = 4000 and kostendef = 'PLAN'"),
-              (std::set<int>{202413, 202513}));
+              (std::set<int>{202413, 202507, 202508, 202509, 202510, 202511, 202512, 202513}));
     // The other kind stays whole.
     EXPECT_EQ(months("select distinct monat from K_AUTOBUCH where ktnr = 'K3000' and koartnr = 4000 and "
                      "kostendef = 'APLAN' and monat in (202407, 202506)"),
@@ -132,10 +140,10 @@ TEST_F(JulyYearRanges, TheCarryOverMovesTheTwelveMonthsOnAYear)
     std::set<int> next;
     for (int m : fiscalMonths())
         next.insert(m + 100);
-    // The plans run over the whole year, the planned quantities over its first three months.
+    // The plans run over the whole year, the planned quantities over its first three months and its June.
     const std::pair<CarryOverStep, std::set<int>> cases[] = {{CarryOverStep::Plan, next},
                                                              {CarryOverStep::APlan, next},
-                                                             {CarryOverStep::Leistung, {202507, 202508, 202509}}};
+                                                             {CarryOverStep::Leistung, {202507, 202508, 202509, 202606}}};
     for (const auto& [step, expected] : cases) {
         SCOPED_TRACE(int(step));
         const postings::closing::CarryOverCopy copy = postings::closing::carryOverCopy(step, 0, 202407, 202506);
@@ -172,6 +180,7 @@ TEST_F(JulyYearRanges, QuantitiesOfPeriodsOneToThirteenTakeTheYearsOwnClosingPer
         for (const QVariantList& r : client.rows(bound(c.sql, c.params)))
             sum += r.value(c.column == QLatin1String("planmenge") ? 3 : 2).toDouble();
         EXPECT_GT(sumOver(c.table, c.column, c.where, {202407}), 0);
+        EXPECT_GT(sumOver(c.table, c.column, c.where, {202506}), 0);
         EXPECT_NEAR(sum, sumOver(c.table, c.column, c.where, withClosing), 0.005);
         EXPECT_GT(sum, test::kOwnClosingAmount);
         EXPECT_LT(sum, test::kPriorClosingAmount);

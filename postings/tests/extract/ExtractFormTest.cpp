@@ -2,11 +2,13 @@
 // edited and left, the rows, the totals and the decorations.
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsGrid.h"
 #include "postings/PostingsForms.h"
+#include "postings/extract/ExtractSql.h"
 #include "postings/extract/TKMengenBelegAuszug.h"
 #include "postings/extract/TKostenBelegAuszug.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,73 @@ TEST_F(CostExtract, AFiscalYearFromJulyListsItsOwnMonthsAndClosingPeriod)
     ASSERT_TRUE(f->attached());
     EXPECT_EQ(column(*f->TA_1, "butext"), (QStringList{"Import", "Material", "Umbuchung ab", "Umbuchung zu", "Storno",
                                                        "Oktober", "Juni", "Abschluss"}));
+}
+
+// A range over several fiscal years takes in the closing period of every year it covers before its last one, and its
+// own; never the closing period of the year before it. July years (2024/25, 2025/26) and January years (2024, 2025).
+TEST_F(CostExtract, ARangeOverSeveralYearsTakesInTheClosingPeriodsInside)
+{
+    costPosting(client, 20, "M", 202313, "K100", "", "S", 7, "Abschluss 2023");
+    costPosting(client, 21, "M", 202413, "K100", "", "S", 8, "Abschluss 2024");
+    costPosting(client, 22, "M", 202513, "K100", "", "S", 9, "Abschluss 2025");
+    costPosting(client, 23, "M", 202613, "K100", "", "S", 10, "Abschluss 2026");
+    struct Case {
+        const char* w1;
+        const char* w2;
+        const char* von;
+        const char* bis;
+        QStringList closings;
+    };
+    const Case cases[] = {
+        {"01.07.2024", "30.06.2025", "202407", "202613", {"Abschluss 2025", "Abschluss 2026"}},
+        {"01.07.2024", "30.06.2025", "202307", "202513", {"Abschluss 2024", "Abschluss 2025"}},
+        {"01.01.2024", "31.12.2024", "202401", "202513", {"Abschluss 2024", "Abschluss 2025"}},
+        {"01.01.2024", "31.12.2024", "202401", "202612", {"Abschluss 2024", "Abschluss 2025"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.w1) + " " + c.von + ".." + c.bis);
+        client.exec(QStringLiteral("update BRQDEF set W1 = ?, W2 = ? where SATZART = 'KO1'"),
+                    {QString::fromLatin1(c.w1), QString::fromLatin1(c.w2)});
+        dm.LoadClientSettings();
+        auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("M", "K100", "4711", c.von, c.bis));
+        ASSERT_TRUE(f->attached());
+        QStringList closings;
+        for (const QString& text : column(*f->TA_1, "butext"))
+            if (text.startsWith(QLatin1String("Abschluss")))
+                closings << text;
+        EXPECT_EQ(closings, c.closings);
+    }
+}
+
+// A month outside 1..13 typed into a period edit ("9.2024" typed at Home over "03.2024" gives "93.2024") is refused
+// with a message: the list stays as it was and the edit keeps the focus.
+TEST_F(CostExtract, AMonthOutsideOneToThirteenIsRefused)
+{
+    QStringList messages;
+    setMessageSeam([&](const MessageRequest& r) {
+        messages << r.text;
+        return 1;
+    });
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202403", "202409"));
+    ASSERT_TRUE(f->attached());
+    const QStringList before = column(*f->TA_1, "butext");
+    ASSERT_FALSE(before.isEmpty());
+    f->ED_VonPer->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(f->ED_VonPer, Qt::Key_Home);
+    QTest::keyClicks(f->ED_VonPer, QStringLiteral("9.2024"));
+    EXPECT_EQ(f->ED_VonPer->Text(), QStringLiteral("93.2024"));
+    f->GR_Buchen->setFocus();
+    QApplication::processEvents();
+    setMessageSeam({});
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("93.2024"))) << messages.front().toStdString();
+    EXPECT_TRUE(f->attached());
+    EXPECT_EQ(column(*f->TA_1, "butext"), before);
+    EXPECT_TRUE(f->ED_VonPer->hasFocus());
+    for (const char* text : {"13.2024", "1.2024", "00.2024", "14.2024", "  .    "})
+        EXPECT_EQ(periodEditMonthOutside(QString::fromLatin1(text)), std::string(text) == "00.2024" || std::string(text) == "14.2024")
+            << text;
 }
 
 TEST_F(CostExtract, CounterAccountRowsAreNegatedAndColoured)

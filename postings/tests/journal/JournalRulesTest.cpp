@@ -26,7 +26,8 @@ TEST(JournalNewRow, PostingDateRules)
         QDate expected;
     } cases[] = {
         {"period start when VonGJahr is not after it", kYear, {2024, 1, 1}, 3, QDate(2024, 8, 8), {2024, 2, 29}, {2024, 3, 1}},
-        {"period 13: start month in the end year", kJulyYear, {2024, 7, 1}, 13, {}, {}, {2025, 7, 1}},
+        {"period 13: the fiscal year's first month", kJulyYear, {2024, 7, 1}, 13, {}, {}, {2024, 7, 1}},
+        {"period 13 of a January year: its January", kYear, {2024, 1, 1}, 13, {}, {}, {2024, 1, 1}},
         {"AKTPER empty: first open period", kYear, {2024, 1, 1}, 0, {}, {}, {2024, 3, 1}},
         {"VonGJahr after the period start: snapshot row", kYear, {2024, 3, 15}, 3, QDate(2024, 8, 8), {2024, 2, 29}, {2024, 8, 8}},
         {"no snapshot: day after AbgerechBis", kYear, {2024, 3, 15}, 3, {}, {2024, 2, 29}, {2024, 3, 1}},

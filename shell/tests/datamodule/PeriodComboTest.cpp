@@ -48,6 +48,19 @@ TEST_F(BookedPeriods, YearRangesStartAtTheFiscalYearOfTheFirstBooking)
     EXPECT_EQ(BookedYearRangesText(dm, {}, 202404, 202404), QString());
 }
 
+// On a July year the closing key 202413 closes 2023/24 and comes before 202407: when only its rows remain of that
+// year, the year ranges still begin with 2023/24.
+TEST_F(BookedPeriods, YearRangesBeginWithTheYearOfTheFirstKeyInTimeAClosingKeyIncluded)
+{
+    client.exec(QStringLiteral("update BRQDEF set W1 = '01.07.2024', W2 = '30.06.2025' where SATZART = 'KO1'"));
+    dm.LoadClientSettings();
+    for (int m : {202407, 202413, 202506})
+        booked(m);
+    EXPECT_EQ(BookedYearRangesText(dm, QStringLiteral("K_AUTOBUCH"), 0, 202506),
+              QStringLiteral("01 (07.2023) - 13 (06.2024)\r\n01 (07.2024) - 13 (06.2025)\r\n"));
+    EXPECT_TRUE(BookedYearRangesText(dm, {}, 0, 0).startsWith(QStringLiteral("01 (07.2023) - 13 (06.2024)\r\n")));
+}
+
 TEST_F(BookedPeriods, PeriodComboHoldsBookedYearsAndTheCurrentOnePreselected)
 {
     booked(202202);

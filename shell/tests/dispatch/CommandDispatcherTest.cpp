@@ -244,6 +244,27 @@ TEST_F(CommandDispatcherTest, MenuTagRaisesOnlyTheFirstRightsLookup)
     EXPECT_EQ(forms.opened.size(), 2u);
 }
 
+// The form gets the level that passed the refusal: the command's, raised by the menu entry that runs it.
+TEST_F(CommandDispatcherTest, TheOpenedFormGetsTheCommandsLevelRaisedByTheMenuEntry)
+{
+    struct Case {
+        const char* rechte; // the command's line of the rights list
+        std::optional<int> tag;
+        int level;
+    };
+    const Case cases[] = {
+        {"TKKostenstellen=0", 3, 3}, {"TKKostenstellen=2", 1, 2}, {"TKKostenstellen=1", std::nullopt, 1},
+        {"TKKostenstellen=0", 2, 2}, {"TKKostenstellen=2", 5, 2},
+    };
+    for (const Case& c : cases) {
+        defs.List(QStringLiteral("Rechte")) = QStringList{QString::fromLatin1(c.rechte)};
+        dispatcher.setExecutingMenuTag(c.tag);
+        run(QStringLiteral("TKKostenstellen"));
+        ASSERT_FALSE(forms.opened.empty());
+        EXPECT_EQ(forms.opened.back().recht, c.level) << c.rechte << " tag " << c.tag.value_or(-1);
+    }
+}
+
 TEST_F(CommandDispatcherTest, FormParametersReplaceTheCallersTexts)
 {
     run(QStringLiteral("TKKostenstellen|ktnr=K100"), 0, QStringLiteral("callerStart"));

@@ -60,6 +60,10 @@ TEST(PeriodLists, BookedYearRanges)
               (QStringList{"01 (04.2023) - 13 (03.2024)", "01 (04.2024) - 13 (03.2025)"}));
     EXPECT_EQ(BookedYearRangeLines(kJan, AlignToFiscalYearStart(kJan, 202402), AlignToFiscalYearEnd(kJan, 202405)),
               (QStringList{"01 (01.2024) - 13 (12.2024)"}));
+    // A closing key begins the fiscal year it closes.
+    EXPECT_EQ(AlignToFiscalYearStart(FiscalYearSettings::forStart(2024, 7), 202413), 202307);
+    EXPECT_EQ(AlignToFiscalYearStart(kApr, 202413), 202304);
+    EXPECT_EQ(AlignToFiscalYearStart(kJan, 202413), 202401);
     // A closing-period key moves the end a year on.
     EXPECT_EQ(AlignToFiscalYearEnd(kJan, 202413), 202512);
     EXPECT_TRUE(BookedYearRangeLines(kJan, 202412, 202412).isEmpty());

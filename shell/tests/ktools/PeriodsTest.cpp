@@ -11,6 +11,7 @@ namespace {
 
 const FiscalYearSettings kJanuaryYear = FiscalYearSettings::forStart(2024, 1); // 01.2024-12.2024
 const FiscalYearSettings kAprilYear = FiscalYearSettings::forStart(2024, 4); // 04.2024-03.2025
+const FiscalYearSettings kJulyYear = FiscalYearSettings::forStart(2027, 7);  // 07.2027-06.2028
 
 struct PeriodCase {
     const FiscalYearSettings* fy;
@@ -26,13 +27,14 @@ const PeriodCase kPeriods[] = {
     {&kJanuaryYear, 1, 202401, 1, "01 (01.2024)", "01.01.2024", "31.01.2024"},
     {&kJanuaryYear, 2, 202402, 2, "02 (02.2024)", "01.02.2024", "29.02.2024"},
     {&kJanuaryYear, 12, 202412, 12, "12 (12.2024)", "01.12.2024", "31.12.2024"},
-    {&kJanuaryYear, 13, 202413, 13, "13 (12.2024)", "01.01.2024", "31.01.2024"},
+    {&kJanuaryYear, 13, 202413, 13, "13 (12.2024)", "01.01.2024", "31.12.2024"},
     {&kAprilYear, 1, 202404, 4, "01 (04.2024)", "01.04.2024", "30.04.2024"},
     {&kAprilYear, 9, 202412, 12, "09 (12.2024)", "01.12.2024", "31.12.2024"},
     {&kAprilYear, 10, 202501, 1, "10 (01.2025)", "01.01.2025", "31.01.2025"},
     {&kAprilYear, 11, 202502, 2, "11 (02.2025)", "01.02.2025", "28.02.2025"},
     {&kAprilYear, 12, 202503, 3, "12 (03.2025)", "01.03.2025", "31.03.2025"},
-    {&kAprilYear, 13, 202513, 13, "13 (03.2025)", "01.04.2025", "30.04.2025"},
+    {&kAprilYear, 13, 202513, 13, "13 (03.2025)", "01.04.2024", "31.03.2025"},
+    {&kJulyYear, 13, 202813, 13, "13 (06.2028)", "01.07.2027", "30.06.2028"},
 };
 
 } // namespace
@@ -66,7 +68,8 @@ TEST(Periods, MonthToFiscalPeriodText)
 
 TEST(Periods, MonatToPeriodLabel)
 {
-    EXPECT_EQ(MonatToPeriodLabel(kJanuaryYear, 202413), "13 (13.2024)");
+    EXPECT_EQ(MonatToPeriodLabel(kJanuaryYear, 202413), "13 (12.2024)");
+    EXPECT_EQ(MonatToPeriodLabel(FiscalYearSettings::forStart(2026, 7), 202713), "13 (06.2027)");
     EXPECT_EQ(MonatToPeriodLabel(kAprilYear, 202501), "10 (01.2025)");
     EXPECT_EQ(MonatToPeriodLabel(kAprilYear, 202404), "01 (04.2024)");
     EXPECT_EQ(PeriodLabelToMonat(MonatToPeriodLabel(kAprilYear, 202513)), 202513);
@@ -166,6 +169,10 @@ TEST(Periods, RoundTripsForEveryStartMonth)
                 EXPECT_EQ(FiscalStartYearOfMonat(fy, monat), 2023);
             } else {
                 EXPECT_EQ(monat, ye * 100 + 13);
+                EXPECT_EQ(MonatToPeriodLabel(fy, monat), label);
+                // Its date lies inside its fiscal year.
+                for (const bool lastDay : {false, true})
+                    EXPECT_EQ(FiscalStartYearOfMonat(fy, DateTextToMonat(FiscalPeriodDate(fy, p, lastDay))), 2023);
                 EXPECT_EQ(FiscalPeriodToMonth(fy, p), 13);
                 EXPECT_EQ(FiscalStartYearOfMonat(fy, monat), 2023);
             }
