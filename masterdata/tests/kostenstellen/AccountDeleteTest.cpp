@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include <map>
-#include <QToolButton>
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::CostObjectForm;
@@ -254,7 +254,7 @@ TEST_F(CostObjectForm, TheDeleteQuestionNamesEveryRowItRemovesOrChangesWithItsCo
                                                      {QStringLiteral("R"), QStringLiteral("Verrechnungen")},
                                                      {QStringLiteral("V"), QStringLiteral("Verteilungen")},
                                                      {QStringLiteral("U"), QStringLiteral("Umlagen")}};
-    // A distribution receiver, an ident number's cost centre and a plan line on the cost centre as well.
+    // Cost centre 4000, a receiver of distribution 2, is an ident number's cost centre and has a plan preset too.
     client.exec(QStringLiteral("update IDENT set KTNR = 'K4000' where IDENTNR = (select min(IDENTNR) from IDENT)"));
     client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART) values ('K4000', 4000, 'PLAN', 'M')"));
     struct Case {
