@@ -37,19 +37,54 @@ struct Journal {
     std::unique_ptr<postings::journal::JournalData> data;
 };
 
-// The median milliseconds of opening the journal's tab at its last row with the rows a grid shows above it.
+// Opens the journal's tab at its last row with the rows a grid shows above it.
+inline void showLastRows(Journal& j)
+{
+    j.data->reopen();
+    for (int i = 0; i < 20 && !j.table.Bof(); ++i)
+        j.table.Prior();
+}
+
+// The median milliseconds of opening the journal's tab at its last row.
 inline double openAtLast(Journal& j)
 {
     std::vector<double> times;
     for (int run = 0; run < 7; ++run) {
         QElapsedTimer t;
         t.start();
-        j.data->reopen();
-        for (int i = 0; i < 20 && !j.table.Bof(); ++i)
-            j.table.Prior();
+        showLastRows(j);
         times.push_back(ms(t));
     }
     return median(times);
+}
+
+// Opening at the last row, a large journal against a small one, as a ratio that single sub-millisecond openings
+// cannot give under load: `samples` samples, each the mean of `batch` openings, the two journals in turns so that a
+// sample pair sees the same load; the medians of the times and of the pairs' ratios, and the ratios' quartiles.
+struct OpenRatio {
+    double bigMs = 0, smallMs = 0, ratio = 0, lowerQuartile = 0, upperQuartile = 0;
+};
+
+inline OpenRatio openAtLastRatio(Journal& big, Journal& small, int samples = 41, int batch = 10)
+{
+    const auto sample = [batch](Journal& j) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < batch; ++i)
+            showLastRows(j);
+        return ms(t) / batch;
+    };
+    sample(big); // warms the caches of the program and the engine
+    sample(small);
+    std::vector<double> bigTimes, smallTimes, ratios;
+    for (int i = 0; i < samples; ++i) {
+        bigTimes.push_back(sample(big));
+        smallTimes.push_back(sample(small));
+        ratios.push_back(bigTimes.back() / std::max(smallTimes.back(), 1e-6));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return {median(bigTimes), median(smallTimes), median(ratios), ratios[ratios.size() / 4],
+            ratios[ratios.size() * 3 / 4]};
 }
 
 // Rows per second of PageUp (kPage rows a step) over `rows` rows from the last one.

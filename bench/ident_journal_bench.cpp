@@ -1,7 +1,7 @@
 // The quantity journal by ident number and the document extracts on a client with many postings, against a client
 // of 1,000 postings of the same density per account in the same run:
-//   - the ident journal (K_IDENTBUCH, its own statement and window) opened at its last row, as a ratio large / small
-//     (target: at most 2);
+//   - the ident journal (K_IDENTBUCH, its own statement and window) opened at its last row, as a ratio large / small:
+//     the median of many paired samples of batched openings (target: at most 2);
 //   - PageUp over 10,000 rows through the journal's table against a raw paged table on the same select (target: at
 //     least 50 % of its speed);
 //   - the cost extract of one account and month, its allocation lines of the month, and the quantity extract of one
@@ -32,7 +32,7 @@
 
 using vamo::bench::Journal;
 using vamo::bench::ms;
-using vamo::bench::openAtLast;
+using vamo::bench::openAtLastRatio;
 using vamo::bench::pageUp;
 
 namespace {
@@ -151,12 +151,11 @@ int main(int argc, char** argv)
 
         const vamo::postings::journal::JournalConfig config = vamo::postings::ident::identJournalConfig();
         Journal jb(big.db(), &config), js(small.db(), &config);
-        const double openBig = openAtLast(jb), openSmall = openAtLast(js);
-        const double openRatio = openBig / std::max(openSmall, 0.001);
-        ok = ok && openRatio <= 2.0;
+        const vamo::bench::OpenRatio open = openAtLastRatio(jb, js);
+        ok = ok && open.ratio <= 2.0;
         std::printf("ident journal open at the last row: %.2f ms (%d postings) vs %.2f ms (1,000): ratio %.2f "
-                    "(target <= 2)\n",
-                    openBig, rows, openSmall, openRatio);
+                    "(median of 41 samples of 10 openings each, quartiles %.2f - %.2f; target <= 2)\n",
+                    open.bigMs, rows, open.smallMs, open.ratio, open.lowerQuartile, open.upperQuartile);
         TsTable raw;
         vamo::bench::openRaw(raw, big.db(),
                              QStringLiteral("select * from k_identbuch where herkunft starting with :herkunft order by journalnr"),

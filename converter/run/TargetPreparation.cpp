@@ -48,6 +48,9 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
         TargetDatabase = CommandLineDatabase;
         return true;
     }
+    // An empty name would make the Mandanten folder itself the client folder.
+    if (CleanFolderName(f.folder).isEmpty())
+        throw EVamo(QStringLiteral("Bitte einen Ordnernamen für den Mandanten angeben."));
     setMandantValue(QStringLiteral("Mandname"), f.folder.trimmed());
     ClientFolder = paths::join(paths::join(DataRoot, QStringLiteral("Mandanten")), CleanFolderName(f.folder));
     if (dryRun) {

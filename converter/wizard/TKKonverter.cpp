@@ -128,7 +128,13 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
 
     // The run reports into this window.
     run_.Log = [this](const QString& line) { LogMessage(line, -1); };
-    run_.ClearProtocol = [this] { RE_1->clear(); };
+    // A run starts on an empty page: no protocol, bars or action text of the run before.
+    run_.ClearProtocol = [this] {
+        RE_1->clear();
+        PB_1->setValue(0);
+        PB_2->setValue(0);
+        LA_Action->clear();
+    };
     run_.StepProgress = [this](int position, int maximum) { SetStepProgress(position, maximum); };
     run_.AbortCaption = [this](const QString& caption) { BT_Abbruch->setText(caption); };
     run_.RecordBarFull = [this] { PB_2->setValue(PB_2->maximum()); };
@@ -428,6 +434,8 @@ void TKKonverter::CheckOldClientFolder()
     ED_Strasse->setText(h.street);
     ED_Ort->setText(h.town);
     ED_Nr->setText(QString::number(h.number));
+    // Another old client: its number moves on past the existing client folders and the folder name follows it.
+    ED_NrChange();
 }
 
 bool TKKonverter::ReadOldClientYearsOf(const QString& folder)
@@ -483,6 +491,12 @@ void TKKonverter::BT_WeiterClick()
         BT_Zurueck->setEnabled(true);
     } else if (page == TS_ZielPfad) {
         leaveTargetPage();
+        if (!commandLineGiven() && CleanFolderName(ED_Ordner->text()).isEmpty()) {
+            sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("Bitte einen Ordnernamen für den Mandanten angeben."),
+                        QStringLiteral("vamokonvert_3600"), {});
+            ED_Ordner->setFocus();
+            return;
+        }
         run_.ClientFolder = ED_Ordner->text();
         NO_Gesamt->setCurrentWidget(TS_Konvert);
         RunConversion(true);
@@ -578,14 +592,15 @@ void TKKonverter::BT_StartClick()
     TI_2->start();
     Running = true;
     RE_1->setFocus();
-    RunConversion(false);
+    const ConversionRun::Outcome outcome = RunConversion(false);
     Running = false;
     TI_1->stop();
     TI_2->stop();
     LA_7->setText(QStringLiteral("0"));
     LA_8->setText(QStringLiteral("0"));
     LA_Proz->setText(QStringLiteral("0%"));
-    if (!run_.ClientFolder.isEmpty() && QFileInfo(run_.ClientFolder).isDir()) {
+    // A run that ended quietly (the existing folder declined) leaves the folder's protocol of its last run.
+    if (outcome != ConversionRun::Outcome::Quiet && !run_.ClientFolder.isEmpty() && QFileInfo(run_.ClientFolder).isDir()) {
         QFile file(paths::join(run_.ClientFolder, protocolFile));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             file.write(codec::toWin1252(RE_1->toPlainText() + QLatin1Char('\n')));

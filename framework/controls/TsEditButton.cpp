@@ -290,6 +290,9 @@ void TsCustomEdit::ComboApply()
         selectAll();
         return;
     }
+    // The item chosen in the list, by mouse or by keyboard, is the combo's item.
+    if (const int chosen = int(items_.indexOf(appliedText_)); chosen >= 0)
+        itemIndex_ = chosen;
     TDataSet* ds = link_.DataSet();
     if (link_.Field()) {
         if (!link_.Primary) {

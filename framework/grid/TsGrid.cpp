@@ -401,8 +401,18 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
         NextCell();
         return;
     }
-    // Incremental search in a column that cannot be edited.
+    // A character typed while the cell's editor is open but the grid has the focus (the window was activated after
+    // the editor opened): the editor takes the focus and the character, which the view would drop.
     const QString text = e->text();
+    if (TsGridDelegate* d = EditorShown() ? gridDelegate() : nullptr; d && d->openEditor() && !text.isEmpty()
+                                                                     && text[0].isPrint()
+                                                                     && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget* editor = d->openEditor();
+        editor->setFocus();
+        QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, e);
+        return;
+    }
+    // Incremental search in a column that cannot be edited.
     const QModelIndex cur = currentIndex();
     if (!text.isEmpty() && text[0].isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && cur.isValid()
         && !(model_->flags(cur) & Qt::ItemIsEditable)) {
@@ -678,11 +688,16 @@ void TsGrid::NextCell()
     const int col = SelectedIndex();
     if (n == 0 || col < 0)
         return;
-    if (col + 1 < n) {
-        SetSelectedIndex(col + 1);
-        return;
+    // Read-only columns are passed: nothing can be typed there.
+    for (int next = col + 1; next < n; ++next) {
+        const TField* f = model_->ColumnField(next);
+        if (!model_->Column(next).ReadOnly && !(f && f->ReadOnly)) {
+            SetSelectedIndex(next);
+            return;
+        }
     }
-    // The last column: the next record's first one (leaving a changed record stores it).
+    // The last column (or only read-only ones after it): the next record's first one (leaving a changed record
+    // stores it).
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active())
         return;

@@ -121,10 +121,11 @@ public:
     // opens no cell editor by a double click: on any cell, also one whose editor the first click opened, the
     // double click reaches the drill-down.
     NotifyEvent OnDblClick;
-    // Enter moves to the next cell as Tab does; from the last column to the next record (which stores a changed
-    // one). An open cell editor is written first, and the grid's key handlers see the Enter.
+    // Enter moves to the next cell as Tab does, past read-only columns; from the last column to the next record
+    // (which stores a changed one). An open cell editor is written first, and the grid's key handlers see the Enter.
     bool EnterAsTab = false;
-    // What Enter does with EnterAsTab (without an open editor): the next cell, or the next record's first one.
+    // What Enter does with EnterAsTab (without an open editor): the next cell that is not read-only, or the next
+    // record's first one.
     void NextCell();
     TitleBtnClickEvent OnTitleBtnClick;
     // The text the focused cell shows while the grid has the focus (default: what the other cells show).

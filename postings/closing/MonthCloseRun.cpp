@@ -46,25 +46,17 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
                        {nowText(), defs_.GetValue(QStringLiteral("BEDNAME"))}));
     line(QString());
 
-    // One exporter for the run.
-    exchange::TImportExport exporter(&db_);
-    const QString folder = defs_.GetValue(QStringLiteral("MandPfad"));
-    const auto log = [this](const QString& text) { line(text); };
     // A failed step keeps the month open: the closing needs every chosen deletion done.
     bool stepFailed = false;
     if (options.deletePostings) {
         line(QString());
         line(sTranslate(QStringLiteral("1. Buchungen löschen"), QStringLiteral("kmonatab_421")));
-        stepFailed |= !deletePostingsUpTo(db_, exporter, monthEndPostingsStep(), month.monat, month.lastDayText,
-                                          options.exportFirst, folder, month.lastDayText, log)
-                           .ok;
+        stepFailed |= !deleteUpTo(month, monthEndPostingsStep(), options.exportFirst);
     }
     if (options.deleteIdentPostings) {
         line(QString());
         line(sTranslate(QStringLiteral("2. Identbuchungen löschen"), QStringLiteral("kmonatab_427")));
-        stepFailed |= !deletePostingsUpTo(db_, exporter, monthEndIdentPostingsStep(), month.monat, month.lastDayText,
-                                          options.exportFirst, folder, month.lastDayText, log)
-                           .ok;
+        stepFailed |= !deleteUpTo(month, monthEndIdentPostingsStep(), options.exportFirst);
     }
 
     if (AbortRequested && AbortRequested()) {
@@ -82,6 +74,22 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
         }
     }
     return true;
+}
+
+bool MonthCloseRun::deleteUpTo(const ClosingMonth& month, const DeletionStep& step, bool exportFirst)
+{
+    exchange::TImportExport exporter(&db_);
+    const QString folder = defs_.GetValue(QStringLiteral("MandPfad"));
+    const auto log = [this](const QString& text) { line(text); };
+    const DeletionResult result = deletePostingsUpTo(db_, exporter, step, month.monat, month.lastDayText, exportFirst,
+                                                     folder, month.lastDayText, log);
+    if (result.file.isEmpty())
+        return result.ok;
+    if (Hook)
+        Hook(QStringLiteral("after commit"));
+    // The deletion committed: its export gets its name.
+    publishAfterCommit(result.file, folder, step.filePrefix, month.lastDayText, log);
+    return result.ok;
 }
 
 void MonthCloseRun::closeMonth(const ClosingMonth& month)

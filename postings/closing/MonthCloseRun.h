@@ -18,6 +18,8 @@ class TImportExport;
 
 namespace vamo::postings::closing {
 
+struct DeletionStep;
+
 struct MonthCloseOptions {
     bool close = true;                // CB_Abschluss
     bool deletePostings = false;      // CB_BuchLoeschen
@@ -35,6 +37,8 @@ public:
     std::function<bool()> AbortRequested;
     // Reads the client settings again after the month is closed.
     std::function<void()> ReloadSettings;
+    // Called at the run's named points ("after commit": a deletion committed, its export not yet published).
+    std::function<void(const QString&)> Hook;
     // The time the lines carry (tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
@@ -53,6 +57,7 @@ private:
     void line(const QString& text);
     QString nowText() const;
     void closeMonth(const ClosingMonth& month);
+    bool deleteUpTo(const ClosingMonth& month, const DeletionStep& step, bool exportFirst);
 
     TBasisDefs& defs_;
     TsDatabase& db_;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vamo::postings::closing {
 
@@ -101,13 +102,26 @@ DeletionStep yearEndIdentPostingsStep()
             QStringLiteral("kjahrab_425")};
 }
 
-QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText)
+QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText,
+                       const std::function<void(const QString&)>& log)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("~%1_%2.XML").arg(prefix, periodText));
-    // What a run that died before its commit left behind is no export of deleted rows.
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht ersetzt werden.").arg(path));
-    return path;
+    publishLeftoverWorkFiles(folder, prefix, log);
+    return QDir(folder).filePath(QStringLiteral("~%1_%2.XML").arg(prefix, periodText));
+}
+
+void publishLeftoverWorkFiles(const QString& folder, const QString& prefix,
+                              const std::function<void(const QString&)>& log)
+{
+    const QDir dir(folder);
+    const QString head = QStringLiteral("~%1_").arg(prefix);
+    const QString tail = QStringLiteral(".XML");
+    for (const QString& name : dir.entryList({head + u'*' + tail}, QDir::Files, QDir::Name)) {
+        // A run that died after its commit left the only copy of its deleted rows there.
+        const QString periodText = name.mid(head.size(), name.size() - head.size() - tail.size());
+        const QString path = publishExportFile(dir.filePath(name), folder, prefix, periodText);
+        log(sTranslateFmt(QStringLiteral("  Exportdatei eines abgebrochenen Laufs gesichert als %s"),
+                          QStringLiteral("kmonatab_1002"), {QFileInfo(path).fileName()}));
+    }
 }
 
 QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,
@@ -150,7 +164,7 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
         try {
             const qint64 count = countRows(db, tr, step.countSql, bound);
             if (exportFirst) {
-                file = exportWorkFile(folder, step.filePrefix, periodText);
+                file = exportWorkFile(folder, step.filePrefix, periodText, log);
                 const qint64 written = exporter.ExportSQL(tr, step.exportSql, {{QStringLiteral("bismon"), bound}}, file,
                                                           step.filePrefix, true);
                 if (written != count)
@@ -190,8 +204,7 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
         return {};
     }
     log(sTranslateFmt(step.deletedText, step.deletedKey, {boundText, QString::number(result.count)}));
-    if (!file.isEmpty())
-        result.file = publishAfterCommit(file, folder, step.filePrefix, periodText, log);
+    result.file = file;
     return result;
 }
 
@@ -204,7 +217,7 @@ DeletionResult deletePostingsIn(TsTransaction& tr, exchange::TImportExport& expo
     try {
         const qint64 count = countRows(tr, step.countSql, params);
         if (exportFirst) {
-            file = exportWorkFile(folder, step.filePrefix, periodText);
+            file = exportWorkFile(folder, step.filePrefix, periodText, log);
             const qint64 written = exporter.ExportSQL(tr, step.exportSql, params, file, step.filePrefix, true);
             if (written != count)
                 throw EDatabaseError(QStringLiteral("Export: %1 von %2 Zeilen geschrieben.").arg(written).arg(count));

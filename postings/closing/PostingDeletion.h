@@ -40,10 +40,16 @@ DeletionStep monthEndIdentPostingsStep();
 DeletionStep yearEndPostingsStep();
 DeletionStep yearEndIdentPostingsStep();
 
-// The export is written under a work name, "<folder>/~<prefix>_<period>.XML" (a file left there by a run that died
-// is removed), and gets its name only after the deletion committed: no run that died or failed leaves an export
-// file that looks like one of deleted rows, nor takes the name from the next run.
-QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText);
+// The export is written under a work name, "<folder>/~<prefix>_<period>.XML", and gets its name only after the
+// deletion committed: no run that died or failed leaves an export file that looks like one of deleted rows, nor
+// takes the name from the next run. A work file left there by a run that died is never removed: it may hold the
+// only copy of rows whose deletion committed, so it is published first (publishLeftoverWorkFiles).
+QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText,
+                       const std::function<void(const QString&)>& log);
+// Publishes every work file "~<prefix>_<period>.XML" in the folder under its next free final name
+// (publishExportFile) and writes a protocol line for each; a file that cannot be renamed raises.
+void publishLeftoverWorkFiles(const QString& folder, const QString& prefix,
+                              const std::function<void(const QString&)>& log);
 // Renames the work file to "<folder>/<prefix>_<period>.XML", or "<prefix><n>_<period>.XML" with the first n = 1,
 // 2, ... whose file does not exist, and returns that name.
 QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,
@@ -56,13 +62,13 @@ QString publishAfterCommit(const QString& workFile, const QString& folder, const
 struct DeletionResult {
     bool ok = false;
     qint64 count = 0;
-    // The export file (empty without export or after a failure); of deletePostingsIn its work file, which the
-    // caller publishes after its commit.
+    // The export's work file (empty without export or after a failure), which the caller publishes after the
+    // commit (publishAfterCommit).
     QString file;
 };
 
 // Runs the step with the bound month; the protocol lines go to `log` (the bound's text is `boundText`). With
-// `exportFirst` the rows go to a new file in `folder` first, named with `periodText`.
+// `exportFirst` the rows go to a new work file in `folder` first, named with `periodText`; the caller publishes it.
 DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& exporter, const DeletionStep& step,
                                   int bound, const QString& boundText, bool exportFirst, const QString& folder,
                                   const QString& periodText, const std::function<void(const QString&)>& log);

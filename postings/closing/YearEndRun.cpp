@@ -244,6 +244,7 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
         line(sTranslate(QStringLiteral("Jahresabschluss fehlgeschlagen, nichts geändert."), QStringLiteral("kjahrab_900")));
         return RunOutcome::Failed;
     }
+    hook(QStringLiteral("after commit"));
     // The deletions committed: their exports get their names.
     for (const auto& [work, prefix] : exports)
         files_ << publishAfterCommit(work, folder, prefix, yearText, log);

@@ -20,6 +20,7 @@
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "postings/ComboKeys.h"
+#include "postings/SavedPeriods.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/ControlEnabling.h"
 #include "shell/ktools/GridHelpers.h"
@@ -138,10 +139,12 @@ void TKMengenProPeriode::FormCreate()
             ApplyFieldRules();
     };
     TA_Mengen->Open();
-    TA_Mengen->AfterEdit = [this](TDataSet&) {
+    // An edit of a period takes the presets row's lock first.
+    TA_Mengen->BeforeEdit = [this](TDataSet&) {
         if (!loading_)
             presetsEdit();
     };
+    TA_Vorgab->AfterEdit = [this](TDataSet&) { readOthersSaves(); };
     if (TField* p = TA_Mengen->FindField(QStringLiteral("perioden")))
         p->OnGetText = [](TField& f, QString& text, bool) {
             if (f.IsNull())
@@ -197,7 +200,9 @@ void TKMengenProPeriode::FormInit()
     ApplyFieldRules();
 }
 
-void TKMengenProPeriode::readPeriods()
+// The saved quantities of the fiscal year's 13 periods: the kind-L rows of the exact months; a captured activity
+// type's actual quantity is the sum of its kind-I rows.
+PeriodQuantities TKMengenProPeriode::savedPeriods()
 {
     TsDatabase& db = *TA_Vorgab->GetDatabase();
     const ktools::FiscalYearSettings fy = datamodule::DM_Vamo().FiscalYear();
@@ -225,26 +230,94 @@ void TKMengenProPeriode::readPeriods()
         }
         tr.Commit();
     }
+    const auto optional = [](const QVariant& v) { return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); };
+    PeriodQuantities periods;
+    for (int i = 1; i <= 13; ++i) {
+        const int monat = ktools::FiscalPeriodToMonat(fy, i);
+        PeriodQuantity& q = periods[size_t(i - 1)];
+        if (const auto it = kindL.constFind(monat); it != kindL.constEnd()) {
+            q.plan = optional(it->first);
+            if (ActualEditable)
+                q.actual = optional(it->second);
+        }
+        if (!ActualEditable && kindI.contains(monat))
+            q.actual = kindI.value(monat);
+    }
+    return periods;
+}
+
+void TKMengenProPeriode::readPeriods()
+{
+    const ktools::FiscalYearSettings fy = datamodule::DM_Vamo().FiscalYear();
+    read_ = savedPeriods();
+    const auto value = [](const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); };
     const bool wasLoading = loading_;
     loading_ = true;
     TA_Mengen->DisableControls();
     TA_Mengen->EmptyTable();
-    for (int i = 1; i <= 13; ++i) {
-        const int monat = ktools::FiscalPeriodToMonat(fy, i);
-        QVariant plan, actual;
-        if (const auto it = kindL.constFind(monat); it != kindL.constEnd()) {
-            plan = it->first.isNull() ? QVariant() : QVariant(it->first.toDouble());
-            if (ActualEditable)
-                actual = it->second.isNull() ? QVariant() : QVariant(it->second.toDouble());
-        }
-        if (!ActualEditable && kindI.contains(monat))
-            actual = kindI.value(monat);
-        TA_Mengen->AppendRecord({i, monat, plan, actual});
-    }
+    for (int i = 1; i <= 13; ++i)
+        TA_Mengen->AppendRecord({i, ktools::FiscalPeriodToMonat(fy, i), value(read_[size_t(i - 1)].plan),
+                                 value(read_[size_t(i - 1)].actual)});
     TA_Mengen->First();
     TA_Mengen->EnableControls();
     loading_ = wasLoading;
     GR_Meng->viewport()->update();
+}
+
+PeriodQuantities TKMengenProPeriode::shownPeriods()
+{
+    PeriodQuantities periods;
+    const TField& perioden = TA_Mengen->FieldByName(QStringLiteral("perioden"));
+    const TField& plan = TA_Mengen->FieldByName(QStringLiteral("planmenge"));
+    const TField& actual = TA_Mengen->FieldByName(QStringLiteral("istmenge"));
+    for (int pos = 0; pos < TA_Mengen->RecordCount(); ++pos) {
+        TDataSet::RowScope scope(*TA_Mengen, pos);
+        const int p = perioden.AsInteger();
+        if (p >= 1 && p <= 13)
+            periods[size_t(p - 1)] = {quantity(plan), quantity(actual)};
+    }
+    return periods;
+}
+
+// The periods whose row differs are set; the current row stays.
+void TKMengenProPeriode::showPeriods(const PeriodQuantities& periods)
+{
+    const PeriodQuantities before = shownPeriods();
+    TField& plan = TA_Mengen->FieldByName(QStringLiteral("planmenge"));
+    TField& actual = TA_Mengen->FieldByName(QStringLiteral("istmenge"));
+    const int row = TA_Mengen->RecNo();
+    const bool wasLoading = loading_;
+    loading_ = true;
+    struct Restore {
+        TKMengenProPeriode* f;
+        int row;
+        bool loading;
+        ~Restore()
+        {
+            if (f->TA_Mengen->RecordCount() > 0)
+                f->TA_Mengen->SetRecNo(qBound(1, row, f->TA_Mengen->RecordCount()));
+            f->loading_ = loading;
+            f->GR_Meng->viewport()->update();
+        }
+    } restore{this, row, wasLoading};
+    for (int p = 1; p <= 13; ++p) {
+        if (periods[size_t(p - 1)] == before[size_t(p - 1)] || !TA_Mengen->Locate(QStringLiteral("perioden"), p))
+            continue;
+        TA_Mengen->Edit();
+        setQuantity(plan, periods[size_t(p - 1)].plan);
+        setQuantity(actual, periods[size_t(p - 1)].actual);
+        TA_Mengen->Post();
+    }
+}
+
+// The presets row went into edit (its lock is this editor's until the save or cancel). The periods another
+// operator saved since they were read are shown now (the periods changed here keep their quantities), so the
+// save writes nothing back over them.
+void TKMengenProPeriode::readOthersSaves()
+{
+    const PeriodQuantities saved = savedPeriods();
+    showPeriods(withSavedPeriods(shownPeriods(), read_, saved));
+    read_ = saved;
 }
 
 void TKMengenProPeriode::openPresets()
@@ -321,6 +394,8 @@ void TKMengenProPeriode::SB_BerechnenClick()
     in.actual = sStrToFloat(ED_Istges->Text());
     in.decimals = sStrToInt(BasisDefs().GetValue(QStringLiteral("NKOMMAMENGEN")));
     in.actualEditable = ActualEditable;
+    // The lock first: the calculation starts from the periods as they are saved now.
+    presetsEdit();
 
     PeriodQuantities periods;
     TField& plan = TA_Mengen->FieldByName(QStringLiteral("planmenge"));
@@ -341,7 +416,6 @@ void TKMengenProPeriode::SB_BerechnenClick()
     loading_ = false;
     TA_Mengen->SetRecNo(qMax(1, row));
     GR_Meng->viewport()->update();
-    presetsEdit();
 }
 
 bool TKMengenProPeriode::Save()
@@ -367,6 +441,7 @@ bool TKMengenProPeriode::Save()
         writePeriods();
         TA_Vorgab->Post();
         tx.Commit();
+        read_ = shownPeriods();
         ok = true;
     } catch (const EAbort&) {
         if (tx.Active())
@@ -386,8 +461,9 @@ bool TKMengenProPeriode::Save()
     return ok;
 }
 
-// The 13 kind-L rows of the relation, zeros too; a captured activity type keeps the actual quantity of an
-// existing row (and a new row gets 0).
+// The kind-L rows of the periods changed in the editor; a period not changed here keeps its saved row (also one
+// another operator saved), and gets a row of its quantities (zeros too) only when it has none, so the relation
+// has its 13 kind-L rows. A captured activity type keeps the actual quantity of an existing row (a new row gets 0).
 void TKMengenProPeriode::writePeriods()
 {
     table::CallerTransaction* tx = TA_Vorgab->AttachedTransaction();
@@ -404,14 +480,33 @@ void TKMengenProPeriode::writePeriods()
     TsStatement upd(db, update);
     TsStatement ins(db, QStringLiteral("insert into k_mengen (satzart, ktnr, leistnr, empfktnr, monat, journalnr, planmenge, "
                                        "istmenge) values ('L', :ktnr, :leistnr, :empfktnr, :monat, 0, :planmenge, :istmenge)"));
+    TsStatement saved(db, QStringLiteral("select count(*) from k_mengen where satzart = 'L' and ktnr = :ktnr and leistnr = "
+                                         ":leistnr and empfktnr = :empfktnr and monat = :monat and journalnr = 0"));
+    const auto changed = changedPeriods(shownPeriods(), read_);
     const QString ktnr = startKey("ktnr");
     const int leistnr = startKey("leistnr").toInt();
     const QString empfktnr = startKey("empfktnr");
     const TField& monat = TA_Mengen->FieldByName(QStringLiteral("monat"));
     const TField& plan = TA_Mengen->FieldByName(QStringLiteral("planmenge"));
     const TField& actual = TA_Mengen->FieldByName(QStringLiteral("istmenge"));
+    const TField& perioden = TA_Mengen->FieldByName(QStringLiteral("perioden"));
     for (int pos = 0; pos < TA_Mengen->RecordCount(); ++pos) {
         TDataSet::RowScope scope(*TA_Mengen, pos);
+        const int p = perioden.AsInteger();
+        if (p < 1 || p > 13)
+            continue;
+        if (!changed[size_t(p - 1)]) {
+            for (const auto& [name, value] : {std::pair<QString, QVariant>{QStringLiteral("ktnr"), ktnr},
+                                              {QStringLiteral("leistnr"), leistnr},
+                                              {QStringLiteral("empfktnr"), empfktnr},
+                                              {QStringLiteral("monat"), monat.AsInteger()}})
+                saved.SetParam(name, value);
+            saved.Execute(tx->transaction());
+            const bool exists = saved.Next() && saved.Value(0).toInt() > 0;
+            saved.Close();
+            if (exists)
+                continue;
+        }
         for (TsStatement* st : {&upd, &ins}) {
             st->SetParam(QStringLiteral("ktnr"), ktnr);
             st->SetParam(QStringLiteral("leistnr"), leistnr);

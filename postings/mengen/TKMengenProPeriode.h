@@ -3,8 +3,10 @@
 // empfktnr; all three required in the start value). It shows the planned and actual quantities of the 13 fiscal
 // periods (the kind-L rows of K_MENGEN of the exact months; for a captured activity type, ERFASSART "B", the
 // actual quantity is the sum of the kind-I rows and read-only), calculates them from totals ("Z" assign, "V"
-// distribute), keeps the presets row of K_LEISTVOR and saves the presets row with the 13 kind-L rows (zeros too)
-// in one transaction: a failure writes nothing and leaves the presets row in edit.
+// distribute), keeps the presets row of K_LEISTVOR and saves the presets row with the kind-L rows of the periods
+// changed in the editor (and a row for a period that has none, zeros too) in one transaction: a failure writes
+// nothing and leaves the presets row in edit. The edit that takes the presets row's lock first shows the periods
+// another operator saved since they were read (postings/SavedPeriods.h).
 #include "framework/forms/TsForm.h"
 #include "postings/mengen/QuantityCalc.h"
 
@@ -31,7 +33,7 @@ public:
     ~TKMengenProPeriode() override;
 
     void FormInit() override;
-    // Writes the presets row and the 13 periods in one transaction; false after a shown error.
+    // Writes the presets row and the changed periods in one transaction; false after a shown error.
     bool Save();
     void SB_BerechnenClick();
     void ApplyFieldRules();
@@ -66,6 +68,10 @@ protected:
 
 private:
     QString startKey(const char* name) const;
+    PeriodQuantities savedPeriods();
+    PeriodQuantities shownPeriods();
+    void showPeriods(const PeriodQuantities& periods);
+    void readOthersSaves();
     void readPeriods();
     void openPresets();
     void presetsEdit();
@@ -77,6 +83,7 @@ private:
 
     bool loading_ = false;
     bool closing_ = false;
+    PeriodQuantities read_; // the periods as read or last saved; a shown period that differs was changed here
 };
 
 // Shows the editor modally with the start text; its return value when the modal result is OK, else empty.

@@ -23,6 +23,7 @@
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "postings/ComboKeys.h"
+#include "postings/SavedPeriods.h"
 #include "postings/plan/PlanRules.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/MonthRange.h"
@@ -37,6 +38,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vamo::postings::plan {
@@ -72,8 +74,6 @@ void setAmount(TField& f, std::optional<double> v)
     else
         f.Clear();
 }
-
-QVariant optionalValue(const QVariant& v) { return v.isNull() ? QVariant() : QVariant(v.toDouble()); }
 
 } // namespace
 
@@ -179,7 +179,8 @@ void TKPeriodenPlanung::FormCreate()
     TA_PLANVOR->BeforePost = [this](TDataSet&) { TA_PLANVORBeforePost(); };
     TA_PLANVOR->AfterPost = [this](TDataSet&) { TA_PLANVORAfterPost(); };
     TA_PLANVOR->AfterScroll = [this](TDataSet&) { TA_PLANVORAfterScroll(); };
-    TA_PLAN->AfterEdit = [this](TDataSet&) { TA_PLANAfterEdit(); };
+    TA_PLANVOR->AfterEdit = [this](TDataSet&) { readOthersSaves(); };
+    TA_PLAN->BeforeEdit = [this](TDataSet&) { TA_PLANBeforeEdit(); };
     TA_PLAN->AfterPost = [this](TDataSet&) { TA_PLANAfterPost(); };
 
     // The description of the cost type is looked up by the number's text with "." as decimal separator.
@@ -301,31 +302,42 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
     applyVariatorRule();
 }
 
-void TKPeriodenPlanung::readPeriods()
+// The editor's saved lines of the fiscal year's 13 periods; a period without a line is empty.
+PlanPeriods TKPeriodenPlanung::savedPeriods()
 {
     TA_PLANVOR->CheckDatabase();
     TsDatabase& db = *TA_PLANVOR->GetDatabase();
     const ktools::FiscalYearSettings fy = datamodule::DM_Vamo().FiscalYear();
-    const QString ktnr = startKey("ktnr");
-    const QString kostendef = startKey("kostendef");
-    const double koartnr = koartText().toDouble();
-
-    QHash<int, std::pair<QVariant, QVariant>> lines; // monat -> fixkost, varkost
+    QHash<int, PeriodAmounts> lines; // monat -> fixkost, varkost
     {
         TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
         TsStatement st(db, periodSelect(ktools::fiscalYearRange(ktools::FiscalPeriodToMonat(fy, 1))));
-        st.SetParam(QStringLiteral("ktnr"), ktnr);
-        st.SetParam(QStringLiteral("koartnr"), koartnr);
-        st.SetParam(QStringLiteral("Kostendef"), kostendef);
+        st.SetParam(QStringLiteral("ktnr"), startKey("ktnr"));
+        st.SetParam(QStringLiteral("koartnr"), koartText().toDouble());
+        st.SetParam(QStringLiteral("Kostendef"), startKey("kostendef"));
         st.Execute(tr);
+        const auto optional = [](const QVariant& v) { return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); };
         while (st.Next())
             lines.insert(st.Value(QStringLiteral("MONAT")).toInt(),
-                         {st.Value(QStringLiteral("FIXKOST")), st.Value(QStringLiteral("VARKOST"))});
+                         {optional(st.Value(QStringLiteral("FIXKOST"))), optional(st.Value(QStringLiteral("VARKOST")))});
         tr.Commit();
     }
-
     // Only the line of the exact month belongs to a period: lines of neighbouring fiscal years with the same
-    // calendar month stay out of the table.
+    // calendar month stay out.
+    PlanPeriods periods;
+    for (int i = 1; i <= 13; ++i)
+        periods[i - 1] = lines.value(ktools::FiscalPeriodToMonat(fy, i));
+    return periods;
+}
+
+void TKPeriodenPlanung::readPeriods()
+{
+    const ktools::FiscalYearSettings fy = datamodule::DM_Vamo().FiscalYear();
+    const QString ktnr = startKey("ktnr");
+    const QString kostendef = startKey("kostendef");
+    const double koartnr = koartText().toDouble();
+    read_ = savedPeriods();
+
     TA_PLAN->DisableControls();
     struct Enable {
         TMemTable* t;
@@ -333,12 +345,11 @@ void TKPeriodenPlanung::readPeriods()
     } enable{TA_PLAN};
     TA_PLAN->EmptyTable();
     for (int i = 1; i <= 13; ++i) {
-        const int monat = ktools::FiscalPeriodToMonat(fy, i);
-        const auto line = lines.value(monat);
-        const QVariant fix = optionalValue(line.first);
-        const QVariant var = optionalValue(line.second);
-        const QVariant kost = lines.contains(monat) ? QVariant(fix.toDouble() + var.toDouble()) : QVariant();
-        TA_PLAN->AppendRecord({ktnr, koartnr, monat, kostendef, i, fix, var, kost});
+        const PeriodAmounts& line = read_[i - 1];
+        const auto value = [](std::optional<double> v) { return v ? QVariant(*v) : QVariant(); };
+        const QVariant kost = line.fix || line.var ? QVariant(line.fix.value_or(0) + line.var.value_or(0)) : QVariant();
+        TA_PLAN->AppendRecord({ktnr, koartnr, ktools::FiscalPeriodToMonat(fy, i), kostendef, i, value(line.fix),
+                               value(line.var), kost});
     }
     TA_PLAN->First();
 }
@@ -544,7 +555,7 @@ void TKPeriodenPlanung::presetsEdit()
         TA_PLANVOR->Edit();
 }
 
-void TKPeriodenPlanung::TA_PLANAfterEdit()
+void TKPeriodenPlanung::TA_PLANBeforeEdit()
 {
     if (paused_ == 0)
         presetsEdit();
@@ -600,24 +611,39 @@ void TKPeriodenPlanung::amountChanged(TField& field)
     kost.SetAsFloat(fix.AsFloat() + var.AsFloat());
 }
 
-PeriodRows TKPeriodenPlanung::periodRows()
+PlanPeriods TKPeriodenPlanung::shownPeriods()
 {
-    PeriodRows rows;
+    PlanPeriods rows;
     const TField& perioden = TA_PLAN->FieldByName(QStringLiteral("perioden"));
     const TField& fix = TA_PLAN->FieldByName(QStringLiteral("fixkost"));
     const TField& var = TA_PLAN->FieldByName(QStringLiteral("varkost"));
     for (int pos = 0; pos < TA_PLAN->RecordCount(); ++pos) {
         TDataSet::RowScope scope(*TA_PLAN, pos);
         const int p = perioden.AsInteger();
-        if (p >= 1 && p <= 12)
+        if (p >= 1 && p <= 13)
             rows[p - 1] = {amount(fix), amount(var)};
     }
     return rows;
 }
 
+PeriodRows TKPeriodenPlanung::periodRows()
+{
+    const PlanPeriods shown = shownPeriods();
+    PeriodRows rows;
+    std::copy_n(shown.begin(), rows.size(), rows.begin());
+    return rows;
+}
+
 void TKPeriodenPlanung::writePeriodRows(const PeriodRows& rows)
 {
-    const PeriodRows before = periodRows();
+    PlanPeriods periods = shownPeriods();
+    std::copy(rows.begin(), rows.end(), periods.begin());
+    showPeriods(periods);
+}
+
+void TKPeriodenPlanung::showPeriods(const PlanPeriods& rows)
+{
+    const PlanPeriods before = shownPeriods();
     const TBookmark mark = TA_PLAN->Bookmark();
     TA_PLAN->DisableControls();
     struct Restore {
@@ -634,7 +660,7 @@ void TKPeriodenPlanung::writePeriodRows(const PeriodRows& rows)
         }
     } restore{this, mark};
     ++paused_;
-    for (int p = 1; p <= 12; ++p) {
+    for (int p = 1; p <= 13; ++p) {
         if (rows[p - 1] == before[p - 1])
             continue;
         if (!TA_PLAN->Locate(QStringLiteral("perioden"), p))
@@ -642,10 +668,24 @@ void TKPeriodenPlanung::writePeriodRows(const PeriodRows& rows)
         TA_PLAN->Edit();
         setAmount(TA_PLAN->FieldByName(QStringLiteral("fixkost")), rows[p - 1].fix);
         setAmount(TA_PLAN->FieldByName(QStringLiteral("varkost")), rows[p - 1].var);
-        TA_PLAN->FieldByName(QStringLiteral("kost"))
-            .SetAsFloat(rows[p - 1].fix.value_or(0) + rows[p - 1].var.value_or(0));
+        TField& kost = TA_PLAN->FieldByName(QStringLiteral("kost"));
+        if (rows[p - 1].fix || rows[p - 1].var)
+            kost.SetAsFloat(rows[p - 1].fix.value_or(0) + rows[p - 1].var.value_or(0));
+        else
+            kost.Clear();
         TA_PLAN->Post();
     }
+}
+
+// The presets row went into edit (its lock is this editor's until the save or cancel). The periods another
+// operator saved since they were read are shown now (the periods changed here keep their amounts), so the save
+// writes nothing back over them.
+void TKPeriodenPlanung::readOthersSaves()
+{
+    const PlanPeriods saved = savedPeriods();
+    showPeriods(withSavedPeriods(shownPeriods(), read_, saved));
+    read_ = saved;
+    recalcFooters();
 }
 
 SeasonalFactors TKPeriodenPlanung::readSeasonalFactors()
@@ -692,9 +732,10 @@ void TKPeriodenPlanung::SB_BerechnenClick()
     in.fixedSeasonalMode = FixedSeasonalMode;
     if (in.method == u'S')
         in.seasonal = readSeasonalFactors();
+    // The lock first: the calculation starts from the periods as they are saved now.
+    presetsEdit();
     writePeriodRows(calculatePlan(in, periodRows()));
     recalcFooters();
-    presetsEdit();
 }
 
 void TKPeriodenPlanung::SB_VorgabeClick()
@@ -730,6 +771,7 @@ bool TKPeriodenPlanung::Save()
     try {
         TA_PLANVOR->Post();
         tx.Commit();
+        read_ = shownPeriods();
         return true;
     } catch (const EAbort&) {
         tx.Rollback();
@@ -780,8 +822,13 @@ void TKPeriodenPlanung::writePeriods()
     const TField& kostendef = TA_PLAN->FieldByName(QStringLiteral("kostendef"));
     const TField& fix = TA_PLAN->FieldByName(QStringLiteral("fixkost"));
     const TField& var = TA_PLAN->FieldByName(QStringLiteral("varkost"));
+    const TField& perioden = TA_PLAN->FieldByName(QStringLiteral("perioden"));
+    const auto changed = changedPeriods(shownPeriods(), read_);
     for (int pos = 0; pos < TA_PLAN->RecordCount(); ++pos) {
         TDataSet::RowScope scope(*TA_PLAN, pos);
+        const int p = perioden.AsInteger();
+        if (p < 1 || p > 13 || !changed[size_t(p - 1)])
+            continue; // a period not changed here keeps its saved line, also one another operator saved
         const double f = fix.AsFloat();
         const double v = var.AsFloat();
         TsStatement& st = std::fabs(f) <= 0.001 && std::fabs(v) <= 0.001 ? del : ins;

@@ -2,9 +2,11 @@
 // The plan-cost editor of one account and one cost type ("Plankosten", or "Alternativ-Plankosten" for APLAN):
 // the presets row of K_PLANVOR for the keys ktnr, koartnr and kostendef (TA_PLANVOR), the 13 fiscal periods of
 // the editor's own K_AUTOBUCH lines (TA_PLAN, in memory), the calculation of the periods from totals by the entry
-// methods, and saving: the presets row and every period in one transaction (a period whose amounts are both
-// within ±0.001 is deleted). Only the editor's lines (JOURNALNR 0, POSNR 0) of the current fiscal year are read,
-// written or deleted; lines derived from postings and lines of other fiscal years stay as they are.
+// methods, and saving: the presets row and the periods changed in the editor in one transaction (a period whose
+// amounts are both within ±0.001 is deleted). The edit that takes the presets row's lock first shows the periods
+// another operator saved since they were read (postings/SavedPeriods.h); periods not changed here are not
+// written. Only the editor's lines (JOURNALNR 0, POSNR 0) of the current fiscal year are read, written or deleted;
+// lines derived from postings and lines of other fiscal years stay as they are.
 //
 // Start value (Name=Value lines): ktnr, koartnr, kostendef; an account beginning with "A" is the plan of an
 // accrual definition (cost type 0, no presets row of its own, no cost-split panel). An embedding form may hide
@@ -36,6 +38,8 @@ class TsNavBar;
 
 namespace vamo::postings::plan {
 
+using PlanPeriods = std::array<PeriodAmounts, 13>; // fiscal periods 1..13
+
 class TKPeriodenPlanung : public forms::TsForm {
     Q_OBJECT
 public:
@@ -45,8 +49,8 @@ public:
     // (Re)initialises the form from the start value; with reload the periods, the presets row and the client's
     // presets are read again. A start value without ktnr, koartnr or kostendef closes the form silently.
     void LoadPlan(bool reload);
-    // Writes the presets row and the 13 periods in one transaction; false after a shown error (nothing written,
-    // the presets row stays in edit).
+    // Writes the presets row and the periods changed in the editor in one transaction; false after a shown error
+    // (nothing written, the presets row stays in edit).
     bool Save();
 
     void FormInit() override;
@@ -97,7 +101,7 @@ public:
     void TA_PLANVORBeforePost();
     void TA_PLANVORAfterPost();
     void TA_PLANVORAfterScroll();
-    void TA_PLANAfterEdit();
+    void TA_PLANBeforeEdit();
     void TA_PLANAfterPost();
     void ED_EinstellChange();
     void ED_VariatorChange();
@@ -131,6 +135,10 @@ private:
     void recalcFooters();
     void presetsEdit();
     QChar method() const;
+    PlanPeriods savedPeriods();
+    PlanPeriods shownPeriods();
+    void showPeriods(const PlanPeriods& rows);
+    void readOthersSaves();
     PeriodRows periodRows();
     void writePeriodRows(const PeriodRows& rows);
     SeasonalFactors readSeasonalFactors();
@@ -143,6 +151,7 @@ private:
     bool runtimeHandlers_ = false; // ED_BetragGes and ED_Variator react only after the first LoadPlan
     bool amountSync_ = false;   // an amount field is being set from another
     bool closing_ = false;
+    PlanPeriods read_;          // the periods as read or last saved; a shown period that differs was changed here
 };
 
 // Shows the editor modally with the start text; its return value when the modal result is OK, else empty.

@@ -187,10 +187,17 @@ void TVamoMandantendaten::FormCreate()
     DS_Firma->OnDataChange = [this](TDataSource&, TField*) { showStoredPeriod(); };
     TA_Zusch->AfterInsert = [this](TDataSet& ds) {
         ds.FieldByName(QStringLiteral("BABLISTENNR")).SetValue(selectedList());
+        surchargesEdited_ = surchargesEdited_ || !loadingSurcharges_;
         editRecord();
     };
-    TA_Zusch->AfterEdit = [this](TDataSet&) { editRecord(); };
-    TA_Zusch->AfterDelete = [this](TDataSet&) { editRecord(); };
+    TA_Zusch->AfterEdit = [this](TDataSet&) {
+        surchargesEdited_ = surchargesEdited_ || !loadingSurcharges_;
+        editRecord();
+    };
+    TA_Zusch->AfterDelete = [this](TDataSet&) {
+        surchargesEdited_ = surchargesEdited_ || !loadingSurcharges_;
+        editRecord();
+    };
     TA_Zusch->BeforePost = [this](TDataSet& ds) {
         TField& nr = ds.FieldByName(QStringLiteral("BABNR"));
         if (nr.IsNull() || nr.AsInteger() < 1) {
@@ -302,6 +309,27 @@ void TVamoMandantendaten::LoadData()
     }
     ED_ILVSteuerung->SelectItem(ilvBasisIndex(TA_Firma->FieldByName(QStringLiteral("ILVGRUNDLAGE")).AsString()));
     fillPeriodCombos();
+    rememberShownValues(loaded.fiscalYearDefaulted);
+}
+
+QVariantMap TVamoMandantendaten::recordValues() const
+{
+    QVariantMap values;
+    for (int i = 0; i < TA_Firma->FieldCount(); ++i)
+        values[TA_Firma->Fields(i)->FieldName()] = fieldValue(*TA_Firma->Fields(i));
+    return values;
+}
+
+void TVamoMandantendaten::rememberShownValues(bool defaulted)
+{
+    shown_ = recordValues();
+    defaultsShown_ = defaulted;
+    surchargesEdited_ = false;
+}
+
+bool TVamoMandantendaten::changedSinceShown() const
+{
+    return defaultsShown_ || surchargesEdited_ || recordValues() != shown_;
 }
 
 void TVamoMandantendaten::showStoredPeriod()
@@ -394,9 +422,7 @@ void TVamoMandantendaten::unlockRecord()
 void TVamoMandantendaten::SaveData()
 {
     TBasisDefs& defs = BasisDefs();
-    CompanyValues values;
-    for (int i = 0; i < TA_Firma->FieldCount(); ++i)
-        values[TA_Firma->Fields(i)->FieldName()] = fieldValue(*TA_Firma->Fields(i));
+    CompanyValues values = recordValues();
     // The surcharges shown are those of the selected list: they are stored under it, and it becomes the list.
     if (!ED_Listennr->Items().isEmpty())
         values[QStringLiteral("BABLISTENNR")] = selectedList();
@@ -421,6 +447,7 @@ void TVamoMandantendaten::SaveData()
     }
     unlockRecord();
     asLoaded_ = values;
+    rememberShownValues(false);
 
     // Settings, client file and main window follow the commit.
     defs.SetDate(QStringLiteral("VonGJahr"), values.value(QStringLiteral("GESCHJHRVON")).toDate());
@@ -593,6 +620,10 @@ void TVamoMandantendaten::GR_ZuschlKeyDown(int& key, Qt::KeyboardModifiers mods)
 
 void TVamoMandantendaten::closeEvent(QCloseEvent* e)
 {
+    // A record in edit state with nothing changed (the first opening puts it there) is left without a question;
+    // what an edit still holds counts as typed.
+    if (editing(TA_Firma) && controls::runGuarded([this] { TA_Firma->UpdateRecord(); }) && !changedSinceShown())
+        controls::runGuarded([this] { TA_Firma->Cancel(); });
     if (editing(TA_Firma)) {
         const int answer = sMessageDlg(QStringLiteral("?JNA"), QStringLiteral("Abfrage"),
                                        QStringLiteral("Daten wurden geändert. Speichern?"), QStringLiteral("Afirma_175"), {});

@@ -121,9 +121,18 @@ private:
     void unlockRecord();
     QString clientListKey(const char* suffix) const;
 
+    // The record's values; whether they differ from those shown after the loading or the last save (or the loading
+    // filled in a default that is not stored, or a surcharge line was changed).
+    QVariantMap recordValues() const;
+    void rememberShownValues(bool defaulted);
+    bool changedSinceShown() const;
+
     bool firstOpening_ = false;
     // The database values as loaded or last saved: a save writes the settings row's columns the user changed.
     QVariantMap asLoaded_;
+    QVariantMap shown_;
+    bool defaultsShown_ = false;
+    bool surchargesEdited_ = false;
     bool loadingSurcharges_ = false;
     std::unique_ptr<table::RecordLocker> locker_;
 };

@@ -61,16 +61,25 @@ shot() { [ -n "${XVFB_SHOTS:-}" ] && import -window root "$XVFB_SHOTS/${test_nam
 # Whether a window whose name matches is shown within the given seconds.
 shown() { timeout "$2" xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1; }
 
-# First logon: the company form. Esc leaves the number edit (the first one restores its text), the next asks whether
-# to save; Enter answers Ja.
+# Whether no window whose name matches is shown any more within the given seconds.
+gone() {
+  for _ in $(seq "$(($2 * 10))"); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# First logon: the company form, its record in edit state with the demo client's settings unchanged. Esc leaves the
+# number edit (the first one restores its text), the next closes the form without asking whether to save.
 answer_company_form() {
   focus '^Mandantendaten$'
   for _ in 1 2 3; do
     xdotool key Escape
-    shown '^Abfrage$' 3 && break
+    gone '^Mandantendaten$' 3 && return
   done
-  focus '^Abfrage$'
-  xdotool key Return
+  shown '^Abfrage$' 1 && fail "the untouched company form asked whether to save"
+  fail "the company form did not close"
 }
 
 # Opens the line of a main-menu entry: the entry's Alt letter, then the keys that reach the line.

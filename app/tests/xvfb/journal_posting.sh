@@ -11,14 +11,13 @@ answer_company_form
 
 menu_line b # Buchungen -> Buchen, the menu's first line
 shot 1-journal
-# Into the journal grid, Ins, then the cells: date, account, cost type, document number (drawn by the system),
-# text, debit/credit, amount; Enter in the amount stores the row.
+# Into the journal grid, Ins, then the cells: date, account, cost type (Enter passes the document number, drawn by
+# the system and read-only), text, debit/credit, amount; Enter in the amount stores the row.
 year=$(date +%Y)
 new_row
 cell "20.03.$year"
 cell K1000
 cell 4000
-xdotool key Return
 cell Bildschirmtest
 xdotool key Return
 cell "123,45"
@@ -28,6 +27,6 @@ running || fail "vamo ended after the store"
 
 end_program
 
-rows=$(sql "select count(*) from k_buch where ktnr = 'K1000' and koartnr = 4000 and betrag = 123.45 and monat = ${year}03")
+rows=$(sql "select count(*) from k_buch where ktnr = 'K1000' and koartnr = 4000 and betrag = 123.45 and butext = 'Bildschirmtest' and monat = ${year}03")
 [ "$rows" = "1" ] || fail "K_BUCH holds $rows postings of the typed row, not 1"
 echo "the typed posting is stored"

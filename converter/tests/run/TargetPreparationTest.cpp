@@ -119,6 +119,23 @@ TEST(ConverterTarget, RefusalsAndTheCommandLineDatabase)
     EXPECT_THROW(p.Prepare(false, f), EVamo);
     EXPECT_FALSE(QFileInfo::exists(t.root + "Mandanten/7_Demo Altmandant GmbH/BRQ.GDB"));
 
+    // A folder name that is empty once cleaned would name the Mandanten folder itself.
+    for (const char* folder : {"", "  ", " .. ", "?*"}) {
+        SCOPED_TRACE(folder);
+        TargetFields empty = TargetFixture::fields();
+        empty.folder = folder;
+        TargetPreparation q = t.preparation();
+        QString refusal;
+        try {
+            q.Prepare(false, empty);
+        } catch (const EVamo& e) {
+            refusal = e.text();
+        }
+        EXPECT_EQ(refusal, "Bitte einen Ordnernamen für den Mandanten angeben.");
+        EXPECT_FALSE(QFileInfo::exists(t.root + "Mandanten/BRQ.GDB"));
+        EXPECT_FALSE(QFileInfo::exists(t.root + "Mandanten/Mandant.txt"));
+    }
+
     // With the command line the named database is the target and nothing is created.
     TargetPreparation cl = t.preparation();
     cl.CommandLineDatabase = "/daten/m1/BRQ.GDB";

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -215,6 +216,63 @@ TEST(ConverterWizard, ANumberTakenMovesOnAndTheFolderFollows)
     w.BT_Weiter->click();
     EXPECT_EQ(w.ED_Nr->text(), "9");
     EXPECT_EQ(w.ED_Ordner->text(), "9_Demo Altmandant GmbH");
+}
+
+// After "Weiter" on one old client, back and another old client chosen: number, company and folder follow it, the
+// number moved on past an existing client folder.
+TEST(ConverterWizard, TheFolderFollowsAnotherOldClient)
+{
+    struct Case {
+        const char* existing;
+        const char* number;
+        const char* folder;
+    };
+    for (const Case& c : {Case{nullptr, "10", "10_Zwei Altmandant GmbH"}, Case{"10_Alt", "11", "11_Zwei Altmandant GmbH"}}) {
+        SCOPED_TRACE(c.folder);
+        WizardFixture f;
+        vamo::test::DemoCompany second;
+        second.name1 = "Zwei Altmandant GmbH";
+        second.clientNo = 10;
+        const QString secondOldClient = vamo::test::writeDemoOldClient(f.dir.path() + "/zwei", second);
+        if (c.existing)
+            QDir(f.dir.path()).mkpath(QString("Mandanten/") + c.existing);
+        TKKonverter w(f.setup());
+        w.show();
+        QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+        EXPECT_EQ(w.ED_Ordner->text(), "7_Demo Altmandant GmbH");
+        QTest::mouseClick(w.BT_Zurueck, Qt::LeftButton);
+        walkToFolder(w, secondOldClient);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+        EXPECT_EQ(w.ED_Name1->text(), "Zwei Altmandant GmbH");
+        EXPECT_EQ(w.ED_Nr->text(), c.number);
+        EXPECT_EQ(w.ED_Ordner->text(), c.folder);
+    }
+}
+
+// A folder name that is empty once cleaned is refused on the page: no dry run, no folder.
+TEST(ConverterWizard, AnEmptyFolderNameIsRefusedOnThePage)
+{
+    for (const char* typed : {"", "  ", " .. ", "?*"}) {
+        SCOPED_TRACE(typed);
+        WizardFixture f;
+        TKKonverter w(f.setup());
+        w.show();
+        QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+        w.ED_Ordner->setFocus();
+        w.ED_Ordner->selectAll();
+        QTest::keyClick(w.ED_Ordner, Qt::Key_Delete);
+        QTest::keyClicks(w.ED_Ordner, typed);
+        QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+        EXPECT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+        EXPECT_EQ(f.asked, QStringList{"Bitte einen Ordnernamen für den Mandanten angeben."});
+        EXPECT_TRUE(w.RE_1->toPlainText().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(f.dir.path() + "/Mandanten"));
+    }
 }
 
 TEST(ConverterWizard, CommandLineRunIntoTheNamedDatabaseAndClosingMidRun)
@@ -411,6 +469,43 @@ TEST(ConverterWizard, ConvertingAnExistingClientAgainKeepsItsForcedWrites)
         tr.Commit();
     }
     check.Close();
+}
+
+// "Nein" to the existing-folder question: the folder keeps the protocol of its last run, and the page shows
+// neither the bars nor the action text of that run.
+TEST(ConverterWizard, DecliningTheExistingFolderKeepsItsProtocol)
+{
+    WizardFixture f;
+    TKKonverter w(f.realRunSetup());
+    w.show();
+    WizardFixture::start(w);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QString protocolPath = f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH/VamoKonvertProtokoll.txt";
+    const auto protocol = [&protocolPath] {
+        QFile file(protocolPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray first = protocol();
+    ASSERT_TRUE(first.contains("Datenbank erfolgreich angelegt.")) << first.toStdString();
+    // What a step showed last.
+    w.SetActionText("Importiere Buchungen");
+    ASSERT_GT(w.PB_1->value(), 0);
+    ASSERT_GT(w.PB_2->value(), 0);
+
+    QTest::mouseClick(w.BT_Zurueck, Qt::LeftButton);
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+    EXPECT_EQ(w.ED_Ordner->text(), "7_Demo Altmandant GmbH");
+    QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+    f.answer = mrNo;
+    f.asked.clear();
+    QTest::mouseClick(w.BT_Start, Qt::LeftButton);
+    EXPECT_TRUE(f.asked.join('\n').contains("existiert bereits")) << f.asked.join('\n').toStdString();
+    EXPECT_EQ(protocol(), first);
+    EXPECT_EQ(w.PB_1->value(), 0);
+    EXPECT_EQ(w.PB_2->value(), 0);
+    EXPECT_TRUE(w.LA_Action->text().isEmpty());
 }
 
 // Two old clients converted one after the other in one start of the converter, back through the pages in between:

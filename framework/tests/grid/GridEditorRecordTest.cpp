@@ -270,3 +270,35 @@ TEST_F(EditorGrid, EnterAsTabMovesThroughTheCellsAndStoresTheRecord)
 }
 
 } // namespace
+
+namespace {
+
+// Enter as Tab passes the read-only columns: to the next column that takes typing, or to the next record when only
+// read-only columns follow.
+TEST_F(EditorGrid, EnterAsTabPassesReadOnlyColumns)
+{
+    grid.EnterAsTab = true;
+    const struct Case {
+        bool nameReadOnly, betragReadOnly;
+        int column; // where Enter on NR of record 1 goes
+        int nr;     // the record then current
+    } cases[] = {{false, false, 1, 1}, {true, false, 2, 1}, {true, true, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nameReadOnly << c.betragReadOnly);
+        grid.Columns()[1].ReadOnly = c.nameReadOnly;
+        grid.Columns()[2].ReadOnly = c.betragReadOnly;
+        grid.ColumnsChanged();
+        table.First();
+        grid.setFocus();
+        grid.SetSelectedIndex(0);
+        QApplication::processEvents();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QWidget* focus = QApplication::focusWidget();
+        QApplication::sendEvent(focus ? focus : &grid, &enter);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.SelectedIndex(), c.column);
+        EXPECT_EQ(table.FieldByName("NR").AsInteger(), c.nr);
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "KostenstellenFixture.h"
 
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/TsText.h"
 #include "framework/data/Field.h"
 #include "framework/forms/TabControl.h"
 #include "framework/grid/TsNavBar.h"
@@ -323,6 +324,29 @@ TEST_F(CostCentreForm, LeaderButtonOpensThePersonnelLookupAndTakesTheChoice)
     EXPECT_EQ(f.TA_Kst->FieldByName(QStringLiteral("PERSONALNR")).AsInteger(), 7);
     clickBar(*f.pNavBar1, "SAVE");
     EXPECT_EQ(client.value(QStringLiteral("select PERSONALNR from KST where KSTNR = 3000")).toInt(), 7);
+}
+
+// The leader's name beside the number: the person's names, also when the second one is empty (NULL), as the
+// personnel grid and the converter's manager step leave a name nobody typed.
+TEST_F(CostCentreForm, TheLeaderShowsThePersonsNames)
+{
+    struct Case {
+        int nr;
+        const char* values;
+        const char* shown;
+    };
+    for (const Case& c : {Case{7, "(7, 'Erika', 'Muster')", "Erika Muster"}, Case{8, "(8, 'Meier', null)", "Meier"},
+                          Case{9, "(9, null, 'Hans')", "Hans"}}) {
+        SCOPED_TRACE(c.shown);
+        client.exec(QStringLiteral("insert into PERSONAL (PERSONALNR, NAME1, NAME2) values ") + QLatin1String(c.values));
+        client.exec(QStringLiteral("update KST set PERSONALNR = %1 where KSTNR = 3000").arg(c.nr));
+        TKKostenstellen& f = open();
+        ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
+        f.ShowTab(1);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(f.CDT_Pers->text(), QLatin1String(c.shown));
+    }
 }
 
 TEST_F(CostCentreForm, CopyButtonOpensARegisteredCopyDialog)

@@ -1,4 +1,5 @@
 #include "ClosingClient.h"
+#include "ClosingKill.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/formats/XmlDataReader.h"
 #include "postings/closing/MonthCloseRun.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -206,6 +208,51 @@ TEST_F(ClosingClient, ExistingFileGetsTheNextFreeName)
     QFile check(old.fileName());
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), "old");
+}
+
+// The child of the kill test below: deletes the postings up to January with their exports into the folder
+// "mandant" beside the database, and prints its protocol when it ends.
+TEST(MonthCloseKill, Child)
+{
+    if (vamo::test::killDatabase().isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    TsDatabase db;
+    db.Open(vamo::test::killDatabase(), vamo::test::embeddedParams());
+    TBasisDefs defs;
+    defs.SetValue(QStringLiteral("MandPfad"), QFileInfo(vamo::test::killDatabase()).absolutePath() + QStringLiteral("/mandant/"));
+    MonthCloseRun run(defs, db);
+    run.Hook = [](const QString& point) { vamo::test::stopHere(point); };
+    run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), QDate(2024, 12, 31)), {false, true, true, true});
+    std::fputs(qPrintable(run.Lines().join(u'\n') + u'\n'), stdout);
+    vamo::test::sayFinished();
+}
+
+// Killed after the deletion's commit, before its export got its name: the next run publishes the work file under
+// its name and says so, so that the deleted rows are in that file.
+TEST_F(ClosingClient, KilledAfterTheCommitKeepsItsExport)
+{
+    const QDir mandant(QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant"));
+    ASSERT_TRUE(mandant.mkpath(QStringLiteral(".")));
+    const auto exports = [&mandant] { return mandant.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name); };
+    const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.Child"),
+                                             QStringLiteral("after commit"));
+    EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+    EXPECT_EQ(count("select count(*) from K_BUCH where MONAT <= 202501"), 0);
+    EXPECT_EQ(exports(), QStringList{QStringLiteral("~Buchungen_31.01.2025.XML")});
+
+    const auto second = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.Child"),
+                                             QStringLiteral("none"));
+    EXPECT_TRUE(second.finished) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains(
+        "  Exportdatei eines abgebrochenen Laufs gesichert als Buchungen_31.01.2025.XML\n"))
+        << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains("  Buchungen bis 31.01.2025 exportiert. (Anzahl 0)\n"));
+    EXPECT_EQ(exports(), (QStringList{QStringLiteral("Buchungen_31.01.2025.XML"),
+                                      QStringLiteral("Identbuchungen_31.01.2025.XML")}));
+    EXPECT_EQ(journalsInFile(mandant.filePath(QStringLiteral("Buchungen_31.01.2025.XML"))),
+              (std::vector<int>{101, 102, 103, 104, 107, 108}));
+    EXPECT_EQ(journalsInFile(mandant.filePath(QStringLiteral("Identbuchungen_31.01.2025.XML"))),
+              (std::vector<int>{202412}));
 }
 
 TEST_F(ClosingClient, AbortChangesNoSetting)

@@ -587,36 +587,79 @@ TEST(YearEndKill, ExportChild)
     r.Hook = [](const QString& point) { vamo::test::stopHere(point); };
     const RunOutcome outcome = r.YearEnd({{3, 2, 3, 1}, QStringLiteral("01 (07.2023) - 13 (06.2024)"),
                                           QStringLiteral("01 (07.2023) - 13 (06.2024)"), true, false});
+    std::fputs(qPrintable(r.Lines().join(u'\n') + u'\n'), stdout);
     if (outcome == RunOutcome::Done)
         vamo::test::sayFinished();
 }
 
-TEST(YearEndKill, KilledAfterItsExportsLeavesNoExportFile)
-{
+namespace {
+
+// The closing client with the year's data and the client folder "mandant" beside its database, where the export
+// child writes its files.
+class YearEndExportKill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        vamo::test::fillClosingClient(client);
+        fillYearData(client);
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    }
+    QStringList exports() const { return folder.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name); }
+
     vamo::test::ClientDb client;
-    if (const QString missing = vamo::test::missingServerFunctions(client); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    vamo::test::fillClosingClient(client);
-    fillYearData(client);
-    const QDir folder(QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant"));
-    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    const auto exports = [&folder] {
-        return folder.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name);
-    };
+    const QDir folder{QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant")};
+};
+
+} // namespace
+
+TEST_F(YearEndExportKill, KilledAfterItsExportsLeavesNoExportFile)
+{
     for (const char* point : {"between deletes", "before commit"}) {
         SCOPED_TRACE(point);
         const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
                                                  QString::fromLatin1(point));
         EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
-        for (const QString& name : exports())
-            EXPECT_TRUE(name.startsWith(u'~')) << name.toStdString();
+        // The killed run's own export is still a work file.
+        EXPECT_TRUE(exports().contains(QStringLiteral("~Buchungen_01.07.2024 - 30.06.2025.XML")));
         EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 1);
     }
     const auto done = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
                                            QStringLiteral("none"));
     EXPECT_TRUE(done.finished) << done.output.toStdString();
+    // The work files the killed runs left are kept under the next free names (the first was published by the
+    // second killed run), the run's own exports after them.
+    EXPECT_EQ(exports(), (QStringList{QStringLiteral("Buchungen1_01.07.2024 - 30.06.2025.XML"),
+                                      QStringLiteral("Buchungen2_01.07.2024 - 30.06.2025.XML"),
+                                      QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"),
+                                      QStringLiteral("Identbuchungen1_01.07.2024 - 30.06.2025.XML"),
+                                      QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML")}));
+    EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Buchungen2_01.07.2024 - 30.06.2025.XML"))), QList<int>{202406});
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 0);
+}
+
+// Killed after the commit, before its exports got their names: the next run publishes the work files under their
+// names and says so, so that the deleted rows are in those files.
+TEST_F(YearEndExportKill, KilledAfterTheCommitKeepsItsExports)
+{
+    const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
+                                             QStringLiteral("after commit"));
+    EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 0);
+    EXPECT_EQ(exports(), (QStringList{QStringLiteral("~Buchungen_01.07.2024 - 30.06.2025.XML"),
+                                      QStringLiteral("~Identbuchungen_01.07.2024 - 30.06.2025.XML")}));
+
+    // The next run closes the next year; it finds the work files first.
+    const auto next = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
+                                           QStringLiteral("none"));
+    EXPECT_TRUE(next.finished) << next.output.toStdString();
+    for (const char* name : {"Buchungen_01.07.2024 - 30.06.2025.XML", "Identbuchungen_01.07.2024 - 30.06.2025.XML"})
+        EXPECT_TRUE(next.output.contains(QByteArray("  Exportdatei eines abgebrochenen Laufs gesichert als ") + name + '\n'))
+            << next.output.toStdString();
     EXPECT_EQ(exports(), (QStringList{QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"),
                                       QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML")}));
     EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"))), QList<int>{202406});
-    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 0);
+    EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML"))),
+              QList<int>{202406});
 }

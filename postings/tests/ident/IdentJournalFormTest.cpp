@@ -14,6 +14,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/ValueLists.h"
 #include "shell/ktools/Periods.h"
+#include "../closing/ClosingMenu.h"
 #include "../extract/QuantityClient.h"
 #include "../journal/JournalClient.h"
 #include "../journal/UserDoubleClick.h"
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +374,73 @@ TEST_F(IdentJournal, ADoubleClickOnAnyColumnOpensTheExtract)
         EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+// From the menu: a double click opens the quantity extract (modal, through the program's dispatcher); closed again,
+// "+" and the date typed at once keep every digit, also the first one, which reaches the grid before its editor.
+TEST_F(IdentJournal, AfterTheExtractThePlusAndTheDateTypedAtOnceKeepEveryDigit)
+{
+    identPosting(client, "M", 202409, "I1001", "K100", 1, "TA1", 4, "eins");
+    JournalMessages messages;
+    BasisDefs().OnExecuteCommand = nullptr;
+    ClosingMenu menu;
+    // The extract closes as soon as it shows, as the operator closes it.
+    struct CloseExtract : QObject {
+        int shown = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (e->type() == QEvent::Show && w && w->isWindow()
+                && QString::fromLatin1(o->metaObject()->className()).endsWith(QLatin1String("TKMengenBelegAuszug"))) {
+                ++shown;
+                QTimer::singleShot(0, w, [w] { w->close(); });
+            }
+            return false;
+        }
+    } closer;
+    qApp->installEventFilter(&closer);
+    const bool chosen = menu.choose(QStringLiteral("Identbuchen"), QStringLiteral("TFKIdentBuchen"), [&](vamo::forms::TsForm& f) {
+        auto* ident = qobject_cast<TFKIdentBuchen*>(&f);
+        ASSERT_NE(ident, nullptr);
+        ident->TA_Buchen->SetLockIdentity(journalAnna);
+        QApplication::setActiveWindow(ident->window());
+        ident->GR_Buchen->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(ident->TA_Buchen->RecordCount(), 1);
+        int dateColumn = -1, textColumn = -1;
+        for (int i = 0; i < ident->GR_Buchen->gridModel()->ColumnCountShown(); ++i) {
+            const QString name = ident->GR_Buchen->ShownColumn(i)->FieldName.toLower();
+            if (name == QLatin1String("buchdatum"))
+                dateColumn = i;
+            if (name == QLatin1String("buchtext"))
+                textColumn = i;
+        }
+        userDoubleClick(*ident->GR_Buchen, ident->GR_Buchen->model()->index(0, textColumn));
+        ASSERT_EQ(closer.shown, 1);
+        ASSERT_EQ(QApplication::activeWindow(), nullptr); // the extract is closed, the window not yet active again
+        auto* plus = qobject_cast<QAbstractButton*>(ident->pNavBar1->Button(QStringLiteral("INSERT")));
+        ASSERT_NE(plus, nullptr);
+        QTest::mouseClick(plus, Qt::LeftButton);
+        ASSERT_EQ(ident->TA_Buchen->State(), dsInsert);
+        ASSERT_EQ(ident->GR_Buchen->SelectedIndex(), dateColumn);
+        const auto focus = [ident] { return QApplication::focusWidget() ? QApplication::focusWidget() : ident->GR_Buchen; };
+        // The click on "+" brings the window back: the focus returns to the grid, while the date's editor is open.
+        ASSERT_TRUE(ident->GR_Buchen->EditorShown());
+        QApplication::setActiveWindow(ident->window());
+        for (const QChar c : QStringLiteral("16092024")) {
+            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(focus(), &e);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus(), &enter);
+        QApplication::processEvents();
+        EXPECT_EQ(ident->TA_Buchen->FieldByName("buchdatum").AsDateTime().date(), QDate(2024, 9, 16))
+            << ident->TA_Buchen->FieldByName("buchdatum").AsString().toStdString();
+        ident->TA_Buchen->Cancel();
+    });
+    qApp->removeEventFilter(&closer);
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(menu.opened);
 }
 
 // What the cost journal has through the shared parts: sorting by a title click, the fixed column order, the

@@ -182,8 +182,7 @@ protected:
         key(Qt::Key_Insert);
         key(Qt::Key_Return); // the date as proposed
         enterCell("k100");
-        enterCell("4711");
-        key(Qt::Key_Return); // past the document number (automatic)
+        enterCell("4711"); // on past the document number (automatic, read-only)
         enterCell(text);
         key(Qt::Key_Return); // the side as the cost type gave it
         enterCell(amount);
@@ -263,10 +262,10 @@ TEST_F(JournalTyping, APostingTypedWithTheKeyboardAloneIsStored)
     EXPECT_EQ(grid()->SelectedIndex(), column("ktnr"));
     enterCell("k100");
     EXPECT_EQ(grid()->SelectedIndex(), column("koartnr"));
+    ASSERT_TRUE(grid()->ShownColumn(column("belegnr"))->ReadOnly); // the document number is automatic
     enterCell("4711");
     EXPECT_EQ(form->TA_Buchen->FieldByName("kzsh").AsString(), "H");
-    key(Qt::Key_Return); // past the document number (automatic)
-    EXPECT_EQ(grid()->SelectedIndex(), column("butext"));
+    EXPECT_EQ(grid()->SelectedIndex(), column("butext")); // Enter passes the read-only document number
     enterCell("Getippt");
     key(Qt::Key_Return); // the side as the cost type gave it
     EXPECT_EQ(grid()->SelectedIndex(), column("betrag"));

@@ -8,19 +8,25 @@
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/table/Locking.h"
 #include "framework/table/TsTable.h"
 #include "postings/mengen/QuantityCalc.h"
 #include "postings/mengen/TKMengenProPeriode.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "../closing/ClosingMenu.h"
 #include "../plan/ActivityClient.h"
+#include "../plan/GridCellTyping.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 using vamo::postings::mengen::asksClearOthers;
@@ -161,6 +167,31 @@ protected:
         ASSERT_TRUE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // A second editor of the relation, on its own connection and as another operator, shown beside the first.
+    std::unique_ptr<TKMengenProPeriode> openBeside(TsDatabase& db, const QString& start)
+    {
+        const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TKMengenProPeriode"));
+        EXPECT_TRUE(factory);
+        std::unique_ptr<TKMengenProPeriode> f(qobject_cast<TKMengenProPeriode*>(factory(nullptr, {})));
+        EXPECT_NE(f, nullptr);
+        f->TA_Vorgab->SetDatabase(&db);
+        f->TA_Vorgab->SetLockIdentity(vamo::table::LockIdentity{QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA"),
+                                                                QStringLiteral("PC1"), QDateTime(QDate(2025, 1, 2), QTime(8, 0))});
+        f->StartValue = start;
+        f->show();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        return f;
+    }
+    std::vector<double> plans()
+    {
+        std::vector<double> out;
+        for (const QVariantList& r : client.rows(QStringLiteral("select PLANMENGE from K_MENGEN where SATZART = 'L' and KTNR = 'K100' "
+                                                                "and LEISTNR = 1 and EMPFKTNR = 'K200' and MONAT between 202407 "
+                                                                "and 202506 and MONAT <> 202413 order by MONAT")))
+            out.push_back(r[0].toDouble());
+        return out;
+    }
     std::vector<std::pair<int, double>> rows(const char* kind, int leistnr)
     {
         std::vector<std::pair<int, double>> out;
@@ -227,6 +258,66 @@ TEST_F(PeriodQuantities, DistributesAndSavesThirteenRowsOfTheFiscalYearOnly)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTVOR where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 "
                                           "and EMPFKTNR = 'K200' and EINSTELL = 'V' and PLANMENGE = 100")).toInt(),
               1);
+}
+
+// Two operators on two connections edit the quantities of one relation. B's editor (from the quantity tree) was
+// read before A saved period 3: B's first edit takes the lock and shows A's period 3, and B's save writes only
+// the periods B typed or calculated.
+TEST_F(PeriodQuantities, AnOldScreenOfASecondOperatorKeepsThePeriodTheFirstSaved)
+{
+    client.exec(QStringLiteral("insert into K_LEISTVOR (SATZART, KTNR, LEISTNR, EMPFKTNR, EINSTELL, VONPERIODE, BISPERIODE) "
+                               "values ('L', 'K100', 1, 'K200', 'M', 1, 12)"));
+    std::unique_ptr<TsDatabase> desk = client.connect();
+    const QString start = QStringLiteral("ktnr=K100\r\nleistnr=1\r\nempfktnr=K200");
+    const struct Case {
+        const char* how;
+        int von, bis; // B's distribution (V) without clearing the others; 0: B types 80 into period 4
+        std::array<double, 12> expected;
+    } cases[] = {
+        {"typed", 0, 0, {30, 30, 70, 80, 30, 30, 30, 30, 30, 30, 30, 30}},
+        {"range", 5, 8, {30, 30, 70, 30, 10, 10, 10, 10, 30, 30, 30, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        client.exec(QStringLiteral("update K_LEISTVOR set EINSTELL = 'M' where LEISTNR = 1"));
+        for (int p = 0; p < 12; ++p)
+            client.exec(QStringLiteral("update or insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, "
+                                       "PLANMENGE, ISTMENGE) values ('L', 'K100', 1, 'K200', ?, 0, 30, 0) "
+                                       "matching (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR)"),
+                        {p < 6 ? 202407 + p : 202501 + p - 6});
+        ASSERT_EQ(plans(), std::vector<double>(12, 30));
+        ASSERT_TRUE(open(start, [&](TKMengenProPeriode& b) {
+            {
+                std::unique_ptr<TKMengenProPeriode> a = openBeside(*desk, start);
+                vamo::test::typeIntoCell(*a->GR_Meng, 3 - 1, "planmenge", QStringLiteral("70"));
+                ASSERT_TRUE(a->TA_Vorgab->State() == dsEdit);
+                auto* button = qobject_cast<QToolButton*>(a->NV_Vorgab->Button(QStringLiteral("SAVE")));
+                ASSERT_NE(button, nullptr);
+                button->click();
+                ASSERT_EQ(a->TA_Vorgab->State(), dsBrowse);
+            }
+            ASSERT_DOUBLE_EQ(plans()[2], 70);
+            if (c.von == 0) {
+                vamo::test::typeIntoCell(*b.GR_Meng, 4 - 1, "planmenge", QStringLiteral("80"));
+                EXPECT_DOUBLE_EQ(cell(b, 3, "planmenge").toDouble(), 70); // shown once B's edit holds the lock
+            } else {
+                choose(b.ED_Einstell, 2); // V-Verteilen
+                choose(b.ED_VonPeriode, c.von - 1);
+                choose(b.ED_BisPeriode, c.bis - 1);
+                b.ED_Planges->SetText(QString());
+                QTest::keyClicks(b.ED_Planges, QStringLiteral("40"));
+                answers = {mrNo}; // the other periods keep their quantities
+                QTest::mouseClick(b.SB_Berechnen, Qt::LeftButton);
+            }
+            ASSERT_EQ(b.TA_Vorgab->State(), dsEdit);
+            save(b);
+            for (int p = 1; p <= 12; ++p)
+                EXPECT_DOUBLE_EQ(cell(b, p, "planmenge").toDouble(), c.expected[size_t(p - 1)]) << "B shows period " << p;
+        }));
+        const std::vector<double> saved = plans();
+        EXPECT_EQ(saved, std::vector<double>(c.expected.begin(), c.expected.end()));
+    }
+    EXPECT_TRUE(messages.filter(QStringLiteral("STABLE_2734")).isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(PeriodQuantities, CapturedActivityShowsTheIdentQuantitiesReadOnlyAndSavingKeepsThem)

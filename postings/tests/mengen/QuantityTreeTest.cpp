@@ -2,6 +2,7 @@
 // of activity types, senders and receivers with their sums, the receivers of the chosen period, a new receiver with
 // its checks, its save (quantity row and presets row) and the deletes in the grid and in the tree.
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/TsPopup.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -518,6 +519,77 @@ TEST_F(QuantityTree, ClosingWithAChangedReceiverRowAndYesSavesIt)
     });
     EXPECT_EQ(count(kTypedRow), 1);
     EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
+}
+
+// A typed receiver row saved with "Ja" on the way to the next period, the period chosen by PageDown, in the open
+// list by keyboard or by mouse: the receivers of that period are shown, and a plan typed into one of them is
+// stored in that period.
+TEST_F(QuantityTree, AfterJaOnAPeriodChangeTheReceiversOfTheNewPeriodAreShownAndTyped)
+{
+    const auto press = [](QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(w, &e);
+    };
+    const struct Case {
+        const char* how;
+        std::function<void(TsEdit*)> choose; // period 2 (202408) from period 1
+    } cases[] = {
+        {"PageDown", [&](TsEdit* combo) { press(combo, Qt::Key_PageDown); }},
+        {"list, keyboard",
+         [&](TsEdit* combo) {
+             press(combo, Qt::Key_Down, Qt::AltModifier);
+             ASSERT_NE(combo->Popup(), nullptr);
+             press(combo, Qt::Key_Down);
+             press(combo, Qt::Key_Return);
+         }},
+        {"list, mouse",
+         [&](TsEdit* combo) {
+             press(combo, Qt::Key_Down, Qt::AltModifier);
+             TsPopup* list = combo->Popup();
+             ASSERT_NE(list, nullptr);
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        client.exec(QStringLiteral("delete from K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and (EMPFKTNR = 'K100' or MONAT = 202408)"));
+        client.exec(QStringLiteral("delete from K_LEISTVOR where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'"));
+        client.exec(QStringLiteral("insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, ISTMENGE) "
+                                   "values ('L', 'K100', 1, 'K200', 202408, 0, 60, 0)"));
+        fromMenu([&](TFMengenBearbeitung& f) {
+            typeReceiverRow(f, [](QWidget* w, int k) { key(w, k); }, type, column(f.GR_LV, "planmenge"));
+            messages.clear();
+            answers = {mrYes};
+            f.ED_Periode->setFocus();
+            c.choose(f.ED_Periode);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages[0], kCloseQuestion);
+            EXPECT_EQ(f.ED_Periode->ItemIndex(), 1);
+            EXPECT_EQ(f.SelectedMonat(), 202408);
+            ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
+            EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("monat")).AsInteger(), 202408);
+            EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString(), QStringLiteral("K200"));
+            EXPECT_DOUBLE_EQ(f.TA_Menge->FieldByName(QStringLiteral("planmenge")).AsFloat(), 60);
+
+            QApplication::setActiveWindow(f.window()); // the list was a window of its own
+            f.GR_LV->setFocus();
+            f.GR_LV->SetSelectedIndex(column(f.GR_LV, "planmenge"));
+            type(f.GR_LV, QStringLiteral("75"));
+            key(f.GR_LV, Qt::Key_Return);
+            f.NV_Empf->Click(QStringLiteral("SAVE"));
+            EXPECT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+        });
+        EXPECT_EQ(count(kTypedRow + QStringLiteral(" and MONAT = 202407")), 1);
+        const auto plan = [this](int monat) {
+            return client.value(QStringLiteral("select PLANMENGE from K_MENGEN where SATZART = 'L' and KTNR = 'K100' and "
+                                               "LEISTNR = 1 and EMPFKTNR = 'K200' and MONAT = ?"),
+                                {monat}).toDouble();
+        };
+        EXPECT_DOUBLE_EQ(plan(202408), 75);
+        EXPECT_DOUBLE_EQ(plan(202407), 407);
+    }
 }
 
 TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)

@@ -19,14 +19,18 @@
 #include "postings/plan/TPlanVoreinstellungen.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "tests/client/ClientDb.h"
+#include "GridCellTyping.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -156,6 +160,7 @@ protected:
                 form->TA_PLAN->FieldByName(QStringLiteral("varkost")).Value(),
                 form->TA_PLAN->FieldByName(QStringLiteral("kost")).Value()};
     }
+
 
     ClientDb client;
     std::unique_ptr<TDM_Vamo> dm;
@@ -418,6 +423,69 @@ TEST_F(PlanEditor, ASecondOperatorsEditOfThePresetsRowIsRefused)
     EXPECT_EQ(lines("K100", "PLAN").size(), 12u);
     EXPECT_NEAR(lines("K100", "PLAN").front().fix, 10, 1e-9);
     forms.pop_back();
+}
+
+// Two operators on two connections have the same plan open. A saves period 3; B's editor was read before that:
+// B's first edit takes the lock and shows A's period 3, and B's save writes only the periods B changed (typed or
+// calculated), so A's period stays unless B's own calculation changed it.
+TEST_F(PlanEditor, AnOldScreenOfASecondOperatorKeepsThePeriodTheFirstSaved)
+{
+    client.exec(QStringLiteral("update KOART set KZFIXVAR = 'F' where KOARTNR = 4711"));
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD) "
+                               "values ('K100', 4711, 'PLAN', 'M', 1, 12)"));
+    std::unique_ptr<TsDatabase> desk = client.connect();
+    // How B changes the plan: types 8000 into period 4, or distributes a total over a range (V) without clearing
+    // the other periods; the expected fixed amounts of periods 1..12 after both saves.
+    const struct Case {
+        const char* how;
+        int von, bis;
+        const char* total;
+        std::array<double, 12> expected;
+    } cases[] = {
+        {"typed", 0, 0, "", {3000, 3000, 7000, 8000, 3000, 3000, 3000, 3000, 3000, 3000, 3000, 3000}},
+        {"range", 5, 8, "400", {3000, 3000, 7000, 3000, 100, 100, 100, 100, 3000, 3000, 3000, 3000}},
+        {"year", 1, 12, "36000", {3000, 3000, 3000, 3000, 3000, 3000, 3000, 3000, 3000, 3000, 3000, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        client.exec(QStringLiteral("delete from K_AUTOBUCH"));
+        client.exec(QStringLiteral("update K_PLANVOR set ERFASART = 'M'"));
+        for (int p = 0; p < 12; ++p)
+            line("K100", 4711, p < 6 ? 202407 + p : 202501 + p - 6, "PLAN", 3000);
+        TKPeriodenPlanung* a = open(start("K100", "4711", "PLAN"));
+        TKPeriodenPlanung* b = open(start("K100", "4711", "PLAN"), desk.get(), bernd);
+
+        vamo::test::typeIntoCell(*a->GR_Kost, 3 - 1, "fixkost", QStringLiteral("7000"));
+        ASSERT_EQ(a->TA_PLANVOR->State(), dsEdit);
+        save(a);
+        ASSERT_EQ(lines("K100", "PLAN")[2], (Line{202409, 7000, 0}));
+
+        if (c.von == 0) {
+            vamo::test::typeIntoCell(*b->GR_Kost, 4 - 1, "fixkost", QStringLiteral("8000"));
+            EXPECT_EQ(std::get<0>(period(b, 3)).toDouble(), 7000); // shown once B's edit holds the lock
+        } else {
+            choose(b->ED_Einstell, 2); // V-Verteilen
+            choose(b->ED_Von, c.von - 1);
+            choose(b->ED_Bis, c.bis - 1);
+            b->ED_FixBetr->setFocus();
+            b->ED_FixBetr->selectAll();
+            QTest::keyClicks(b->ED_FixBetr, QLatin1String(c.total));
+            if (c.bis - c.von < 11)
+                answers << mrNo; // the other periods keep their amounts
+            QTest::mouseClick(b->SB_Berechnen, Qt::LeftButton);
+        }
+        ASSERT_EQ(b->TA_PLANVOR->State(), dsEdit);
+        save(b);
+        EXPECT_EQ(b->TA_PLANVOR->State(), dsBrowse);
+        const std::vector<Line> saved = lines("K100", "PLAN");
+        ASSERT_EQ(saved.size(), 12u);
+        for (int p = 0; p < 12; ++p)
+            EXPECT_DOUBLE_EQ(saved[size_t(p)].fix, c.expected[size_t(p)]) << "period " << p + 1;
+        for (int p = 1; p <= 12; ++p)
+            EXPECT_DOUBLE_EQ(std::get<0>(period(b, p)).toDouble(), c.expected[size_t(p - 1)]) << "B shows period " << p;
+        forms.clear();
+    }
+    EXPECT_EQ(shown.filter(QStringLiteral("STABLE_2734")).size(), 0) << shown.join(u'\n').toStdString();
 }
 
 TEST_F(PlanEditor, AnAccrualPlanKeepsNoPresetsOfItsOwnAndWritesCostType0)

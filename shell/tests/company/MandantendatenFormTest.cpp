@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -439,6 +440,43 @@ TEST_F(MandantendatenForm, InsAndDownAddALineToTheEmptySurchargeGrid)
         form->TA_Zusch->Post();
         EXPECT_EQ(form->TA_Zusch->RecordCount(), 1) << key;
         form->TA_Firma->Cancel();
+        form.reset();
+    }
+}
+
+// The first opening puts the record into edit state. Closed untouched on a client whose settings hold their fiscal
+// year (as a converted client's), it asks nothing; a value typed, or a fiscal year that the opening filled in because
+// none is stored, is asked about.
+TEST_F(MandantendatenForm, FirstOpeningAsksOnlyAboutChanges)
+{
+    struct Case {
+        const char* name;
+        bool storedYear;
+        const char* typed;
+        bool asked;
+    };
+    for (const Case& c : {Case{"untouched", true, "", false}, Case{"typed", true, "0123", true},
+                          Case{"year filled in", false, "", true}}) {
+        SCOPED_TRACE(c.name);
+        client.exec(QStringLiteral("update BRQDEF set W1 = ?, W2 = ? where SATZART = 'KO1'"),
+                    {c.storedYear ? QStringLiteral("01.01.1997") : QString(),
+                     c.storedYear ? QStringLiteral("31.12.1997") : QString()});
+        dm->LoadClientSettings();
+        shown.clear();
+        open(true);
+        activate(form.get());
+        ASSERT_EQ(form->TA_Firma->State(), dsEdit);
+        if (*c.typed) {
+            form->ED_Telefon->setFocus();
+            settle();
+            QTest::keyClicks(form->ED_Telefon, QString::fromLatin1(c.typed));
+        }
+        qobject_cast<QToolButton*>(form->pNavBar1->Button(QStringLiteral("EXIT")))->click();
+        settle();
+        EXPECT_EQ(shown, c.asked ? QStringList{QStringLiteral("AFIRMA_175:Daten wurden geändert. Speichern?")} : QStringList{})
+            << str(shown.join(u'\n'));
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")), QStringLiteral("Alt GmbH"));
         form.reset();
     }
 }
