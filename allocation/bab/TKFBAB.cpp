@@ -104,7 +104,6 @@ TKFBAB::~TKFBAB()
         TA_BAB->AfterCancel = nullptr;
         TA_BAB->AfterPost = nullptr;
         TA_BAB->AfterDelete = nullptr;
-        TA_BAB->OnDeleteError = nullptr;
     }
     lineDelete_.reset();
     for (TMemTable* t : {TA_Babzu, TA_Koart, TA_RestKoart})
@@ -215,8 +214,6 @@ void TKFBAB::FormCreate()
     TA_BAB->AfterPost = [this](TDataSet&) { afterPost(); };
     const auto patternBeforePost = TA_BAB->BeforePost;
     TA_BAB->BeforePost = [this, patternBeforePost](TDataSet& ds) {
-        // A delete that failed before its statement leaves no transaction for the save to run in.
-        lineDelete_->end(false);
         // A surcharge row still being typed is part of the line's save.
         if (TA_Babzu->Active())
             TA_Babzu->CheckBrowseMode();
@@ -257,7 +254,6 @@ void TKFBAB::FormCreate()
         if (patternAfterDelete)
             patternAfterDelete(ds);
     };
-    TA_BAB->OnDeleteError = [this](TDataSet&, EDatabaseError&, TDataAction&) { lineDelete_->end(false); };
     TA_BAB->AfterOpen = [this](TDataSet&) {
         if (TField* f = TA_BAB->FindField(QStringLiteral("BEZEICH")))
             f->OnGetText = [this](TField& sender, QString& text, bool display) {

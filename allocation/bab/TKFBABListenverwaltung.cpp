@@ -41,10 +41,8 @@ TKFBABListenverwaltung::~TKFBABListenverwaltung()
     if (TA_BABLst) {
         TA_BABLst->AfterOpen = nullptr;
         TA_BABLst->AfterPost = nullptr;
-        TA_BABLst->BeforePost = nullptr;
         TA_BABLst->BeforeDelete = nullptr;
         TA_BABLst->AfterDelete = nullptr;
-        TA_BABLst->OnDeleteError = nullptr;
     }
     listDelete_.reset();
 }
@@ -90,9 +88,6 @@ void TKFBABListenverwaltung::FormCreate()
             throw;
         }
     };
-    TA_BABLst->OnDeleteError = [this](TDataSet&, EDatabaseError&, TDataAction&) { listDelete_->end(false); };
-    // A delete that failed before its statement leaves no transaction for a save to run in.
-    TA_BABLst->BeforePost = [this](TDataSet&) { listDelete_->end(false); };
     NV_Verteil->OnButtonClick = [this](QObject* sender, bool& ok) {
         if (sender && sender->objectName().compare(QLatin1String("COPY"), Qt::CaseInsensitive) == 0) {
             ok = false;

@@ -1,6 +1,7 @@
 #include "framework/table/CallerTransaction.h"
 
 #include "framework/core/Errors.h"
+#include "framework/table/TsTable.h"
 
 namespace vamo::table {
 
@@ -11,14 +12,7 @@ CallerTransaction::CallerTransaction(TsDatabase& db)
 
 CallerTransaction::CallerTransaction(TsDatabase& db, const TsTransactionOptions& options) : tr_(db, options) {}
 
-CallerTransaction::~CallerTransaction()
-{
-    try {
-        if (tr_.Active())
-            tr_.Rollback();
-    } catch (...) {
-    }
-}
+CallerTransaction::~CallerTransaction() { Abandon(); }
 
 void CallerTransaction::Commit()
 {
@@ -35,6 +29,25 @@ void CallerTransaction::Rollback()
     if (tr_.Active())
         tr_.Rollback();
     failed_ = false;
+}
+
+void CallerTransaction::Abandon()
+{
+    failed_ = true;
+    detachTables();
+    try {
+        if (tr_.Active())
+            tr_.Rollback();
+    } catch (...) {
+        // The error that ended the work is the one to report.
+    }
+}
+
+void CallerTransaction::detachTables()
+{
+    // Each table takes itself off the list.
+    while (!tables_.empty())
+        tables_.back()->SetCallerTransaction(nullptr);
 }
 
 WriteTransaction::WriteTransaction(TsDatabase& db) : own_(db, TsTransactionOptions::readCommittedNoWait(), false) {}

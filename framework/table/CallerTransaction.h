@@ -4,6 +4,10 @@
 // caller's transaction is attached (WriteTransaction).
 #include "framework/db/TsDatabase.h"
 
+#include <vector>
+
+class TsCustomTable;
+
 namespace vamo::table {
 
 class CallerTransaction {
@@ -11,7 +15,7 @@ public:
     // Starts a read-committed write transaction that does not wait for locks.
     explicit CallerTransaction(TsDatabase& db);
     CallerTransaction(TsDatabase& db, const TsTransactionOptions& options);
-    ~CallerTransaction(); // rolls back what was not committed
+    ~CallerTransaction(); // rolls back what was not committed and detaches it from every table
     CallerTransaction(const CallerTransaction&) = delete;
     CallerTransaction& operator=(const CallerTransaction&) = delete;
 
@@ -19,6 +23,10 @@ public:
     // and rolls back, so a save is never half done.
     void Commit();
     void Rollback();
+    // Ends a transaction whose work failed: rolls it back and detaches it from every table it is attached to, so
+    // that no write transaction stays open and the tables write in their own transactions again. It stays
+    // failed: a later Commit refuses, since nothing of it was stored.
+    void Abandon();
     bool Active() const { return tr_.Active(); }
     bool failed() const { return failed_; }
 
@@ -27,9 +35,12 @@ public:
 
 private:
     friend class WriteTransaction;
+    friend class ::TsCustomTable; // keeps the list of the tables the transaction is attached to
     void markFailed() { failed_ = true; }
+    void detachTables();
     TsTransaction tr_;
     bool failed_ = false;
+    std::vector<TsCustomTable*> tables_;
 };
 
 // The transaction a table's write statement runs in: the table's own one, committed after each statement and

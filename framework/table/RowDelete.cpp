@@ -7,35 +7,28 @@ namespace vamo::table {
 
 RowDelete::RowDelete(TsTable& table, const TsTransactionOptions& options) : table_(table), options_(options) {}
 
-RowDelete::~RowDelete()
-{
-    end(false);
-}
+RowDelete::~RowDelete() = default;
 
 void RowDelete::begin(const std::function<void(TsTransaction&)>& dependants)
 {
-    end(false);
+    tr_.reset();
     table_.CheckDatabase();
     tr_ = std::make_unique<CallerTransaction>(*table_.GetDatabase(), options_);
     table_.SetCallerTransaction(tr_.get());
     try {
         dependants(tr_->transaction());
     } catch (...) {
-        end(false);
+        tr_.reset();
         throw;
     }
 }
 
 void RowDelete::end(bool commit)
 {
-    if (!tr_)
-        return;
+    // The transaction detaches itself from the table when it goes; a refused commit rolls back.
     const std::unique_ptr<CallerTransaction> tr = std::move(tr_);
-    table_.SetCallerTransaction(nullptr);
-    if (commit)
+    if (tr && commit)
         tr->Commit();
-    else if (tr->Active())
-        tr->Rollback();
 }
 
 } // namespace vamo::table

@@ -64,6 +64,8 @@ TsCustomTable::TsCustomTable(QObject* parent)
 
 TsCustomTable::~TsCustomTable()
 {
+    if (caller_)
+        std::erase(caller_->tables_, this);
     try {
         CloseQueries();
     } catch (...) {

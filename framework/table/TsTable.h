@@ -136,7 +136,10 @@ public:
 
     // While a caller's transaction is attached, posts, deletes, ExecSql and the lookups run in it and only the
     // caller commits or rolls back; the table is then not refreshed after a post or delete (its windows read
-    // committed rows only). nullptr detaches.
+    // committed rows only). nullptr detaches. A transaction that the events of a post or delete attach (the
+    // save's or the delete's own one) ends with that post or delete when it fails: it is rolled back and
+    // detached (CallerTransaction::Abandon), so that no write transaction stays open and the table's next
+    // statements run in their own transactions again. One attached before the post or delete stays the caller's.
     void SetCallerTransaction(vamo::table::CallerTransaction* caller);
     vamo::table::CallerTransaction* AttachedTransaction() const { return caller_; }
 
@@ -170,6 +173,7 @@ public:
     QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& keyword) override;
 
     void Post() override;
+    void Delete() override;
 
     // RecNo and RecordCount count the rows of the window only.
     bool IsSequenced() const override { return false; }
@@ -197,6 +201,8 @@ protected:
     void DoAfterCancel() override;
     void DoAfterInsert() override;
     void DoAfterDelete() override;
+    // Runs a post or delete; see SetCallerTransaction.
+    void EndingItsTransaction(const std::function<void()>& operation);
     bool posting_ = false;
 
 private:
@@ -266,6 +272,7 @@ private:
     QString insertSql_, updateSql_, deleteSql_, keyCondition_, lastWriteSql_, lastNumber_;
     std::unique_ptr<vamo::table::WriteTransaction> writer_;
     vamo::table::CallerTransaction* caller_ = nullptr;
+    quint64 attachments_ = 0; // counts SetCallerTransaction calls: tells a transaction attached during a write
     std::unique_ptr<vamo::table::RecordLocker> locker_;
     std::optional<vamo::table::LockIdentity> lockIdentity_;
 };

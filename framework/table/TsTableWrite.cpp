@@ -134,9 +134,29 @@ void TsCustomTable::SetCallerTransaction(vamo::table::CallerTransaction* caller)
         if (&caller->database() != db_)
             throw EVamo(QStringLiteral("Die Transaktion gehört zu einer anderen Datenbankverbindung"));
     }
+    ++attachments_;
+    if (caller == caller_)
+        return;
+    if (caller_)
+        std::erase(caller_->tables_, this);
     caller_ = caller;
+    if (caller_)
+        caller_->tables_.push_back(this);
     if (writer_)
         writer_->attach(caller);
+}
+
+void TsCustomTable::EndingItsTransaction(const std::function<void()>& operation)
+{
+    const quint64 attachmentsBefore = attachments_;
+    try {
+        operation();
+    } catch (...) {
+        // The transaction the operation's own events attached (a delete's or a save's) goes with it.
+        if (caller_ && attachments_ != attachmentsBefore)
+            caller_->Abandon();
+        throw;
+    }
 }
 
 bool TsCustomTable::RefreshAfterWrite() const { return caller_ == nullptr; }
@@ -175,7 +195,7 @@ void TsCustomTable::Post()
 {
     posting_ = true;
     try {
-        TMemTable::Post();
+        EndingItsTransaction([this] { TMemTable::Post(); });
     } catch (...) {
         posting_ = false;
         throw;
@@ -277,6 +297,11 @@ void TsCustomTable::ReReadRecord(int position, const WriteTable& t)
 }
 
 // --- deleting
+
+void TsCustomTable::Delete()
+{
+    EndingItsTransaction([this] { TMemTable::Delete(); });
+}
 
 void TsCustomTable::InternalDelete(int position)
 {

@@ -114,7 +114,6 @@ void TAccountForm::wireAccountDelete()
         }
         TA_Kst->Refresh();
     };
-    TA_Kst->OnDeleteError = [this](TDataSet&, EDatabaseError&, TDataAction&) { deleter_->end(false); };
 }
 
 void TAccountForm::bindFields(forms::ComponentBinder& b)
@@ -229,7 +228,8 @@ void TAccountForm::FormCreate()
     const QString keyParam = cfg_.keyField.toLower();
     const QString keyExpr = cfg_.textKey ? QStringLiteral("\"%1\"||:%2").arg(cfg_.letter).arg(keyParam)
                                          : QStringLiteral("\"%1\"||FloatToStr(:%2)").arg(cfg_.letter).arg(keyParam);
-    p.deleteLinks = accountDeleteLinks(keyExpr, cfg_.deleteUnitKey.isEmpty() ? cfg_.unitKey : cfg_.deleteUnitKey);
+    p.deleteLinks = accountDeleteLinks(cfg_.letter, keyExpr, keyParam,
+                                       cfg_.deleteUnitKey.isEmpty() ? cfg_.unitKey : cfg_.deleteUnitKey);
     p.deleteKeyParam = cfg_.keyField;
     // The cost centres print their cost and quantity reports under names of their own; every report of the cost
     // objects is the prefix and the menu caption.

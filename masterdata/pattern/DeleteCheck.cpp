@@ -30,20 +30,4 @@ std::vector<DeleteLink> allocationDeleteLinks(const QString& unitKey)
     };
 }
 
-std::vector<DeleteLink> accountDeleteLinks(const QString& keyExpr, const QString& unitKey)
-{
-    // keyExpr: the account key of the row, e.g. "K"||FloatToStr(:kstnr)
-    const QString k = keyExpr;
-    const auto key = [&unitKey](int n) { return unitKey + QString::number(n); };
-    std::vector<DeleteLink> links = allocationDeleteLinks(unitKey);
-    links.push_back({QStringLiteral("Buchungen sind vorhanden.\\n"), key(1802), {}, {},
-                     {QStringLiteral("select count(*) as Anz from k_buch where (ktnr = %1) or (gktnr = %1)").arg(k),
-                      QStringLiteral("select count(*) as Anz from k_autobuch where ktnr = %1").arg(k)}});
-    links.push_back({QStringLiteral("Identbuchungen sind vorhanden.\\n"), key(1806), {}, {},
-                     {QStringLiteral("select count(*) as Anz from k_identbuch where (ktnr = %1) or (empfktnr = %1)").arg(k)}});
-    links.push_back({QStringLiteral("Mengen sind vorhanden.\\n"), key(1809), {}, {},
-                     {QStringLiteral("select count(*) as Anz from k_mengen where (ktnr = %1) or (empfktnr = %1)").arg(k)}});
-    return links;
-}
-
 } // namespace vamo::masterdata

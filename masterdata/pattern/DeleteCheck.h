@@ -14,7 +14,7 @@ struct DeleteLink {
     QString key;           // translation key
     QString countField;    // a count column of the row: the part shows when it is above 0 (with that count)
     QString presentField;  // a text column of the row: the part shows when it is not empty
-    QStringList countQueries; // "select count(*) as Anz ..." with the row's key bound: shows when one gives > 0
+    QStringList countQueries; // "select count(*) as Anz ..." with the row's key bound: the part's count is their sum
 };
 
 // The collected text: every part whose count (given by countOf) is above 0, translated and, when the text takes
@@ -23,10 +23,5 @@ QString deleteCheckText(const std::vector<DeleteLink>& links, const std::functio
 
 // The links every master record has: the five allocation counts and the attachments.
 std::vector<DeleteLink> allocationDeleteLinks(const QString& unitKey);
-
-// The links of a cost centre or cost object: allocation counts, attachments, postings, ident postings and
-// quantities; keyExpr is the account key of the row's key parameter ("K"||FloatToStr(:kstnr)), unitKey the
-// family of the translation keys ("kostenstellen_").
-std::vector<DeleteLink> accountDeleteLinks(const QString& keyExpr, const QString& unitKey);
 
 } // namespace vamo::masterdata

@@ -447,12 +447,13 @@ QString TMasterForm::DeleteCheckText()
             return t.FindField(link.countField) ? t.FieldByName(link.countField).AsInteger() : 0;
         if (!link.presentField.isEmpty())
             return fieldText(t, link.presentField).trimmed().isEmpty() ? 0 : 1;
+        int rows = 0;
         for (const QString& q : link.countQueries) {
             const QVariantList row = t.ExecSql(q, p_.deleteKeyParam, QVariant(QVariantList{key})).toList();
-            if (row.size() > 1 && row.at(1).toString().toInt() > 0)
-                return 1;
+            if (row.size() > 1)
+                rows += row.at(1).toString().toInt();
         }
-        return 0;
+        return rows;
     });
 }
 

@@ -20,6 +20,7 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "shell/datamodule/SqlRows.h"
+#include "tests/OpenTransactions.h"
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>
@@ -610,6 +611,35 @@ TEST_F(BabMenuForm, ALineWhoseSurchargesCannotGoStaysWhole)
     });
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 2 and babnr = 40")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_babzusch where listennr = 2 and babnr = 40")), 1);
+}
+
+// Two operators: A deletes a line that B still shows. B's delete of it is refused ("Kein Löschen möglich") and
+// keeps no transaction open: nothing of the line's cost types is held, and B's next save of another line is stored.
+TEST_F(BabMenuForm, ADeleteOfALineGoneMeanwhileKeepsNoTransactionAndTheNextSaveIsStored)
+{
+    std::unique_ptr<TsDatabase> operatorA = client.connect();
+    const qint64 operatorB = vamo::test::attachmentId(client.db());
+    fromMenu([&](TKFBAB& f) {
+        toLine(f, 10);
+        operatorA->ExecuteImmediate(QStringLiteral("delete from k_bab where listennr = 1 and babnr = 10"));
+        answers = {int(mrYes), int(mrYes)};
+        shown.clear();
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("DELETE")), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Kein Löschen möglich"))) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(vamo::test::openWriteTransactions(*operatorA, operatorB), 0);
+        // The line's cost type, which B's delete had taken, is free for A at once.
+        TsTransaction tr(*operatorA, TsTransactionOptions::readCommittedNoWait());
+        EXPECT_NO_THROW(datamodule::execIn(tr, QStringLiteral("delete from k_babkoart where listennr = 1 and babnr = 10")));
+        tr.Commit();
+
+        toLine(f, 20);
+        clickTab(f, 2);
+        assign(f, 4200);
+        save(f);
+        EXPECT_EQ(vamo::test::openWriteTransactions(*operatorA, operatorB), 0);
+    });
+    EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100,4200")); // committed: read in a transaction of its own
 }
 
 // A list is deleted with its lines in one transaction: when a part cannot be deleted, the list stays whole. The

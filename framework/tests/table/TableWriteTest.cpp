@@ -4,6 +4,8 @@
 
 #include "framework/core/Helpers.h"
 #include "framework/table/CallerTransaction.h"
+#include "framework/table/RowDelete.h"
+#include "tests/OpenTransactions.h"
 
 using namespace vamo::test;
 using vamo::table::ERowNotFound;
@@ -237,6 +239,111 @@ TEST_F(TableWrite, AFailedPostRefusesTheWholeSave)
     EXPECT_THROW(caller.Commit(), EVamo);
     table.SetCallerTransaction(nullptr);
     EXPECT_EQ(kst(280, "BEZEICH1").value(0).toString(), "Stelle 280");
+}
+
+// A post or delete that fails takes along the transaction its own events attached (a delete's with its dependants,
+// a save's with its other rows), whatever ended it: rolled back and detached at once, so that the attachment holds
+// no write transaction, the work done in it is gone and the table's next save is stored on its own.
+TEST_F(TableWrite, AFailedWriteEndsTheTransactionItsEventsAttached)
+{
+    table.Options = TsOptions();
+    const qint64 attachment = attachmentId(t.db());
+    // The work done in the transaction besides the row: another row's second name.
+    const auto dependants = [&](TsTransaction& tr) {
+        TsStatement st(t.db(), QStringLiteral("update KST set BEZEICH2 = 'Teil' where KSTNR = 170"));
+        st.Execute(tr);
+    };
+    vamo::table::RowDelete rowDelete(table);
+    table.BeforeDelete = [&](TDataSet&) { rowDelete.begin(dependants); };
+    table.AfterDelete = [&](TDataSet&) { rowDelete.end(true); };
+    std::unique_ptr<vamo::table::CallerTransaction> save;
+    bool saveWithDependants = true;
+    table.BeforePost = [&](TDataSet&) {
+        save.reset(); // what a failed save left
+        if (!saveWithDependants)
+            return;
+        save = std::make_unique<vamo::table::CallerTransaction>(t.db());
+        dependants(save->transaction());
+        table.SetCallerTransaction(save.get());
+    };
+    table.AfterPost = [&](TDataSet&) {
+        if (save)
+            save->Commit();
+        save.reset();
+    };
+    const auto goneMeanwhile = [&](int nr) {
+        locate(nr);
+        other.ExecuteImmediate(QStringLiteral("delete from KST where KSTNR = %1").arg(nr));
+    };
+    const auto editName = [&](int nr, const QString& name) {
+        locate(nr);
+        table.Edit();
+        table.FieldByName("BEZEICH1").SetAsString(name);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+    } cases[] = {
+        {"a delete of a row deleted meanwhile",
+         [&] {
+             goneMeanwhile(150);
+             EXPECT_THROW(table.Delete(), ERowNotFound);
+         }},
+        {"a delete refused by an event after its transaction began",
+         [&] {
+             locate(160);
+             table.BeforeScroll = [](TDataSet&) { throw EVamo(QStringLiteral("Abgelehnt")); };
+             EXPECT_THROW(table.Delete(), EVamo);
+             table.BeforeScroll = nullptr;
+             EXPECT_EQ(count("select count(*) from KST where KSTNR = 160"), 1);
+         }},
+        {"a post of a row deleted meanwhile",
+         [&] {
+             goneMeanwhile(200);
+             table.Edit();
+             table.FieldByName("BEZEICH1").SetAsString(QStringLiteral("weg"));
+             EXPECT_THROW(table.Post(), ERowNotFound);
+             table.Cancel();
+         }},
+    };
+    int next = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fail();
+        EXPECT_EQ(table.AttachedTransaction(), nullptr);
+        EXPECT_EQ(openWriteTransactions(other, attachment), 0);
+        EXPECT_EQ(kst(170, "BEZEICH2").value(0).toString(), "Zusatz"); // the dependants' work is gone
+        // The next save of another row is stored, and the other operator changes that row at once.
+        saveWithDependants = false;
+        editName(next, QStringLiteral("danach"));
+        table.Post();
+        saveWithDependants = true;
+        EXPECT_EQ(kst(next, "BEZEICH1").value(0).toString(), "danach");
+        EXPECT_EQ(openWriteTransactions(other, attachment), 0);
+        TsTransaction otherTr(other, TsTransactionOptions::readCommittedNoWait());
+        TsStatement change(other, QStringLiteral("update KST set BEZEICH2 = 'B' where KSTNR = %1").arg(next));
+        EXPECT_NO_THROW(change.Execute(otherTr));
+        otherTr.Commit();
+        next += 10;
+    }
+
+    // A transaction attached before the post stays the caller's, who ends it: it refuses the commit.
+    saveWithDependants = false;
+    vamo::table::CallerTransaction caller(t.db());
+    table.SetCallerTransaction(&caller);
+    goneMeanwhile(210);
+    table.Edit();
+    table.FieldByName("BEZEICH1").SetAsString(QStringLiteral("weg"));
+    EXPECT_THROW(table.Post(), ERowNotFound);
+    EXPECT_EQ(table.AttachedTransaction(), &caller);
+    table.Cancel();
+    EXPECT_THROW(caller.Commit(), EVamo);
+    // A caller's transaction that goes detaches itself.
+    {
+        vamo::table::CallerTransaction gone(t.db());
+        table.SetCallerTransaction(&gone);
+    }
+    EXPECT_EQ(table.AttachedTransaction(), nullptr);
 }
 
 TEST_F(TableWrite, StatementService)

@@ -112,8 +112,11 @@ TEST_F(CostCentreForm, DeleteCheckListsEveryLinkAndNoKeepsTheRow)
 {
     TKKostenstellen& f = open();
     f.TA_Kst->Locate(QStringLiteral("KSTNR"), 3000);
-    EXPECT_EQ(f.DeleteCheckText(),
-              QStringLiteral("Zuschläge (1)\r\nBuchungen sind vorhanden.\r\nMengen sind vorhanden.\r\n"));
+    // Each kind of row that goes or changes with the cost centre, with its count: its activity preset and its
+    // children 3100 and 3200 too.
+    EXPECT_EQ(f.DeleteCheckText(), QStringLiteral("Zuschläge (1)\r\nBuchungen (9)\r\nMengen (6)\r\nLeistungsvorgaben (1)\r\n"
+                                                  "Kostenwerte (45)\r\n"
+                                                  "Untergeordnete Kostenstellen verlieren ihre übergeordnete (2)\r\n"));
     answer = mrNo;
     EXPECT_ANY_THROW(f.TA_Kst->Delete());
     ASSERT_FALSE(messages.empty());
@@ -125,7 +128,8 @@ TEST_F(CostCentreForm, DeleteCheckListsEveryLinkAndNoKeepsTheRow)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 3000")).toInt(), 1);
 
     f.TA_Kst->Locate(QStringLiteral("KSTNR"), 1000);
-    EXPECT_EQ(f.DeleteCheckText(), QStringLiteral("Umlagen (1)\r\nBuchungen sind vorhanden.\r\n"));
+    EXPECT_EQ(f.DeleteCheckText(),
+              QStringLiteral("Umlagen (1)\r\nBuchungen (3)\r\nKostenwerte (15)\r\nEmpfänger in Verteilungen (1)\r\n"));
     client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (5000, 'Frei')"));
     f.TA_Kst->Refresh();
     f.TA_Kst->Locate(QStringLiteral("KSTNR"), 5000);

@@ -164,8 +164,11 @@ TEST_F(CostObjectForm, DeleteCheckCountsTheCostObjectsPostings)
 {
     TKKostentraeger& f = openKtr();
     locateKtr(f, QStringLiteral("100"));
-    // The demo client books costs and ident quantities (with their quantity rows) on cost object 100.
-    EXPECT_EQ(f.DeleteCheckText().toStdString(), "Buchungen sind vorhanden.\r\nIdentbuchungen sind vorhanden.\r\nMengen sind vorhanden.\r\n");
+    // The demo client books costs and ident quantities (with their quantity rows) on cost object 100, which is a
+    // receiver of distribution 2 and the superior of 110 and 120.
+    EXPECT_EQ(f.DeleteCheckText(), QStringLiteral("Buchungen (3)\r\nIdentbuchungen (6)\r\nMengen (6)\r\nKostenwerte (3)\r\n"
+                                                  "Empfänger in Verteilungen (1)\r\n"
+                                                  "Untergeordnete Kostenträger verlieren ihren übergeordneten (2)\r\n"));
     answer = mrNo;
     EXPECT_ANY_THROW(f.TA_Kst->Delete());
     ASSERT_FALSE(messages.empty());

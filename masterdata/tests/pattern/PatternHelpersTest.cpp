@@ -59,15 +59,15 @@ TEST(ReportVars, ReportNamesByMenuCaption)
 
 TEST(DeleteCheck, PartsWithCountsInOrderEachOnItsLine)
 {
-    const auto links = accountDeleteLinks(QStringLiteral("\"K\"||FloatToStr(:kstnr)"), QStringLiteral("kostenstellen_"));
-    ASSERT_EQ(links.size(), 9u);
-    EXPECT_TRUE(links[6].countQueries.at(0).contains(QStringLiteral("(ktnr = \"K\"||FloatToStr(:kstnr))")));
+    auto links = allocationDeleteLinks(QStringLiteral("kostenstellen_"));
+    ASSERT_EQ(links.size(), 6u);
+    links.push_back({QStringLiteral("Buchungen sind vorhanden.\\n"), QStringLiteral("kostenstellen_1802"), {}, {}, {}});
     const auto text = deleteCheckText(links, [](const DeleteLink& l) {
         if (l.countField == QLatin1String("ANZZUSCH"))
             return 1;
         if (l.countField == QLatin1String("ANZUMLAGE"))
             return 3;
-        return l.text.startsWith(QLatin1String("Buchungen")) ? 1 : 0;
+        return l.text.startsWith(QLatin1String("Buchungen")) ? 12 : 0;
     });
     EXPECT_EQ(text, QStringLiteral("Zuschläge (1)\r\nUmlagen (3)\r\nBuchungen sind vorhanden.\r\n"));
     EXPECT_EQ(deleteCheckText(links, [](const DeleteLink&) { return 0; }), QString());
