@@ -169,6 +169,7 @@ private:
     QString textAtEnter_;
     QString comboTextAtEnter_;
     QString appliedText_;
+    int appliedRow_ = -1; // the list's line that closing it applies
     QStringList items_;
     int itemIndex_ = -1;
     bool dropped_ = false;
