@@ -1,4 +1,4 @@
-// The dialog buttons of the job sheet: report file, import file, selection, export files.
+// The dialog buttons of the job sheet: report file, calculation, import file, selection, export files.
 #include "exchange/import/TDM_ImpExp.h"
 #include "exchange/jobs/JobActions.h"
 #include "exchange/jobs/TKJobverwaltung.h"

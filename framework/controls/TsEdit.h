@@ -155,6 +155,8 @@ private:
     void ComboChange();
     void PostComboChange();
     void ListKey(QKeyEvent* e);
+    // Whether the open list handles the key (ListKey passes it on to the list).
+    bool ListTakesKey(const QKeyEvent& e) const;
     void ButtonAction();
     void OpenDateDialog();
 

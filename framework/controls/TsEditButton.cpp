@@ -283,6 +283,16 @@ void TsCustomEdit::ListKey(QKeyEvent* e)
     e->ignore();
 }
 
+bool TsCustomEdit::ListTakesKey(const QKeyEvent& e) const
+{
+    if (!dropped_ || !popup_)
+        return false;
+    const Qt::KeyboardModifiers mods = e.modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+    if (mods == Qt::NoModifier)
+        return true;
+    return mods == Qt::AltModifier && (e.key() == Qt::Key_Up || e.key() == Qt::Key_Down);
+}
+
 void TsCustomEdit::ComboApply()
 {
     if (RefuseTyping()) {

@@ -6,6 +6,7 @@
 #include "framework/controls/TsPopup.h"
 #include "framework/data/Field.h"
 
+#include <QShortcut>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ struct ChoiceFixture : FormFixture {
     TsEdit* list = nullptr;
     TsEdit* other = nullptr;
     std::vector<int> indexAtChange; // ItemIndex() seen by each change handler call
+    int shortcuts = 0;
 
     ChoiceFixture(TsEditButtonStyle style, bool modal)
     {
@@ -33,6 +35,11 @@ struct ChoiceFixture : FormFixture {
         list->OnComboChange = [this](TsCustomEdit* e) { indexAtChange.push_back(e->ItemIndex()); };
         other = new TsEdit(form.get());
         other->setGeometry(8, 40, 120, 21);
+        // Shortcuts of the form on the keys the open list takes (a navigation bar's End, for one).
+        for (const int k : {int(Qt::Key_End), int(Qt::Key_Down), int(Qt::Key_Return), int(Qt::Key_W)}) {
+            auto* shortcut = new QShortcut(QKeySequence(k), form.get());
+            QObject::connect(shortcut, &QShortcut::activated, [this] { ++shortcuts; });
+        }
         if (modal)
             form->setWindowModality(Qt::ApplicationModal);
         show();
@@ -59,6 +66,13 @@ struct ChoiceFixture : FormFixture {
     }
 };
 
+// Keys as the keyboard sends them (a shortcut of the window gets its chance first).
+void keys(ChoiceFixture& f, std::initializer_list<Qt::Key> ks)
+{
+    for (const Qt::Key k : ks)
+        QTest::keyClick(f.list, k);
+}
+
 struct ChoiceCase {
     const char* name;
     std::function<void(ChoiceFixture&)> choose;
@@ -70,9 +84,9 @@ struct ChoiceCase {
 TEST(TsEditListChoice, KeysAndClicksInTheOpenListStoreTheChosenItem)
 {
     const ChoiceCase cases[] = {
-        {"Down, Return", [](ChoiceFixture& f) { key(f.list, Qt::Key_Down); enter(f.list); }, 1},
-        {"End, Return", [](ChoiceFixture& f) { key(f.list, Qt::Key_End); enter(f.list); }, 3},
-        {"typed letter, Return", [](ChoiceFixture& f) { type(f.list, "w"); enter(f.list); }, 2},
+        {"Down, Return", [](ChoiceFixture& f) { keys(f, {Qt::Key_Down, Qt::Key_Return}); }, 1},
+        {"End, Return", [](ChoiceFixture& f) { keys(f, {Qt::Key_End, Qt::Key_Return}); }, 3},
+        {"typed letter, Return", [](ChoiceFixture& f) { keys(f, {Qt::Key_W, Qt::Key_Return}); }, 2},
         {"click on a line", [](ChoiceFixture& f) { f.click(2); }, 2},
     };
     for (const TsEditButtonStyle style : {ebsComboList, ebsCombo}) {
@@ -90,6 +104,7 @@ TEST(TsEditListChoice, KeysAndClicksInTheOpenListStoreTheChosenItem)
                 EXPECT_EQ(f.list->displayText(), chosen);
                 EXPECT_EQ(f.list->ItemIndex(), c.chosen);
                 EXPECT_EQ(f.indexAtChange, std::vector<int>{c.chosen});
+                EXPECT_EQ(f.shortcuts, 0);
                 EXPECT_EQ(f.table->State(), dsEdit);
                 f.other->setFocus();
                 EXPECT_EQ(f.table->FieldByName("NAME").AsString(), chosen);
