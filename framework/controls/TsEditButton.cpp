@@ -334,6 +334,9 @@ void TsCustomEdit::SelectItem(int index)
     if (index >= int(items_.size()))
         return;
     itemIndex_ = index;
+    // An open list shows the item chosen by other means (a form's keys) as its current line, which closing it takes.
+    if (dropped_ && popup_ && popup_->currentRow() != index)
+        popup_->setCurrentRow(index);
     if (index >= 0) {
         appliedText_ = items_[index];
         if (!link_.Field()) {

@@ -40,6 +40,15 @@ bool TsPopup::TypeChar(QChar c)
     return true;
 }
 
+bool TsPopup::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    return QListWidget::event(e);
+}
+
 void TsPopup::keyPressEvent(QKeyEvent* e)
 {
     const QString text = e->text();

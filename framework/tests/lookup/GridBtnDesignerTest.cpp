@@ -9,6 +9,7 @@
 #include "framework/lookup/GridBtnFiles.h"
 #include "framework/lookup/GridButton.h"
 #include "framework/grid/TsGrid.h"
+#include "DesignModeWindow.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/forms/SystemMenu.h"
 #include "tests/TestSupport.h"
@@ -160,17 +161,7 @@ TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
     using namespace vamo::forms;
     const QString file = dir.file("client/Grids/KST.GBTN");
     // The main window's part, played here: on the switch-on the operator changes the list and closes it.
-    struct MainWindow : QWidget {
-        std::function<void(DesignModeEvent*)> onDesign;
-        bool event(QEvent* e) override
-        {
-            if (e->type() != WM_DESIGNMODE)
-                return QWidget::event(e);
-            onDesign(static_cast<DesignModeEvent*>(e));
-            return true;
-        }
-    } main;
-    systemMenuSeams().mainWindow = [&main] { return &main; };
+    vamo::test::DesignModeWindow main;
     QString canLoad;
     int switchedOn = 0;
     main.onDesign = [&](DesignModeEvent* e) {
@@ -244,7 +235,6 @@ TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
         std::unique_ptr<TFGridButton> again(TFGridButton::CreateFromFile(nullptr, file));
         EXPECT_EQ(again->windowTitle(), "Kostenstellen neu");
     }
-    systemMenuSeams().mainWindow = nullptr;
     BasisDefs().SetValue("Sprache", QString());
 }
 
@@ -443,17 +433,7 @@ TEST_F(GridBtnDesignerTest, ADesignedListEndsItsDesignHoweverItIsClosed)
         ASSERT_TRUE(fresh->SaveMask(file));
     }
     vamo::designer::FormDesigner designer;
-    struct MainWindow : QWidget {
-        std::function<void(DesignModeEvent*)> onDesign;
-        bool event(QEvent* e) override
-        {
-            if (e->type() != WM_DESIGNMODE)
-                return QWidget::event(e);
-            onDesign(static_cast<DesignModeEvent*>(e));
-            return true;
-        }
-    } main;
-    systemMenuSeams().mainWindow = [&main] { return &main; };
+    vamo::test::DesignModeWindow main;
 
     struct Case {
         const char* name;
@@ -505,5 +485,4 @@ TEST_F(GridBtnDesignerTest, ADesignedListEndsItsDesignHoweverItIsClosed)
         EXPECT_EQ(d->TA_Files->FieldByName("CAPTION").AsString(), "Kostenstellen neu");
         d->TA_Files->Cancel();
     }
-    systemMenuSeams().mainWindow = nullptr;
 }
