@@ -1,5 +1,5 @@
 // Test main shared by all libraries: widget tests run offscreen, so a QApplication exists for every test.
-#include "framework/controls/GuardedApplication.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@ int main(int argc, char** argv)
         qputenv("VAMO_SOURCE_DIR", VAMO_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("VAMO_BUILD_DIR"))
         qputenv("VAMO_BUILD_DIR", VAMO_BUILD_DIR);
-    // As in the programs: a failure an event handler lets through is shown, not thrown into the event loop.
-    vamo::controls::GuardedApplication app(argc, argv);
+    // An exception an event handler lets through fails the running test (the programs show it and go on).
+    vamo::test::TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -80,6 +80,17 @@ void clearUnknownTargets(std::vector<MappingRow>& rows, const QStringList& choic
             r.ziel.clear();
 }
 
+std::optional<QString> chosenTarget(const QString& entry, const QStringList& choices)
+{
+    const QString typed = entry.trimmed();
+    if (typed.isEmpty())
+        return QString();
+    for (const QString& choice : choices)
+        if (choice.trimmed().compare(typed, Qt::CaseInsensitive) == 0)
+            return choice;
+    return std::nullopt;
+}
+
 QString lastRunText(const QString& shownDate, const QDate& date, const QString& operatorName)
 {
     if (!date.isValid() || date == QDate(1899, 12, 30))

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vamo::exchange::import {
 
@@ -27,6 +28,9 @@ bool targetAllowed(const QString& satzart, const QString& target, const QStringL
 QStringList targetChoices(const QString& target, const QStringList& tableColumns);
 // Empties every Ziel that is not one of the choices (compared without regard to case).
 void clearUnknownTargets(std::vector<MappingRow>& rows, const QStringList& choices);
+// The Ziel an entry names: the choice it is (as the list spells it; compared without regard to case and leading or
+// trailing blanks), empty for an empty entry (no target), none when it is not one of the choices.
+std::optional<QString> chosenTarget(const QString& entry, const QStringList& choices);
 
 // The "letzte Buchung" cell of the run form's grids: empty for a definition never run (no date, or the zero date
 // 30.12.1899); otherwise the date as shown, followed by "(" operator ")" when the run's operator is known.

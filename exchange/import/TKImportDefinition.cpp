@@ -120,8 +120,27 @@ void TKImportDefinition::FormCreate()
         if (column.FieldName.compare(QLatin1String("typ"), Qt::CaseInsensitive) == 0 && text.trimmed().isEmpty())
             text = targetTypes_.value(DM_ImpExp().TA_Zuord.FieldByName(QStringLiteral("Ziel")).AsString().trimmed().toUpper());
     };
+    // A Ziel is an item of the target list (in the list's spelling); any other text typed into the cell is refused
+    // and the row keeps its target.
+    GR_Felder->OnUpdateData = [](grid::TsGrid&, const grid::TColumnEh& column, QString&, QString& value, bool& useText,
+                                 bool&) {
+        if (column.FieldName.compare(QLatin1String("Ziel"), Qt::CaseInsensitive) != 0)
+            return;
+        const std::optional<QString> target = chosenTarget(value, column.PickList);
+        if (!target)
+            throw EVamo(QStringLiteral("Das Ziel \"%1\" steht nicht in der Liste der Ziele.").arg(value.trimmed()));
+        value = *target;
+        useText = false;
+    };
     ED_Art->SetItems(importKindsFor(QString()));
-    ED_Art->OnComboChange = [this](TsCustomEdit*) { guarded([this] { ED_ArtChange(); }); };
+    // A table or file kind chosen (or typed) is a change of the definition: it is saved with it.
+    ED_Art->OnComboChange = [this](TsCustomEdit*) {
+        guarded([this] {
+            ED_ArtChange();
+            if (ED_Art->Text() != storedText("IMPORTART"))
+                definitionToEdit();
+        });
+    };
     ED_Tabelle->OnComboChange = [this](TsCustomEdit*) { guarded([this] { ED_TabelleExit(); }); };
     connect(ED_Tabelle, &QLineEdit::editingFinished, this, [this] { guarded([this] { ED_TabelleExit(); }); });
     ED_Importdatei->OnButtonClick = [this](TsCustomEdit*, const QString&, bool& ok) {
@@ -289,6 +308,8 @@ void TKImportDefinition::ED_TabelleExit()
 {
     TDM_ImpExp& dm = DM_ImpExp();
     const QString shown = ED_Tabelle->Text().trimmed();
+    if (shown != storedText("TABELLE").trimmed())
+        definitionToEdit();
     if (shown.compare(shownTable_, Qt::CaseInsensitive) == 0 && !zielChoices_.isEmpty())
         return;
     shownTable_ = shown;

@@ -288,9 +288,8 @@ std::vector<SheetRow> buildSheet(TDataSet& actions, const SheetContext& c)
             }
             choice(QStringLiteral("Nur Fehler drucken"), "kznurfehler", yesNo);
         } else if (art.compare(QLatin1String("ILV"), Qt::CaseInsensitive) == 0) {
-            b.add(QStringLiteral("Kalkulation"), QStringLiteral("kalknr"), text(actions, "KALKNR"), EditButton,
-                  {QStringLiteral("Dialog=kalkulation"), QStringLiteral("Return=wert=verrechnr"),
-                   QStringLiteral("Start=verrechnr=wert")});
+            // Its button opens the calculations' list (the form's sheet buttons): the choice goes into the cell.
+            b.add(QStringLiteral("Kalkulation"), QStringLiteral("kalknr"), text(actions, "KALKNR"), EditButton);
             choice(QStringLiteral("Funktion"), "funktion", ilvFunctionList());
             choice(QStringLiteral("Buchungen"), "KZBUCHEN", ilvPostingList());
             periods(c.ilvPeriods);

@@ -1,4 +1,4 @@
-// The dialog buttons of the job sheet: report file, import file, selection, export files.
+// The dialog buttons of the job sheet: report file, calculation, import file, selection, export files.
 #include "exchange/import/TDM_ImpExp.h"
 #include "exchange/jobs/JobActions.h"
 #include "exchange/jobs/TKJobverwaltung.h"
@@ -12,6 +12,7 @@
 #include "framework/grid/TsDatagrid.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/GridButton.h"
 #include "shell/ktools/PeriodCombos.h"
 
 #include <QDir>
@@ -32,6 +33,20 @@ QString programFolder(const QString& sub)
 }
 
 } // namespace
+
+QString TKJobverwaltung::chooseCalculation(const QString& current)
+{
+    // The calculations' lookup list below the value cell, on the calculation the cell names.
+    const QPoint below = DG_Aktion->viewport()->mapToGlobal(DG_Aktion->visualRect(DG_Aktion->currentIndex()).bottomLeft());
+    QStringList lines{QStringLiteral("Dialog=kalkulation"),
+                      QStringLiteral("Return=") + sMaskSpecial(QStringLiteral("kalknr=verrechnr"), true),
+                      QStringLiteral("Left=%1").arg(below.x()), QStringLiteral("Top=%1").arg(below.y())};
+    if (!current.trimmed().isEmpty())
+        lines << QStringLiteral("Start=") + sMaskSpecial(QStringLiteral("verrechnr=") + current.trimmed(), true);
+    const QString reply = BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("zqGridBtn.dll"), 1,
+                                                     lines.join(QStringLiteral("\r\n")));
+    return ktools::GridButtonAnswerValue(reply);
+}
 
 void TKJobverwaltung::SheetButtonClick()
 {
@@ -54,6 +69,10 @@ void TKJobverwaltung::SheetButtonClick()
         r.filter = QStringLiteral("Reports (*.fr3; *.fr4)|*.FR3; *.FR4|Alle Dateien (*.*)|*.*");
         r.fileName = current;
         const QString chosen = forms::ExecuteFileRequest(r, this);
+        if (!chosen.isEmpty())
+            store(chosen);
+    } else if (field == QLatin1String("kalknr")) {
+        const QString chosen = chooseCalculation(current);
         if (!chosen.isEmpty())
             store(chosen);
     } else if (field == QLatin1String("importdatei")) {

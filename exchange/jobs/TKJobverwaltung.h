@@ -59,8 +59,10 @@ public:
     void TI_AutostartTimer();
     void CopyJob();
     void SB_DRUCKERClick();
-    // The dialog of the current sheet row's button (report, import file, selection, export files).
+    // The dialog of the current sheet row's button (report, calculation, import file, selection, export files).
     void SheetButtonClick();
+    // The calculation chosen in the calculations' lookup list (starting on `current`); empty when none was.
+    QString chooseCalculation(const QString& current);
     // The sheet value of the first row of the field in the action of the current sheet row (any case).
     QString SheetValue(const QString& field) const;
     // Sets a value of the current sheet row as the operator's edit does.

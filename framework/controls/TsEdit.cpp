@@ -326,6 +326,11 @@ bool TsCustomEdit::event(QEvent* e)
             return true;
         }
     }
+    // The open list takes its keys before any shortcut of the form (End, Home, the arrows, letters).
+    if (e->type() == QEvent::ShortcutOverride && ListTakesKey(*static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
     if (e->type() == WM_EDITBUTTON) {
         ButtonClick();
         return true;

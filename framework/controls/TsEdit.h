@@ -155,6 +155,8 @@ private:
     void ComboChange();
     void PostComboChange();
     void ListKey(QKeyEvent* e);
+    // Whether the open list handles the key (ListKey passes it on to the list).
+    bool ListTakesKey(const QKeyEvent& e) const;
     void ButtonAction();
     void OpenDateDialog();
 
@@ -169,6 +171,7 @@ private:
     QString textAtEnter_;
     QString comboTextAtEnter_;
     QString appliedText_;
+    int appliedRow_ = -1; // the list's line that closing it applies
     QStringList items_;
     int itemIndex_ = -1;
     bool dropped_ = false;

@@ -239,11 +239,11 @@ void TsCustomEdit::CloseUp(bool accept)
     if (!dropped_)
         return;
     dropped_ = false;
-    QString text;
-    if (popup_ && popup_->currentItem())
-        text = popup_->currentItem()->text();
+    // The list's current line is the choice, however it was reached (keys, a click, typed letters).
+    const int row = popup_ ? popup_->currentRow() : -1;
     if (accept) {
-        appliedText_ = text;
+        appliedRow_ = row;
+        appliedText_ = row >= 0 ? popup_->item(row)->text() : QString();
         QCoreApplication::postEvent(this, new QEvent(WM_COMBOAPPLY));
     }
     if (popup_) {
@@ -283,6 +283,16 @@ void TsCustomEdit::ListKey(QKeyEvent* e)
     e->ignore();
 }
 
+bool TsCustomEdit::ListTakesKey(const QKeyEvent& e) const
+{
+    if (!dropped_ || !popup_)
+        return false;
+    const Qt::KeyboardModifiers mods = e.modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+    if (mods == Qt::NoModifier)
+        return true;
+    return mods == Qt::AltModifier && (e.key() == Qt::Key_Up || e.key() == Qt::Key_Down);
+}
+
 void TsCustomEdit::ComboApply()
 {
     if (RefuseTyping()) {
@@ -294,14 +304,16 @@ void TsCustomEdit::ComboApply()
     if (const int chosen = int(items_.indexOf(appliedText_)); chosen >= 0)
         itemIndex_ = chosen;
     TDataSet* ds = link_.DataSet();
-    if (link_.Field()) {
-        if (!link_.Primary) {
-            LinkEdit();
-            setPlatformText(appliedText_);
-            link_.SetModified();
-        } else if (!appliedText_.isEmpty() && ds) {
+    if (link_.Field() && link_.Primary) {
+        if (!appliedText_.isEmpty() && ds)
             ds->Locate(link_.FieldName(), appliedText_);
-        }
+    } else if (appliedRow_ >= 0 && appliedRow_ < int(items_.size()) && items_[appliedRow_] == appliedText_) {
+        // The chosen line becomes the item in force, as a click or a typed letter makes it: text, index and field.
+        SelectItem(appliedRow_);
+    } else if (link_.Field()) {
+        LinkEdit();
+        setPlatformText(appliedText_);
+        link_.SetModified();
     } else {
         setPlatformText(appliedText_);
     }
@@ -325,6 +337,9 @@ void TsCustomEdit::SelectItem(int index)
     if (index >= int(items_.size()))
         return;
     itemIndex_ = index;
+    // An open list shows the item chosen by other means (a form's keys) as its current line, which closing it takes.
+    if (dropped_ && popup_ && popup_->currentRow() != index)
+        popup_->setCurrentRow(index);
     if (index >= 0) {
         appliedText_ = items_[index];
         if (!link_.Field()) {

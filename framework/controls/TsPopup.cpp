@@ -3,8 +3,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-TsPopup::TsPopup(QWidget* owner) : QListWidget(nullptr)
+TsPopup::TsPopup(QWidget* owner) : QListWidget(owner)
 {
+    // A window of its own, but the edit's child: a modal dialog's edit gets the clicks in its list, which a
+    // parentless window would lose to the dialog's modality.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -36,6 +38,15 @@ bool TsPopup::TypeChar(QChar c)
         }
     }
     return true;
+}
+
+bool TsPopup::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    return QListWidget::event(e);
 }
 
 void TsPopup::keyPressEvent(QKeyEvent* e)

@@ -20,6 +20,8 @@ signals:
     void released(bool inside);
 
 protected:
+    // Every key its edit passes on is the list's: no shortcut of the window takes it first.
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 

@@ -12,7 +12,9 @@
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/data/MemTable.h"
+#include "framework/designer/inspector/DesignClasses.h"
 #include "framework/forms/LanguageFile.h"
+#include "framework/forms/SystemMenu.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -30,7 +32,10 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <QtDebug>
 
 namespace vamo::lookup {
 
@@ -77,6 +82,82 @@ public:
 private:
     std::function<void(forms::TsForm*)> saved_;
 };
+
+// The end of a list's design while it shows modally. Its window's close button (or a close the window system sends:
+// Alt+F4, a task list) and Esc end the design and close the list, also while the run-time designer holds it (the
+// designer takes a close of the form it designs as the end of designing only); a list hidden in any other way ends
+// the modal loop, which would otherwise wait for a window nobody can reach.
+class DesignEnd : public QObject {
+public:
+    explicit DesignEnd(TFGridButton& list) : list_(list)
+    {
+        // A window of its own with a title bar and its close button.
+        list.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        list.winId();
+        list.installEventFilter(this);
+        if (QWindow* window = list.windowHandle())
+            window->installEventFilter(this);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &list);
+        escape->setContext(Qt::WindowShortcut);
+        connect(escape, &QShortcut::activated, this, [this] { end(); });
+    }
+    ~DesignEnd() override
+    {
+        list_.removeEventFilter(this);
+        if (QWindow* window = list_.windowHandle())
+            window->removeEventFilter(this);
+    }
+    DesignEnd(const DesignEnd&) = delete;
+    DesignEnd& operator=(const DesignEnd&) = delete;
+
+    // Ends designing (the main window switches the designer off) and closes the list.
+    void end()
+    {
+        if (ending_)
+            return;
+        ending_ = true;
+        if (QWidget* main = designer::designModeTarget()) {
+            forms::DesignModeEvent off(1, nullptr);
+            QCoreApplication::sendEvent(main, &off);
+        }
+        if (list_.isVisible())
+            list_.close();
+        if (list_.isVisible())
+            list_.hide();
+        emit list_.closed();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // A close of its window: once it is handled, a list still shown (the designer only ended designing) is
+        // closed for good.
+        if (watched == list_.windowHandle() && e->type() == QEvent::Close)
+            QMetaObject::invokeMethod(
+                this, [this] { if (list_.isVisible()) end(); }, Qt::QueuedConnection);
+        if (watched == &list_ && e->type() == QEvent::Hide && !list_.isVisible())
+            emit list_.closed();
+        return false;
+    }
+
+private:
+    TFGridButton& list_;
+    bool ending_ = false;
+};
+
+// The designed list shows the rows its select reads, as it will in use; a select that cannot be read leaves it
+// empty (it is designed all the same).
+void readDesignedRows(TFGridButton& list)
+{
+    if (!list.TA_1)
+        return;
+    try {
+        list.TA_1->CheckDatabase();
+        list.TA_1->Open();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Gridbutton-Design ohne Zeilen:" << QString::fromLocal8Bit(e.what());
+    }
+}
 
 } // namespace
 
@@ -468,8 +549,15 @@ void TFGridBtnDesigner::DesignList()
     list->Design = true; // its FormInit switches the run-time designer on for it
     const QModelIndex cell = GR_1->model() ? GR_1->model()->index(std::max(0, GR_1->currentIndex().row()), 0) : QModelIndex();
     const QPoint below = GR_1->viewport()->mapToGlobal(GR_1->visualRect(cell).bottomLeft());
-    list->PopupAt(below.x(), below.y());
-    list->ShowModal();
+    {
+        DesignEnd end(*list);
+        list->PopupAt(below.x(), below.y());
+        readDesignedRows(*list);
+        list->ShowModal();
+    }
+    list->hide(); // windows placed into it (the property inspector) leave it before it goes
+    if (list->TA_1)
+        list->TA_1->Close(); // the design is saved without the rows it showed
 
     forms::setComponentProperty(list.get(), QStringLiteral("Tag"), forms::StreamValue(qint64(0)));
     const QString temp = designTempFile(file);

@@ -149,6 +149,12 @@ void TFGridButton::FormInit()
             QCoreApplication::postEvent(main, new forms::DesignModeEvent(0, this));
         return;
     }
+    // A list whose select cannot be read says why and stays empty.
+    guarded([this] { readList(); });
+}
+
+void TFGridButton::readList()
+{
     ED_Mask->setText(QString());
     appliedSearch_.clear();
     WaitCursor wait;

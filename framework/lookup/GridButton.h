@@ -56,6 +56,8 @@ protected:
     void bindFields(forms::ComponentBinder& binder) override;
 
 private:
+    // Reads the definition's select with the start values, the filter and the sort arrow.
+    void readList();
     // Reads the table with the current search and order.
     void reopen();
     // Makes the search and order current and reads the table; when that fails the list goes back to the search

@@ -49,6 +49,23 @@ TEST(DefinitionRules, ChangingTheTargetEmptiesTargetsItLacks)
     EXPECT_EQ(targetTableName(QStringLiteral("k_buch DIREKT")), QStringLiteral("K_BUCH"));
 }
 
+TEST(DefinitionRules, AZielIsAnItemOfTheChoicesOnly)
+{
+    const QStringList choices = targetChoices(QStringLiteral("K_BUCH"), {});
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"Belegdatum", QStringLiteral("Belegdatum")},
+        {" belegdatum ", QStringLiteral("Belegdatum")},
+        {"", QString()},
+        {"   ", QString()},
+        {"Datum", std::nullopt},
+        {"Text", std::nullopt},
+        {"Belegdat", std::nullopt},
+    };
+    for (const auto& [entry, target] : cases)
+        EXPECT_EQ(chosenTarget(QString::fromLatin1(entry), choices), target) << entry;
+    EXPECT_EQ(chosenTarget(QStringLiteral("kstnr"), {QStringLiteral("KSTNR")}), QStringLiteral("KSTNR"));
+}
+
 TEST(DefinitionRules, LastRunCellShowsDateAndOperatorOfARunOnly)
 {
     struct Case {

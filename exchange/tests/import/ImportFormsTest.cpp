@@ -9,6 +9,7 @@
 #include "exchange/import/TKDatenImport.h"
 #include "exchange/import/TKImportDefinition.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/TsPopup.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,6 +90,20 @@ int rowShowing(const QAbstractItemModel& model, const QString& title, const QStr
         if (model.data(model.index(r, column), Qt::DisplayRole).toString() == text)
             return r;
     return -1;
+}
+
+// Opens the list of the edit with its button and clicks the line showing `item`, the way the window system
+// delivers the click (a modal window blocks the windows outside its own).
+void chooseWithTheMouse(TsEdit& edit, const QString& item)
+{
+    QTest::mouseClick(edit.Button(), Qt::LeftButton);
+    TsPopup* popup = edit.Popup();
+    ASSERT_NE(popup, nullptr) << item.toStdString();
+    const QList<QListWidgetItem*> found = popup->findItems(item, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << item.toStdString();
+    const QPoint at = popup->viewport()->mapTo(popup, popup->visualItemRect(found[0]).center());
+    QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
 }
 
 class ImportForms : public ::testing::Test {
@@ -431,6 +447,102 @@ TEST_F(ImportForms, EditorChangingTheMasterTableEmptiesTargetsItLacks)
     EXPECT_EQ(mappingRows(impExp.TA_Zuord)[1].typ, QString());
     editor->ED_Tabelle->SetText(QStringLiteral("USERTABLE"));
     EXPECT_THROW(editor->ED_TabelleExit(), EVamo);
+}
+
+// The definition editor as the run form opens it (a modal window): a table and a file kind chosen with the mouse in
+// their open lists are shown and saved with the definition.
+TEST_F(ImportForms, EditorSavesTheTableAndFileKindChosenWithTheMouse)
+{
+    definition("K", 1, "Buchungen", "K_BUCH", "CSV", QString(), QString());
+    std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
+    ASSERT_NE(form, nullptr);
+    bool driven = false;
+    bool modal = false;
+    QStringList shown;
+    whenShown<TKImportDefinition>(
+        [&](TKImportDefinition& editor) {
+            modal = QApplication::activeModalWidget() == &editor;
+            chooseWithTheMouse(*editor.ED_Tabelle, QStringLiteral("K_BUCH direkt"));
+            chooseWithTheMouse(*editor.ED_Art, QStringLiteral("XML"));
+            shown << editor.ED_Tabelle->Text() << editor.ED_Art->Text();
+            QTest::mouseClick(editor.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        },
+        driven);
+    QTest::mouseClick(form->SB_Importdef, Qt::LeftButton);
+    ASSERT_TRUE(driven);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("K_BUCH direkt"), QStringLiteral("XML")}));
+    EXPECT_EQ(client.value(QStringLiteral("select TABELLE from K_IMPORT where SATZART = 'K' and IMPORTNR = 1")).toString().trimmed(),
+              QStringLiteral("K_BUCH direkt"));
+    EXPECT_EQ(client.value(QStringLiteral("select IMPORTART from K_IMPORT where SATZART = 'K' and IMPORTNR = 1")).toString().trimmed(),
+              QStringLiteral("XML"));
+}
+
+// The Ziel cell takes an item of the target list only (typed in any case, stored as the list spells it); other text
+// is refused with a message and the row keeps its target.
+TEST_F(ImportForms, ZielCellTakesOnlyAnItemOfTheTargetList)
+{
+    definition("K", 1, "Buchungen", "K_BUCH", "CSV", QString(),
+               mappingText({{QStringLiteral("DATUM"), 10, QStringLiteral("Belegnummer"), {}}}));
+    impExp.OpenDefinitions(QStringLiteral("K"));
+    std::unique_ptr<TKImportDefinition> editor(vamo::forms::TsForm::create<TKImportDefinition>(nullptr));
+    editor->SetRecordKind(QStringLiteral("K"));
+    editor->FormShow();
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    vamo::grid::TsGrid& grid = *editor->GR_Felder;
+    QAbstractItemModel& model = *grid.model();
+    const int ziel = columnTitled(model, QStringLiteral("Ziel"));
+    ASSERT_GE(ziel, 0);
+    const auto typeInto = [&](const QString& text) {
+        grid.setFocus();
+        grid.setCurrentIndex(model.index(0, ziel));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->lineEdit(), nullptr);
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        // A refused entry stays in the cell's editor until Esc.
+        if (auto* open = qobject_cast<QComboBox*>(QApplication::focusWidget())) {
+            QTest::keyClick(open, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+    };
+    struct Case {
+        const char* typed;
+        const char* stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Datum", "Belegnummer", true},
+        {"Text", "Belegnummer", true},
+        {"belegdatum", "Belegdatum", false},
+        {"Buchungstext", "Buchungstext", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        typeInto(QString::fromLatin1(c.typed));
+        if (impExp.TA_Zuord.State() == dsEdit)
+            impExp.TA_Zuord.Post();
+        EXPECT_EQ(mappingRows(impExp.TA_Zuord).at(0).ziel, QString::fromLatin1(c.stored));
+        EXPECT_EQ(messages.size(), c.refused ? 1 : 0) << messages.join(u'|').toStdString();
+        if (c.refused && !messages.isEmpty())
+            EXPECT_EQ(messages[0], QStringLiteral("Das Ziel \"%1\" steht nicht in der Liste der Ziele.").arg(QLatin1String(c.typed)));
+    }
+    EXPECT_EQ(impExp.TA_ImpFiles.State(), dsEdit);
+    QTest::mouseClick(editor->pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    editor.reset();
+    const auto rows = parseMappingText(
+        client.value(QStringLiteral("select DEFINITION from K_IMPORT where SATZART = 'K' and IMPORTNR = 1")).toString());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].ziel, QStringLiteral("Buchungstext"));
 }
 
 TEST_F(ImportForms, CopyTakesTheNextNumberOfItsKindWithMappingAndSettings)

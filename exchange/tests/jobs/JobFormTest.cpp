@@ -15,9 +15,12 @@
 #include "framework/grid/TsDatagrid.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/lookup/GridButton.h"
 #include "framework/table/TsTable.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QLineEdit>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -232,6 +236,80 @@ TEST_F(JobForm, ActionsAreInsertedEditedSavedAndDeletedThroughTheSheet)
     EXPECT_EQ(form->DG_Aktion->Sheet()->RecordCount(), 0);
     click(form->pNavBar1->Button(QStringLiteral("SAVE")));
     EXPECT_TRUE(client.value(QStringLiteral("select coalesce(DEFINITION, '') from K_JOBS where JOBNR = 1")).toString().isEmpty());
+}
+
+// The calculation of an ILV action chosen in the calculations' lookup list, by its ✓ and by a double click on the
+// row: the cell shows it and the saved job stores it.
+TEST_F(JobForm, ACalculationChosenInItsListGoesIntoTheCellAndIsSaved)
+{
+    client.exec(QStringLiteral("insert into K_VERRECH (KZVERRECH, VERRECHNR, BEZEICH) values ('0', 2, 'Quartal')"));
+    // The shipped lookup lists.
+    const QByteArray share = qgetenv("VAMO_SHARE");
+    qputenv("VAMO_SHARE", (qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources")).toLocal8Bit());
+    const auto restoreShare = qScopeGuard([&] { qputenv("VAMO_SHARE", share); });
+    struct Case {
+        const char* name;
+        std::function<void(lookup::TFGridButton&)> choose;
+    };
+    const Case cases[] = {
+        {"tick", [](lookup::TFGridButton& list) { click(list.NavBar->Button(QStringLiteral("SAVE"))); }},
+        {"double click",
+         [](lookup::TFGridButton& list) {
+             QWidget* rows = list.GR_1->viewport();
+             const QPoint at = list.GR_1->visualRect(list.GR_1->currentIndex()).center();
+             QCursor::setPos(rows->mapToGlobal(at)); // the list tells a row from its title row by the cursor
+             QTest::mouseDClick(rows, Qt::LeftButton, Qt::NoModifier, at);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.exec(QStringLiteral("delete from K_JOBS"));
+        job(1, QStringLiteral("Verteilen"),
+            {{{"Bezeichnung", QStringLiteral("Verteilen")}, {"Art", QStringLiteral("ILV")}, {"Aktiv", QStringLiteral("1")}}});
+        JobMenu menu;
+        QString listed;
+        QString shown;
+        ASSERT_TRUE(menu.choose(QStringLiteral("Jobverwaltung"), QStringLiteral("TKJobverwaltung"), [&](forms::TsForm& f) {
+            auto& form = static_cast<TKJobverwaltung&>(f);
+            ASSERT_TRUE(row(form, 1, "kalknr"));
+            grid::TsDatagrid& sheet = *form.DG_Aktion;
+            sheet.setFocus();
+            sheet.SetSelectedIndex(1);
+            QTest::keyClick(&sheet, Qt::Key_F2); // the value cell's editor with its button
+            auto* editor = sheet.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            auto* button = editor->findChild<QAction*>(QStringLiteral("EditButton"));
+            ASSERT_NE(button, nullptr);
+            bool chosen = false;
+            QTimer waiting;
+            waiting.setInterval(10);
+            QObject::connect(&waiting, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* list = qobject_cast<lookup::TFGridButton*>(w);
+                        list && list->isVisible() && list->TA_1->Active() && !chosen) {
+                        chosen = true;
+                        waiting.stop();
+                        listed = list->windowTitle();
+                        list->TA_1->Locate(QStringLiteral("VERRECHNR"), 2);
+                        c.choose(*list);
+                    }
+            });
+            waiting.start();
+            button->trigger();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            ASSERT_TRUE(chosen) << messages.join(u'|').toStdString();
+            ASSERT_TRUE(row(form, 1, "kalknr"));
+            shown = form.DG_Aktion->Sheet()->FieldByName(QStringLiteral("Wert")).AsString();
+            click(form.pNavBar1->Button(QStringLiteral("SAVE")));
+        }));
+        EXPECT_EQ(listed, QStringLiteral("Kalkulationen"));
+        EXPECT_EQ(shown, QStringLiteral("2"));
+        TMemTable stored;
+        TextToMemTable(stored, client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString());
+        ASSERT_EQ(stored.RecordCount(), 1);
+        EXPECT_EQ(stored.FieldByName(QStringLiteral("KALKNR")).AsString(), QStringLiteral("2"));
+    }
 }
 
 // Actions dragged with the mouse in the sheet: a header row reorders the actions, a value row dropped on another

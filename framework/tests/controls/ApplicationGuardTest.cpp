@@ -4,10 +4,12 @@
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataTypes.h"
+#include "tests/TestApplication.h"
 
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -50,6 +52,7 @@ struct GuardCase {
 TEST(ApplicationGuard, AFailureInAHandlerIsShownAndTheProgramGoesOn)
 {
     ASSERT_NE(qobject_cast<vamo::controls::GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    const vamo::test::ProgramGuard programGuard; // the programs' guard, not the test programs' one
     const GuardCase cases[] = {
         {"program's error", [] { throw EConvertError(QStringLiteral("'x5' ist kein gültiger Integerwert")); },
          {"'x5' ist kein gültiger Integerwert"}},
@@ -74,4 +77,18 @@ TEST(ApplicationGuard, AFailureInAHandlerIsShownAndTheProgramGoesOn)
         QCoreApplication::sendEvent(&widget, &press);
         EXPECT_EQ(widget.keys, 2);
     }
+}
+
+TEST(ApplicationGuard, InATestProgramAFailureInAHandlerFailsTheRunningTest)
+{
+    FailingWidget widget;
+    widget.fail = [] { throw EConvertError(QStringLiteral("'x5' ist kein gültiger Integerwert")); };
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_NONFATAL_FAILURE(QCoreApplication::sendEvent(&widget, &press), "'x5' ist kein gültiger Integerwert");
+    QTimer::singleShot(0, &widget, [] { throw std::runtime_error("vector::_M_range_check"); });
+    EXPECT_NONFATAL_FAILURE(QCoreApplication::processEvents(), "vector::_M_range_check");
+    // A silent abort stays silent, as in the programs.
+    widget.fail = [] { Abort(); };
+    QCoreApplication::sendEvent(&widget, &press);
+    EXPECT_EQ(widget.keys, 2);
 }

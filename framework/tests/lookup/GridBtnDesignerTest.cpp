@@ -3,11 +3,13 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/designer/FormDesigner.h"
 #include "framework/forms/LanguageFile.h"
 #include "framework/lookup/GridBtnDesigner.h"
 #include "framework/lookup/GridBtnFiles.h"
 #include "framework/lookup/GridButton.h"
 #include "framework/grid/TsGrid.h"
+#include "DesignModeWindow.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/forms/SystemMenu.h"
 #include "tests/TestSupport.h"
@@ -15,6 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -156,17 +161,7 @@ TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
     using namespace vamo::forms;
     const QString file = dir.file("client/Grids/KST.GBTN");
     // The main window's part, played here: on the switch-on the operator changes the list and closes it.
-    struct MainWindow : QWidget {
-        std::function<void(DesignModeEvent*)> onDesign;
-        bool event(QEvent* e) override
-        {
-            if (e->type() != WM_DESIGNMODE)
-                return QWidget::event(e);
-            onDesign(static_cast<DesignModeEvent*>(e));
-            return true;
-        }
-    } main;
-    systemMenuSeams().mainWindow = [&main] { return &main; };
+    vamo::test::DesignModeWindow main;
     QString canLoad;
     int switchedOn = 0;
     main.onDesign = [&](DesignModeEvent* e) {
@@ -240,7 +235,6 @@ TEST_F(GridBtnDesignerTest, ADesignedListIsSavedAndShowsAtItsNextUse)
         std::unique_ptr<TFGridButton> again(TFGridButton::CreateFromFile(nullptr, file));
         EXPECT_EQ(again->windowTitle(), "Kostenstellen neu");
     }
-    systemMenuSeams().mainWindow = nullptr;
     BasisDefs().SetValue("Sprache", QString());
 }
 
@@ -425,4 +419,70 @@ TEST_F(GridBtnDesignerTest, DesigningAndCreatingListsStoreNoFormMask)
     TsForm::hooks().MaskChangedHook = nullptr;
     systemMenuSeams().mainWindow = nullptr;
     d->TA_Files->Cancel();
+}
+
+// A list designed with the run-time designer switched on for it (the main window's part played here with the
+// program's form designer) ends its design and its modal loop however it goes: a close the window system sends
+// (its close button, Alt+F4), Esc, or hidden from outside. It has a close button and shows nothing it does not read.
+TEST_F(GridBtnDesignerTest, ADesignedListEndsItsDesignHoweverItIsClosed)
+{
+    using namespace vamo::forms;
+    const QString file = dir.file("client/Grids/KST.GBTN");
+    {
+        std::unique_ptr<TFGridButton> fresh(TsForm::create<TFGridButton>(nullptr));
+        ASSERT_TRUE(fresh->SaveMask(file));
+    }
+    vamo::designer::FormDesigner designer;
+    vamo::test::DesignModeWindow main;
+
+    struct Case {
+        const char* name;
+        std::function<void(TFGridButton&)> close;
+    };
+    const Case cases[] = {
+        {"closed by the window system", [](TFGridButton& list) { list.windowHandle()->close(); }},
+        {"Esc",
+         [](TFGridButton& list) {
+             QApplication::setActiveWindow(&list);
+             QTest::keyClick(&list, Qt::Key_Escape);
+         }},
+        {"hidden from outside", [](TFGridButton& list) { list.hide(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<TFGridButton> designed;
+        bool closeButton = false;
+        bool stuck = false;
+        main.onDesign = [&](DesignModeEvent* e) {
+            if (e->wParam != 0) {
+                designer.setActive(false);
+                return;
+            }
+            designed = qobject_cast<TFGridButton*>(e->form);
+            ASSERT_NE(designed, nullptr);
+            closeButton = designed->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            setComponentProperty(designed, "Caption", StreamValue(QStringLiteral("Kostenstellen neu")));
+            designer.setDesignedControl(designed);
+            designer.setActive(true);
+            QTimer::singleShot(0, designed, [&] { c.close(*designed); });
+            // A loop that does not end is ended here, so that the test goes on to report it.
+            QTimer::singleShot(3000, designed, [&] {
+                stuck = true;
+                designer.setActive(false);
+                designed->close();
+            });
+        };
+        std::unique_ptr<TFGridBtnDesigner> d(TsForm::create<TFGridBtnDesigner>(nullptr));
+        d->Fill();
+        ASSERT_TRUE(d->TA_Files->Locate("DATEI", "KST-DB"));
+        d->CH_SpracheLaden->setChecked(false);
+        d->DesignList();
+        EXPECT_FALSE(stuck);
+        EXPECT_TRUE(closeButton);
+        EXPECT_FALSE(designer.active());
+        EXPECT_TRUE(designed.isNull()); // freed after its design
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(d->TA_Files->FieldByName("CAPTION").AsString(), "Kostenstellen neu");
+        d->TA_Files->Cancel();
+    }
 }

@@ -1,11 +1,13 @@
 // The cost-type form on the demo client: the costs tab by its account selection, the one-shot load, the delete
 // check, the cost split while editing, the coupled allocation-basis combos, insert defaults and the copy hook.
 #include "CostTypeFixture.h"
+#include "../kostentraeger/AccountMenu.h"
 #include "../pattern/TitleClick.h"
 
 #include "framework/controls/TsEdit.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/forms/TabControl.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
@@ -13,6 +15,7 @@
 #include "shell/chart/TFSChart.h"
 #include "shell/datamodule/TDM_Vamo.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -190,6 +193,54 @@ TEST_F(CostTypeForm, TheAllocationBasisCombosGoByItemIndex)
     ASSERT_TRUE(f.TA_Koart->Locate(QStringLiteral("KOARTNR"), 4100));
     EXPECT_EQ(f.ED_ILVSteuerung->ItemIndex(), 3);
     EXPECT_EQ(f.TA_Koart->State(), dsBrowse);
+}
+
+// The allocation basis of a cost type chosen as the operator does, from the shipped menu: the list of the visible
+// combo opened with Alt+Down, a line reached with Down (or End) and taken with Return; the check mark saves it.
+TEST_F(CostTypeForm, TheAllocationBasisChosenWithKeysInTheOpenListIsSaved)
+{
+    struct Case {
+        const char* name;
+        int key;
+        const char* stored;
+    };
+    const Case cases[] = {{"Down", Qt::Key_Down, "A"}, {"End (the list's, not the bar's last record)", Qt::Key_End, "J"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.exec(QStringLiteral("update KOART set KZILV = ' ' where KOARTNR = 4000"));
+        vamo::masterdata::test::AccountMenu menu;
+        bool driven = false;
+        bool saveEnabled = false;
+        ASSERT_TRUE(menu.choose(QStringLiteral("Kostenarten"), QStringLiteral("TKKostenarten"), [&](vamo::forms::TsForm& form) {
+            auto* f = qobject_cast<TKKostenarten*>(&form);
+            ASSERT_NE(f, nullptr);
+            driven = true;
+            ASSERT_TRUE(f->TA_Koart->Locate(QStringLiteral("KOARTNR"), 4000));
+            f->ShowTab(1);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            ASSERT_TRUE(f->ED_ILVSteuerung->isVisible());
+            ASSERT_EQ(f->ED_ILVSteuerung->ItemIndex(), 0);
+            QApplication::setActiveWindow(f->window());
+            f->ED_ILVSteuerung->setFocus();
+            QTest::keyClick(f->ED_ILVSteuerung, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(f->ED_ILVSteuerung->DroppedDown());
+            QTest::keyClick(f->ED_ILVSteuerung, Qt::Key(c.key));
+            QTest::keyClick(f->ED_ILVSteuerung, Qt::Key_Return);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            QWidget* save = f->pNavBar1->Button(QStringLiteral("SAVE"));
+            ASSERT_NE(save, nullptr);
+            saveEnabled = save->isEnabled();
+            QTest::mouseClick(save, Qt::LeftButton);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        }));
+        EXPECT_TRUE(driven);
+        EXPECT_TRUE(saveEnabled);
+        EXPECT_EQ(client.value(QStringLiteral("select KZILV from KOART where KOARTNR = 4000")).toString(),
+                  QString::fromLatin1(c.stored));
+    }
 }
 
 TEST_F(CostTypeForm, InsertWritesTheDefaultsAndCopyMovesToTheNewNumber)

@@ -1,14 +1,20 @@
-// The lookup list over a client database: positioning on start values, the search words, sorting and choosing.
+// The lookup list over a client database: positioning on start values, the search words, sorting and choosing; a
+// list in design shows its rows.
+#include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/core/Helpers.h"
 #include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/lookup/GridBtnDesigner.h"
+#include "framework/tests/lookup/DesignModeWindow.h"
 #include "shell/tests/lookup/LookupFixture.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 
 using namespace vamo::test;
+using vamo::lookup::TFGridBtnDesigner;
 using vamo::lookup::TFGridButton;
 
 namespace {
@@ -115,4 +121,40 @@ TEST_F(GridButtonList, FilterRestrictsTheListForItsWholeLife)
     list->ED_Mask->setText(QStringLiteral("mai"));
     list->Search();
     EXPECT_TRUE(list->TA_1->IsEmpty());
+}
+
+// A list designed with the grid-button designer shows the rows its select reads.
+TEST_F(GridButtonList, ADesignedListShowsTheRowsItsSelectReads)
+{
+    using namespace vamo::forms;
+    const QByteArray share = qgetenv("VAMO_SHARE");
+    qputenv("VAMO_SHARE", dir.file(QStringLiteral("share")).toLocal8Bit());
+    BasisDefs().SetValue(QStringLiteral("ExePath"), dir.file(QStringLiteral("root")) + QLatin1Char('/'));
+    BasisDefs().SetValue(QStringLiteral("MandPfad"), dir.file(QStringLiteral("client")) + QLatin1Char('/'));
+    dir.write(QStringLiteral("client/Grids/KST.GBTN"),
+              lookupListText(QStringLiteral("Kostenstellen"), QStringLiteral("select KSTNR, BEZEICH1 from KST order by KSTNR"),
+                             {QStringLiteral("KSTNR"), QStringLiteral("BEZEICH1")}));
+    // The main window's part: on the switch-on the rows the list shows are counted, then it is closed.
+    DesignModeWindow main;
+    QStringList shown;
+    main.onDesign = [&](DesignModeEvent* e) {
+        auto* list = qobject_cast<TFGridButton*>(e->form);
+        if (!list)
+            return;
+        if (list->TA_1->Active())
+            shown = column(list->TA_1, QStringLiteral("KSTNR"));
+        list->close();
+    };
+
+    std::unique_ptr<TFGridBtnDesigner> designer(TsForm::create<TFGridBtnDesigner>(nullptr));
+    designer->Fill();
+    ASSERT_TRUE(designer->TA_Files->Locate(QStringLiteral("DATEI"), QStringLiteral("KST-DB")));
+    designer->CH_SpracheLaden->setChecked(false);
+    designer->DesignList();
+    EXPECT_EQ(shown, (QStringList{"100", "1000", "1010", "2100", "4711"}));
+    designer->TA_Files->Cancel();
+
+    BasisDefs().SetValue(QStringLiteral("ExePath"), QString());
+    BasisDefs().SetValue(QStringLiteral("MandPfad"), QString());
+    qputenv("VAMO_SHARE", share);
 }
