@@ -60,6 +60,12 @@ QString startNumber(const QString& startText)
     return sTextValue(startText, QStringLiteral("verrechnr")).trimmed();
 }
 
+void tellRowsNotSaved(const std::exception& error)
+{
+    sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"), QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"),
+                QStringLiteral("ktool_609"), {QString::fromUtf8(error.what())});
+}
+
 QString definitionNumber(TDataSet& definition) { return definitionFieldText(definition, "VERRECHNR"); }
 
 void deleteDefinition(TsTable& table, const QString& questionKey)
@@ -75,7 +81,10 @@ void deleteDefinition(TsTable& table, const QString& questionKey)
         if (!reference.isEmpty())
             table.UnlockRecord(QStringLiteral("K_VERRECH"), reference);
     } catch (...) {
-        controls::runGuarded([&table] { table.First(); });
+        // A refused delete stores nothing: a definition in edit stays in edit with what was typed (moving would
+        // save it); otherwise the first definition is shown.
+        if (table.State() != dsEdit && table.State() != dsInsert)
+            controls::runGuarded([&table] { table.First(); });
         throw;
     }
 }
