@@ -251,25 +251,6 @@ protected:
             out << t.FieldByName(QStringLiteral("KTNR")).AsString().trimmed();
         return out;
     }
-    static void toColumn(grid::TsGrid& g, const char* field)
-    {
-        for (int c = 0; c < g.model()->columnCount(); ++c)
-            if (const grid::TColumnEh* col = g.ShownColumn(c);
-                col && col->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                g.SetSelectedIndex(c);
-    }
-    static QWidget* focused(QWidget& fallback)
-    {
-        return QApplication::focusWidget() ? QApplication::focusWidget() : &fallback;
-    }
-    // Types the text key by key into the grid: the first key opens the cell's editor, which takes the others.
-    static void typeInto(QWidget& g, const QString& text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(focused(g), c.toLatin1());
-        QTest::keyClick(focused(g), Qt::Key_Return);
-        settle();
-    }
     // Clicks the value cell of the sheet's last row and types the text into it.
     static void typeIntoLastRow(grid::TsDatagrid& g, const QString& text)
     {
@@ -413,16 +394,7 @@ namespace {
 // The receivers of fixed values typed as the operator types them: a new row with Down, the account, Ctrl+S.
 class ChargingReceivers : public ChargingKeys {
 protected:
-    void addReceiver(TFVerrechnung& f, const QString& ktnr)
-    {
-        grid::TsGrid& g = *f.GR_Festwerte;
-        g.setFocus();
-        QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(&g, Qt::Key_Down);
-        settle();
-        toColumn(g, "ktnr");
-        typeInto(g, ktnr);
-    }
+    static void addReceiver(TFVerrechnung& f, const QString& ktnr) { DefinitionsMenu::addReceiver(*f.GR_Festwerte, ktnr); }
     static void save(TFVerrechnung& f)
     {
         QTest::keyClick(f.GR_Festwerte, Qt::Key_S, Qt::ControlModifier);
