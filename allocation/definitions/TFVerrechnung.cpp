@@ -518,17 +518,8 @@ void TFVerrechnung::beforePost()
 
 void TFVerrechnung::afterPost()
 {
-    if (save_) {
-        try {
-            save_->Commit();
-        } catch (const std::exception& e) {
-            // Nothing of the save is stored: the definition goes back into edit with what was typed.
-            dropSave();
-            tellRowsNotSaved(e);
-            TA_Verrech->Edit();
-            return;
-        }
-    }
+    if (save_ && !commitDefinitionSave(*save_, *TA_Verrech, [this] { dropSave(); }))
+        return;
     dropSave();
     pending_.clear();
     // The receivers as stored are the snapshot of the next save.

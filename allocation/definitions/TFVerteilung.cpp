@@ -482,17 +482,8 @@ void TFVerteilung::dropSave()
 
 void TFVerteilung::afterDefinitionPost()
 {
-    if (save_) {
-        try {
-            save_->Commit();
-        } catch (const std::exception& e) {
-            // Nothing of the save is stored: the definition goes back into edit with what was typed.
-            dropSave();
-            tellRowsNotSaved(e);
-            TA_Verrech->Edit();
-            return;
-        }
-    }
+    if (save_ && !commitDefinitionSave(*save_, *TA_Verrech, [this] { dropSave(); }))
+        return;
     dropSave();
     // The rows as stored (none kept for the other kinds) are the snapshot of the next save.
     reloadRows_ = true;
