@@ -457,9 +457,10 @@ void TsDatagrid::writeFieldValue(const QString& fieldName, const QString& value)
     TField* f = ds ? ds->FindField(fieldName) : nullptr;
     if (!f || f->AsString() == value)
         return;
-    // A number field takes a number only: any other text is refused with the words a grid cell of the field
-    // gives, and the field keeps its value (it is not taken as 0).
-    if ((isFloatType(f->DataType()) || isIntegerType(f->DataType())) && !value.trimmed().isEmpty()) {
+    // A number field of a plain value row (no list, no lookup) takes a number only: any other text is refused
+    // with the words a grid cell of the field gives, and the field keeps its value (it is not taken as 0).
+    const bool plainValue = sStrToInt(sheet_->FieldByName(QStringLiteral("Button")).AsString()) == 0;
+    if (plainValue && (isFloatType(f->DataType()) || isIntegerType(f->DataType())) && !value.trimmed().isEmpty()) {
         try {
             (void)f->Convert(value.trimmed());
         } catch (const EVamo& e) {
