@@ -460,9 +460,13 @@ void TsDatagrid::writeFieldValue(const QString& fieldName, const QString& value)
     // A number field of a plain value row (no list, no lookup) takes a number only: any other text is refused
     // with the words a grid cell of the field gives, and the field keeps its value (it is not taken as 0).
     const bool plainValue = sStrToInt(sheet_->FieldByName(QStringLiteral("Button")).AsString()) == 0;
-    if (plainValue && (isFloatType(f->DataType()) || isIntegerType(f->DataType())) && !value.trimmed().isEmpty()) {
+    const QString typed = value.trimmed();
+    // A typed point counts as the decimal separator, as the conversion below takes it.
+    bool plainNumber = false;
+    QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&plainNumber);
+    if (plainValue && !plainNumber && (isFloatType(f->DataType()) || isIntegerType(f->DataType())) && !typed.isEmpty()) {
         try {
-            (void)f->Convert(value.trimmed());
+            (void)f->Convert(typed);
         } catch (const EVamo& e) {
             sMessageDlg(QStringLiteral("!"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), e.text(), QString(), {});
             QMetaObject::invokeMethod(this, [this] { ReadFromDataSet(); }, Qt::QueuedConnection);
