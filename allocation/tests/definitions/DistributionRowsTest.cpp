@@ -1,8 +1,10 @@
 // The receivers of a distribution as the operator types them in "Verteilungen" from the menu: the account stored
-// as checked.
+// as checked, and a second window on the same definition (as a cost centre's row editor opens it) whose save makes
+// the first window's lock lost.
 #include "DefinitionsMenu.h"
 
 #include "allocation/definitions/TFVerteilung.h"
+#include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 
 namespace vamo::allocation::test {
@@ -57,4 +59,46 @@ TEST_F(DistributionRows, AnAccountIsStoredAsChecked)
     EXPECT_EQ(storedRows(), QStringLiteral("1|K100,2|K200,3|T1"));
 }
 
+// The menu's window adds a row; the row editor's window adds its own and saves, which releases the lock. The menu
+// window's save is refused, says so, and shows the rows as stored: the other window's row stays.
+TEST_F(DistributionRows, ASaveAfterTheLockWasLostReplacesNoOtherWindowsRow)
+{
+    fromMenu<TFVerteilung>(QStringLiteral("Verteilungen"), [&](TFVerteilung& first) {
+        addReceiver(*first.GR_Festwerte, QStringLiteral("K200"));
+        ASSERT_EQ(first.TA_Verrech->State(), dsEdit);
+        bool seen = false;
+        driveModal<TFVerteilung>(
+            [] {
+                return BasisDefs().ExecuteCommand(nullptr, nullptr, nullptr, 0, QStringLiteral("TFVerteilung"), 1,
+                                                  QStringLiteral("verrechnr=1"));
+            },
+            [](TFVerteilung& f) { return f.LoadedDistribution().has_value(); },
+            [&](TFVerteilung& second) {
+                second.activateWindow();
+                settle();
+                addReceiver(*second.GR_Festwerte, QStringLiteral("T1"));
+                save(second);
+                EXPECT_EQ(second.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+                answers = {int(mrNo)}; // should it still be edited, closing discards
+            },
+            &seen);
+        ASSERT_TRUE(seen);
+        ASSERT_EQ(storedRows(), QStringLiteral("1|K100,2|T1"));
+        shown.clear();
+        answers.clear();
+        QTest::mouseClick(first.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
+        settle();
+        const QString said = shown.join(u'\n');
+        EXPECT_TRUE(said.contains(QStringLiteral("Satzsperre nicht mehr vorhanden")) &&
+                    said.contains(QStringLiteral("nicht gespeichert")) && said.contains(QStringLiteral("neu gelesen")))
+            << said.toStdString();
+        EXPECT_EQ(first.TA_Verrech->State(), dsBrowse);
+        EXPECT_EQ(shownRows(first), QStringLiteral("K100,T1"));
+        shown.clear();
+    });
+    EXPECT_EQ(storedRows(), QStringLiteral("1|K100,2|T1"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString(); // closing asks nothing, no second word
+}
+
 } // namespace vamo::allocation::test
+
