@@ -7,6 +7,7 @@
 #include "framework/data/Field.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/CallerTransaction.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/pattern/TMasterForm.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -60,6 +61,25 @@ QString startNumber(const QString& startText)
     return sTextValue(startText, QStringLiteral("verrechnr")).trimmed();
 }
 
+void tellRowsNotSaved(const std::exception& error)
+{
+    sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"), QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"),
+                QStringLiteral("ktool_609"), {QString::fromUtf8(error.what())});
+}
+
+bool commitDefinitionSave(table::CallerTransaction& save, TDataSet& definition, const std::function<void()>& drop)
+{
+    try {
+        save.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        drop();
+        tellRowsNotSaved(e);
+        definition.Edit();
+        return false;
+    }
+}
+
 QString definitionNumber(TDataSet& definition) { return definitionFieldText(definition, "VERRECHNR"); }
 
 void deleteDefinition(TsTable& table, const QString& questionKey)
@@ -75,7 +95,10 @@ void deleteDefinition(TsTable& table, const QString& questionKey)
         if (!reference.isEmpty())
             table.UnlockRecord(QStringLiteral("K_VERRECH"), reference);
     } catch (...) {
-        controls::runGuarded([&table] { table.First(); });
+        // A refused delete stores nothing: a definition in edit stays in edit with what was typed (moving would
+        // save it); otherwise the first definition is shown.
+        if (table.State() != dsEdit && table.State() != dsInsert)
+            controls::runGuarded([&table] { table.First(); });
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QObject;
@@ -15,6 +16,9 @@ class TsTable;
 
 namespace vamo::grid {
 class TsNavBar;
+}
+namespace vamo::table {
+class CallerTransaction;
 }
 namespace vamo::forms {
 class TsForm;
@@ -32,7 +36,8 @@ void showDefinitionAudit(QStatusBar& bar, TDataSet& definition);
 QString startNumber(const QString& startText);
 
 // DELETE: asks "Datensatz löschen ?" (translation key `questionKey`) and deletes the current definition; a failure
-// moves to the first definition and is raised again.
+// is raised again after moving to the first definition, or, while the definition is edited, with the edit kept
+// unsaved.
 void deleteDefinition(TsTable& table, const QString& questionKey);
 
 // INSERT: a definition of the table's kind with the next number of the number range, then located.
@@ -59,6 +64,14 @@ void addSaveShortcut(forms::TsForm& form, grid::TsNavBar& bar, TDataSet& definit
 // The question before the form closes (Yes saves, No discards, Cancel keeps the form open): whether it may close;
 // then `returnValue` is the number of the definition current at the end.
 bool askBeforeClosing(TsTable& table, QString& returnValue);
+
+// Tells the operator that the distribution rows of a save could not be written (nothing of the save is stored).
+void tellRowsNotSaved(const std::exception& error);
+
+// Commits the transaction of a definition's save with its rows. When the commit fails nothing is stored: `drop`
+// ends the save, the operator is told and the definition goes back into edit with what was typed. Whether it
+// was stored.
+bool commitDefinitionSave(table::CallerTransaction& save, TDataSet& definition, const std::function<void()>& drop);
 
 // The number of the current definition (empty without one).
 QString definitionNumber(TDataSet& definition);

@@ -1,6 +1,7 @@
 #include "allocation/definitions/TFVerrechnung.h"
 
 #include "allocation/definitions/DefinitionActions.h"
+#include "allocation/definitions/ReceiverCheck.h"
 #include "allocation/definitions/SheetGrid.h"
 #include "allocation/selection/SelectionText.h"
 #include "framework/controls/ControlClasses.h"
@@ -14,6 +15,7 @@
 #include "framework/data/Field.h"
 #include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/GridModel.h"
@@ -118,6 +120,7 @@ TFVerrechnung::~TFVerrechnung()
         TA_Verrech->AfterCancel = nullptr;
         TA_Verrech->BeforePost = nullptr;
         TA_Verrech->AfterPost = nullptr;
+        TA_Verrech->OnPostError = nullptr;
         if (chargeEditing(*TA_Verrech))
             controls::runGuarded([this] { TA_Verrech->Cancel(); });
     }
@@ -128,6 +131,8 @@ TFVerrechnung::~TFVerrechnung()
         watch->OnDataChange = nullptr;
     if (DS_Verteil)
         DS_Verteil->OnDataChange = nullptr;
+    if (TA_Verteil)
+        TA_Verteil->BeforePost = nullptr;
 }
 
 void TFVerrechnung::bindFields(forms::ComponentBinder& b)
@@ -188,6 +193,17 @@ void TFVerrechnung::FormCreate()
             editDefinition();
     };
     TA_Verteil->AfterDelete = TA_Verteil->AfterPost;
+    // A receiving account must exist; it is stored as checked.
+    TA_Verteil->BeforePost = [this](TDataSet&) {
+        if (rowsQuiet_)
+            return;
+        const QString ktnr = fieldText(*TA_Verteil, QStringLiteral("KTNR")).trimmed();
+        if (ktnr.isEmpty())
+            return;
+        const QString key = checkedReceiver(ktnr);
+        if (TField& f = TA_Verteil->FieldByName(QStringLiteral("KTNR")); f.AsString() != key)
+            f.SetAsString(key);
+    };
     // A receiver's account or value taken into a row changes the definition at once.
     DS_Verteil->OnDataChange = [this](TDataSource&, TField* field) {
         if (field && !rowsQuiet_)
@@ -203,6 +219,8 @@ void TFVerrechnung::FormCreate()
     };
     TA_Verrech->BeforePost = [this](TDataSet&) { beforePost(); };
     TA_Verrech->AfterPost = [this](TDataSet&) { afterPost(); };
+    // A definition whose own statement fails is saved with none of its prices and receivers.
+    TA_Verrech->OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { dropSave(); };
     pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) { navBarClick(sender, ok); };
     addSaveShortcut(*this, *pNavBar1, *TA_Verrech);
 }
@@ -434,6 +452,30 @@ void TFVerrechnung::sheetChanged(grid::TsDatagrid& grid)
         Qt::QueuedConnection);
 }
 
+int TFVerrechnung::savedReceiversOf() const
+{
+    if (fieldText(*TA_Verrech, QStringLiteral("KZVERTEIL")).trimmed() != QLatin1String("F"))
+        return 0;
+    return std::max(fieldText(*TA_Verrech, QStringLiteral("VERTEILNR")).toInt(), 0);
+}
+
+void TFVerrechnung::checkReceivers()
+{
+    // A receiver that cannot be posted (its account unknown) keeps the definition from being saved.
+    TA_Verteil->CheckBrowseMode();
+    if (chargeEditing(*TA_Verteil))
+        Abort();
+    QStringList keys;
+    rowsQuiet_ = true;
+    auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
+    const int current = TA_Verteil->RecNo();
+    for (TA_Verteil->First(); !TA_Verteil->Eof(); TA_Verteil->Next())
+        keys << fieldText(*TA_Verteil, QStringLiteral("KTNR"));
+    if (current > 0)
+        TA_Verteil->SetRecNo(current);
+    checkReceiversOnce(keys);
+}
+
 void TFVerrechnung::beforePost()
 {
     dropSave();
@@ -444,12 +486,14 @@ void TFVerrechnung::beforePost()
             f.SetAsString(code);
     }
     WritePriceProperties();
-    if (pending_.empty())
+    const int verteilnr = savedReceiversOf();
+    if (verteilnr > 0)
+        checkReceivers();
+    if (pending_.empty() && verteilnr <= 0)
         return;
-    // The activity prices are written with the definition: both stand or fall together.
+    // The activity prices and the receivers are written with the definition: all stand or fall together.
     TA_Verrech->CheckDatabase();
     save_ = std::make_unique<table::CallerTransaction>(*TA_Verrech->GetDatabase());
-    TA_Verrech->SetCallerTransaction(save_.get());
     for (const auto& [key, value] : pending_) {
         TsStatement st(*TA_Verrech->GetDatabase(), QStringLiteral("update K_LEISTUNG set ") + key.second.toUpper() +
                                                        QStringLiteral(" = :WERT where LEISTNR = :LEISTNR"));
@@ -457,24 +501,29 @@ void TFVerrechnung::beforePost()
         st.SetParam(QStringLiteral("LEISTNR"), key.first);
         st.Execute(save_->transaction());
     }
+    if (verteilnr > 0) {
+        rowsQuiet_ = true; // the save numbers the rows: no change of the definition
+        auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
+        try {
+            datamodule::DM_Vamo().WriteDistributionTable(save_->transaction(), verteilnr, *TA_CpyVerteil, *TA_Verteil);
+        } catch (const std::exception& e) {
+            // Nothing of the save is stored: the definition stays in edit with what was typed.
+            dropSave();
+            tellRowsNotSaved(e);
+            Abort();
+        }
+    }
+    TA_Verrech->SetCallerTransaction(save_.get());
 }
 
 void TFVerrechnung::afterPost()
 {
-    if (save_)
-        save_->Commit();
+    if (save_ && !commitDefinitionSave(*save_, *TA_Verrech, [this] { dropSave(); }))
+        return;
     dropSave();
     pending_.clear();
-    const int verteilnr = fieldText(*TA_Verrech, QStringLiteral("VERTEILNR")).toInt();
-    if (fieldText(*TA_Verrech, QStringLiteral("KZVERTEIL")).trimmed() != QLatin1String("F") || verteilnr <= 0)
-        return;
-    rowsQuiet_ = true; // the save numbers the rows: no change of the definition
-    bool saved = false;
-    {
-        auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
-        saved = datamodule::DM_Vamo().SaveDistributionTable(verteilnr, *TA_CpyVerteil, *TA_Verteil);
-    }
-    if (saved)
+    // The receivers as stored are the snapshot of the next save.
+    if (savedReceiversOf() > 0)
         loadDistributionRows();
 }
 

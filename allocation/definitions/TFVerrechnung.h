@@ -79,6 +79,11 @@ private:
     void loadDistributionRows();
     void sheetChanged(grid::TsDatagrid& grid);
     void watchSheetValues(grid::TsDatagrid& grid);
+    // The distribution number whose receivers the save writes (fixed values only); 0 for none.
+    int savedReceiversOf() const;
+    // Posts the receiver being edited and refuses (with a message and an abort) one that cannot be posted or an
+    // account that stands twice.
+    void checkReceivers();
     void beforePost();
     void afterPost();
     void dropSave();

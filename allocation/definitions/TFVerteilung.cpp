@@ -1,6 +1,8 @@
 #include "allocation/definitions/TFVerteilung.h"
 
+#include "allocation/definitions/DefinitionActions.h"
 #include "allocation/definitions/DefinitionCopy.h"
+#include "allocation/definitions/ReceiverCheck.h"
 #include "allocation/selection/SelectionEditor.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
@@ -379,37 +381,16 @@ void TFVerteilung::DeleteRow()
     TA_Verteil->Delete();
 }
 
-void TFVerteilung::checkReceiver(const QString& ktnr)
-{
-    const QString key = ktnr.trimmed().toUpper();
-    const QChar kind = key.at(0);
-    if (kind != QLatin1Char('K') && kind != QLatin1Char('T')) {
-        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
-                    QStringLiteral("Bitte \"K\" für Kostenstelle oder \"T\" für Kostenträger angeben!"), QString(), {});
-        Abort();
-    }
-    const QString number = key.mid(1).trimmed();
-    const bool costCentre = kind == QLatin1Char('K');
-    const bool exists = !number.isEmpty() &&
-                        !ktools::LookupKtnrColumn(*BasisDefs().Database, key, costCentre ? QStringLiteral("KSTNR")
-                                                                                        : QStringLiteral("KTRNR"))
-                             .isEmpty();
-    if (!exists) {
-        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
-                    costCentre ? QStringLiteral("Kostenstelle \"%s\" %s!") : QStringLiteral("Kostenträger \"%s\" %s!"),
-                    QString(), {number, ktools::MasterStatusText(datamodule::msMissing)});
-        Abort();
-    }
-}
-
 void TFVerteilung::beforeRowPost()
 {
     if (!attached_ || rowsQuiet_)
         return;
     const QString ktnr = distributionFieldText(*TA_Verteil, "ktnr");
     if (!ktnr.isEmpty()) {
-        // A receiving account must exist.
-        checkReceiver(ktnr);
+        // A receiving account must exist; it is stored as checked.
+        const QString key = checkedReceiver(ktnr);
+        if (TField& f = TA_Verteil->FieldByName(QStringLiteral("ktnr")); f.AsString() != key)
+            f.SetAsString(key);
         return;
     }
     if (!Variant().dropRowsWithoutAccount)
@@ -457,9 +438,7 @@ void TFVerteilung::beforeDefinitionPost()
         writeDistributionRows(save_->transaction(), verteilnr);
     } catch (const std::exception& e) {
         dropSave();
-        sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"), QStringLiteral("ktool_609"),
-                    {QString::fromUtf8(e.what())});
+        tellRowsNotSaved(e);
         Abort();
     }
     TA_Verrech->SetCallerTransaction(save_.get());
@@ -503,19 +482,8 @@ void TFVerteilung::dropSave()
 
 void TFVerteilung::afterDefinitionPost()
 {
-    if (save_) {
-        try {
-            save_->Commit();
-        } catch (const std::exception& e) {
-            // Nothing of the save is stored: the definition goes back into edit with what was typed.
-            dropSave();
-            sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
-                        QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"),
-                        QStringLiteral("ktool_609"), {QString::fromUtf8(e.what())});
-            TA_Verrech->Edit();
-            return;
-        }
-    }
+    if (save_ && !commitDefinitionSave(*save_, *TA_Verrech, [this] { dropSave(); }))
+        return;
     dropSave();
     // The rows as stored (none kept for the other kinds) are the snapshot of the next save.
     reloadRows_ = true;
@@ -636,7 +604,9 @@ void TFVerteilung::DeleteDefinition()
     try {
         TA_Verrech->Delete();
     } catch (...) {
-        TA_Verrech->First();
+        // A refused delete stores nothing: an edited definition stays in edit (moving would save it).
+        if (!inEdit(TA_Verrech))
+            TA_Verrech->First();
         throw;
     }
 }

@@ -113,8 +113,6 @@ private:
     // Posts the row being edited (a row without account may be dropped instead).
     void postRow();
     void touchDefinition();
-    // Refuses (with a message and an abort) a receiving account that is not "K" or "T" or does not exist.
-    void checkReceiver(const QString& ktnr);
     void updateStatusBar();
     int currentVerteilnr() const;
     QString currentNumber() const;

@@ -169,11 +169,8 @@ protected:
         TMemTable* sheet = grid_->Sheet();
         if (sheet->State() != dsEdit)
             return;
-        TDataSet* ds = DataSet();
-        TField* f = ds ? ds->FindField(sheet->FieldByName(kFeldname).AsString()) : nullptr;
-        const QString text = sheet->FieldByName(kWert).AsString();
-        if (f && f->AsString() != text)
-            TsDatagrid::SetFieldFromText(f, text);
+        // Written as the sheet's own post writes it: a text the field does not take is refused with a word.
+        grid_->writeFieldValue(sheet->FieldByName(kFeldname).AsString().trimmed(), sheet->FieldByName(kWert).AsString());
     }
 
 private:
@@ -460,6 +457,22 @@ void TsDatagrid::writeFieldValue(const QString& fieldName, const QString& value)
     TField* f = ds ? ds->FindField(fieldName) : nullptr;
     if (!f || f->AsString() == value)
         return;
+    // A number field of a plain value row (no list, no lookup) takes a number only: any other text is refused
+    // with the words a grid cell of the field gives, and the field keeps its value (it is not taken as 0).
+    const bool plainValue = sStrToInt(sheet_->FieldByName(QStringLiteral("Button")).AsString()) == 0;
+    const QString typed = value.trimmed();
+    // A typed point counts as the decimal separator, as the conversion below takes it.
+    bool plainNumber = false;
+    QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&plainNumber);
+    if (plainValue && !plainNumber && (isFloatType(f->DataType()) || isIntegerType(f->DataType())) && !typed.isEmpty()) {
+        try {
+            (void)f->Convert(typed);
+        } catch (const EVamo& e) {
+            sMessageDlg(QStringLiteral("!"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), e.text(), QString(), {});
+            QMetaObject::invokeMethod(this, [this] { ReadFromDataSet(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
     if (!editing(ds))
         ds->Edit();
     if (!SetFieldFromText(f, value)) {

@@ -124,7 +124,9 @@ bool RecordLocker::lock(const QString& table, const QString& reference, int dept
     case LockResult::Done:
         if (isSession(table))
             sessionStarted(r.since);
+        table_ = table;
         reference_ = reference;
+        lost_.clear();
         return true;
     case LockResult::ActiveElsewhere:
         if (sMessageDlg(QStringLiteral("?J_N"), QStringLiteral("LOGIN"),
@@ -161,6 +163,11 @@ bool RecordLocker::UnlockRecord(const QString& table, const QString& reference)
 {
     if (reference.isEmpty())
         return true;
+    if (reference == lost_ && !isSession(table)) {
+        // Told when the save was refused; a lock another window took since is not this one's to remove.
+        lost_.clear();
+        return false;
+    }
     if (!db_.Connected())
         throw EDatabaseError(QStringLiteral("Keine Datenbankverbindung"));
     const LockIdentity who = identity();
@@ -188,6 +195,39 @@ bool RecordLocker::UnlockRecord(const QString& table, const QString& reference)
     default:
         return false;
     }
+}
+
+bool RecordLocker::ConfirmLockHeld()
+{
+    if (reference_.isEmpty())
+        return true;
+    if (!db_.Connected())
+        throw EDatabaseError(QStringLiteral("Keine Datenbankverbindung"));
+    const LockIdentity who = identity();
+    bool held = false;
+    {
+        TsTransaction tr(db_, TsTransactionOptions::readCommittedWrite());
+        TsStatement st(db_, QStringLiteral("select first 1 1 from LOCKING where DATEI = :Datei and REFERENZ = :Referenz "
+                                           "and BEDIENER = :Bediener and RECHNER = :Rechner"));
+        st.SetParam(QStringLiteral("Datei"), table_.trimmed().toUpper());
+        st.SetParam(QStringLiteral("Referenz"), isSession(table_) ? who.bedProg.trimmed() : reference_);
+        st.SetParam(QStringLiteral("Bediener"), who.bedProg.trimmed());
+        st.SetParam(QStringLiteral("Rechner"), who.rechner.trimmed());
+        st.Execute(tr);
+        held = st.Next();
+        st.Close();
+        tr.Commit();
+    }
+    if (held)
+        return true;
+    lost_ = reference_;
+    reference_.clear();
+    sMessageDlg(QStringLiteral("!O"), QString(),
+                QStringLiteral("Satzsperre nicht mehr vorhanden: Der Datensatz wurde inzwischen in einem anderen "
+                               "Fenster oder von einem anderen Bediener bearbeitet.\r\n\r\nDie Änderungen werden "
+                               "nicht gespeichert, der Datensatz wird neu gelesen."),
+                QStringLiteral("stable_2779"), {});
+    return false;
 }
 
 void releaseOperatorSession(TsDatabase& db)

@@ -70,6 +70,12 @@ public:
     const QString& lockReference() const { return reference_; }
     void clearLockReference() { reference_.clear(); }
 
+    // Before a save under the lock: whether the lock is still in LOCKING under this operator and computer.
+    // When it is gone (another window of the operator saved the row and released it, or the operator's locks
+    // were removed) the operator is told that the save is refused and the row read again, the reference is
+    // dropped, and its later unlock is not reported again.
+    bool ConfirmLockHeld();
+
     LockIdentity identity() const;
 
     // Ends the program when the procedure answers "no permission"; tests replace it. The default asks the
@@ -82,7 +88,9 @@ private:
 
     TsDatabase& db_;
     std::optional<LockIdentity> own_;
+    QString table_;     // the Datei of the held lock
     QString reference_;
+    QString lost_;      // the reference of a lock reported lost
 };
 
 // Ends the operator's session at logout: unlocks "$BEDIENER$" for the setting Bedname and deletes every LOCKING

@@ -197,6 +197,7 @@ protected:
     void DoBeforeInsert() override;
     void DoBeforeEdit() override;
     void DoBeforeDelete() override;
+    void DoBeforePost() override;
     void DoAfterPost() override;
     void DoAfterCancel() override;
     void DoAfterInsert() override;

@@ -377,6 +377,18 @@ void TsCustomTable::ReleaseLock()
     UnlockRecord(mainTable_.toUpper(), locker_->lockReference());
 }
 
+void TsCustomTable::DoBeforePost()
+{
+    // A save whose record lock was lost would overwrite what another window or operator stored meanwhile: it is
+    // refused, the edit given up and the row read again as stored (the operator is told so).
+    if (State() == dsEdit && locker_ && !locker_->lockReference().isEmpty() && !locker_->ConfirmLockHeld()) {
+        Cancel();
+        Refresh();
+        Abort();
+    }
+    TMemTable::DoBeforePost();
+}
+
 void TsCustomTable::DoAfterPost()
 {
     posting_ = false;

@@ -110,6 +110,9 @@ public:
     // Stores the rows of one distribution of K_VERTEIL from the edited memory table, given the rows as loaded;
     // all in one transaction. False after a shown error (nothing changed then).
     bool SaveDistributionTable(int verteilnr, TDataSet& oldRows, TDataSet& editedRows);
+    // The same in the caller's transaction: numbers the edited rows and writes the changed ones; errors reach
+    // the caller, who commits or rolls back (the rows with whatever else the transaction holds).
+    void WriteDistributionTable(TsTransaction& tr, int verteilnr, TDataSet& oldRows, TDataSet& editedRows);
     // A named value of the company settings (BRQDEF "FA1", memo M1); empty when absent.
     QString CompanyListValue(const QString& name);
     // Refreshes K_JAHRE from the view BRQ_VA_JAHRESTABELLE and inserts the row of the year when it is missing.

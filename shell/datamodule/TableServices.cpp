@@ -278,48 +278,50 @@ void TDM_Vamo::EnsureYearRow(int year)
                        QStringLiteral("JAHR;VMON;BMON;ZEITRAUM;VGJHR;BGJHR"));
 }
 
+void TDM_Vamo::WriteDistributionTable(TsTransaction& tr, int verteilnr, TDataSet& oldRows, TDataSet& editedRows)
+{
+    // Number the edited rows 1..n under the distribution number.
+    if (editedRows.Active()) {
+        editedRows.CheckBrowseMode();
+        int pos = 0;
+        editedRows.First();
+        while (!editedRows.Eof()) {
+            editedRows.Edit();
+            editedRows.FieldByName(QStringLiteral("VERTEILNR")).SetAsInteger(verteilnr);
+            editedRows.FieldByName(QStringLiteral("POSNR")).SetAsInteger(++pos);
+            editedRows.Post();
+            editedRows.Next();
+        }
+    }
+    const std::vector<QVariantMap> edited = rowsOf(editedRows);
+    const std::vector<QVariantMap> old = rowsOf(oldRows);
+    for (std::size_t j = 0; j < old.size(); ++j)
+        if (edited.size() <= j || rowDiffers(edited[j], old[j]))
+            execIn(tr, QStringLiteral("delete from K_VERTEIL where VERTEILNR = :V and POSNR = :P"),
+                   {{QStringLiteral("V"), old[j].value(QStringLiteral("VERTEILNR"))},
+                    {QStringLiteral("P"), old[j].value(QStringLiteral("POSNR"))}});
+    const QStringList columns = tableColumns(tr, QStringLiteral("K_VERTEIL"));
+    for (std::size_t j = 0; j < edited.size(); ++j) {
+        if (j < old.size() && !rowDiffers(edited[j], old[j]))
+            continue;
+        QStringList names;
+        QVariantMap params;
+        for (auto it = edited[j].begin(); it != edited[j].end(); ++it)
+            if (columns.contains(it.key()) && table::writesql::isIdentifier(it.key())) {
+                names << it.key();
+                params.insert(it.key(), it.value());
+            }
+        execIn(tr, QStringLiteral("insert into K_VERTEIL (") + names.join(QStringLiteral(", ")) +
+                       QStringLiteral(") values (:") + names.join(QStringLiteral(", :")) + QStringLiteral(")"),
+               params);
+    }
+}
+
 bool TDM_Vamo::SaveDistributionTable(int verteilnr, TDataSet& oldRows, TDataSet& editedRows)
 {
     try {
-        TsDatabase& db = database();
-        // Number the edited rows 1..n under the distribution number.
-        if (editedRows.Active()) {
-            editedRows.CheckBrowseMode();
-            int pos = 0;
-            editedRows.First();
-            while (!editedRows.Eof()) {
-                editedRows.Edit();
-                editedRows.FieldByName(QStringLiteral("VERTEILNR")).SetAsInteger(verteilnr);
-                editedRows.FieldByName(QStringLiteral("POSNR")).SetAsInteger(++pos);
-                editedRows.Post();
-                editedRows.Next();
-            }
-        }
-        const std::vector<QVariantMap> edited = rowsOf(editedRows);
-        const std::vector<QVariantMap> old = rowsOf(oldRows);
-
-        table::CallerTransaction tr(db, TsTransactionOptions::readCommittedWrite());
-        for (std::size_t j = 0; j < old.size(); ++j)
-            if (edited.size() <= j || rowDiffers(edited[j], old[j]))
-                execIn(tr.transaction(), QStringLiteral("delete from K_VERTEIL where VERTEILNR = :V and POSNR = :P"),
-                       {{QStringLiteral("V"), old[j].value(QStringLiteral("VERTEILNR"))},
-                        {QStringLiteral("P"), old[j].value(QStringLiteral("POSNR"))}});
-        const QStringList columns = tableColumns(tr.transaction(), QStringLiteral("K_VERTEIL"));
-        for (std::size_t j = 0; j < edited.size(); ++j) {
-            if (j < old.size() && !rowDiffers(edited[j], old[j]))
-                continue;
-            QStringList names;
-            QVariantMap params;
-            for (auto it = edited[j].begin(); it != edited[j].end(); ++it)
-                if (columns.contains(it.key()) && table::writesql::isIdentifier(it.key())) {
-                    names << it.key();
-                    params.insert(it.key(), it.value());
-                }
-            execIn(tr.transaction(), QStringLiteral("insert into K_VERTEIL (") + names.join(QStringLiteral(", ")) +
-                                         QStringLiteral(") values (:") + names.join(QStringLiteral(", :")) +
-                                         QStringLiteral(")"),
-                   params);
-        }
+        table::CallerTransaction tr(database(), TsTransactionOptions::readCommittedWrite());
+        WriteDistributionTable(tr.transaction(), verteilnr, oldRows, editedRows);
         tr.Commit();
         return true;
     } catch (const std::exception& e) {

@@ -251,25 +251,6 @@ protected:
             out << t.FieldByName(QStringLiteral("KTNR")).AsString().trimmed();
         return out;
     }
-    static void toColumn(grid::TsGrid& g, const char* field)
-    {
-        for (int c = 0; c < g.model()->columnCount(); ++c)
-            if (const grid::TColumnEh* col = g.ShownColumn(c);
-                col && col->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                g.SetSelectedIndex(c);
-    }
-    static QWidget* focused(QWidget& fallback)
-    {
-        return QApplication::focusWidget() ? QApplication::focusWidget() : &fallback;
-    }
-    // Types the text key by key into the grid: the first key opens the cell's editor, which takes the others.
-    static void typeInto(QWidget& g, const QString& text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(focused(g), c.toLatin1());
-        QTest::keyClick(focused(g), Qt::Key_Return);
-        settle();
-    }
     // Clicks the value cell of the sheet's last row and types the text into it.
     static void typeIntoLastRow(grid::TsDatagrid& g, const QString& text)
     {
@@ -406,4 +387,108 @@ TEST_F(ChargingKeys, ANumberTypedIntoTheKeyEditShowsThatDefinitionWhole)
         EXPECT_EQ(sheet(*f.GR_Preis).value(0), QStringLiteral("201|200|Ist variabel|preisistvar|0,00"));
         EXPECT_EQ(receivers(*f.TA_Verteil).join(u',').toStdString(), "K100");
     });
+}
+
+namespace {
+
+// The receivers of fixed values typed as the operator types them: a new row with Down, the account, Ctrl+S.
+class ChargingReceivers : public ChargingKeys {
+protected:
+    static void addReceiver(TFVerrechnung& f, const QString& ktnr) { DefinitionsMenu::addReceiver(*f.GR_Festwerte, ktnr); }
+    static void save(TFVerrechnung& f)
+    {
+        QTest::keyClick(f.GR_Festwerte, Qt::Key_S, Qt::ControlModifier);
+        settle();
+    }
+};
+
+} // namespace
+
+// A receiver must be an existing account, each account once; the account is stored as checked (upper case). A
+// refused save stores nothing and keeps the definition in edit.
+TEST_F(ChargingReceivers, ReceiversAreCheckedAndStoredInUpperCase)
+{
+    struct Case {
+        QStringList typed;
+        const char* message; // empty: saved
+        const char* stored;
+    } cases[] = {
+        {{"K9999"}, "Kostenstelle \"9999\" nicht angelegt!", "1|K100"},
+        {{"T7"}, "Kostenträger \"7\" nicht angelegt!", "1|K100"},
+        {{"K200", "K200"}, "Kostenstelle \"200\" ist mehrfach als Empfänger angegeben!", "1|K100"},
+        {{"k100"}, "Kostenstelle \"100\" ist mehrfach als Empfänger angegeben!", "1|K100"},
+        {{"k200", "t1"}, "", "1|K100,2|K200,3|T1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.join(u',').toStdString());
+        shown.clear();
+        fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
+            ASSERT_EQ(f.PC_Mengen->currentWidget(), f.TS_Festwerte);
+            for (const QString& ktnr : c.typed)
+                addReceiver(f, ktnr);
+            save(f);
+            const QString said = shown.join(u'\n');
+            if (*c.message) {
+                EXPECT_TRUE(said.contains(QString::fromUtf8(c.message))) << said.toStdString();
+                EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+                answers = {int(mrNo)}; // closing discards the refused edit
+            } else {
+                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+                EXPECT_EQ(f.TA_Verrech->State(), dsBrowse);
+            }
+        });
+        EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), c.stored);
+    }
+}
+
+// The definition and its receivers are saved in one transaction: when a receiver cannot be stored (another
+// workstation saved a row of the same position meanwhile), the renamed definition is not stored either.
+TEST_F(ChargingReceivers, ADefinitionIsNeverStoredWithoutItsReceivers)
+{
+    const std::unique_ptr<TsDatabase> other = client.connect();
+    fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
+        f.ED_bezeich->setFocus();
+        f.ED_bezeich->selectAll();
+        QTest::keyClicks(f.ED_bezeich, QStringLiteral("Umbenannt"));
+        addReceiver(f, QStringLiteral("K200"));
+        other->ExecuteImmediate(QStringLiteral("insert into k_verteil (verteilnr, posnr, ktnr, planwert, istwert) "
+                                               "values (%1, 2, 'T1', 5, 0)")
+                                    .arg(verteilnr(1)));
+        save(f);
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Fehler beim Speichern der Verteilungstabelle")))
+            << shown.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Verrechnung eins"));
+        EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|K100,2|T1");
+        answers = {int(mrNo)};
+    });
+    EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Verrechnung eins"));
+    EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|K100,2|T1");
+}
+
+// "-" on a definition in use while it is edited: the refusal stores nothing of the edit, which stays unsaved.
+TEST_F(ChargingReceivers, ARefusedDeleteStoresNoUnsavedEdit)
+{
+    client.exec(QStringLiteral("insert into k_verrtab (kalknr, verrtabnr, kzverrech, verrechnr, ktnr, koartnr) "
+                               "values (1, 1, 'R', 1, 'K100', 4000)"));
+    fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
+        f.ED_bezeich->setFocus();
+        f.ED_bezeich->selectAll();
+        QTest::keyClicks(f.ED_bezeich, QStringLiteral("Nicht gespeichert"));
+        addReceiver(f, QStringLiteral("K200"));
+        ASSERT_EQ(f.TA_Verrech->State(), dsEdit);
+        auto* del = qobject_cast<QToolButton*>(f.pNavBar1->Button(QStringLiteral("DELETE")));
+        ASSERT_NE(del, nullptr);
+        QTest::mouseClick(del, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("wird in der Leistungsverrechnung verwendet")))
+            << shown.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        EXPECT_EQ(f.ED_bezeich->text(), QStringLiteral("Nicht gespeichert"));
+        EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Verrechnung eins"));
+        EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|K100");
+        answers = {int(mrNo)};
+    });
+    EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Verrechnung eins"));
+    EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|K100");
 }

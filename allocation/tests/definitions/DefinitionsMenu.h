@@ -10,8 +10,11 @@
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsDatagrid.h"
+#include "framework/grid/TsGrid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 
 namespace vamo::allocation::test {
 
@@ -64,6 +67,45 @@ protected:
             &seen);
         EXPECT_TRUE(seen) << shown.join(u'\n').toStdString();
         return result;
+    }
+
+    // The current cell of the grid to the column of that field.
+    static void toColumn(grid::TsGrid& g, const char* field)
+    {
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (const grid::TColumnEh* col = g.ShownColumn(c);
+                col && col->FieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                g.SetSelectedIndex(c);
+    }
+    static QWidget* focused(QWidget& fallback)
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : &fallback;
+    }
+    // The widget of the grid's window that has the focus (the grid or its cell editor), whichever window is active.
+    static QWidget* focusedIn(QWidget& g)
+    {
+        QWidget* f = QApplication::focusWidget();
+        if (f && (f == g.window() || g.window()->isAncestorOf(f)))
+            return f;
+        return g.window()->focusWidget() ? g.window()->focusWidget() : &g;
+    }
+    // Types the text key by key into the grid: the first key opens the cell's editor, which takes the others.
+    static void typeInto(QWidget& g, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(focusedIn(g), c.toLatin1());
+        QTest::keyClick(focusedIn(g), Qt::Key_Return);
+        settle();
+    }
+    // A new last row of the grid (Ctrl+End, Down) with the account typed into its column "ktnr".
+    static void addReceiver(grid::TsGrid& g, const QString& ktnr)
+    {
+        g.setFocus();
+        QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&g, Qt::Key_Down);
+        settle();
+        toColumn(g, "ktnr");
+        typeInto(g, ktnr);
     }
 
     // "ID|parent|text|field|value" of every row of a sheet.

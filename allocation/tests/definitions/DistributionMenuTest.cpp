@@ -13,6 +13,7 @@
 #include "masterdata/kontier/TKKontierschluessel.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 
@@ -86,6 +87,31 @@ TEST_F(DistributionMenu, TheMenuLinesOpenTheDefinitionsOfTheirKind)
         settle();
     });
     EXPECT_EQ(bezeich('U', 1), QStringLiteral("Umlage neu"));
+}
+
+// The "JA -/NEIN - ... berücksichtigt" lists of the range page show their whole lines, so the choice is seen.
+TEST_F(DistributionMenu, TheRangeListsShowTheirWholeLines)
+{
+    fromMenu<TFUmlage>("Umlagen", "TFUmlage", [&](TFUmlage& f) {
+        ASSERT_EQ(f.PC_Mengen->currentWidget(), f.TS_Bereiche);
+        for (TsEdit* list : {f.ED_KZREFKST1, f.ED_KZREFKTR1}) {
+            SCOPED_TRACE(list->objectName().toStdString());
+            ASSERT_TRUE(list->isVisible());
+            const QMargins margins = list->textMargins();
+            const int frame = list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
+            // The text area: inside the frame, the text margins (the list's button) and the edit's own 2 pixels.
+            const int room = list->contentsRect().width() - margins.left() - margins.right() - 2 * frame - 4;
+            ASSERT_EQ(list->Items().size(), 2);
+            for (const QString& line : list->Items())
+                EXPECT_LE(list->fontMetrics().horizontalAdvance(line), room) << line.toStdString();
+            EXPECT_TRUE(list->text().startsWith(QStringLiteral("JA - "))) << list->text().toStdString();
+        }
+        // The lists stand below their selections, neither covering another control of the page.
+        for (QWidget* w : f.TS_Bereiche->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            for (TsEdit* list : {f.ED_KZREFKST1, f.ED_KZREFKTR1})
+                if (w != list && w->isVisible())
+                    EXPECT_FALSE(w->geometry().intersects(list->geometry())) << w->objectName().toStdString();
+    });
 }
 
 // The account-assignment keys open the distribution of the chosen key modally; what is changed there and saved on

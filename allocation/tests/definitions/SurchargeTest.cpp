@@ -196,3 +196,50 @@ TEST_F(SurchargeForm, ClearingEveryEntryOfASelectionStoresAnEmptyRange)
     EXPECT_TRUE(selectionSeen);
     EXPECT_EQ(stored(QStringLiteral("refkst1"), QLatin1Char('Z')), QString());
 }
+
+// A rate typed into the sheet takes a number only: a letter is refused with the words of a number cell, the sheet
+// shows the stored rate again and the save keeps it; a number is stored.
+TEST_F(SurchargeForm, ARateTakesANumberOnly)
+{
+    struct Case {
+        const char* typed;
+        const char* message; // empty: taken
+        double storedAfter;
+    } cases[] = {
+        {"x", "'x' ist kein gültiger Gleitkommawert", 2.5},
+        {"3a", "'3a' ist kein gültiger Gleitkommawert", 2.5},
+        {"7,5", "", 7.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        client.exec(QStringLiteral("update k_verrech set prozistfix = 2.5 where kzverrech = 'Z' and verrechnr = 1"));
+        shown.clear();
+        fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+            grid::TsDatagrid& g = *f.GR_Detailvar;
+            TMemTable& s = *g.Sheet();
+            ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 203)); // "Ist fix (%)"
+            int valueColumn = -1;
+            for (int col = 0; col < g.model()->columnCount(); ++col)
+                if (g.gridModel()->Column(col).FieldName == QLatin1String("Wert"))
+                    valueColumn = col;
+            ASSERT_GE(valueColumn, 0);
+            const QModelIndex cell = g.model()->index(s.RecNo() - 1, valueColumn);
+            QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+            settle();
+            typeInto(g, QString::fromLatin1(c.typed));
+            QTest::keyClick(&g, Qt::Key_S, Qt::ControlModifier);
+            settle();
+            const QString said = shown.join(u'\n');
+            if (*c.message) {
+                EXPECT_TRUE(said.contains(QString::fromUtf8(c.message))) << said.toStdString();
+                EXPECT_EQ(cellText(f, 203).toStdString(), "2,5");
+            } else {
+                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            }
+            EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << said.toStdString();
+        });
+        EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select prozistfix from k_verrech where kzverrech = 'Z' and verrechnr = 1"))
+                             .toDouble(),
+                         c.storedAfter);
+    }
+}
