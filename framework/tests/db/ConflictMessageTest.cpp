@@ -5,6 +5,7 @@
 #include "framework/db/DatabaseConflict.h"
 #include "framework/db/TsDatabase.h"
 #include "tests/DbFixture.h"
+#include "tests/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -183,6 +184,7 @@ TEST_F(ConflictMessage, AnotherOperatorsWorkIsNamedInGermanAndTheEngineTextIsOnl
         c.before(*this, aTr, bTr);
 
         ShownMessages messages;
+        const vamo::test::ProgramGuard programGuard; // the failure goes to the programs' guard, which shows it
         SavingWidget widget;
         widget.save = [&] { c.save(*this, bTr); };
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
