@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 
 namespace vamo::test {
 
@@ -41,6 +42,28 @@ inline QString missingServerFunctions(ClientDb& client)
     } catch (const EDatabaseError& e) {
         return QStringLiteral("the server-function library brq_udf is not installed: ") + e.text();
     }
+}
+
+// The record versions that a new connection removes (as garbage) when it reads the tables whole: 0 when the
+// rows deleted by committed transactions were collected before.
+inline qint64 garbageLeftForTheNextReader(const ClientDb& client, const QStringList& tables)
+{
+    const auto other = client.connect();
+    TsTransaction tr(*other);
+    for (const QString& table : tables) {
+        TsStatement count(*other, QStringLiteral("select count(*) from %1").arg(table));
+        count.Execute(tr);
+        count.Next();
+        count.Close();
+    }
+    TsStatement stats(*other, QStringLiteral(
+        "select s.mon$record_expunges + s.mon$record_purges + s.mon$record_backouts from mon$attachments a "
+        "join mon$record_stats s on s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection"));
+    stats.Execute(tr);
+    const qint64 collected = stats.Next() ? stats.Value(0).toLongLong() : -1;
+    stats.Close();
+    tr.Commit();
+    return collected;
 }
 
 } // namespace vamo::test
