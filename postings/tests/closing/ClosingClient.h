@@ -44,26 +44,34 @@ inline QString missingServerFunctions(ClientDb& client)
     }
 }
 
-// The record versions that a new connection removes (as garbage) when it reads the tables whole: 0 when the
-// rows deleted by committed transactions were collected before.
+// The record versions removed as garbage (expunged, purged or backed out) in the whole database while a new
+// connection reads the tables whole: 0 when the rows deleted by committed transactions were removed before.
 inline qint64 garbageLeftForTheNextReader(const ClientDb& client, const QStringList& tables)
 {
     const auto other = client.connect();
-    TsTransaction tr(*other);
-    for (const QString& table : tables) {
-        TsStatement count(*other, QStringLiteral("select count(*) from %1").arg(table));
-        count.Execute(tr);
-        count.Next();
-        count.Close();
+    const auto removedSoFar = [&] {
+        // The monitoring tables are read as of the transaction's first look at them: one transaction each.
+        TsTransaction tr(*other);
+        TsStatement st(*other, QStringLiteral("select s.mon$record_expunges + s.mon$record_purges + "
+                                              "s.mon$record_backouts from mon$record_stats s where s.mon$stat_group = 0"));
+        st.Execute(tr);
+        const qint64 n = st.Next() ? st.Value(0).toLongLong() : 0;
+        st.Close();
+        tr.Commit();
+        return n;
+    };
+    const qint64 before = removedSoFar();
+    {
+        TsTransaction tr(*other);
+        for (const QString& table : tables) {
+            TsStatement count(*other, QStringLiteral("select count(*) from %1").arg(table));
+            count.Execute(tr);
+            count.Next();
+            count.Close();
+        }
+        tr.Commit();
     }
-    TsStatement stats(*other, QStringLiteral(
-        "select s.mon$record_expunges + s.mon$record_purges + s.mon$record_backouts from mon$attachments a "
-        "join mon$record_stats s on s.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection"));
-    stats.Execute(tr);
-    const qint64 collected = stats.Next() ? stats.Value(0).toLongLong() : -1;
-    stats.Close();
-    tr.Commit();
-    return collected;
+    return removedSoFar() - before;
 }
 
 } // namespace vamo::test

@@ -134,6 +134,8 @@ TEST_F(ClosingClient, DeletedRowsAreCollectedWithinTheRun)
 {
     MonthCloseRun run = makeRun();
     EXPECT_TRUE(run.Run(january, {true, true, true, true}));
+    // The next reader finds nothing left to remove.
+    EXPECT_EQ(vamo::test::garbageLeftForTheNextReader(client, {QStringLiteral("K_BUCH"), QStringLiteral("K_IDENTBUCH")}), 0);
     const QStringList lines = run.Lines();
     for (const auto& [title, left] : {std::pair{"Buchungen", 2}, std::pair{"Identbuchungen", 1}}) {
         const int at = lines.indexOf(
@@ -142,8 +144,6 @@ TEST_F(ClosingClient, DeletedRowsAreCollectedWithinTheRun)
         EXPECT_EQ(lines.value(at + 1), QStringLiteral("  Gelöschte %1 entfernt. (Verbleibend %2)").arg(QLatin1String(title)).arg(left));
     }
     EXPECT_EQ(lines.last(), QStringLiteral("Monatsabschluss erfolgreich."));
-    // The next reader finds nothing left to remove.
-    EXPECT_EQ(vamo::test::garbageLeftForTheNextReader(client, {QStringLiteral("K_BUCH"), QStringLiteral("K_IDENTBUCH")}), 0);
 }
 
 TEST_F(ClosingClient, DeletionWithoutClosingLeavesTheSettings)
