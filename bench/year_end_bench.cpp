@@ -216,7 +216,7 @@ int main(int argc, char** argv)
                 deletionEnd = seconds(total);
             if (line.endsWith(QLatin1String(" werden aus der Datenbank entfernt ...")) && cleanupStart < 0)
                 cleanupStart = seconds(total);
-            if (line.startsWith(QLatin1String("  Gelöschte")) && line.contains(QLatin1String("entfernt. (")))
+            if (line.startsWith(u"  Gelöschte") && line.contains(u"entfernt. ("))
                 cleanupEnd = seconds(total);
             if (deletionStart >= 0 && !line.trimmed().isEmpty())
                 deletionLines << QStringLiteral("  %1 s: %2").arg(seconds(total) - deletionStart, 0, 'f', 2).arg(line.trimmed());
