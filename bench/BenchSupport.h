@@ -33,6 +33,20 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The median of five full counts of a table, each at least 10 ms (a count quicker than that is taken as 10 ms, so
+// that a ratio against it does not stand on timer noise).
+inline double fullCountSeconds(TsDatabase& db, const QString& table)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        db.SelectRow(QStringLiteral("select count(*) from %1").arg(table));
+        times.push_back(std::max(0.01, seconds(t)));
+    }
+    return median(times);
+}
+
 // Runs one statement with positional parameters in the caller's transaction (for filling a benchmark's client).
 inline void execIn(TsDatabase& db, TsTransaction& tr, const QString& sql, const QVariantList& params = {})
 {

@@ -2,13 +2,16 @@
 // the triggers) in an embedded client database, counted, exported to an XML data file and deleted up to a month in
 // one snapshot transaction. Targets: count + export + delete at most 30 s; the export alone (the same select into an
 // XML data file) at least a third of the rows per second of a raw forward fetch in the same run; the peak resident
-// memory (VmHWM) grown by at most 64 MB. The first full count after the delete (which meets the deleted rows) is
-// reported as well.
+// memory (VmHWM) grown by at most 64 MB. After the commit the closing reads the table once in a transaction of its
+// own, which removes the deleted rows and their index entries (collectDeletedRows): count + export + delete +
+// cleanup at most twice count + export + delete, and the first full count afterwards at most twice a full count of
+// the table before the delete (the median of five, each at least 10 ms).
 //   month_close_bench [rows]
 #include "bench/BenchSupport.h"
 #include "framework/db/ForcedWrites.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
+#include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/PostingDeletion.h"
 #include "tests/DbFixture.h"
 #include "tests/client/ClientDb.h"
@@ -82,6 +85,9 @@ int main(int argc, char** argv)
         const double rawRate = double(fetched) / raw;
         std::printf("raw forward fetch: %lld rows in %.2f s, %.0f rows/s\n", fetched, raw, rawRate);
 
+        const double rawCount = vamo::bench::fullCountSeconds(db, QStringLiteral("K_BUCH"));
+        std::printf("full count before the delete: %.3f s (median of 5)\n", rawCount);
+
         QTemporaryDir folder;
         const long hwmBefore = vmHwmKb();
         vamo::exchange::TImportExport exporter(&db);
@@ -119,10 +125,26 @@ int main(int argc, char** argv)
         std::printf("peak resident memory grown by %.1f MB: %s\n", growthMb,
                     growthMb <= 64.0 ? "OK" : "MISSED (target <= 64 MB)");
 
+        const auto log = [](const QString& line) { std::printf("%s\n", qPrintable(line)); };
+        QElapsedTimer cleanupTimer;
+        cleanupTimer.start();
+        vamo::postings::closing::collectDeletedRows(db, vamo::postings::closing::monthEndPostingsStep(), log);
+        const double cleanup = seconds(cleanupTimer);
+        const double closingRatio = (t + cleanup) / t;
+        const bool closingGood = closingRatio <= 2.0;
+        ok = ok && closingGood;
+        std::printf("cleanup: %.2f s; count + export + delete + cleanup %.2f s, %.2f x count + export + delete: %s\n",
+                    cleanup, t + cleanup, closingRatio, closingGood ? "OK" : "MISSED (target <= 2)");
+
         QElapsedTimer countTimer;
         countTimer.start();
         const int left = db.SelectRow(QStringLiteral("select count(*) from k_buch")).value(0).toInt();
-        std::printf("first full count after the delete: %d rows in %.2f s\n", left, seconds(countTimer));
+        const double firstCount = seconds(countTimer);
+        const double countRatio = firstCount / rawCount;
+        const bool countGood = countRatio <= 2.0;
+        ok = ok && countGood;
+        std::printf("first full count after the closing: %d rows in %.3f s, %.2f x the full count before: %s\n", left,
+                    firstCount, countRatio, countGood ? "OK" : "MISSED (target <= 2)");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 2;

@@ -6,6 +6,10 @@
 // least half), count + export + delete against a forward fetch of the exported rows plus a delete with the
 // triggers off (target: at most twice), and the growth of the peak resident memory against the raw work's (target:
 // at most 64 MB more). The switch to the next year (after the deletion), the commit and the total are reported.
+// After the commit the run reads the tables it deleted from once (collectDeletedRows), which removes the deleted rows
+// and their index entries: count + export + delete + that cleanup at most twice count + export + delete, and the
+// first full count of K_BUCH after the run at most twice a full count before it (the median of five, each at least
+// 10 ms).
 //   year_end_bench [postings]
 #include "bench/BenchSupport.h"
 #include "framework/core/BasisDefs.h"
@@ -172,6 +176,7 @@ int main(int argc, char** argv)
         if (!bound)
             throw std::runtime_error("no deletion bound");
 
+        const double countBefore = vamo::bench::fullCountSeconds(db, QStringLiteral("K_BUCH"));
         const long hwmStart = vmHwmKb();
         QElapsedTimer t;
         t.start();
@@ -195,7 +200,7 @@ int main(int argc, char** argv)
         ClosingYearRun run(dm);
         qint64 carried = 0;
         // The deletion ends with its last protocol line before the switch (which writes its line after the commit).
-        double deletionStart = -1, deletionEnd = -1, commitStart = -1;
+        double deletionStart = -1, deletionEnd = -1, commitStart = -1, cleanupStart = -1, cleanupEnd = -1;
         QElapsedTimer total;
         run.Hook = [&](const QString& point) {
             if (point.startsWith(QLatin1String("copy ")))
@@ -209,6 +214,10 @@ int main(int argc, char** argv)
                 deletionStart = seconds(total);
             if (deletionStart >= 0 && commitStart < 0)
                 deletionEnd = seconds(total);
+            if (line.endsWith(QLatin1String(" werden aus der Datenbank entfernt ...")) && cleanupStart < 0)
+                cleanupStart = seconds(total);
+            if (line.startsWith(u"  Gelöschte") && line.contains(u"entfernt. ("))
+                cleanupEnd = seconds(total);
             if (deletionStart >= 0 && !line.trimmed().isEmpty())
                 deletionLines << QStringLiteral("  %1 s: %2").arg(seconds(total) - deletionStart, 0, 'f', 2).arg(line.trimmed());
         };
@@ -217,7 +226,11 @@ int main(int argc, char** argv)
         const RunOutcome outcome = run.YearEnd({kPositions, kRange, kRange, true, false});
         const double all = seconds(total);
         const long growth = vmHwmKb() - hwmBefore;
-        if (outcome != RunOutcome::Done || deletionStart < 0 || commitStart < 0) {
+        QElapsedTimer countTimer;
+        countTimer.start();
+        db.SelectRow(QStringLiteral("select count(*) from k_buch"));
+        const double countAfter = seconds(countTimer);
+        if (outcome != RunOutcome::Done || deletionStart < 0 || commitStart < 0 || cleanupStart < 0 || cleanupEnd < 0) {
             std::printf("%s\n", qPrintable(run.Lines().join(u'\n')));
             throw std::runtime_error("the year-end run did not finish");
         }
@@ -229,7 +242,12 @@ int main(int argc, char** argv)
         const bool carryGood = carried == rawCarried && carryRatio >= 0.5;
         const bool deleteGood = deleteRatio <= 2.0;
         const bool memoryGood = extraMb <= 64.0;
-        ok = carryGood && deleteGood && memoryGood;
+        const double cleanup = cleanupEnd - cleanupStart;
+        const double closingRatio = (deletion + cleanup) / deletion;
+        const double countRatio = countAfter / countBefore;
+        const bool closingGood = closingRatio <= 2.0;
+        const bool countGood = countRatio <= 2.0;
+        ok = carryGood && deleteGood && memoryGood && closingGood && countGood;
         std::printf("carry-over: %lld rows in %.2f s, %.0f rows/s, %.2f of raw: %s\n", carried, carry,
                     double(carried) / carry, carryRatio, carryGood ? "OK" : "MISSED (target >= 0.5)");
         std::printf("count + export + delete: %.2f s, %.2f x raw fetch and delete: %s\n", deletion, deleteRatio,
@@ -237,8 +255,12 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(deletionLines.join(u'\n')));
         std::printf("peak memory grown by %.1f MB, raw by %.1f MB: %s\n", double(growth) / 1024.0,
                     double(rawGrowth) / 1024.0, memoryGood ? "OK" : "MISSED (target <= raw + 64 MB)");
+        std::printf("cleanup after the commit: %.2f s; count + export + delete + cleanup %.2f x count + export + "
+                    "delete: %s\n", cleanup, closingRatio, closingGood ? "OK" : "MISSED (target <= 2)");
+        std::printf("first full count after the run: %.3f s, %.2f x the full count before (%.3f s): %s\n", countAfter,
+                    countRatio, countBefore, countGood ? "OK" : "MISSED (target <= 2)");
         std::printf("switch (dates, year table): %.2f s; commit: %.2f s; whole run %.2f s\n", commitStart - deletionEnd,
-                    all - commitStart, all);
+                    cleanupStart - commitStart, all);
         defs.Database = nullptr;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

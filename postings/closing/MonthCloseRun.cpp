@@ -4,6 +4,7 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
+#include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/PostingDeletion.h"
 
 namespace vamo::postings::closing {
@@ -83,12 +84,14 @@ bool MonthCloseRun::deleteUpTo(const ClosingMonth& month, const DeletionStep& st
     const auto log = [this](const QString& text) { line(text); };
     const DeletionResult result = deletePostingsUpTo(db_, exporter, step, month.monat, month.lastDayText, exportFirst,
                                                      folder, month.lastDayText, log);
-    if (result.file.isEmpty())
-        return result.ok;
-    if (Hook)
-        Hook(QStringLiteral("after commit"));
-    // The deletion committed: its export gets its name.
-    publishAfterCommit(result.file, folder, step.filePrefix, month.lastDayText, log);
+    if (!result.file.isEmpty()) {
+        if (Hook)
+            Hook(QStringLiteral("after commit"));
+        // The deletion committed: its export gets its name.
+        publishAfterCommit(result.file, folder, step.filePrefix, month.lastDayText, log);
+    }
+    if (result.count > 0)
+        collectDeletedRows(db_, step, log);
     return result.ok;
 }
 

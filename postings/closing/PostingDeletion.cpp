@@ -60,7 +60,8 @@ DeletionStep monthEndPostingsStep()
             QStringLiteral("kmonatab_246"),
             QStringLiteral("  Alle Buchungen bis %s gelöscht. (Anzahl %s)"),
             QStringLiteral("kmonatab_406"),
-            QStringLiteral("kmonatab_408")};
+            QStringLiteral("kmonatab_408"),
+            QStringLiteral("K_BUCH")};
 }
 
 DeletionStep monthEndIdentPostingsStep()
@@ -73,7 +74,8 @@ DeletionStep monthEndIdentPostingsStep()
             QStringLiteral("kmonatab_246"),
             QStringLiteral("  Alle Identbuchungen bis %s gelöscht. (Anzahl %s)"),
             QStringLiteral("kmonatab_423"),
-            QStringLiteral("kmonatab_425")};
+            QStringLiteral("kmonatab_425"),
+            QStringLiteral("K_IDENTBUCH")};
 }
 
 DeletionStep yearEndPostingsStep()
@@ -86,7 +88,8 @@ DeletionStep yearEndPostingsStep()
             QStringLiteral("kjahrab_516"),
             QStringLiteral("  Alle Buchungen bis %s gelöscht. (Anzahl %s)"),
             QStringLiteral("kjahrab_406"),
-            QStringLiteral("kjahrab_408")};
+            QStringLiteral("kjahrab_408"),
+            QStringLiteral("K_BUCH")};
 }
 
 DeletionStep yearEndIdentPostingsStep()
@@ -99,7 +102,8 @@ DeletionStep yearEndIdentPostingsStep()
             QStringLiteral("kmonatab_246"),
             QStringLiteral("  Alle Identbuchungen vor %s gelöscht. (Anzahl %s)"),
             QStringLiteral("kjahrab_423"),
-            QStringLiteral("kjahrab_425")};
+            QStringLiteral("kjahrab_425"),
+            QStringLiteral("K_IDENTBUCH")};
 }
 
 QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText,

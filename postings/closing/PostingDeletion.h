@@ -29,6 +29,7 @@ struct DeletionStep {
     QString deletedText;   // "  Alle Buchungen bis %s gelöscht. (Anzahl %s)"
     QString deletedKey;
     QString failedKey;     // of "  Löschen Fehlgeschlagen"
+    QString table;         // "K_BUCH" / "K_IDENTBUCH"
 };
 
 // The month-end closing's steps for the cost postings and the ident postings (up to and including the bound).

@@ -7,6 +7,7 @@
 #include "framework/formats/ImportExport.h"
 #include "postings/closing/CarryOver.h"
 #include "postings/closing/CarryOverRun.h"
+#include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/TransactionSteps.h"
 #include "postings/closing/YearDates.h"
@@ -189,6 +190,8 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     const QString folder = defs.GetValue(QStringLiteral("MandPfad"));
     // The exports under their work names, with their prefixes: they get their names after the commit.
     std::vector<std::pair<QString, QString>> exports;
+    // The steps that deleted rows: their tables are read once after the commit (collectDeletedRows).
+    std::vector<DeletionStep> deletedBy;
     bool aborted = false;
     YearEndClosing closing;
     try {
@@ -212,6 +215,8 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
                     bound->monthText, choices.exportFirst, folder, yearText, log);
                 if (!result.file.isEmpty())
                     exports.emplace_back(result.file, step.filePrefix);
+                if (result.count > 0)
+                    deletedBy.push_back(step);
             };
             remove(postingsBound, yearEndPostingsStep(), QStringLiteral("5. Buchungen löschen"),
                    QStringLiteral("kjahrab_421"));
@@ -248,6 +253,8 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     // The deletions committed: their exports get their names.
     for (const auto& [work, prefix] : exports)
         files_ << publishAfterCommit(work, folder, prefix, yearText, log);
+    for (const DeletionStep& step : deletedBy)
+        collectDeletedRows(db, step, log);
 
     if (aborted) {
         line(sTranslate(QStringLiteral("Jahresabschluss abgebrochen"), QStringLiteral("kjahrab_422")) +

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 
 namespace vamo::test {
 
@@ -41,6 +42,36 @@ inline QString missingServerFunctions(ClientDb& client)
     } catch (const EDatabaseError& e) {
         return QStringLiteral("the server-function library brq_udf is not installed: ") + e.text();
     }
+}
+
+// The record versions removed as garbage (expunged, purged or backed out) in the whole database while a new
+// connection reads the tables whole: 0 when the rows deleted by committed transactions were removed before.
+inline qint64 garbageLeftForTheNextReader(const ClientDb& client, const QStringList& tables)
+{
+    const auto other = client.connect();
+    const auto removedSoFar = [&] {
+        // The monitoring tables are read as of the transaction's first look at them: one transaction each.
+        TsTransaction tr(*other);
+        TsStatement st(*other, QStringLiteral("select s.mon$record_expunges + s.mon$record_purges + "
+                                              "s.mon$record_backouts from mon$record_stats s where s.mon$stat_group = 0"));
+        st.Execute(tr);
+        const qint64 n = st.Next() ? st.Value(0).toLongLong() : 0;
+        st.Close();
+        tr.Commit();
+        return n;
+    };
+    const qint64 before = removedSoFar();
+    {
+        TsTransaction tr(*other);
+        for (const QString& table : tables) {
+            TsStatement count(*other, QStringLiteral("select count(*) from %1").arg(table));
+            count.Execute(tr);
+            count.Next();
+            count.Close();
+        }
+        tr.Commit();
+    }
+    return removedSoFar() - before;
 }
 
 } // namespace vamo::test

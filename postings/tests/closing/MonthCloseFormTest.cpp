@@ -196,10 +196,14 @@ TEST_F(MonthCloseForm, RunClosesTheMonthAndArchivesItsProtocol)
                                "1. Buchungen löschen",
                                "  Buchungen bis 31.01.2025 exportiert. (Anzahl 6)",
                                "  Alle Buchungen bis 31.01.2025 gelöscht. (Anzahl 6)",
+                               "  Gelöschte Buchungen werden aus der Datenbank entfernt ...",
+                               "  Gelöschte Buchungen entfernt. (Verbleibend 2)",
                                "",
                                "2. Identbuchungen löschen",
                                "  Identbuchungen bis 31.01.2025 exportiert. (Anzahl 1)",
                                "  Alle Identbuchungen bis 31.01.2025 gelöscht. (Anzahl 1)",
+                               "  Gelöschte Identbuchungen werden aus der Datenbank entfernt ...",
+                               "  Gelöschte Identbuchungen entfernt. (Verbleibend 1)",
                                "Aktuelle Periode umgestellt auf 8.",
                                "Monatsabschluss erfolgreich."};
     EXPECT_EQ(form->ProtocolLines(), protocol);
@@ -267,7 +271,7 @@ TEST_F(MonthCloseForm, DeletingWithoutClosingKeepsTheMonth)
     form->CB_Datenexport->click();
     form->BT_Start->click();
     EXPECT_EQ(form->ProtocolLines().first(), QStringLiteral("START: 03.02.2025 10:11:12 - BEDIENER: ADMIN"));
-    EXPECT_EQ(form->ProtocolLines().last(), QStringLiteral("  Alle Buchungen bis 31.01.2025 gelöscht. (Anzahl 6)"));
+    EXPECT_EQ(form->ProtocolLines().last(), QStringLiteral("  Gelöschte Buchungen entfernt. (Verbleibend 2)"));
     EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2024, 12, 31));
     EXPECT_EQ(value("select AKTPER from K_BASIS").toInt(), 7);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Buchungen_31.01.2025.XML"))));

@@ -130,6 +130,22 @@ TEST_F(ClosingClient, DeletionExportsExactlyTheDeletedRows)
                                             "from rdb$database")).isNull());
 }
 
+TEST_F(ClosingClient, DeletedRowsAreCollectedWithinTheRun)
+{
+    MonthCloseRun run = makeRun();
+    EXPECT_TRUE(run.Run(january, {true, true, true, true}));
+    // The next reader finds nothing left to remove.
+    EXPECT_EQ(vamo::test::garbageLeftForTheNextReader(client, {QStringLiteral("K_BUCH"), QStringLiteral("K_IDENTBUCH")}), 0);
+    const QStringList lines = run.Lines();
+    for (const auto& [title, left] : {std::pair{"Buchungen", 2}, std::pair{"Identbuchungen", 1}}) {
+        const int at = lines.indexOf(
+            QStringLiteral("  Gelöschte %1 werden aus der Datenbank entfernt ...").arg(QLatin1String(title)));
+        ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.value(at + 1), QStringLiteral("  Gelöschte %1 entfernt. (Verbleibend %2)").arg(QLatin1String(title)).arg(left));
+    }
+    EXPECT_EQ(lines.last(), QStringLiteral("Monatsabschluss erfolgreich."));
+}
+
 TEST_F(ClosingClient, DeletionWithoutClosingLeavesTheSettings)
 {
     MonthCloseRun run = makeRun();

@@ -236,6 +236,22 @@ TEST(YearEndRun, CarriesTheChosenLinesAndDeletesTheChosenYear)
     }
 }
 
+TEST(YearEndRun, DeletedRowsAreCollectedWithinTheRun)
+{
+    RunClient c;
+    std::string why;
+    if (serverFunctionsMissing(c.client, why))
+        GTEST_SKIP() << why;
+    const QString range = QStringLiteral("01 (07.2024) - 13 (06.2025)");
+    ASSERT_EQ(c.run({{3, 2, 3, 1}, range, range, true, false}), RunOutcome::Done) << c.lines.join(u'\n').toStdString();
+    // The next reader finds nothing left to remove.
+    EXPECT_EQ(vamo::test::garbageLeftForTheNextReader(c.client, {QStringLiteral("K_BUCH"), QStringLiteral("K_IDENTBUCH")}), 0);
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("  Gelöschte Buchungen entfernt. (Verbleibend 0)")))
+        << c.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("  Gelöschte Identbuchungen entfernt. (Verbleibend 0)")));
+    EXPECT_EQ(c.lines.last(), QStringLiteral("Jahresabschluss erfolgreich."));
+}
+
 TEST(YearEndRun, AYearClosedAgainKeepsALaterClosingDate)
 {
     // After a change back to the year, the client may be closed beyond its end already.
