@@ -206,7 +206,7 @@ bool RecordLocker::ConfirmLockHeld()
     const LockIdentity who = identity();
     bool held = false;
     {
-        TsTransaction tr(db_, TsTransactionOptions::readCommittedWrite());
+        TsTransaction tr(db_, TsTransactionOptions::readCommittedReadOnly());
         TsStatement st(db_, QStringLiteral("select first 1 1 from LOCKING where DATEI = :Datei and REFERENZ = :Referenz "
                                            "and BEDIENER = :Bediener and RECHNER = :Rechner"));
         st.SetParam(QStringLiteral("Datei"), table_.trimmed().toUpper());
