@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <QThread>
 
 namespace vamo::test {
 
@@ -60,7 +61,15 @@ inline qint64 garbageLeftForTheNextReader(const ClientDb& client, const QStringL
         tr.Commit();
         return n;
     };
-    const qint64 before = removedSoFar();
+    // The engine's background collector finishes what earlier readers handed it first (rows of the run's own reads
+    // and of other tables): the count is taken once the database's removals have stood still for a while.
+    qint64 before = removedSoFar();
+    for (int still = 0, rounds = 0; still < 6 && rounds < 200; ++rounds) {
+        QThread::msleep(50);
+        const qint64 now = removedSoFar();
+        still = now == before ? still + 1 : 0;
+        before = now;
+    }
     {
         TsTransaction tr(*other);
         for (const QString& table : tables) {
