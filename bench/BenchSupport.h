@@ -1,5 +1,6 @@
 #pragma once
 // Small measuring helpers shared by the benchmarks.
+#include "framework/db/SecondaryIndexes.h"
 #include "framework/db/TsDatabase.h"
 
 #include <QByteArray>
@@ -80,27 +81,11 @@ template <typename Fill>
 void withSecondaryIndexesOff(TsDatabase& db, const QStringList& tables, Fill fill)
 {
     QStringList names;
-    {
-        TsTransaction tr(db);
-        for (const QString& table : tables) {
-            TsStatement st(db, QStringLiteral(
-                "select trim(i.rdb$index_name) from rdb$indices i where i.rdb$relation_name = ? "
-                "and coalesce(i.rdb$unique_flag, 0) = 0 and coalesce(i.rdb$index_inactive, 0) = 0 "
-                "and coalesce(i.rdb$system_flag, 0) = 0 "
-                "and not exists (select 1 from rdb$relation_constraints c where c.rdb$index_name = i.rdb$index_name)"),
-                false);
-            st.SetParam(0, table.toUpper());
-            st.Execute(tr);
-            while (st.Next())
-                names << st.Value(0).toString().trimmed();
-        }
-        tr.Commit();
-    }
-    for (const QString& name : std::as_const(names))
-        db.ExecuteImmediate(QStringLiteral("alter index %1 inactive").arg(name));
+    for (const QString& table : tables)
+        names << vamo::db::SecondaryIndexes(db, table, true);
+    vamo::db::SetIndexesActive(db, names, false);
     fill();
-    for (const QString& name : std::as_const(names))
-        db.ExecuteImmediate(QStringLiteral("alter index %1 active").arg(name));
+    vamo::db::SetIndexesActive(db, names, true);
 }
 
 } // namespace vamo::bench

@@ -3,7 +3,8 @@
 // one snapshot transaction. Targets: count + export + delete at most 30 s; the export alone (the same select into an
 // XML data file) at least a third of the rows per second of a raw forward fetch in the same run; the peak resident
 // memory (VmHWM) grown by at most 64 MB. After the commit the closing reads the table once in a transaction of its
-// own, which removes the deleted rows and their index entries (collectDeletedRows): count + export + delete +
+// own, which removes the deleted rows, with the table's secondary indexes off and built again afterwards
+// (collectDeletedRows): count + export + delete +
 // cleanup at most twice count + export + delete, and the first full count afterwards at most twice a full count of
 // the table before the delete (the median of five, each at least 10 ms).
 //   month_close_bench [rows]
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
         const auto log = [](const QString& line) { std::printf("%s\n", qPrintable(line)); };
         QElapsedTimer cleanupTimer;
         cleanupTimer.start();
-        vamo::postings::closing::collectDeletedRows(db, vamo::postings::closing::monthEndPostingsStep(), log);
+        vamo::postings::closing::collectDeletedRows(db, vamo::postings::closing::monthEndPostingsStep(), result, log);
         const double cleanup = seconds(cleanupTimer);
         const double closingRatio = (t + cleanup) / t;
         const bool closingGood = closingRatio <= 2.0;

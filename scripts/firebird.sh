@@ -46,6 +46,9 @@ fb_start_server() {
   # listen on every interface.
   {
     grep -Eiv '^[[:space:]]*(RemoteBindAddress|RemoteServicePort|RemoteServiceName)[[:space:]]*=' "$FB_CONF"
+    # Readers remove the rows deleted before them themselves, as on the workstation's embedded engine and as the
+    # README sets up a server.
+    grep -Eiq '^[[:space:]]*GCPolicy[[:space:]]*=' "$FB_CONF" || echo "GCPolicy = cooperative"
     echo "SecurityDatabase = $FB_INSTANCE/security3.fdb"
     echo "RemoteBindAddress = 127.0.0.1"
     echo "RemoteServicePort = $VAMO_FB_PORT"

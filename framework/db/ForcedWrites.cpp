@@ -17,6 +17,7 @@ std::unique_ptr<IAttachment, vamo::db::fb::Releaser<IAttachment>> attach(const Q
 {
     vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
     vamo::db::fb::fillConnectDpb(dpb, params);
+    vamo::db::fb::fillEmbeddedConfig(dpb, database);
     if (forcedWrites >= 0)
         dpb.integer(isc_dpb_force_write, forcedWrites);
     const QByteArray file = vamo::db::fb::engineFileName(database);

@@ -95,6 +95,12 @@ QString PrivateServerConf(const QString& installedConf, const QString& port)
         text.chop(1);
     if (text == QLatin1String("\n"))
         text.clear();
+    // Readers remove the rows deleted before them themselves, as the embedded engine does (fillEmbeddedConfig),
+    // unless the installed file says otherwise.
+    static const QRegularExpression gcPolicy(QStringLiteral("^\\s*GCPolicy\\s*="),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    if (!gcPolicy.match(text).hasMatch())
+        text += QStringLiteral("GCPolicy = cooperative\n");
     return text + QStringLiteral("RemoteBindAddress = 127.0.0.1\nRemoteServicePort = %1\n").arg(port);
 }
 

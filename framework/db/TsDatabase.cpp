@@ -242,6 +242,22 @@ void vamo::db::fb::fillConnectDpb(Xpb& dpb, const TsConnectParams& p)
     dpb.tag(isc_dpb_utf8_filename);
 }
 
+namespace {
+
+// A TCP name has its host part before a ":" that is not a drive colon ("C:\...").
+bool isRemoteName(const QString& name)
+{
+    return name.indexOf(u':') > 1;
+}
+
+} // namespace
+
+void vamo::db::fb::fillEmbeddedConfig(Xpb& dpb, const QString& name)
+{
+    if (!isRemoteName(name))
+        dpb.string(isc_dpb_config, QByteArrayLiteral("GCPolicy = cooperative"));
+}
+
 void TsDatabase::attached(IAttachment* att, const QString& name, const TsConnectParams& params)
 {
     attachment_ = att;
@@ -265,6 +281,7 @@ void TsDatabase::Open(const QString& name, const TsConnectParams& given)
     for (;;) {
         vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
         vamo::db::fb::fillConnectDpb(dpb, params);
+        vamo::db::fb::fillEmbeddedConfig(dpb, name);
         try {
             IAttachment* att = call([&](Status& st) {
                 return vamo::db::fb::provider()->attachDatabase(&st, file.constData(), dpb.length(), dpb.buffer());
@@ -284,6 +301,7 @@ void TsDatabase::Create(const QString& name, const TsConnectParams& params, int 
     Close();
     vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
     vamo::db::fb::fillConnectDpb(dpb, params);
+    vamo::db::fb::fillEmbeddedConfig(dpb, name);
     dpb.integer(isc_dpb_page_size, pageSize);
     dpb.integer(isc_dpb_set_db_sql_dialect, params.dialect);
     dpb.string(isc_dpb_set_db_charset, params.charset.toLatin1());
@@ -333,9 +351,7 @@ void TsDatabase::Close()
 
 bool TsDatabase::IsRemote() const
 {
-    // A TCP name has its host part before a ":" that is not a drive colon ("C:\...").
-    const qsizetype colon = name_.indexOf(u':');
-    return colon > 1;
+    return isRemoteName(name_);
 }
 
 void TsDatabase::ExecuteImmediate(const QString& sql, bool parseParams)

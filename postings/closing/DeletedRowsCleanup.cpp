@@ -2,28 +2,73 @@
 
 #include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
+#include "framework/db/SecondaryIndexes.h"
 #include "framework/db/TsDatabase.h"
+
+#include <optional>
 
 namespace vamo::postings::closing {
 
-void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const std::function<void(const QString&)>& log)
+namespace {
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* v = dynamic_cast<const EVamo*>(&e))
+        return v->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The indexes switched off, or none when the engine refused (another connection holds the table or an index).
+QStringList switchOff(TsDatabase& db, const QString& table)
+{
+    try {
+        const QStringList names = db::SecondaryIndexes(db, table, true);
+        db::SetIndexesActive(db, names, false);
+        return names;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+bool RebuildIndexesForCleanup(qint64 deletedRows, qint64 remainingRows)
+{
+    // Measured on K_BUCH: building its indexes about 11 µs per remaining row; removing the entries of a deleted row
+    // from 23 µs (indexes in the cache) to 260 µs (a million rows, indexes far beyond the cache).
+    return deletedRows > 0 && remainingRows <= 4 * deletedRows;
+}
+
+void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const DeletionResult& deletion,
+                        const std::function<void(const QString&)>& log, const std::function<void(const QString&)>& hook)
 {
     log(sTranslateFmt(QStringLiteral("  Gelöschte %s werden aus der Datenbank entfernt ..."),
                       QStringLiteral("kmonatab_1003"), {step.filePrefix}));
+    const QStringList off =
+        RebuildIndexesForCleanup(deletion.count, deletion.remaining) ? switchOff(db, step.table) : QStringList();
+    if (hook && !off.isEmpty())
+        hook(QStringLiteral("indexes off"));
+    std::optional<qint64> rows;
     try {
         TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
         TsStatement st(db, QStringLiteral("select count(*) from %1").arg(step.table));
         st.Execute(tr);
-        const qint64 rows = st.Next() ? st.Value(0).toLongLong() : 0;
+        rows = st.Next() ? st.Value(0).toLongLong() : 0;
         st.Close();
         tr.Commit();
-        log(sTranslateFmt(QStringLiteral("  Gelöschte %s entfernt. (Verbleibend %s)"), QStringLiteral("kmonatab_1004"),
-                          {step.filePrefix, QString::number(rows)}));
-    } catch (const EVamo& e) {
-        log(QStringLiteral("  ") + e.text());
     } catch (const std::exception& e) {
-        log(QStringLiteral("  ") + QString::fromLocal8Bit(e.what()));
+        log(QStringLiteral("  ") + errorText(e));
     }
+    try {
+        db::SetIndexesActive(db, off, true);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("  ") + errorText(e));
+        log(sTranslateFmt(QStringLiteral("  Die Indizes von %s werden beim nächsten Öffnen des Mandanten aufgebaut."),
+                          QStringLiteral("kmonatab_1005"), {step.table}));
+    }
+    if (rows)
+        log(sTranslateFmt(QStringLiteral("  Gelöschte %s entfernt. (Verbleibend %s)"), QStringLiteral("kmonatab_1004"),
+                          {step.filePrefix, QString::number(*rows)}));
 }
 
 } // namespace vamo::postings::closing

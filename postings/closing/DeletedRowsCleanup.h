@@ -3,18 +3,34 @@
 // meets them after the commit and removes them then: after a closing that deleted many postings the next operator
 // who opens the journal would wait for that. The closing reads each table it deleted from once itself, after the
 // commit and in a transaction of its own, so that this work belongs to its run and its protocol.
+//
+// Most of that work is removing the deleted rows' entries from the table's secondary indexes one by one (K_BUCH has
+// 13 of them). When the deletion took a large share of the table, the cleanup switches those indexes off for its
+// read and builds them again from the remaining rows afterwards, which is many times quicker. An index left off by a
+// cleanup that did not end (the program or the computer stopped in between) is built again when the client is
+// opened next (ActivateIndexesLeftOff).
 #include "postings/closing/PostingDeletion.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TsDatabase;
 
 namespace vamo::postings::closing {
 
+// Whether the cleanup builds the secondary indexes again rather than removing the deleted rows' entries: building
+// costs about as much per remaining row as removing costs per deleted row while the indexes fit the engine's page
+// cache, and far less once they outgrow it.
+bool RebuildIndexesForCleanup(qint64 deletedRows, qint64 remainingRows);
+
 // Reads the step's whole table once (a count in a read-committed transaction of its own), so that the engine
-// removes the rows deleted by committed transactions and their index entries now. Writes a protocol line before
-// and after; a failure is logged and does not raise (the deletion has committed).
-void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const std::function<void(const QString&)>& log);
+// removes the rows deleted by committed transactions and their index entries now; with RebuildIndexesForCleanup
+// its secondary indexes are off meanwhile (when another connection holds the table, they stay on). Writes a
+// protocol line before and after; a failure is logged and does not raise (the deletion has committed). `hook` is
+// called with "indexes off" while they are.
+void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const DeletionResult& deletion,
+                        const std::function<void(const QString&)>& log,
+                        const std::function<void(const QString&)>& hook = {});
 
 } // namespace vamo::postings::closing

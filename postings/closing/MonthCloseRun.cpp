@@ -91,7 +91,7 @@ bool MonthCloseRun::deleteUpTo(const ClosingMonth& month, const DeletionStep& st
         publishAfterCommit(result.file, folder, step.filePrefix, month.lastDayText, log);
     }
     if (result.count > 0)
-        collectDeletedRows(db_, step, log);
+        collectDeletedRows(db_, step, result, log, Hook);
     return result.ok;
 }
 

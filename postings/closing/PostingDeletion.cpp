@@ -186,9 +186,10 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
                 throw EDatabaseError(
                     QStringLiteral("%1 statt %2 Zeilen gelöscht.").arg(del.RowsAffected()).arg(count));
             del.Close();
+            const qint64 remaining = countRows(tr, QStringLiteral("select count(*) from ") + step.table, {});
             setAfterDeleteTriggersOff(db, tr, false);
             tr.Commit();
-            result = {true, count, QString()};
+            result = {true, count, remaining, QString()};
         } catch (...) {
             if (tr.Active())
                 tr.Rollback();
@@ -238,8 +239,9 @@ DeletionResult deletePostingsIn(TsTransaction& tr, exchange::TImportExport& expo
         if (del.RowsAffected() != count)
             throw EDatabaseError(QStringLiteral("%1 statt %2 Zeilen gelöscht.").arg(del.RowsAffected()).arg(count));
         del.Close();
+        const qint64 remaining = countRows(tr, QStringLiteral("select count(*) from ") + step.table, {});
         log(sTranslateFmt(step.deletedText, step.deletedKey, {boundText, QString::number(count)}));
-        return {true, count, file};
+        return {true, count, remaining, file};
     } catch (...) {
         if (!file.isEmpty())
             QFile::remove(file);

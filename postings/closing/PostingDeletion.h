@@ -63,6 +63,8 @@ QString publishAfterCommit(const QString& workFile, const QString& folder, const
 struct DeletionResult {
     bool ok = false;
     qint64 count = 0;
+    // The rows of the table that stay (counted after the delete, in its transaction).
+    qint64 remaining = 0;
     // The export's work file (empty without export or after a failure), which the caller publishes after the
     // commit (publishAfterCommit).
     QString file;

@@ -191,7 +191,7 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     // The exports under their work names, with their prefixes: they get their names after the commit.
     std::vector<std::pair<QString, QString>> exports;
     // The steps that deleted rows: their tables are read once after the commit (collectDeletedRows).
-    std::vector<DeletionStep> deletedBy;
+    std::vector<std::pair<DeletionStep, DeletionResult>> deletedBy;
     bool aborted = false;
     YearEndClosing closing;
     try {
@@ -216,7 +216,7 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
                 if (!result.file.isEmpty())
                     exports.emplace_back(result.file, step.filePrefix);
                 if (result.count > 0)
-                    deletedBy.push_back(step);
+                    deletedBy.emplace_back(step, result);
             };
             remove(postingsBound, yearEndPostingsStep(), QStringLiteral("5. Buchungen löschen"),
                    QStringLiteral("kjahrab_421"));
@@ -253,8 +253,8 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     // The deletions committed: their exports get their names.
     for (const auto& [work, prefix] : exports)
         files_ << publishAfterCommit(work, folder, prefix, yearText, log);
-    for (const DeletionStep& step : deletedBy)
-        collectDeletedRows(db, step, log);
+    for (const auto& [step, result] : deletedBy)
+        collectDeletedRows(db, step, result, log, [this](const QString& point) { hook(point); });
 
     if (aborted) {
         line(sTranslate(QStringLiteral("Jahresabschluss abgebrochen"), QStringLiteral("kjahrab_422")) +

@@ -4,6 +4,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
+#include "framework/db/SecondaryIndexes.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/table/TableParams.h"
@@ -12,6 +13,7 @@
 #include "shell/datamodule/ValueLists.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QPrintDialog>
 
 namespace vamo::datamodule {
@@ -194,6 +196,7 @@ QString TDM_Vamo::BasisSetting(const QString& column)
 bool TDM_Vamo::OpenClient()
 {
     startMonat_ = 0;
+    activateIndexesLeftOff();
     LoadClientSettings();
 
     QString mandPfad = defs_.GetValue(QStringLiteral("MandPfad"));
@@ -241,6 +244,19 @@ bool TDM_Vamo::OpenClient()
     }
     updateProgramRow();
     return true;
+}
+
+void TDM_Vamo::activateIndexesLeftOff()
+{
+    // A closing's cleanup that did not end leaves the postings' indexes off: reading works without them, only
+    // slower. While another operator works in the client the engine refuses; the next opening tries again.
+    try {
+        const QStringList built = vamo::db::ActivateIndexesLeftOff(database());
+        if (!built.isEmpty())
+            qInfo().noquote() << QStringLiteral("Indizes wieder aufgebaut: %1").arg(built.join(QStringLiteral(", ")));
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Indizes nicht wieder aufgebaut: %1").arg(QString::fromUtf8(e.what()));
+    }
 }
 
 void TDM_Vamo::writeM3(const QStringList& lines)

@@ -163,6 +163,7 @@ private:
     void writeM3(const QStringList& lines);
     void adaptSenderRows();
     void adaptPostings();
+    void activateIndexesLeftOff();
     void updateProgramRow();
     MasterStatus checkDated(const QString& table, const QString& keyColumn, const QVariant& key,
                             const QString& postingDate, bool autoCreate);

@@ -257,6 +257,26 @@ TEST_F(AccessLayer, RollbackDiscardsAndStatementsDieWithTheConnection)
     EXPECT_THROW(st.Execute(tr), EDatabaseError);
 }
 
+// The embedded engine runs its databases with cooperative garbage collection: the first reader after a committed
+// delete removes the deleted rows itself, within its read, instead of handing them to a background collector.
+TEST_F(AccessLayer, AReaderOfTheEmbeddedEngineRemovesTheDeletedRowsItself)
+{
+    TsDatabase& db = t.db();
+    db.ExecuteImmediate(QStringLiteral("execute block as declare i integer = 0; begin "
+                                       "while (i < 500) do begin insert into werte (id) values (:i); i = i + 1; end end"));
+    db.ExecuteImmediate(QStringLiteral("delete from werte"));
+    const auto removedByThisConnection = [&db] {
+        return db.SelectRow(QStringLiteral("select r.mon$record_expunges from mon$record_stats r "
+                                           "join mon$attachments a on a.mon$stat_id = r.mon$stat_id "
+                                           "where a.mon$attachment_id = current_connection"))
+            .value(0)
+            .toLongLong();
+    };
+    const qint64 before = removedByThisConnection();
+    EXPECT_EQ(db.SelectRow(QStringLiteral("select count(*) from werte")).value(0).toInt(), 0);
+    EXPECT_EQ(removedByThisConnection() - before, 500);
+}
+
 TEST_F(AccessLayer, PsqlBodyKeepsItsVariables)
 {
     t.db().ExecuteImmediate(QStringLiteral("create procedure zwei returns (x integer) as begin "

@@ -23,7 +23,7 @@ class PrivateServerConf : public ::testing::TestWithParam<ConfCase> {};
 
 void PrintTo(const ConfCase& c, std::ostream* os) { *os << vamo::test::caseName(c.installed); }
 
-TEST_P(PrivateServerConf, TheListenerIsAlwaysLoopbackOnThePort)
+TEST_P(PrivateServerConf, TheListenerIsAlwaysLoopbackOnThePortAndReadersCollect)
 {
     EXPECT_EQ(vamo::db::PrivateServerConf(QString::fromLatin1(GetParam().installed), QStringLiteral("23050")),
               QString::fromLatin1(GetParam().expected));
@@ -32,13 +32,15 @@ TEST_P(PrivateServerConf, TheListenerIsAlwaysLoopbackOnThePort)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrivateServerConf,
     ::testing::Values(
-        ConfCase{"", "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
-        ConfCase{"UdfAccess = Restrict UDF\n",
-                 "UdfAccess = Restrict UDF\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
+        ConfCase{"", "GCPolicy = cooperative\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
+        ConfCase{"UdfAccess = Restrict UDF\n", "UdfAccess = Restrict UDF\nGCPolicy = cooperative\n"
+                                                "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
         ConfCase{"RemoteBindAddress = 0.0.0.0\nremoteserviceport=3050\nRemoteServiceName = gds_db\nA = 1",
-                 "A = 1\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
-        ConfCase{"#RemoteBindAddress = 0.0.0.0\n",
-                 "#RemoteBindAddress = 0.0.0.0\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"}),
+                 "A = 1\nGCPolicy = cooperative\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
+        ConfCase{"#RemoteBindAddress = 0.0.0.0\n#GCPolicy = combined\n",
+                 "#RemoteBindAddress = 0.0.0.0\n#GCPolicy = combined\nGCPolicy = cooperative\n"
+                 "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"},
+        ConfCase{"  gcpolicy = background\n", "  gcpolicy = background\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = 23050\n"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // The local addresses of the TCP listeners on a port (IPv4 and IPv6, as hexadecimal text of /proc/net).

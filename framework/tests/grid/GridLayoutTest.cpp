@@ -223,7 +223,7 @@ TEST_F(Settings, SavingWritesSourceTextsAndTheLanguageFile)
     w.Columns[0].FieldName = "KTNR";
     w.Columns[0].Title.Caption = "Konto";
     writeLayoutFile(layoutPath("KONTEN", scClient), w);
-    writeLanguageFile(dir.file("E/Sprachen/KONTEN.EN.GDEF"),
+    vamo::grid::writeLanguageFile(dir.file("E/Sprachen/KONTEN.EN.GDEF"),
                       {{"Columns[KTNR].Title.Caption", "Konto", "Account"}});
 
     TsGrid grid;
@@ -233,7 +233,7 @@ TEST_F(Settings, SavingWritesSourceTextsAndTheLanguageFile)
     grid.Columns()[0].Title.Caption = "Account no.";
     grid.SaveDef(scClient);
     EXPECT_EQ(readLayoutFile(layoutPath("KONTEN", scClient))->Columns[0].Title.Caption, "Konto");
-    const auto lines = readLanguageFile(dir.file("E/Sprachen/KONTEN.EN.GDEF"));
+    const auto lines = vamo::grid::readLanguageFile(dir.file("E/Sprachen/KONTEN.EN.GDEF"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], (TLanguageLine{"Columns[KTNR].Title.Caption", "Konto", "Account no."}));
     EXPECT_EQ(grid.Columns()[0].Title.Caption, "Account no.");
@@ -280,13 +280,13 @@ TEST_F(Settings, SavingWithoutLoadedTextsKeepsTheLanguageFile)
         BasisDefs().SetValue("Sprache", "EN");
         BasisDefs().SetValue("CanLoadSprache", canLoad);
         const QString language = dir.file("E/Sprachen/KONTEN.EN.GDEF");
-        writeLanguageFile(language, {{"Columns[KTNR].Title.Caption", "Konto", "Account"}});
+        vamo::grid::writeLanguageFile(language, {{"Columns[KTNR].Title.Caption", "Konto", "Account"}});
         QFile::remove(layoutPath("KONTEN", scClient));
         TsGrid grid;
         grid.LoadDefs = "KONTEN";
         grid.SetColumns(richLayout().Columns);
         grid.SaveDef(scClient);
-        EXPECT_EQ(readLanguageFile(language),
+        EXPECT_EQ(vamo::grid::readLanguageFile(language),
                   (std::vector<TLanguageLine>{{"Columns[KTNR].Title.Caption", "Konto", "Account"}}));
         EXPECT_EQ(readLayoutFile(layoutPath("KONTEN", scClient))->Columns[0].Title.Caption, "Konto");
     }

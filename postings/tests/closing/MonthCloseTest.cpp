@@ -1,7 +1,9 @@
 #include "ClosingClient.h"
 #include "ClosingKill.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/db/SecondaryIndexes.h"
 #include "framework/formats/XmlDataReader.h"
+#include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/MonthCloseRun.h"
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/SoleOperator.h"
@@ -146,6 +148,78 @@ TEST_F(ClosingClient, DeletedRowsAreCollectedWithinTheRun)
     EXPECT_EQ(lines.last(), QStringLiteral("Monatsabschluss erfolgreich."));
 }
 
+TEST(DeletedRowsCleanup, IndexesAreBuiltAgainWhenTheDeletionTookALargeShare)
+{
+    struct {
+        qint64 deleted, remaining;
+        bool rebuild;
+    } cases[] = {{0, 0, false}, {0, 10, false}, {1, 0, true}, {1000000, 0, true}, {100, 400, true},
+                 {100, 401, false}, {10000, 2000000, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RebuildIndexesForCleanup(c.deleted, c.remaining), c.rebuild) << c.deleted << " " << c.remaining;
+}
+
+// The cleanup reads the tables with their secondary indexes off (the rows deleted are most of them) and builds
+// them again before its last line.
+TEST_F(ClosingClient, TheCleanupSwitchesTheIndexesOffOnlyWhileItReads)
+{
+    const QStringList indexes = vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), true);
+    ASSERT_GE(indexes.size(), 10);
+    // Another connection reads the postings through an index meanwhile, and reads on.
+    const auto other = client.connect();
+    TsTransaction tr(*other, TsTransactionOptions::readCommittedReadOnly());
+    TsStatement reader(*other, QStringLiteral("select JOURNALNR from K_BUCH where MONAT > 0 "
+                                              "plan (K_BUCH order K_BUCH_MONAT) order by MONAT"));
+    reader.Execute(tr);
+    ASSERT_TRUE(reader.Next());
+    MonthCloseRun run = makeRun();
+    QStringList offDuringCleanup;
+    run.Hook = [&](const QString& point) {
+        if (point == QLatin1String("indexes off"))
+            offDuringCleanup << vamo::db::SecondaryIndexes(*other, QString(), false);
+    };
+    EXPECT_TRUE(run.Run(january, {true, true, true, true}));
+    offDuringCleanup.sort();
+    QStringList expected = indexes + vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_IDENTBUCH"), true);
+    expected.sort();
+    EXPECT_EQ(offDuringCleanup, expected);
+    EXPECT_TRUE(vamo::db::SecondaryIndexes(client.db(), QString(), false).isEmpty());
+    EXPECT_EQ(vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), true), indexes);
+    QList<int> read{reader.Value(0).toInt()};
+    while (reader.Next())
+        read << reader.Value(0).toInt();
+    reader.Close();
+    tr.Commit();
+    EXPECT_EQ(read.first(), 101);
+    EXPECT_EQ(read.last(), 106) << read.size();
+    EXPECT_EQ(vamo::test::garbageLeftForTheNextReader(client, {QStringLiteral("K_BUCH"), QStringLiteral("K_IDENTBUCH")}), 0);
+    EXPECT_EQ(run.Lines().last(), QStringLiteral("Monatsabschluss erfolgreich."));
+}
+
+// When the engine refuses to switch the indexes off (here another connection has a change of one pending), the
+// cleanup leaves them on and reads the table all the same (what it removes then is held back by the other
+// connection's older transaction).
+TEST_F(ClosingClient, IndexesTheEngineKeepsOnStayOnAndTheRunEnds)
+{
+    const auto other = client.connect();
+    TsTransaction pending(*other);
+    TsStatement statistics(*other, QStringLiteral("set statistics index K_BUCH_MONAT"), false);
+    statistics.Execute(pending);
+    MonthCloseRun run = makeRun();
+    QStringList postingIndexesOff;
+    run.Hook = [&](const QString& point) {
+        if (point == QLatin1String("indexes off"))
+            postingIndexesOff << vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), false);
+    };
+    EXPECT_TRUE(run.Run(january, {true, true, true, true}));
+    EXPECT_TRUE(postingIndexesOff.isEmpty()) << postingIndexesOff.join(u' ').toStdString();
+    EXPECT_TRUE(run.Lines().contains(QStringLiteral("  Gelöschte Buchungen entfernt. (Verbleibend 2)")))
+        << run.Lines().join(u'\n').toStdString();
+    pending.Commit();
+    EXPECT_TRUE(vamo::db::SecondaryIndexes(client.db(), QString(), false).isEmpty());
+    EXPECT_EQ(count("select count(*) from K_BUCH where KTNR = 'K100'"), 1);
+}
+
 TEST_F(ClosingClient, DeletionWithoutClosingLeavesTheSettings)
 {
     MonthCloseRun run = makeRun();
@@ -269,6 +343,24 @@ TEST_F(ClosingClient, KilledAfterTheCommitKeepsItsExport)
               (std::vector<int>{101, 102, 103, 104, 107, 108}));
     EXPECT_EQ(journalsInFile(mandant.filePath(QStringLiteral("Identbuchungen_31.01.2025.XML"))),
               (std::vector<int>{202412}));
+}
+
+// Killed while the cleanup had the indexes off: the deletion stands, the indexes are off, and the next opening of
+// the client builds them again (ActivateIndexesLeftOff).
+TEST_F(ClosingClient, KilledWhileTheIndexesAreOffTheNextOpeningBuildsThem)
+{
+    const QStringList indexes = vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), true);
+    ASSERT_TRUE(QDir(QFileInfo(client.path()).absolutePath()).mkpath(QStringLiteral("mandant")));
+    const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.Child"),
+                                             QStringLiteral("indexes off"));
+    EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+    EXPECT_EQ(count("select count(*) from K_BUCH where MONAT <= 202501"), 0);
+    EXPECT_EQ(count("select count(*) from K_BUCH"), 2);
+    EXPECT_EQ(vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), false), indexes);
+
+    EXPECT_EQ(vamo::db::ActivateIndexesLeftOff(client.db()), indexes);
+    EXPECT_EQ(vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), true), indexes);
+    EXPECT_EQ(count("select count(*) from K_BUCH where KTNR = 'K100'"), 1);
 }
 
 TEST_F(ClosingClient, AbortChangesNoSetting)

@@ -4,6 +4,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
 #include "framework/data/Field.h"
+#include "framework/db/SecondaryIndexes.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/ValueTexts.h"
 #include "tests/client/ClientDb.h"
@@ -139,6 +140,19 @@ TEST_F(DataModule, OpenClientShowsCompanySettingsAndNewsOncePerClientAndVersion)
     again.FormAvailable = [](const QString&) { return true; };
     again.OpenClient();
     EXPECT_TRUE(commands.isEmpty());
+}
+
+// A closing's cleanup that was killed leaves the postings' indexes off; the next opening builds them again.
+TEST_F(DataModule, OpenClientBuildsTheIndexesACleanupLeftOff)
+{
+    fiscalYear("01.01.2024", "31.12.2024", {}, 1, "MandantenNeuanlage=ja\r\n");
+    const QStringList off{QStringLiteral("K_BUCH_KTNR"), QStringLiteral("K_BUCH_MONAT")};
+    for (const QString& index : off)
+        client.exec(QStringLiteral("alter index %1 inactive").arg(index));
+    ASSERT_EQ(vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), false), off);
+    EXPECT_TRUE(dm.OpenClient());
+    EXPECT_TRUE(vamo::db::SecondaryIndexes(client.db(), QString(), false).isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(DataModule, OpenClientBuildsTheValueLists)
