@@ -12,16 +12,14 @@ QStringList SecondaryIndexes(TsDatabase& db, const QString& table, bool active)
     QStringList names;
     TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
     TsStatement st(db, QStringLiteral(
-        "select trim(i.rdb$index_name) from rdb$indices i where (i.rdb$relation_name = ? or cast(? as varchar(63)) = '*') "
-        "and coalesce(i.rdb$unique_flag, 0) = 0 and coalesce(i.rdb$index_inactive, 0) = ? "
-        "and coalesce(i.rdb$system_flag, 0) = 0 "
-        "and not exists (select 1 from rdb$relation_constraints c where c.rdb$index_name = i.rdb$index_name) "
-        "order by 1"),
+        "select trim(i.rdb$index_name) from rdb$indices i where coalesce(i.rdb$index_inactive, 0) = ? "
+        "and coalesce(i.rdb$unique_flag, 0) = 0 and coalesce(i.rdb$system_flag, 0) = 0 "
+        "and not exists (select 1 from rdb$relation_constraints c where c.rdb$index_name = i.rdb$index_name)%1 "
+        "order by 1").arg(table.isEmpty() ? QString() : QStringLiteral(" and i.rdb$relation_name = ?")),
         false);
-    const QString relation = table.isEmpty() ? QStringLiteral("*") : table.toUpper();
-    st.SetParam(0, relation);
-    st.SetParam(1, relation);
-    st.SetParam(2, active ? 0 : 1);
+    st.SetParam(0, active ? 0 : 1);
+    if (!table.isEmpty())
+        st.SetParam(1, table.toUpper());
     st.Execute(tr);
     while (st.Next())
         names << st.Value(0).toString().trimmed();
@@ -34,7 +32,6 @@ void SetIndexesActive(TsDatabase& db, const QStringList& names, bool active)
 {
     if (names.isEmpty())
         return;
-    db.ForgetKeptStatements();
     TsTransaction tr(db, TsTransactionOptions::readCommittedNoWait());
     for (const QString& name : names) {
         // Dialect 1 knows no quoted names: only a plain name goes into the statement.

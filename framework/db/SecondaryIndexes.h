@@ -14,9 +14,8 @@ namespace vamo::db {
 QStringList SecondaryIndexes(TsDatabase& db, const QString& table, bool active);
 
 // Switches the indexes on (each is built again from the table's rows) or off, all in one transaction that waits for
-// nothing. The connection's kept statements are freed first: a prepared statement that reads an index holds it.
-// Raises EDatabaseError when the engine refuses (another connection reads the table or the index); then nothing
-// has changed.
+// nothing. Readers of the table, of this connection or another, read on. Raises EDatabaseError when the engine
+// refuses (another transaction has a change of one of them pending); then nothing has changed.
 void SetIndexesActive(TsDatabase& db, const QStringList& names, bool active);
 
 // Builds again every secondary index that is off and gives their names. The system switches indexes off only for

@@ -81,9 +81,6 @@ public:
 
     // The number of prepared statements kept for reuse.
     int cachedStatements() const;
-    // Frees the prepared statements kept for reuse (those in use stay with their holders): a statement holds the
-    // tables and indexes it reads, which a structure change of them needs free.
-    void ForgetKeptStatements() { forgetPreparedStatements(); }
 
     Firebird::IAttachment* attachment() const { return attachment_; }
 

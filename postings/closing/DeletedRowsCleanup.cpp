@@ -1,6 +1,6 @@
 #include "postings/closing/DeletedRowsCleanup.h"
 
-#include "framework/core/Errors.h"
+#include "framework/core/ErrorText.h"
 #include "framework/core/Translation.h"
 #include "framework/db/SecondaryIndexes.h"
 #include "framework/db/TsDatabase.h"
@@ -11,14 +11,7 @@ namespace vamo::postings::closing {
 
 namespace {
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* v = dynamic_cast<const EVamo*>(&e))
-        return v->text();
-    return QString::fromLocal8Bit(e.what());
-}
-
-// The indexes switched off, or none when the engine refused (another connection holds the table or an index).
+// The indexes switched off, or none when the engine refused (another transaction has a change of one pending).
 QStringList switchOff(TsDatabase& db, const QString& table)
 {
     try {

@@ -1,6 +1,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 
 #include "framework/core/BasisDefs.h"
+#include "framework/core/ErrorText.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
@@ -255,7 +256,7 @@ void TDM_Vamo::activateIndexesLeftOff()
         if (!built.isEmpty())
             qInfo().noquote() << QStringLiteral("Indizes wieder aufgebaut: %1").arg(built.join(QStringLiteral(", ")));
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Indizes nicht wieder aufgebaut: %1").arg(QString::fromUtf8(e.what()));
+        qWarning().noquote() << QStringLiteral("Indizes nicht wieder aufgebaut: %1").arg(errorText(e));
     }
 }
 
