@@ -216,8 +216,9 @@ TEST(stepsRerun, AFileThatCannotBeReadOnTheRerunLeavesTheEarlierRows)
         EXPECT_EQ(d.convert(), ConversionRun::Outcome::WithErrors) << d.text();
         EXPECT_GE(d.t.run.Errors(), 1);
         EXPECT_EQ(d.t.run.DamagedFiles, QStringList{file});
-        if (c.cut < 0)
+        if (c.cut < 0) {
             EXPECT_NE(d.protocol.join('\n').indexOf("ist unvollständig (0 Byte)!"), -1) << d.text();
+        }
         EXPECT_FALSE(d.protocol.contains("Konvertierung erfolgreich beendet.")) << d.text();
         EXPECT_EQ(d.postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 5}}));
         EXPECT_EQ(d.snapshot(true), once);
