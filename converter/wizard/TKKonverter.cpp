@@ -650,8 +650,10 @@ void TKKonverter::BT_StartClick()
     if (outcome == ConversionRun::Outcome::Failed) {
         SetStepProgress(0, stepBarMaximum);
         const QStringList lines = RE_1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        sMessageDlg(QStringLiteral("X"), Caption(), QStringLiteral("%s"), {},
-                    {lines.isEmpty() ? QStringLiteral("Konvertierung abgebrochen!") : lines.last()});
+        // A cancel the user confirmed needs no message of its own.
+        if (!run_.CancelRequested)
+            sMessageDlg(QStringLiteral("X"), Caption(), QStringLiteral("%s"), {},
+                        {lines.isEmpty() ? QStringLiteral("Konvertierung abgebrochen!") : lines.last()});
     }
     // Damaged old files leave the client incomplete: said at the end, not only somewhere in the protocol.
     if (!run_.DamagedFiles.isEmpty())

@@ -634,7 +634,7 @@ TEST(ConverterWizard, TheClientNumberIsTypedDigitByDigit)
     const struct {
         const char* typed;
         const char* number;
-    } cases[] = {{"15", "15"}, {"1", "1"}, {"7x", "7"}, {"x3", "3"}, {"12", "14"}, {"130", "130"}};
+    } cases[] = {{"15", "15"}, {"1", "1"}, {"7x", "7"}, {"x3", "3"}, {"12", "14"}, {"100", "100"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         typeInto(w.ED_Nr, c.typed);
