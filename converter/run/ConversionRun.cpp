@@ -104,6 +104,8 @@ void ConversionRun::writeHeader(const RunInput& input, const FiscalYearRow& curr
     }
     if (!input.importImportedPostings)
         log(QStringLiteral("Importierte-Buchungen des aktuellen Jahres werden nicht übernommen."));
+    for (const QString& note : input.yearNotes)
+        log(note);
 }
 
 bool ConversionRun::runPart(const StepOperation& op, const QString& folder, const QString& action)
@@ -244,6 +246,12 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
             return Outcome::DryRun;
         }
 
+        // A year file that could not be read costs the client its years: an error of the run, named at its end.
+        for (const QString& file : input.damagedYearFiles)
+            if (!DamagedFiles.contains(file)) {
+                DamagedFiles << file;
+                ++ownErrors_;
+            }
         beginBulkWrites();
         if (OpenConnections)
             OpenConnections();

@@ -39,6 +39,10 @@ struct RunInput {
     QString oldClientName;
     bool importImportedPostings = true;
     QString operatorName;
+    // What reading the chain of years found amiss (damaged KBASI020.DAT files and the years they cost), for the
+    // protocol's header; the damaged files themselves, which leave the client incomplete.
+    QStringList yearNotes;
+    QStringList damagedYearFiles;
 };
 
 class ConversionRun {

@@ -178,8 +178,9 @@ struct LedgerStep {
 constexpr LedgerStep ledgerSteps[] = {{"KONTIERSCHLUESSEL", "V"}, {"ABGRENZUNGEN", "A"}, {"ZUSCHLAEGE", "Z"},
                                       {"VERRECHNUNGEN", "R"},     {"VERTEILUNGEN", "V"}, {"UMLAGEN", "U"}};
 
-// The re-run bookkeeping of a definition step. The step deletes the rows it wrote for this fiscal year in an
-// earlier run (its calculation rows, its definitions of its kind, its distribution rows; accruals also the
+// The re-run bookkeeping of a definition step. The client holds one set of definitions, those of the year a run
+// converts as its current one: the step deletes the rows it wrote in every earlier run, whichever year that run
+// chose (its calculation rows, its definitions of its kind, its distribution rows; accruals also the
 // calculation scheme's row) once its old files are open and read, so that a file that cannot be read leaves them;
 // the rows of the other steps and rows typed since then stay. The numbering runs on across the six steps from the
 // same start in every run; a number still taken in the client (by a row typed in, or by a later step's row of the
@@ -188,7 +189,7 @@ constexpr LedgerStep ledgerSteps[] = {{"KONTIERSCHLUESSEL", "V"}, {"ABGRENZUNGEN
 class DefinitionLedger {
 public:
     DefinitionLedger(StepContext& c, const QString& folder, DefinitionStep step)
-        : c_(c), ledger_(c, fiscalYearOfFolder(c, folder)), step_(step)
+        : c_(c), ledger_(c, fiscalYearOfFolder(c, folder), RerunLedger::Scope::EveryYear), step_(step)
     {
     }
     void replaceEarlier()

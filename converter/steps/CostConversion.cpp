@@ -82,7 +82,7 @@ bool ImportQuantities(StepContext& c, const QString& folder)
                         {L("VONPERIODE"), L("BISPERIODE"), L("EINSTELL")});
     int converted = 0;
     for (; !file.Eof(); file.Next()) {
-        checkCancel(c);
+        checkCancel(c, file);
         const QByteArray& r = file.Buffer();
         if (file.IsBlank(1, 34))
             continue; // characters 2-34 blank
@@ -179,7 +179,7 @@ bool ImportCosts(StepContext& c, const QString& folder)
                         {L("VONPERIOD"), L("BISPERIOD"), L("ERFASART"), L("VARIATOR"), L("KZMONAT"), L("SAISONNR")});
     int converted = 0;
     for (; !file.Eof(); file.Next()) {
-        checkCancel(c);
+        checkCancel(c, file);
         const QByteArray& r = file.Buffer();
         if (file.IsBlank(0, 1301))
             continue;

@@ -118,7 +118,7 @@ bool ImportPostings(StepContext& c, const QString& folder)
                                            ":AENDDATUM) returning JOURNALNR"));
     int converted = 0;
     for (; !file.Eof(); file.Next()) {
-        checkCancel(c);
+        checkCancel(c, file);
         const QByteArray& r = file.Buffer();
         if (file.IsBlank(0, 111) || isIlvPosting(r))
             continue;
@@ -201,7 +201,7 @@ bool ExportIlvPostings(StepContext& c, const QString& folder)
     writer.writeTableDef(QStringLiteral("ILV"), fields);
     writer.beginTable(QStringLiteral("ILV"));
     for (; !file.Eof(); file.Next()) {
-        checkCancel(c);
+        checkCancel(c, file);
         const QByteArray& r = file.Buffer();
         if (file.IsBlank(0, 111) || !isIlvPosting(r))
             continue;
@@ -247,7 +247,7 @@ bool ImportIdentPostings(StepContext& c, const QString& folder)
                                            ":MONAT, :BUCHTEXT, :BUCHMENGE, :IMPORTNR, :AENDBED, :AENDDATUM) returning JOURNALNR"));
     int converted = 0;
     for (; !file.Eof(); file.Next()) {
-        checkCancel(c);
+        checkCancel(c, file);
         const QByteArray& r = file.Buffer();
         if (file.IsBlank(0, 111))
             continue;

@@ -39,22 +39,32 @@ QString ledgerBlockKey(const QString& series, int index)
     return key;
 }
 
-RerunLedger::RerunLedger(StepContext& context, int fiscalYear) : context_(context), year_(QString::number(fiscalYear)) {}
+RerunLedger::RerunLedger(StepContext& context, int fiscalYear, Scope scope)
+    : context_(context), year_(QString::number(fiscalYear)), scope_(scope)
+{
+}
+
+QString RerunLedger::rowsCondition() const
+{
+    return scope_ == Scope::EveryYear ? QStringLiteral("SATZART = :K and IND2 = :S")
+                                      : QStringLiteral("SATZART = :K and IND1 = :Y and IND2 = :S");
+}
 
 std::vector<LedgerBlock> RerunLedger::Blocks(const QString& step) const
 {
-    std::vector<std::pair<int, LedgerBlock>> found;
-    TsStatement st(context_.dm.IBDB, QStringLiteral("select IND3, W0, W1 from BRQDEF "
-                                                    "where SATZART = :K and IND1 = :Y and IND2 = :S"));
+    // Ordered by year, then by the block's index.
+    std::vector<std::pair<std::pair<QString, int>, LedgerBlock>> found;
+    TsStatement st(context_.dm.IBDB, QStringLiteral("select IND1, IND3, W0, W1 from BRQDEF where ") + rowsCondition());
     st.SetParam(QStringLiteral("K"), ledgerKind());
-    st.SetParam(QStringLiteral("Y"), year_);
+    if (scope_ == Scope::FiscalYear)
+        st.SetParam(QStringLiteral("Y"), year_);
     st.SetParam(QStringLiteral("S"), step);
     st.Execute(context_.dm.Transaction());
     while (st.Next()) {
-        const QString key = st.Value(0).toString().trimmed();
+        const QString key = st.Value(1).toString().trimmed();
         const int colon = key.lastIndexOf(QLatin1Char(':'));
-        found.push_back({key.mid(colon + 1).toInt(),
-                         {key.left(colon), st.Value(1).toString().toLongLong(), st.Value(2).toString().toLongLong()}});
+        found.push_back({{st.Value(0).toString().trimmed(), key.mid(colon + 1).toInt()},
+                         {key.left(colon), st.Value(2).toString().toLongLong(), st.Value(3).toString().toLongLong()}});
     }
     st.Close();
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -111,8 +121,10 @@ qint64 RerunLedger::DeleteRecorded(const QString& step, const QString& series, c
 
 void RerunLedger::Forget(const QString& step)
 {
-    execSql(context_, QStringLiteral("delete from BRQDEF where SATZART = :K and IND1 = :Y and IND2 = :S"),
-            {{QStringLiteral("K"), ledgerKind()}, {QStringLiteral("Y"), year_}, {QStringLiteral("S"), step}});
+    QVariantMap params{{QStringLiteral("K"), ledgerKind()}, {QStringLiteral("S"), step}};
+    if (scope_ == Scope::FiscalYear)
+        params.insert(QStringLiteral("Y"), year_);
+    execSql(context_, QStringLiteral("delete from BRQDEF where ") + rowsCondition(), params);
 }
 
 } // namespace vamo::converter

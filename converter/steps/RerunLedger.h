@@ -32,10 +32,15 @@ void checkLedgerName(const QString& name);
 
 class RerunLedger {
 public:
-    // Works on the step's transaction of the context's data module.
-    RerunLedger(StepContext& context, int fiscalYear);
+    // Which earlier runs a step replaces: those of its fiscal year (the postings and values of one year), or those
+    // of every year (what the client holds once, such as the allocation definitions, whichever year the earlier
+    // run converted as its current one).
+    enum class Scope { FiscalYear, EveryYear };
 
-    // The blocks the step recorded for the fiscal year, in the order recorded.
+    // Works on the step's transaction of the context's data module; records under `fiscalYear`.
+    RerunLedger(StepContext& context, int fiscalYear, Scope scope = Scope::FiscalYear);
+
+    // The blocks the step recorded (for the fiscal year, or for every year), in the order recorded.
     std::vector<LedgerBlock> Blocks(const QString& step) const;
     // Records one more block of the step.
     void Record(const QString& step, const LedgerBlock& block);
@@ -45,12 +50,17 @@ public:
     // given, whose `kindColumn` equals `kind` (names are checked as plain identifiers); the number of rows deleted.
     qint64 DeleteRecorded(const QString& step, const QString& series, const QString& table, const QString& column,
                           const QString& kindColumn = {}, const QString& kind = {});
-    // Removes the step's rows of the fiscal year (after its rows were deleted, before it records anew).
+    // Removes the step's rows of the fiscal year, or of every year (after its rows were deleted, before it records
+    // anew).
     void Forget(const QString& step);
 
 private:
+    // The condition on the step's ledger rows (with the parameters K, S and, per fiscal year, Y).
+    QString rowsCondition() const;
+
     StepContext& context_;
     QString year_;
+    Scope scope_;
 };
 
 } // namespace vamo::converter

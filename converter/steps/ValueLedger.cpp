@@ -81,10 +81,10 @@ qint64 ValueLedger::removeRecorded(const WrittenKeys& keys)
     }
     if (!keys.fixedCondition.isEmpty())
         conditions << keys.fixedCondition; // a fixed text of the step, never outside input
-    TsStatement read(context_.dm.IBDB, QStringLiteral("select M1 from BRQDEF where SATZART = :K and IND1 = :Y and "
+    // What the step wrote in any earlier run, whichever year that run converted as its current one.
+    TsStatement read(context_.dm.IBDB, QStringLiteral("select M1 from BRQDEF where SATZART = :K and "
                                                       "IND2 = :S and IND3 starting with :T"));
     read.SetParam(QStringLiteral("K"), ledgerKind());
-    read.SetParam(QStringLiteral("Y"), year_);
     read.SetParam(QStringLiteral("S"), step_);
     read.SetParam(QStringLiteral("T"), keys.table + QLatin1Char(':'));
     read.Execute(context_.dm.Transaction());
@@ -121,8 +121,8 @@ qint64 ValueLedger::removeRecorded(const WrittenKeys& keys)
 
 void ValueLedger::forget()
 {
-    execSql(context_, QStringLiteral("delete from BRQDEF where SATZART = :K and IND1 = :Y and IND2 = :S"),
-            {{QStringLiteral("K"), ledgerKind()}, {QStringLiteral("Y"), year_}, {QStringLiteral("S"), step_}});
+    execSql(context_, QStringLiteral("delete from BRQDEF where SATZART = :K and IND2 = :S"),
+            {{QStringLiteral("K"), ledgerKind()}, {QStringLiteral("S"), step_}});
 }
 
 void ValueLedger::record(const WrittenKeys& keys)

@@ -1,6 +1,7 @@
 #pragma once
-// What a value step (quantities, costs) wrote, kept per fiscal year in rows "KKV" of BRQDEF, so that a later run
-// removes exactly those rows before it writes again: a key dropped from the old files loses its row, and values
+// What a value step (quantities, costs) wrote, kept in rows "KKV" of BRQDEF under the fiscal year it converted,
+// so that a later run removes exactly those rows before it writes again, whichever year either run converted as
+// its current one (the client holds the values of the last run's current year): a key dropped from the old files loses its row, and values
 // an earlier run took from the old files (the actual costs of a year whose postings were not converted then) are
 // not counted a second time. Rows: IND1 the fiscal year, IND2 the step, IND3 the table and a chunk index
 // ("K_AUTOBUCH:1"), M1 the keys of the chunk, one group a line: the group columns' values separated by tabs and,
@@ -40,9 +41,9 @@ QString keyText(const QVariant& value);
 class ValueLedger {
 public:
     ValueLedger(StepContext& context, int fiscalYear, QString step);
-    // Deletes the rows of the table that the step recorded for the fiscal year; the number of rows deleted.
+    // Deletes the rows of the table that the step recorded in earlier runs; the number of rows deleted.
     qint64 removeRecorded(const WrittenKeys& keys);
-    // Removes the step's ledger rows of the fiscal year.
+    // Removes the step's ledger rows (of every year).
     void forget();
     // Records the keys the step wrote now.
     void record(const WrittenKeys& keys);

@@ -7,6 +7,8 @@
 #include "framework/core/Helpers.h"
 #include "framework/data/Field.h"
 
+#include "framework/formats/FixedRecordFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +25,18 @@ void checkCancel(StepContext& c)
         c.eventsProcessed.start();
     }
     c.run.CheckCancel();
+}
+
+void checkCancel(StepContext& c, const exchange::BT& file)
+{
+    if (c.recordProgress && file.RecordLength() > 0
+        && (!c.eventsProcessed.isValid() || c.eventsProcessed.hasExpired(50))) {
+        // Record 2 is the first record after the header: count 0 of the records after it.
+        const int count = qMax(0, int(file.Position() / file.RecordLength()) - 1);
+        c.recordProgress(count, qMax(0, file.RecordCount() - 1));
+        c.eventsProcessed.start();
+    }
+    checkCancel(c);
 }
 
 FiscalEnd fiscalEndOf(const StepContext& c)

@@ -26,6 +26,9 @@ namespace vamo::converter {
 // The cancel test before each record, with the pending events processed at the first record of a file and then
 // every 50 ms.
 void checkCancel(StepContext& c);
+// The same in a loop over an old file's records, which also shows the record reached on the record bar whenever
+// the pending events are processed (not for every record: the display costs more than converting a record).
+void checkCancel(StepContext& c, const exchange::BT& file);
 
 // The current fiscal year's end (from the run's year dates).
 FiscalEnd fiscalEndOf(const StepContext& c);

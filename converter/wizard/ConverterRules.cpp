@@ -46,7 +46,7 @@ QString NextFreeClientNumber(const QString& mandantenDir, const QString& number)
     const QStringList folders = QDir(mandantenDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const auto taken = [&](const QString& candidate) {
         for (const QString& f : folders)
-            if (f.startsWith(candidate, Qt::CaseInsensitive))
+            if (f.startsWith(candidate + QLatin1Char('_'), Qt::CaseInsensitive))
                 return true;
         return false;
     };

@@ -22,7 +22,8 @@ ConverterCommandLine ParseConverterCommandLine(const QString& argument);
 QString CleanFolderName(const QString& text);
 // The client folder name: number, "_" and the name with \ / : * ? " < > | ( ) . as blanks, trimmed.
 QString ClientFolderName(const QString& number, const QString& name);
-// The first number from `number` on for which no folder below `mandantenDir` begins with it.
+// The first number from `number` on for which no folder below `mandantenDir` begins with it and "_" (the folder of
+// client 12 is "12_<name>", which does not take 1).
 QString NextFreeClientNumber(const QString& mandantenDir, const QString& number);
 
 // Trimmed, the first "," as ".", "0" for nothing.

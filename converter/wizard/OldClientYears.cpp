@@ -49,18 +49,24 @@ OldClientHeader ReadOldClientHeader(const QString& folder)
 {
     OldClientHeader h;
     const QString path = baseFilePath(folder);
+    h.path = path;
     if (!QFileInfo::exists(path))
         return h;
     exchange::BT bt;
     if (!bt.OpenFile(path, baseLength)) {
         h.state = OldClientHeader::State::Unreadable;
+        h.reason = bt.ErrorText();
         return h;
     }
     bt.GotoRecord(1);
     const QByteArray record = bt.Buffer();
+    const qint32 size = bt.FileSize();
     bt.Close();
     if (record.isEmpty() || blank(record)) {
         h.state = OldClientHeader::State::Blank;
+        h.reason = size == 0                ? QStringLiteral("die Datei ist leer (0 Byte).")
+            : size < baseLength ? QStringLiteral("die Datei enthält keinen vollständigen Kopfsatz.")
+                                : QStringLiteral("der Kopfsatz ist leer.");
         return h;
     }
     h.state = OldClientHeader::State::Found;
@@ -70,6 +76,12 @@ OldClientHeader ReadOldClientHeader(const QString& folder)
     h.town = field(record, 91, 120);
     h.number = sStrToInt(field(record, 121, 123));
     return h;
+}
+
+QString DamagedOldClientText(const OldClientHeader& header)
+{
+    return QStringLiteral("Datei \"%1\" ist beschädigt: %2\nAus diesem Ordner kann kein Mandant konvertiert werden.")
+        .arg(header.path, header.reason);
 }
 
 QString ResolveYearLink(const QString& chosenFolder, const QString& link)
@@ -92,11 +104,31 @@ QString ResolveYearLink(const QString& chosenFolder, const QString& link)
     return {};
 }
 
+namespace {
+
+// The lines that name a year folder's KBASI020.DAT that is there but cannot be read, and the years it costs.
+QStringList damagedYearLines(const QString& path, const QString& reason, bool chosen, bool earlier)
+{
+    QString years;
+    if (chosen)
+        years = QStringLiteral("Aus diesem Ordner kann kein Geschäftsjahr übernommen werden.");
+    else if (earlier)
+        years = QStringLiteral("Das Geschäftsjahr dieses Ordners und alle Geschäftsjahre davor fehlen in der Auswahl "
+                               "und werden nicht übernommen.");
+    else
+        years = QStringLiteral("Das Geschäftsjahr dieses Ordners und alle Geschäftsjahre danach fehlen in der Auswahl "
+                               "und werden nicht übernommen.");
+    return {QStringLiteral("Datei \"%1\" ist beschädigt: %2").arg(path, reason), years};
+}
+
+} // namespace
+
 std::vector<FiscalYearRow> ReadOldClientYears(const QString& folder, const std::function<void(const QString&)>& log,
-                                              const std::function<void()>& checkCancel)
+                                              const std::function<void()>& checkCancel, QStringList* damagedFiles)
 {
     std::vector<FiscalYearRow> rows;
-    // First pass: the links at 619-658, second pass: those at 249-288.
+    const QString chosenKey = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // First pass: the links at 619-658 (the years before), second pass: those at 249-288 (the years after).
     for (const int linkAt : {619, 249}) {
         QSet<QString> visited;
         QString current = folder;
@@ -109,19 +141,39 @@ std::vector<FiscalYearRow> ReadOldClientYears(const QString& folder, const std::
                 break;
             }
             visited.insert(key);
+            const QString path = baseFilePath(current);
+            const bool chosen = key == chosenKey;
+            // A damaged file is named once: the chosen folder's in the first pass only.
+            const auto damaged = [&](const QString& reason) {
+                if (chosen && linkAt != 619)
+                    return;
+                for (const QString& line : damagedYearLines(path, reason, chosen, linkAt == 619))
+                    log(line);
+                if (damagedFiles && !damagedFiles->contains(path))
+                    *damagedFiles << path;
+            };
             exchange::BT bt;
-            if (!bt.OpenFile(baseFilePath(current), baseLength)) {
+            if (!bt.OpenFile(path, baseLength)) {
+                if (QFileInfo::exists(path)) {
+                    damaged(bt.ErrorText());
+                    break;
+                }
                 log(QStringLiteral("Pfad \"%1\"").arg(current));
                 log(QStringLiteral("Datei \"KBASI020.DAT\" konnte nicht geöffnet werden!\n") + bt.ErrorText());
                 break;
             }
-            if (bt.RecordCount() == 0)
+            if (bt.RecordCount() == 0) {
+                damaged(bt.FileSize() == 0 ? QStringLiteral("die Datei ist leer (0 Byte).")
+                                           : QStringLiteral("die Datei enthält keinen vollständigen Kopfsatz."));
                 break;
+            }
             bt.GotoRecord(1);
             const QByteArray record = bt.Buffer();
             bt.Close();
-            if (record.isEmpty() || blank(record))
+            if (record.isEmpty() || blank(record)) {
+                damaged(QStringLiteral("der Kopfsatz ist leer."));
                 break;
+            }
             const QDate start = exchange::parseOldDate(QStringLiteral("01.") + field(record, 131, 135)).date();
             const QDate endMonth = exchange::parseOldDate(QStringLiteral("01.") + field(record, 136, 140)).date();
             if (start.isValid()

@@ -6,6 +6,7 @@
 #include "converter/run/ConversionRun.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -15,7 +16,12 @@ struct OldClientHeader {
     enum class State { Missing, Unreadable, Blank, Found } state = State::Missing;
     QString name1, name2, street, town;
     int number = 0;
+    QString path;   // the folder's KBASI020.DAT
+    QString reason; // why an Unreadable or Blank file cannot give a client
 };
+
+// The message of a chosen folder whose KBASI020.DAT is there but gives no client: the file, why, and what it means.
+QString DamagedOldClientText(const OldClientHeader& header);
 
 // CheckOldClientFolder: KBASI020.DAT of the folder and what its base record tells.
 OldClientHeader ReadOldClientHeader(const QString& folder);
@@ -25,9 +31,12 @@ OldClientHeader ReadOldClientHeader(const QString& folder);
 QString ResolveYearLink(const QString& chosenFolder, const QString& link);
 
 // The fiscal years of the chain starting at the folder, ascending by year (Index not yet set). The first year
-// found for a calendar year counts. A link back to a folder already read ends that chain with a protocol line.
-// checkCancel may raise to stop the reading.
+// found for a calendar year counts. A link back to a folder already read ends that chain with a protocol line; a
+// KBASI020.DAT that is there but cannot be read (cut short, empty, a blank header record) ends it with lines that
+// name the file and the years missing because of it, and the file is added to `damagedFiles`. checkCancel may
+// raise to stop the reading.
 std::vector<FiscalYearRow> ReadOldClientYears(const QString& folder, const std::function<void(const QString&)>& log,
-                                              const std::function<void()>& checkCancel = {});
+                                              const std::function<void()>& checkCancel = {},
+                                              QStringList* damagedFiles = nullptr);
 
 } // namespace vamo::converter

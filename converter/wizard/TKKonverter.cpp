@@ -1,6 +1,7 @@
 #include "converter/wizard/TKKonverter.h"
 
 #include "converter/data/TDataModule1.h"
+#include "admin/logon/ClientFile.h"
 #include "admin/logon/ForcedWritesRecovery.h"
 #include "converter/version/FileVersionInfo.h"
 #include "converter/wizard/OldClientYears.h"
@@ -33,6 +34,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -45,6 +47,8 @@ namespace {
 
 const QString protocolFile = QStringLiteral("VamoKonvertProtokoll.txt");
 const QString baseMask = QStringLiteral("KBASI020.dat");
+// The steps of a run on the step bar.
+constexpr int stepBarMaximum = 24;
 
 QString elapsedText(int ms)
 {
@@ -147,7 +151,18 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
     target_.Caption = Caption();
     target_.Log = [this](const QString& text, int level) { LogMessage(text, level); };
     target_.Progress = [this](int position, int maximum) { SetStepProgress(position, maximum); };
-    target_.ConfirmExisting = [](const QString& folder) {
+    target_.ConfirmExisting = [this](const QString& folder) {
+        // A folder that holds the client of another company: named, so that Yes does not merge two companies
+        // unawares.
+        const auto file = logon::MandantFile::Load(paths::join(folder, logon::ClientFileName));
+        const QString held = file ? file->value(logon::mandant_key::Mandname).trimmed() : QString();
+        const TargetFields f = targetFields();
+        if (!held.isEmpty() && held.compare(f.number + QLatin1Char('_') + f.name1, Qt::CaseInsensitive) != 0)
+            return sMessageDlg(QStringLiteral("?_jn"), QStringLiteral("Konvertieren"),
+                               QStringLiteral("Verzeichnis '%s' enthält bereits den Mandanten '%s' einer anderen "
+                                              "Firma.\nTrotzdem in diesen Mandanten Konvertieren?"),
+                               {}, {folder, held})
+                == mrYes;
         return sMessageDlg(QStringLiteral("?_jn"), QStringLiteral("Konvertieren"),
                            QStringLiteral("Verzeichnis '%s' existiert bereits.\\nTrotzdem Konvertieren?"),
                            QStringLiteral("vamokonvert_324"), {folder})
@@ -227,6 +242,8 @@ void TKKonverter::buildTargetPage()
     g->addWidget(label(QStringLiteral("Mandantennummer"), TS_ZielPfad), row, 0);
     g->addWidget(edit(ED_Nr), row++, 1);
     ED_Nr->setMaxLength(10);
+    // Mask N10: digits only.
+    ED_Nr->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), ED_Nr));
     g->addWidget(label(QStringLiteral("Firma1"), TS_ZielPfad), row, 0);
     g->addWidget(edit(ED_Name1), row++, 1);
     g->addWidget(label(QStringLiteral("Firma2"), TS_ZielPfad), row, 0);
@@ -298,7 +315,7 @@ void TKKonverter::buildRunPage()
     LA_Action = label(QString(), TS_Konvert);
     v->addWidget(LA_Action);
     PB_1 = new QProgressBar(TS_Konvert);
-    PB_1->setRange(0, 24);
+    PB_1->setRange(0, stepBarMaximum);
     PB_2 = new QProgressBar(TS_Konvert);
     v->addWidget(PB_1);
     v->addWidget(PB_2);
@@ -420,9 +437,11 @@ void TKKonverter::CheckOldClientFolder()
         BT_Weiter->setEnabled(false);
         return;
     case OldClientHeader::State::Unreadable:
-        return;
     case OldClientHeader::State::Blank:
+        // The folder's file is there but gives no client: said, not only shown as an empty name.
         ED_QuellName1->clear();
+        BT_Weiter->setEnabled(false);
+        sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("%s"), {}, {DamagedOldClientText(h)});
         return;
     case OldClientHeader::State::Found:
         break;
@@ -441,8 +460,20 @@ void TKKonverter::CheckOldClientFolder()
 bool TKKonverter::ReadOldClientYearsOf(const QString& folder)
 {
     try {
-        years_ = ReadOldClientYears(folder, [this](const QString& line) { LogMessage(line, -1); },
-                                    [this] { run_.CheckCancel(); });
+        QStringList notes;
+        damagedYearFiles_.clear();
+        years_ = ReadOldClientYears(
+            folder,
+            [this, &notes](const QString& line) {
+                notes << line;
+                LogMessage(line, -1);
+            },
+            [this] { run_.CheckCancel(); }, &damagedYearFiles_);
+        yearNotes_ = notes;
+        // The protocol is emptied by the dry run: what the chain lacks is also said here, and the run's header
+        // repeats it.
+        if (!notes.isEmpty())
+            sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("%s"), {}, {notes.join(QLatin1Char('\n'))});
         return true;
     } catch (const EVamo& e) {
         sMessageDlg(QStringLiteral("XO"), QStringLiteral("Fehler"), e.text(), {}, {});
@@ -460,6 +491,9 @@ bool TKKonverter::numberAndNameGiven() const
 void TKKonverter::BT_WeiterClick()
 {
     QWidget* page = NO_Gesamt->currentWidget();
+    // While a run works only the activity reassignment it shows may be left.
+    if (Running && page != TS_LeistungZuord)
+        return;
     if (page == TS_Pfad) {
         if (!ReadOldClientYearsOf(sourceFolder_))
             return;
@@ -511,6 +545,9 @@ void TKKonverter::BT_WeiterClick()
 
 void TKKonverter::BT_ZurueckClick()
 {
+    // Nothing navigates while a run works: a dry run would close the database under its steps.
+    if (Running)
+        return;
     QWidget* page = NO_Gesamt->currentWidget();
     if (page == TS_ZielPfad) {
         leaveTargetPage();
@@ -577,6 +614,8 @@ RunInput TKKonverter::runInput() const
     in.oldClientName = ED_QuellName1->text();
     in.importImportedPostings = CB_ImportierteBuchungen->isChecked();
     in.operatorName = ED_Bediener->text();
+    in.yearNotes = yearNotes_;
+    in.damagedYearFiles = damagedYearFiles_;
     return in;
 }
 
@@ -591,9 +630,11 @@ void TKKonverter::BT_StartClick()
     TI_1->start();
     TI_2->start();
     Running = true;
+    BT_Zurueck->setEnabled(false);
     RE_1->setFocus();
     const ConversionRun::Outcome outcome = RunConversion(false);
     Running = false;
+    BT_Zurueck->setEnabled(true);
     TI_1->stop();
     TI_2->stop();
     LA_7->setText(QStringLiteral("0"));
@@ -604,6 +645,15 @@ void TKKonverter::BT_StartClick()
         QFile file(paths::join(run_.ClientFolder, protocolFile));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             file.write(codec::toWin1252(RE_1->toPlainText() + QLatin1Char('\n')));
+    }
+    // A run refused or broken off (the client in use, a step that failed): said, and the step bar no longer busy.
+    if (outcome == ConversionRun::Outcome::Failed) {
+        SetStepProgress(0, stepBarMaximum);
+        const QStringList lines = RE_1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // A cancel the user confirmed needs no message of its own.
+        if (!run_.CancelRequested)
+            sMessageDlg(QStringLiteral("X"), Caption(), QStringLiteral("%s"), {},
+                        {lines.isEmpty() ? QStringLiteral("Konvertierung abgebrochen!") : lines.last()});
     }
     // Damaged old files leave the client incomplete: said at the end, not only somewhere in the protocol.
     if (!run_.DamagedFiles.isEmpty())

@@ -130,6 +130,8 @@ private:
     StepContext context_{dm_, run_};
     TargetPreparation target_;
     std::vector<FiscalYearRow> years_;
+    QStringList yearNotes_;        // what reading the years found amiss
+    QStringList damagedYearFiles_; // year files that could not be read
     QString sourceFolder_;
     QTime stepStart_;
     bool changingNumber_ = false;

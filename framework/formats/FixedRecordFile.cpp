@@ -71,6 +71,10 @@ bool BT::openExisting(const QString& name, bool fromHeader, qint32 length)
         const qint64 size = file->size();
         if (size > std::numeric_limits<qint32>::max())
             throw EFileError(QStringLiteral("%1 ist zu groß.").arg(quoted(name)));
+        // A file read from its header holds at least that record: an empty one was cut off (a failed copy, a
+        // full disk), not written without records.
+        if (fromHeader && size == 0)
+            throw EFileError(QStringLiteral("%1 ist unvollständig (0 Byte)!").arg(quoted(name)));
         if (fromHeader && length > 0 && size % length != 0)
             throw EFileError(QStringLiteral("Ungültige Dateilänge %1 Dateiname: \"%2\" !").arg(size).arg(name));
         if (length < 0 || (!fromHeader && length == 0))

@@ -31,7 +31,8 @@ public:
     bool CreateFile(const QString& name, qint32 length);
     // Opens for reading from record 1; a trailing partial record is ignored.
     bool OpenFile(const QString& name, qint32 length);
-    // Opens for reading from record 2 when the file holds whole records; length 0 makes the file one record.
+    // Opens for reading from record 2 when the file holds whole records, at least its header record (an empty
+    // file is refused as incomplete); length 0 makes the file one record.
     bool OpenRead(const QString& name, qint32 length);
     void Close();
 

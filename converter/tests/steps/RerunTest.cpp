@@ -193,26 +193,64 @@ TEST(stepsRerun, TheDemoOldClientConvertedTwiceEqualsOnce)
     EXPECT_EQ(t.value("select trim(W3) from BRQDEF where SATZART = 'TI' and IND1 = 'KST'").toString(), "2000");
 }
 
-// (a) The postings file of 1996 is cut short before the second run: the run reports the error and the rows the
-// first run converted from it stay; once the file is whole again a run ends as one run.
+// (a) An old file is cut short before the second run (a record cut off, or emptied altogether by a failed copy or a
+// full disk): the run names it as damaged and ends with errors, and the rows the first run converted from it stay;
+// once the file is whole again a run ends as one run.
 TEST(stepsRerun, AFileThatCannotBeReadOnTheRerunLeavesTheEarlierRows)
 {
+    const struct {
+        int year;
+        const char* file;
+        qint64 cut; // bytes cut off; -1: all of them
+    } cases[] = {{1996, "KBUCH020.DAT", 37},  {1996, "KBUCH020.DAT", -1}, {1997, "KLABU020.DAT", -1},
+                 {1997, "KKOST020.DAT", -1}, {1997, "KLART020.DAT", -1}, {1997, "KSTAM020.DAT", -1}};
     DemoConversion d;
     ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
     const QStringList once = d.snapshot(true);
-    const QString file = QDir(d.yearFolder(1996)).filePath("KBUCH020.DAT");
-    QFile::copy(file, file + ".ganz");
-    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() - 37));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.year) + " cut by " + std::to_string(c.cut));
+        const QString file = QDir(d.yearFolder(c.year)).filePath(c.file);
+        ASSERT_TRUE(QFile::copy(file, file + ".ganz"));
+        ASSERT_TRUE(QFile::resize(file, c.cut < 0 ? 0 : QFileInfo(file).size() - c.cut));
 
-    EXPECT_EQ(d.convert(), ConversionRun::Outcome::WithErrors) << d.text();
-    EXPECT_GE(d.t.run.Errors(), 1);
-    EXPECT_EQ(d.postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 5}}));
-    EXPECT_EQ(d.snapshot(true), once);
+        EXPECT_EQ(d.convert(), ConversionRun::Outcome::WithErrors) << d.text();
+        EXPECT_GE(d.t.run.Errors(), 1);
+        EXPECT_EQ(d.t.run.DamagedFiles, QStringList{file});
+        if (c.cut < 0) {
+            EXPECT_NE(d.protocol.join('\n').indexOf("ist unvollständig (0 Byte)!"), -1) << d.text();
+        }
+        EXPECT_FALSE(d.protocol.contains("Konvertierung erfolgreich beendet.")) << d.text();
+        EXPECT_EQ(d.postingsPerYear(), (std::vector<QVariantList>{{1995, 3}, {1996, 3}, {1997, 5}}));
+        EXPECT_EQ(d.snapshot(true), once);
 
-    QFile::remove(file);
-    QFile::copy(file + ".ganz", file);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::rename(file + ".ganz", file));
+        ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+        EXPECT_EQ(d.snapshot(true), once);
+    }
+}
+
+// A re-run that chooses another current year than the first run: it replaces the postings, values and definitions
+// the first run converted, and the client then holds what one run with that year gives (the master records of the
+// first run stay, as records already there always do); back to the first year, what the first run gave.
+TEST(stepsRerun, ARerunWithAnotherCurrentYearReplacesTheEarlierRun)
+{
+    // The postings, values and definitions of the measures.
+    const auto replaced = [](const QStringList& snapshot) { return snapshot.mid(0, 9); };
+    DemoConversion with1996;
+    with1996.input.currentIndex = 1;
+    ASSERT_EQ(with1996.convert(), ConversionRun::Outcome::Success) << with1996.text();
+    const QStringList once1996 = with1996.snapshot();
+
+    DemoConversion d;
     ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
-    EXPECT_EQ(d.snapshot(true), once);
+    const QStringList once1997 = d.snapshot();
+    d.input.currentIndex = 1;
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    EXPECT_EQ(replaced(d.snapshot()), replaced(once1996));
+    d.input.currentIndex = 2;
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    EXPECT_EQ(d.snapshot(), once1997);
 }
 
 // (b) 1996 unchecked in the first run (its actual costs come from the cost file), checked in the second (its

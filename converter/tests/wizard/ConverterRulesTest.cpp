@@ -41,6 +41,9 @@ TEST(ConverterRules, FolderNamesAndNumbers)
     QDir(dir.path()).mkpath("13_X");
     EXPECT_EQ(NextFreeClientNumber(dir.path(), "12"), "14");
     EXPECT_EQ(NextFreeClientNumber(dir.path(), "20"), "20");
+    // A number is taken by its own folder only: 1 and 130 are free beside 12_Alt and 13_X.
+    EXPECT_EQ(NextFreeClientNumber(dir.path(), "1"), "1");
+    EXPECT_EQ(NextFreeClientNumber(dir.path(), "130"), "130");
     EXPECT_EQ(NormalizeNumberText(" 1,5 "), "1.5");
     EXPECT_EQ(NormalizeNumberText("  "), "0");
 }

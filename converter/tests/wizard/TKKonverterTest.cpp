@@ -606,3 +606,163 @@ TEST(ConverterWizard, ADamagedMasterFileIsNamedOnceAndTheEndSaysTheClientIsIncom
     EXPECT_TRUE(f.asked.front().contains("unvollständig")) << f.asked.front().toStdString();
     EXPECT_TRUE(f.asked.front().contains(damaged)) << f.asked.front().toStdString();
 }
+
+namespace {
+
+// Empties a line edit and types `text` into it key by key.
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+// The client number typed digit by digit: a number is taken by a folder "<number>_…" only, so 1 is not taken by
+// 12_Alt; letters are not typed into it.
+TEST(ConverterWizard, TheClientNumberIsTypedDigitByDigit)
+{
+    WizardFixture f;
+    QDir(f.dir.path()).mkpath("Mandanten/12_Alt");
+    QDir(f.dir.path()).mkpath("Mandanten/13_X");
+    TKKonverter w(f.setup());
+    w.show();
+    QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+    const struct {
+        const char* typed;
+        const char* number;
+    } cases[] = {{"15", "15"}, {"1", "1"}, {"7x", "7"}, {"x3", "3"}, {"12", "14"}, {"100", "100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(w.ED_Nr, c.typed);
+        EXPECT_EQ(w.ED_Nr->text(), c.number);
+        EXPECT_EQ(w.ED_Ordner->text(), QString(c.number) + "_Demo Altmandant GmbH");
+    }
+}
+
+// A KBASI020.DAT that is there but cannot be read, emptied (0 bytes) or cut inside its header record: in the chosen
+// folder the wizard names it and stays; in an earlier year's folder it names the file and the years that are
+// missing, and the run's protocol says so too.
+TEST(ConverterWizard, ADamagedYearFileIsNamedWithTheYearsItCosts)
+{
+    for (const qint64 size : {0, 500}) {
+        SCOPED_TRACE(size);
+        {
+            WizardFixture f;
+            const QString file = f.current + "/KBASI020.DAT";
+            ASSERT_TRUE(QFile::resize(file, size));
+            TKKonverter w(f.setup());
+            w.show();
+            ASSERT_EQ(f.asked.size(), 1) << f.asked.join('\n').toStdString();
+            EXPECT_TRUE(f.asked[0].startsWith(QString("Datei \"%1\" ist beschädigt: ").arg(file))) << f.asked[0].toStdString();
+            EXPECT_TRUE(f.asked[0].contains("Aus diesem Ordner kann kein Mandant konvertiert werden."));
+            EXPECT_FALSE(w.BT_Weiter->isEnabled());
+            EXPECT_TRUE(w.ED_QuellName1->text().isEmpty());
+        }
+        WizardFixture f;
+        const QString file = QDir(f.current + "/../KOST96").absoluteFilePath("KBASI020.DAT");
+        ASSERT_TRUE(QFile::resize(file, size));
+        TKKonverter w(f.setup());
+        w.show();
+        EXPECT_TRUE(f.asked.isEmpty());
+        QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+        ASSERT_EQ(f.asked.size(), 1);
+        EXPECT_TRUE(f.asked[0].contains(QString("Datei \"%1\" ist beschädigt").arg(QDir::cleanPath(file))))
+            << f.asked[0].toStdString();
+        EXPECT_TRUE(f.asked[0].contains("alle Geschäftsjahre davor fehlen")) << f.asked[0].toStdString();
+        EXPECT_EQ(w.CB_AktJahr->count(), 1);
+        w.ED_AdminPass->setText("geheim");
+        QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+        const QString protocol = w.RE_1->toPlainText();
+        EXPECT_TRUE(protocol.contains("alle Geschäftsjahre davor fehlen")) << protocol.toStdString();
+        EXPECT_TRUE(protocol.contains(QDir::cleanPath(file))) << protocol.toStdString();
+    }
+}
+
+// While a run works, "Zurück" and "Weiter" do nothing: the run ends as it would, and its protocol is the run's.
+TEST(ConverterWizard, NothingNavigatesWhileARunWorks)
+{
+    WizardFixture f;
+    TKKonverter::Setup s = f.realRunSetup();
+    TKKonverter* wizard = nullptr;
+    QStringList during;
+    s.stepOperations = [&](StepContext& c) {
+        StepOperations ops = makeStepOperations(c);
+        const StepOperation costCentres = ops.importCostCentres;
+        ops.importCostCentres = [&, costCentres](const QString& folder) {
+            during << QString("Zurück %1").arg(wizard->BT_Zurueck->isEnabled());
+            QTest::mouseClick(wizard->BT_Zurueck, Qt::LeftButton);
+            QTest::mouseClick(wizard->BT_Weiter, Qt::LeftButton);
+            during << QString("Seite %1").arg(wizard->NO_Gesamt->currentWidget() == wizard->TS_Konvert);
+            return costCentres(folder);
+        };
+        return ops;
+    };
+    TKKonverter w(s);
+    wizard = &w;
+    w.show();
+    WizardFixture::start(w);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(during, (QStringList{"Zurück 0", "Seite 1"}));
+    EXPECT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+    const QStringList lines = f.protocol(w);
+    EXPECT_TRUE(lines.contains("Konvertierung erfolgreich beendet.")) << lines.join('\n').toStdString();
+    QFile file(f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH/VamoKonvertProtokoll.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Konvertierung erfolgreich beendet."));
+    // After the run the pages can be left again.
+    EXPECT_TRUE(w.BT_Zurueck->isEnabled());
+}
+
+// A run that breaks off says so in a message, and the step bar no longer shows a busy step.
+TEST(ConverterWizard, ARunThatBreaksOffSaysSoAndLeavesTheStepBarIdle)
+{
+    WizardFixture f;
+    TKKonverter::Setup s = f.realRunSetup();
+    s.stepOperations = [](StepContext& c) {
+        StepOperations ops = makeStepOperations(c);
+        ops.importCostCentres = [](const QString&) { return false; };
+        return ops;
+    };
+    TKKonverter w(s);
+    w.show();
+    f.answer = mrOk;
+    WizardFixture::start(w);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_TRUE(f.asked.contains(" => Konvertierung abgebrochen bei Kostenstellen!")) << f.asked.join('\n').toStdString();
+    EXPECT_EQ(w.PB_1->maximum(), 24);
+    EXPECT_EQ(w.PB_1->value(), 0);
+}
+
+// A typed folder that holds the client of another company: the question names that company.
+TEST(ConverterWizard, AFolderOfAnotherCompanyIsNamed)
+{
+    WizardFixture f;
+    const QString folder = f.dir.path() + "/Mandanten/3_Andere";
+    QDir().mkpath(folder);
+    QFile file(folder + "/Mandant.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Mandname=3_Andere Firma AG\r\n");
+    file.close();
+    TKKonverter w(f.realRunSetup());
+    w.show();
+    QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+    typeInto(w.ED_Ordner, "3_Andere");
+    w.ED_AdminPass->setText("geheim");
+    QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+    ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+    f.answer = mrNo;
+    f.asked.clear();
+    QTest::mouseClick(w.BT_Start, Qt::LeftButton);
+    ASSERT_EQ(f.asked.size(), 1);
+    EXPECT_TRUE(f.asked[0].contains("enthält bereits den Mandanten '3_Andere Firma AG' einer anderen Firma"))
+        << f.asked[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/BRQ.GDB"));
+}

@@ -50,12 +50,19 @@ TEST(FixedRecordFile, OpensOfBothBuilds)
         {"three.dat", records({'h', '2', '3'}, 256), true, 256, true, 3, false, QByteArray(256, '2')},
         {"whole.dat", QByteArray("ABCDEFG"), true, 0, true, 1, true, {}},
         {"header_only.dat", records({'h'}, 16), true, 16, true, 1, true, {}},
+        // An old file without even its header record was cut off: refused, not read as a file without records.
+        {"empty_conv.dat", {}, true, 110, false, 0, true, {}},
+        {"empty_whole.dat", {}, true, 0, false, 0, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = writeFile(dir, c.name, c.content);
         BT bt;
         EXPECT_EQ(c.converter ? bt.OpenRead(path, c.length) : bt.OpenFile(path, c.length), c.ok);
+        if (!c.ok && c.content.isEmpty()) {
+            EXPECT_EQ(bt.ErrorText(), QStringLiteral("Datei Öffnen Fehler: Datei \"%1\" ist unvollständig (0 Byte)!").arg(path));
+            continue;
+        }
         if (!c.ok) {
             EXPECT_TRUE(bt.ErrorText().startsWith(QStringLiteral("Datei Öffnen Fehler: Ungültige Dateilänge 1030 "
                                                                  "Dateiname: \"")))
