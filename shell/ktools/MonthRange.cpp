@@ -70,8 +70,15 @@ bool MonthRange::contains(int monat) const
 
 QString MonthRange::sqlCondition(const QString& column) const
 {
-    const int lo = closingMonat != 0 ? std::min(fromMonat, closingMonat) : fromMonat;
-    const int hi = std::max(toMonat, closingMonat);
+    // The bounds take in every key contains() takes in: an inner closing key may lie above the last calendar month
+    // (a July range 202607..202712 holds 202713).
+    int lo = fromMonat;
+    int hi = toMonat;
+    for (const int key : {closingMonat, innerClosingFrom, innerClosingTo})
+        if (key != 0) {
+            lo = std::min(lo, key);
+            hi = std::max(hi, key);
+        }
     const QString c = column;
     const QString inner = innerClosingFrom == 0
                               ? QString()
