@@ -108,4 +108,13 @@ int monthOrder(int monat, int fiscalStartMonth)
     return ((m / 100) * 12 + m % 100 - 1) * 2 + (isClosingMonat(monat) ? 1 : 0);
 }
 
+QString monthOrderSql(const QString& column, int fiscalStartMonth)
+{
+    const int lastMonth = fiscalStartMonth <= 1 || fiscalStartMonth > 12 ? 12 : fiscalStartMonth - 1;
+    return QStringLiteral("(case when %1 - floor((%1) / 100) * 100 = 13 then (floor((%1) / 100) * 100 + %2) * 2 + 1 "
+                          "else (%1) * 2 end)")
+        .arg(column)
+        .arg(lastMonth);
+}
+
 } // namespace vamo::ktools
