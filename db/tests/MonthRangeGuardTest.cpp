@@ -39,6 +39,24 @@ const ReviewedPlace kReviewed[] = {
     {"db/MetaDaten/vamo_verrechnung.meta", "A.MONAT + 0 BETWEEN :MLO AND :MHI",
      "index bounds around the whole range; the helper's test on the same line set follows"},
     {"db/MetaDaten/vamo_verrechnung.meta",
+     "BRQ_VAMO_ILH_KOSTEN: MLO = CASE WHEN COALESCE(M13, 0) > 0 AND (M13 < VON OR VON > BIS) THEN M13 ELSE VON END;",
+     "the lower index bound of a base: the smaller of its first calendar month and its 13 key"},
+    {"db/MetaDaten/vamo_verrechnung.meta",
+     "BRQ_VAMO_ILH_KOSTEN: MHI = CASE WHEN COALESCE(M13, 0) > BIS OR VON > BIS THEN COALESCE(M13, 0) ELSE BIS END;",
+     "the upper index bound of a base: the larger of its last calendar month and its 13 key"},
+    {"db/MetaDaten/vamo_verrechnung.meta", "BRQ_VAMO_ILH_LAUF: IF (((M - FLOOR(M / 100) * 100) <> 13 AND M <= ABGM)",
+     "a run refuses a closed month: a calendar month against the closed calendar month, a 13 key by its fiscal "
+     "year's last month ENDE"},
+    {"db/MetaDaten/vamo_trigger.meta", "BRQ_VAMO_VERRECH_BD: IF ((ENDE IS NULL AND M > ABGM) OR (ENDE IS NOT NULL AND ABGM <= ENDE))",
+     "a definition with postings in an open month is not deleted: a calendar month (ENDE NULL) against the closed "
+     "calendar month, a 13 key by its fiscal year's last month ENDE"},
+    {"db/MetaDaten/vamo_hilfsprozeduren.meta", "BRQ_VAMO_MONATSBEREICH: IF (Y * 100 + SM < RVON) THEN",
+     "the helper: the first fiscal-year start at or after the range's first calendar month"},
+    {"db/MetaDaten/vamo_hilfsprozeduren.meta", "BRQ_VAMO_MONATSBEREICH: IF (LETZTENDE >= RBIS) THEN",
+     "the helper: the last fiscal-year end before the range's last calendar month"},
+    {"db/MetaDaten/vamo_hilfsprozeduren.meta", "BRQ_VAMO_MONATSBEREICH: IF (ERSTENDE <= LETZTENDE) THEN",
+     "the helper: whether a fiscal year lies inside the range before its last month"},
+    {"db/MetaDaten/vamo_verrechnung.meta",
      "BRQ_VAMO_ILH_VORHER: AND B.KOSTENDEF = :SCODE AND B.MONAT >= :VON AND B.MONAT <= :BIS",
      "the calendar months of the fiscal year before a month (RVORVON..RVORBIS of BRQ_VAMO_ILH_BEREICH), 13 keys "
      "left out: no closing key belongs there"},
@@ -296,8 +314,10 @@ QSet<QString> monthKeyNames(const QString& sql)
         addNames(m.captured(1));
         addNames(m.captured(2));
     }
-    static const QRegularExpression built(QStringLiteral("(?<![\\w.:])([A-Za-z_]\\w*)\\s*=\\s*[^;]*?\\*\\s*100\\s*\\+"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    // An assignment (a statement's start, or after THEN, ELSE, DO) whose value holds "... * 100 + ...".
+    static const QRegularExpression built(
+        QStringLiteral("(?:^|;|\\bBEGIN|\\bTHEN|\\bELSE|\\bDO)\\s*([A-Za-z_]\\w*)\\s*=\\s*[^;=<>]*?\\*\\s*100\\s*\\+"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     for (QRegularExpressionMatchIterator it = built.globalMatch(sql); it.hasNext();)
         keys.insert(it.next().captured(1).toUpper());
     // SELECT ... INTO: a target whose item names a month key.
@@ -412,7 +432,10 @@ QSet<QString> monthKeyNamesInCode(const QString& code)
             const QRegularExpressionMatch m = it.next();
             const QString from = m.captured(2).toLower();
             const bool call = !m.captured(3).isEmpty();
-            if ((call && from.endsWith(QLatin1String("monat"))) || (!call && keys.contains(from)))
+            // A function named "...Monat" gives a key (PeriodLabelToMonat), one of a year does not
+            // (FiscalStartYearOfMonat).
+            const bool keyCall = call && from.endsWith(QLatin1String("monat")) && !from.contains(QLatin1String("year"));
+            if (keyCall || (!call && keys.contains(from)))
                 keys.insert(m.captured(1).toLower());
         }
     }
@@ -425,16 +448,16 @@ QSet<QString> monthKeyNamesInCode(const QString& code)
 // ktools::monthRange, never plainly: on a July year 202413 comes before 202407.
 bool comparesMonthsInCode(const QString& code, const QSet<QString>& keys)
 {
-    static const QRegularExpression compare(
+    // The operand before the operator, and the one after it (read ahead, so that one compare gives both).
+    static const QRegularExpression left(
         QStringLiteral("(?<![\\w.>])(?:\\w+(?:\\.|->))*(\\w+)\\b(?!\\s*\\()\\s+(?:<=|>=|<(?![<=])|>(?![>=]))"
-                       "(?!\\s*-?\\d{1,3}\\b)\\s"
-                       "|\\s(?:<=|>=|<(?![<=])|>(?![>=]))\\s+(?:\\w+(?:\\.|->))*(\\w+)\\b(?!\\s*[(.]|->)"));
-    for (QRegularExpressionMatchIterator it = compare.globalMatch(code); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString n = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toLower();
-        if (keys.contains(n))
-            return true;
-    }
+                       "(?!\\s*-?\\d{1,3}\\b)\\s"));
+    static const QRegularExpression right(
+        QStringLiteral("\\s(?:<=|>=|<(?![<=])|>(?![>=]))\\s+(?=(?:\\w+(?:\\.|->))*(\\w+)\\b(?!\\s*[(.]|->))"));
+    for (const QRegularExpression* re : {&left, &right})
+        for (QRegularExpressionMatchIterator it = re->globalMatch(code); it.hasNext();)
+            if (keys.contains(it.next().captured(1).toLower()))
+                return true;
     return false;
 }
 

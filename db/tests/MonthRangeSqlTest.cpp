@@ -7,6 +7,7 @@
 #include <QMap>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -116,21 +117,27 @@ TEST(MonthRangeSql, TheSqlTextOfMonthRangeSelectsWhatContainsTakesIn)
         db.exec(QStringLiteral("delete from t_monate"));
         for (const int k : keys)
             db.exec(QStringLiteral("insert into t_monate (monat) values (?)"), {k});
-        for (const int von : keys)
+        // One statement per first key: the rows of every range from it, each selected by the range's own text.
+        for (const int von : keys) {
+            QStringList parts;
+            std::map<int, std::vector<int>> expected, selected;
             for (const int bis : keys) {
                 const auto range = monthRange(von, bis, start % 100);
-                std::vector<int> expected;
+                parts << QStringLiteral("select %1 as bis, monat from t_monate where %2")
+                             .arg(bis)
+                             .arg(range.sqlCondition(QStringLiteral("monat")));
+                expected[bis];
                 for (const int m : keys)
                     if (range.contains(m))
-                        expected.push_back(m);
-                std::vector<int> selected;
-                for (const QVariantList& r :
-                     db.rows(QStringLiteral("select monat from t_monate where %1 order by monat")
-                                 .arg(range.sqlCondition(QStringLiteral("monat")))))
-                    selected.push_back(r[0].toInt());
-                std::sort(expected.begin(), expected.end());
-                EXPECT_EQ(expected, selected) << von << ".." << bis;
+                        expected[bis].push_back(m);
+                std::sort(expected[bis].begin(), expected[bis].end());
+                selected[bis];
             }
+            for (const QVariantList& r : db.rows(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2")))
+                selected[r[0].toInt()].push_back(r[1].toInt());
+            for (const auto& [bis, months] : expected)
+                EXPECT_EQ(months, selected[bis]) << von << ".." << bis;
+        }
     }
 }
 
@@ -297,7 +304,12 @@ TEST(MonthRangeSql, AllocationInputsSumTheMonthsOfTheRange)
         for (const Range& r : c.ranges) {
             SCOPED_TRACE(testing::Message() << c.start << ": " << r.von << ".." << r.bis);
             const double ist = client.expected(r.von, r.bis, TwoYearClient::ist);
-            EXPECT_NEAR(client.sumOf(QStringLiteral("select rist from brq_vamo_ilv_betraege('V', 5, 'K3200', ?, ?)"),
+            EXPECT_NEAR(client.sumOf(QStringLiteral(
+                                         "execute block (von integer = ?, bis integer = ?) returns (s double precision) "
+                                         "as declare variable p double precision; declare variable a double precision; "
+                                         "declare variable t double precision; begin execute procedure "
+                                         "brq_vamo_ilv_betraege ('V', 5, 'K3200', :von, :bis) returning_values :s, :p, "
+                                         ":a, :t; suspend; end"),
                                      r.von, r.bis),
                         ist, 1e-6);
             EXPECT_NEAR(client.sumOf(QStringLiteral(
