@@ -334,7 +334,8 @@ TEST(AllocArithmetic, CostSumsOfAJulyYearLeaveOutThePreviousClosingPeriodAndTheN
                             "select sum(planges) from brq_vamo_plankosten ('K1', 202513, 202513, 'N', 'J')")).toDouble(), 1e-9);
     const QVariantList bounds = client.db.rows(QStringLiteral(
         "execute procedure brq_vamo_monatsbereich (202407, 202513)"))[0];
-    EXPECT_EQ((QVariantList{202407, 202506, 202513}), bounds);
+    // its calendar months, its closing key and no closing keys inside (0 and 0)
+    EXPECT_EQ((QVariantList{202407, 202506, 202513, 0, 0}), bounds);
 }
 
 TEST(AllocArithmetic, PlusAndMinusSidesCountAsDebitAndCredit)

@@ -14,6 +14,7 @@
 #include "shell/ktools/Periods.h"
 #include "shell/ktools/ValueTexts.h"
 
+#include <QFocusEvent>
 #include <QEvent>
 #include <QRegularExpression>
 #include <QLabel>
@@ -92,9 +93,14 @@ void ExtractForm::FormInit()
 
 bool ExtractForm::eventFilter(QObject* watched, QEvent* e)
 {
+    // Leaving a head edit inside the form reloads the list. A dialog or menu taking the focus (the message that
+    // refuses a period among them) is no leaving: its focus-out would check the edits again and refuse twice.
     if (e->type() == QEvent::FocusOut
-        && (watched == ED_KTNR || watched == secondEdit() || watched == ED_VonPer || watched == ED_BisPer))
-        controls::runGuarded([this] { ED_KTNRExit(); });
+        && (watched == ED_KTNR || watched == secondEdit() || watched == ED_VonPer || watched == ED_BisPer)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            controls::runGuarded([this] { ED_KTNRExit(); });
+    }
     return TsForm::eventFilter(watched, e);
 }
 

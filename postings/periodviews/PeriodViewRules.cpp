@@ -151,8 +151,9 @@ QString CostsPerPeriodStatement(const CostColumnSet& c, int kostenNr)
 // The quantity selects read an account's rows through K_MENGEN_KTNR (KTNR, LEISTNR, MONAT) alone: "+ 0" and "|| ''"
 // keep the engine from joining the month and receiver indexes, which span the whole table and which it rates by
 // statistics that a filled database may never have had.
-QString ReceiverStatement(bool ident, const ktools::MonthRange& months)
+QString ReceiverStatement(bool ident, const ktools::MonthRange& months, int fiscalStartMonth)
 {
+    const QString order = QStringLiteral(" order by ") + ktools::monthOrderSql(QStringLiteral("a.monat"), fiscalStartMonth);
     const QString month = MonthLabelExpr(QStringLiteral("a.monat"), QStringLiteral("mon"));
     if (ident)
         return QStringLiteral("select a.monat, div(a.monat, 100) as Jahr, ") + month
@@ -161,18 +162,19 @@ QString ReceiverStatement(bool ident, const ktools::MonthRange& months)
                                 " Runden(Division(0 - sum(a.buchmenge), 0) * 100,2) as abwproz"
                                 " from k_identbuch a where a.identnr = :identnr "
                                 " and a.leistnr = :leistnr and a.empfktnr = :empfktnr and ")
-               + months.sqlCondition(QStringLiteral("a.monat")) + QStringLiteral(" group by a.monat");
+               + months.sqlCondition(QStringLiteral("a.monat")) + QStringLiteral(" group by a.monat") + order;
     return QStringLiteral("select a.monat, div(a.monat, 100) as Jahr, ") + month
            + QStringLiteral(", sum(a.planmenge) as planmenge,  Sum(a.istmenge) as istmenge, "
                             " (sum(a.planmenge) - sum(a.istmenge)) as abweichung, "
                             " Runden(Division(sum(a.planmenge) - sum(a.istmenge), sum(a.planmenge)) * 100,2) as abwproz"
                             " from k_mengen a where a.ktnr = :ktnr "
                             " and a.leistnr = :leistnr and a.empfktnr || '' = :empfktnr and ")
-           + months.sqlCondition(QStringLiteral("a.monat + 0")) + QStringLiteral(" group by a.monat");
+           + months.sqlCondition(QStringLiteral("a.monat + 0")) + QStringLiteral(" group by a.monat") + order;
 }
 
-QString SenderStatement(bool ident, const ktools::MonthRange& months)
+QString SenderStatement(bool ident, const ktools::MonthRange& months, int fiscalStartMonth)
 {
+    const QString order = QStringLiteral(" order by ") + ktools::monthOrderSql(QStringLiteral("a.monat"), fiscalStartMonth);
     const QString month = MonthLabelExpr(QStringLiteral("a.monat"), QStringLiteral("mon"));
     if (ident)
         return QStringLiteral("select a.identnr as ktnr, a.leistnr, a.monat, div(a.monat, 100) as Jahr, ") + month
@@ -180,12 +182,12 @@ QString SenderStatement(bool ident, const ktools::MonthRange& months)
                                 " (Division(Sum(a.buchmenge), 0) * 100) as bggrad "
                                 " from k_identbuch a where a.identnr = :identnr  and a.leistnr = :leistnr and ")
                + months.sqlCondition(QStringLiteral("a.monat"))
-               + QStringLiteral(" group by a.identnr, a.leistnr, a.monat");
+               + QStringLiteral(" group by a.identnr, a.leistnr, a.monat") + order;
     return QStringLiteral("select a.ktnr, a.leistnr, a.monat, div(a.monat, 100) as Jahr, ") + month
            + QStringLiteral(", sum(a.planmenge) as planmenge,  Sum(a.istmenge) as istmenge, "
                             " (Division(Sum(a.istmenge),sum(a.planmenge)) * 100) as bggrad "
                             " from k_mengen a where a.ktnr = :ktnr  and a.leistnr = :leistnr and ")
-           + months.sqlCondition(QStringLiteral("a.monat + 0")) + QStringLiteral(" group by a.ktnr, a.leistnr, a.monat");
+           + months.sqlCondition(QStringLiteral("a.monat + 0")) + QStringLiteral(" group by a.ktnr, a.leistnr, a.monat") + order;
 }
 
 double DeviationPercent(double actual, double plan)

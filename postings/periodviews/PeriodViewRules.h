@@ -52,8 +52,8 @@ QString CostsPerPeriodStatement(const CostColumnSet& columns, int kostenNr);
 // the range (ktools::monthRange of the view's von..bis). An ident key ("I" + ident number, as K_IDENTBUCH.IDENTNR
 // holds it) reads its postings in K_IDENTBUCH (:identnr instead of :ktnr): actual quantity the posted quantity,
 // plan 0.
-QString ReceiverStatement(bool ident, const ktools::MonthRange& months);
-QString SenderStatement(bool ident, const ktools::MonthRange& months);
+QString ReceiverStatement(bool ident, const ktools::MonthRange& months, int fiscalStartMonth);
+QString SenderStatement(bool ident, const ktools::MonthRange& months, int fiscalStartMonth);
 
 // The deviation of actual from plan in percent of the plan, rounded to 2 decimals (mode "+"); 0 when the absolute
 // plan is at most 0.001.

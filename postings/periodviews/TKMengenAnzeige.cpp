@@ -173,7 +173,8 @@ void TKMengenAnzeige::load(const QString& sql, bool receiver)
 
 void TKMengenAnzeige::LoadReceiverView()
 {
-    load(ReceiverStatement(isIdent(startEntry(QStringLiteral("ktnr"))), months()), true);
+    load(ReceiverStatement(isIdent(startEntry(QStringLiteral("ktnr"))), months(),
+                         datamodule::DM_Vamo().FiscalYear().startMonth()), true);
     const QString ktnr = startEntry(QStringLiteral("ktnr"));
     const QString leistnr = startEntry(QStringLiteral("leistnr"));
     const QString empfktnr = startEntry(QStringLiteral("empfktnr"));
@@ -191,7 +192,8 @@ void TKMengenAnzeige::LoadReceiverView()
 
 void TKMengenAnzeige::LoadSenderView()
 {
-    load(SenderStatement(isIdent(startEntry(QStringLiteral("ktnr"))), months()), false);
+    load(SenderStatement(isIdent(startEntry(QStringLiteral("ktnr"))), months(),
+                         datamodule::DM_Vamo().FiscalYear().startMonth()), false);
     const QString ktnr = startEntry(QStringLiteral("ktnr"));
     const QString leistnr = startEntry(QStringLiteral("leistnr"));
     ED_SKTNR2->SetText(ktnr);

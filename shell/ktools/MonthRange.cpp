@@ -70,8 +70,15 @@ bool MonthRange::contains(int monat) const
 
 QString MonthRange::sqlCondition(const QString& column) const
 {
-    const int lo = closingMonat != 0 ? std::min(fromMonat, closingMonat) : fromMonat;
-    const int hi = std::max(toMonat, closingMonat);
+    // The bounds take in every key contains() takes in: an inner closing key may lie above the last calendar month
+    // (a July range 202607..202712 holds 202713).
+    int lo = fromMonat;
+    int hi = toMonat;
+    for (const int key : {closingMonat, innerClosingFrom, innerClosingTo})
+        if (key != 0) {
+            lo = std::min(lo, key);
+            hi = std::max(hi, key);
+        }
     const QString c = column;
     const QString inner = innerClosingFrom == 0
                               ? QString()
@@ -99,6 +106,15 @@ int monthOrder(int monat, int fiscalStartMonth)
 {
     const int m = isClosingMonat(monat) ? fiscalEndMonatOf(monat, fiscalStartMonth) : monat;
     return ((m / 100) * 12 + m % 100 - 1) * 2 + (isClosingMonat(monat) ? 1 : 0);
+}
+
+QString monthOrderSql(const QString& column, int fiscalStartMonth)
+{
+    const int lastMonth = fiscalStartMonth <= 1 || fiscalStartMonth > 12 ? 12 : fiscalStartMonth - 1;
+    return QStringLiteral("(case when %1 - floor((%1) / 100) * 100 = 13 then (floor((%1) / 100) * 100 + %2) * 2 + 1 "
+                          "else (%1) * 2 end)")
+        .arg(column)
+        .arg(lastMonth);
 }
 
 } // namespace vamo::ktools

@@ -44,5 +44,9 @@ MonthRange monthRange(int vonMonat, int bisMonat, int fiscalStartMonth);
 MonthRange fiscalYearRange(int startMonat);
 // A key's place in time: a closing key comes right after its fiscal year's last month. Keys compare by it.
 int monthOrder(int monat, int fiscalStartMonth);
+// An SQL expression that orders the keys of an integer column as monthOrder does, for an "order by": a calendar
+// month as itself, a closing key right after its fiscal year's last month (a July year's 202713 after 202706, before
+// 202707).
+QString monthOrderSql(const QString& column, int fiscalStartMonth);
 
 } // namespace vamo::ktools

@@ -15,6 +15,7 @@
 #include "shell/datamodule/ValueLists.h"
 #include "QuantityClient.h"
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QLabel>
 #include <QKeyEvent>
@@ -239,6 +240,34 @@ TEST_F(CostExtract, AMonthOutsideOneToThirteenIsRefused)
     for (const char* text : {"13.2024", "1.2024", "00.2024", "14.2024", "  .    "})
         EXPECT_EQ(periodEditMonthOutside(QString::fromLatin1(text)), std::string(text) == "00.2024" || std::string(text) == "14.2024")
             << text;
+}
+
+// The message that refuses a period takes the focus from the edit the Tab went to: one Tab gives one message, not a
+// second one from that edit's focus-out.
+TEST_F(CostExtract, ARefusedPeriodIsReportedOncePerTab)
+{
+    QStringList messages;
+    setMessageSeam([&](const MessageRequest& r) {
+        messages << r.text;
+        // As the real message box does: a window of its own takes the focus while it is shown.
+        QLineEdit box;
+        box.show();
+        box.activateWindow();
+        box.setFocus();
+        QApplication::processEvents();
+        return 1;
+    });
+    auto* f = open<TKostenBelegAuszug>("TKostenBelegAuszug", start("MU", "K100", "4711", "202403", "202409"));
+    ASSERT_TRUE(f->attached());
+    f->activateWindow();
+    f->ED_VonPer->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(f->ED_VonPer, Qt::Key_Home);
+    QTest::keyClicks(f->ED_VonPer, QStringLiteral("9.2024"));
+    QTest::keyClick(f->ED_VonPer, Qt::Key_Tab);
+    QApplication::processEvents();
+    setMessageSeam({});
+    EXPECT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
 }
 
 TEST_F(CostExtract, CounterAccountRowsAreNegatedAndColoured)

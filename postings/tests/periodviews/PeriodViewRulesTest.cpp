@@ -128,13 +128,13 @@ TEST(QuantitiesPerPeriodRules, DeviationPercent)
 TEST(QuantitiesPerPeriodRules, StatementsOfTheTwoViews)
 {
     const vamo::ktools::MonthRange months{202401, 202412, 202413};
-    const QString receiver = ReceiverStatement(false, months);
+    const QString receiver = ReceiverStatement(false, months, 1);
     EXPECT_TRUE(receiver.contains(QStringLiteral("from k_mengen a where a.ktnr = :ktnr ")));
     EXPECT_TRUE(receiver.contains(QStringLiteral("a.empfktnr || '' = :empfktnr")));
     EXPECT_TRUE(receiver.contains(QStringLiteral("Runden(Division(sum(a.planmenge) - sum(a.istmenge), sum(a.planmenge)) * 100,2) as abwproz")));
-    const QString sender = SenderStatement(false, months);
+    const QString sender = SenderStatement(false, months, 1);
     EXPECT_FALSE(sender.contains(QStringLiteral("empfktnr")));
     EXPECT_TRUE(sender.contains(QStringLiteral("group by a.ktnr, a.leistnr, a.monat")));
-    EXPECT_TRUE(SenderStatement(true, months).contains(QStringLiteral("from k_identbuch a where a.identnr = :identnr")));
-    EXPECT_TRUE(ReceiverStatement(true, months).contains(QStringLiteral("from k_identbuch a where a.identnr = :identnr")));
+    EXPECT_TRUE(SenderStatement(true, months, 1).contains(QStringLiteral("from k_identbuch a where a.identnr = :identnr")));
+    EXPECT_TRUE(ReceiverStatement(true, months, 1).contains(QStringLiteral("from k_identbuch a where a.identnr = :identnr")));
 }

@@ -596,3 +596,23 @@ TEST_F(QuantitiesPerPeriodViewFromJuly, TheFiscalYearIsJulyToJuneAndItsOwnClosin
             EXPECT_EQ(footer(grid, "bggrad").toStdString(), EmploymentText(actual, plan).toStdString());
     }
 }
+
+// Over two July years the rows come in the order of time: 2024/25's closing period 202513 after June 2025, before
+// July 2025 (in key order it would stand after August 2025).
+TEST_F(QuantitiesPerPeriodViewFromJuly, TwoFiscalYearsAreListedInTheOrderOfTime)
+{
+    for (const int monat : {202407, 202506, 202513, 202507, 202508, 202606, 202613})
+        quantity("L", "K200", monat, 0, monat % 100, 0);
+    const std::vector<int> expected{202407, 202506, 202513, 202507, 202508, 202606, 202613};
+    for (const char* start : {"ktnr=K100\r\nleistnr=1\r\nempfktnr=K200\r\nvonmonat=202407\r\nbismonat=202613",
+                              "ktnr=K100\r\nleistnr=1\r\nvonmonat=202407\r\nbismonat=202613"}) {
+        SCOPED_TRACE(start);
+        quantities.reset();
+        TKMengenAnzeige* f = openQuantities(QLatin1String(start));
+        ASSERT_TRUE(f->isVisible());
+        std::vector<int> months;
+        for (const auto& r : quantityRows(*f->TA_Mengen))
+            months.push_back(int(r[0]));
+        EXPECT_EQ(months, expected);
+    }
+}
