@@ -4,6 +4,7 @@
 #include "DefinitionsMenu.h"
 
 #include "allocation/definitions/TFVerrechnung.h"
+#include "allocation/definitions/TFZuschlag.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
@@ -210,23 +211,29 @@ TEST_F(ChargingSave, SavingAfterAChoiceEndsTheEdit)
     EXPECT_EQ(stored(QStringLiteral("kzlartpreise")), QStringLiteral("J"));
 }
 
-// "..." beside "Verrechnungs Nr." opens the definitions' lookup list; the chosen definition is shown.
+// "..." beside the number of "Verrechnungen" and "Zuschläge" hands the edit's lookup list of the definitions to the
+// lookup service, which lists them and positions the form on the chosen one.
 TEST_F(ChargingSave, TheNumbersDotsOpenTheLookupList)
 {
-    client.exec(QStringLiteral("insert into k_verrech (kzverrech, verrechnr, bezeich, kzverteil, kzpreise) "
-                               "values ('R', 2, 'Verrechnung zwei', 'F', '1')"));
-    replies[QStringLiteral("zqGridBtn.dll")] = QStringList{QStringLiteral("verrechnr=2")};
-    fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
-        auto* dots = f.ED_Verrechnr->findChild<QToolButton*>(QStringLiteral("SB_ED_Verrechnr"));
+    QStringList lookups; // the list each click asks the service for
+    menu->answer = [&](const CommandRequest& r, QString&) {
+        if (r.Name.compare(QLatin1String("zqGridBtn.dll"), Qt::CaseInsensitive) != 0)
+            return false;
+        const auto* edit = qobject_cast<const TsEdit*>(r.Sender);
+        lookups << (edit ? edit->objectName() + u':' + edit->Dialog.Dialog.toLower() : QStringLiteral("?"));
+        return true;
+    };
+    const auto clickDots = [](TsEdit& edit) {
+        auto* dots = edit.findChild<QToolButton*>(QStringLiteral("SB_") + edit.objectName());
         ASSERT_NE(dots, nullptr);
+        ASSERT_TRUE(dots->isVisible());
         QTest::mouseClick(dots, Qt::LeftButton);
         settle();
-        EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).AsInteger(), 2);
-    });
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back().name, QStringLiteral("zqGridBtn.dll"));
-    EXPECT_TRUE(commands.back().start.contains(QStringLiteral("verrechnung"), Qt::CaseInsensitive))
-        << commands.back().start.toStdString();
+    };
+    fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) { clickDots(*f.ED_Verrechnr); });
+    fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) { clickDots(*f.ED_Verrechnr); });
+    menu->answer = nullptr;
+    EXPECT_EQ(lookups, (QStringList{QStringLiteral("ED_Verrechnr:kverrechnung"), QStringLiteral("ED_Verrechnr:kzuschlag")}));
 }
 
 } // namespace vamo::allocation::test

@@ -339,7 +339,7 @@ TEST_F(ChargingKeys, AValueTypedIntoTheLastSheetRowCountsAtOnce)
     EXPECT_EQ(shown.join(u'\n').toStdString(), "STABLE_2356:Daten wurden geändert. Speichern?");
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("preisaplanfix")).toDouble(), 5);
 
-    client.exec(QStringLiteral("update k_verrech set kzverteil = 'L' where kzverrech = 'R' and verrechnr = 1"));
+    client.exec(QStringLiteral("update k_verrech set kzverteil = 'L', kzlartpreise = 'N' where kzverrech = 'R' and verrechnr = 1"));
     fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
         ASSERT_EQ(sheet(*f.GR_Detail), (QStringList{"201|0|Preise für alle Leistungen|k_verrech.kzlartpreise|NEIN"}));
         chooseFirstLineInLastRow(*f.GR_Detail);

@@ -45,6 +45,7 @@ protected:
     }
     static void save(TFVerteilung& f)
     {
+        QApplication::setActiveWindow(&f);
         QTest::keyClick(f.GR_Festwerte, Qt::Key_S, Qt::ControlModifier);
         settle();
     }
