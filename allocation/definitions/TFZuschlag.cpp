@@ -141,12 +141,6 @@ void TFZuschlag::FormCreate()
             showSendingCostType();
     };
     TA_Verrech->BeforePost = [this](TDataSet&) {
-        // A choice row shows its preset while nothing is stored ("JA" for inclusive): what it shows is stored, so
-        // that choosing the line it shows stores it too.
-        for (const DefinitionSheetRow& r : surchargeSheetRows())
-            if ((r.button == 1 || r.button == 2) && !r.preset.isEmpty())
-                if (TField* f = TA_Verrech->FindField(r.field); f && f->AsString().trimmed().isEmpty())
-                    f->SetAsString(ShownValue(r.id).left(1));
         const QString text = ED_Zuschart->Text().trimmed();
         const QString code = text.isEmpty() ? ED_Zuschart->Items().value(0).left(1) : text.left(1);
         if (TA_Verrech->FieldByName(QStringLiteral("KZVERTEIL")).AsString().trimmed() != code)

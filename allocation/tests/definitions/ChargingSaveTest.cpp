@@ -201,8 +201,16 @@ TEST_F(ChargingSave, TheFixedValuePagesPricesAreTheOnesStored)
 TEST_F(ChargingSave, SavingAfterAChoiceEndsTheEdit)
 {
     fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
-        setValue(*f.GR_Detail, 201, QStringLiteral("JA"));
-        ASSERT_EQ(f.TA_Verrech->State(), dsEdit);
+        // The row's list opened with Alt+Down, its first line taken with Return, ✓ with the cell's editor open.
+        grid::TsDatagrid& g = *f.GR_Detail;
+        const QModelIndex cell = g.model()->index(g.model()->rowCount() - 1, g.model()->columnCount() - 1);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+        settle();
+        QTest::keyClick(&g, Qt::Key_Down, Qt::AltModifier);
+        settle();
+        QTest::keyClick(focused(g), Qt::Key_Home);
+        QTest::keyClick(focused(g), Qt::Key_Return);
+        settle();
         clickSave(f);
         EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
         EXPECT_FALSE(f.pNavBar1->Button(QStringLiteral("SAVE"))->isEnabled());

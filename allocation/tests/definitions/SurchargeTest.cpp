@@ -9,6 +9,7 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -278,15 +279,14 @@ TEST_F(SurchargeForm, AYesNoRowStoresAndShowsTheChoice)
             settle();
             QTest::keyClick(&g, Qt::Key_Down, Qt::AltModifier);
             settle();
-            QTest::keyClick(focused(g), Qt::Key_Home);
-            for (int i = 0; i < c.line; ++i)
-                QTest::keyClick(focused(g), Qt::Key_Down);
-            QTest::keyClick(focused(g), Qt::Key_Return);
+            // The line clicked in the opened list.
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            auto* view = popup->findChild<QAbstractItemView*>();
+            ASSERT_NE(view, nullptr);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(c.line, 0)).center());
             settle();
-            if (auto* box = g.viewport()->findChild<QComboBox*>(); box && box->isVisible()) {
-                QTest::keyClick(box, Qt::Key_Return);
-                settle();
-            }
+            // ✓ at once, the cell's editor still open with the chosen line.
             QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
             settle();
             EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
