@@ -1,6 +1,7 @@
 #include "allocation/definitions/PriceSheet.h"
 
 #include "allocation/selection/SelectionText.h"
+#include "framework/core/Errors.h"
 #include "framework/data/FieldValues.h"
 
 #include <algorithm>
@@ -193,6 +194,24 @@ QString mergeActivitySelection(const QString& oldSelection, const QSet<int>& lis
     return items.join(QLatin1Char(','));
 }
 
+QString refusedPriceText(const QString& text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return {};
+    // A point counts as the decimal separator, as a number cell of the sheet takes it.
+    bool number = false;
+    QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
+    if (number)
+        return {};
+    try {
+        (void)data::toFieldValue(ftFloat, 0, typed);
+    } catch (const EVamo& e) {
+        return e.text();
+    }
+    return {};
+}
+
 PriceWrite WritePriceProperties(QChar storedKind, QChar storedPricing, const std::vector<PriceSheetRow>& rows,
                                 const QString& oldActivitySelection)
 {
@@ -202,6 +221,9 @@ PriceWrite WritePriceProperties(QChar storedKind, QChar storedPricing, const std
             for (const PriceSheetRow& r : rows)
                 if (!r.field.trimmed().isEmpty())
                     out.definition.append(qMakePair(r.field.trimmed().toLower(), storedValue(r.field.trimmed(), r.value)));
+        // The prices of the fixed-value page are the definition's own, the ones a run takes: never the activity
+        // types' (a "NEIN" left from the activity page would have the run charge nothing).
+        out.definition.append(qMakePair(QStringLiteral("kzlartpreise"), QStringLiteral("J")));
         return out;
     }
     out.setsActivities = true;

@@ -24,12 +24,15 @@
 #include "framework/table/CallerTransaction.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
+#include "framework/db/DatabaseConflict.h"
+#include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/VamoColors.h"
 #include "shell/ktools/GridButton.h"
 #include "shell/ktools/MasterLookups.h"
 
 #include <QCloseEvent>
+#include <cmath>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -402,12 +405,42 @@ void TFVerrechnung::WritePriceProperties()
     for (const ActivityPriceEdit& p : w.prices)
         if (!activityColumns().contains(p.column))
             throw EVamo(QStringLiteral("Unbekannte Spalte %1 der Tabelle K_LEISTUNG").arg(p.column));
-    if (!chargeEditing(*TA_Verrech) && (!w.definition.isEmpty() || w.setsActivities || !w.prices.empty()))
-        TA_Verrech->Edit();
+    // A price the sheet holds that is no number is refused, as a number cell refuses it, and nothing is written.
+    const auto refuse = [this](const QString& text) {
+        if (const QString said = refusedPriceText(text); !said.isEmpty()) {
+            sMessageDlg(QStringLiteral("!"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), said, QString(), {});
+            Abort();
+        }
+    };
     for (const auto& [column, value] : w.definition)
-        if (TField* f = TA_Verrech->FindField(column); f && f->AsString() != value)
-            grid::TsDatagrid::SetFieldFromText(f, value);
-    if (w.setsActivities && fieldText(*TA_Verrech, QStringLiteral("REFLEISTNR")) != w.activityList) {
+        if (priceColumns().contains(column))
+            refuse(value);
+    for (const ActivityPriceEdit& p : w.prices)
+        refuse(p.value);
+    // The definition goes into edit only for a value that differs from the stored one (a sheet read back after a
+    // save changes nothing).
+    std::vector<std::pair<TField*, QString>> changed;
+    for (const auto& [column, value] : w.definition)
+        if (TField* f = TA_Verrech->FindField(column);
+            f && f->AsString() != value &&
+            !(priceColumns().contains(column) && !f->IsNull() && !value.trimmed().isEmpty() &&
+              std::abs(f->AsFloat() - sStrToFloat(value)) < 1e-9))
+            changed.emplace_back(f, value);
+    const bool newList = w.setsActivities && fieldText(*TA_Verrech, QStringLiteral("REFLEISTNR")) != w.activityList;
+    // The activity prices the save writes: those that differ from the stored ones.
+    std::map<std::pair<int, QString>, QString> prices = pending_;
+    for (const ActivityPriceEdit& p : w.prices) {
+        if (std::abs(storedPrice(p.leistnr, p.column) - sStrToFloat(p.value)) < 1e-9)
+            prices.erase({p.leistnr, p.column});
+        else
+            prices[{p.leistnr, p.column}] = p.value;
+    }
+    const bool newPrices = prices != pending_;
+    if (!chargeEditing(*TA_Verrech) && (!changed.empty() || newList || newPrices))
+        TA_Verrech->Edit();
+    for (const auto& [f, value] : changed)
+        grid::TsDatagrid::SetFieldFromText(f, value);
+    if (newList) {
         TA_Verrech->FieldByName(QStringLiteral("REFLEISTNR")).SetAsString(w.activityList);
         // The list keeps its whole items only: the operator is told which ones it still holds.
         if (w.activityListCut)
@@ -416,8 +449,15 @@ void TFVerrechnung::WritePriceProperties()
                                        "vollständigen Eintrag gekürzt:\n%s"),
                         QString(), {QString::number(kSelectionMaxLength), w.activityList});
     }
-    for (const ActivityPriceEdit& p : w.prices)
-        pending_[{p.leistnr, p.column}] = p.value;
+    pending_ = prices;
+}
+
+double TFVerrechnung::storedPrice(int leistnr, const QString& column)
+{
+    const std::optional<datamodule::SqlRow> row = datamodule::selectFirst(
+        *BasisDefs().Database, QStringLiteral("select ") + column.toUpper() + QStringLiteral(" from K_LEISTUNG where LEISTNR = :L"),
+        {{QStringLiteral("L"), leistnr}});
+    return row ? row->values.value(0).toDouble() : 0;
 }
 
 void TFVerrechnung::editDefinition()
@@ -489,17 +529,33 @@ void TFVerrechnung::beforePost()
     const int verteilnr = savedReceiversOf();
     if (verteilnr > 0)
         checkReceivers();
-    if (pending_.empty() && verteilnr <= 0)
-        return;
-    // The activity prices and the receivers are written with the definition: all stand or fall together.
+    // The definition, its activity prices and its receivers are written in one transaction: all stand or fall
+    // together. A failure ends it at once (no write transaction stays open holding rows of K_LEISTUNG).
     TA_Verrech->CheckDatabase();
     save_ = std::make_unique<table::CallerTransaction>(*TA_Verrech->GetDatabase());
-    for (const auto& [key, value] : pending_) {
-        TsStatement st(*TA_Verrech->GetDatabase(), QStringLiteral("update K_LEISTUNG set ") + key.second.toUpper() +
-                                                       QStringLiteral(" = :WERT where LEISTNR = :LEISTNR"));
-        st.SetParam(QStringLiteral("WERT"), sStrToFloatEx(value));
-        st.SetParam(QStringLiteral("LEISTNR"), key.first);
-        st.Execute(save_->transaction());
+    try {
+        // Two operators may edit one definition at a time (it takes no record lock): a save over a definition
+        // stored since it was read is refused, and the definition is read again.
+        if (changedSinceRead(save_->transaction())) {
+            dropSave();
+            sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
+                        db::conflictMessage(db::Conflict::Changed, {QStringLiteral("K_VERRECH"),
+                                                                    QStringLiteral("VERRECHNR ") + definitionNumber(*TA_Verrech)}),
+                        QString(), {});
+            TA_Verrech->Cancel();
+            TA_Verrech->Refresh();
+            Abort();
+        }
+        for (const auto& [key, value] : pending_) {
+            TsStatement st(*TA_Verrech->GetDatabase(), QStringLiteral("update K_LEISTUNG set ") + key.second.toUpper() +
+                                                           QStringLiteral(" = :WERT where LEISTNR = :LEISTNR"));
+            st.SetParam(QStringLiteral("WERT"), sStrToFloat(value));
+            st.SetParam(QStringLiteral("LEISTNR"), key.first);
+            st.Execute(save_->transaction());
+        }
+    } catch (...) {
+        dropSave();
+        throw;
     }
     if (verteilnr > 0) {
         rowsQuiet_ = true; // the save numbers the rows: no change of the definition
@@ -514,6 +570,21 @@ void TFVerrechnung::beforePost()
         }
     }
     TA_Verrech->SetCallerTransaction(save_.get());
+}
+
+bool TFVerrechnung::changedSinceRead(TsTransaction& tr)
+{
+    // The row is held for this save until it ends: no other save comes between the check and the write.
+    const std::vector<datamodule::SqlRow> rows = datamodule::selectRows(
+        tr, QStringLiteral("select AENDDATUM from K_VERRECH where KZVERRECH = 'R' and VERRECHNR = :N with lock"),
+        {{QStringLiteral("N"), TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).Value()}});
+    if (rows.empty())
+        return true;
+    const QVariant stored = rows.front().value(QStringLiteral("AENDDATUM"));
+    const QVariant read = TA_Verrech->FieldByName(QStringLiteral("AENDDATUM")).Value();
+    if (stored.isNull() || read.isNull())
+        return stored.isNull() != read.isNull();
+    return stored.toDateTime() != read.toDateTime();
 }
 
 void TFVerrechnung::afterPost()

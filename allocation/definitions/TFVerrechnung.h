@@ -18,6 +18,7 @@ class TDataSource;
 class TMemTable;
 class TsEdit;
 class TsTable;
+class TsTransaction;
 
 namespace vamo::grid {
 class TsDatagrid;
@@ -85,12 +86,16 @@ private:
     // account that stands twice.
     void checkReceivers();
     void beforePost();
+    // Whether the definition was stored (or removed) since it was read; holds its row for the save's transaction.
+    bool changedSinceRead(TsTransaction& tr);
     void afterPost();
     void dropSave();
     void navBarClick(QObject* sender, bool& ok);
     // Down on the last receiver and Insert add a receiver, Ctrl+Del removes one; whether the key was taken.
     bool receiverKey(int key, Qt::KeyboardModifiers modifiers);
     void editDefinition();
+    // The price of the activity type as stored (0 when it has none).
+    double storedPrice(int leistnr, const QString& column);
     QStringList activityColumns();
 
     QString startKtnr_;

@@ -3,6 +3,7 @@
 #include "allocation/definitions/DefinitionActions.h"
 #include "allocation/definitions/DefinitionCopy.h"
 #include "allocation/definitions/ReceiverCheck.h"
+#include "allocation/definitions/SavedRows.h"
 #include "allocation/selection/SelectionEditor.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
@@ -35,6 +36,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
@@ -64,6 +66,27 @@ bool inEdit(const TDataSet* ds)
 }
 
 bool hasRecord(const TDataSet* ds) { return ds && ds->Active() && !ds->IsEmpty(); }
+
+// The rows of a table of distribution rows (columns in upper case, without the account's name shown beside them);
+// the current row stays current.
+std::vector<DistributionRow> distributionRowsOf(TDataSet& t)
+{
+    std::vector<DistributionRow> rows;
+    if (!t.Active())
+        return rows;
+    const ControlsOff quiet(t);
+    const int current = t.RecNo();
+    for (t.First(); !t.Eof(); t.Next()) {
+        DistributionRow r;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            if (const QString name = t.Fields(i)->FieldName().toUpper(); name != QLatin1String("KTNRBEZ"))
+                r.insert(name, t.Fields(i)->Value());
+        rows.push_back(r);
+    }
+    if (current > 0)
+        t.SetRecNo(current);
+    return rows;
+}
 
 QString distributionFieldText(const TDataSet& ds, const char* name)
 {
@@ -186,9 +209,13 @@ void TFVerteilung::FormCreate()
     GR_Leistung->OnKeyDown = [this](grid::TsGrid& g, int& key, Qt::KeyboardModifiers m) { gridKey(g, key, m); };
 
     TA_Verteil->BeforePost = [this](TDataSet&) { beforeRowPost(); };
-    TA_Verteil->AfterEdit = [this](TDataSet&) { touchDefinition(); };
-    TA_Verteil->AfterInsert = [this](TDataSet&) { touchDefinition(); };
-    TA_Verteil->AfterDelete = [this](TDataSet&) { touchDefinition(); };
+    // A row goes into edit, is added or removed only once the definition is edited and holds its lock: a refused
+    // lock leaves the rows as they are, and the next try takes the lock again.
+    TA_Verteil->BeforeEdit = [this](TDataSet&) { touchDefinition(); };
+    TA_Verteil->BeforeInsert = [this](TDataSet&) { touchDefinition(false); };
+    TA_Verteil->BeforeDelete = [this](TDataSet&) { touchDefinition(); };
+    // The edit that takes the lock shows the rows another operator saved since they were read.
+    TA_Verrech->AfterEdit = [this](TDataSet&) { readOthersRows(); };
     TA_Verrech->BeforePost = [this](TDataSet&) { beforeDefinitionPost(); };
     TA_Verrech->AfterPost = [this](TDataSet&) { afterDefinitionPost(); };
     // A definition whose own statement fails is saved with none of its rows.
@@ -357,11 +384,51 @@ void TFVerteilung::loadDistributionRows()
     reloadRows_ = false;
 }
 
-void TFVerteilung::touchDefinition()
+void TFVerteilung::touchDefinition(bool onCurrentRow)
 {
     if (!attached_ || rowsQuiet_ || !hasRecord(TA_Verrech) || inEdit(TA_Verrech))
         return;
+    currentRowGone_ = false;
     TA_Verrech->Edit();
+    // The row about to be edited or removed was removed by another operator meanwhile: the rows as saved show.
+    if (onCurrentRow && currentRowGone_)
+        Abort();
+}
+
+void TFVerteilung::readOthersRows()
+{
+    if (!attached_ || !TA_Verteil->Active() || !TA_CpyVerteil->Active() || inEdit(TA_Verteil) ||
+        !loadedVerteilnr_ || *loadedVerteilnr_ != currentVerteilnr() || currentVerteilnr() <= 0)
+        return;
+    rowsQuiet_ = true;
+    auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
+    const std::vector<DistributionRow> shown = distributionRowsOf(*TA_Verteil);
+    const std::vector<DistributionRow> read = distributionRowsOf(*TA_CpyVerteil);
+    const int verteilnr = currentVerteilnr();
+    masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_CpyVerteil, QLatin1String(kRowsSql),
+                              [verteilnr](TsTable& t) { t.ParamByName(QStringLiteral("verteilnr")).Value = verteilnr; },
+                              {QStringLiteral("ktnrbez")});
+    const std::vector<DistributionRow> saved = distributionRowsOf(*TA_CpyVerteil);
+    if (sameDistributionRows(saved, read))
+        return;
+    const MergedRows merged = withSavedRows(shown, read, saved);
+    const int current = TA_Verteil->IsEmpty() ? -1 : TA_Verteil->RecNo() - 1;
+    {
+        const ControlsOff quiet(*TA_Verteil);
+        TA_Verteil->EmptyTable();
+        for (const DistributionRow& r : merged.rows) {
+            TA_Verteil->Append();
+            for (auto it = r.begin(); it != r.end(); ++it)
+                if (TField* f = TA_Verteil->FindField(it.key()))
+                    f->SetValue(it.value());
+            TA_Verteil->Post();
+        }
+        const int at = current >= 0 && current < int(merged.shownAt.size()) ? merged.shownAt[size_t(current)] : -1;
+        currentRowGone_ = current >= 0 && at < 0;
+        TA_Verteil->First();
+        if (at >= 0)
+            TA_Verteil->SetRecNo(at + 1);
+    }
 }
 
 void TFVerteilung::DeleteRow()
@@ -449,28 +516,42 @@ void TFVerteilung::writeDistributionRows(TsTransaction& tr, int verteilnr)
     // Numbering the rows for the save is no change of the definition.
     rowsQuiet_ = true;
     auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
-    datamodule::execIn(tr, QStringLiteral("delete from K_VERTEIL where VERTEILNR = :V"), {{QStringLiteral("V"), verteilnr}});
-    // The columns of the table are the rows' fields as loaded, without the account's name shown beside them.
-    QStringList columns;
-    for (int i = 0; i < TA_Verteil->FieldCount(); ++i) {
-        const QString name = TA_Verteil->Fields(i)->FieldName().toUpper();
-        if (name != QLatin1String("KTNRBEZ") && table::writesql::isIdentifier(name))
-            columns << name;
-    }
-    const QString insert = QStringLiteral("insert into K_VERTEIL (") + columns.join(QStringLiteral(", ")) +
-                           QStringLiteral(") values (:") + columns.join(QStringLiteral(", :")) + QLatin1Char(')');
     int pos = 0;
     for (TA_Verteil->First(); !TA_Verteil->Eof(); TA_Verteil->Next()) {
         TA_Verteil->Edit();
         TA_Verteil->FieldByName(QStringLiteral("VERTEILNR")).SetAsInteger(verteilnr);
         TA_Verteil->FieldByName(QStringLiteral("POSNR")).SetAsInteger(++pos);
         TA_Verteil->Post();
-        QVariantMap values;
-        for (const QString& c : columns)
-            values.insert(c, TA_Verteil->FieldByName(c).Value());
-        datamodule::execIn(tr, insert, values);
     }
     TA_Verteil->First();
+    // Only the rows that differ from the rows as read (the rows another operator saved before the lock was taken)
+    // are written, each stamped with who changed it and when: the others stay as stored.
+    const std::vector<DistributionRow> rows = distributionRowsOf(*TA_Verteil);
+    const std::vector<DistributionRow> stored = distributionRowsOf(*TA_CpyVerteil);
+    const std::vector<bool> write = rowsToWrite(rows, stored);
+    for (std::size_t j = 0; j < stored.size(); ++j)
+        if (j >= rows.size() || write[j])
+            datamodule::execIn(tr, QStringLiteral("delete from K_VERTEIL where VERTEILNR = :V and POSNR = :P"),
+                               {{QStringLiteral("V"), verteilnr}, {QStringLiteral("P"), stored[j].value(QStringLiteral("POSNR"))}});
+    const QString bedname = BasisDefs().GetValue(QStringLiteral("Bedname"));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        if (!write[j])
+            continue;
+        DistributionRow r = rows[j];
+        if (r.contains(QStringLiteral("AENDBED")))
+            r.insert(QStringLiteral("AENDBED"), bedname);
+        if (r.contains(QStringLiteral("AENDDATUM")))
+            r.insert(QStringLiteral("AENDDATUM"), now);
+        QStringList columns;
+        for (auto it = r.begin(); it != r.end(); ++it)
+            if (table::writesql::isIdentifier(it.key()))
+                columns << it.key();
+        datamodule::execIn(tr,
+                           QStringLiteral("insert into K_VERTEIL (") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(") values (:") + columns.join(QStringLiteral(", :")) + QLatin1Char(')'),
+                           QVariantMap(r));
+    }
 }
 
 void TFVerteilung::dropSave()

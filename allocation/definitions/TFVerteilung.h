@@ -105,14 +105,20 @@ private:
     void loadDistributionRows();
     void beforeDefinitionPost();
     void afterDefinitionPost();
-    // Writes the distribution rows of the definition in the transaction of its save (numbered 1..n).
+    // Writes the distribution rows of the definition in the transaction of its save (numbered 1..n): the rows
+    // that differ from the rows as read.
     void writeDistributionRows(TsTransaction& tr, int verteilnr);
     // Ends the save's transaction without committing and detaches it from the definitions.
     void dropSave();
     void beforeRowPost();
     // Posts the row being edited (a row without account may be dropped instead).
     void postRow();
-    void touchDefinition();
+    // Puts the definition into edit (taking its lock) before a row changes; an Abort when that is refused or,
+    // `onCurrentRow`, when the current row went as the rows were read again.
+    void touchDefinition(bool onCurrentRow = true);
+    // The definition's edit took the lock: the rows another operator saved since they were read are shown (rows
+    // changed here stay as typed).
+    void readOthersRows();
     void updateStatusBar();
     int currentVerteilnr() const;
     QString currentNumber() const;
@@ -122,6 +128,7 @@ private:
     std::optional<int> loadedVerteilnr_;
     bool attached_ = false;
     bool reloadRows_ = true;
+    bool currentRowGone_ = false; // the rows read again no longer hold the current row
     bool rowsQuiet_ = false; // the rows are loaded or numbered for the save: no change of the definition
     // The definition and its distribution rows are saved in one transaction.
     std::unique_ptr<table::CallerTransaction> save_;

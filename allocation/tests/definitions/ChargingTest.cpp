@@ -106,11 +106,19 @@ TEST(ChargingSheet, WriteBackKeepsTheActivityTypesTheSheetDoesNotList)
     EXPECT_EQ(w.prices[0].column, QStringLiteral("preisistvar"));
     EXPECT_EQ(w.prices[0].value, QStringLiteral("7,25"));
 
+    // The fixed-value page's prices are the definition's own: the flag says so whatever the activity page left.
     const std::vector<PriceSheetRow> fixed{row(201, "preisistvar", "1,5"), row(202, "KZNURPREISE", "JA")};
     EXPECT_EQ(WritePriceProperties(QLatin1Char('F'), QLatin1Char('1'), fixed, QStringLiteral("1")).definition,
-              (QList<QPair<QString, QString>>{{"preisistvar", "1,5"}, {"kznurpreise", "J"}}));
+              (QList<QPair<QString, QString>>{{"preisistvar", "1,5"}, {"kznurpreise", "J"}, {"kzlartpreise", "J"}}));
     EXPECT_FALSE(WritePriceProperties(QLatin1Char('F'), QLatin1Char('1'), fixed, {}).setsActivities);
-    EXPECT_TRUE(WritePriceProperties(QLatin1Char('F'), QLatin1Char('3'), fixed, {}).definition.isEmpty());
+    EXPECT_EQ(WritePriceProperties(QLatin1Char('F'), QLatin1Char('3'), fixed, {}).definition,
+              (QList<QPair<QString, QString>>{{"kzlartpreise", "J"}}));
+
+    // A price that is no number is refused with the words of a number cell; a number with comma or point passes.
+    for (const char* number : {"", "7,5", "7.5", " 12 ", "-3"})
+        EXPECT_TRUE(refusedPriceText(QString::fromLatin1(number)).isEmpty()) << number;
+    for (const char* text : {"x", "1,2,3", "7a"})
+        EXPECT_FALSE(refusedPriceText(QString::fromLatin1(text)).isEmpty()) << text;
 }
 
 TEST(ChargingSheet, ActivitySelectionMerge)
@@ -331,7 +339,7 @@ TEST_F(ChargingKeys, AValueTypedIntoTheLastSheetRowCountsAtOnce)
     EXPECT_EQ(shown.join(u'\n').toStdString(), "STABLE_2356:Daten wurden geändert. Speichern?");
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("preisaplanfix")).toDouble(), 5);
 
-    client.exec(QStringLiteral("update k_verrech set kzverteil = 'L' where kzverrech = 'R' and verrechnr = 1"));
+    client.exec(QStringLiteral("update k_verrech set kzverteil = 'L', kzlartpreise = 'N' where kzverrech = 'R' and verrechnr = 1"));
     fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
         ASSERT_EQ(sheet(*f.GR_Detail), (QStringList{"201|0|Preise für alle Leistungen|k_verrech.kzlartpreise|NEIN"}));
         chooseFirstLineInLastRow(*f.GR_Detail);

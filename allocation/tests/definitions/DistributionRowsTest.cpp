@@ -1,11 +1,17 @@
 // The receivers of a distribution as the operator types them in "Verteilungen" from the menu: the account stored
-// as checked, and a second window on the same definition (as a cost centre's row editor opens it) whose save makes
-// the first window's lock lost.
+// as checked, a second window on the same definition (as a cost centre's row editor opens it) whose save makes
+// the first window's lock lost, and a second operator at another computer (a connection and logon of its own)
+// working on the same definition.
 #include "DefinitionsMenu.h"
 
 #include "allocation/definitions/TFVerteilung.h"
+#include "framework/db/TsDatabase.h"
+#include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/Locking.h"
 #include "framework/table/TsTable.h"
+
+#include <QDateTime>
 
 namespace vamo::allocation::test {
 
@@ -39,9 +45,74 @@ protected:
     }
     static void save(TFVerteilung& f)
     {
+        QApplication::setActiveWindow(&f);
         QTest::keyClick(f.GR_Festwerte, Qt::Key_S, Qt::ControlModifier);
         settle();
     }
+    // "ktnr|plan|aendbed" of the stored rows of distribution 1 in their order.
+    QString storedValues()
+    {
+        QStringList out;
+        for (const QVariantList& r : client.rows(QStringLiteral("select ktnr, planwert, aendbed from k_verteil "
+                                                                "where verteilnr = ? order by posnr"),
+                                                 {verteilnr()}))
+            out << r[0].toString().trimmed() + QLatin1Char('|') + QString::number(r[1].toDouble()) + QLatin1Char('|') +
+                       r[2].toString().trimmed();
+        return out.join(u',');
+    }
+    // Operator B at another computer: "Verteilungen" on a connection and with a logon of its own, on definition 1.
+    std::unique_ptr<TFVerteilung> openAsB(TsDatabase& desk)
+    {
+        std::unique_ptr<forms::TsForm> form(forms::CreateFormByName(QStringLiteral("TFVerteilung"), {}));
+        auto* f = qobject_cast<TFVerteilung*>(form.get());
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return {};
+        form.release();
+        f->TA_Verrech->SetDatabase(&desk);
+        f->TA_Verrech->SetLockIdentity(table::LockIdentity{QStringLiteral("BERND_VAMO"), QStringLiteral("BERND"),
+                                                           QStringLiteral("PC2"), QDateTime(QDate(2025, 1, 2), QTime(9, 0))});
+        f->StartValue = QStringLiteral("verrechnr=1");
+        f->show();
+        settle();
+        return std::unique_ptr<TFVerteilung>(f);
+    }
+    // Types the value into the plan column of the row (1..n) of the window's fixed-value grid, as the operator does.
+    static void typePlan(TFVerteilung& f, int row, const QString& value)
+    {
+        QApplication::setActiveWindow(&f);
+        grid::TsGrid& g = *f.GR_Festwerte;
+        g.setFocus();
+        f.TA_Verteil->SetRecNo(row);
+        settle();
+        toColumn(g, "planwert");
+        typeInto(g, value);
+    }
+    static double shownPlan(TFVerteilung& f, int row)
+    {
+        f.TA_Verteil->SetRecNo(row);
+        return f.TA_Verteil->FieldByName(QStringLiteral("planwert")).AsFloat();
+    }
+};
+
+// Distribution 1 with three receivers, plan values 10, 50 and 5.
+class DistributionTwoOperators : public DistributionRows {
+protected:
+    void SetUp() override
+    {
+        DistributionRows::SetUp();
+        client.exec(QStringLiteral("insert into k_verteil (verteilnr, posnr, ktnr, planwert, istwert) values (?, 2, 'K200', 50, 0)"),
+                    {verteilnr()});
+        client.exec(QStringLiteral("insert into k_verteil (verteilnr, posnr, ktnr, planwert, istwert) values (?, 3, 'T1', 5, 0)"),
+                    {verteilnr()});
+        desk = client.connect();
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        DistributionRows::TearDown();
+    }
+    std::unique_ptr<TsDatabase> desk;
 };
 
 } // namespace
@@ -98,6 +169,74 @@ TEST_F(DistributionRows, ASaveAfterTheLockWasLostReplacesNoOtherWindowsRow)
     });
     EXPECT_EQ(storedRows(), QStringLiteral("1|K100,2|T1"));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString(); // closing asks nothing, no second word
+}
+
+// A (from the menu) changes K200's plan value 50 -> 55 and saves; B, whose screen still shows 50, changes T1 and
+// saves: K200 keeps A's 55, B's screen shows it, and each changed row names who changed it.
+TEST_F(DistributionTwoOperators, AnOldScreenKeepsTheRowAnotherOperatorSaved)
+{
+    auto b = openAsB(*desk);
+    ASSERT_TRUE(b);
+    ASSERT_DOUBLE_EQ(shownPlan(*b, 2), 50);
+    fromMenu<TFVerteilung>(QStringLiteral("Verteilungen"), [&](TFVerteilung& a) {
+        BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("ANNA"));
+        typePlan(a, 2, QStringLiteral("55"));
+        ASSERT_EQ(a.TA_Verrech->State(), dsEdit) << shown.join(u'\n').toStdString();
+        save(a);
+        ASSERT_EQ(a.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        ASSERT_EQ(storedValues(), QStringLiteral("K100|10|,K200|55|ANNA,T1|5|"));
+
+        BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("BERND"));
+        typePlan(*b, 3, QStringLiteral("7"));
+        ASSERT_EQ(b->TA_Verrech->State(), dsEdit) << shown.join(u'\n').toStdString();
+        EXPECT_DOUBLE_EQ(shownPlan(*b, 2), 55); // shown once B's edit holds the lock
+        save(*b);
+        EXPECT_EQ(b->TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_EQ(storedValues(), QStringLiteral("K100|10|,K200|55|ANNA,T1|7|BERND"));
+    EXPECT_DOUBLE_EQ(shownPlan(*b, 2), 55);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+// While A edits, B's edit is refused with the lock holder's name and leaves B's rows as they are (the typed value
+// stays in the cell). Once A saved, B takes the value again (Return): the edit takes the lock, shows A's row, B's
+// save stores the value, and closing asks nothing more.
+TEST_F(DistributionTwoOperators, AnEditAfterARefusedLockTakesTheLockAndIsStored)
+{
+    auto b = openAsB(*desk);
+    ASSERT_TRUE(b);
+    fromMenu<TFVerteilung>(QStringLiteral("Verteilungen"), [&](TFVerteilung& a) {
+        BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("ANNA"));
+        typePlan(a, 2, QStringLiteral("55"));
+        ASSERT_EQ(a.TA_Verrech->State(), dsEdit);
+
+        typePlan(*b, 3, QStringLiteral("7"));
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("gesperrt"))) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(b->TA_Verrech->State(), dsBrowse);
+        EXPECT_EQ(b->TA_Verteil->State(), dsBrowse);
+        EXPECT_FALSE(b->pNavBar1->Button(QStringLiteral("SAVE"))->isEnabled());
+        shown.clear();
+
+        save(a);
+        ASSERT_EQ(a.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        ASSERT_EQ(storedValues(), QStringLiteral("K100|10|,K200|55|ANNA,T1|5|"));
+
+        BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("BERND"));
+        QApplication::setActiveWindow(b.get());
+        QTest::keyClick(focusedIn(*b->GR_Festwerte), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(b->TA_Verrech->State(), dsEdit) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(b->pNavBar1->Button(QStringLiteral("SAVE"))->isEnabled());
+        EXPECT_DOUBLE_EQ(shownPlan(*b, 2), 55);
+        save(*b);
+        EXPECT_EQ(b->TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_EQ(storedValues(), QStringLiteral("K100|10|,K200|55|ANNA,T1|7|BERND"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    b->close();
+    settle();
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
 
 } // namespace vamo::allocation::test

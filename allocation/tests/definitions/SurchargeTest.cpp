@@ -9,6 +9,8 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -241,5 +243,55 @@ TEST_F(SurchargeForm, ARateTakesANumberOnly)
         EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select prozistfix from k_verrech where kzverrech = 'Z' and verrechnr = 1"))
                              .toDouble(),
                          c.storedAfter);
+    }
+}
+
+// "inklusive / exklusive" chosen from the row's list with the keys and saved with ✓: the sheet shows the choice and
+// the definition stores its code, NEIN as well as JA (shown as the preset while nothing is stored).
+TEST_F(SurchargeForm, AYesNoRowStoresAndShowsTheChoice)
+{
+    struct Case {
+        const char* storedBefore; // nullptr: NULL
+        int line;                 // of "JA", "NEIN"
+        const char* shownAfter;
+        const char* storedAfter;
+    } cases[] = {
+        {nullptr, 1, "NEIN", "N"},
+        {"N", 0, "JA", "J"},
+        {nullptr, 0, "JA", "J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.storedBefore ? c.storedBefore : "NULL") + " -> " + c.storedAfter);
+        client.exec(QStringLiteral("update k_verrech set kzrefkst1 = ? where kzverrech = 'Z' and verrechnr = 1"),
+                    {c.storedBefore ? QVariant(QString::fromLatin1(c.storedBefore)) : QVariant()});
+        shown.clear();
+        fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+            grid::TsDatagrid& g = *f.GR_Detailvar;
+            TMemTable& s = *g.Sheet();
+            ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 212)); // "inklusive / exklusive"
+            int valueColumn = -1;
+            for (int col = 0; col < g.model()->columnCount(); ++col)
+                if (g.gridModel()->Column(col).FieldName == QLatin1String("Wert"))
+                    valueColumn = col;
+            ASSERT_GE(valueColumn, 0);
+            const QModelIndex cell = g.model()->index(s.RecNo() - 1, valueColumn);
+            QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+            settle();
+            QTest::keyClick(&g, Qt::Key_Down, Qt::AltModifier);
+            settle();
+            // The line clicked in the opened list.
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            auto* view = popup->findChild<QAbstractItemView*>();
+            ASSERT_NE(view, nullptr);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(c.line, 0)).center());
+            settle();
+            // ✓ at once, the cell's editor still open with the chosen line.
+            QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
+            settle();
+            EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+            EXPECT_EQ(cellText(f, 212), QString::fromLatin1(c.shownAfter));
+        });
+        EXPECT_EQ(stored(QStringLiteral("kzrefkst1"), QLatin1Char('Z')), QString::fromLatin1(c.storedAfter));
     }
 }
