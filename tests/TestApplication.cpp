@@ -11,6 +11,12 @@ namespace {
 
 TestApplication* testApp() { return dynamic_cast<TestApplication*>(QCoreApplication::instance()); }
 
+QString errorText(const std::exception& error)
+{
+    const auto* vamo = dynamic_cast<const EVamo*>(&error);
+    return vamo ? vamo->text() : QString::fromLocal8Bit(error.what());
+}
+
 QString describe(const QObject* receiver, const QEvent* event)
 {
     return QStringLiteral("%1 \"%2\", event %3")
@@ -41,6 +47,17 @@ bool TestApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+void TestApplication::actionFailed(const std::exception& error)
+{
+    if (programGuards_ > 0)
+        return;
+    if (expected_) {
+        expected_->texts_.append(errorText(error));
+        return;
+    }
+    ADD_FAILURE() << "A user action failed and its error was shown: " << errorText(error).toStdString();
+}
+
 ProgramGuard::ProgramGuard()
 {
     if (TestApplication* app = testApp())
@@ -51,6 +68,23 @@ ProgramGuard::~ProgramGuard()
 {
     if (TestApplication* app = testApp())
         --app->programGuards_;
+}
+
+ExpectedActionErrors::ExpectedActionErrors()
+{
+    if (TestApplication* app = testApp()) {
+        outer_ = app->expected_;
+        app->expected_ = this;
+    }
+}
+
+ExpectedActionErrors::~ExpectedActionErrors()
+{
+    if (TestApplication* app = testApp()) {
+        app->expected_ = outer_;
+        if (outer_)
+            outer_->texts_.append(texts_);
+    }
 }
 
 } // namespace vamo::test

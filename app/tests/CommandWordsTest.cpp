@@ -218,6 +218,8 @@ TEST(CommandWords, ShowPeriodPlanningOpensThePlanEditorModally)
     setup.pluginFolder = pluginFolder();
     setup.settingsFile = dir.file(QStringLiteral("vamo.ini"));
     auto window = std::make_unique<TFHaupt>(setup);
+    // The main window hands the settings its own database, not yet connected: the editor reads the client's.
+    BasisDefs().Database = &client.db();
     window->show();
 
     // The editor is seen when it shows, and closed once it runs.

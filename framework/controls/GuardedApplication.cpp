@@ -23,6 +23,8 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+void GuardedApplication::actionFailed(const std::exception&) {}
+
 void GuardedApplication::report(const std::exception* error)
 {
     const std::runtime_error unknown("Unbekannter Fehler");

@@ -3,6 +3,7 @@
 // queued call) is shown in the message dialog like a failed user action, and the program goes on: out of the
 // event loop it would end the program, leaving the operator's session and record locks behind.
 #include <QApplication>
+#include <exception>
 
 namespace vamo::controls {
 
@@ -11,6 +12,10 @@ class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Told of every failed user action before it is shown (showActionError), an abort excepted. The programs only
+    // show it; the test programs fail the running test unless it declared the failure as expected.
+    virtual void actionFailed(const std::exception& error);
 
 private:
     void report(const std::exception* error);

@@ -3,6 +3,7 @@
 // the number returned at the close, the delete guard of the database and, end to end, a plan typed on the accrual
 // page that the IST run books against the actual costs.
 #include "DefinitionsClient.h"
+#include "tests/TestApplication.h"
 
 #include "allocation/definitions/TFAbgrenzung.h"
 #include "allocation/ilv/IlvDbServices.h"
@@ -186,8 +187,14 @@ TEST_F(Accrual, DeleteIsRefusedWhileUsedAndTakesThePlanAlong)
             clickBar(f, "DELETE");
         });
     };
+    // A refused delete says why, once.
+    const auto refusedDelete = [&] {
+        const vamo::test::ExpectedActionErrors refused;
+        deleteOnce();
+        EXPECT_EQ(refused.texts().size(), 1) << refused.texts().join(u'\n').toStdString();
+    };
 
-    deleteOnce();
+    refusedDelete();
     EXPECT_TRUE(messages().contains(QStringLiteral("KABGRENZUNG_321:Datensatz löschen ?"), Qt::CaseInsensitive))
         << messages().toStdString();
     EXPECT_TRUE(messages().contains(QStringLiteral("wird in der Leistungsverrechnung verwendet"))) << messages().toStdString();
@@ -198,7 +205,7 @@ TEST_F(Accrual, DeleteIsRefusedWhileUsedAndTakesThePlanAlong)
     client.exec(QStringLiteral("insert into k_buch (herkunft, monat, ktnr, koartnr, verrechnr, kzsh, btrfixvar, betrag) "
                                "values ('IA', 202501, 'K100', 4900, 1, 'S', 'F', 50)"));
     shown.clear();
-    deleteOnce();
+    refusedDelete();
     EXPECT_TRUE(messages().contains(QStringLiteral("offenen Monat 202501"))) << messages().toStdString();
     EXPECT_EQ(remaining(), 1);
 

@@ -2,6 +2,7 @@
 // same definition, a save whose activity prices cannot be written, a price that is no number, the fixed-value
 // page's prices after the activity page was shown, the lookup of the definition number, and ✓ after a choice.
 #include "DefinitionsMenu.h"
+#include "tests/TestApplication.h"
 
 #include "allocation/definitions/TFVerrechnung.h"
 #include "allocation/definitions/TFZuschlag.h"
@@ -132,8 +133,10 @@ TEST_F(ChargingSave, AFailedPriceUpdateLeavesNoTransactionOpen)
         {
             table::CallerTransaction other(*desk);
             datamodule::execIn(other.transaction(), QStringLiteral("update k_leistung set bezeich = bezeich where leistnr = 2"));
+            const vamo::test::ExpectedActionErrors refused;
             QTest::keyClick(f.GR_Detail, Qt::Key_S, Qt::ControlModifier);
             settle();
+            EXPECT_EQ(refused.texts().size(), 1);
             EXPECT_FALSE(shown.isEmpty());
             EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
             other.Rollback();

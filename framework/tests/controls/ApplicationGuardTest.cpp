@@ -1,6 +1,7 @@
 // A failure that an event handler lets through (a key, a timer, a queued call) is shown in the message dialog by
 // the application object, and the program goes on handling events.
 #include "framework/controls/GuardedApplication.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataTypes.h"
@@ -91,4 +92,23 @@ TEST(ApplicationGuard, InATestProgramAFailureInAHandlerFailsTheRunningTest)
     widget.fail = [] { Abort(); };
     QCoreApplication::sendEvent(&widget, &press);
     EXPECT_EQ(widget.keys, 2);
+}
+
+// A control that catches its own action's failure shows it as a message, which offscreen is only printed: in a test
+// program it fails the running test all the same, unless the test declared it expected.
+TEST(ApplicationGuard, InATestProgramAFailedUserActionThatAControlShowsFailsTheRunningTest)
+{
+    GuardMessages messages;
+    const auto failingAction = [] {
+        return vamo::controls::runGuarded([] { throw EConvertError(QStringLiteral("'x5' ist kein gültiger Integerwert")); });
+    };
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(failingAction()), "'x5' ist kein gültiger Integerwert");
+    {
+        const vamo::test::ExpectedActionErrors expected;
+        EXPECT_FALSE(failingAction());
+        EXPECT_EQ(expected.texts(), QStringList{QStringLiteral("'x5' ist kein gültiger Integerwert")});
+    }
+    // A silent abort stays silent, as in the programs.
+    EXPECT_FALSE(vamo::controls::runGuarded([] { Abort(); }));
+    EXPECT_EQ(messages.texts, QStringList(2, QStringLiteral("'x5' ist kein gültiger Integerwert")));
 }

@@ -1,6 +1,7 @@
 // Failures inside the controls' event handlers: shown to the user, never thrown into the event loop; a record
 // that cannot be written on leaving keeps the focus in the control.
 #include "ControlTestSupport.h"
+#include "tests/TestApplication.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/TsMemo.h"
@@ -16,8 +17,9 @@ using namespace vamo::test;
 
 namespace {
 
-// Every message shown while it lives, answered with `answer`.
+// Every message shown while it lives, answered with `answer`. The failures these tests provoke are expected.
 struct ShownMessages {
+    ExpectedActionErrors expected;
     QStringList texts;
     explicit ShownMessages(int answer = mrOk)
     {

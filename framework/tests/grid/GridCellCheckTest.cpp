@@ -1,6 +1,7 @@
 // A cell's check (OnUpdateData) runs when the editor is left with Enter or Tab: a refused value keeps the editor
 // open with the typed text, so that the operator corrects it; an accepted one is written and the editor closes.
 #include "framework/core/MessageDialog.h"
+#include "tests/TestApplication.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/DataTypes.h"
 #include "framework/data/MemTable.h"
@@ -95,6 +96,7 @@ TEST_F(CheckedGrid, ANumberCellThatCannotReadTheTypedTextShowsWhyAndKeepsTheText
     for (const QString typed : {"abc", "x5"}) {
         SCOPED_TRACE(typed.toStdString());
         shown.clear();
+        const vamo::test::ExpectedActionErrors refused;
         const int before = table.FieldByName("NR").AsInteger();
         const QModelIndex nr = grid.model()->index(0, 0);
         grid.setCurrentIndex(nr);

@@ -2,6 +2,7 @@
 // of activity types, senders and receivers with their sums, the receivers of the chosen period, a new receiver with
 // its checks, its save (quantity row and presets row) and the deletes in the grid and in the tree.
 #include "framework/controls/TsEdit.h"
+#include "tests/TestApplication.h"
 #include "framework/controls/TsPopup.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
@@ -433,7 +434,11 @@ TEST_F(QuantityTree, AFailingWriteKeepsTheReceiverRowInItsEditWithTheErrorShown)
         f.GR_LV->SetSelectedIndex(column(f.GR_LV, "planmenge"));
         f.TA_Menge->FieldByName(QStringLiteral("planmenge")).SetAsFloat(13);
         messages.clear();
-        f.NV_Empf->Click(QStringLiteral("SAVE"));
+        {
+            const vamo::test::ExpectedActionErrors refused;
+            f.NV_Empf->Click(QStringLiteral("SAVE"));
+            EXPECT_EQ(refused.texts().size(), 1);
+        }
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QStringLiteral("Testfehler"))) << messages[0].toStdString();
         EXPECT_EQ(f.TA_Menge->State(), dsInsert);

@@ -1,4 +1,5 @@
 #include "framework/core/Errors.h"
+#include "tests/TestApplication.h"
 #include "framework/core/MessageDialog.h"
 #include "shell/main/ToolbarImages.h"
 #include "shell/symbols/TsImageDlg.h"
@@ -115,7 +116,11 @@ TEST(ImageDialog, AStripThatCannotBeWrittenIsReportedAndTheAddedPicturesStay)
     d.form->StripFile = d.dir.file("fehlt/VAMO_ImageList.bmp");
     const QString added = writeStrip(d.dir.file("neu.bmp"), 1, QColor(Qt::white));
     d.form->ChooseFiles = [&] { return QStringList{added}; };
-    d.form->SB_Append->click();
+    {
+        const vamo::test::ExpectedActionErrors refused;
+        d.form->SB_Append->click();
+        EXPECT_EQ(refused.texts().size(), 1);
+    }
     setMessageSeam({});
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().contains(QStringLiteral("kann nicht geschrieben werden"))) << shown.first().toStdString();
