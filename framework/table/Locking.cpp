@@ -101,6 +101,7 @@ void clearStaleLocks(TsDatabase& db, const QString& bedProg)
     TsStatement st(db, QStringLiteral("Select * from BRQ_LOCK20 ('', '', :Bediener, '', null, 'S')"));
     st.SetParam(QStringLiteral("Bediener"), bedProg.trimmed());
     st.Execute(tr);
+    st.Next(); // a selectable procedure runs as its row is fetched
     st.Close();
     tr.Commit();
 }
@@ -345,7 +346,7 @@ bool RecordLocker::ConfirmSession()
     return false;
 }
 
-void RecordLocker::sessionEnded(const QString& text, const QString& key, const QStringList& args)
+void RecordLocker::sessionEnded(const QString& text, const QString& key, const QVariantList& args)
 {
     // No longer this program's session: the logout removes only the rows this computer still holds.
     const LockIdentity who = identity();

@@ -118,7 +118,7 @@ public:
 private:
     bool lock(const QString& table, const QString& reference, int depth);
     bool unlock(const QString& table, const QString& reference, LockAction action);
-    void sessionEnded(const QString& text, const QString& key, const QStringList& args);
+    void sessionEnded(const QString& text, const QString& key, const QVariantList& args);
     void setWatching(bool watching);
     bool sessionGone() const;
     void sessionStarted(const QDateTime& start);

@@ -19,7 +19,7 @@ using vamo::table::sessionDatei;
 namespace {
 
 // ANNA's program that started elsewhere after throwing out the one on PC1.
-const LockIdentity annaElsewhere{QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA"), QStringLiteral("PC9"),
+const LockIdentity annaOnPc9{QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA"), QStringLiteral("PC9"),
                                  QDateTime(QDate(2024, 3, 2), QTime(7, 0))};
 
 class LockOwners : public KstDatabase {
@@ -59,8 +59,8 @@ TEST_F(LockOwners, AProgramsLogoutEndsOnlyTheRowsOfItsComputer)
 {
     ScriptedAnswers messages;
     ASSERT_EQ(callLockProcedure(t.db(), QStringLiteral("KST"), QStringLiteral("100"), anna, true).errCode, 0);
-    ASSERT_EQ(callLockProcedure(other, sessionDatei, QStringLiteral("ANNA"), annaElsewhere, true).errCode, 0);
-    ASSERT_EQ(callLockProcedure(other, QStringLiteral("KST"), QStringLiteral("200"), annaElsewhere, true).errCode, 0);
+    ASSERT_EQ(callLockProcedure(other, sessionDatei, QStringLiteral("ANNA"), annaOnPc9, true).errCode, 0);
+    ASSERT_EQ(callLockProcedure(other, QStringLiteral("KST"), QStringLiteral("200"), annaOnPc9, true).errCode, 0);
 
     BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("ANNA"));
     BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ANNA_VAMO"));
@@ -135,7 +135,7 @@ TEST_F(LockOwners, ASaveChecksThatTheLogonRowIsStillThisPrograms)
         {"thrown out from another computer",
          [this] {
              vamo::table::deleteOperatorLocks(other, anna.bedProg);
-             callLockProcedure(other, sessionDatei, QStringLiteral("ANNA"), annaElsewhere, true);
+             callLockProcedure(other, sessionDatei, QStringLiteral("ANNA"), annaOnPc9, true);
          },
          false, QStringLiteral("STABLE_2782")},
         {"the operator was deleted",
