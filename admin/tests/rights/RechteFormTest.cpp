@@ -26,6 +26,8 @@
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/Locking.h"
+#include "tests/DbFixture.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
@@ -682,6 +684,36 @@ TEST_F(RechteForm, AdminAndTheLoggedOnOperatorAreNotDeleted)
         EXPECT_EQ(shownKeys.last(), QLatin1String(key));
     }
     EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from USERTABLE"))[0].toInt(), 2);
+}
+
+// A program of an operator that ended without logging off left its logon row and a record lock; deleting the
+// operator takes them along, while the rows of a program still running stay.
+TEST_F(RechteForm, DeletingAnOperatorClearsWhatItsEndedProgramLeft)
+{
+    addOperator(QStringLiteral("VAMO"), QStringLiteral("OTT"), QStringLiteral("ott"));
+    addOperator(QStringLiteral("VAMO"), QStringLiteral("ZED"), QStringLiteral("zed"));
+    const auto who = [](const char* number) {
+        return vamo::table::LockIdentity{QString::fromLatin1(number) + QStringLiteral("_VAMO"), QString::fromLatin1(number),
+                                         QStringLiteral("pc2"), QDateTime(QDate(2026, 2, 1), QTime(8, 0))};
+    };
+    {
+        TsDatabase ended;
+        ended.Open(session->DatabaseName(), vamo::test::embeddedParams());
+        for (const char* number : {"OTT", "ZED"}) {
+            ASSERT_EQ(vamo::table::callLockProcedure(ended, vamo::table::sessionDatei, QString::fromLatin1(number),
+                                                     who(number), true).errCode, 0);
+            ASSERT_EQ(vamo::table::callLockProcedure(ended, QStringLiteral("KST"), QString::fromLatin1(number),
+                                                     who(number), true).errCode, 0);
+        }
+    }
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(rights->TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), QStringLiteral("OTT")));
+    answers = {mrYes};
+    rights->DeleteOperator();
+    EXPECT_TRUE(session->SelectRow(QStringLiteral("select BEDIENERNR from USERTABLE where BEDIENERNR = 'OTT'")).isEmpty());
+    EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from LOCKING where BEDIENER = 'OTT_VAMO'"))[0].toInt(), 0);
+    EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from LOCKING where BEDIENER = 'ZED_VAMO'"))[0].toInt(), 2);
 }
 
 TEST_F(RechteForm, SavedMenuFileKeepsTheToolbarOfTheFileItReplaces)
