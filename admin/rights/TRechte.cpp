@@ -255,6 +255,8 @@ void TRechte::wireTables()
     };
     GR_Rechte->installEventFilter(this);
     GR_User->installEventFilter(this);
+    GR_Menues->OnsSelectCell = [this](grid::TsGrid&, int, int row, bool& can) { can = MayLeaveRow(*TA_Menues, row); };
+    GR_User->OnsSelectCell = [this](grid::TsGrid&, int, int row, bool& can) { can = MayLeaveRow(*TA_Usertable, row); };
 }
 
 void TRechte::wireTree()
@@ -941,6 +943,19 @@ bool TRechte::FormCloseQuery()
         mayClose = AskSaveChanges(*TA_Menues) && AskSaveChanges(*TA_Usertable);
     });
     return mayClose;
+}
+
+bool TRechte::MayLeaveRow(TDataSet& table, int row)
+{
+    if (loading_ > 0 || !table.Active() || row == table.CurrentPosition() || !isEditing(&table))
+        return true;
+    bool mayLeave = false;
+    controls::runGuarded([this, &table, &mayLeave] {
+        if (&table == TA_Menues)
+            postPending();
+        mayLeave = AskSaveChanges(table);
+    });
+    return mayLeave;
 }
 
 void TRechte::closeEvent(QCloseEvent* e)

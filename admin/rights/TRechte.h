@@ -112,6 +112,9 @@ public:
     void UserChange();
     // Closing is allowed when both tables may be left (save, discard or stay).
     bool FormCloseQuery();
+    // Another row of a group or operator list is chosen only when the current row may be left, asked as closing
+    // asks (save, discard or stay).
+    bool MayLeaveRow(TDataSet& table, int row);
 
 protected:
     void registerHandlers(forms::HandlerTable& handlers) override;

@@ -779,3 +779,103 @@ TEST_F(RechteForm, MenuSheetShownFirstKeepsItsCaptionsInSight)
     EXPECT_TRUE(g->viewport()->rect().contains(g->visualRect(g->model()->index(0, 0))));
     EXPECT_EQ(g->currentIndex().column(), 1);
 }
+
+namespace {
+
+// Clicks a row of a grid as the user does.
+void clickRow(vamo::grid::TsGrid* grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+}
+
+int rowOf(TDataSet& table, const char* field, const char* value)
+{
+    int row = -1;
+    const int was = table.RecNo();
+    for (table.First(); !table.Eof(); table.Next())
+        if (table.FieldByName(QLatin1String(field)).AsString().trimmed() == QLatin1String(value))
+            row = table.RecNo() - 1;
+    table.SetRecNo(was);
+    return row;
+}
+
+} // namespace
+
+// Unsaved changes of a group or an operator are not dropped when another row is clicked: the question of closing
+// comes, Ja stores, Nein drops and Abbrechen stays on the row with the changes. A group's level set with Space on
+// its rights, and an operator's password typed alone, count as changes.
+TEST_F(RechteForm, ClickingAnotherRowAsksAboutTheRowsChanges)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    showOpened();
+    struct Case {
+        int answer;
+        bool stored;
+        bool staysOnRow;
+    };
+    const Case cases[] = {{mrCancel, false, true}, {mrNo, false, false}, {mrYes, true, false}};
+
+    // The groups: ADMIN's level of "Exit" raised with Space, then CHEF clicked.
+    rights->PC_Main->setCurrentIndex(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const int admin = rowOf(*rights->TA_Menues, "GRUPPE", "ADMIN");
+        const int chef = rowOf(*rights->TA_Menues, "GRUPPE", "CHEF");
+        ASSERT_GE(admin, 0);
+        ASSERT_GE(chef, 0);
+        clickRow(rights->GR_Menues, admin);
+        ASSERT_EQ(rights->TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed(), QStringLiteral("ADMIN"));
+        const int before = stored(QStringLiteral("ADMIN")).configuredLevel(QStringLiteral("Exit"));
+        rights->PC_Rechte->setCurrentIndex(1); // Rechte
+        ASSERT_TRUE(rights->TA_Rechte->Locate(QStringLiteral("Name"), QStringLiteral("Exit")));
+        const int shown = rights->TA_Rechte->FieldByName(QStringLiteral("Recht")).AsInteger();
+        rights->GR_Rechte->setFocus();
+        key(rights->GR_Rechte, Qt::Key_Space);
+        ASSERT_TRUE(rights->NB_Menues->ButtonEnabled(QStringLiteral("SAVE")));
+        shownKeys.clear();
+        answers = {c.answer};
+        clickRow(rights->GR_Menues, chef);
+        EXPECT_EQ(shownKeys, QStringList{QStringLiteral("STABLE_2356")});
+        EXPECT_EQ(rights->TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed(),
+                  c.staysOnRow ? QStringLiteral("ADMIN") : QStringLiteral("CHEF"));
+        EXPECT_EQ(stored(QStringLiteral("ADMIN")).configuredLevel(QStringLiteral("Exit")),
+                  c.stored ? (shown + 1) % 5 : before);
+        if (c.staysOnRow) {
+            // The change is still there to be saved.
+            EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+            answers = {mrNo};
+            clickRow(rights->GR_Menues, chef);
+        }
+    }
+
+    // The operators: a password typed alone for MAI, then ADMIN clicked.
+    rights->PC_Main->setCurrentIndex(1); // Bediener
+    QCoreApplication::processEvents();
+    const auto storedHash = [this] {
+        return session->SelectRow(QStringLiteral("select PASSWORT from USERTABLE where BEDIENERNR = 'MAI'"))[0].toString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const int mai = rowOf(*rights->TA_Usertable, "BEDIENERNR", "MAI");
+        const int admin = rowOf(*rights->TA_Usertable, "BEDIENERNR", "ADMIN");
+        clickRow(rights->GR_User, mai);
+        ASSERT_EQ(rights->TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed(), QStringLiteral("MAI"));
+        const QString password = QStringLiteral("neu%1").arg(c.answer);
+        typeAndTabOut(rights->ED_Passwort2, password);
+        shownKeys.clear();
+        answers = {c.answer};
+        clickRow(rights->GR_User, admin);
+        EXPECT_EQ(shownKeys, QStringList{QStringLiteral("STABLE_2356")});
+        EXPECT_EQ(rights->TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed(),
+                  c.staysOnRow ? QStringLiteral("MAI") : QStringLiteral("ADMIN"));
+        EXPECT_EQ(vamo::logon::VerifyOperatorPassword(password, storedHash()), c.stored);
+        if (c.staysOnRow) {
+            EXPECT_EQ(rights->ED_Passwort2->text(), password);
+            answers = {mrNo};
+            clickRow(rights->GR_User, admin);
+        }
+    }
+}
