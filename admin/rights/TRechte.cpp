@@ -838,6 +838,19 @@ QStringList TRechte::groupNames()
     return names;
 }
 
+QStringList TRechte::groupOperators(const QString& group)
+{
+    TsDatabase* db = TA_Menues->GetDatabase();
+    if (!db)
+        return {};
+    const QVariantList row = db->SelectRow(
+        QStringLiteral("select list(trim(BEDIENERNR), '|') from USERTABLE where PROGRAMM = :Programm and upper(GRUPPE) = :Gruppe"),
+        {{QStringLiteral("Programm"), setting("ProgName")}, {QStringLiteral("Gruppe"), group.trimmed().toUpper()}});
+    QStringList names = row.isEmpty() ? QStringList{} : row[0].toString().split(u'|', Qt::SkipEmptyParts);
+    names.sort();
+    return names;
+}
+
 void TRechte::InsertGroup()
 {
     if (!AskSaveChanges(*TA_Menues))
@@ -892,9 +905,17 @@ void TRechte::DeleteGroup()
                     QStringLiteral("srechte_778"), {});
         return;
     }
-    if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Gruppenrechte"), QStringLiteral("Menü und Rechte von \"%s\" löschen ?"),
-                    QStringLiteral("srechte_782"), {group})
-        != mrYes)
+    // Operators that stay in the group log on with the default menu afterwards: the question names them.
+    const QStringList members = groupOperators(group);
+    const int answer =
+        members.isEmpty()
+            ? sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Gruppenrechte"),
+                          QStringLiteral("Menü und Rechte von \"%s\" löschen ?"), QStringLiteral("srechte_782"), {group})
+            : sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Gruppenrechte"),
+                          QStringLiteral("Menü und Rechte von \"%s\" löschen ?\r\n\r\nDie Bediener dieser Gruppe (%s) "
+                                         "erhalten danach das Standardmenü, ihre Einschränkungen entfallen."),
+                          QStringLiteral("srechte_783"), {group, members.join(QStringLiteral(", "))});
+    if (answer != mrYes)
         return;
     if (isEditing(TA_Menues)) {
         ++loading_;

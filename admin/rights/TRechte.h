@@ -146,6 +146,8 @@ private:
     menu::MenuEntry entryOfRow() const;
     QList<menu::RightsRow> rightsRows();
     void fillGroupCombo();
+    // The numbers of the program's operators in a group, sorted.
+    QStringList groupOperators(const QString& group);
     void fillLanguageCombo();
     void refreshLoggedOnOperator();
     // Empties the password edit and forgets that a password was typed.

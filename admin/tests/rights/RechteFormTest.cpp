@@ -879,3 +879,49 @@ TEST_F(RechteForm, ClickingAnotherRowAsksAboutTheRowsChanges)
         }
     }
 }
+
+// Deleting a group from the bar: when operators still belong to it, the question names them and says that they get
+// the default menu; No keeps the group. A group without operators gets the plain question.
+TEST_F(RechteForm, DeletingAGroupWithOperatorsSaysTheyGetTheDefaultMenu)
+{
+    addOperator(QStringLiteral("VAMO"), QStringLiteral("OTTO"), QStringLiteral("geheim"));
+    addOperator(QStringLiteral("VAMO"), QStringLiteral("ANNA"), QStringLiteral("geheim"));
+    session->SelectRow(QStringLiteral("update USERTABLE set GRUPPE = 'CHEF' where BEDIENERNR in ('OTTO', 'ANNA')"));
+    addGroup(QStringLiteral("LEER"), QString(), QString());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList texts;
+    setMessageSeam([&](const MessageRequest& r) {
+        texts << r.key.toLower() + QLatin1Char('|') + r.text;
+        return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
+    });
+    const auto groupStored = [this](const char* group) {
+        return !session->SelectRow(QStringLiteral("select GRUPPE from MENUES where PROGRAMM = 'VAMO' and GRUPPE = :G"),
+                                   {{QStringLiteral("G"), QString::fromLatin1(group)}})
+                    .isEmpty();
+    };
+    struct Case {
+        const char* group;
+        int answer;
+        const char* key;
+        bool namesOperators;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"CHEF", mrNo, "srechte_783", true, false},
+        {"CHEF", mrYes, "srechte_783", true, true},
+        {"LEER", mrYes, "srechte_782", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        ASSERT_TRUE(rights->TA_Menues->Locate(QStringLiteral("GRUPPE"), QString::fromLatin1(c.group)));
+        texts.clear();
+        answers = {c.answer};
+        rights->NB_Menues->Click(QStringLiteral("DELETE"));
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].startsWith(QLatin1String(c.key))) << texts[0].toStdString();
+        EXPECT_EQ(texts[0].contains(QStringLiteral("Standardmenü")), c.namesOperators) << texts[0].toStdString();
+        EXPECT_EQ(texts[0].contains(QStringLiteral("(ANNA, OTTO)")), c.namesOperators) << texts[0].toStdString();
+        EXPECT_EQ(groupStored(c.group), !c.deleted);
+    }
+}
