@@ -16,6 +16,7 @@ class QCloseEvent;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QTabWidget;
+class TDataSet;
 class TDataSource;
 class TMemTable;
 class TkbmMemTable;

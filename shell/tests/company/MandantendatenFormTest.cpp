@@ -552,3 +552,34 @@ TEST_F(MandantendatenForm, TheDesktopDialogsOfAReadOnlyFormChangeNothing)
         BasisDefs().SetListValue(QStringLiteral("Mandant"), QStringLiteral("VAMO_DESKTOPLOGO"), QString());
     }
 }
+
+// The stored choice of a drop-down list on the page "Einstellungen" shows as its item's text, the stored code at
+// its beginning.
+TEST_F(MandantendatenForm, StoredChoicesShowTheirItemsText)
+{
+    struct Case {
+        const char* column;
+        const char* stored;
+        const char* edit;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"KZSOLLHABEN", "1", "ED_Buchungsanzeige", "1- + / -"},
+        {"KZSOLLHABEN", " ", "ED_Buchungsanzeige", " - S / H"},
+        {"VOREINPER", "2", "ED_Periodenanzeige", "2-Von Periode 1 bis Periode 13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + "=" + c.stored);
+        client.exec(QStringLiteral("update K_BASIS set %1 = ?").arg(QLatin1String(c.column)), {QLatin1String(c.stored)});
+        dm->LoadClientSettings();
+        open(false);
+        activate(form.get());
+        form->ShowPage(1);
+        settle();
+        auto* edit = form->findChild<TsEdit*>(QLatin1String(c.edit));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit->Text(), QString::fromUtf8(c.shown));
+        form.reset();
+    }
+}
