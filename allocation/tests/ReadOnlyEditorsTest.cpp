@@ -2,7 +2,8 @@
 // "Kostenstellen" and "Kontierschlüssel" at "3 - Nur Lesen" opens, from the menu, cost centre 3000's plan row
 // (double click: the period editor), its surcharge row (Return: the row editor) and the account-assignment key's
 // distribution (Return: the distribution editor). Each editor shows at level 3; what the operator types there, the
-// bar's check mark and the Ja of the closing question store nothing.
+// bar's check mark and the Ja of the closing question store nothing. Del on the plan row and Ins on the surcharge
+// tab, which delete and add, do nothing at that level.
 #include "admin/logon/OperatorTable.h"
 #include "admin/menu/MenuText.h"
 #include "admin/newclient/DemoData.h"
@@ -208,6 +209,12 @@ TEST_F(ReadOnlyEditors, ThePlanEditorOfAReadOnlyCostCentreStoresNothing)
                 QTest::keyClicks(e.ED_BetragGes, QStringLiteral("9500"));
                 clickSave(e.NV_Verteil);
             }));
+        // Del on the plan row deletes the year's plan only where the level allows a delete; Ja is the answer.
+        shown.clear();
+        f.GR_Planung->setFocus();
+        QTest::keyClick(f.GR_Planung, Qt::Key_Delete);
+        settle();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     });
     EXPECT_EQ(recht, 3);
     EXPECT_EQ(planOfAccount(), before);

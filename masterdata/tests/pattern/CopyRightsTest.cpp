@@ -80,7 +80,7 @@ TEST_F(CopyRights, TheCopyButtonCreatesOnlyWhereTheLevelAllowsAnInsert)
     };
     const FormCase forms[] = {
         {"Kostenstellen", "TKKostenstellen", "KST"},
-        {"Leistungsarten", "TKLeistungsarten", "K_LART"},
+        {"Leistungsarten", "TKLeistungsarten", "K_LEISTUNG"},
         {"Saisonfaktoren", "TKSaisonfaktoren", "K_SAISON"},
     };
     struct LevelCase {
