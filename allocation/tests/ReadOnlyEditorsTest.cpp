@@ -34,10 +34,10 @@ using namespace vamo;
 
 namespace {
 
-const QString group = QStringLiteral("TEST'G");
-const QString operatorName = QStringLiteral("TESTE");
+const QString readOnlyGroup = QStringLiteral("TEST'G");
+const QString readOnlyOperator = QStringLiteral("TESTE");
 
-void settle(int rounds = 5)
+void settleEditors(int rounds = 5)
 {
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents();
@@ -102,14 +102,14 @@ protected:
         });
         const QString menuText = readOnlyMenu({QStringLiteral("TKKostenstellen"), QStringLiteral("TKKontierschluessel")});
         client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
-                    {group, menuText});
-        logon::InsertOperator(client.db(), QStringLiteral("VAMO"), operatorName, QStringLiteral("Test"), group,
+                    {readOnlyGroup, menuText});
+        logon::InsertOperator(client.db(), QStringLiteral("VAMO"), readOnlyOperator, QStringLiteral("Test"), readOnlyGroup,
                               QStringLiteral("geheim"));
-        defs.SetValue(QStringLiteral("BEDNAME"), operatorName);
+        defs.SetValue(QStringLiteral("BEDNAME"), readOnlyOperator);
         menu = std::make_unique<vamo::test::MenuWindow>(allocation::test::allocationFormRegistry(),
                                                         menu::splitLines(menuText));
-        defs.SetValue(QStringLiteral("Bedname"), operatorName);
-        defs.SetValue(QStringLiteral("Gruppe"), group);
+        defs.SetValue(QStringLiteral("Bedname"), readOnlyOperator);
+        defs.SetValue(QStringLiteral("Gruppe"), readOnlyGroup);
         defs.List(QStringLiteral("Rechte")).clear();
         menu->window().LoadMenue();
         menu->answer = [](const CommandRequest& r, QString&) {
@@ -134,11 +134,11 @@ protected:
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->GetRecht(), 3);
             ASSERT_TRUE(form->TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
-            settle();
+            settleEditors();
             QApplication::setActiveWindow(form);
             QTest::mouseDClick(form->GR_Auswahl->viewport(), Qt::LeftButton, {},
                                form->GR_Auswahl->visualRect(form->GR_Auswahl->currentIndex()).center());
-            settle();
+            settleEditors();
             driven = true;
             drive(*form);
         }));
@@ -174,11 +174,11 @@ protected:
 };
 
 // The bar's check mark of an editor, clicked as the operator does.
-void clickSave(grid::TsNavBar* bar)
+void clickEditorSave(grid::TsNavBar* bar)
 {
     if (QWidget* save = bar ? bar->Button(QStringLiteral("SAVE")) : nullptr)
         QTest::mouseClick(save, Qt::LeftButton);
-    settle();
+    settleEditors();
 }
 
 } // namespace
@@ -189,31 +189,31 @@ TEST_F(ReadOnlyEditors, ThePlanEditorOfAReadOnlyCostCentreStoresNothing)
     int recht = -1;
     costCentre3000([&](masterdata::TKKostenstellen& f) {
         f.ShowTab(5); // Planung
-        settle();
+        settleEditors();
         ASSERT_TRUE(f.TA_Planung->Active());
         ASSERT_FALSE(f.TA_Planung->IsEmpty());
         ASSERT_TRUE(f.TA_Planung->Locate(QStringLiteral("KOARTNR"), 4000));
-        settle();
+        settleEditors();
         EXPECT_TRUE(driveEditor<postings::TKPeriodenPlanung>(
             [&] {
                 QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, {},
                                    f.GR_Planung->visualRect(f.GR_Planung->currentIndex()).center());
             },
             [&](postings::TKPeriodenPlanung& e) {
-                settle();
+                settleEditors();
                 recht = e.GetRecht();
                 if (e.GR_Kost->isEnabled())
                     vamo::test::typeIntoCell(*e.GR_Kost, 0, "fixkost", QStringLiteral("9500"));
                 QApplication::setActiveWindow(&e);
                 e.ED_BetragGes->setFocus();
                 QTest::keyClicks(e.ED_BetragGes, QStringLiteral("9500"));
-                clickSave(e.NV_Verteil);
+                clickEditorSave(e.NV_Verteil);
             }));
         // Del on the plan row deletes the year's plan only where the level allows a delete; Ja is the answer.
         shown.clear();
         f.GR_Planung->setFocus();
         QTest::keyClick(f.GR_Planung, Qt::Key_Delete);
-        settle();
+        settleEditors();
         EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     });
     EXPECT_EQ(recht, 3);
@@ -229,7 +229,7 @@ TEST_F(ReadOnlyEditors, TheSurchargeEditorOfAReadOnlyCostCentreStoresNothing)
         const auto* z = f.allocationTab(QLatin1Char('Z'));
         ASSERT_NE(z, nullptr);
         f.PG_1->setCurrentWidget(z->page);
-        settle(10);
+        settleEditors(10);
         ASSERT_TRUE(z->table->Active());
         ASSERT_TRUE(z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1")));
         EXPECT_TRUE(driveEditor<allocation::TFILVBearbeitung>(
@@ -238,15 +238,15 @@ TEST_F(ReadOnlyEditors, TheSurchargeEditorOfAReadOnlyCostCentreStoresNothing)
                 QTest::keyClick(z->grid, Qt::Key_Return);
             },
             [&](allocation::TFILVBearbeitung& e) {
-                settle();
+                settleEditors();
                 recht = e.GetRecht();
                 QApplication::setActiveWindow(&e);
                 e.ED_GueltigAb->setFocus();
                 QTest::keyClick(e.ED_GueltigAb, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(e.ED_GueltigAb, QStringLiteral("012026"));
                 e.ED_GueltigBis->setFocus();
-                settle();
-                clickSave(e.pNavBar1);
+                settleEditors();
+                clickEditorSave(e.pNavBar1);
             }));
         // Ins on the tab opens no new row at the read-only level either.
         bool added = driveEditor<allocation::TFILVBearbeitung>(
@@ -278,15 +278,15 @@ TEST_F(ReadOnlyEditors, TheDistributionOfAReadOnlyAccountAssignmentKeyStoresNoth
                 QTest::keyClick(keys->GR_Verteilung, Qt::Key_Return);
             },
             [&](allocation::TFVerteilung& e) {
-                settle(10);
+                settleEditors(10);
                 recht = e.GetRecht();
                 QApplication::setActiveWindow(&e);
                 e.ED_Bezeich->setFocus();
                 QTest::keyClick(e.ED_Bezeich, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(e.ED_Bezeich, QStringLiteral("Geaendert"));
-                settle();
+                settleEditors();
                 QTest::keyClick(e.ED_Bezeich, Qt::Key_S, Qt::ControlModifier);
-                settle();
+                settleEditors();
             });
     }));
     EXPECT_TRUE(driven);

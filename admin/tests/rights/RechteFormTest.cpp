@@ -783,14 +783,14 @@ TEST_F(RechteForm, MenuSheetShownFirstKeepsItsCaptionsInSight)
 namespace {
 
 // Clicks a row of a grid as the user does.
-void clickRow(vamo::grid::TsGrid* grid, int row)
+void clickGridRow(vamo::grid::TsGrid* grid, int row)
 {
     const QRect cell = grid->visualRect(grid->model()->index(row, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCoreApplication::processEvents();
 }
 
-int rowOf(TDataSet& table, const char* field, const char* value)
+int gridRowOf(TDataSet& table, const char* field, const char* value)
 {
     int row = -1;
     const int was = table.RecNo();
@@ -822,13 +822,13 @@ TEST_F(RechteForm, ClickingAnotherRowAsksAboutTheRowsChanges)
     rights->PC_Main->setCurrentIndex(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        const int admin = rowOf(*rights->TA_Menues, "GRUPPE", "ADMIN");
-        const int chef = rowOf(*rights->TA_Menues, "GRUPPE", "CHEF");
+        const int admin = gridRowOf(*rights->TA_Menues, "GRUPPE", "ADMIN");
+        const int chef = gridRowOf(*rights->TA_Menues, "GRUPPE", "CHEF");
         ASSERT_GE(admin, 0);
         ASSERT_GE(chef, 0);
-        clickRow(rights->GR_Menues, admin);
+        clickGridRow(rights->GR_Menues, admin);
         ASSERT_EQ(rights->TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed(), QStringLiteral("ADMIN"));
-        const int before = stored(QStringLiteral("ADMIN")).configuredLevel(QStringLiteral("Exit"));
+        const std::optional<int> before = stored(QStringLiteral("ADMIN")).configuredLevel(QStringLiteral("Exit"));
         rights->PC_Rechte->setCurrentIndex(1); // Rechte
         ASSERT_TRUE(rights->TA_Rechte->Locate(QStringLiteral("Name"), QStringLiteral("Exit")));
         const int shown = rights->TA_Rechte->FieldByName(QStringLiteral("Recht")).AsInteger();
@@ -837,17 +837,17 @@ TEST_F(RechteForm, ClickingAnotherRowAsksAboutTheRowsChanges)
         ASSERT_TRUE(rights->NB_Menues->ButtonEnabled(QStringLiteral("SAVE")));
         shownKeys.clear();
         answers = {c.answer};
-        clickRow(rights->GR_Menues, chef);
+        clickGridRow(rights->GR_Menues, chef);
         EXPECT_EQ(shownKeys, QStringList{QStringLiteral("STABLE_2356")});
         EXPECT_EQ(rights->TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed(),
                   c.staysOnRow ? QStringLiteral("ADMIN") : QStringLiteral("CHEF"));
         EXPECT_EQ(stored(QStringLiteral("ADMIN")).configuredLevel(QStringLiteral("Exit")),
-                  c.stored ? (shown + 1) % 5 : before);
+                  c.stored ? std::optional<int>((shown + 1) % 5) : before);
         if (c.staysOnRow) {
             // The change is still there to be saved.
             EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
             answers = {mrNo};
-            clickRow(rights->GR_Menues, chef);
+            clickGridRow(rights->GR_Menues, chef);
         }
     }
 
@@ -859,15 +859,15 @@ TEST_F(RechteForm, ClickingAnotherRowAsksAboutTheRowsChanges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        const int mai = rowOf(*rights->TA_Usertable, "BEDIENERNR", "MAI");
-        const int admin = rowOf(*rights->TA_Usertable, "BEDIENERNR", "ADMIN");
-        clickRow(rights->GR_User, mai);
+        const int mai = gridRowOf(*rights->TA_Usertable, "BEDIENERNR", "MAI");
+        const int admin = gridRowOf(*rights->TA_Usertable, "BEDIENERNR", "ADMIN");
+        clickGridRow(rights->GR_User, mai);
         ASSERT_EQ(rights->TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed(), QStringLiteral("MAI"));
         const QString password = QStringLiteral("neu%1").arg(c.answer);
         typeAndTabOut(rights->ED_Passwort2, password);
         shownKeys.clear();
         answers = {c.answer};
-        clickRow(rights->GR_User, admin);
+        clickGridRow(rights->GR_User, admin);
         EXPECT_EQ(shownKeys, QStringList{QStringLiteral("STABLE_2356")});
         EXPECT_EQ(rights->TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed(),
                   c.staysOnRow ? QStringLiteral("MAI") : QStringLiteral("ADMIN"));
@@ -875,7 +875,7 @@ TEST_F(RechteForm, ClickingAnotherRowAsksAboutTheRowsChanges)
         if (c.staysOnRow) {
             EXPECT_EQ(rights->ED_Passwort2->text(), password);
             answers = {mrNo};
-            clickRow(rights->GR_User, admin);
+            clickGridRow(rights->GR_User, admin);
         }
     }
 }

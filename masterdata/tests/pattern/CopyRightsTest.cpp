@@ -18,17 +18,17 @@ using vamo::masterdata::test::CostCentreForm;
 
 namespace {
 
-const QString group = QStringLiteral("TEST'G");
-const QString operatorName = QStringLiteral("TESTE");
+const QString copyGroup = QStringLiteral("TEST'G");
+const QString copyOperator = QStringLiteral("TESTE");
 
-void settle()
+void settleCopy()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
 
 // The shipped menu with the level of one form's line set.
-QString menuWithLevel(const QString& formClass, int level)
+QString menuWithCopyLevel(const QString& formClass, int level)
 {
     QStringList lines = vamo::test::MenuWindow::shippedMenu();
     const QString entry = QLatin1Char('"') + formClass + QStringLiteral("||||\",,0,");
@@ -39,7 +39,7 @@ QString menuWithLevel(const QString& formClass, int level)
 }
 
 // The form's bar that offers the copy.
-vamo::grid::TsNavBar* copyBar(QWidget& form)
+vamo::grid::TsNavBar* barWithCopy(QWidget& form)
 {
     for (auto* bar : form.findChildren<vamo::grid::TsNavBar*>())
         if (bar->Button(QStringLiteral("COPY")))
@@ -54,16 +54,16 @@ protected:
     // The group's row and its operator as the rights administration stores them, logged on.
     void logOnAsGroupOperator(AccountMenu& menu, const QString& formClass, int level)
     {
-        client.exec(QStringLiteral("delete from MENUES where GRUPPE = ?"), {group});
-        client.exec(QStringLiteral("delete from USERTABLE where BEDIENERNR = ?"), {operatorName});
+        client.exec(QStringLiteral("delete from MENUES where GRUPPE = ?"), {copyGroup});
+        client.exec(QStringLiteral("delete from USERTABLE where BEDIENERNR = ?"), {copyOperator});
         client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
-                    {group, menuWithLevel(formClass, level)});
-        vamo::logon::InsertOperator(client.db(), QStringLiteral("VAMO"), operatorName, QStringLiteral("Test"), group,
+                    {copyGroup, menuWithCopyLevel(formClass, level)});
+        vamo::logon::InsertOperator(client.db(), QStringLiteral("VAMO"), copyOperator, QStringLiteral("Test"), copyGroup,
                                     QStringLiteral("geheim"));
-        const auto row = vamo::logon::ReadOperatorRow(client.db(), QStringLiteral("VAMO"), operatorName);
+        const auto row = vamo::logon::ReadOperatorRow(client.db(), QStringLiteral("VAMO"), copyOperator);
         ASSERT_TRUE(row);
         TBasisDefs& defs = BasisDefs();
-        defs.SetValue(QStringLiteral("Bedname"), operatorName);
+        defs.SetValue(QStringLiteral("Bedname"), copyOperator);
         defs.SetValue(QStringLiteral("Gruppe"), row->Gruppe.trimmed());
         defs.List(QStringLiteral("Menue")) = vamo::menu::splitLines(row->MenueMemo);
         defs.List(QStringLiteral("Rechte")).clear();
@@ -110,19 +110,19 @@ TEST_F(CopyRights, TheCopyButtonCreatesOnlyWhereTheLevelAllowsAnInsert)
             ASSERT_TRUE(menu.choose(QString::fromUtf8(fc.caption), QLatin1String(fc.formClass),
                                     [&](vamo::forms::TsForm& form) {
                                         recht = form.GetRecht();
-                                        vamo::grid::TsNavBar* bar = copyBar(form);
+                                        vamo::grid::TsNavBar* bar = barWithCopy(form);
                                         ASSERT_NE(bar, nullptr);
                                         TDataSet* ds = bar->DataSource()->DataSet();
                                         ASSERT_TRUE(ds && ds->Active() && !ds->IsEmpty());
                                         ds->First();
-                                        settle();
+                                        settleCopy();
                                         QApplication::setActiveWindow(&form);
                                         enabled = bar->ButtonEnabled(QStringLiteral("COPY"));
                                         QTest::mouseClick(bar->Button(QStringLiteral("COPY")), Qt::LeftButton);
-                                        settle();
+                                        settleCopy();
                                         // The bar's click, as a shortcut or the repeat would send it.
                                         bar->Click(QStringLiteral("COPY"));
-                                        settle();
+                                        settleCopy();
                                     }));
             ASSERT_TRUE(menu.opened);
             EXPECT_EQ(recht, c.level);
