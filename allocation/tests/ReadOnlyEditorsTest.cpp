@@ -194,12 +194,12 @@ TEST_F(ReadOnlyEditors, ThePlanEditorOfAReadOnlyCostCentreStoresNothing)
         ASSERT_FALSE(f.TA_Planung->IsEmpty());
         ASSERT_TRUE(f.TA_Planung->Locate(QStringLiteral("KOARTNR"), 4000));
         settleEditors();
-        EXPECT_TRUE(driveEditor<postings::TKPeriodenPlanung>(
+        EXPECT_TRUE(driveEditor<postings::plan::TKPeriodenPlanung>(
             [&] {
                 QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, {},
                                    f.GR_Planung->visualRect(f.GR_Planung->currentIndex()).center());
             },
-            [&](postings::TKPeriodenPlanung& e) {
+            [&](postings::plan::TKPeriodenPlanung& e) {
                 settleEditors();
                 recht = e.GetRecht();
                 if (e.GR_Kost->isEnabled())

@@ -235,8 +235,9 @@ TEST_F(NummernkreiseForm, LettersAreRefusedInTheCurrentNumberAsInTheStep)
         SCOPED_TRACE(c.column);
         QTest::mouseClick(c.edit, Qt::LeftButton);
         c.edit->setFocus();
-        QTest::keyClick(c.edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(c.edit, Qt::Key_Delete);
+        QTest::keyClick(c.edit, Qt::Key_End);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(c.edit, Qt::Key_Backspace);
         QTest::keyClicks(c.edit, QLatin1String(c.letters));
         EXPECT_EQ(c.edit->Text().trimmed(), QString());
         QTest::keyClicks(c.edit, QLatin1String(c.digits));
