@@ -579,7 +579,7 @@ TEST_F(MandantendatenForm, StoredChoicesShowTheirItemsText)
         auto* edit = form->findChild<TsEdit*>(QLatin1String(c.edit));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
-        EXPECT_EQ(edit->Text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit->Text().trimmed(), QString::fromLatin1(c.stored).trimmed()); // what the column holds
         form.reset();
     }
 }
