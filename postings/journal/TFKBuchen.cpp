@@ -19,6 +19,7 @@
 #include "postings/journal/JournalFormEvents.h"
 #include "postings/journal/KeyRules.h"
 #include "postings/journal/NewRowDefaults.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/GridButton.h"
@@ -410,7 +411,7 @@ CellCheckContext TFKBuchen::cellContext()
     c.aktper = sStrToInt(BasisDefs().GetValue(QStringLiteral("AKTPER")));
     if (c.aktper < 1)
         c.aktper = data_->currentPeriod();
-    c.abgerechBis = BasisDefs().GetDate(QStringLiteral("AbgerechBis"));
+    c.abgerechBis = datamodule::RefreshClosingDate(dm.database(), BasisDefs());
     c.rowField = [this](const QString& f) {
         TField& field = TA_Buchen->FieldByName(f);
         if (field.DataType() == ftDate || field.DataType() == ftDateTime)
