@@ -127,16 +127,16 @@ IndexesOff::~IndexesOff() = default;
 
 void IndexesOff::switchOn(int waitSeconds)
 {
+    // The engine builds an index only when no other transaction has the table reserved, the step's own included.
+    reservation_.reset();
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        // Only those still off: nobody else builds them while the reservation stands, but it is not taken for
-        // granted.
+        // Only those still off: an operator opening the client since the reservation ended may have built them.
         QStringList off = SecondaryIndexes(db_, table_, false);
         off.removeIf([&](const QString& name) { return !names_.contains(name); });
         try {
             SetIndexesActive(db_, off, true);
-            reservation_.reset();
             return;
         } catch (const std::exception& e) {
             if (!IsTableInUse(e) || waited.elapsed() >= qint64(waitSeconds) * 1000)

@@ -120,7 +120,7 @@ void TFKIdentBuchen::FormCreate()
     PC_1->tabBar()->setVisible(false);
     PC_1->setCurrentWidget(TS_Buchen);
     if (!designMode())
-        GR_Extern->setStyleSheet(QStringLiteral("QTableView { background: palette(button); }"));
+        journal::showGridReadOnly(*GR_Extern, true);
     TA_Info->CreateTable();
     TA_Extern->CreateTable();
     CB_AkJAhr->setChecked(true);
@@ -243,7 +243,7 @@ void TFKIdentBuchen::applyTabMode()
     GR_Buchen->setSelectionBehavior(manual ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     GR_Buchen->setEditTriggers(manual ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     if (!designMode())
-        GR_Buchen->setStyleSheet(manual ? QString() : QStringLiteral("QTableView { background: palette(button); }"));
+        journal::showGridReadOnly(*GR_Buchen, !manual);
     PC_1->setCurrentWidget(data_->tab() == 1 && data_->importNr() == 0 ? TS_Extern : TS_Buchen);
 }
 

@@ -128,10 +128,8 @@ void TFKBuchen::FormCreate()
     parts_->computeTabFlags = [this] { computeTabFlags(); };
     PC_1->tabBar()->setVisible(false);
     PC_1->setCurrentWidget(TS_Buchen);
-    if (!designMode()) {
-        GR_Buchen->setStyleSheet(QString());
-        GR_Extern->setStyleSheet(QStringLiteral("QTableView { background: palette(button); }"));
-    }
+    if (!designMode())
+        journal::showGridReadOnly(*GR_Extern, true);
     TA_Info->CreateTable();
     TA_Extern->CreateTable();
     ED_BelegErf->SetItems({QStringLiteral("J - numerische Eingabe"), QStringLiteral("N - keine Eingabe"),
@@ -279,7 +277,7 @@ void TFKBuchen::applyTabMode()
     GR_Buchen->setSelectionBehavior(manual ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     GR_Buchen->setEditTriggers(manual ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     if (!designMode())
-        GR_Buchen->setStyleSheet(manual ? QString() : QStringLiteral("QTableView { background: palette(button); }"));
+        journal::showGridReadOnly(*GR_Buchen, !manual);
     const QString list = manual ? QStringLiteral("K_BUCH.HERKUNFT.MANUELL") : QStringLiteral("K_BUCH.HERKUNFT");
     for (TColumnEh& c : GR_Buchen->Columns())
         if (same(c.FieldName, "herkunft")) {
