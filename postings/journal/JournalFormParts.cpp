@@ -15,6 +15,8 @@
 #include "shell/ktools/GridButton.h"
 
 #include <QApplication>
+#include <QPalette>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -30,6 +32,19 @@ bool partsEditing(const TDataSet& ds) { return ds.State() == dsInsert || ds.Stat
 } // namespace
 
 JournalFormParts::JournalFormParts(forms::TsForm& form, JournalWidgets widgets) : form_(form), w_(widgets) {}
+
+void showGridReadOnly(QWidget& grid, bool readOnly)
+{
+    static const char* const editableBase = "journalEditableBase";
+    QPalette palette = grid.palette();
+    if (!grid.property(editableBase).isValid())
+        grid.setProperty(editableBase, palette.color(QPalette::Base));
+    const QColor base = readOnly ? palette.color(QPalette::Button) : grid.property(editableBase).value<QColor>();
+    if (palette.color(QPalette::Base) == base)
+        return;
+    palette.setColor(QPalette::Base, base);
+    grid.setPalette(palette);
+}
 
 void JournalFormParts::guarded(const std::function<void()>& work)
 {
@@ -140,8 +155,15 @@ void JournalFormParts::runLookup(const QString& fieldName)
 
 void JournalFormParts::selectStartColumn()
 {
-    if (data_)
-        w_.postings->SetSelectedIndex(columnOf(data_->config().dateField));
+    if (!data_)
+        return;
+    grid::TsGrid& g = *w_.postings;
+    // A grid not shown yet has no width of its own: the view would scroll the date column to its left edge and
+    // keep the first column out of sight once it is shown.
+    const int scrolled = g.horizontalScrollBar()->value();
+    g.SetSelectedIndex(columnOf(data_->config().dateField));
+    if (!g.isVisible())
+        g.horizontalScrollBar()->setValue(scrolled);
 }
 
 void JournalFormParts::nextCell()
