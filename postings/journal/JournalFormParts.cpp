@@ -31,7 +31,36 @@ bool partsEditing(const TDataSet& ds) { return ds.State() == dsInsert || ds.Stat
 
 } // namespace
 
-JournalFormParts::JournalFormParts(forms::TsForm& form, JournalWidgets widgets) : form_(form), w_(widgets) {}
+namespace {
+
+// The view scrolls to its current cell when it is shown, before the form has given it its width: with no width the
+// date column goes to the left edge and the first column out of sight. Once the grid has its width, the cell is
+// brought into view again from the left.
+class ScrollAfterShow : public QObject {
+public:
+    explicit ScrollAfterShow(QAbstractItemView& view) : QObject(&view), view_(view) { view.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == &view_ && e->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this] {
+                view_.horizontalScrollBar()->setValue(0);
+                if (view_.currentIndex().isValid())
+                    view_.scrollTo(view_.currentIndex());
+            }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QAbstractItemView& view_;
+};
+
+} // namespace
+
+JournalFormParts::JournalFormParts(forms::TsForm& form, JournalWidgets widgets) : form_(form), w_(widgets)
+{
+    if (w_.postings)
+        new ScrollAfterShow(*w_.postings);
+}
 
 void showGridReadOnly(QWidget& grid, bool readOnly)
 {
@@ -157,13 +186,7 @@ void JournalFormParts::selectStartColumn()
 {
     if (!data_)
         return;
-    grid::TsGrid& g = *w_.postings;
-    // A grid not shown yet has no width of its own: the view would scroll the date column to its left edge and
-    // keep the first column out of sight once it is shown.
-    const int scrolled = g.horizontalScrollBar()->value();
-    g.SetSelectedIndex(columnOf(data_->config().dateField));
-    if (!g.isVisible())
-        g.horizontalScrollBar()->setValue(scrolled);
+    w_.postings->SetSelectedIndex(columnOf(data_->config().dateField));
 }
 
 void JournalFormParts::nextCell()
