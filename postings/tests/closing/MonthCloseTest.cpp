@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/db/SecondaryIndexes.h"
 #include "framework/formats/XmlDataReader.h"
+#include "framework/table/Locking.h"
 #include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/MonthCloseRun.h"
 #include "postings/closing/PostingDeletion.h"
@@ -432,6 +433,29 @@ TEST_F(ClosingClient, OtherSessionsAreListed)
     const QStringList lines = otherSessionLines(client.db(), QStringLiteral("ME-VAMO"), QStringLiteral("kmonatab_81"));
     EXPECT_EQ(lines, (QStringList{"\"MEIER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC2\"\r\n",
                                   "\"HUBER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC3\"\r\n"}));
+}
+
+TEST_F(ClosingClient, TheLogonRowOfAProgramThatEndedWithoutLogoffIsNotListed)
+{
+    const vamo::table::LockIdentity meier{QStringLiteral("S2-VAMO"), QStringLiteral("MEIER"), QStringLiteral("PC2"),
+                                          QDateTime(QDate(2025, 2, 3), QTime(8, 0))};
+    {
+        TsDatabase ended; // a program killed on PC2: its attachment is gone, its logon row stays
+        ended.Open(client.path(), vamo::test::embeddedParams());
+        ASSERT_EQ(vamo::table::callLockProcedure(ended, vamo::table::sessionDatei, QStringLiteral("S2-VAMO"), meier,
+                                                 true)
+                      .errCode,
+                  0);
+    }
+    EXPECT_TRUE(otherSessionLines(client.db(), QStringLiteral("ME-VAMO"), QStringLiteral("kmonatab_81")).isEmpty());
+
+    TsDatabase running;
+    running.Open(client.path(), vamo::test::embeddedParams());
+    ASSERT_EQ(vamo::table::callLockProcedure(running, vamo::table::sessionDatei, QStringLiteral("S2-VAMO"), meier, true)
+                  .errCode,
+              0);
+    EXPECT_EQ(otherSessionLines(client.db(), QStringLiteral("ME-VAMO"), QStringLiteral("kmonatab_81")),
+              QStringList{"\"MEIER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC2\"\r\n"});
 }
 
 TEST_F(ClosingClient, HistoryIsInsertedThenUpdated)
