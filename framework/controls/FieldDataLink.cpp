@@ -4,6 +4,7 @@
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
 
+#include <QApplication>
 #include <QWidget>
 
 TsFieldDataLink::TsFieldDataLink(QWidget* control) : control_(control) { VisualControl = true; }
@@ -22,6 +23,18 @@ void TsFieldDataLink::SetDataSource(TDataSource* source)
         return;
     TDataLink::SetDataSource(source);
     UpdateField();
+}
+
+bool TsFieldDataLink::PostsOnExit(Qt::FocusReason reason) const
+{
+    const TDataSet* ds = DataSet();
+    if (!LastField || !ds || (ds->State() != dsEdit && ds->State() != dsInsert))
+        return false;
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason &&
+        reason != Qt::ShortcutFocusReason)
+        return false;
+    const QWidget* to = QApplication::focusWidget();
+    return to && control_ && to->window() == control_->window();
 }
 
 bool TsFieldDataLink::CanModify() const { return !ReadOnly() && field_ && field_->CanModify(); }

@@ -138,6 +138,6 @@ void TsCheck::focusOutEvent(QFocusEvent* e)
         return;
     QCheckBox::focusOutEvent(e);
     TDataSet* ds = link_.DataSet();
-    if (link_.LastField && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+    if (link_.PostsOnExit(e->reason()))
         runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }

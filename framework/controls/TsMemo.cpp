@@ -237,6 +237,6 @@ void TsMemo::focusOutEvent(QFocusEvent* e)
     focused_ = false;
     QTextEdit::focusOutEvent(e);
     TDataSet* ds = link_.DataSet();
-    if (link_.LastField && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+    if (link_.PostsOnExit(e->reason()))
         runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }

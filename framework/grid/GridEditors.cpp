@@ -60,6 +60,17 @@ QWidget* TsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         box->addItems(c->PickList);
         box->setEditable(c->KeyList.isEmpty());
         box->setMaxVisibleItems(std::max(1, c->DropDownRows));
+        // A line chosen from the list (with the keys or the mouse) is a change of the record at once, as a choice
+        // in a list edit is: written once the list's own signal has ended, while the box is still the open editor.
+        connect(box, &QComboBox::activated, this, [this, box] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, editor = QPointer<QComboBox>(box)] {
+                    if (editor && open_ == editor && openIndex_.isValid() && grid_->indexWidget(openIndex_) == editor)
+                        commit(editor, grid_->model(), openIndex_);
+                },
+                Qt::QueuedConnection);
+        });
         open_ = box;
         openIndex_ = index;
         return box;
