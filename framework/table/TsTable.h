@@ -279,8 +279,7 @@ private:
 };
 
 // Asks whether the changes of a data set in edit, insert or set-key state are to be saved: Yes posts, No
-// cancels (both answer true), Cancel answers false; a data set in any other state answers true. A data set of a
-// form whose rights level is read only (above 2) is cancelled without a question.
+// cancels (both answer true), Cancel answers false; a data set in any other state answers true.
 bool AskSaveChanges(TDataSet& dataSet);
 
 class TsTable : public TsCustomTable {
