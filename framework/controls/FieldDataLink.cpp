@@ -25,13 +25,12 @@ void TsFieldDataLink::SetDataSource(TDataSource* source)
     UpdateField();
 }
 
-bool TsFieldDataLink::PostsOnExit(Qt::FocusReason reason) const
+bool TsFieldDataLink::PostsOnExit(bool entered, Qt::FocusReason reason) const
 {
     const TDataSet* ds = DataSet();
-    if (!LastField || !ds || (ds->State() != dsEdit && ds->State() != dsInsert))
+    if (!entered || !LastField || !ds || (ds->State() != dsEdit && ds->State() != dsInsert))
         return false;
-    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason &&
-        reason != Qt::ShortcutFocusReason)
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
         return false;
     const QWidget* to = QApplication::focusWidget();
     return to && control_ && to->window() == control_->window();

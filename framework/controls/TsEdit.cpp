@@ -265,6 +265,7 @@ void TsCustomEdit::SavePrompt()
 void TsCustomEdit::Exit(Qt::FocusReason reason)
 {
     TDataSet* ds = link_.DataSet();
+    const bool entered = focused_;
     const bool linkModified = link_.Modified();
     const QString text = Text();
     if (!mask_.isEmpty()) {
@@ -302,7 +303,7 @@ void TsCustomEdit::Exit(Qt::FocusReason reason)
             return;
     }
     focused_ = false;
-    if (link_.PostsOnExit(reason))
+    if (link_.PostsOnExit(entered, reason))
         runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }
 

@@ -78,6 +78,21 @@ struct LastFieldForm : FormFixture {
 
 } // namespace
 
+// Takes the focus back once when it leaves the watched control, as a control that refuses its input does.
+struct TakesFocusBack : QObject {
+    QWidget* control;
+    bool done = false;
+    explicit TakesFocusBack(QWidget* c) : control(c) { c->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == control && e->type() == QEvent::FocusOut && !done) {
+            done = true;
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+};
+
 TEST(LastField, StoresWhenTheOperatorMovesOnAndWaitsWhenAnotherWindowTakesTheFocus)
 {
     struct Case {
@@ -86,17 +101,33 @@ TEST(LastField, StoresWhenTheOperatorMovesOnAndWaitsWhenAnotherWindowTakesTheFoc
         bool posted;
     };
     const Case cases[] = {
-        {"edit", "tab", true},      {"memo", "click", true},     {"check", "tab", true},
-        {"edit", "window", false},  {"memo", "window", false},   {"check", "window", false},
-        {"edit", "program", false}, {"memo", "program", false},
+        {"edit", "tab", true},          {"memo", "click", true},          {"check", "tab", true},
+        {"edit", "program", true},      {"edit", "window", false},        {"memo", "window", false},
+        {"check", "window", false},     {"edit", "passed", false},        {"memo", "passed", false},
+        {"check", "passed", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.leaving);
         LastFieldForm f(c.kind);
-        f.change();
-        ASSERT_EQ(f.table->State(), dsEdit);
         const QString leaving = QString::fromLatin1(c.leaving);
         QWidget other;
+        if (leaving == QLatin1String("passed")) {
+            // The first edit is changed and left with Tab for the last field, but takes the focus back at once:
+            // the last field only had the focus pass through.
+            f.first->setFocus(Qt::MouseFocusReason);
+            settle();
+            QTest::keyClicks(f.first, QStringLiteral("5"));
+            ASSERT_EQ(f.table->State(), dsEdit);
+            TakesFocusBack back(f.first);
+            QTest::keyClick(f.first, Qt::Key_Tab);
+            settle();
+            EXPECT_TRUE(f.first->hasFocus());
+            EXPECT_EQ(f.table->State(), dsEdit);
+            f.table->Cancel();
+            continue;
+        }
+        f.change();
+        ASSERT_EQ(f.table->State(), dsEdit);
         if (leaving == QLatin1String("tab")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         } else if (leaving == QLatin1String("click")) {
@@ -109,8 +140,7 @@ TEST(LastField, StoresWhenTheOperatorMovesOnAndWaitsWhenAnotherWindowTakesTheFoc
             QApplication::setActiveWindow(&other);
             button->setFocus(Qt::ActiveWindowFocusReason);
         } else {
-            // The program moves the focus (a control that refused its input takes it back).
-            f.first->setFocus(Qt::OtherFocusReason);
+            f.first->setFocus();
         }
         settle();
         EXPECT_EQ(f.table->State(), c.posted ? dsBrowse : dsEdit);
