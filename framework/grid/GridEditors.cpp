@@ -65,9 +65,10 @@ QWidget* TsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         connect(box, &QComboBox::activated, this, [this, box] {
             QMetaObject::invokeMethod(
                 this,
-                [this, editor = QPointer<QComboBox>(box)] {
-                    if (editor && open_ == editor && openIndex_.isValid() && grid_->indexWidget(openIndex_) == editor)
-                        commit(editor, grid_->model(), openIndex_);
+                [this, editor = QPointer<QWidget>(box)] {
+                    QWidget* open = editor.data();
+                    if (open && open_.data() == open && openIndex_.isValid() && grid_->indexWidget(openIndex_) == open)
+                        commit(open, grid_->model(), openIndex_);
                 },
                 Qt::QueuedConnection);
         });
