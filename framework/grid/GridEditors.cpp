@@ -64,7 +64,7 @@ QWidget* TsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         // in a list edit is: written once the list's own signal has ended, while the box is still the open editor.
         connect(box, &QComboBox::activated, this, [this, box] {
             QMetaObject::invokeMethod(
-                this,
+                grid_,
                 [this, editor = QPointer<QWidget>(box)] {
                     QWidget* open = editor.data();
                     if (open && open_.data() == open && openIndex_.isValid() && grid_->indexWidget(openIndex_) == open)
