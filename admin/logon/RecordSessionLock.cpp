@@ -1,5 +1,6 @@
 #include "admin/logon/RecordSessionLock.h"
 
+#include "framework/core/BasisDefs.h"
 #include "framework/table/Locking.h"
 
 namespace vamo::logon {
@@ -13,6 +14,8 @@ std::optional<QDateTime> RecordSessionLock::Acquire(TsDatabase& db, const Sessio
         locker.endProgram = endProgram;
     if (!locker.LockRecord(request.datei, request.referenz))
         return std::nullopt;
+    // From now on every save, delete and lock first makes sure the logon row is still this program's.
+    BasisDefs().SetValue(table::sessionWatchSetting, db.DatabaseName());
     return locker.identity().startDatum;
 }
 

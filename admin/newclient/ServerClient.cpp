@@ -73,6 +73,18 @@ QString PutClientOnServer(const QString& dataRoot, const QString& folder, const 
     if (target.host.isEmpty())
         return QStringLiteral("%1 names no server (host[/port]:path)").arg(connectionName);
     const TsConnectParams params = paramsOf(login);
+    // A database already on that path belongs to someone: it is never replaced.
+    const QString existing = QStringLiteral("A database already lies on the server at %1: it is left as it is. "
+                                            "Put the client on another path, or remove that database on the "
+                                            "server first.")
+                                 .arg(connectionName);
+    try {
+        TsDatabase check;
+        check.Open(connectionName, params);
+        return existing;
+    } catch (const EVamo&) {
+        // Nothing to open there (or not with this login): the restore below refuses an existing file anyway.
+    }
     try {
         QTemporaryDir work;
         const QString archive = work.filePath(QStringLiteral("client.fbk"));
@@ -86,7 +98,7 @@ QString PutClientOnServer(const QString& dataRoot, const QString& folder, const 
             return QStringLiteral("The backup %1 cannot be read").arg(archive);
         TsService server;
         server.Attach(db::BuildDatabaseName(target.host, target.port, {}), params.user, params.password);
-        server.RestoreFromDevice(in, target.filePath);
+        server.RestoreFromDevice(in, target.filePath, {}, TsService::Existing::Refuse);
     } catch (const EVamo& e) {
         return QStringLiteral("The client cannot be put on the server: %1").arg(e.text());
     }

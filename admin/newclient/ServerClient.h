@@ -20,8 +20,8 @@ QString UseServerDatabase(const QString& dataRoot, const QString& folder, const 
 
 // Copies the database of the client folder <dataRoot>Mandanten/<folder> (a file of this computer) onto the server
 // named in `connectionName` (a backup through the embedded engine, restored through the server's service manager
-// into the server's path; an existing database there is replaced), then points the client file at it as
-// UseServerDatabase does. Gives the reason of a failure, else an empty text.
+// into the server's path), then points the client file at it as UseServerDatabase does. A database already on
+// that path is refused and left as it is. Gives the reason of a failure, else an empty text.
 QString PutClientOnServer(const QString& dataRoot, const QString& folder, const QString& connectionName,
                           const ServerLogin& login);
 

@@ -255,6 +255,8 @@ void TRechte::wireTables()
     };
     GR_Rechte->installEventFilter(this);
     GR_User->installEventFilter(this);
+    GR_Menues->OnsSelectCell = [this](grid::TsGrid&, int, int row, bool& can) { can = MayLeaveRow(*TA_Menues, row); };
+    GR_User->OnsSelectCell = [this](grid::TsGrid&, int, int row, bool& can) { can = MayLeaveRow(*TA_Usertable, row); };
 }
 
 void TRechte::wireTree()
@@ -836,6 +838,19 @@ QStringList TRechte::groupNames()
     return names;
 }
 
+QStringList TRechte::groupOperators(const QString& group)
+{
+    TsDatabase* db = TA_Menues->GetDatabase();
+    if (!db)
+        return {};
+    const QVariantList row = db->SelectRow(
+        QStringLiteral("select list(trim(BEDIENERNR), '|') from USERTABLE where PROGRAMM = :Programm and upper(GRUPPE) = :Gruppe"),
+        {{QStringLiteral("Programm"), setting("ProgName")}, {QStringLiteral("Gruppe"), group.trimmed().toUpper()}});
+    QStringList names = row.isEmpty() ? QStringList{} : row[0].toString().split(u'|', Qt::SkipEmptyParts);
+    names.sort();
+    return names;
+}
+
 void TRechte::InsertGroup()
 {
     if (!AskSaveChanges(*TA_Menues))
@@ -890,9 +905,17 @@ void TRechte::DeleteGroup()
                     QStringLiteral("srechte_778"), {});
         return;
     }
-    if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Gruppenrechte"), QStringLiteral("Menü und Rechte von \"%s\" löschen ?"),
-                    QStringLiteral("srechte_782"), {group})
-        != mrYes)
+    // Operators that stay in the group log on with the default menu afterwards: the question names them.
+    const QStringList members = groupOperators(group);
+    const int answer =
+        members.isEmpty()
+            ? sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Gruppenrechte"),
+                          QStringLiteral("Menü und Rechte von \"%s\" löschen ?"), QStringLiteral("srechte_782"), {group})
+            : sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Gruppenrechte"),
+                          QStringLiteral("Menü und Rechte von \"%s\" löschen ?\r\n\r\nDie Bediener dieser Gruppe (%s) "
+                                         "erhalten danach das Standardmenü, ihre Einschränkungen entfallen."),
+                          QStringLiteral("srechte_783"), {group, members.join(QStringLiteral(", "))});
+    if (answer != mrYes)
         return;
     if (isEditing(TA_Menues)) {
         ++loading_;
@@ -941,6 +964,19 @@ bool TRechte::FormCloseQuery()
         mayClose = AskSaveChanges(*TA_Menues) && AskSaveChanges(*TA_Usertable);
     });
     return mayClose;
+}
+
+bool TRechte::MayLeaveRow(TDataSet& table, int row)
+{
+    if (loading_ > 0 || !table.Active() || row == table.CurrentPosition() || !isEditing(&table))
+        return true;
+    bool mayLeave = false;
+    controls::runGuarded([this, &table, &mayLeave] {
+        if (&table == TA_Menues)
+            postPending();
+        mayLeave = AskSaveChanges(table);
+    });
+    return mayLeave;
 }
 
 void TRechte::closeEvent(QCloseEvent* e)

@@ -16,6 +16,7 @@ class QCloseEvent;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QTabWidget;
+class TDataSet;
 class TDataSource;
 class TMemTable;
 class TkbmMemTable;
@@ -112,6 +113,9 @@ public:
     void UserChange();
     // Closing is allowed when both tables may be left (save, discard or stay).
     bool FormCloseQuery();
+    // Another row of a group or operator list is chosen only when the current row may be left, asked as closing
+    // asks (save, discard or stay).
+    bool MayLeaveRow(TDataSet& table, int row);
 
 protected:
     void registerHandlers(forms::HandlerTable& handlers) override;
@@ -143,6 +147,8 @@ private:
     menu::MenuEntry entryOfRow() const;
     QList<menu::RightsRow> rightsRows();
     void fillGroupCombo();
+    // The numbers of the program's operators in a group, sorted.
+    QStringList groupOperators(const QString& group);
     void fillLanguageCombo();
     void refreshLoggedOnOperator();
     // Empties the password edit and forgets that a password was typed.

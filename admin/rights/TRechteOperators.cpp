@@ -18,6 +18,7 @@
 #include "framework/data/DataTypes.h"
 #include "framework/data/Field.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/table/Locking.h"
 #include "framework/table/TsTable.h"
 
 #include <QScopeGuard>
@@ -179,6 +180,8 @@ void TRechte::DeleteOperator()
     if (isEditing(TA_Usertable))
         TA_Usertable->Cancel();
     TA_Usertable->Delete();
+    // What a program of the deleted operator left when it ended without logging off goes with the operator.
+    table::clearStaleLocks(*TA_Usertable->GetDatabase(), number.toUpper() + u'_' + setting("ProgName").toUpper());
 }
 
 void TRechte::refreshLoggedOnOperator()

@@ -29,6 +29,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/AccountKey.h"
 #include "shell/ktools/ControlEnabling.h"
+#include "allocation/definitions/ReceiverCheck.h"
 #include "shell/ktools/MasterLookups.h"
 #include "shell/ktools/PeriodCombos.h"
 #include "shell/ktools/ValueTexts.h"
@@ -309,6 +310,15 @@ void TKFBAB::FormCreate()
             controls::runGuarded([&] { SortGrid(sender, &sender == GR_Koart ? *TA_Koart : *TA_RestKoart, col); });
         };
     }
+    // A surcharge account is a cost centre or a cost object that exists, as every other account field takes it:
+    // an unknown one is refused with a word and the row stays in edit.
+    TA_Babzu->BeforePost = [this](TDataSet& rows) {
+        if (loading_)
+            return;
+        TField& ktnr = rows.FieldByName(QStringLiteral("KTNR"));
+        if (!ktnr.AsString().trimmed().isEmpty())
+            ktnr.SetAsString(checkedReceiver(ktnr.AsString()));
+    };
     TA_Babzu->AfterDelete = [this](TDataSet&) { markEdited(); };
     TA_Babzu->AfterEdit = [this](TDataSet&) { markEdited(); };
     TA_Babzu->AfterInsert = [this](TDataSet&) { markEdited(); };

@@ -530,6 +530,20 @@ void TKDatenImport::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A choice made in a definition's cell is stored when its row is left; the form's end leaves the last row
+    // chosen in (the only one, when the list holds one definition).
+    bool stored = true;
+    guarded([&stored] {
+        stored = false;
+        TDataSet& defs = DM_ImpExp().TA_ImpFiles;
+        if (defs.Active())
+            defs.CheckBrowseMode();
+        stored = true;
+    });
+    if (!stored) {
+        e->ignore();
+        return;
+    }
     TsForm::closeEvent(e);
 }
 

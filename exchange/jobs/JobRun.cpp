@@ -15,6 +15,7 @@
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/TsDatabase.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/MonthRange.h"
@@ -179,6 +180,8 @@ bool JobRun::checkPeriods(int& from, int& to, bool ilv)
 {
     from = ktools::PeriodLabelToMonat(action("vonperiode"));
     to = ktools::PeriodLabelToMonat(action("bisperiode"));
+    // The closing date of the database now, not the copy of this program's logon.
+    datamodule::RefreshClosingDate(DM_Vamo().database(), BasisDefs());
     const QString closing = BasisDefs().GetValue(QStringLiteral("AbgerechBis")).trimmed();
     int closed = 0;
     try {

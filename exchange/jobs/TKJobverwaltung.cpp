@@ -88,8 +88,10 @@ TKJobverwaltung::~TKJobverwaltung()
         if (TA_Jobs->Active() && editing(*TA_Jobs))
             controls::runGuarded([this] { TA_Jobs->Cancel(); });
     }
-    if (DG_Aktion)
+    if (DG_Aktion) {
         DG_Aktion->Sheet()->AfterPost = nullptr;
+        DG_Aktion->OnDataChange = nullptr;
+    }
 }
 
 void TKJobverwaltung::bindFields(forms::ComponentBinder& b)
@@ -145,6 +147,11 @@ void TKJobverwaltung::FormCreate()
                 this, [this, id] { controls::runGuarded([this, id] { actionsFromSheet(); rebuildSheet(id); }); },
                 Qt::QueuedConnection);
         }
+    };
+    // A value typed or chosen in an open cell is a change of the job: the job goes into edit at once.
+    DG_Aktion->OnDataChange = [this](QObject*) {
+        if (!building_)
+            controls::runGuarded([this] { markEdited(); });
     };
     DG_Aktion->OnsButtonClick = [this](QWidget*, TMemTable&, QString&) {
         controls::runGuarded([this] { SheetButtonClick(); });

@@ -3,7 +3,9 @@
 #include "framework/controls/PictureCode.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
+#include "framework/forms/TsForm.h"
 
+#include <QApplication>
 #include <QWidget>
 
 TsFieldDataLink::TsFieldDataLink(QWidget* control) : control_(control) { VisualControl = true; }
@@ -22,6 +24,24 @@ void TsFieldDataLink::SetDataSource(TDataSource* source)
         return;
     TDataLink::SetDataSource(source);
     UpdateField();
+}
+
+bool TsFieldDataLink::PostsOnExit(bool entered, Qt::FocusReason reason) const
+{
+    const TDataSet* ds = DataSet();
+    if (!entered || !LastField || !ds || (ds->State() != dsEdit && ds->State() != dsInsert))
+        return false;
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+        return false;
+    // Another control of the control's form: not the frame around the form (a window in the main window's work
+    // area takes the focus itself when the operator clicks its bar or its border).
+    const QWidget* to = QApplication::focusWidget();
+    if (!to || !control_ || to == control_)
+        return false;
+    const QWidget* form = control_;
+    while (form->parentWidget() && !qobject_cast<const vamo::forms::TsForm*>(form))
+        form = form->parentWidget();
+    return form->isAncestorOf(to);
 }
 
 bool TsFieldDataLink::CanModify() const { return !ReadOnly() && field_ && field_->CanModify(); }

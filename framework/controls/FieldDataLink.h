@@ -38,6 +38,12 @@ public:
     const QString& DefaultPicture() const { return picture_; }
     bool Primary = false;
     bool LastField = false;
+    // Whether the control, leaving the focus for this reason, posts the record as the form's last field: LastField
+    // is set, the record is in edit or insert state, the control had the focus (a control the focus only passed
+    // through, taken back at once by one that refused its input, never had it) and the focus goes on to another
+    // control of its form. The focus going to a question, a message or another window leaves the record in
+    // edit for the form's save or its close question.
+    bool PostsOnExit(bool entered, Qt::FocusReason reason) const;
 
     std::function<void()> OnDataChange;
     std::function<void()> OnEditingChange;

@@ -1,5 +1,7 @@
 #include "framework/controls/TsCheck.h"
 
+#include <utility>
+
 #include "framework/controls/UserAction.h"
 #include "framework/core/Helpers.h"
 #include "framework/data/DataSet.h"
@@ -130,14 +132,21 @@ void TsCheck::keyPressEvent(QKeyEvent* e)
     QCheckBox::keyPressEvent(e);
 }
 
+void TsCheck::focusInEvent(QFocusEvent* e)
+{
+    focused_ = true;
+    QCheckBox::focusInEvent(e);
+}
+
 void TsCheck::focusOutEvent(QFocusEvent* e)
 {
+    const bool entered = std::exchange(focused_, false);
     // A record that cannot be written keeps the focus in the box.
     const auto takeFocusBack = [this] { setFocus(); };
     if (!runGuarded([this] { link_.UpdateRecord(); }, takeFocusBack))
         return;
     QCheckBox::focusOutEvent(e);
     TDataSet* ds = link_.DataSet();
-    if (link_.LastField && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+    if (link_.PostsOnExit(entered, e->reason()))
         runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }

@@ -32,6 +32,7 @@ public:
 protected:
     void nextCheckState() override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
@@ -42,4 +43,5 @@ private:
     TsFieldDataLink link_;
     QString valueChecked_ = QStringLiteral("1;J");
     QString valueUnchecked_ = QStringLiteral("0;N");
+    bool focused_ = false; // set on enter, cleared on exit
 };

@@ -212,7 +212,7 @@ void TsCustomEdit::focusOutEvent(QFocusEvent* e)
     if (dropped_)
         CloseUp(false);
     QLineEdit::focusOutEvent(e);
-    Exit();
+    Exit(e->reason());
 }
 
 void TsCustomEdit::Enter()
@@ -262,9 +262,10 @@ void TsCustomEdit::SavePrompt()
     }
 }
 
-void TsCustomEdit::Exit()
+void TsCustomEdit::Exit(Qt::FocusReason reason)
 {
     TDataSet* ds = link_.DataSet();
+    const bool entered = focused_;
     const bool linkModified = link_.Modified();
     const QString text = Text();
     if (!mask_.isEmpty()) {
@@ -302,7 +303,7 @@ void TsCustomEdit::Exit()
             return;
     }
     focused_ = false;
-    if (link_.LastField && inEditStates(ds))
+    if (link_.PostsOnExit(entered, reason))
         runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }
 

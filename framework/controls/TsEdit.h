@@ -140,7 +140,7 @@ private:
     bool KeyPress(QKeyEvent* e, QString& text);
     void Enter();
     void SavePrompt();
-    void Exit();
+    void Exit(Qt::FocusReason reason);
     void PrimaryLookup();
     bool RefuseTyping() const;
     void PassEscapeToForm();

@@ -54,6 +54,8 @@ void TsCustomEdit::SetButtonStyle(TsEditButtonStyle style)
     if (dropped_)
         CloseUp(false);
     buttonStyle_ = style;
+    // The picture's width limits typing, not what a combo list shows: it follows the style set after the mask.
+    setMaxLength(setup_.maxLength > 0 && mask_.isEmpty() && !comboList() ? setup_.maxLength : 32767);
     if (style == ebsNone) {
         delete button_.data();
         setTextMargins(0, 0, 0, 0);

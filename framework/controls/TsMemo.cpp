@@ -225,6 +225,7 @@ void TsMemo::focusOutEvent(QFocusEvent* e)
         QTextEdit::focusOutEvent(e);
         return;
     }
+    const bool entered = focused_;
     // A record that cannot be written keeps the focus in the memo.
     const auto takeFocusBack = [this] {
         if (CR)
@@ -237,6 +238,6 @@ void TsMemo::focusOutEvent(QFocusEvent* e)
     focused_ = false;
     QTextEdit::focusOutEvent(e);
     TDataSet* ds = link_.DataSet();
-    if (link_.LastField && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+    if (link_.PostsOnExit(entered, e->reason()))
         runGuarded([ds] { ds->Post(); }, takeFocusBack);
 }

@@ -354,7 +354,8 @@ void TsService::BackupToDevice(const QString& database, QIODevice& archive, cons
         progress(QStringLiteral("%1 Bytes empfangen").arg(received));
 }
 
-void TsService::RestoreFromDevice(QIODevice& archive, const QString& database, const ProgressLine& progress)
+void TsService::RestoreFromDevice(QIODevice& archive, const QString& database, const ProgressLine& progress,
+                                  Existing existing)
 {
     if (!svc_)
         throw EDatabaseError(QStringLiteral("Service nicht aktiv"));
@@ -363,7 +364,7 @@ void TsService::RestoreFromDevice(QIODevice& archive, const QString& database, c
     // "stdin": the server asks for the archive through the service connection, piece by piece.
     spb.string(isc_spb_bkp_file, QByteArrayLiteral("stdin"));
     spb.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
-    spb.integer(isc_spb_options, isc_spb_res_replace);
+    spb.integer(isc_spb_options, existing == Existing::Replace ? isc_spb_res_replace : isc_spb_res_create);
     spb.tag(isc_spb_verbose);
     startAction(spb.buffer(), spb.length());
 

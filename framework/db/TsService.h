@@ -44,7 +44,11 @@ public:
     // into `archive` (a backup), or reads it from there (a restore), so that a database on another computer is
     // saved to and restored from the workstation. A backup reports the bytes received as its progress lines.
     void BackupToDevice(const QString& database, QIODevice& archive, const ProgressLine& progress = {});
-    void RestoreFromDevice(QIODevice& archive, const QString& database, const ProgressLine& progress = {});
+    // A restore from this computer replaces an existing database (the backup program puts a client's own
+    // database back), or, with Existing::Refuse, fails when the file is there already and leaves it as it is.
+    enum class Existing { Replace, Refuse };
+    void RestoreFromDevice(QIODevice& archive, const QString& database, const ProgressLine& progress = {},
+                           Existing existing = Existing::Replace);
 
     // Shuts the database (a path as the server sees it) down; attachments of others end at once. Single: one
     // attachment of SYSDBA or the owner is still let in (a backup through this service); full: none (a restore

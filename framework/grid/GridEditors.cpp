@@ -33,6 +33,8 @@ controls::VclEditMask columnMask(const TColumnEh* c)
 
 // What an editor holds, to tell whether the user changed it since it was loaded.
 const char* const kLoaded = "vamoGridLoaded";
+// What an editor held when it was last written (or refused): a list's choice signal after Return writes nothing twice.
+const char* const kWritten = "vamoGridWritten";
 
 QVariant editorState(QWidget* editor)
 {
@@ -60,6 +62,19 @@ QWidget* TsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         box->addItems(c->PickList);
         box->setEditable(c->KeyList.isEmpty());
         box->setMaxVisibleItems(std::max(1, c->DropDownRows));
+        // A line chosen from the list (with the keys or the mouse) is a change of the record at once, as a choice
+        // in a list edit is: written once the list's own signal has ended, while the box is still the open editor.
+        connect(box, &QComboBox::activated, this, [this, box] {
+            QMetaObject::invokeMethod(
+                grid_,
+                [this, editor = QPointer<QWidget>(box)] {
+                    QWidget* open = editor.data();
+                    if (open && open_.data() == open && openIndex_.isValid() && grid_->indexWidget(openIndex_) == open
+                        && open->property(kWritten) != editorState(open))
+                        commit(open, grid_->model(), openIndex_);
+                },
+                Qt::QueuedConnection);
+        });
         open_ = box;
         openIndex_ = index;
         return box;
@@ -174,6 +189,7 @@ bool TsGridDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QM
     if (committing_ || !modified(editor) || index.row() != grid_->gridModel()->CurrentRow())
         return true;
     QScopedValueRollback busy(committing_, true);
+    editor->setProperty(kWritten, editorState(editor));
     // A value the field cannot take (a letter in a number cell) or a record that cannot be edited is shown as the
     // data edits show it, and the editor keeps what was typed: nothing of it may reach the event loop.
     auto* line = qobject_cast<QLineEdit*>(editor);

@@ -206,7 +206,7 @@ QHash<QString, bool> navButtonStates(const NavBarState& s)
 {
     QHash<QString, bool> st = stateTable(s);
     // The form's rights level: nothing that writes beyond it (SAVE of a lookup list only closes it).
-    for (const char* w : {"DELETE", "INSERT", "SAVE"})
+    for (const char* w : {"DELETE", "INSERT", "COPY", "SAVE"})
         if (st.contains(QLatin1String(w)) && !(s.gridButtonMode && qstrcmp(w, "SAVE") == 0)
             && !navActionAllowed(QLatin1String(w), s.recht))
             st[QLatin1String(w)] = false;
@@ -218,7 +218,8 @@ bool navActionAllowed(const QString& word, int recht)
     const QString w = word.toUpper();
     if (w == QLatin1String("DELETE") || w == QLatin1String("DDELETE"))
         return recht <= 0;
-    if (w == QLatin1String("INSERT") || w == QLatin1String("DINSERT"))
+    // A copy creates a record, as an insert does.
+    if (w == QLatin1String("INSERT") || w == QLatin1String("DINSERT") || w == QLatin1String("COPY"))
         return recht <= 1;
     if (w == QLatin1String("SAVE") || w == QLatin1String("DUPDATE"))
         return recht <= 2;

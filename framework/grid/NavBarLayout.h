@@ -104,7 +104,7 @@ struct NavBarState {
 // Button name (upper case) → enabled, for the buttons UpdateButtons touches; other buttons are left as they are.
 QHash<QString, bool> navButtonStates(const NavBarState& state);
 
-// Whether the rights level allows a button's action: DELETE/DDELETE only at 0, INSERT/DINSERT at 0 or 1,
+// Whether the rights level allows a button's action: DELETE/DDELETE only at 0, INSERT/DINSERT/COPY at 0 or 1,
 // SAVE/DUPDATE up to 2; everything else always.
 bool navActionAllowed(const QString& word, int recht);
 

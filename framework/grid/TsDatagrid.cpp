@@ -169,8 +169,13 @@ protected:
         TMemTable* sheet = grid_->Sheet();
         if (sheet->State() != dsEdit)
             return;
-        // Written as the sheet's own post writes it: a text the field does not take is refused with a word.
+        // Written as the sheet's own post writes it: a text the field does not take is refused with a word and
+        // aborts the record's post.
         grid_->writeFieldValue(sheet->FieldByName(kFeldname).AsString().trimmed(), sheet->FieldByName(kWert).AsString());
+        // The row is in the record now: it leaves edit, so that the next value typed puts the record into edit.
+        grid_->reading_ = true;
+        auto done = qScopeGuard([this] { grid_->reading_ = false; });
+        sheet->Post();
     }
 
 private:
@@ -457,6 +462,22 @@ void TsDatagrid::writeFieldValue(const QString& fieldName, const QString& value)
     TField* f = ds ? ds->FindField(fieldName) : nullptr;
     if (!f || f->AsString() == value)
         return;
+    // A refused text leaves the field as it was and stops the post that wrote it (the sheet row's or the record's):
+    // the record stays in edit, the row shows the field's value again and takes the next value typed.
+    const auto refuse = [this, ds](const QString& text, const QString& key, const QVariantList& args) {
+        if (!editing(ds))
+            ds->Edit();
+        sMessageDlg(QStringLiteral("!"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), text, key, args);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (editing(sheet_.get()))
+                    sheet_->Cancel();
+                ReadFromDataSet();
+            },
+            Qt::QueuedConnection);
+        Abort();
+    };
     // A number field of a plain value row (no list, no lookup) takes a number only: any other text is refused
     // with the words a grid cell of the field gives, and the field keeps its value (it is not taken as 0).
     const bool plainValue = sStrToInt(sheet_->FieldByName(QStringLiteral("Button")).AsString()) == 0;
@@ -465,24 +486,20 @@ void TsDatagrid::writeFieldValue(const QString& fieldName, const QString& value)
     bool plainNumber = false;
     QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&plainNumber);
     if (plainValue && !plainNumber && (isFloatType(f->DataType()) || isIntegerType(f->DataType())) && !typed.isEmpty()) {
+        QString refused;
         try {
             (void)f->Convert(typed);
         } catch (const EVamo& e) {
-            sMessageDlg(QStringLiteral("!"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), e.text(), QString(), {});
-            QMetaObject::invokeMethod(this, [this] { ReadFromDataSet(); }, Qt::QueuedConnection);
-            return;
+            refused = e.text();
         }
+        if (!refused.isEmpty())
+            refuse(refused, QString(), {});
     }
     if (!editing(ds))
         ds->Edit();
-    if (!SetFieldFromText(f, value)) {
-        // The field keeps its value: say so and show it again instead of the refused text.
-        sMessageDlg(QStringLiteral("!"), BasisDefs().GetValue(QStringLiteral("ProgTitle")),
-                    QStringLiteral("Der Wert \"%s\" kann nicht in das Feld \"%s\" übernommen werden."),
-                    QStringLiteral("sDataGrid_900"), {value, fieldName});
-        QMetaObject::invokeMethod(this, [this] { ReadFromDataSet(); }, Qt::QueuedConnection);
-        return;
-    }
+    if (!SetFieldFromText(f, value))
+        refuse(QStringLiteral("Der Wert \"%s\" kann nicht in das Feld \"%s\" übernommen werden."),
+               QStringLiteral("sDataGrid_900"), {value, fieldName});
     QMetaObject::invokeMethod(this, [this, fieldName] { updateComposites(fieldName); }, Qt::QueuedConnection);
 }
 

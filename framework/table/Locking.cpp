@@ -12,10 +12,17 @@ namespace vamo::table {
 
 namespace {
 
-QString lockSql(bool lock)
+QString lockSql(LockAction action)
 {
-    return lock ? QStringLiteral("Select * from BRQ_LOCK20 (:Datei,:Referenz,:Bediener,:Rechner,:Datum,\"1\") ")
-                : QStringLiteral("Select * from BRQ_LOCK20 (:Datei,:Referenz,:Bediener,:Rechner,:Datum,\"0\") ");
+    switch (action) {
+    case LockAction::Lock:
+        return QStringLiteral("Select * from BRQ_LOCK20 (:Datei,:Referenz,:Bediener,:Rechner,:Datum,\"1\") ");
+    case LockAction::Release:
+        return QStringLiteral("Select * from BRQ_LOCK20 (:Datei,:Referenz,:Bediener,:Rechner,:Datum,\"2\") ");
+    case LockAction::Unlock:
+        break;
+    }
+    return QStringLiteral("Select * from BRQ_LOCK20 (:Datei,:Referenz,:Bediener,:Rechner,:Datum,\"0\") ");
 }
 
 bool isSession(const QString& table) { return table.compare(sessionDatei, Qt::CaseInsensitive) == 0; }
@@ -45,12 +52,12 @@ QString lockTimeText(const QDateTime& when)
 }
 
 LockReply callLockProcedure(TsDatabase& db, const QString& datei, const QString& referenz, const LockIdentity& who,
-                            bool lock)
+                            LockAction action)
 {
     TsTransaction tr(db, TsTransactionOptions::readCommittedWrite());
     LockReply reply;
     try {
-        TsStatement st(db, lockSql(lock));
+        TsStatement st(db, lockSql(action));
         st.SetParam(QStringLiteral("Datei"), datei);
         st.SetParam(QStringLiteral("Referenz"), referenz);
         st.SetParam(QStringLiteral("Bediener"), who.bedProg);
@@ -88,6 +95,31 @@ qint64 deleteOperatorLocks(TsDatabase& db, const QString& bedProg, const QString
     return n;
 }
 
+void clearStaleLocks(TsDatabase& db, const QString& bedProg)
+{
+    TsTransaction tr(db, TsTransactionOptions::readCommittedWrite());
+    TsStatement st(db, QStringLiteral("Select * from BRQ_LOCK20 ('', '', :Bediener, '', null, 'S')"));
+    st.SetParam(QStringLiteral("Bediener"), bedProg.trimmed());
+    st.Execute(tr);
+    st.Next(); // a selectable procedure runs as its row is fetched
+    st.Close();
+    tr.Commit();
+}
+
+qint64 deleteOwnLocks(TsDatabase& db, const QString& bedProg, const QString& rechner)
+{
+    TsTransaction tr(db, TsTransactionOptions::readCommittedWrite());
+    TsStatement st(db, QStringLiteral("Delete from Locking where Bediener = :Bediener and Rechner = :Rechner and "
+                                      "(Verbindung is null or Verbindung = current_connection)"));
+    st.SetParam(QStringLiteral("Bediener"), bedProg);
+    st.SetParam(QStringLiteral("Rechner"), rechner);
+    st.Execute(tr);
+    const qint64 n = st.RowsAffected();
+    tr.Commit();
+    clearStaleLocks(db, bedProg);
+    return n;
+}
+
 RecordLocker::RecordLocker(TsDatabase& db, std::optional<LockIdentity> identity)
     : endProgram([] {
           if (auto* app = QCoreApplication::instance())
@@ -97,7 +129,14 @@ RecordLocker::RecordLocker(TsDatabase& db, std::optional<LockIdentity> identity)
 {
 }
 
-LockIdentity RecordLocker::identity() const { return own_ ? *own_ : LockIdentity::fromSettings(); }
+LockIdentity RecordLocker::identity() const
+{
+    if (own_)
+        return *own_;
+    LockIdentity who = LockIdentity::fromSettings();
+    who.watchSession = !db_.DatabaseName().isEmpty() && BasisDefs().GetValue(sessionWatchSetting) == db_.DatabaseName();
+    return who;
+}
 
 void RecordLocker::sessionStarted(const QDateTime& start)
 {
@@ -105,6 +144,21 @@ void RecordLocker::sessionStarted(const QDateTime& start)
         own_->startDatum = start;
     else
         BasisDefs().SetDateTime(QStringLiteral("STARTDATUM"), start);
+    setWatching(true);
+}
+
+void RecordLocker::setWatching(bool watching)
+{
+    gone_ = false;
+    if (own_)
+        own_->watchSession = watching;
+    else
+        BasisDefs().SetValue(sessionWatchSetting, watching ? db_.DatabaseName() : QString());
+}
+
+bool RecordLocker::sessionGone() const
+{
+    return own_ ? gone_ : BasisDefs().GetValue(sessionWatchSetting) == sessionEndedMark;
 }
 
 bool RecordLocker::LockRecord(const QString& table, const QString& reference)
@@ -118,8 +172,10 @@ bool RecordLocker::lock(const QString& table, const QString& reference, int dept
         return true;
     if (!db_.Connected())
         throw EDatabaseError(QStringLiteral("Keine Datenbankverbindung"));
+    if (!isSession(table) && !ConfirmSession())
+        return false;
     const LockIdentity who = identity();
-    const LockReply r = callLockProcedure(db_, table, reference, who, true);
+    const LockReply r = callLockProcedure(db_, table, reference, who, LockAction::Lock);
     switch (LockResult(r.errCode)) {
     case LockResult::Done:
         if (isSession(table))
@@ -161,6 +217,16 @@ bool RecordLocker::lock(const QString& table, const QString& reference, int dept
 
 bool RecordLocker::UnlockRecord(const QString& table, const QString& reference)
 {
+    return unlock(table, reference, LockAction::Unlock);
+}
+
+bool RecordLocker::ReleaseRecord(const QString& table, const QString& reference)
+{
+    return unlock(table, reference, isSession(table) ? LockAction::Unlock : LockAction::Release);
+}
+
+bool RecordLocker::unlock(const QString& table, const QString& reference, LockAction action)
+{
     if (reference.isEmpty())
         return true;
     if (reference == lost_ && !isSession(table)) {
@@ -173,14 +239,16 @@ bool RecordLocker::UnlockRecord(const QString& table, const QString& reference)
     const LockIdentity who = identity();
     LockReply r;
     try {
-        r = callLockProcedure(db_, table, reference, who, false);
+        r = callLockProcedure(db_, table, reference, who, action);
     } catch (...) {
         if (isSession(table))
-            deleteOperatorLocks(db_, who.bedProg, who.rechner);
+            deleteOwnLocks(db_, who.bedProg, who.rechner);
         throw;
     }
-    if (isSession(table))
-        deleteOperatorLocks(db_, who.bedProg, who.rechner);
+    if (isSession(table)) {
+        deleteOwnLocks(db_, who.bedProg, who.rechner);
+        setWatching(false);
+    }
     switch (LockResult(r.errCode)) {
     case LockResult::Done:
         reference_.clear();
@@ -230,13 +298,82 @@ bool RecordLocker::ConfirmLockHeld()
     return false;
 }
 
+bool RecordLocker::ConfirmSession()
+{
+    // Logged off already: told once, nothing more is stored.
+    if (sessionGone())
+        return false;
+    const LockIdentity who = identity();
+    if (!who.watchSession || who.bedProg.trimmed().isEmpty())
+        return true;
+    if (!db_.Connected())
+        throw EDatabaseError(QStringLiteral("Keine Datenbankverbindung"));
+    QString computer;
+    bool hasRow = false;
+    int operators = 0;
+    {
+        TsTransaction tr(db_, TsTransactionOptions::readCommittedReadOnly());
+        TsStatement st(db_, QStringLiteral(
+                                "select (select first 1 RECHNER from LOCKING where DATEI = '$BEDIENER$' and REFERENZ = "
+                                ":Bediener), (select count(*) from LOCKING where DATEI = '$BEDIENER$' and REFERENZ = "
+                                ":Bediener), (select count(*) from USERTABLE where upper(trim(BEDIENERNR)) || '_' || "
+                                "upper(trim(PROGRAMM)) = upper(:Bediener)) from RDB$DATABASE"));
+        st.SetParam(QStringLiteral("Bediener"), who.bedProg.trimmed());
+        st.Execute(tr);
+        if (st.Next()) {
+            computer = st.Value(0).toString().trimmed();
+            hasRow = st.Value(1).toInt() > 0;
+            operators = st.Value(2).toInt();
+        }
+        st.Close();
+        tr.Commit();
+    }
+    if (operators == 0) {
+        sessionEnded(QStringLiteral("Der Bediener %s ist gelöscht worden.\r\n\r\nEs wird nichts mehr gespeichert, das "
+                                    "Programm wird beendet."),
+                     QStringLiteral("stable_2781"), {who.bedname});
+        return false;
+    }
+    if (hasRow && computer == who.rechner.trimmed())
+        return true;
+    // The logon row is gone, or another computer holds one: take it (again); a row of an ended program is free.
+    const LockReply r = callLockProcedure(db_, sessionDatei, who.bedname, who, LockAction::Lock);
+    if (r.is(LockResult::Done))
+        return true;
+    sessionEnded(QStringLiteral("Der Bediener %s ist seit %s auf dem Rechner %s angemeldet und wurde hier "
+                                "abgemeldet.\r\n\r\nEs wird nichts mehr gespeichert, das Programm wird beendet."),
+                 QStringLiteral("stable_2782"), {who.bedname, lockTimeText(r.since), r.computer});
+    return false;
+}
+
+void RecordLocker::sessionEnded(const QString& text, const QString& key, const QVariantList& args)
+{
+    // No longer this program's session: the logout removes only the rows this computer still holds.
+    const LockIdentity who = identity();
+    if (own_) {
+        own_->watchSession = false;
+        gone_ = true;
+    } else {
+        BasisDefs().SetValue(sessionWatchSetting, sessionEndedMark);
+    }
+    reference_.clear();
+    deleteOwnLocks(db_, who.bedProg, who.rechner);
+    sMessageDlg(QStringLiteral("!O"), QString(), text, key, args);
+    if (endProgram)
+        endProgram();
+}
+
 void releaseOperatorSession(TsDatabase& db)
 {
-    RecordLocker locker(db);
-    locker.UnlockRecord(sessionDatei, BasisDefs().GetValue(QStringLiteral("Bedname")));
-    const QString bedProg = BasisDefs().GetValue(QStringLiteral("BED_PROG"));
-    if (!bedProg.isEmpty())
-        deleteOperatorLocks(db, bedProg);
+    const LockIdentity who = LockIdentity::fromSettings();
+    // A session that was taken over or whose operator was deleted has no logon row of this computer to remove.
+    if (BasisDefs().GetValue(sessionWatchSetting) != sessionEndedMark) {
+        RecordLocker locker(db);
+        locker.UnlockRecord(sessionDatei, who.bedname);
+    }
+    BasisDefs().SetValue(sessionWatchSetting, QString());
+    if (!who.bedProg.isEmpty())
+        deleteOwnLocks(db, who.bedProg, who.rechner);
 }
 
 } // namespace vamo::table

@@ -1,7 +1,9 @@
 #pragma once
 // Record and session locks through the table LOCKING and the stored procedure BRQ_LOCK20. A row being edited is
 // locked for the operators of all programs; each operator's session is a lock of its own (Datei "$BEDIENER$",
-// reference the operator's name), taken at logon and removed at logout.
+// reference the operator's name), taken at logon and removed at logout. Every row names the database attachment
+// that took it: a row whose attachment the server no longer lists was left by a program that ended without logging
+// off (killed, power lost) and counts as free.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -30,6 +32,9 @@ struct LockIdentity {
     QString bedname;
     QString rechner;
     QDateTime startDatum;
+    // Whether this identity's session row is watched: before a save, a delete or a lock the program makes sure
+    // that its logon row is still there (from the settings: the setting "SITZUNG" names the connection's database).
+    bool watchSession = false;
 
     static LockIdentity fromSettings();
 };
@@ -44,14 +49,33 @@ struct LockReply {
     bool is(LockResult r) const { return errCode == int(r); }
 };
 
+// What BRQ_LOCK20 is asked to do (its Aktion).
+enum class LockAction {
+    Lock,    // "1"
+    Unlock,  // "0": the row goes, whoever of this operator and computer holds it too
+    Release, // "2": one window lets go; the row goes with its last holder
+};
+
 // Runs BRQ_LOCK20 once in a short transaction of its own (read committed, waiting for a concurrent caller's
 // commit so that a refused caller sees the holder) and commits; a failure rolls back and reaches the caller.
 LockReply callLockProcedure(TsDatabase& db, const QString& datei, const QString& referenz, const LockIdentity& who,
-                            bool lock);
+                            LockAction action);
+inline LockReply callLockProcedure(TsDatabase& db, const QString& datei, const QString& referenz,
+                                   const LockIdentity& who, bool lock)
+{
+    return callLockProcedure(db, datei, referenz, who, lock ? LockAction::Lock : LockAction::Unlock);
+}
+
+// Removes the LOCKING rows whose attachment has ended (of one operator and program when bedProg is given): the
+// logon rows and record locks of programs that ended without logging off.
+void clearStaleLocks(TsDatabase& db, const QString& bedProg = {});
 
 // Deletes the LOCKING rows of an operator and program: every row with this BEDIENER, or with a computer given
 // only the rows of that computer. Answers the number of rows removed.
 qint64 deleteOperatorLocks(TsDatabase& db, const QString& bedProg, const QString& rechner = {});
+// Deletes the LOCKING rows this attachment took for an operator and program on a computer (a logout): another
+// program of the same operator on the same computer keeps its record locks. Rows whose attachment has ended go too.
+qint64 deleteOwnLocks(TsDatabase& db, const QString& bedProg, const QString& rechner);
 
 // The lock handling of a table: asks, tells and keeps the reference of the row it holds locked.
 class RecordLocker {
@@ -63,8 +87,17 @@ public:
     // Locks a row (or the session, Datei "$BEDIENER$"); an empty reference needs no lock. Refusals are told
     // through the message dialog; an operator active elsewhere may be thrown out after two confirmations.
     bool LockRecord(const QString& table, const QString& reference);
-    // Removes a lock; for a session also every other LOCKING row of this operator and program on this computer.
+    // Removes a lock; for a session also the other LOCKING rows this attachment took for the operator and program on
+    // this computer.
     bool UnlockRecord(const QString& table, const QString& reference);
+    // Lets go of this window's hold on a row: another window of the operator that locked the same row keeps it.
+    bool ReleaseRecord(const QString& table, const QString& reference);
+
+    // Before a save, a delete or a lock of a program that watches its session: whether it may go on. A logon row
+    // that is gone is taken again (a closing that ran meanwhile is then in force). When the operator was deleted
+    // or the session was taken over from another computer, the operator is told, the program logged off
+    // (endProgram) and the answer is false.
+    bool ConfirmSession();
 
     // The reference of the row held locked; empty when none.
     const QString& lockReference() const { return reference_; }
@@ -84,6 +117,10 @@ public:
 
 private:
     bool lock(const QString& table, const QString& reference, int depth);
+    bool unlock(const QString& table, const QString& reference, LockAction action);
+    void sessionEnded(const QString& text, const QString& key, const QVariantList& args);
+    void setWatching(bool watching);
+    bool sessionGone() const;
     void sessionStarted(const QDateTime& start);
 
     TsDatabase& db_;
@@ -91,11 +128,19 @@ private:
     QString table_;     // the Datei of the held lock
     QString reference_;
     QString lost_;      // the reference of a lock reported lost
+    bool gone_ = false; // an own identity's session was taken over or its operator deleted
 };
 
-// Ends the operator's session at logout: unlocks "$BEDIENER$" for the setting Bedname and deletes every LOCKING
-// row of the setting BED_PROG (on any computer). Errors reach the caller.
+// Ends the operator's session at logout: unlocks "$BEDIENER$" for the setting Bedname and deletes the LOCKING rows
+// this attachment took for the setting BED_PROG on this computer (RechnerName); the rows of the same operator's
+// programs on other computers or attachments stay. Errors reach the caller.
 void releaseOperatorSession(TsDatabase& db);
+
+// The setting that says the program holds a logon row it watches: the name of the database the logon took it on
+// (from the logon to the logout), or sessionEndedMark once the session was taken over from another computer or
+// its operator deleted.
+inline const QString sessionWatchSetting = QStringLiteral("SITZUNG");
+inline const QString sessionEndedMark = QStringLiteral("-");
 
 // The date-time text of lock messages.
 QString lockTimeText(const QDateTime& when);

@@ -1,6 +1,7 @@
 #include "framework/table/NumberRange.h"
 
 #include "framework/core/Helpers.h"
+#include "framework/core/MessageDetails.h"
 #include "framework/core/Translation.h"
 #include "framework/data/DataSetText.h"
 #include "framework/db/TsDatabase.h"
@@ -102,8 +103,10 @@ std::optional<NumberRangeRow> lockNumberRange(TsDatabase& db, TsTransaction& tr,
             return fetchRangeRow(st);
         } catch (const EDatabaseError& e) {
             st.Close();
-            if (!numberrange::isConcurrencyConflict(e) || waited.elapsed() >= qint64(waitSeconds) * 1000)
+            if (!numberrange::isConcurrencyConflict(e))
                 throw;
+            if (waited.elapsed() >= qint64(waitSeconds) * 1000)
+                throw numberrange::rangeHeldError(e, key.table);
         }
         QThread::msleep(5);
     }
@@ -158,6 +161,16 @@ QVariant defaultFieldValue(const QString& value, const QDateTime& now)
     if (value.trimmed().compare(QLatin1String("\"NOW\""), Qt::CaseInsensitive) == 0)
         return now;
     return value;
+}
+
+EDatabaseError rangeHeldError(const EDatabaseError& e, const QString& table)
+{
+    const QString text = QStringLiteral("Der Nummernkreis der Tabelle %1 wird gerade von einem anderen Bediener "
+                                        "benutzt.\nEs wurde kein Datensatz angelegt. Bitte versuchen Sie es gleich "
+                                        "noch einmal.")
+                             .arg(table.toUpper());
+    messages::keepDetails(text, e.engineText());
+    return EDatabaseError(text, e.sqlCode(), e.gdsCodes(), e.engineText(), e.engineObject());
 }
 
 bool isConcurrencyConflict(const EDatabaseError& e)

@@ -58,6 +58,9 @@ QVariant defaultFieldValue(const QString& value, const QDateTime& now);
 // True for the errors of concurrent callers that the draw steps over like a taken number: a duplicate key
 // (SQL code -803), a lock conflict, a deadlock or an update conflict.
 bool isConcurrencyConflict(const EDatabaseError& e);
+// The failure of a draw whose range row another transaction held longer than the draw waits: names the number
+// range of the table; the engine's text stays its engineText.
+EDatabaseError rangeHeldError(const EDatabaseError& e, const QString& table);
 
 } // namespace numberrange
 
@@ -92,8 +95,10 @@ public:
     // Called after the insert, before the commit (the table's AfterInsert).
     std::function<void()> afterInsert;
 
-    // How long a draw waits for the range row or a key another caller holds.
-    static constexpr int lockWaitSeconds = 60;
+    // How long a draw waits for the range row another caller holds. Other draws hold it for a moment only; a
+    // longer hold is someone's open change of the range, and the operator waiting in front of a window that does
+    // not answer is told so rather than kept waiting.
+    static constexpr int lockWaitSeconds = 3;
 
     // The statement the request inserts with.
     static QString insertSql(const Request& request);

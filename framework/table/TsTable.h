@@ -243,7 +243,8 @@ private:
     vamo::table::WriteTransaction& Writer();
     vamo::table::RecordLocker& Locker();
     QString CurrentLockReference() const;
-    void ReleaseLock();
+    void ReleaseLock(bool saved = false);
+    bool SessionConfirmed();
     bool RefreshAfterWrite() const;
 
     TsDatabase* db_ = nullptr;

@@ -7,6 +7,7 @@
 #include "framework/data/FieldValues.h"
 #include "framework/data/NameLists.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/forms/TsForm.h"
 #include "framework/table/CallerTransaction.h"
 #include "framework/table/NumberRange.h"
 #include "framework/table/TsTable.h"
@@ -231,15 +232,42 @@ QVariant TsCustomTable::Lookup(const QString& keyFields, const QVariant& keyValu
 
 // --- the shared question
 
-bool AskSaveChanges(TDataSet& dataSet)
+namespace {
+
+// The rights level of the form that owns the data set (0 when no form does).
+int ownerFormRecht(const TDataSet& dataSet)
+{
+    for (const QObject* o = dataSet.parent(); o; o = o->parent())
+        if (o->isWidgetType())
+            return vamo::forms::formRecht(static_cast<const QWidget*>(o));
+    return 0;
+}
+
+bool inEditStates(const TDataSet& dataSet)
 {
     const TDataSetState s = dataSet.State();
-    if (s != dsEdit && s != dsInsert && s != dsSetKey)
+    return s == dsEdit || s == dsInsert || s == dsSetKey;
+}
+
+} // namespace
+
+bool AskSaveChanges(TDataSet& dataSet)
+{
+    if (!inEditStates(dataSet))
         return true;
-    switch (sMessageDlg(QStringLiteral("?JNA"), QStringLiteral("Abfrage"),
-                        QStringLiteral("Daten wurden geändert. Speichern?"), QStringLiteral("stable_2356"), {})) {
+    // A form whose rights level is read only (above 2) stores nothing: what was changed in it is thrown away unasked.
+    if (ownerFormRecht(dataSet) > 2) {
+        dataSet.Cancel();
+        return true;
+    }
+    const int answer = sMessageDlg(QStringLiteral("?JNA"), QStringLiteral("Abfrage"),
+                                   QStringLiteral("Daten wurden geändert. Speichern?"), QStringLiteral("stable_2356"), {});
+    // The question may have taken the focus from a control whose input went into the record meanwhile; a record no
+    // longer in edit has nothing left to save or throw away.
+    switch (answer) {
     case mrYes:
-        dataSet.Post();
+        if (inEditStates(dataSet))
+            dataSet.Post();
         return true;
     case mrNo:
         dataSet.Cancel();

@@ -309,14 +309,15 @@ void TsCustomTable::InternalDelete(int position)
         const QVariant* old = RecordValues(position);
         const WriteTable t = WriteTableOf(std::vector<QVariant>(old, old + DataFieldCount()), old, false);
         lastWriteSql_ = deleteSql_;
-        Writer().run(
-            [&](TsTransaction& tr) {
-                TsStatement st(*db_, deleteSql_);
-                writesql::bindWriteParams(st, t, SatzartValues());
-                BindRowIdentity(st, old);
-                writesql::executeWrite(st, tr, writesql::WriteKind::Delete);
-            },
-            true);
+        // A plain commit: the windows read in transactions of their own, so nothing needs this one's context, and
+        // a write transaction kept open until the form closes would hold back the removal of old record versions
+        // of the whole database.
+        Writer().run([&](TsTransaction& tr) {
+            TsStatement st(*db_, deleteSql_);
+            writesql::bindWriteParams(st, t, SatzartValues());
+            BindRowIdentity(st, old);
+            writesql::executeWrite(st, tr, writesql::WriteKind::Delete);
+        });
         // The refresh after the delete continues at the row's place.
         QVariantList keys;
         for (int c : keyColumns_)
@@ -367,18 +368,43 @@ void TsCustomTable::DoBeforeDelete()
 {
     if (WriteOption && deleteSql_.isEmpty())
         throw EDatabaseError(sTranslate(QStringLiteral("Kein Löschen möglich"), QStringLiteral("sTable_2415")));
+    // A program whose logon row was taken over or whose operator was deleted deletes nothing.
+    if (!SessionConfirmed())
+        Abort();
     TMemTable::DoBeforeDelete();
 }
 
-void TsCustomTable::ReleaseLock()
+bool TsCustomTable::SessionConfirmed()
+{
+    if (!WriteOption || mainTable_.isEmpty())
+        return true;
+    if (!db_)
+        db_ = BasisDefs().Database;
+    if (!db_ || !db_->Connected())
+        return true;
+    return Locker().ConfirmSession();
+}
+
+void TsCustomTable::ReleaseLock(bool saved)
 {
     if (!locker_ || locker_->lockReference().isEmpty())
         return;
-    UnlockRecord(mainTable_.toUpper(), locker_->lockReference());
+    // A saved row is stored anew: another window's edit of it must not overwrite it, so its lock ends for every
+    // window. An edit given up lets go of this window's hold only.
+    if (saved)
+        UnlockRecord(mainTable_.toUpper(), locker_->lockReference());
+    else
+        locker_->ReleaseRecord(mainTable_.toUpper(), locker_->lockReference());
 }
 
 void TsCustomTable::DoBeforePost()
 {
+    // A program whose logon row was taken over or whose operator was deleted stores nothing more (it is logged
+    // off); one whose row went otherwise takes it again first.
+    if ((State() == dsEdit || State() == dsInsert) && !SessionConfirmed()) {
+        Cancel();
+        Abort();
+    }
     // A save whose record lock was lost would overwrite what another window or operator stored meanwhile: it is
     // refused, the edit given up and the row read again as stored (the operator is told so).
     if (State() == dsEdit && locker_ && !locker_->lockReference().isEmpty() && !locker_->ConfirmLockHeld()) {
@@ -393,7 +419,7 @@ void TsCustomTable::DoAfterPost()
 {
     posting_ = false;
     if (Locking)
-        ReleaseLock();
+        ReleaseLock(true);
     if (Options.testFlag(soRefreshAfterPost) && RefreshAfterWrite())
         Refresh();
     TMemTable::DoAfterPost();

@@ -16,6 +16,7 @@
 #include "framework/forms/TabControl.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
+#include "framework/grid/NavBarLayout.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TableClasses.h"
@@ -408,6 +409,10 @@ bool TAccountForm::eventFilter(QObject* watched, QEvent* e)
                                                   : key == Qt::Key_Insert                      ? &keys.insert
                                                   : key == Qt::Key_Delete                      ? &keys.remove
                                                                                                : nullptr;
+            // Ins and Del add and delete as the bar's INSERT and DELETE do: only where the form's level allows it.
+            const char* word = action == &keys.insert ? "INSERT" : action == &keys.remove ? "DELETE" : nullptr;
+            if (word && !grid::navActionAllowed(QLatin1String(word), GetRecht()))
+                return true;
             if (action && *action) {
                 controls::runGuarded(*action);
                 return true;

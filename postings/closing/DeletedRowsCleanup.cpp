@@ -11,17 +11,9 @@ namespace vamo::postings::closing {
 
 namespace {
 
-// The indexes switched off, or none when the engine refused (another transaction has a change of one pending).
-QStringList switchOff(TsDatabase& db, const QString& table)
-{
-    try {
-        const QStringList names = db::SecondaryIndexes(db, table, true);
-        db::SetIndexesActive(db, names, false);
-        return names;
-    } catch (const std::exception&) {
-        return {};
-    }
-}
+// How long the cleanup waits for other operators' pending changes of the table before it leaves the indexes to the
+// next opening: an operator's store takes a moment, not minutes.
+constexpr int kIndexWaitSeconds = 120;
 
 } // namespace
 
@@ -37,9 +29,10 @@ void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const Deletion
 {
     log(sTranslateFmt(QStringLiteral("  Gelöschte %s werden aus der Datenbank entfernt ..."),
                       QStringLiteral("kmonatab_1003"), {step.filePrefix}));
-    const QStringList off =
-        RebuildIndexesForCleanup(deletion.count, deletion.remaining) ? switchOff(db, step.table) : QStringList();
-    if (hook && !off.isEmpty())
+    std::optional<db::IndexesOff> off;
+    if (RebuildIndexesForCleanup(deletion.count, deletion.remaining))
+        off.emplace(db, step.table);
+    if (hook && off && !off->names().isEmpty())
         hook(QStringLiteral("indexes off"));
     std::optional<qint64> rows;
     try {
@@ -53,7 +46,8 @@ void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const Deletion
         log(QStringLiteral("  ") + errorText(e));
     }
     try {
-        db::SetIndexesActive(db, off, true);
+        if (off)
+            off->switchOn(kIndexWaitSeconds);
     } catch (const std::exception& e) {
         log(QStringLiteral("  ") + errorText(e));
         log(sTranslateFmt(QStringLiteral("  Die Indizes von %s werden beim nächsten Öffnen des Mandanten aufgebaut."),

@@ -6,9 +6,10 @@
 //
 // Most of that work is removing the deleted rows' entries from the table's secondary indexes one by one (K_BUCH has
 // 13 of them). When the deletion took a large share of the table, the cleanup switches those indexes off for its
-// read and builds them again from the remaining rows afterwards, which is many times quicker. An index left off by a
-// cleanup that did not end (the program or the computer stopped in between) is built again when the client is
-// opened next (ActivateIndexesLeftOff).
+// read and builds them again from the remaining rows afterwards, which is many times quicker. Another operator's
+// change of the table that is pending at that moment is waited for; an operator opening the client meanwhile leaves
+// them to the cleanup (db::IndexesOff). An index left off by a cleanup that did not end (the program or the
+// computer stopped in between) is built again when the client is opened next (ActivateIndexesLeftOff).
 #include "postings/closing/PostingDeletion.h"
 
 #include <QString>
@@ -26,7 +27,8 @@ bool RebuildIndexesForCleanup(qint64 deletedRows, qint64 remainingRows);
 
 // Reads the step's whole table once (a count in a read-committed transaction of its own), so that the engine
 // removes the rows deleted by committed transactions and their index entries now; with RebuildIndexesForCleanup
-// its secondary indexes are off meanwhile (when another connection holds the table, they stay on). Writes a
+// its secondary indexes are off meanwhile (when another connection holds the table, they stay on) and are built
+// again afterwards, waiting up to two minutes for other connections' pending changes of the table. Writes a
 // protocol line before and after; a failure is logged and does not raise (the deletion has committed). `hook` is
 // called with "indexes off" while they are.
 void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const DeletionResult& deletion,

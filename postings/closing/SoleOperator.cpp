@@ -3,12 +3,15 @@
 #include "framework/core/Translation.h"
 #include "framework/data/FieldValues.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/table/Locking.h"
 
 namespace vamo::postings::closing {
 
 QStringList otherSessionLines(TsDatabase& db, const QString& ownReference, const QString& key)
 {
     QStringList lines;
+    // A program that ended without logging off holds nobody back.
+    table::clearStaleLocks(db);
     TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
     TsStatement st(db, QStringLiteral("select Bediener, Datum, Rechner from Locking  where Datei = '$BEDIENER$' and "
                                       "Referenz <> :Referenz"));

@@ -19,6 +19,7 @@
 #include "postings/journal/JournalFormEvents.h"
 #include "postings/journal/KeyRules.h"
 #include "postings/journal/NewRowDefaults.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/GridButton.h"
@@ -119,7 +120,7 @@ void TFKIdentBuchen::FormCreate()
     PC_1->tabBar()->setVisible(false);
     PC_1->setCurrentWidget(TS_Buchen);
     if (!designMode())
-        GR_Extern->setStyleSheet(QStringLiteral("QTableView { background: palette(button); }"));
+        journal::showGridReadOnly(*GR_Extern, true);
     TA_Info->CreateTable();
     TA_Extern->CreateTable();
     CB_AkJAhr->setChecked(true);
@@ -242,7 +243,7 @@ void TFKIdentBuchen::applyTabMode()
     GR_Buchen->setSelectionBehavior(manual ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     GR_Buchen->setEditTriggers(manual ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     if (!designMode())
-        GR_Buchen->setStyleSheet(manual ? QString() : QStringLiteral("QTableView { background: palette(button); }"));
+        journal::showGridReadOnly(*GR_Buchen, !manual);
     PC_1->setCurrentWidget(data_->tab() == 1 && data_->importNr() == 0 ? TS_Extern : TS_Buchen);
 }
 
@@ -321,7 +322,7 @@ CellCheckContext TFKIdentBuchen::cellContext()
     c.aktper = sStrToInt(BasisDefs().GetValue(QStringLiteral("AKTPER")));
     if (c.aktper < 1)
         c.aktper = data_->currentPeriod();
-    c.abgerechBis = BasisDefs().GetDate(QStringLiteral("AbgerechBis"));
+    c.abgerechBis = datamodule::RefreshClosingDate(dm.database(), BasisDefs());
     c.rowField = [this](const QString& f) {
         TField& field = TA_Buchen->FieldByName(f);
         if (field.DataType() == ftDate || field.DataType() == ftDateTime)

@@ -9,6 +9,7 @@
 #include "postings/journal/DocumentNumbers.h"
 #include "postings/journal/NewRowDefaults.h"
 #include "postings/journal/RowCheck.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/FieldTexts.h"
@@ -246,7 +247,8 @@ bool JournalData::closedMonthAllowed()
 {
     if (!manualTab() || !table_.Active())
         return true;
-    const QDate closed = defs_.GetDate(QStringLiteral("AbgerechBis"));
+    // The closing date of the database now: another program may have closed a month since this one opened.
+    const QDate closed = datamodule::RefreshClosingDate(*table_.GetDatabase(), defs_);
     const QDate date = fieldDate(table_, config_.dateField);
     if (sStrToInt(defs_.GetValue(QStringLiteral("AKTPER"))) == 13 || !closed.isValid() || !date.isValid()
         || date > closed)

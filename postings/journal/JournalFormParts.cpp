@@ -15,6 +15,8 @@
 #include "shell/ktools/GridButton.h"
 
 #include <QApplication>
+#include <QPalette>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -29,7 +31,49 @@ bool partsEditing(const TDataSet& ds) { return ds.State() == dsInsert || ds.Stat
 
 } // namespace
 
-JournalFormParts::JournalFormParts(forms::TsForm& form, JournalWidgets widgets) : form_(form), w_(widgets) {}
+namespace {
+
+// The view scrolls to its current cell when it is shown, before the form has given it its width: with no width the
+// date column goes to the left edge and the first column out of sight. Once the grid has its width, the cell is
+// brought into view again from the left.
+class ScrollAfterShow : public QObject {
+public:
+    explicit ScrollAfterShow(QAbstractItemView& view) : QObject(&view), view_(view) { view.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == &view_ && e->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this] {
+                view_.horizontalScrollBar()->setValue(0);
+                if (view_.currentIndex().isValid())
+                    view_.scrollTo(view_.currentIndex());
+            }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QAbstractItemView& view_;
+};
+
+} // namespace
+
+JournalFormParts::JournalFormParts(forms::TsForm& form, JournalWidgets widgets) : form_(form), w_(widgets)
+{
+    if (w_.postings)
+        new ScrollAfterShow(*w_.postings);
+}
+
+void showGridReadOnly(QWidget& grid, bool readOnly)
+{
+    static const char* const editableBase = "journalEditableBase";
+    QPalette palette = grid.palette();
+    if (!grid.property(editableBase).isValid())
+        grid.setProperty(editableBase, palette.color(QPalette::Base));
+    const QColor base = readOnly ? palette.color(QPalette::Button) : grid.property(editableBase).value<QColor>();
+    if (palette.color(QPalette::Base) == base)
+        return;
+    palette.setColor(QPalette::Base, base);
+    grid.setPalette(palette);
+}
 
 void JournalFormParts::guarded(const std::function<void()>& work)
 {
@@ -140,8 +184,9 @@ void JournalFormParts::runLookup(const QString& fieldName)
 
 void JournalFormParts::selectStartColumn()
 {
-    if (data_)
-        w_.postings->SetSelectedIndex(columnOf(data_->config().dateField));
+    if (!data_)
+        return;
+    w_.postings->SetSelectedIndex(columnOf(data_->config().dateField));
 }
 
 void JournalFormParts::nextCell()

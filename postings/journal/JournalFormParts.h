@@ -30,6 +30,11 @@ class TsNavBar;
 
 namespace vamo::postings::journal {
 
+// A journal grid's background: its own (editable) colour, or the read-only colour (the button colour) of the tabs
+// that show postings without changing them. Set through the palette: a style sheet would give the grid its
+// parent's font in place of its own.
+void showGridReadOnly(QWidget& grid, bool readOnly);
+
 struct JournalWidgets {
     grid::TsNavBar* navBar = nullptr;
     TsCheck* yearOnly = nullptr;

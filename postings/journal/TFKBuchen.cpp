@@ -19,6 +19,7 @@
 #include "postings/journal/JournalFormEvents.h"
 #include "postings/journal/KeyRules.h"
 #include "postings/journal/NewRowDefaults.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/GridButton.h"
@@ -127,10 +128,8 @@ void TFKBuchen::FormCreate()
     parts_->computeTabFlags = [this] { computeTabFlags(); };
     PC_1->tabBar()->setVisible(false);
     PC_1->setCurrentWidget(TS_Buchen);
-    if (!designMode()) {
-        GR_Buchen->setStyleSheet(QString());
-        GR_Extern->setStyleSheet(QStringLiteral("QTableView { background: palette(button); }"));
-    }
+    if (!designMode())
+        journal::showGridReadOnly(*GR_Extern, true);
     TA_Info->CreateTable();
     TA_Extern->CreateTable();
     ED_BelegErf->SetItems({QStringLiteral("J - numerische Eingabe"), QStringLiteral("N - keine Eingabe"),
@@ -278,7 +277,7 @@ void TFKBuchen::applyTabMode()
     GR_Buchen->setSelectionBehavior(manual ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     GR_Buchen->setEditTriggers(manual ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     if (!designMode())
-        GR_Buchen->setStyleSheet(manual ? QString() : QStringLiteral("QTableView { background: palette(button); }"));
+        journal::showGridReadOnly(*GR_Buchen, !manual);
     const QString list = manual ? QStringLiteral("K_BUCH.HERKUNFT.MANUELL") : QStringLiteral("K_BUCH.HERKUNFT");
     for (TColumnEh& c : GR_Buchen->Columns())
         if (same(c.FieldName, "herkunft")) {
@@ -410,7 +409,7 @@ CellCheckContext TFKBuchen::cellContext()
     c.aktper = sStrToInt(BasisDefs().GetValue(QStringLiteral("AKTPER")));
     if (c.aktper < 1)
         c.aktper = data_->currentPeriod();
-    c.abgerechBis = BasisDefs().GetDate(QStringLiteral("AbgerechBis"));
+    c.abgerechBis = datamodule::RefreshClosingDate(dm.database(), BasisDefs());
     c.rowField = [this](const QString& f) {
         TField& field = TA_Buchen->FieldByName(f);
         if (field.DataType() == ftDate || field.DataType() == ftDateTime)

@@ -407,10 +407,16 @@ void TVamoMandantendaten::LoadSurcharges()
     TA_Zusch->First();
 }
 
-void TVamoMandantendaten::editRecord()
+bool TVamoMandantendaten::mayChange() const { return GetRecht() <= 2; }
+
+bool TVamoMandantendaten::editRecord()
 {
+    // Nothing the form offers changes the record at a read-only level.
+    if (!mayChange())
+        return false;
     if (!loadingSurcharges_ && TA_Firma->Active() && !editing(TA_Firma))
         TA_Firma->Edit();
+    return true;
 }
 
 void TVamoMandantendaten::unlockRecord()
@@ -517,23 +523,22 @@ void TVamoMandantendaten::ED_ILVSteuerungChange(TsEdit* sender)
         other->OnComboChange = change;
     }
     TField& field = TA_Firma->FieldByName(QStringLiteral("ILVGRUNDLAGE"));
-    if (field.AsString().trimmed() != ilvBasisCode(index)) {
-        editRecord();
+    if (field.AsString().trimmed() != ilvBasisCode(index) && editRecord())
         field.SetValue(ilvBasisCode(index));
-    }
 }
 
 void TVamoMandantendaten::ED_DesktopColorButtonClick()
 {
     const std::optional<QString> chosen = design::chooseColorText(ED_DesktopColor->Text(), this, chooseColor);
-    if (!chosen)
+    if (!chosen || !editRecord())
         return;
-    editRecord();
     TA_Firma->FieldByName(QStringLiteral("DESKTOPColor")).SetValue(*chosen);
 }
 
 void TVamoMandantendaten::ED_DesktoplogoButtonClick()
 {
+    if (!mayChange())
+        return;
     const QString folder = BasisDefs().GetValue(QStringLiteral("MandPfad"));
     forms::setComponentProperty(OpenPictureDialog1, QStringLiteral("InitialDir"), forms::StreamValue(folder));
     forms::setComponentProperty(OpenPictureDialog1, QStringLiteral("FileName"), forms::StreamValue(ED_Desktoplogo->Text()));
@@ -552,6 +557,8 @@ void TVamoMandantendaten::pNavBar1ReportClick(const QString& caption)
 
 void TVamoMandantendaten::SB_KalkClick()
 {
+    if (!mayChange())
+        return;
     TBasisDefs& defs = BasisDefs();
     const QString bedname = defs.GetValue(QStringLiteral("BEDNAME"));
     const auto rates = calculateSurcharges(datamodule::DM_Vamo().database(), selectedList(),
@@ -656,8 +663,10 @@ bool TVamoMandantendaten::eventFilter(QObject* watched, QEvent* e)
         }
     }
     if (key->key() == Qt::Key_F2 && watched == ED_Internet) {
-        UnlockYearFields();
-        editRecord();
+        if (mayChange()) {
+            UnlockYearFields();
+            editRecord();
+        }
         return true;
     }
     if (watched == TreeView1 && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {

@@ -103,7 +103,9 @@ protected:
 
 private:
     void attachRecordHandlers(bool on);
-    void editRecord();
+    // Puts the record into edit; false at a read-only level, where nothing changes it.
+    bool editRecord();
+    bool mayChange() const;
     void ED_MandVonMonatExit(bool start);
     void ED_ILVSteuerungChange(TsEdit* sender);
     void ED_DesktopColorButtonClick();

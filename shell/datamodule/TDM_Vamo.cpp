@@ -8,6 +8,7 @@
 #include "framework/db/SecondaryIndexes.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/table/Locking.h"
 #include "framework/table/TableParams.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/ValueKinds.h"
@@ -324,6 +325,8 @@ QStringList TDM_Vamo::OtherSessionOperators()
     QString own = defs_.GetValue(QStringLiteral("BED_PROG"));
     if (own.isEmpty())
         own = defs_.GetValue(QStringLiteral("Bedname")).toUpper() + suffix;
+    // A logon row left by a program that ended without logging off (killed, power lost) is no operator at work.
+    table::clearStaleLocks(database());
     QStringList out;
     for (const SqlRow& row : selectRows(database(), QStringLiteral(
                                             "select l.REFERENZ, u.BEDIENERNR, u.BEDIENERNAME from LOCKING l "

@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Paths.h"
+#include "framework/forms/TsForm.h"
 #include "shell/dispatch/CallingDataSet.h"
 #include "shell/dispatch/Rights.h"
 #include "shell/plugin/PluginCaller.h"
@@ -14,6 +15,13 @@ namespace vamo::shell {
 namespace {
 
 const QString DllCaption = QStringLiteral("DLL-AUFRUF");
+
+// The rights level of the form a command comes from (0 from the main window, a menu or no form).
+int callerLevel(QObject* owner)
+{
+    auto* w = qobject_cast<QWidget*>(owner);
+    return w ? forms::formRecht(w) : 0;
+}
 
 } // namespace
 
@@ -112,7 +120,8 @@ void CommandDispatcher::ExecuteCommand(const CommandRequest& request, QString& r
         const EditorCall call = prepareEditorCall(request.Start, memo.value_or(EditorSource{}));
         const QByteArray reply = callPlugin(word, call.lines, call.tail, request.Owner);
         result = vamo::codec::fromWin1252(reply);
-        if (!reply.isEmpty() && memo)
+        // The edited text goes back into the memo only where the memo's form may change it.
+        if (!reply.isEmpty() && memo && handedOnLevel(level, callerLevel(request.Owner)) <= 2)
             services_.host->applyEditorContent(request.Owner, editorContentFromReply(reply));
         return;
     }
@@ -129,7 +138,8 @@ void CommandDispatcher::ExecuteCommand(const CommandRequest& request, QString& r
     case CommandKind::Form: {
         // The form shown by the opening receives the caller's data set.
         const CallingDataSetHandover handover(request.DataSet);
-        result = services_.forms->openForm(formOpenRequestOf(command, request, *flags, level));
+        result = services_.forms->openForm(
+            formOpenRequestOf(command, request, *flags, handedOnLevel(level, callerLevel(request.Owner))));
         return;
     }
     }

@@ -22,6 +22,10 @@ int GetRecht(TBasisDefs& defs, const QString& name, const QString& pluginFolder)
 // Words that only the group ADMIN may run, whatever their level.
 bool isAdminOnlyWord(const QString& word);
 
+// The level of a form or editor opened from another form: its own, but never more rights than the form it is
+// opened from.
+constexpr int handedOnLevel(int ownLevel, int callerLevel) { return ownLevel > callerLevel ? ownLevel : callerLevel; }
+
 enum class RightsVerdict { Allowed, NoAccess, AdminOnly };
 
 // The dispatcher's decision for a word (its file-name part) at a level, for the operator's group: level 4

@@ -4,9 +4,12 @@
 #include "admin/logon/ClientFile.h"
 #include "admin/newclient/ServerClient.h"
 #include "admin/tests/logon/LogonFixture.h"
+#include "framework/db/TsService.h"
 #include "tests/DbFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace vamo::logon;
 using vamo::logon::test::ClientDb;
@@ -74,4 +77,57 @@ TEST_F(ServerClient, AClientPutOnTheServerIsUsedFromTwoWorkstations)
     EXPECT_EQ(secondSession.SelectRow(QStringLiteral("select F2 from BRQDEF where SATZART = 'FA1'")).value(0).toString(),
               QStringLiteral("Zweig Nord"));
     secondSession.Close();
+}
+
+// A second workstation puts its client on the path where the server already holds the first one's database: it is
+// refused with the reason, and the database on the server stays what it was. The restore behind it refuses an
+// existing file by itself too.
+TEST_F(ServerClient, AClientIsNeverPutOverADatabaseAlreadyOnTheServer)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    ClientDb data;
+    data.operators = {{QStringLiteral("ADMIN"), QStringLiteral("Adm1n")}};
+    for (const QString& client : {QStringLiteral("1_Nord"), QStringLiteral("2_Süd")}) {
+        createDatabase(client, QStringLiteral("BRQ.FDB"), data);
+        writeClientFile(client, QStringLiteral("BRQ.FDB"));
+    }
+    vamo::test::TempDir serverFolder;
+    const QString path = serverFolder.file(QStringLiteral("mandant.fdb"));
+    const QString onServer = server->server + u':' + path;
+    const vamo::newclient::ServerLogin login{server->user, server->password};
+    ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, QStringLiteral("1_Nord"), onServer, login), QString());
+    {
+        TsDatabase first;
+        first.Open(onServer, server->params());
+        first.ExecuteImmediate(QStringLiteral("update BRQDEF set F2 = 'Daten Nord' where SATZART = 'FA1'"));
+    }
+    const auto stillNord = [&] {
+        TsDatabase check;
+        check.Open(onServer, server->params());
+        return check.SelectRow(QStringLiteral("select F2 from BRQDEF where SATZART = 'FA1'")).value(0).toString();
+    };
+
+    const QString refused = vamo::newclient::PutClientOnServer(dataRoot, QStringLiteral("2_Süd"), onServer, login);
+    EXPECT_TRUE(refused.contains(QStringLiteral("already lies on the server"))) << refused.toStdString();
+    EXPECT_EQ(stillNord(), QStringLiteral("Daten Nord"));
+    const auto sued = MandantFile::Load(dataRoot + QStringLiteral("Mandanten/2_Süd/Mandant.txt"));
+    ASSERT_TRUE(sued);
+    EXPECT_EQ(sued->value(mandant_key::DatabaseName), QStringLiteral("BRQ.FDB"));
+
+    // The restore itself, asked not to replace, leaves an existing file alone.
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("sued.fbk"));
+    TsService here;
+    here.Attach({}, QStringLiteral("SYSDBA"), QString());
+    here.Backup(dataRoot + QStringLiteral("Mandanten/2_Süd/BRQ.FDB"), archive);
+    here.Detach();
+    QFile in(archive);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TsService service;
+    service.Attach(server->server, server->user, server->password);
+    EXPECT_THROW(service.RestoreFromDevice(in, path, {}, TsService::Existing::Refuse), EDatabaseError);
+    service.Detach();
+    EXPECT_EQ(stillNord(), QStringLiteral("Daten Nord"));
 }

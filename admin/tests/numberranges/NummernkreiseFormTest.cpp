@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vamo::numberranges {
@@ -213,6 +215,37 @@ TEST_F(NummernkreiseForm, ClosingAsksAboutChangesAndCancelKeepsTheFormOpen)
     answers = {int(mrYes)};
     EXPECT_TRUE(form->FormCloseQuery());
     EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'TI' and IND1 = 'KST'")), QStringLiteral("geändert"));
+}
+
+// The current number and the step are numbers: letters typed into either are refused at the key, digits are taken,
+// and the save stores the digits.
+TEST_F(NummernkreiseForm, LettersAreRefusedInTheCurrentNumberAsInTheStep)
+{
+    openForm();
+    ASSERT_TRUE(form->selectRange(QStringLiteral("KST")));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    struct Case {
+        TsEdit* edit;
+        const char* column;
+        const char* letters;
+        const char* digits;
+    };
+    for (const Case& c : {Case{form->ED_AktNr, "W3", "ab", "7"}, Case{form->ED_Step, "W4", "x", "2"}}) {
+        SCOPED_TRACE(c.column);
+        QTest::mouseClick(c.edit, Qt::LeftButton);
+        c.edit->setFocus();
+        QTest::keyClick(c.edit, Qt::Key_End);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(c.edit, Qt::Key_Backspace);
+        QTest::keyClicks(c.edit, QLatin1String(c.letters));
+        EXPECT_EQ(c.edit->Text().trimmed(), QString());
+        QTest::keyClicks(c.edit, QLatin1String(c.digits));
+        EXPECT_EQ(c.edit->Text().trimmed(), QLatin1String(c.digits));
+    }
+    ASSERT_TRUE(form->SaveAll());
+    EXPECT_EQ(value(QStringLiteral("select W3 || '/' || W4 from BRQDEF where SATZART = 'TI' and IND1 = 'KST'")),
+              QStringLiteral("7/2"));
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/Locking.h"
+#include "tests/DbFixture.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
@@ -684,6 +686,36 @@ TEST_F(RechteForm, AdminAndTheLoggedOnOperatorAreNotDeleted)
     EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from USERTABLE"))[0].toInt(), 2);
 }
 
+// A program of an operator that ended without logging off left its logon row and a record lock; deleting the
+// operator takes them along, while the rows of a program still running stay.
+TEST_F(RechteForm, DeletingAnOperatorClearsWhatItsEndedProgramLeft)
+{
+    addOperator(QStringLiteral("VAMO"), QStringLiteral("OTT"), QStringLiteral("ott"));
+    addOperator(QStringLiteral("VAMO"), QStringLiteral("ZED"), QStringLiteral("zed"));
+    const auto who = [](const char* number) {
+        return vamo::table::LockIdentity{QString::fromLatin1(number) + QStringLiteral("_VAMO"), QString::fromLatin1(number),
+                                         QStringLiteral("pc2"), QDateTime(QDate(2026, 2, 1), QTime(8, 0))};
+    };
+    {
+        TsDatabase ended;
+        ended.Open(session->DatabaseName(), vamo::test::embeddedParams());
+        for (const char* number : {"OTT", "ZED"}) {
+            ASSERT_EQ(vamo::table::callLockProcedure(ended, vamo::table::sessionDatei, QString::fromLatin1(number),
+                                                     who(number), true).errCode, 0);
+            ASSERT_EQ(vamo::table::callLockProcedure(ended, QStringLiteral("KST"), QString::fromLatin1(number),
+                                                     who(number), true).errCode, 0);
+        }
+    }
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(rights->TA_Usertable->Locate(QStringLiteral("BEDIENERNR"), QStringLiteral("OTT")));
+    answers = {mrYes};
+    rights->DeleteOperator();
+    EXPECT_TRUE(session->SelectRow(QStringLiteral("select BEDIENERNR from USERTABLE where BEDIENERNR = 'OTT'")).isEmpty());
+    EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from LOCKING where BEDIENER = 'OTT_VAMO'"))[0].toInt(), 0);
+    EXPECT_EQ(session->SelectRow(QStringLiteral("select count(*) from LOCKING where BEDIENER = 'ZED_VAMO'"))[0].toInt(), 2);
+}
+
 TEST_F(RechteForm, SavedMenuFileKeepsTheToolbarOfTheFileItReplaces)
 {
     root.write(QStringLiteral("Design/VAMO_Menue.txt"), "[MENUE]\r\n1=0,\"Alt\",\"\"\r\n[SYMBOLLEISTE]\r\n1=0,\"Datei\",\"Exit\",7\r\n");
@@ -778,4 +810,150 @@ TEST_F(RechteForm, MenuSheetShownFirstKeepsItsCaptionsInSight)
     EXPECT_EQ(g->columnViewportPosition(0), 0);
     EXPECT_TRUE(g->viewport()->rect().contains(g->visualRect(g->model()->index(0, 0))));
     EXPECT_EQ(g->currentIndex().column(), 1);
+}
+
+namespace {
+
+// Clicks a row of a grid as the user does.
+void clickGridRow(vamo::grid::TsGrid* grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+}
+
+int gridRowOf(TDataSet& table, const char* field, const char* value)
+{
+    int row = -1;
+    const int was = table.RecNo();
+    for (table.First(); !table.Eof(); table.Next())
+        if (table.FieldByName(QLatin1String(field)).AsString().trimmed() == QLatin1String(value))
+            row = table.RecNo() - 1;
+    table.SetRecNo(was);
+    return row;
+}
+
+} // namespace
+
+// Unsaved changes of a group or an operator are not dropped when another row is clicked: the question of closing
+// comes, Ja stores, Nein drops and Abbrechen stays on the row with the changes. A group's level set with Space on
+// its rights, and an operator's password typed alone, count as changes.
+TEST_F(RechteForm, ClickingAnotherRowAsksAboutTheRowsChanges)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    showOpened();
+    struct Case {
+        int answer;
+        bool stored;
+        bool staysOnRow;
+    };
+    const Case cases[] = {{mrCancel, false, true}, {mrNo, false, false}, {mrYes, true, false}};
+
+    // The groups: ADMIN's level of "Exit" raised with Space, then CHEF clicked.
+    rights->PC_Main->setCurrentIndex(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const int admin = gridRowOf(*rights->TA_Menues, "GRUPPE", "ADMIN");
+        const int chef = gridRowOf(*rights->TA_Menues, "GRUPPE", "CHEF");
+        ASSERT_GE(admin, 0);
+        ASSERT_GE(chef, 0);
+        clickGridRow(rights->GR_Menues, admin);
+        ASSERT_EQ(rights->TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed(), QStringLiteral("ADMIN"));
+        const std::optional<int> before = stored(QStringLiteral("ADMIN")).configuredLevel(QStringLiteral("Exit"));
+        rights->PC_Rechte->setCurrentIndex(1); // Rechte
+        ASSERT_TRUE(rights->TA_Rechte->Locate(QStringLiteral("Name"), QStringLiteral("Exit")));
+        const int shown = rights->TA_Rechte->FieldByName(QStringLiteral("Recht")).AsInteger();
+        rights->GR_Rechte->setFocus();
+        key(rights->GR_Rechte, Qt::Key_Space);
+        ASSERT_TRUE(rights->NB_Menues->ButtonEnabled(QStringLiteral("SAVE")));
+        shownKeys.clear();
+        answers = {c.answer};
+        clickGridRow(rights->GR_Menues, chef);
+        EXPECT_EQ(shownKeys, QStringList{QStringLiteral("STABLE_2356")});
+        EXPECT_EQ(rights->TA_Menues->FieldByName(QStringLiteral("GRUPPE")).AsString().trimmed(),
+                  c.staysOnRow ? QStringLiteral("ADMIN") : QStringLiteral("CHEF"));
+        EXPECT_EQ(stored(QStringLiteral("ADMIN")).configuredLevel(QStringLiteral("Exit")),
+                  c.stored ? std::optional<int>((shown + 1) % 5) : before);
+        if (c.staysOnRow) {
+            // The change is still there to be saved.
+            EXPECT_EQ(rights->TA_Menues->State(), dsEdit);
+            answers = {mrNo};
+            clickGridRow(rights->GR_Menues, chef);
+        }
+    }
+
+    // The operators: a password typed alone for MAI, then ADMIN clicked.
+    rights->PC_Main->setCurrentIndex(1); // Bediener
+    QCoreApplication::processEvents();
+    const auto storedHash = [this] {
+        return session->SelectRow(QStringLiteral("select PASSWORT from USERTABLE where BEDIENERNR = 'MAI'"))[0].toString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const int mai = gridRowOf(*rights->TA_Usertable, "BEDIENERNR", "MAI");
+        const int admin = gridRowOf(*rights->TA_Usertable, "BEDIENERNR", "ADMIN");
+        clickGridRow(rights->GR_User, mai);
+        ASSERT_EQ(rights->TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed(), QStringLiteral("MAI"));
+        const QString password = QStringLiteral("neu%1").arg(c.answer);
+        typeAndTabOut(rights->ED_Passwort2, password);
+        shownKeys.clear();
+        answers = {c.answer};
+        clickGridRow(rights->GR_User, admin);
+        EXPECT_EQ(shownKeys, QStringList{QStringLiteral("STABLE_2356")});
+        EXPECT_EQ(rights->TA_Usertable->FieldByName(QStringLiteral("BEDIENERNR")).AsString().trimmed(),
+                  c.staysOnRow ? QStringLiteral("MAI") : QStringLiteral("ADMIN"));
+        EXPECT_EQ(vamo::logon::VerifyOperatorPassword(password, storedHash()), c.stored);
+        if (c.staysOnRow) {
+            EXPECT_EQ(rights->ED_Passwort2->text(), password);
+            answers = {mrNo};
+            clickGridRow(rights->GR_User, admin);
+        }
+    }
+}
+
+// Deleting a group from the bar: when operators still belong to it, the question names them and says that they get
+// the default menu; No keeps the group. A group without operators gets the plain question.
+TEST_F(RechteForm, DeletingAGroupWithOperatorsSaysTheyGetTheDefaultMenu)
+{
+    addOperator(QStringLiteral("VAMO"), QStringLiteral("OTTO"), QStringLiteral("geheim"));
+    addOperator(QStringLiteral("VAMO"), QStringLiteral("ANNA"), QStringLiteral("geheim"));
+    session->SelectRow(QStringLiteral("update USERTABLE set GRUPPE = 'CHEF' where BEDIENERNR in ('OTTO', 'ANNA')"));
+    addGroup(QStringLiteral("LEER"), QString(), QString());
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList texts;
+    setMessageSeam([&](const MessageRequest& r) {
+        texts << r.key.toLower() + QLatin1Char('|') + r.text;
+        return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
+    });
+    const auto groupStored = [this](const char* group) {
+        return !session->SelectRow(QStringLiteral("select GRUPPE from MENUES where PROGRAMM = 'VAMO' and GRUPPE = :G"),
+                                   {{QStringLiteral("G"), QString::fromLatin1(group)}})
+                    .isEmpty();
+    };
+    struct Case {
+        const char* group;
+        int answer;
+        const char* key;
+        bool namesOperators;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"CHEF", mrNo, "srechte_783", true, false},
+        {"CHEF", mrYes, "srechte_783", true, true},
+        {"LEER", mrYes, "srechte_782", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        ASSERT_TRUE(rights->TA_Menues->Locate(QStringLiteral("GRUPPE"), QString::fromLatin1(c.group)));
+        texts.clear();
+        answers = {c.answer};
+        rights->NB_Menues->Click(QStringLiteral("DELETE"));
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].startsWith(QLatin1String(c.key))) << texts[0].toStdString();
+        EXPECT_EQ(texts[0].contains(QStringLiteral("Standardmenü")), c.namesOperators) << texts[0].toStdString();
+        EXPECT_EQ(texts[0].contains(QStringLiteral("(ANNA, OTTO)")), c.namesOperators) << texts[0].toStdString();
+        EXPECT_EQ(groupStored(c.group), !c.deleted);
+    }
 }

@@ -578,6 +578,38 @@ TEST_F(BabMenuForm, SurchargeRowsNameTheirAccountAndKeepTheirAlternativePlan)
               (std::vector<QVariantList>{{QStringLiteral("K200"), 7.0, 10.0, 3.0, 4.0}}));
 }
 
+// A surcharge account is a cost centre or a cost object that exists: an unknown one typed into the row is refused
+// with a word when the line is saved, and nothing of the line is stored; the row is there to be corrected.
+TEST_F(BabMenuForm, AnUnknownSurchargeAccountIsRefused)
+{
+    fromMenu([&](TKFBAB& f) {
+        toList(f, 1);
+        toLine(f, 40);
+        clickTab(f, 3);
+        ASSERT_EQ(f.TA_Babzu->RecordCount(), 1);
+        f.GR_Zusch->setFocus();
+        toColumn(*f.GR_Zusch, "ktnr");
+        typeCell(*f.GR_Zusch, QStringLiteral("K9999"));
+        toColumn(*f.GR_Zusch, "planvar");
+        typeCell(*f.GR_Zusch, QStringLiteral("8"));
+        shown.clear();
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Kostenstelle \"9999\""))) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_BAB->State(), dsEdit);
+        EXPECT_NE(f.TA_Babzu->State(), dsBrowse);
+
+        toColumn(*f.GR_Zusch, "ktnr");
+        typeCell(*f.GR_Zusch, QStringLiteral("K100"));
+        shown.clear();
+        QTest::mouseClick(f.NV_BAB->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.TA_BAB->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_EQ(client.rows(QStringLiteral("select trim(ktnr), planvar from k_babzusch where listennr = 2 and babnr = 40")),
+              (std::vector<QVariantList>{{QStringLiteral("K100"), 8.0}}));
+}
+
 // A list without lines: the tabs of cost types and surcharges ask for a line first and go back to the line's tab.
 TEST_F(BabMenuForm, AnEmptyListAsksForALineFirst)
 {

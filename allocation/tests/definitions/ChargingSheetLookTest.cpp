@@ -79,9 +79,9 @@ TEST_F(ChargingLook, ASelectionCutToItsColumnIsToldOnce)
         QTest::keyClick(list, Qt::Key_Home);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &g, Qt::Key_Return);
         settle();
-        auto* box = g.viewport()->findChild<QComboBox*>();
-        ASSERT_NE(box, nullptr);
-        QTest::keyClick(box, Qt::Key_Return);
+        // The line chosen is taken into the cell at once; an editor still open closes with Return.
+        if (auto* box = g.viewport()->findChild<QComboBox*>())
+            QTest::keyClick(box, Qt::Key_Return);
         settle();
         QTest::keyClick(&g, Qt::Key_S, Qt::ControlModifier);
         settle();

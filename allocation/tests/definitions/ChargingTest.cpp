@@ -276,10 +276,9 @@ protected:
         QTest::keyClick(focused(g), Qt::Key_Home);
         QTest::keyClick(focused(g), Qt::Key_Return);
         settle();
-        // The list closed: its line is taken into the cell with Return in the cell's editor.
-        auto* box = g.viewport()->findChild<QComboBox*>();
-        ASSERT_NE(box, nullptr);
-        QTest::keyClick(box, Qt::Key_Return);
+        // The list closed: its line is taken into the cell at once; an editor still open closes with Return.
+        if (auto* box = g.viewport()->findChild<QComboBox*>())
+            QTest::keyClick(box, Qt::Key_Return);
         settle();
     }
     static void clickLastRow(grid::TsDatagrid& g)

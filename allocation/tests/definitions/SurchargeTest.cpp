@@ -200,7 +200,7 @@ TEST_F(SurchargeForm, ClearingEveryEntryOfASelectionStoresAnEmptyRange)
 }
 
 // A rate typed into the sheet takes a number only: a letter is refused with the words of a number cell, the sheet
-// shows the stored rate again and the save keeps it; a number is stored.
+// shows the stored rate again and the save stops, keeping it; a number is stored.
 TEST_F(SurchargeForm, ARateTakesANumberOnly)
 {
     struct Case {
@@ -238,7 +238,8 @@ TEST_F(SurchargeForm, ARateTakesANumberOnly)
             } else {
                 EXPECT_TRUE(said.isEmpty()) << said.toStdString();
             }
-            EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << said.toStdString();
+            // A refused rate stops the save: the definition stays in edit for another value.
+            EXPECT_EQ(f.TA_Verrech->State(), *c.message ? dsEdit : dsBrowse) << said.toStdString();
         });
         EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select prozistfix from k_verrech where kzverrech = 'Z' and verrechnr = 1"))
                              .toDouble(),

@@ -697,6 +697,58 @@ TEST_F(ImportForms, TickCellsShowJaOrNeinAndStoreTheChoiceMadeByKeys)
     EXPECT_EQ(cell("Gewaehlt", tick), QStringLiteral("nein"));
 }
 
+// The "Automatik" of the only ident definition, chosen in its cell's list with the keys or the mouse, is stored when
+// the form is closed: there is no other row to leave it for.
+TEST_F(ImportForms, TheAutomatikOfTheOnlyIdentDefinitionIsStored)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QComboBox&)> choose; // the second line, "Sender ..."
+    };
+    const Case cases[] = {
+        {"keys", [](QComboBox& list) { QTest::keyClick(&list, Qt::Key_Down); }},
+        {"mouse",
+         [](QComboBox& list) {
+             list.showPopup();
+             QAbstractItemView* items = list.view();
+             QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               items->visualRect(items->model()->index(1, 0)).center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.exec(QStringLiteral("delete from K_IMPORT"));
+        definition("I", 1, "Ident", "K_IDENTBUCH", "CSV", QString(), QString());
+        std::unique_ptr<TKDatenImport> form(
+            static_cast<TKDatenImport*>(vamo::forms::CreateFormByName(QStringLiteral("TKDatenImport"), QString())));
+        ASSERT_NE(form, nullptr);
+        form->show();
+        QCoreApplication::processEvents();
+        clickTab(*form->PC_2, form->TS_Identbuchungen);
+        vamo::grid::TsGrid& grid = *form->GR_IDENTBUCH;
+        QAbstractItemModel& model = *grid.model();
+        const int automatik = columnTitled(model, QStringLiteral("Automatik"));
+        ASSERT_GE(automatik, 0);
+        ASSERT_EQ(model.rowCount(), 1);
+        grid.setFocus();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(0, automatik)).center());
+        QCoreApplication::processEvents();
+        grid.setCurrentIndex(model.index(0, automatik));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QCoreApplication::processEvents();
+        auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(list, nullptr);
+        c.choose(*list);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        form->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(client.value(QStringLiteral("select coalesce(trim(KZAUTOMATIK), '') from K_IMPORT where SATZART = 'I' and IMPORTNR = 1"))
+                      .toString(),
+                  QStringLiteral("1"));
+    }
+}
+
 // The posting page as the operator uses it: the file choice of a definition (F2 in its file cell) lists the data
 // files whatever the case of their names; the periods and "Buchen mit Löschen" chosen stay when another page was
 // looked at; "Einstellungen bearbeiten" shows its whole caption.

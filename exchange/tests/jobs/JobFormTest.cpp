@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QComboBox>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -309,6 +310,64 @@ TEST_F(JobForm, ACalculationChosenInItsListGoesIntoTheCellAndIsSaved)
         TextToMemTable(stored, client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString());
         ASSERT_EQ(stored.RecordCount(), 1);
         EXPECT_EQ(stored.FieldByName(QStringLiteral("KALKNR")).AsString(), QStringLiteral("2"));
+    }
+}
+
+// The function of an ILV action chosen in its cell's list, with the keys and with the mouse: the job goes into edit
+// at once (the close question would ask), and its save stores the function chosen.
+TEST_F(JobForm, AFunctionChosenInTheCellsListPutsTheJobIntoEditAndIsSaved)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QComboBox&)> choose; // "4 - Verteilung", from " - Alles"
+    };
+    const Case cases[] = {
+        {"keys",
+         [](QComboBox& list) {
+             for (int i = 0; i < 4; ++i)
+                 QTest::keyClick(&list, Qt::Key_Down);
+         }},
+        {"mouse",
+         [](QComboBox& list) {
+             list.showPopup();
+             QAbstractItemView* items = list.view();
+             const QModelIndex line = items->model()->index(4, 0);
+             QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier, items->visualRect(line).center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.exec(QStringLiteral("delete from K_JOBS"));
+        job(1, QStringLiteral("Verteilen"),
+            {{{"Bezeichnung", QStringLiteral("Verteilen")}, {"Art", QStringLiteral("ILV")}, {"Aktiv", QStringLiteral("1")}}});
+        JobMenu menu;
+        QString shown;
+        int state = -1;
+        ASSERT_TRUE(menu.choose(QStringLiteral("Jobverwaltung"), QStringLiteral("TKJobverwaltung"), [&](forms::TsForm& f) {
+            auto& form = static_cast<TKJobverwaltung&>(f);
+            ASSERT_EQ(form.TA_Jobs->State(), dsBrowse);
+            ASSERT_TRUE(row(form, 1, "funktion"));
+            grid::TsDatagrid& sheet = *form.DG_Aktion;
+            sheet.setFocus();
+            sheet.SetSelectedIndex(1);
+            QTest::keyClick(&sheet, Qt::Key_F2); // the value cell's list
+            auto* list = sheet.viewport()->findChild<QComboBox*>();
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->currentText(), QStringLiteral(" - Alles"));
+            c.choose(*list);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            state = form.TA_Jobs->State();
+            ASSERT_TRUE(row(form, 1, "funktion"));
+            shown = form.DG_Aktion->Sheet()->FieldByName(QStringLiteral("Wert")).AsString();
+            click(form.pNavBar1->Button(QStringLiteral("SAVE")));
+        }));
+        EXPECT_EQ(state, dsEdit);
+        EXPECT_EQ(shown, QStringLiteral("4 - Verteilung"));
+        TMemTable stored;
+        TextToMemTable(stored, client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString());
+        ASSERT_EQ(stored.RecordCount(), 1);
+        EXPECT_EQ(stored.FieldByName(QStringLiteral("FUNKTION")).AsString(), QStringLiteral("4"));
     }
 }
 

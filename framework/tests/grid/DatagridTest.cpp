@@ -177,8 +177,15 @@ TEST(Datagrid, RefusedValueIsReportedAndReadAgain)
     grid.SetFielddefs(sheetText({{"1", "0", "Art", "ART", "3", "V", kKinds}}));
     grid.SetBoundSource(&rec.source);
     rec.table.Edit();
-    enter(grid, "ART", "4 BUTTON PICKLISTE");
+    // The refusal stops the row's post; the row shows the field's value again.
+    TMemTable& s = *grid.Sheet();
+    ASSERT_TRUE(s.Locate("Feldname", "ART"));
+    s.Edit();
+    s.FieldByName("Wert").SetAsString("4 BUTTON PICKLISTE");
+    EXPECT_THROW(s.Post(), EAbort);
+    QApplication::processEvents();
     setMessageSeam({});
+    EXPECT_EQ(rec.table.State(), dsEdit);
     EXPECT_EQ(rec.table.FieldByName("ART").AsInteger(), 2);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(grid.GetFieldValue("ART"), "2 NUR PICKLISTE");

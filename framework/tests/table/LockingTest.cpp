@@ -228,6 +228,7 @@ TEST_F(Locking, ConcurrentCallersNeverShareALock)
     constexpr int count = 40;
     std::vector<LockReply> replies[2];
     std::latch start(2);
+    std::latch done(2); // both attachments live until both are done: a row of an ended attachment would be free
     auto run = [&](int side) {
         TsDatabase db;
         db.Open(t.path(), vamo::test::embeddedParams());
@@ -237,6 +238,7 @@ TEST_F(Locking, ConcurrentCallersNeverShareALock)
             replies[side].push_back(callLockProcedure(db, QStringLiteral("KST"), QString::number(i), who, true));
         replies[side].push_back(callLockProcedure(db, sessionDatei, QStringLiteral("ANNA"),
                                                   side == 0 ? anna : annaElsewhere, true));
+        done.arrive_and_wait();
     };
     std::thread a(run, 0);
     std::thread b(run, 1);

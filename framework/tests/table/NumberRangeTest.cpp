@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <latch>
 #include <thread>
@@ -287,6 +288,37 @@ TEST_F(NumberRange, ConcurrentDrawsEndWithDistinctNumbers)
     EXPECT_EQ(numbers.size(), 2 * perSide);
     EXPECT_EQ(count(), 2 * perSide);
     EXPECT_EQ(w3(), QString::number(highest));
+}
+
+// Another connection holds the range row (an open change of the number range): a draw gives up after a short wait
+// and names the number range, not just "a record"; once the other transaction ends the draw succeeds.
+TEST_F(NumberRange, ARangeHeldByAnotherConnectionIsNamedAfterAShortWait)
+{
+    range({}, QStringLiteral("1000"), QStringLiteral("9999"), QStringLiteral("1000"));
+    TsDatabase other;
+    other.Open(t.path(), vamo::test::embeddedParams());
+    TsTransaction holder(other);
+    TsStatement hold(other, QStringLiteral("update BRQDEF set W3 = W3 where SATZART = 'TI' and IND1 = 'KST'"));
+    hold.Execute(holder);
+
+    NumberedInsert ins(t.db());
+    QString number;
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        ins.insert(request(), number);
+        ADD_FAILURE() << "drawn while the range was held";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Der Nummernkreis der Tabelle KST wird gerade von einem "
+                                                       "anderen Bediener benutzt.")))
+            << e.text().toStdString();
+    }
+    EXPECT_LT(waited.elapsed(), 10000);
+    EXPECT_EQ(count(), 0);
+
+    holder.Commit();
+    ASSERT_TRUE(ins.insert(request(), number));
+    EXPECT_EQ(number, QStringLiteral("1001"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/db/SecondaryIndexes.h"
 #include "framework/formats/XmlDataReader.h"
+#include "framework/table/Locking.h"
 #include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/MonthCloseRun.h"
 #include "postings/closing/PostingDeletion.h"
@@ -10,10 +11,14 @@
 #include "postings/closing/WizardRecord.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 using namespace vamo::postings::closing;
 using vamo::ktools::FiscalYearSettings;
@@ -220,6 +225,50 @@ TEST_F(ClosingClient, IndexesTheEngineKeepsOnStayOnAndTheRunEnds)
     EXPECT_EQ(count("select count(*) from K_BUCH where KTNR = 'K100'"), 1);
 }
 
+// While the cleanup has the indexes off, an operator opening the client leaves them to it (at once, without building
+// them inside the logon), and another operator's change of the postings pending when the cleanup switches them on
+// again is waited for: the run ends with every index on.
+TEST_F(ClosingClient, TheCleanupKeepsItsIndexesFromALogonAndWaitsForAPendingChange)
+{
+    const QStringList indexes = vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), true);
+    const auto logon = client.connect();
+    const auto other = client.connect();
+    std::optional<TsTransaction> pending;
+    std::thread ending;
+    QStringList builtByLogon;
+    qint64 logonMs = -1;
+    QStringList offAfterLogon;
+    MonthCloseRun run = makeRun();
+    run.Hook = [&](const QString& point) {
+        if (point != QLatin1String("indexes off") || logonMs >= 0)
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        builtByLogon = vamo::db::ActivateIndexesLeftOff(*logon);
+        logonMs = timer.elapsed();
+        offAfterLogon = vamo::db::SecondaryIndexes(*logon, QStringLiteral("K_BUCH"), false);
+        pending.emplace(*other);
+        TsStatement change(*other, QStringLiteral("update K_BUCH set BETRAG = BETRAG where MONAT > 202501"));
+        change.Execute(*pending);
+        ending = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            pending->Commit();
+        });
+    };
+    EXPECT_TRUE(run.Run(january, {true, true, true, true}));
+    if (ending.joinable())
+        ending.join();
+    EXPECT_TRUE(builtByLogon.isEmpty()) << builtByLogon.join(u' ').toStdString();
+    EXPECT_GE(logonMs, 0);
+    EXPECT_LT(logonMs, 2000);
+    EXPECT_EQ(offAfterLogon, indexes);
+    EXPECT_TRUE(vamo::db::SecondaryIndexes(client.db(), QString(), false).isEmpty());
+    EXPECT_EQ(vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), true), indexes);
+    EXPECT_FALSE(run.Lines().join(u'\n').contains(QStringLiteral("beim nächsten Öffnen")))
+        << run.Lines().join(u'\n').toStdString();
+    EXPECT_EQ(count("select count(*) from K_BUCH where KTNR = 'K100'"), 1);
+}
+
 TEST_F(ClosingClient, DeletionWithoutClosingLeavesTheSettings)
 {
     MonthCloseRun run = makeRun();
@@ -384,6 +433,29 @@ TEST_F(ClosingClient, OtherSessionsAreListed)
     const QStringList lines = otherSessionLines(client.db(), QStringLiteral("ME-VAMO"), QStringLiteral("kmonatab_81"));
     EXPECT_EQ(lines, (QStringList{"\"MEIER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC2\"\r\n",
                                   "\"HUBER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC3\"\r\n"}));
+}
+
+TEST_F(ClosingClient, TheLogonRowOfAProgramThatEndedWithoutLogoffIsNotListed)
+{
+    const vamo::table::LockIdentity meier{QStringLiteral("S2-VAMO"), QStringLiteral("MEIER"), QStringLiteral("PC2"),
+                                          QDateTime(QDate(2025, 2, 3), QTime(8, 0))};
+    {
+        TsDatabase ended; // a program killed on PC2: its attachment is gone, its logon row stays
+        ended.Open(client.path(), vamo::test::embeddedParams());
+        ASSERT_EQ(vamo::table::callLockProcedure(ended, vamo::table::sessionDatei, QStringLiteral("S2-VAMO"), meier,
+                                                 true)
+                      .errCode,
+                  0);
+    }
+    EXPECT_TRUE(otherSessionLines(client.db(), QStringLiteral("ME-VAMO"), QStringLiteral("kmonatab_81")).isEmpty());
+
+    TsDatabase running;
+    running.Open(client.path(), vamo::test::embeddedParams());
+    ASSERT_EQ(vamo::table::callLockProcedure(running, vamo::table::sessionDatei, QStringLiteral("S2-VAMO"), meier, true)
+                  .errCode,
+              0);
+    EXPECT_EQ(otherSessionLines(client.db(), QStringLiteral("ME-VAMO"), QStringLiteral("kmonatab_81")),
+              QStringList{"\"MEIER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC2\"\r\n"});
 }
 
 TEST_F(ClosingClient, HistoryIsInsertedThenUpdated)

@@ -327,3 +327,35 @@ TEST_F(JournalTable, WindowSelectsUseTheIndexAndKeepFewWindows)
         EXPECT_FALSE(st.Plan().contains("SORT")) << st.Plan().toStdString() << "\n" << sql.toStdString();
     }
 }
+
+// Another program closes a month after this one opened the client: the store asks the database, not the closing
+// date of the logon. The other program's closing is its two statements on a connection of its own.
+TEST_F(JournalTable, AMonthClosedByAnotherProgramAfterLogonAsksAtStore)
+{
+    ASSERT_EQ(ws.defs.GetDate("AbgerechBis"), QDate(2024, 2, 29));
+    {
+        auto other = client.connect();
+        TsTransaction tr(*other, TsTransactionOptions::readCommittedWrite());
+        vamo::datamodule::execIn(tr, "update k_basis set AbgerechBis = :AbgerechBis",
+                                 {{"AbgerechBis", QDate(2024, 3, 31).startOfDay()}});
+        vamo::datamodule::execIn(tr, "update k_basis set AKTPER = 4");
+        tr.Commit();
+    }
+    JournalMessages messages({mrNo});
+    table.Append();
+    fillRow();
+    table.FieldByName("budatum").SetAsDateTime(QDate(2024, 3, 15).startOfDay());
+    EXPECT_THROW(table.Post(), EAbort);
+    EXPECT_EQ(table.State(), dsInsert);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith("Wenn Sie in den Abgeschlossenen Zeitraum buchen wollen"));
+    EXPECT_EQ(client.value("select count(*) from K_BUCH").toInt(), 0);
+    // The setting follows the database.
+    EXPECT_EQ(ws.defs.GetDate("AbgerechBis"), QDate(2024, 3, 31));
+
+    // A date after the new closing date is stored in its month without a question.
+    table.FieldByName("budatum").SetAsDateTime(QDate(2024, 4, 2).startOfDay());
+    table.Post();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(client.value("select MONAT from K_BUCH").toInt(), 202404);
+}

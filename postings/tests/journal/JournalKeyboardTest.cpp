@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QKeyEvent>
@@ -527,4 +529,52 @@ TEST_F(JournalTyping, F7CopiesThePreviousRowAndOnTheLastColumnStoresIt)
     EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
     EXPECT_EQ(client.value("select count(*) from K_BUCH where BUTEXT = 'vorlage' and BETRAG = 31").toInt(), 1)
         << messages.join('\n').toStdString();
+}
+
+// Another program closes March after this one opened the journal: a date typed into March asks the closed-period
+// question, and Yes stores the posting in period 13 instead of the closed month.
+TEST_F(JournalTyping, ADateInAMonthAnotherProgramClosedAfterTheLogonAsksFirst)
+{
+    open();
+    client.connect()->ExecuteImmediate(QStringLiteral("update K_BASIS set ABGERECHBIS = '31.03.2024', AKTPER = 4"));
+    key(Qt::Key_Insert);
+    ASSERT_EQ(grid()->SelectedIndex(), column("budatum"));
+    enterCell("15.03.2024");
+    EXPECT_TRUE(shown("Abgeschlossenen Zeitraum")) << messages.join('\n').toStdString();
+    enterCell("k100");
+    enterCell("4711");
+    enterCell("Nach Abschluss");
+    key(Qt::Key_Return);
+    enterCell("10");
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
+    EXPECT_EQ(client.value("select MONAT from K_BUCH where BUTEXT = 'Nach Abschluss'").toInt(), 202413)
+        << messages.join('\n').toStdString();
+}
+
+// The journal opens with its first column ("H") in view, and a switch to another tab and back keeps the grid's own
+// font: the dates are not cut.
+TEST_F(JournalTyping, ItOpensWithTheFirstColumnInViewAndATabSwitchKeepsTheGridsFont)
+{
+    post("erste", 10);
+    open();
+    const int origin = column("herkunft");
+    const int date = column("budatum");
+    EXPECT_EQ(grid()->horizontalScrollBar()->value(), 0);
+    EXPECT_GE(grid()->columnViewportPosition(origin), 0);
+    const QFont font = grid()->font();
+    const QString dateText = grid()->model()->index(rowOf("erste"), date).data().toString();
+    ASSERT_EQ(dateText, "15.05.2024");
+    QTabBar* tabs = form->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    QApplication::processEvents();
+    ASSERT_EQ(form->data().tab(), 2);
+    EXPECT_NE(grid()->palette().color(QPalette::Base), form->palette().color(QPalette::Base)); // read-only colour
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QApplication::processEvents();
+    ASSERT_EQ(form->data().tab(), 0);
+    EXPECT_EQ(grid()->font(), font);
+    EXPECT_EQ(grid()->viewport()->font(), font);
+    EXPECT_EQ(grid()->horizontalScrollBar()->value(), 0);
+    EXPECT_LE(QFontMetrics(grid()->viewport()->font()).horizontalAdvance(dateText) + 4, grid()->columnWidth(date));
 }

@@ -480,3 +480,106 @@ TEST_F(MandantendatenForm, FirstOpeningAsksOnlyAboutChanges)
         form.reset();
     }
 }
+
+// An operator whose group reaches "Mandantendaten" at "3 - Nur Lesen" clicks the "..." of Desktop Farbe and of the
+// logo, and ends the form with the bar's Exit, answering every question with Ja: no colour dialog and no picture
+// dialog opens, the record stays unchanged, and the client file and the settings keep the colour. At "2 - Ändern"
+// the colour chosen is stored.
+TEST_F(MandantendatenForm, TheDesktopDialogsOfAReadOnlyFormChangeNothing)
+{
+    vamo::newclient::InsertDemoData(client.db(), QDate(2026, 3, 14));
+    BasisDefs().List(QStringLiteral("BRQDEF.M3")) = QStringList{QStringLiteral("MandantenNeuanlage=JA")};
+    BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("TESTE_VAMO"));
+    BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
+    static vamo::shell::FormRegistry registry;
+    static const bool filled = [] {
+        vamo::shell::registerProgramForms(registry);
+        return true;
+    }();
+    (void)filled;
+    setMessageSeam([this](const MessageRequest& r) {
+        shown << r.key + QLatin1Char(':') + r.text;
+        return int(mrYes);
+    });
+    struct Case {
+        int level;
+        bool changes;
+    };
+    for (const Case c : {Case{3, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.level);
+        BasisDefs().SetListValue(QStringLiteral("Mandant"), QStringLiteral("VAMO_DesktopColor"), QStringLiteral("clRed"));
+        QStringList menuLines = vamo::test::MenuWindow::shippedMenu();
+        for (QString& line : menuLines)
+            line.replace(QStringLiteral("\"TVamoMandantendaten||||\",,0,"),
+                         QStringLiteral("\"TVamoMandantendaten||||\",,%1,").arg(c.level));
+        BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("TESTE"));
+        vamo::test::MenuWindow menu(registry, menuLines);
+        BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("TEST'G"));
+        BasisDefs().List(QStringLiteral("Rechte")).clear();
+        int colourDialogs = 0, pictureDialogs = 0, recht = -1;
+        vamo::forms::setFileDialogSeam([&](const vamo::forms::FileDialogRequest&) {
+            ++pictureDialogs;
+            return client.folder() + QStringLiteral("/logo.bmp");
+        });
+        ASSERT_TRUE(menu.choose(QStringLiteral("Mandantendaten"), QStringLiteral("TVamoMandantendaten"),
+                                [&](vamo::forms::TsForm& f) {
+                                    auto& form = static_cast<TVamoMandantendaten&>(f);
+                                    recht = form.GetRecht();
+                                    form.chooseColor = [&](const QColor&) -> std::optional<QColor> {
+                                        ++colourDialogs;
+                                        return QColor(Qt::blue);
+                                    };
+                                    activate(&form);
+                                    form.ShowPage(0);
+                                    settle();
+                                    for (TsEdit* edit : {form.ED_DesktopColor, form.ED_Desktoplogo}) {
+                                        ASSERT_NE(edit->Button(), nullptr);
+                                        QTest::mouseClick(edit->Button(), Qt::LeftButton);
+                                        settle();
+                                    }
+                                    QTest::mouseClick(form.pNavBar1->Button(QStringLiteral("EXIT")), Qt::LeftButton);
+                                    settle();
+                                }));
+        ASSERT_TRUE(menu.opened);
+        EXPECT_EQ(recht, c.level);
+        EXPECT_EQ(colourDialogs, c.changes ? 1 : 0);
+        EXPECT_EQ(pictureDialogs, c.changes ? 1 : 0);
+        // What a save stores goes into the client's list and its file.
+        const QString colour = BasisDefs().GetListValue(QStringLiteral("Mandant"), QStringLiteral("VAMO_DesktopColor"));
+        const QString logo = BasisDefs().GetListValue(QStringLiteral("Mandant"), QStringLiteral("VAMO_DESKTOPLOGO"));
+        EXPECT_EQ(colour != QStringLiteral("clRed"), c.changes) << str(colour);
+        EXPECT_EQ(logo == QStringLiteral("logo.bmp"), c.changes) << str(logo);
+        BasisDefs().SetListValue(QStringLiteral("Mandant"), QStringLiteral("VAMO_DESKTOPLOGO"), QString());
+    }
+}
+
+// The stored choice of a drop-down list on the page "Einstellungen" shows as its item's text, the stored code at
+// its beginning.
+TEST_F(MandantendatenForm, StoredChoicesShowTheirItemsText)
+{
+    struct Case {
+        const char* column;
+        const char* stored;
+        const char* edit;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"KZSOLLHABEN", "1", "ED_Buchungsanzeige", "1- + / -"},
+        {"KZSOLLHABEN", " ", "ED_Buchungsanzeige", " - S / H"},
+        {"VOREINPER", "2", "ED_Periodenanzeige", "2-Von Periode 1 bis Periode 13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + "=" + c.stored);
+        client.exec(QStringLiteral("update K_BASIS set %1 = ?").arg(QLatin1String(c.column)), {QLatin1String(c.stored)});
+        dm->LoadClientSettings();
+        open(false);
+        activate(form.get());
+        form->ShowPage(1);
+        settle();
+        auto* edit = form->findChild<TsEdit*>(QLatin1String(c.edit));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit->Text().trimmed(), QString::fromLatin1(c.stored).trimmed()); // what the column holds
+        form.reset();
+    }
+}

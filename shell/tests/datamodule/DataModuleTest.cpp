@@ -5,9 +5,11 @@
 #include "framework/data/MemTable.h"
 #include "framework/data/Field.h"
 #include "framework/db/SecondaryIndexes.h"
+#include "framework/table/Locking.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/ValueTexts.h"
 #include "tests/client/ClientDb.h"
+#include "tests/DbFixture.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -437,4 +439,31 @@ TEST_F(DataModule, CompanyValuesAndSiblingPrograms)
     EXPECT_TRUE(text == QStringLiteral("Finanzbuchhaltung, Anlagenbuchhaltung") ||
                 text == QStringLiteral("Anlagenbuchhaltung, Finanzbuchhaltung"))
         << text.toStdString();
+}
+
+// A program that ended without logging off (killed, power lost) leaves its logon row: it is no operator at work, and
+// the row is cleared when the check meets it; a program that still runs counts.
+TEST_F(DataModule, OtherUsersLoggedInIgnoresTheLogonRowOfAnEndedProgram)
+{
+    client.exec(QStringLiteral("insert into USERTABLE (PROGRAMM, BEDIENERNR, BEDIENERNAME) values ('VAMO', 'OTT', 'Ott')"));
+    const vamo::table::LockIdentity ott{QStringLiteral("OTT_VAMO"), QStringLiteral("OTT"), QStringLiteral("pc2"),
+                                        QDateTime(QDate(2026, 2, 1), QTime(8, 0))};
+    {
+        TsDatabase ended;
+        ended.Open(client.path(), vamo::test::embeddedParams());
+        ASSERT_EQ(vamo::table::callLockProcedure(ended, vamo::table::sessionDatei, QStringLiteral("OTT"), ott, true)
+                      .errCode,
+                  0);
+    }
+    EXPECT_FALSE(dm.OtherUsersLoggedIn());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING")).toInt(), 0);
+
+    TsDatabase running;
+    running.Open(client.path(), vamo::test::embeddedParams());
+    ASSERT_EQ(
+        vamo::table::callLockProcedure(running, vamo::table::sessionDatei, QStringLiteral("OTT"), ott, true).errCode, 0);
+    EXPECT_TRUE(dm.OtherUsersLoggedIn());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Angemeldete Bediener:\r\nOTT Ott"))) << messages[0].toStdString();
 }

@@ -265,6 +265,41 @@ TEST_F(CommandDispatcherTest, TheOpenedFormGetsTheCommandsLevelRaisedByTheMenuEn
     }
 }
 
+// A form or an editor opened from a form never gets more rights than that form: the opener's level (asked of the
+// owner or any widget on it) raises the command's own; without a form the command's own level holds.
+TEST_F(CommandDispatcherTest, AFormOpenedFromAFormGetsNoMoreRightsThanThatForm)
+{
+    vamo::forms::TsForm caller;
+    QWidget onCaller(&caller);
+    struct Case {
+        const char* rechte;
+        int callerLevel;
+        bool fromForm;
+        int level;
+    };
+    const Case cases[] = {
+        {"TKKostenstellen=0", 3, true, 3}, {"TKKostenstellen=0", 2, true, 2}, {"TKKostenstellen=2", 1, true, 2},
+        {"TKKostenstellen=1", 0, true, 1}, {"TKKostenstellen=0", 3, false, 0},
+    };
+    for (const Case& c : cases) {
+        defs.List(QStringLiteral("Rechte")) = QStringList{QString::fromLatin1(c.rechte)};
+        caller.Recht = quint8(c.callerLevel);
+        run(QStringLiteral("TKKostenstellen"), 1, {}, c.fromForm ? &onCaller : nullptr);
+        ASSERT_FALSE(forms.opened.empty());
+        EXPECT_EQ(forms.opened.back().recht, c.level) << c.rechte << " from level " << c.callerLevel;
+    }
+
+    // The editor's text goes back only into a memo whose form may change it.
+    host.memo = EditorSource{true, true, QByteArray("{\\rtf1 alt}\r\n")};
+    plugins.outcome.reply = QByteArray("RTFLength=11\r\n\r\nRTFBEGINN={\\rtf1 neu}");
+    for (const int level : {3, 2}) {
+        caller.Recht = quint8(level);
+        host.applied.clear();
+        run(QStringLiteral("zqEditor.dll"), 1, QString(), &onCaller);
+        EXPECT_EQ(host.applied.size(), level <= 2 ? 1u : 0u) << level;
+    }
+}
+
 TEST_F(CommandDispatcherTest, FormParametersReplaceTheCallersTexts)
 {
     run(QStringLiteral("TKKostenstellen|ktnr=K100"), 0, QStringLiteral("callerStart"));

@@ -1,0 +1,88 @@
+// A value the surcharge sheet refuses stops the save: the definition stays in edit with its check mark enabled,
+// nothing of it is stored, and the next value typed is stored by the next save of the definition.
+#include "DefinitionsMenu.h"
+
+#include "allocation/definitions/TFZuschlag.h"
+#include "framework/grid/TsNavBar.h"
+#include "framework/table/TsTable.h"
+
+#include <QTest>
+
+using namespace vamo;
+using namespace vamo::allocation;
+
+namespace {
+
+class RefusedSheetValue : public vamo::allocation::test::DefinitionsMenu {
+protected:
+    // Clicks the value cell of the sheet row with that ID and types the text, Return at its end.
+    static void typeIntoRow(TFZuschlag& f, int id, const QString& text)
+    {
+        grid::TsDatagrid& g = *f.GR_Detailvar;
+        TMemTable& s = *g.Sheet();
+        ASSERT_TRUE(s.Locate(QStringLiteral("ID"), id));
+        int valueColumn = -1;
+        for (int col = 0; col < g.model()->columnCount(); ++col)
+            if (g.gridModel()->Column(col).FieldName == QLatin1String("Wert"))
+                valueColumn = col;
+        ASSERT_GE(valueColumn, 0);
+        const QModelIndex cell = g.model()->index(s.RecNo() - 1, valueColumn);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+        settle();
+        typeInto(g, text);
+    }
+    QVariant stored(const char* column)
+    {
+        return client.value(QStringLiteral("select %1 from k_verrech where kzverrech = 'Z' and verrechnr = 1")
+                                .arg(QLatin1String(column)));
+    }
+};
+
+} // namespace
+
+TEST_F(RefusedSheetValue, ARefusedRateStopsTheSaveAndTheNextValueIsSaved)
+{
+    client.exec(QStringLiteral("update k_verrech set prozistfix = 2.5, prozistvar = 1, aenddatum = null "
+                               "where kzverrech = 'Z' and verrechnr = 1"));
+    fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+        QWidget* save = f.pNavBar1->Button(QStringLiteral("SAVE"));
+        ASSERT_NE(save, nullptr);
+        typeIntoRow(f, 203, QStringLiteral("x")); // "Ist fix (%)"
+        QTest::mouseClick(save, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("'x' ist kein gültiger Gleitkommawert"))) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        EXPECT_TRUE(f.pNavBar1->ButtonEnabled(QStringLiteral("SAVE")));
+        EXPECT_TRUE(stored("aenddatum").isNull());
+
+        typeIntoRow(f, 202, QStringLiteral("4")); // "Ist variabel (%)"
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        EXPECT_TRUE(f.pNavBar1->ButtonEnabled(QStringLiteral("SAVE")));
+        QTest::mouseClick(save, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_DOUBLE_EQ(stored("prozistvar").toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(stored("prozistfix").toDouble(), 2.5);
+}
+
+// A value typed after a save is a change of the definition again: the check mark is enabled and the save stores it.
+TEST_F(RefusedSheetValue, AValueTypedAfterASaveIsSavedByTheNextOne)
+{
+    client.exec(QStringLiteral("update k_verrech set prozistvar = 1 where kzverrech = 'Z' and verrechnr = 1"));
+    fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+        QWidget* save = f.pNavBar1->Button(QStringLiteral("SAVE"));
+        ASSERT_NE(save, nullptr);
+        typeIntoRow(f, 202, QStringLiteral("3"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        typeIntoRow(f, 202, QStringLiteral("6"));
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        EXPECT_TRUE(f.pNavBar1->ButtonEnabled(QStringLiteral("SAVE")));
+        QTest::mouseClick(save, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_DOUBLE_EQ(stored("prozistvar").toDouble(), 6.0);
+}

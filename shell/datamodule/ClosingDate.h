@@ -1,0 +1,17 @@
+#pragma once
+// The date up to which the client's periods are closed (K_BASIS.ABGERECHBIS). The setting "AbgerechBis" is a
+// copy taken when the client is opened; another program may close a month later. Whoever stores a posting asks
+// the database, so that no posting lands in a month closed since this program's logon.
+#include <QDate>
+
+class TsDatabase;
+class TBasisDefs;
+
+namespace vamo::datamodule {
+
+// The closing date as the database holds it now (a read-committed read of its own); invalid for none. The setting
+// "AbgerechBis" of `defs` takes it when it differs, so that what follows from it (the date of a new row, the
+// caption) goes with the database too.
+QDate RefreshClosingDate(TsDatabase& db, TBasisDefs& defs);
+
+} // namespace vamo::datamodule
