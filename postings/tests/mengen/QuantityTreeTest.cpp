@@ -33,7 +33,13 @@ using vamo::postings::mengen::TFMengenBearbeitung;
 
 namespace {
 
-const QString kDeleteQuestion = QStringLiteral("SNAVBAR_936|Datensatz löschen ?");
+// The receiver navigator's delete says what goes: the receiver's quantities of every period and fiscal year.
+QString deleteQuestion(const char* receiver)
+{
+    return QStringLiteral("KMENGENBEARBEITUNG_905|Soll der Empfänger %1 mit seinen Mengen aller Perioden und "
+                          "Geschäftsjahre gelöscht werden?")
+        .arg(QLatin1String(receiver));
+}
 
 class QuantityTree : public ::testing::Test {
 protected:
@@ -275,7 +281,7 @@ TEST_F(QuantityTree, DeletesRefuseReceiversWithIdentPostingsAndKeepTheirActualQu
         messages.clear();
         QTest::mouseClick(f.NV_Empf->Button(QStringLiteral("DELETE")), Qt::LeftButton);
         ASSERT_EQ(messages.size(), 2);
-        EXPECT_EQ(messages[0], kDeleteQuestion);
+        EXPECT_EQ(messages[0], deleteQuestion("K200"));
         EXPECT_TRUE(messages[1].startsWith(QStringLiteral("KMENGENBEARBEITUNG_901|"))) << messages[1].toStdString();
         messages.clear();
         ASSERT_TRUE(toNode(f, QStringLiteral("L2SK100K200")));
@@ -596,6 +602,9 @@ TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)
 {
     const QString receiverRows = QStringLiteral("K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K200'");
     fromMenu([&](TFMengenBearbeitung& f) {
+        const double senderPlan = treeValue(f, QStringLiteral("L1SK100"), "wplan");
+        const double activityPlan = treeValue(f, QStringLiteral("L1"), "wplan");
+        ASSERT_GT(senderPlan, 0);
         ASSERT_TRUE(toReceiverPage(f, 0));
         ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
         QWidget* button = f.NV_Empf->Button(QStringLiteral("DELETE"));
@@ -606,19 +615,28 @@ TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)
         answers = {mrNo};
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0], kDeleteQuestion);
+        EXPECT_EQ(messages[0], deleteQuestion("K200"));
         EXPECT_EQ(count(receiverRows), 4);
         EXPECT_EQ(f.TA_Menge->RecordCount(), 1);
         EXPECT_TRUE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K200")));
         ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
-        // Yes deletes them, and the receiver leaves the tree.
+        // Yes deletes them, the receiver leaves the tree, and the sums of its sender and activity type are those
+        // a new reading of the tree (F5) shows.
         messages.clear();
         answers = {mrYes};
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0], kDeleteQuestion);
+        EXPECT_EQ(messages[0], deleteQuestion("K200"));
         EXPECT_TRUE(f.TA_Menge->IsEmpty());
         EXPECT_FALSE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K200")));
+        const double senderAfter = treeValue(f, QStringLiteral("L1SK100"), "wplan");
+        const double activityAfter = treeValue(f, QStringLiteral("L1"), "wplan");
+        EXPECT_DOUBLE_EQ(senderAfter, 0);
+        EXPECT_DOUBLE_EQ(activityAfter, activityPlan - senderPlan);
+        f.GR_Auswahl->setFocus();
+        key(f.GR_Auswahl, Qt::Key_F5);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100"), "wplan"), senderAfter);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1"), "wplan"), activityAfter);
     });
     EXPECT_EQ(count(receiverRows), 0);
 }
