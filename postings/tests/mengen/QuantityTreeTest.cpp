@@ -601,12 +601,15 @@ TEST_F(QuantityTree, AfterJaOnAPeriodChangeTheReceiversOfTheNewPeriodAreShownAnd
 TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)
 {
     const QString receiverRows = QStringLiteral("K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K200'");
+    // A second receiver of the sender, which stays.
+    client.exec(QStringLiteral("insert into KST (KSTNR, SUCHNAME, BEZEICH1) values (400, 'VERSAND', 'Versand')"));
+    client.exec(QStringLiteral("insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, "
+                               "ISTMENGE) values ('L', 'K100', 1, 'K400', 202407, 0, 50, 2)"));
     fromMenu([&](TFMengenBearbeitung& f) {
-        const double senderPlan = treeValue(f, QStringLiteral("L1SK100"), "wplan");
-        const double activityPlan = treeValue(f, QStringLiteral("L1"), "wplan");
-        ASSERT_GT(senderPlan, 0);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100"), "wplan"),
+                         treeValue(f, QStringLiteral("L1SK100K200"), "wplan") + 50);
         ASSERT_TRUE(toReceiverPage(f, 0));
-        ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
+        ASSERT_EQ(f.TA_Menge->RecordCount(), 2);
         QWidget* button = f.NV_Empf->Button(QStringLiteral("DELETE"));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
@@ -617,26 +620,25 @@ TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0], deleteQuestion("K200"));
         EXPECT_EQ(count(receiverRows), 4);
-        EXPECT_EQ(f.TA_Menge->RecordCount(), 1);
+        EXPECT_EQ(f.TA_Menge->RecordCount(), 2);
         EXPECT_TRUE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K200")));
         ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
-        // Yes deletes them, the receiver leaves the tree, and the sums of its sender and activity type are those
-        // a new reading of the tree (F5) shows.
+        // Yes deletes them (of every period and year), the receiver leaves the tree, and the sums of its sender and
+        // activity type at once are those a new reading of the tree (F5) shows.
         messages.clear();
         answers = {mrYes};
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0], deleteQuestion("K200"));
-        EXPECT_TRUE(f.TA_Menge->IsEmpty());
+        ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString().trimmed(), QStringLiteral("K400"));
         EXPECT_FALSE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K200")));
-        const double senderAfter = treeValue(f, QStringLiteral("L1SK100"), "wplan");
-        const double activityAfter = treeValue(f, QStringLiteral("L1"), "wplan");
-        EXPECT_DOUBLE_EQ(senderAfter, 0);
-        EXPECT_DOUBLE_EQ(activityAfter, activityPlan - senderPlan);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100"), "wplan"), 50);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1"), "wplan"), 50);
         f.GR_Auswahl->setFocus();
         key(f.GR_Auswahl, Qt::Key_F5);
-        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100"), "wplan"), senderAfter);
-        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1"), "wplan"), activityAfter);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100"), "wplan"), 50);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1"), "wplan"), 50);
     });
     EXPECT_EQ(count(receiverRows), 0);
 }
