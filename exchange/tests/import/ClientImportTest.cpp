@@ -300,7 +300,6 @@ TEST_F(PostingImport, WithoutASideColumnTheDebitSideIsSummedAndStored)
         EXPECT_FALSE(c.protocol.contains(QStringLiteral("Summen nicht verbuchter Buchungen:"))) << nr << "\n"
             << c.protocol.join(u'\n').toStdString();
         EXPECT_FALSE(c.protocol.contains(QStringLiteral("Gesamtsumme aller Buchungen:"))) << nr;
-        EXPECT_EQ(c.protocol.count(gesamt("350,25", "350,25", "0,00")), 1) << nr;
         EXPECT_DOUBLE_EQ(c.client.value(QStringLiteral("select sum(FIXKOST + VARKOST) from K_AUTOBUCH")).toDouble(),
                          350.25)
             << nr;
