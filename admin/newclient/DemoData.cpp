@@ -97,22 +97,22 @@ void InsertDemoData(TsDatabase& db, const QDate& today)
            {{{"NR", 4110.5}, {"SUCH", s("SOZIAL")}, {"BEZ", s("Soziale Abgaben")}, {"AUFT", s("3")}, {"VAR", 0}, {"GRP", 1}},
             {{"NR", 4400}, {"SUCH", s("INSTAND")}, {"BEZ", s("Instandhaltung")}, {"AUFT", s("2")}, {"VAR", 4.5}, {"GRP", 0}}});
     w.exec("update KOART set GRUPPENNR = 1 where KOARTNR in (4000, 4100)");
-    // A cost allocation sheet list with a line over the social charges.
+    // A cost allocation sheet list: the personnel side costs (the social charges and the holiday accrual), wages,
+    // rooms, their sum, a separator and the total; every posted cost type is on one of its lines, so that the total
+    // is what was posted. List 2 with calculations: reference ranges, a surcharge on the production line and a
+    // percentage line.
     w.exec("insert into K_BABLISTEN (LISTENNR, BEZEICH) values (1, 'Kostenarten-BAB')");
-    w.exec("insert into K_BAB (LISTENNR, BABNR, BEZEICH) values (1, 1, 'Personalnebenkosten')");
-    w.exec("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (1, 1, 4110.5)");
-    // Further lines of list 1 (wages, rooms, their sum, a separator, the total) and list 2 with calculations:
-    // reference ranges, a surcharge on the production line and a percentage line.
     w.rows("insert into K_BAB (LISTENNR, BABNR, BEZEICH, KZSUMMEN, KZZUSCHL, KZKSTKTR, KZLEERZEIL, KZZUORD, KZREFKST, "
            "KZREFKTR) values (1, :NR, :BEZ, :KZ, 'N', ' ', 'N', ' ', 'J', 'J')",
-           {{{"NR", 10}, {"BEZ", s("Personalkosten")}, {"KZ", s("1")}},
+           {{{"NR", 1}, {"BEZ", s("Personalnebenkosten")}, {"KZ", s("1")}},
+            {{"NR", 10}, {"BEZ", s("Personalkosten")}, {"KZ", s("1")}},
             {{"NR", 20}, {"BEZ", s("Raumkosten")}, {"KZ", s("1")}},
             {{"NR", 30}, {"BEZ", s("Summe Gemeinkosten")}, {"KZ", s("2")}},
             {{"NR", 40}, {"BEZ", QString()}, {"KZ", s("-")}},
             {{"NR", 50}, {"BEZ", s("Gesamtkosten")}, {"KZ", s("3")}}});
     w.rows("insert into K_BABKOART (LISTENNR, BABNR, KOARTNR) values (1, :NR, :KOART)",
-           {{{"NR", 10}, {"KOART", 4000}}, {{"NR", 10}, {"KOART", 4100}}, {{"NR", 20}, {"KOART", 4200}},
-            {{"NR", 20}, {"KOART", 4300}}});
+           {{{"NR", 1}, {"KOART", 4110.5}}, {{"NR", 1}, {"KOART", 4900}}, {{"NR", 10}, {"KOART", 4000}},
+            {{"NR", 10}, {"KOART", 4100}}, {{"NR", 20}, {"KOART", 4200}}, {{"NR", 20}, {"KOART", 4300}}});
     w.exec("insert into K_BABLISTEN (LISTENNR, BEZEICH, KZLISTENART) values (2, 'Kalkulation', '2')");
     w.rows("insert into K_BAB (LISTENNR, BABNR, BEZEICH, KZSUMMEN, KZZUSCHL, BABZUSCHL, BABOP1, BABOP2, KZKSTKTR, "
            "KZLEERZEIL, KZZUORD, REFKST, KZREFKST, REFKTR, KZREFKTR, REFKOART, ISTFIX, PLANFIX) values (2, :NR, :BEZ, :KZ, "

@@ -375,6 +375,8 @@ bool PostingImport::processRecord(int recNo, const std::vector<MappingRow>& rows
     if ((vonKoart_ > 0.001 && costType > 0 && costType < vonKoart_) || (bisKoart_ > 0 && costType > 0 && costType > bisKoart_))
         return true;
     ++postings_;
+    // The record is summed by the side it is stored with: a file without a side column books the debit side.
+    DeriveDebitCredit(record);
     all_.add(record);
     bool savepoint = false;
     const int key = sStrToInt(record.value(QStringLiteral("KontierSL")).trimmed());

@@ -83,12 +83,12 @@ bool MonthCloseRun::deleteUpTo(const ClosingMonth& month, const DeletionStep& st
     const QString folder = defs_.GetValue(QStringLiteral("MandPfad"));
     const auto log = [this](const QString& text) { line(text); };
     const DeletionResult result = deletePostingsUpTo(db_, exporter, step, month.monat, month.lastDayText, exportFirst,
-                                                     folder, month.lastDayText, log);
+                                                     folder, month.lastDayText, log, Hook);
     if (!result.file.isEmpty()) {
         if (Hook)
             Hook(QStringLiteral("after commit"));
         // The deletion committed: its export gets its name.
-        publishAfterCommit(result.file, folder, step.filePrefix, month.lastDayText, log);
+        publishAfterCommit(db_, result.file, folder, step.filePrefix, month.lastDayText, log);
     }
     if (result.count > 0)
         collectDeletedRows(db_, step, result, log, Hook);

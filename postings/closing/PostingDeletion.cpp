@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 
 namespace vamo::postings::closing {
 
@@ -36,18 +38,60 @@ qint64 countRows(TsTransaction& tr, const QString& sql, const QVariantMap& param
     return n;
 }
 
+const QString kExportMark = QStringLiteral("KEX");
+
+// The work files of the prefix whose deletion committed, by file name.
+QSet<QString> markedWorkFiles(TsDatabase& db, const QString& prefix)
+{
+    QSet<QString> names;
+    TsTransaction tr(db);
+    TsStatement st(db, QStringLiteral("select W0 from BRQDEF where SATZART = :satzart and IND1 = :prefix"));
+    st.SetParam(QStringLiteral("satzart"), kExportMark);
+    st.SetParam(QStringLiteral("prefix"), prefix);
+    st.Execute(tr);
+    while (st.Next())
+        names.insert(st.Value(0).toString().trimmed());
+    st.Close();
+    tr.Commit();
+    return names;
+}
+
+// Removes the records of the prefix's work files (all of them, or the one of `workFile`) and commits.
+void removeMarks(TsDatabase& db, const QString& prefix, const QString& workFile = {})
+{
+    TsTransaction tr(db);
+    TsStatement st(db, workFile.isEmpty()
+                           ? QStringLiteral("delete from BRQDEF where SATZART = :satzart and IND1 = :prefix")
+                           : QStringLiteral("delete from BRQDEF where SATZART = :satzart and IND1 = :prefix "
+                                            "and W0 = :name"));
+    st.SetParam(QStringLiteral("satzart"), kExportMark);
+    st.SetParam(QStringLiteral("prefix"), prefix);
+    if (!workFile.isEmpty())
+        st.SetParam(QStringLiteral("name"), QFileInfo(workFile).fileName());
+    st.Execute(tr);
+    st.Close();
+    tr.Commit();
+}
+
 } // namespace
 
-QString publishAfterCommit(const QString& workFile, const QString& folder, const QString& prefix,
+QString publishAfterCommit(TsDatabase& db, const QString& workFile, const QString& folder, const QString& prefix,
                            const QString& periodText, const std::function<void(const QString&)>& log)
 {
+    QString path;
     try {
-        return publishExportFile(workFile, folder, prefix, periodText);
+        path = publishExportFile(workFile, folder, prefix, periodText);
     } catch (const EVamo& e) {
-        // The rows are gone: their export stays under its work name.
+        // The rows are gone: their export stays under its work name, with its record, for the next run.
         log(QStringLiteral("  ") + e.text());
         return workFile;
     }
+    try {
+        removeMarks(db, prefix, workFile);
+    } catch (const std::exception&) {
+        // A record left behind names no file any more; the next run removes it before it writes one.
+    }
+    return path;
 }
 
 DeletionStep monthEndPostingsStep()
@@ -106,26 +150,51 @@ DeletionStep yearEndIdentPostingsStep()
             QStringLiteral("K_IDENTBUCH")};
 }
 
-QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText,
-                       const std::function<void(const QString&)>& log)
+QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText)
 {
-    publishLeftoverWorkFiles(folder, prefix, log);
     return QDir(folder).filePath(QStringLiteral("~%1_%2.XML").arg(prefix, periodText));
 }
 
-void publishLeftoverWorkFiles(const QString& folder, const QString& prefix,
+void markExportIn(TsTransaction& tr, const QString& prefix, const QString& workFile)
+{
+    TsStatement st(tr.database(), QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0) "
+                                                 "values (:satzart, :prefix, :run, '', :name)"));
+    st.SetParam(QStringLiteral("satzart"), kExportMark);
+    st.SetParam(QStringLiteral("prefix"), prefix);
+    // A key of the run's own: a record another run left behind never stands in its way.
+    st.SetParam(QStringLiteral("run"), QString::number(QRandomGenerator::global()->generate64(), 36));
+    st.SetParam(QStringLiteral("name"), QFileInfo(workFile).fileName());
+    st.Execute(tr);
+    st.Close();
+}
+
+void resolveLeftoverWorkFiles(TsDatabase& db, const QString& folder, const QString& prefix,
                               const std::function<void(const QString&)>& log)
 {
     const QDir dir(folder);
     const QString head = QStringLiteral("~%1_").arg(prefix);
     const QString tail = QStringLiteral(".XML");
-    for (const QString& name : dir.entryList({head + u'*' + tail}, QDir::Files, QDir::Name)) {
-        // A run that died after its commit left the only copy of its deleted rows there.
-        const QString periodText = name.mid(head.size(), name.size() - head.size() - tail.size());
-        const QString path = publishExportFile(dir.filePath(name), folder, prefix, periodText);
-        log(sTranslateFmt(QStringLiteral("  Exportdatei eines abgebrochenen Laufs gesichert als %s"),
-                          QStringLiteral("kmonatab_1002"), {QFileInfo(path).fileName()}));
+    const QStringList names = dir.entryList({head + u'*' + tail}, QDir::Files, QDir::Name);
+    const QSet<QString> committed = markedWorkFiles(db, prefix);
+    for (const QString& name : names) {
+        if (committed.contains(name)) {
+            // A run that died after its commit left the only copy of its deleted rows there.
+            const QString periodText = name.mid(head.size(), name.size() - head.size() - tail.size());
+            const QString path = publishExportFile(dir.filePath(name), folder, prefix, periodText);
+            log(sTranslateFmt(QStringLiteral("  Exportdatei eines abgebrochenen Laufs gesichert als %s"),
+                              QStringLiteral("kmonatab_1002"), {QFileInfo(path).fileName()}));
+        } else {
+            // A run that died before its commit: its deletion was rolled back, the rows are still there.
+            if (!QFile::remove(dir.filePath(name)))
+                throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht gelöscht werden.").arg(dir.filePath(name)));
+            log(sTranslateFmt(QStringLiteral("  Exportdatei %s eines abgebrochenen Laufs entfernt: seine Löschung "
+                                             "wurde zurückgenommen, die Buchungen sind noch da."),
+                              QStringLiteral("kmonatab_1020"), {name}));
+        }
     }
+    // Every recorded file is published or gone: no record may stand for the next work file of that name.
+    if (!committed.isEmpty())
+        removeMarks(db, prefix);
 }
 
 QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,
@@ -158,17 +227,19 @@ void setAfterDeleteTriggersOff(TsDatabase& db, TsTransaction& transaction, bool 
 
 DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& exporter, const DeletionStep& step,
                                   int bound, const QString& boundText, bool exportFirst, const QString& folder,
-                                  const QString& periodText, const std::function<void(const QString&)>& log)
+                                  const QString& periodText, const std::function<void(const QString&)>& log,
+                                  const std::function<void(const QString&)>& hook)
 {
     DeletionResult result;
     QString file;
     try {
+        resolveLeftoverWorkFiles(db, folder, step.filePrefix, log);
         TsTransaction tr(db, {TsIsolation::Snapshot, true, true, false});
         setAfterDeleteTriggersOff(db, tr, true);
         try {
             const qint64 count = countRows(db, tr, step.countSql, bound);
             if (exportFirst) {
-                file = exportWorkFile(folder, step.filePrefix, periodText, log);
+                file = exportWorkFile(folder, step.filePrefix, periodText);
                 const qint64 written = exporter.ExportSQL(tr, step.exportSql, {{QStringLiteral("bismon"), bound}}, file,
                                                           step.filePrefix, true);
                 if (written != count)
@@ -176,6 +247,8 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
                 if (count == 0) {
                     QFile::remove(file);
                     file.clear();
+                } else {
+                    markExportIn(tr, step.filePrefix, file);
                 }
                 log(sTranslateFmt(step.exportedText, step.exportedKey, {boundText, QString::number(count)}));
             }
@@ -188,6 +261,8 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
             del.Close();
             const qint64 remaining = countRows(tr, QStringLiteral("select count(*) from ") + step.table, {});
             setAfterDeleteTriggersOff(db, tr, false);
+            if (hook)
+                hook(QStringLiteral("before commit"));
             tr.Commit();
             result = {true, count, remaining, QString()};
         } catch (...) {
@@ -220,15 +295,18 @@ DeletionResult deletePostingsIn(TsTransaction& tr, exchange::TImportExport& expo
 {
     QString file;
     try {
+        resolveLeftoverWorkFiles(tr.database(), folder, step.filePrefix, log);
         const qint64 count = countRows(tr, step.countSql, params);
         if (exportFirst) {
-            file = exportWorkFile(folder, step.filePrefix, periodText, log);
+            file = exportWorkFile(folder, step.filePrefix, periodText);
             const qint64 written = exporter.ExportSQL(tr, step.exportSql, params, file, step.filePrefix, true);
             if (written != count)
                 throw EDatabaseError(QStringLiteral("Export: %1 von %2 Zeilen geschrieben.").arg(written).arg(count));
             if (count == 0) {
                 QFile::remove(file);
                 file.clear();
+            } else {
+                markExportIn(tr, step.filePrefix, file);
             }
             log(sTranslateFmt(step.exportedText, step.exportedKey, {boundText, QString::number(count)}));
         }

@@ -43,21 +43,27 @@ DeletionStep yearEndIdentPostingsStep();
 
 // The export is written under a work name, "<folder>/~<prefix>_<period>.XML", and gets its name only after the
 // deletion committed: no run that died or failed leaves an export file that looks like one of deleted rows, nor
-// takes the name from the next run. A work file left there by a run that died is never removed: it may hold the
-// only copy of rows whose deletion committed, so it is published first (publishLeftoverWorkFiles).
-QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText,
-                       const std::function<void(const QString&)>& log);
-// Publishes every work file "~<prefix>_<period>.XML" in the folder under its next free final name
-// (publishExportFile) and writes a protocol line for each; a file that cannot be renamed raises.
-void publishLeftoverWorkFiles(const QString& folder, const QString& prefix,
+// takes the name from the next run. The deletion's transaction records the work file it exported (markExportIn), so
+// that a work file left there by a run that died can be told apart: one whose deletion committed may hold the only
+// copy of the deleted rows and is published, one whose deletion was rolled back holds rows that are still there and
+// is removed (resolveLeftoverWorkFiles, at the start of every deletion, with or without export).
+QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText);
+// Records in the deletion's transaction that it exported into the work file (a BRQDEF row of kind "KEX": IND1 the
+// prefix, IND2 the run's own key, W0 the work file's name).
+void markExportIn(TsTransaction& transaction, const QString& prefix, const QString& workFile);
+// Handles every work file "~<prefix>_<period>.XML" in the folder: one with a record of a committed deletion is
+// published under its next free final name (publishExportFile), any other is removed; a protocol line says which.
+// The records of the prefix are then removed in a transaction of their own, before any new work file is written. A
+// file that cannot be renamed or removed raises.
+void resolveLeftoverWorkFiles(TsDatabase& db, const QString& folder, const QString& prefix,
                               const std::function<void(const QString&)>& log);
 // Renames the work file to "<folder>/<prefix>_<period>.XML", or "<prefix><n>_<period>.XML" with the first n = 1,
 // 2, ... whose file does not exist, and returns that name.
 QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,
                           const QString& periodText);
 // The same after a commit, where it cannot fail the run: a failure is logged and the work file is kept (its name
-// is returned).
-QString publishAfterCommit(const QString& workFile, const QString& folder, const QString& prefix,
+// is returned) for the next run to publish. A published file's record goes.
+QString publishAfterCommit(TsDatabase& db, const QString& workFile, const QString& folder, const QString& prefix,
                            const QString& periodText, const std::function<void(const QString&)>& log);
 
 struct DeletionResult {
@@ -72,9 +78,11 @@ struct DeletionResult {
 
 // Runs the step with the bound month; the protocol lines go to `log` (the bound's text is `boundText`). With
 // `exportFirst` the rows go to a new work file in `folder` first, named with `periodText`; the caller publishes it.
+// `hook` is called with "before commit" just before the deletion commits.
 DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& exporter, const DeletionStep& step,
                                   int bound, const QString& boundText, bool exportFirst, const QString& folder,
-                                  const QString& periodText, const std::function<void(const QString&)>& log);
+                                  const QString& periodText, const std::function<void(const QString&)>& log,
+                                  const std::function<void(const QString&)>& hook = {});
 
 // The step inside the caller's transaction (the after-delete triggers switched off by the caller), with the
 // statements' parameters: counts, exports (with `exportFirst`, to the work file) and deletes. Any failure writes

@@ -252,7 +252,7 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     hook(QStringLiteral("after commit"));
     // The deletions committed: their exports get their names.
     for (const auto& [work, prefix] : exports)
-        files_ << publishAfterCommit(work, folder, prefix, yearText, log);
+        files_ << publishAfterCommit(db, work, folder, prefix, yearText, log);
     for (const auto& [step, result] : deletedBy)
         collectDeletedRows(db, step, result, log, [this](const QString& point) { hook(point); });
 

@@ -215,6 +215,9 @@ void TFMengenBearbeitung::FormCreate()
         } else if (word == QLatin1String("SAVE")) {
             ok = false;
             controls::runGuarded([this] { SaveReceiver(); });
+        } else if (word == QLatin1String("DELETE")) {
+            ok = false;
+            controls::runGuarded([this] { DeleteReceiver(); });
         }
     };
     TA_Menge->BeforePost = [this](TDataSet&) {
@@ -231,7 +234,7 @@ void TFMengenBearbeitung::FormCreate()
         // Written before the row leaves its edit: a failing write keeps it in edit with the error shown.
         writeReceiver();
     };
-    // The navigator's delete asks first; then the receiver's rows go here, or the delete is refused.
+    // The navigator's delete asks first (DeleteReceiver); then the receiver's rows go here, or the delete is refused.
     TA_Menge->BeforeDelete = [this](TDataSet&) {
         if (!loading_)
             TA_MengeBeforeDelete();
@@ -670,8 +673,34 @@ void TFMengenBearbeitung::showSavedReceiver()
     showChangeInfo();
 }
 
+// The navigator's delete of the receiver row: the receiver's quantities go for every period and fiscal year, not
+// only for the month shown, and the question says so. A row without receiver (one being typed) is asked for as any
+// record.
+void TFMengenBearbeitung::DeleteReceiver()
+{
+    if (!TA_Menge->Active() || TA_Menge->IsEmpty())
+        return;
+    const QString empfktnr = text(*TA_Menge, "empfktnr");
+    const bool asked =
+        empfktnr.isEmpty()
+            ? sMessageDlg(QStringLiteral("_JN?"), QStringLiteral("LÖSCHEN"), QStringLiteral("Datensatz löschen ?"),
+                          QStringLiteral("snavbar_936"), {}) == mrYes
+            : sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
+                          QStringLiteral("Soll der Empfänger %s mit seinen Mengen aller Perioden und Geschäftsjahre "
+                                         "gelöscht werden?"),
+                          QStringLiteral("kmengenbearbeitung_905"), {empfktnr}) == mrYes;
+    if (!asked || !TA_Menge->Active() || TA_Menge->IsEmpty())
+        return;
+    // The question's focus change may have moved the grid: the receiver asked for is deleted.
+    if (!empfktnr.isEmpty() && text(*TA_Menge, "empfktnr") != empfktnr
+        && !TA_Menge->Locate(QStringLiteral("empfktnr"), empfktnr))
+        return;
+    TA_Menge->Delete();
+}
+
 // Before a receiver row leaves the grid: a receiver with ident postings stays (the edit of its row is cancelled);
-// otherwise its kind-L rows are deleted and its node leaves the tree. Its presets row stays.
+// otherwise its kind-L rows are deleted and the tree is read again, so that the sums of its sender and activity
+// type follow at once. Its presets row stays.
 void TFMengenBearbeitung::TA_MengeBeforeDelete()
 {
     const QString empfktnr = text(*TA_Menge, "empfktnr");
@@ -699,10 +728,13 @@ void TFMengenBearbeitung::TA_MengeBeforeDelete()
          QStringLiteral("delete from k_mengen where  satzart = \"L\" and ktnr = :ktnr  and leistnr = :leistnr and empfktnr = :empfktnr"),
          keys);
     tr.Commit();
-    const QString node = QStringLiteral("L%1S%2%3").arg(TA_Vrk.leistnr).arg(TA_Vrk.ktnr, empfktnr);
+    const QString sender = QStringLiteral("L%1S%2").arg(TA_Vrk.leistnr).arg(TA_Vrk.ktnr);
+    const QString node = sender + empfktnr;
     const QuietTree quiet(treeQuiet_);
-    if (TA_Tab->Locate(QStringLiteral("OWNER"), node))
-        TA_Tab->Delete();
+    LoadTree();
+    // The row shown stays; the receiver's own row is gone with it, then its sender is shown.
+    openNode(shownNode_ == node || shownNode_.isEmpty() ? sender : shownNode_);
+    shownNode_ = treeField("owner");
 }
 
 void TFMengenBearbeitung::DeleteInTree()

@@ -49,6 +49,7 @@ public:
     void NewSender();
     void NewReceiver();
     void DeleteInTree();
+    void DeleteReceiver();
     void SB_PeriodentabelleClick();
     bool SaveReceiver();
     int SelectedMonat() const;

@@ -296,6 +296,10 @@ TEST_F(PostingImport, WithoutASideColumnTheDebitSideIsSummedAndStored)
         EXPECT_EQ(bookings(c), QStringList{QStringLiteral("K100 4711 202403 S 350.25 %1").arg(nr)}) << nr;
         EXPECT_TRUE(c.protocol.contains(gesamt("350,25", "350,25", "0,00"))) << nr << "\n"
                                                                             << c.protocol.join(u'\n').toStdString();
+        // Every record was booked: no sums of records not booked, and the sums of all records are the booked ones.
+        EXPECT_FALSE(c.protocol.contains(QStringLiteral("Summen nicht verbuchter Buchungen:"))) << nr << "\n"
+            << c.protocol.join(u'\n').toStdString();
+        EXPECT_FALSE(c.protocol.contains(QStringLiteral("Gesamtsumme aller Buchungen:"))) << nr;
         EXPECT_DOUBLE_EQ(c.client.value(QStringLiteral("select sum(FIXKOST + VARKOST) from K_AUTOBUCH")).toDouble(),
                          350.25)
             << nr;

@@ -349,21 +349,98 @@ TEST_F(ClosingClient, ExistingFileGetsTheNextFreeName)
     EXPECT_EQ(check.readAll(), "old");
 }
 
-// The child of the kill test below: deletes the postings up to January with their exports into the folder
-// "mandant" beside the database, and prints its protocol when it ends.
-TEST(MonthCloseKill, Child)
+namespace {
+
+// In the child of a kill test: deletes the postings and ident postings up to January, with their exports into the
+// folder "mandant" beside the database or without, and prints its protocol when it ends.
+void runMonthCloseChild(bool exportFirst)
 {
-    if (vamo::test::killDatabase().isEmpty())
-        GTEST_SKIP() << "runs only as the child of a kill test";
     TsDatabase db;
     db.Open(vamo::test::killDatabase(), vamo::test::embeddedParams());
     TBasisDefs defs;
     defs.SetValue(QStringLiteral("MandPfad"), QFileInfo(vamo::test::killDatabase()).absolutePath() + QStringLiteral("/mandant/"));
     MonthCloseRun run(defs, db);
     run.Hook = [](const QString& point) { vamo::test::stopHere(point); };
-    run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), QDate(2024, 12, 31)), {false, true, true, true});
+    run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), QDate(2024, 12, 31)),
+            {false, true, true, exportFirst});
     std::fputs(qPrintable(run.Lines().join(u'\n') + u'\n'), stdout);
     vamo::test::sayFinished();
+}
+
+} // namespace
+
+TEST(MonthCloseKill, Child)
+{
+    if (vamo::test::killDatabase().isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    runMonthCloseChild(true);
+}
+
+TEST(MonthCloseKill, ChildWithoutExport)
+{
+    if (vamo::test::killDatabase().isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    runMonthCloseChild(false);
+}
+
+// A run killed before or after its deletion's commit leaves its export under its work name; the next run, with
+// export or without, tells the two apart by what the deletion's transaction recorded: the export of a deletion
+// that committed is published (it holds the only copy of the deleted rows), the one of a deletion that was rolled
+// back is removed (its rows are still there). Each posting ends up in exactly one export file.
+TEST(MonthCloseKill, TheNextRunPublishesOnlyTheExportOfACommittedDeletion)
+{
+    const QByteArray published = "  Exportdatei eines abgebrochenen Laufs gesichert als Buchungen_31.01.2025.XML\n";
+    const QByteArray removed = "  Exportdatei ~Buchungen_31.01.2025.XML eines abgebrochenen Laufs entfernt: seine "
+                               "Löschung wurde zurückgenommen, die Buchungen sind noch da.\n";
+    struct Case {
+        const char* killedAt;
+        const char* nextRun;
+        QByteArray said;
+        int januaryLeftByTheKilledRun;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"before commit", "MonthCloseKill.Child", removed, 6,
+         {QStringLiteral("Buchungen_31.01.2025.XML"), QStringLiteral("Identbuchungen_31.01.2025.XML")}},
+        {"before commit", "MonthCloseKill.ChildWithoutExport", removed, 6, {}},
+        {"after commit", "MonthCloseKill.ChildWithoutExport", published, 0, {QStringLiteral("Buchungen_31.01.2025.XML")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.killedAt) + ", then " + c.nextRun);
+        vamo::test::ClientDb client;
+        vamo::test::fillClosingClient(client);
+        const QDir mandant(QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant"));
+        ASSERT_TRUE(mandant.mkpath(QStringLiteral(".")));
+        const auto exports = [&mandant] {
+            return mandant.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name);
+        };
+        const auto count = [&client](const char* sql) { return client.value(QString::fromLatin1(sql)).toInt(); };
+
+        const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.Child"),
+                                                 QString::fromLatin1(c.killedAt));
+        EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+        EXPECT_EQ(count("select count(*) from K_BUCH where MONAT <= 202501"), c.januaryLeftByTheKilledRun);
+        EXPECT_EQ(exports(), QStringList{QStringLiteral("~Buchungen_31.01.2025.XML")});
+
+        const auto next = vamo::test::runChild(client.db(), client.path(), QString::fromLatin1(c.nextRun),
+                                               QStringLiteral("none"));
+        EXPECT_TRUE(next.finished) << next.output.toStdString();
+        EXPECT_TRUE(next.output.contains(c.said)) << next.output.toStdString();
+        EXPECT_EQ(exports(), c.files);
+        EXPECT_EQ(count("select count(*) from K_BUCH where MONAT <= 202501"), 0);
+        EXPECT_EQ(count("select count(*) from BRQDEF where SATZART = 'KEX'"), 0);
+        if (!c.files.isEmpty()) {
+            vamo::exchange::XmlDataHandler h;
+            std::vector<int> journals;
+            h.row = [&](const vamo::exchange::XmlRow& row) {
+                journals.push_back(row.value(u"JOURNALNR").toInt());
+                return true;
+            };
+            vamo::exchange::readXmlDataFile(mandant.filePath(QStringLiteral("Buchungen_31.01.2025.XML")), h);
+            std::sort(journals.begin(), journals.end());
+            EXPECT_EQ(journals, (std::vector<int>{101, 102, 103, 104, 107, 108}));
+        }
+    }
 }
 
 // Killed after the deletion's commit, before its export got its name: the next run publishes the work file under

@@ -644,15 +644,19 @@ TEST_F(YearEndExportKill, KilledAfterItsExportsLeavesNoExportFile)
     const auto done = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ExportChild"),
                                            QStringLiteral("none"));
     EXPECT_TRUE(done.finished) << done.output.toStdString();
-    // The work files the killed runs left are kept under the next free names (the first was published by the
-    // second killed run), the run's own exports after them.
-    EXPECT_EQ(exports(), (QStringList{QStringLiteral("Buchungen1_01.07.2024 - 30.06.2025.XML"),
-                                      QStringLiteral("Buchungen2_01.07.2024 - 30.06.2025.XML"),
-                                      QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"),
-                                      QStringLiteral("Identbuchungen1_01.07.2024 - 30.06.2025.XML"),
+    // The work files the killed runs left hold rows whose deletion was rolled back: they are removed (the first by
+    // the second killed run), and the rows are exported once, by the run that deletes them.
+    for (const char* name : {"~Buchungen_01.07.2024 - 30.06.2025.XML", "~Identbuchungen_01.07.2024 - 30.06.2025.XML"})
+        EXPECT_TRUE(done.output.contains(QByteArray("  Exportdatei ") + name
+                                         + " eines abgebrochenen Laufs entfernt: seine Löschung wurde zurückgenommen, "
+                                           "die Buchungen sind noch da.\n"))
+            << done.output.toStdString();
+    EXPECT_FALSE(done.output.contains("gesichert als")) << done.output.toStdString();
+    EXPECT_EQ(exports(), (QStringList{QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"),
                                       QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML")}));
-    EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Buchungen2_01.07.2024 - 30.06.2025.XML"))), QList<int>{202406});
+    EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"))), QList<int>{202406});
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202406")).toInt(), 0);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
 }
 
 // Killed after the commit, before its exports got their names: the next run publishes the work files under their
@@ -678,4 +682,5 @@ TEST_F(YearEndExportKill, KilledAfterTheCommitKeepsItsExports)
     EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"))), QList<int>{202406});
     EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML"))),
               QList<int>{202406});
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
 }

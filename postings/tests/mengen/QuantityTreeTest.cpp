@@ -34,7 +34,13 @@ using vamo::postings::mengen::TFMengenBearbeitung;
 
 namespace {
 
-const QString kDeleteQuestion = QStringLiteral("SNAVBAR_936|Datensatz löschen ?");
+// The receiver navigator's delete says what goes: the receiver's quantities of every period and fiscal year.
+QString deleteQuestion(const char* receiver)
+{
+    return QStringLiteral("KMENGENBEARBEITUNG_905|Soll der Empfänger %1 mit seinen Mengen aller Perioden und "
+                          "Geschäftsjahre gelöscht werden?")
+        .arg(QLatin1String(receiver));
+}
 
 class QuantityTree : public ::testing::Test {
 protected:
@@ -276,7 +282,7 @@ TEST_F(QuantityTree, DeletesRefuseReceiversWithIdentPostingsAndKeepTheirActualQu
         messages.clear();
         QTest::mouseClick(f.NV_Empf->Button(QStringLiteral("DELETE")), Qt::LeftButton);
         ASSERT_EQ(messages.size(), 2);
-        EXPECT_EQ(messages[0], kDeleteQuestion);
+        EXPECT_EQ(messages[0], deleteQuestion("K200"));
         EXPECT_TRUE(messages[1].startsWith(QStringLiteral("KMENGENBEARBEITUNG_901|"))) << messages[1].toStdString();
         messages.clear();
         ASSERT_TRUE(toNode(f, QStringLiteral("L2SK100K200")));
@@ -600,9 +606,15 @@ TEST_F(QuantityTree, AfterJaOnAPeriodChangeTheReceiversOfTheNewPeriodAreShownAnd
 TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)
 {
     const QString receiverRows = QStringLiteral("K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K200'");
+    // A second receiver of the sender, which stays.
+    client.exec(QStringLiteral("insert into KST (KSTNR, SUCHNAME, BEZEICH1) values (400, 'VERSAND', 'Versand')"));
+    client.exec(QStringLiteral("insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, "
+                               "ISTMENGE) values ('L', 'K100', 1, 'K400', 202407, 0, 50, 2)"));
     fromMenu([&](TFMengenBearbeitung& f) {
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100"), "wplan"),
+                         treeValue(f, QStringLiteral("L1SK100K200"), "wplan") + 50);
         ASSERT_TRUE(toReceiverPage(f, 0));
-        ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
+        ASSERT_EQ(f.TA_Menge->RecordCount(), 2);
         QWidget* button = f.NV_Empf->Button(QStringLiteral("DELETE"));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
@@ -611,19 +623,27 @@ TEST_F(QuantityTree, TheReceiverNavigatorsDeleteAsksFirst)
         answers = {mrNo};
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0], kDeleteQuestion);
+        EXPECT_EQ(messages[0], deleteQuestion("K200"));
         EXPECT_EQ(count(receiverRows), 4);
-        EXPECT_EQ(f.TA_Menge->RecordCount(), 1);
+        EXPECT_EQ(f.TA_Menge->RecordCount(), 2);
         EXPECT_TRUE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K200")));
         ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100")));
-        // Yes deletes them, and the receiver leaves the tree.
+        // Yes deletes them (of every period and year), the receiver leaves the tree, and the sums of its sender and
+        // activity type at once are those a new reading of the tree (F5) shows.
         messages.clear();
         answers = {mrYes};
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0], kDeleteQuestion);
-        EXPECT_TRUE(f.TA_Menge->IsEmpty());
+        EXPECT_EQ(messages[0], deleteQuestion("K200"));
+        ASSERT_EQ(f.TA_Menge->RecordCount(), 1);
+        EXPECT_EQ(f.TA_Menge->FieldByName(QStringLiteral("empfktnr")).AsString().trimmed(), QStringLiteral("K400"));
         EXPECT_FALSE(f.TA_Tab->Locate(QStringLiteral("OWNER"), QStringLiteral("L1SK100K200")));
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100"), "wplan"), 50);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1"), "wplan"), 50);
+        f.GR_Auswahl->setFocus();
+        key(f.GR_Auswahl, Qt::Key_F5);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1SK100"), "wplan"), 50);
+        EXPECT_DOUBLE_EQ(treeValue(f, QStringLiteral("L1"), "wplan"), 50);
     });
     EXPECT_EQ(count(receiverRows), 0);
 }

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Runs the README's commands as they stand there, on fresh data roots (a home folder of its own), after a build of
+# every target (CI runs it after the test command):
+#   - the run command, under a virtual display, up to the program waiting at its logon: it creates the demo client
+#     in ~/.local/share/vamo and nothing in the build folder;
+#   - the program started directly with the run command's data root;
+#   - the two workstation blocks of "Several operators on one server" against a Firebird server of its own on
+#     127.0.0.1:$VAMO_FB_PORT (server.example/3050:/srv/vamo standing for that server and a folder of its own), the
+#     second one on another fresh data root;
+#   - oldclient_gen.
+# The server's own set-up lines (sudo apt-get, systemctl) are not run: they change the machine's system server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+# shellcheck source=scripts/firebird.sh
+. scripts/firebird.sh
+
+# The compiler cache stays where it is when the home folder changes.
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vamo-ccache}
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/vamo-readme.XXXXXX")
+PROGRAM_PID=
+finish() {
+  local rc=$?
+  if [ -n "$PROGRAM_PID" ]; then stop_tree "$PROGRAM_PID"; fi
+  fb_stop_server
+  rm -rf "$WORK"
+  if [ $rc -eq 0 ]; then echo "README commands: all ran as written."; else echo "README commands: FAILED" >&2; fi
+  return $rc
+}
+trap finish EXIT
+
+fail() {
+  echo "README check: $*" >&2
+  exit 1
+}
+
+# The code block (lines indented by four blanks) that first follows a line of the README holding the text.
+readme_block() {
+  local block
+  block=$(awk -v key="$1" '
+    !found && index($0, key) { found = 1; next }
+    found && /^    / { sub(/^    /, ""); print; inblock = 1; next }
+    found && inblock { exit }
+  ' README.md)
+  [ -n "$block" ] || fail "no command block after \"$1\" in README.md"
+  printf '%s\n' "$block"
+}
+
+# The process ids below a process (children first, then theirs).
+descendants() {
+  local child
+  for child in $(pgrep -P "$1" || true); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
+stop_tree() {
+  local pids
+  pids="$1 $(descendants "$1")"
+  # shellcheck disable=SC2086
+  kill $pids 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# Runs a README block in a shell of its own: its "~" is the fresh home folder of that workstation.
+run_block() {
+  local home=$1 block=$2
+  mkdir -p "$home"
+  env -u VAMO_HOME HOME="$home" bash -euo pipefail -c "$block"
+}
+
+[ -x build/app/vamo ] && [ -x build/app/vamoclient ] || fail "build the programs first (bash scripts/build.sh)"
+created_in_build=$([ -e build/app/Mandanten ] && echo yes || echo no)
+
+# --- The run command, up to the program at its logon.
+home1=$WORK/workstation1
+mkdir -p "$home1"
+run_command=$(readme_block "Build and start the program on the demo client")
+[ "$run_command" = "bash scripts/run.sh" ] || fail "the run command reads \"$run_command\""
+env -u VAMO_HOME HOME="$home1" xvfb-run -a bash -c "$run_command" >"$WORK/run.log" 2>&1 &
+PROGRAM_PID=$!
+running=no
+for _ in $(seq 1 1200); do
+  kill -0 "$PROGRAM_PID" 2>/dev/null || break
+  for pid in $(descendants "$PROGRAM_PID"); do
+    if [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = vamo ]; then running=yes; fi
+  done
+  [ $running = yes ] && break
+  sleep 0.5
+done
+[ $running = yes ] || { cat "$WORK/run.log" >&2; fail "the run command did not start the program"; }
+sleep 5
+kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$WORK/run.log" >&2; fail "the program of the run command ended by itself"; }
+stop_tree "$PROGRAM_PID"
+PROGRAM_PID=
+data_root=$home1/.local/share/vamo
+grep -q "Log on as operator ADMIN with the password: " "$WORK/run.log" || { cat "$WORK/run.log" >&2; fail "no ADMIN password printed"; }
+[ -f "$data_root/Mandanten/1_Muster GmbH/Mandant.txt" ] || fail "no demo client in $data_root"
+[ "$created_in_build" = yes ] || [ ! -e build/app/Mandanten ] || fail "the run command created build/app/Mandanten"
+
+# --- The program started directly on the run command's data root.
+direct=$(readme_block "So every command below that starts a program first sets the same data root")
+env -u VAMO_HOME HOME="$home1" xvfb-run -a bash -c "$direct" >"$WORK/direct.log" 2>&1 &
+PROGRAM_PID=$!
+sleep 8
+kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$WORK/direct.log" >&2; fail "the program started directly ended by itself"; }
+stop_tree "$PROGRAM_PID"
+PROGRAM_PID=
+[ "$created_in_build" = yes ] || [ ! -e build/app/Mandanten ] || fail "the program started directly created build/app/Mandanten"
+
+# --- The workstation blocks against a server of our own.
+FB_LOG=$WORK/firebird.log
+fb_start_server
+server_dir=$WORK/srv
+mkdir -p "$server_dir"
+on_our_server() {
+  sed -e "s|server.example/3050:/srv/vamo/|127.0.0.1/$VAMO_FB_PORT:$server_dir/|g" \
+      -e "s|'<SYSDBA password of the server>'|'$VAMO_FB_PASSWORD'|g"
+}
+holder=$(readme_block "On the workstation that holds the client" | on_our_server)
+grep -q -- "--put-on-server" <<<"$holder" || fail "the holder's block has no --put-on-server"
+run_block "$home1" "$holder" || fail "the holder's block failed"
+grep -q "127.0.0.1/$VAMO_FB_PORT:$server_dir/muster.fdb" "$data_root/Mandanten/1_Muster GmbH/Mandant.txt" \
+  || fail "the client file does not name the server"
+home2=$WORK/workstation2
+other=$(readme_block "On every other workstation" | on_our_server)
+grep -q -- "--use-server" <<<"$other" || fail "the other workstation's block has no --use-server"
+run_block "$home2" "$other" || fail "the other workstation's block failed"
+grep -q "127.0.0.1/$VAMO_FB_PORT:$server_dir/muster.fdb" \
+  "$home2/.local/share/vamo/Mandanten/1_Muster GmbH/Mandant.txt" || fail "the other client file does not name the server"
+fb_stop_server
+
+# --- The demo old client.
+oldclient=$(readme_block "The demo old client, for trying the converter" | sed "s|/tmp/altmandant|$WORK/altmandant|g")
+run_block "$WORK/home3" "$oldclient" >"$WORK/oldclient.log" || fail "the oldclient_gen block failed"
+latest=$(tail -n 1 "$WORK/oldclient.log")
+[ -d "$latest" ] || fail "oldclient_gen printed no folder: $latest"
