@@ -199,7 +199,11 @@ TEST(DatabaseLogout, ReleasesTheSessionClosesTheConnectionAndSavesTheOperatorLis
     {
         TsDatabase check;
         check.Open(t.path(), vamo::test::embeddedParams());
-        EXPECT_EQ(check.SelectRow(QStringLiteral("select count(*) from LOCKING")).value(0).toInt(), 0);
+        // This program's rows go; the lock that the same operator's program on PC2 holds stays.
+        EXPECT_EQ(check.SelectRow(QStringLiteral("select count(*) from LOCKING where RECHNER = 'PC1'")).value(0).toInt(),
+                  0);
+        EXPECT_EQ(check.SelectRow(QStringLiteral("select count(*) from LOCKING where RECHNER = 'PC2'")).value(0).toInt(),
+                  1);
     }
     const QString file = home.dir.path() + QStringLiteral("/Bediener/") + defs.GetValue(QStringLiteral("ProgName")) +
                          QStringLiteral("_MÜLLER.txt");

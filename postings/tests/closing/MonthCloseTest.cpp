@@ -514,7 +514,7 @@ TEST_F(ClosingClient, OtherSessionsAreListed)
 
 TEST_F(ClosingClient, TheLogonRowOfAProgramThatEndedWithoutLogoffIsNotListed)
 {
-    const vamo::table::LockIdentity meier{QStringLiteral("S2-VAMO"), QStringLiteral("MEIER"), QStringLiteral("PC2"),
+    const vamo::table::LockIdentity meier{QStringLiteral("MEIER"), QStringLiteral("Meier"), QStringLiteral("PC2"),
                                           QDateTime(QDate(2025, 2, 3), QTime(8, 0))};
     {
         TsDatabase ended; // a program killed on PC2: its attachment is gone, its logon row stays
