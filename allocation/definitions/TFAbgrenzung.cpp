@@ -19,6 +19,7 @@
 #include "masterdata/pattern/TMasterForm.h"
 #include "postings/plan/PlanForms.h"
 #include "postings/plan/TKPeriodenPlanung.h"
+#include "shell/dispatch/Rights.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -222,6 +223,7 @@ QWidget* TFAbgrenzung::createView(bool accrual)
         auto* view = qobject_cast<TKPeriodenPlanung*>(form.get());
         if (!view)
             throw EVamo(QStringLiteral("Formular TKPeriodenPlanung nicht vorhanden"));
+        shell::handLevelOn(*view, this);
         view->StartValue = accrual ? accrualStart() : planStart();
         view->NV_Verteil->SetDataSource(nullptr);
         view->NV_Verteil->hide();
@@ -344,6 +346,7 @@ QString ShowAccrualEditor(QWidget* owner, const QString& startText)
     registerAccrualForms();
     const forms::FormFactory factory = forms::formClassFactory(QStringLiteral("ShowAccrualEditor"));
     std::unique_ptr<forms::TsForm> form(factory(owner, {}));
+    shell::handLevelOn(*form, owner);
     form->StartValue = startText;
     form->ReturnValue.clear();
     return form->ShowModal();

@@ -20,6 +20,7 @@
 #include "framework/table/TableClasses.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/dispatch/CallingDataSet.h"
+#include "shell/dispatch/Rights.h"
 #include "shell/ktools/ControlEnabling.h"
 #include "shell/ktools/Periods.h"
 #include "shell/ktools/ValueTexts.h"
@@ -410,6 +411,9 @@ bool TFILVBearbeitung::eventFilter(QObject* watched, QEvent* e)
 
 void TFILVBearbeitung::closeEvent(QCloseEvent* e)
 {
+    // At a read-only level nothing is saved: what was changed is thrown away unasked.
+    if (editing() && GetRecht() > 2)
+        TA_Verrtab->Cancel();
     if (editing()) {
         switch (sMessageDlg(QStringLiteral("?JNA"), QStringLiteral("Abfrage"), QStringLiteral("Daten wurden geändert. Speichern?"),
                             QStringLiteral("stable_2356"), {})) {
@@ -440,7 +444,7 @@ QString ShowAllocationRowEditor(const QString& startText, TDataSet* callingDataS
         return {};
     registerAllocationRowForms();
     QPointer<TFILVBearbeitung> form = forms::TsForm::create<TFILVBearbeitung>(nullptr);
-    Q_UNUSED(owner);
+    shell::handLevelOn(*form, owner);
     form->SetCallingDataSet(callingDataSet);
     form->StartValue = startText;
     form->setWindowFlag(Qt::Window);

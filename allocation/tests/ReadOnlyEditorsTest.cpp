@@ -3,10 +3,13 @@
 // (double click: the period editor), its surcharge row (Return: the row editor) and the account-assignment key's
 // distribution (Return: the distribution editor). Each editor shows at level 3; what the operator types there, the
 // bar's check mark and the Ja of the closing question store nothing. Del on the plan row and Ins on the surcharge
-// tab, which delete and add, do nothing at that level.
+// tab, which delete and add, do nothing at that level. The same holds for what those editors open themselves (the
+// accrual definitions and their plan, the plan presets), for their own closing question, and for Ins and Del on the
+// attachment lists of cost types and activity types at "2 - Ändern".
 #include "admin/logon/OperatorTable.h"
 #include "admin/menu/MenuText.h"
 #include "admin/newclient/DemoData.h"
+#include "allocation/definitions/TFAbgrenzung.h"
 #include "allocation/definitions/TFVerteilung.h"
 #include "allocation/rows/TFILVBearbeitung.h"
 #include "allocation/tests/AllocationMenu.h"
@@ -18,8 +21,12 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/kontier/TKKontierschluessel.h"
+#include "masterdata/kostenarten/TKKostenarten.h"
 #include "masterdata/kostenstellen/TKKostenstellen.h"
+#include "masterdata/leistungsarten/TKLeistungsarten.h"
+#include "masterdata/pattern/TMasterForm.h"
 #include "postings/plan/TKPeriodenPlanung.h"
+#include "postings/plan/TPlanVoreinstellungen.h"
 #include "postings/tests/plan/GridCellTyping.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "tests/client/ClientDb.h"
@@ -27,7 +34,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace vamo;
@@ -43,13 +52,14 @@ void settleEditors(int rounds = 5)
         QCoreApplication::processEvents();
 }
 
-// The shipped menu with "3 - Nur Lesen" on the lines of these forms.
-QString readOnlyMenu(const QStringList& formClasses)
+// The shipped menu with these levels on the lines of these forms.
+QString restrictedMenu(const QList<std::pair<QString, int>>& levels)
 {
     QStringList lines = vamo::test::MenuWindow::shippedMenu();
     for (QString& line : lines)
-        for (const QString& c : formClasses)
-            line.replace(QLatin1Char('"') + c + QStringLiteral("||||\",,0,"), QLatin1Char('"') + c + QStringLiteral("||||\",,3,"));
+        for (const auto& [c, level] : levels)
+            line.replace(QLatin1Char('"') + c + QStringLiteral("||||\",,0,"),
+                         QLatin1Char('"') + c + QStringLiteral("||||\",,%1,").arg(level));
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -100,7 +110,10 @@ protected:
             shown << r.key + QLatin1Char(':') + r.text;
             return int(mrYes);
         });
-        const QString menuText = readOnlyMenu({QStringLiteral("TKKostenstellen"), QStringLiteral("TKKontierschluessel")});
+        const QString menuText = restrictedMenu({{QStringLiteral("TKKostenstellen"), 3},
+                                                 {QStringLiteral("TKKontierschluessel"), 3},
+                                                 {QStringLiteral("TKKostenarten"), 2},
+                                                 {QStringLiteral("TKLeistungsarten"), 2}});
         client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
                     {readOnlyGroup, menuText});
         logon::InsertOperator(client.db(), QStringLiteral("VAMO"), readOnlyOperator, QStringLiteral("Test"), readOnlyGroup,
@@ -126,14 +139,15 @@ protected:
     }
 
     // Opens cost centre 3000 from the menu and runs `drive` on it.
-    void costCentre3000(const std::function<void(masterdata::TKKostenstellen&)>& drive)
+    void costCentre3000(const std::function<void(masterdata::TKKostenstellen&)>& drive) { costCentre(3000, drive); }
+    void costCentre(int kstnr, const std::function<void(masterdata::TKKostenstellen&)>& drive)
     {
         bool driven = false;
         ASSERT_TRUE(menu->choose(QStringLiteral("Kostenstellen"), QStringLiteral("TKKostenstellen"), [&](forms::TsForm& f) {
             auto* form = qobject_cast<masterdata::TKKostenstellen*>(&f);
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->GetRecht(), 3);
-            ASSERT_TRUE(form->TA_Kst->Locate(QStringLiteral("KSTNR"), 3000));
+            ASSERT_TRUE(form->TA_Kst->Locate(QStringLiteral("KSTNR"), kstnr));
             settleEditors();
             QApplication::setActiveWindow(form);
             QTest::mouseDClick(form->GR_Auswahl->viewport(), Qt::LeftButton, {},
@@ -157,6 +171,25 @@ protected:
         return client
             .value(QStringLiteral("select coalesce(ABPERIODE, '') || '/' || coalesce(BISPERIODE, '') || '/' || "
                                   "coalesce(AENDBED, '') from K_VERRTAB where KALKNR = 1 and VERRTABNR = 1"))
+            .toString();
+    }
+    QString accrualPlan()
+    {
+        return client
+            .value(QStringLiteral("select sum(FIXKOST) || '/' || count(*) from K_AUTOBUCH where KTNR = 'A1' and KOSTENDEF = 'PLAN'"))
+            .toString();
+    }
+    QString accrualPresets()
+    {
+        return client
+            .value(QStringLiteral("select ERFASART || '/' || coalesce(AENDBED, '') || '/' || coalesce(AENDDATUM, '') from "
+                                  "K_PLANVOR where KTNR = 'A1' and KOSTENDEF = 'PLAN'"))
+            .toString();
+    }
+    QString accrualRow()
+    {
+        return client
+            .value(QStringLiteral("select VERRECHNR || '/' || coalesce(AENDBED, '') from K_VERRTAB where VERRTABNR = 11"))
             .toString();
     }
     QString distributionName()
@@ -293,3 +326,122 @@ TEST_F(ReadOnlyEditors, TheDistributionOfAReadOnlyAccountAssignmentKeyStoresNoth
     EXPECT_EQ(recht, 3);
     EXPECT_EQ(distributionName(), before);
 }
+
+// The plan presets, opened from the read-only plan editor, are read only: a method typed into them, their check
+// mark and the Ja of their closing question store nothing.
+TEST_F(ReadOnlyEditors, ThePlanPresetsOfAReadOnlyPlanEditorStoreNothing)
+{
+    const auto presets = [this] {
+        return client.value(QStringLiteral("select coalesce(PPLANART, '') || '/' || coalesce(PMONATJAHR, '') from K_BASIS")).toString();
+    };
+    const QString before = presets();
+    int recht = -1;
+    costCentre3000([&](masterdata::TKKostenstellen& f) {
+        f.ShowTab(5); // Planung
+        settleEditors();
+        ASSERT_TRUE(f.TA_Planung->Active());
+        ASSERT_TRUE(f.TA_Planung->Locate(QStringLiteral("KOARTNR"), 4000));
+        settleEditors();
+        EXPECT_TRUE(driveEditor<postings::plan::TKPeriodenPlanung>(
+            [&] {
+                QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, {},
+                                   f.GR_Planung->visualRect(f.GR_Planung->currentIndex()).center());
+            },
+            [&](postings::plan::TKPeriodenPlanung& e) {
+                settleEditors();
+                QApplication::setActiveWindow(&e);
+                EXPECT_TRUE(driveEditor<postings::plan::TPlanVoreinstellungen>(
+                    [&] { QTest::mouseClick(e.SB_Vorgabe, Qt::LeftButton); },
+                    [&](postings::plan::TPlanVoreinstellungen& p) {
+                        settleEditors(10);
+                        recht = p.GetRecht();
+                        QApplication::setActiveWindow(&p);
+                        p.ED_Einstell->setFocus();
+                        QTest::keyClick(p.ED_Einstell, Qt::Key_S);
+                        settleEditors();
+                        clickEditorSave(p.NV_Verteil);
+                    }));
+            }));
+    });
+    EXPECT_EQ(recht, 3);
+    EXPECT_EQ(presets(), before);
+}
+
+namespace {
+
+// A master-data form with an attachment list, opened from the menu at "2 - Ändern".
+struct AttachmentCase {
+    const char* caption;
+    const char* formClass;
+    const char* table;
+    const char* keyField;
+    int key;
+};
+
+class ReadOnlyAttachments : public ReadOnlyEditors, public ::testing::WithParamInterface<AttachmentCase> {};
+
+} // namespace
+
+// Ins and Del in the attachment list add and delete only where the form's level allows an insert (1) and a
+// delete (0), as the bar's buttons do: at "2 - Ändern" the archive is not called, nothing is asked, the stored
+// list stays.
+TEST_P(ReadOnlyAttachments, InsAndDelChangeNothingAtTheChangeLevel)
+{
+    const AttachmentCase c = GetParam();
+    const QString stored = QStringLiteral("select ANLAGE from %1 where %2 = %3")
+                               .arg(QLatin1String(c.table), QLatin1String(c.keyField)).arg(c.key);
+    int archiveCalls = 0;
+    menu->answer = [&](const CommandRequest& r, QString& result) {
+        if (r.Name.startsWith(QStringLiteral("zqArchiv"), Qt::CaseInsensitive)) {
+            ++archiveCalls;
+            result = QStringLiteral("LfdNr=7\r\nBetreff=Neu-Sieben\r\n");
+        }
+        return r.Name.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive);
+    };
+    QString before;
+    bool driven = false;
+    ASSERT_TRUE(menu->choose(QString::fromUtf8(c.caption), QLatin1String(c.formClass), [&](forms::TsForm& f) {
+        EXPECT_EQ(f.GetRecht(), 2);
+        auto* form = qobject_cast<masterdata::TMasterForm*>(&f);
+        TDataSet* record = nullptr;
+        TMemTable* list = nullptr;
+        grid::TsGrid* grid = nullptr;
+        QTabWidget* pages = nullptr;
+        if (auto* k = qobject_cast<masterdata::TKKostenarten*>(&f))
+            std::tie(record, list, grid, pages) = std::tuple(k->TA_Koart, k->TA_Archiv, k->GR_Doku, k->PG_1);
+        else if (auto* l = qobject_cast<masterdata::TKLeistungsarten*>(&f))
+            std::tie(record, list, grid, pages) = std::tuple(l->TA_Lart, l->TA_Archiv, l->GR_Doku, l->PG_1);
+        ASSERT_TRUE(form && record && list && grid && pages);
+        ASSERT_TRUE(record->Locate(QLatin1String(c.keyField), c.key));
+        settleEditors();
+        list->Append();
+        list->FieldByName(QStringLiteral("Lfdnr")).SetAsInteger(1);
+        list->FieldByName(QStringLiteral("Betreff")).SetAsString(QStringLiteral("Rechnung-Eins"));
+        list->Post();
+        dm->StoreAttachments(*list, *record);
+        before = client.value(stored).toString();
+        ASSERT_TRUE(before.contains(QStringLiteral("Rechnung-Eins")));
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(grid))
+                form->ShowTab(i + 1);
+        settleEditors();
+        ASSERT_TRUE(list->Locate(QStringLiteral("Lfdnr"), 1));
+        QApplication::setActiveWindow(&f);
+        grid->setFocus();
+        shown.clear();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        settleEditors();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        settleEditors();
+        driven = true;
+    }));
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(archiveCalls, 0);
+    EXPECT_EQ(client.value(stored).toString(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CostAndActivityTypes, ReadOnlyAttachments,
+                         ::testing::Values(AttachmentCase{"Kostenarten", "TKKostenarten", "KOART", "KOARTNR", 4000},
+                                           AttachmentCase{"Leistungsarten", "TKLeistungsarten", "K_LEISTUNG", "LEISTNR", 2}),
+                         [](const auto& info) { return std::string(info.param.formClass); });

@@ -14,6 +14,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/GridModel.h"
+#include "framework/grid/NavBarLayout.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TableClasses.h"
@@ -453,6 +454,10 @@ bool TKKostenarten::eventFilter(QObject* watched, QEvent* e)
             controls::runGuarded([this] { datamodule::DM_Vamo().ShowAttachment(*TA_Archiv, this, TA_Koart); });
             return true;
         }
+        // Ins and Del add and delete as the bar's INSERT and DELETE do: only where the form's level allows it.
+        if (docs && (key == Qt::Key_Delete || key == Qt::Key_Insert)
+            && !grid::navActionAllowed(QLatin1String(key == Qt::Key_Delete ? "DELETE" : "INSERT"), GetRecht()))
+            return true;
         if (docs && key == Qt::Key_Delete) {
             controls::runGuarded([this] { datamodule::DM_Vamo().DeleteAttachment(*TA_Archiv, *TA_Koart); });
             return true;

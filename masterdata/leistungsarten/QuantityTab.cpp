@@ -5,6 +5,8 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/forms/TsForm.h"
+#include "framework/grid/NavBarLayout.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/table/TsTable.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -121,9 +123,14 @@ std::optional<bool> runGridEvent(QObject* watched, QEvent* e, grid::TsGrid* quan
         return run(overview);
     case GridAction::ShowAttachment:
         return run([&] { datamodule::DM_Vamo().ShowAttachment(attachments, owner, &record); });
+    // Ins and Del add and delete as the bar's INSERT and DELETE do: only where the form's level allows it.
     case GridAction::DeleteAttachment:
+        if (!grid::navActionAllowed(QStringLiteral("DELETE"), forms::formRecht(documents)))
+            return true;
         return run([&] { datamodule::DM_Vamo().DeleteAttachment(attachments, record); });
     case GridAction::AddAttachment:
+        if (!grid::navActionAllowed(QStringLiteral("INSERT"), forms::formRecht(documents)))
+            return true;
         return run([&] { datamodule::DM_Vamo().AddAttachment(attachments, owner, record, tableName, keyColumn); });
     case GridAction::Pass:
         return false;

@@ -26,6 +26,7 @@
 #include "postings/SavedPeriods.h"
 #include "postings/plan/PlanRules.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/dispatch/Rights.h"
 #include "shell/ktools/MonthRange.h"
 #include "shell/ktools/ControlEnabling.h"
 #include "shell/ktools/Periods.h"
@@ -224,8 +225,10 @@ void TKPeriodenPlanung::FormCreate()
         if (!factory)
             return;
         std::unique_ptr<forms::TsForm> form(factory(owner, {}));
-        if (form)
-            form->ShowModal();
+        if (!form)
+            return;
+        shell::handLevelOn(*form, owner);
+        form->ShowModal();
     };
 }
 
@@ -854,6 +857,11 @@ bool TKPeriodenPlanung::FormCloseQuery()
 {
     if (closing_ || !TA_PLANVOR->Active() || !editing(TA_PLANVOR))
         return true;
+    // At a read-only level nothing is saved: what was changed is thrown away unasked.
+    if (GetRecht() > 2) {
+        TA_PLANVOR->Cancel();
+        return true;
+    }
     switch (sMessageDlg(QStringLiteral("?JNA"), QStringLiteral("Abfrage"), QStringLiteral("Daten wurden geändert. Speichern?"),
                         QStringLiteral("stable_2356"), {})) {
     case mrYes:
@@ -908,6 +916,7 @@ QString ShowPeriodPlanning(QWidget* owner, const QString& startText)
     std::unique_ptr<forms::TsForm> form(factory(owner, {}));
     if (!form)
         return {};
+    shell::handLevelOn(*form, owner);
     form->StartValue = startText;
     const QString result = form->ShowModal();
     return form->property("ModalResult").toInt() == mrOk ? result : QString();

@@ -3,6 +3,7 @@
 #include "admin/menu/MenuText.h"
 #include "admin/menu/RightsList.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/forms/TsForm.h"
 #include "shell/plugin/PluginName.h"
 
 #include <QDir>
@@ -55,6 +56,11 @@ RightsVerdict checkCommandRights(const QString& word, int level, const QString& 
     if (level >= NoAccess && !(admin && word.compare(QLatin1String("TRechte"), Qt::CaseInsensitive) == 0))
         return RightsVerdict::NoAccess;
     return RightsVerdict::Allowed;
+}
+
+void handLevelOn(forms::TsForm& opened, const QWidget* opener)
+{
+    opened.Recht = quint8(handedOnLevel(opened.Recht, forms::formRecht(opener)));
 }
 
 } // namespace vamo::shell

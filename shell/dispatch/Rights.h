@@ -5,7 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
 class TBasisDefs;
+
+namespace vamo::forms {
+class TsForm;
+}
 
 namespace vamo::shell {
 
@@ -25,6 +30,10 @@ bool isAdminOnlyWord(const QString& word);
 // The level of a form or editor opened from another form: its own, but never more rights than the form it is
 // opened from.
 constexpr int handedOnLevel(int ownLevel, int callerLevel) { return ownLevel > callerLevel ? ownLevel : callerLevel; }
+
+// The same rule for a form that another form creates and shows itself rather than through a command: the
+// opened form keeps its own level unless the level of the form `opener` sits on allows less.
+void handLevelOn(forms::TsForm& opened, const QWidget* opener);
 
 enum class RightsVerdict { Allowed, NoAccess, AdminOnly };
 
