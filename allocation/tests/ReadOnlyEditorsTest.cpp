@@ -214,6 +214,23 @@ void clickEditorSave(grid::TsNavBar* bar)
     settleEditors();
 }
 
+// The plan editor of cost type 4000, opened with a double click on its row of the cost centre's plan tab.
+bool drivePlanEditorOf4000(masterdata::TKKostenstellen& f,
+                           const std::function<void(postings::plan::TKPeriodenPlanung&)>& drive)
+{
+    f.ShowTab(5); // Planung
+    settleEditors();
+    if (!f.TA_Planung->Active() || !f.TA_Planung->Locate(QStringLiteral("KOARTNR"), 4000))
+        return false;
+    settleEditors();
+    return driveEditor<postings::plan::TKPeriodenPlanung>(
+        [&] {
+            QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, {},
+                               f.GR_Planung->visualRect(f.GR_Planung->currentIndex()).center());
+        },
+        drive);
+}
+
 } // namespace
 
 TEST_F(ReadOnlyEditors, ThePlanEditorOfAReadOnlyCostCentreStoresNothing)
@@ -221,27 +238,16 @@ TEST_F(ReadOnlyEditors, ThePlanEditorOfAReadOnlyCostCentreStoresNothing)
     const QString before = planOfAccount();
     int recht = -1;
     costCentre3000([&](masterdata::TKKostenstellen& f) {
-        f.ShowTab(5); // Planung
-        settleEditors();
-        ASSERT_TRUE(f.TA_Planung->Active());
-        ASSERT_FALSE(f.TA_Planung->IsEmpty());
-        ASSERT_TRUE(f.TA_Planung->Locate(QStringLiteral("KOARTNR"), 4000));
-        settleEditors();
-        EXPECT_TRUE(driveEditor<postings::plan::TKPeriodenPlanung>(
-            [&] {
-                QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, {},
-                                   f.GR_Planung->visualRect(f.GR_Planung->currentIndex()).center());
-            },
-            [&](postings::plan::TKPeriodenPlanung& e) {
-                settleEditors();
-                recht = e.GetRecht();
-                if (e.GR_Kost->isEnabled())
-                    vamo::test::typeIntoCell(*e.GR_Kost, 0, "fixkost", QStringLiteral("9500"));
-                QApplication::setActiveWindow(&e);
-                e.ED_BetragGes->setFocus();
-                QTest::keyClicks(e.ED_BetragGes, QStringLiteral("9500"));
-                clickEditorSave(e.NV_Verteil);
-            }));
+        EXPECT_TRUE(drivePlanEditorOf4000(f, [&](postings::plan::TKPeriodenPlanung& e) {
+            settleEditors();
+            recht = e.GetRecht();
+            if (e.GR_Kost->isEnabled())
+                vamo::test::typeIntoCell(*e.GR_Kost, 0, "fixkost", QStringLiteral("9500"));
+            QApplication::setActiveWindow(&e);
+            e.ED_BetragGes->setFocus();
+            QTest::keyClicks(e.ED_BetragGes, QStringLiteral("9500"));
+            clickEditorSave(e.NV_Verteil);
+        }));
         // Del on the plan row deletes the year's plan only where the level allows a delete; Ja is the answer.
         shown.clear();
         f.GR_Planung->setFocus();
@@ -337,31 +343,21 @@ TEST_F(ReadOnlyEditors, ThePlanPresetsOfAReadOnlyPlanEditorStoreNothing)
     const QString before = presets();
     int recht = -1;
     costCentre3000([&](masterdata::TKKostenstellen& f) {
-        f.ShowTab(5); // Planung
-        settleEditors();
-        ASSERT_TRUE(f.TA_Planung->Active());
-        ASSERT_TRUE(f.TA_Planung->Locate(QStringLiteral("KOARTNR"), 4000));
-        settleEditors();
-        EXPECT_TRUE(driveEditor<postings::plan::TKPeriodenPlanung>(
-            [&] {
-                QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, {},
-                                   f.GR_Planung->visualRect(f.GR_Planung->currentIndex()).center());
-            },
-            [&](postings::plan::TKPeriodenPlanung& e) {
-                settleEditors();
-                QApplication::setActiveWindow(&e);
-                EXPECT_TRUE(driveEditor<postings::plan::TPlanVoreinstellungen>(
-                    [&] { QTest::mouseClick(e.SB_Vorgabe, Qt::LeftButton); },
-                    [&](postings::plan::TPlanVoreinstellungen& p) {
-                        settleEditors(10);
-                        recht = p.GetRecht();
-                        QApplication::setActiveWindow(&p);
-                        p.ED_Einstell->setFocus();
-                        QTest::keyClick(p.ED_Einstell, Qt::Key_S);
-                        settleEditors();
-                        clickEditorSave(p.NV_Verteil);
-                    }));
-            }));
+        EXPECT_TRUE(drivePlanEditorOf4000(f, [&](postings::plan::TKPeriodenPlanung& e) {
+            settleEditors();
+            QApplication::setActiveWindow(&e);
+            EXPECT_TRUE(driveEditor<postings::plan::TPlanVoreinstellungen>(
+                [&] { QTest::mouseClick(e.SB_Vorgabe, Qt::LeftButton); },
+                [&](postings::plan::TPlanVoreinstellungen& p) {
+                    settleEditors(10);
+                    recht = p.GetRecht();
+                    QApplication::setActiveWindow(&p);
+                    p.ED_Einstell->setFocus();
+                    QTest::keyClick(p.ED_Einstell, Qt::Key_S);
+                    settleEditors();
+                    clickEditorSave(p.NV_Verteil);
+                }));
+        }));
     });
     EXPECT_EQ(recht, 3);
     EXPECT_EQ(presets(), before);
