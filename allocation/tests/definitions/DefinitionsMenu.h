@@ -36,6 +36,21 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // Clicks the "Wert" cell of the sheet row with that ID.
+    static void clickSheetValue(grid::TsDatagrid& g, int id)
+    {
+        TMemTable& s = *g.Sheet();
+        ASSERT_TRUE(s.Locate(QStringLiteral("ID"), id));
+        int valueColumn = -1;
+        for (int col = 0; col < g.model()->columnCount(); ++col)
+            if (g.gridModel()->Column(col).FieldName == QLatin1String("Wert"))
+                valueColumn = col;
+        ASSERT_GE(valueColumn, 0);
+        const QModelIndex cell = g.model()->index(s.RecNo() - 1, valueColumn);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+        settle();
+    }
+
     // Opens the form of the menu line and drives it while it shows.
     template <class F>
     void fromMenu(const QString& caption, const std::function<void(F&)>& drive)

@@ -19,16 +19,9 @@ protected:
     static void typeIntoRow(TFZuschlag& f, int id, const QString& text)
     {
         grid::TsDatagrid& g = *f.GR_Detailvar;
-        TMemTable& s = *g.Sheet();
-        ASSERT_TRUE(s.Locate(QStringLiteral("ID"), id));
-        int valueColumn = -1;
-        for (int col = 0; col < g.model()->columnCount(); ++col)
-            if (g.gridModel()->Column(col).FieldName == QLatin1String("Wert"))
-                valueColumn = col;
-        ASSERT_GE(valueColumn, 0);
-        const QModelIndex cell = g.model()->index(s.RecNo() - 1, valueColumn);
-        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
-        settle();
+        clickSheetValue(g, id);
+        if (::testing::Test::HasFatalFailure())
+            return;
         typeInto(g, text);
     }
     QVariant stored(const char* column)

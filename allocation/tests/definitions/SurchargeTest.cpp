@@ -218,16 +218,9 @@ TEST_F(SurchargeForm, ARateTakesANumberOnly)
         shown.clear();
         fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
             grid::TsDatagrid& g = *f.GR_Detailvar;
-            TMemTable& s = *g.Sheet();
-            ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 203)); // "Ist fix (%)"
-            int valueColumn = -1;
-            for (int col = 0; col < g.model()->columnCount(); ++col)
-                if (g.gridModel()->Column(col).FieldName == QLatin1String("Wert"))
-                    valueColumn = col;
-            ASSERT_GE(valueColumn, 0);
-            const QModelIndex cell = g.model()->index(s.RecNo() - 1, valueColumn);
-            QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
-            settle();
+            clickSheetValue(g, 203); // "Ist fix (%)"
+            if (HasFatalFailure())
+                return;
             typeInto(g, QString::fromLatin1(c.typed));
             QTest::keyClick(&g, Qt::Key_S, Qt::ControlModifier);
             settle();
@@ -268,16 +261,9 @@ TEST_F(SurchargeForm, AYesNoRowStoresAndShowsTheChoice)
         shown.clear();
         fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
             grid::TsDatagrid& g = *f.GR_Detailvar;
-            TMemTable& s = *g.Sheet();
-            ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 212)); // "inklusive / exklusive"
-            int valueColumn = -1;
-            for (int col = 0; col < g.model()->columnCount(); ++col)
-                if (g.gridModel()->Column(col).FieldName == QLatin1String("Wert"))
-                    valueColumn = col;
-            ASSERT_GE(valueColumn, 0);
-            const QModelIndex cell = g.model()->index(s.RecNo() - 1, valueColumn);
-            QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
-            settle();
+            clickSheetValue(g, 212); // "inklusive / exklusive"
+            if (HasFatalFailure())
+                return;
             QTest::keyClick(&g, Qt::Key_Down, Qt::AltModifier);
             settle();
             // The line clicked in the opened list.
