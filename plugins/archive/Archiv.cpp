@@ -1,7 +1,8 @@
 // The archive plug-in (libzqArchiv.so): files documents of a client in its archive folder and shows them.
 //   LfdNr 0 with FileName: archives that file with the given subject and keywords (no dialog).
 //   LfdNr 0 without FileName: the operator chooses a file and enters subject and keywords.
-//   LfdNr n: shows document n of the year; the operator may open it and change subject and keywords.
+//   LfdNr n: shows document n of the year; the operator may open it and change subject and keywords (with
+//   NurLesen=1 only open it: the caller's form is read only).
 // The reply describes the document; null when the operator cancelled or nothing could be done.
 #include "plugins/PluginApi.h"
 #include "plugins/archive/ArchiveExchange.h"
@@ -39,9 +40,10 @@ bool canShowWindows()
            QGuiApplication::platformName() != QStringLiteral("offscreen");
 }
 
-// Subject and keywords of a document; with a file to open when it is stored already. False when cancelled.
+// Subject and keywords of a document; with a file to open when it is stored already. False when cancelled, and
+// always when read only (there is nothing to take over).
 bool editDocument(QWidget* parent, const QString& title, QString& betreff, QString& stichwort,
-                  const QString& openPath, const QString& info)
+                  const QString& openPath, const QString& info, bool readOnly = false)
 {
     QDialog dlg(parent);
     dlg.setWindowTitle(title);
@@ -52,10 +54,13 @@ bool editDocument(QWidget* parent, const QString& title, QString& betreff, QStri
     auto* subject = new QLineEdit(betreff, &dlg);
     subject->setMaxLength(100);
     auto* keywords = new QLineEdit(stichwort, &dlg);
+    subject->setReadOnly(readOnly);
+    keywords->setReadOnly(readOnly);
     form->addRow(QStringLiteral("Betreff"), subject);
     form->addRow(QStringLiteral("Stichwort"), keywords);
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    auto* buttons = new QDialogButtonBox(readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                         &dlg);
     if (!openPath.isEmpty()) {
         QPushButton* open = buttons->addButton(QStringLiteral("Öffnen"), QDialogButtonBox::ActionRole);
         QObject::connect(open, &QPushButton::clicked, &dlg,
@@ -64,7 +69,7 @@ bool editDocument(QWidget* parent, const QString& title, QString& betreff, QStri
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted || readOnly)
         return false;
     betreff = subject->text();
     stichwort = keywords->text();
@@ -118,7 +123,7 @@ const char* serve(QWidget* parent, const ArchiveRequest& r)
         return reply(*d);
     QString betreff = d->betreff, stichwort = d->stichwort;
     const QString info = QStringLiteral("%1 / %2: %3").arg(d->lfdNr).arg(r.jahr).arg(d->referenz);
-    if (!editDocument(parent, QStringLiteral("Archivdokument"), betreff, stichwort, stored.filePath(), info))
+    if (!editDocument(parent, QStringLiteral("Archivdokument"), betreff, stichwort, stored.filePath(), info, r.nurLesen))
         return nullptr;
     if (betreff != d->betreff || stichwort != d->stichwort) {
         d->betreff = betreff;

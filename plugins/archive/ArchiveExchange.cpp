@@ -35,6 +35,7 @@ ArchiveRequest parseRequest(const QStringList& lines)
     r.fileName = lineValue(lines, QStringLiteral("FileName"));
     r.betreff = lineValue(lines, QStringLiteral("Betreff"));
     r.stichwort = lineValue(lines, QStringLiteral("Stichwort"));
+    r.nurLesen = lineValue(lines, QStringLiteral("NurLesen")).trimmed() == QLatin1String("1");
     return r;
 }
 

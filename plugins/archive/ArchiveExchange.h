@@ -19,6 +19,7 @@ struct ArchiveRequest {
     QString fileName; // the file to archive (the program's texts); empty: the operator chooses one
     QString betreff;
     QString stichwort;
+    bool nurLesen = false; // "NurLesen=1": the document is shown, subject and keywords stay as they are
 };
 
 // Name=Value lines in windows-1252, CR LF or LF separated; names compared without regard to case.

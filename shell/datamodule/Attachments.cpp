@@ -11,12 +11,15 @@
 #include "framework/data/DataSetText.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/forms/TsForm.h"
+#include "framework/grid/NavBarLayout.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStringEncoder>
+#include <QWidget>
 
 namespace vamo::datamodule {
 
@@ -182,6 +185,11 @@ void TDM_Vamo::ShowAttachment(TMemTable& list, QObject* owner, TDataSet* record)
 {
     if (!list.Active() || list.IsEmpty())
         return;
+    // A new subject or keyword is a change of the entry: only a form whose level allows changes (up to
+    // "2 - Ändern") makes it. Below that the archive shows the document read only, and whatever it returns is
+    // neither taken into the list nor stored.
+    const bool mayChange =
+        grid::navActionAllowed(QStringLiteral("SAVE"), forms::formRecht(qobject_cast<QWidget*>(owner)));
     WaitCursor wait;
     QStringList& archiv = defs_.List(kArchiv);
     archiv.clear();
@@ -189,7 +197,11 @@ void TDM_Vamo::ShowAttachment(TMemTable& list, QObject* owner, TDataSet* record)
     for (const char* name : {"Jahr", "LfdNr", "Referenz", "VFiliale", "CreateDatum", "CreateBed", "Betreff",
                              "Stichwort"})
         setValue(archiv, QString::fromLatin1(name), fieldText(list, name));
+    if (!mayChange)
+        setValue(archiv, QStringLiteral("NurLesen"), QStringLiteral("1"));
     callArchive(owner);
+    if (!mayChange)
+        return;
     const QStringList reply = defs_.List(kArchiv);
     const QString betreff = value(reply, QStringLiteral("Betreff"));
     const QString stichwort = value(reply, QStringLiteral("Stichwort"));

@@ -49,6 +49,9 @@ TEST(ArchiveStore, ExtensionsAndFoldersAreChecked)
     EXPECT_FALSE(isBelow(QStringLiteral("/m/Firma2/Archiv"), QStringLiteral("/m/Firma")));
     ArchiveRequest r = parseRequest(decodeLines("Pfad=/m/Firma/Archiv/\r\nMandPfad=/m/Firma/\r\nJahr=2024\r\nLfdNr=0\r\n"));
     EXPECT_EQ(refusal(r), QString());
+    EXPECT_FALSE(r.nurLesen);
+    // A document shown from a read-only form: shown, never changed.
+    EXPECT_TRUE(parseRequest(decodeLines("Jahr=2024\r\nLfdNr=3\r\nNurLesen=1\r\n")).nurLesen);
     r.pfad = QStringLiteral("/tmp/x");
     EXPECT_FALSE(refusal(r).isEmpty());
 }

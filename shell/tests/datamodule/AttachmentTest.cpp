@@ -4,6 +4,7 @@
 #include "framework/data/DataSetText.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/forms/TsForm.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/plugin/PluginLibraries.h"
 #include "tests/TestSupport.h"
@@ -117,4 +118,39 @@ TEST_F(Attachments, RecordWithoutAnlageAndArchiveOutsideTheClientFolder)
     defs.SetValue(QStringLiteral("ArchivPfad"), QDir::tempPath() + QStringLiteral("/anderswo/"));
     dm.ArchiveText(nullptr, list, QStringLiteral("X|1"), QStringLiteral("s"), QStringLiteral("k"), {QStringLiteral("x")});
     EXPECT_TRUE(list.IsEmpty()); // refused by the plug-in: nothing appended
+}
+
+// The subject of a document was changed in the archive since the list was stored (the list says "Alt", the
+// archive "Protokoll"). Showing it from a form takes the archive's subject into the list and the record only where
+// the form's level allows a change; below that the archive is asked to show it read only and nothing is stored.
+TEST_F(Attachments, AChangedSubjectIsStoredOnlyFromAFormThatMayChange)
+{
+    dm.ArchiveText(nullptr, list, QStringLiteral("KST|100"), QStringLiteral("Protokoll"), QStringLiteral("Abschluss"),
+                   {QStringLiteral("Zeile 1")});
+    ASSERT_EQ(list.RecordCount(), 1);
+    struct Case {
+        int level;
+        bool stored;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {2, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        list.Edit();
+        list.FieldByName(QStringLiteral("Betreff")).SetAsString(QStringLiteral("Alt"));
+        list.Post();
+        dm.StoreAttachments(list, record);
+        const QString before = record.FieldByName(QStringLiteral("ANLAGE")).AsString();
+        vamo::forms::TsForm form;
+        form.Recht = quint8(c.level);
+        QWidget onForm(&form);
+        dm.ShowAttachment(list, &onForm, &record);
+        EXPECT_EQ(sent.contains(QStringLiteral("NurLesen=1")), !c.stored);
+        EXPECT_EQ(list.FieldByName(QStringLiteral("Betreff")).AsString(),
+                  c.stored ? QStringLiteral("Protokoll") : QStringLiteral("Alt"));
+        const QString after = record.FieldByName(QStringLiteral("ANLAGE")).AsString();
+        if (c.stored)
+            EXPECT_TRUE(after.contains(QStringLiteral("Protokoll")) && !after.contains(QStringLiteral("Alt")));
+        else
+            EXPECT_EQ(after, before);
+    }
 }
