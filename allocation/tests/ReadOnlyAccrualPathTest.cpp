@@ -70,13 +70,15 @@ protected:
                 tab->grid->setFocus();
                 QTest::keyClick(tab->grid, Qt::Key_Return);
             },
-            drive);
+            [](TFILVBearbeitung& e) { return e.TA_Verrtab->Active() && !e.TA_Verrtab->IsEmpty(); }, drive);
     }
 
     // The row editor's "&Bearbeitung Abgrenzung": the accrual definitions of the row.
     static bool accrualDefinitions(TFILVBearbeitung& row, const std::function<void(TFAbgrenzung&)>& drive)
     {
-        return driveEditor<TFAbgrenzung>([&] { QTest::mouseClick(row.SB_Neuanlage, Qt::LeftButton); }, drive);
+        return driveEditor<TFAbgrenzung>(
+            [&] { QTest::mouseClick(row.SB_Neuanlage, Qt::LeftButton); },
+            [](TFAbgrenzung& d) { return d.TA_Verrech->Active() && (d.PlanView() || d.AccrualView()); }, drive);
     }
 
     // In the definitions, the next one (number 2): its number is what they answer when they close.
@@ -114,6 +116,7 @@ TEST_F(ReadOnlyAccrualPath, NoLevelOfTheAccrualPathStoresAnything)
                         QApplication::setActiveWindow(&d);
                         QTest::mouseClick(d.SB_Bearbeitung, Qt::LeftButton);
                     },
+                    planEditorReady,
                     [&](TKPeriodenPlanung& p) {
                         planLevel = p.GetRecht();
                         EXPECT_EQ(sTextValue(p.StartValue, QStringLiteral("ktnr")), QStringLiteral("A1"));

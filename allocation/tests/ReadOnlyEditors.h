@@ -10,6 +10,7 @@
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
+#include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "masterdata/kostenstellen/TKKostenstellen.h"
 #include "postings/plan/TKPeriodenPlanung.h"
@@ -66,13 +67,15 @@ inline void shutLeftOpen(QWidget* w, const char* why)
 }
 
 // Runs `open`, the operator's action that shows an editor of class T modally. Once the editor is the active modal
-// window, `drive` runs on it and the editor is closed (as by the window's close button). `drive` may open and
+// window and `ready` holds for it, `drive` runs on it and the editor is closed (as by the window's close button). `drive` may open and
 // drive further editors the same way: each modal window runs an event loop of its own, in which this poll goes on.
 // A close the editor refuses, or a window that blocks `drive`, fails the test when `limitMs` is up and is shut,
 // so that every event loop returns. False when no such editor showed.
 template <class T>
-bool driveEditor(const std::function<void()>& open, const std::function<void(T&)>& drive, int limitMs = 60000)
+bool driveEditor(const std::function<void()>& open, const std::function<bool(T&)>& ready,
+                 const std::function<void(T&)>& drive, int limitMs = 60000)
 {
+    int seenPolls = 0;
     enum class Step { Waiting, Driving, Closing, Done };
     Step step = Step::Waiting;
     QPointer<T> editor;
@@ -84,14 +87,18 @@ bool driveEditor(const std::function<void()>& open, const std::function<void(T&)
         switch (step) {
         case Step::Waiting: {
             auto* shown = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible()) {
+            // The editor initialises itself from an event posted when it shows, which only the event loop of its
+            // modal run delivers: it is driven a few polls later, when `ready` holds for it.
+            if (shown != editor.data())
+                seenPolls = 0;
+            editor = shown;
+            if (!shown || !shown->isVisible() || ++seenPolls < 3 || !ready(*shown)) {
                 if (deadline.hasExpired())
                     shutLeftOpen(QApplication::activeModalWidget(), "a window blocks the editor's opening");
                 return;
             }
-            editor = shown;
             step = Step::Driving;
-            settleEditors(10);
+            settleEditors();
             if (editor) {
                 QApplication::setActiveWindow(editor);
                 drive(*editor);
@@ -130,12 +137,25 @@ bool driveEditor(const std::function<void()>& open, const std::function<void(T&)
     return step != Step::Waiting;
 }
 
+// The same for an editor that is ready once it has initialised itself.
+template <class T>
+bool driveEditor(const std::function<void()>& open, const std::function<void(T&)>& drive)
+{
+    return driveEditor<T>(open, [](T&) { return true; }, drive);
+}
+
 // The bar's check mark of an editor, clicked as the operator does.
 inline void clickEditorSave(grid::TsNavBar* bar)
 {
     if (QWidget* save = bar ? bar->Button(QStringLiteral("SAVE")) : nullptr)
         QTest::mouseClick(save, Qt::LeftButton);
     settleEditors();
+}
+
+// The plan editor has read its presets row and its 13 periods.
+inline bool planEditorReady(postings::plan::TKPeriodenPlanung& p)
+{
+    return p.TA_PLANVOR->Active() && p.TA_PLAN->Active() && p.TA_PLAN->RecordCount() == 13;
 }
 
 // The plan editor of cost type 4000, opened with a double click on its row of the cost centre's plan tab.
@@ -152,7 +172,7 @@ inline bool drivePlanEditorOf4000(masterdata::TKKostenstellen& f,
             QTest::mouseDClick(f.GR_Planung->viewport(), Qt::LeftButton, {},
                                f.GR_Planung->visualRect(f.GR_Planung->currentIndex()).center());
         },
-        drive);
+        planEditorReady, drive);
 }
 
 class ReadOnlyEditors : public ::testing::Test {
