@@ -39,18 +39,20 @@ protected:
 
     // What the path could change: the accrual row, the definitions, the accrual's plan and its presets row, and
     // the plan and presets of the row's own account and cost type.
-    QStringList stored()
+    std::string stored()
     {
         const auto text = [this](const char* sql) { return client.value(QLatin1String(sql)).toString(); };
-        return {text("select VERRECHNR || '/' || coalesce(ABPERIODE, '') || '/' || coalesce(AENDBED, '') from K_VERRTAB "
-                     "where KALKNR = 1 and VERRTABNR = 11"),
-                text("select list(VERRECHNR || ':' || BEZEICH || ':' || coalesce(KZVERTEIL, '') || ':' || "
-                     "coalesce(AENDBED, ''), ',') from K_VERRECH where KZVERRECH = 'A'"),
-                text("select coalesce(sum(FIXKOST), 0) || '/' || coalesce(sum(VARKOST), 0) || '/' || count(*) from K_AUTOBUCH "
-                     "where KTNR in ('A1', 'A2', 'K3100') and KOSTENDEF = 'PLAN' and JOURNALNR = 0"),
-                text("select list(KTNR || ':' || KOARTNR || ':' || coalesce(ERFASART, '') || ':' || coalesce(PLANFIX, 0) || "
-                     "':' || coalesce(AENDBED, '') || ':' || coalesce(AENDDATUM, ''), ',') from K_PLANVOR "
-                     "where KTNR in ('A1', 'A2', 'K3100')")};
+        const QStringList texts{
+            text("select VERRECHNR || '/' || coalesce(ABPERIODE, '') || '/' || coalesce(AENDBED, '') from K_VERRTAB "
+                 "where KALKNR = 1 and VERRTABNR = 11"),
+            text("select list(VERRECHNR || ':' || BEZEICH || ':' || coalesce(KZVERTEIL, '') || ':' || "
+                 "coalesce(AENDBED, ''), ',') from K_VERRECH where KZVERRECH = 'A'"),
+            text("select coalesce(sum(FIXKOST), 0) || '/' || coalesce(sum(VARKOST), 0) || '/' || count(*) from K_AUTOBUCH "
+                 "where KTNR in ('A1', 'A2', 'K3100') and KOSTENDEF = 'PLAN' and JOURNALNR = 0"),
+            text("select list(KTNR || ':' || KOARTNR || ':' || coalesce(ERFASART, '') || ':' || coalesce(PLANFIX, 0) || "
+                 "':' || coalesce(AENDBED, '') || ':' || coalesce(AENDDATUM, ''), ',') from K_PLANVOR "
+                 "where KTNR in ('A1', 'A2', 'K3100')")};
+        return texts.join(QLatin1Char('\n')).toStdString();
     }
 
     // Opens cost centre 3100's accrual row from its tab with Return and drives the row editor.
@@ -97,7 +99,7 @@ class ReadOnlyCloseQuestions : public ReadOnlyAccrualPath {};
 
 TEST_F(ReadOnlyAccrualPath, NoLevelOfTheAccrualPathStoresAnything)
 {
-    const QStringList before = stored();
+    const std::string before = stored();
     int rowLevel = -1, definitionsLevel = -1, planLevel = -1;
     bool definitionsDriven = false, planDriven = false;
     costCentre(3100, [&](masterdata::TKKostenstellen& f) {
@@ -187,7 +189,7 @@ TEST_F(ReadOnlyCloseQuestions, ThePlanEditorsCloseAsksNothingAndStoresNothing)
 // record, thrown away when the read-only editor closes.
 TEST_F(ReadOnlyCloseQuestions, TheRowEditorsCloseAsksNothingAndStoresNothing)
 {
-    const QStringList before = stored();
+    const std::string before = stored();
     int level = -1;
     QString takenOver;
     bool changed = false;

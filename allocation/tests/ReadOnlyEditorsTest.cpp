@@ -2,10 +2,10 @@
 // "Kostenstellen" and "Kontierschlüssel" at "3 - Nur Lesen" opens, from the menu, cost centre 3000's plan row
 // (double click: the period editor), its surcharge row (Return: the row editor) and the account-assignment key's
 // distribution (Return: the distribution editor). Each editor shows at level 3; what the operator types there and
-// the bar's check mark store nothing, nor does the Ja of a closing question. Del on the plan row and Ins on the
-// surcharge tab, which delete and add, do nothing at that level. The plan presets opened from the plan editor
-// store nothing either. Ins and Del on the attachment lists of cost types and activity types change nothing at
-// "2 - Ändern".
+// the bar's check mark store nothing (every question is answered Ja). Del on the plan row and Ins on the surcharge
+// tab, which delete and add, do nothing at that level. The plan presets opened from the plan editor show at level
+// 3 and store nothing either. Ins and Del on the attachment lists of cost types and activity types change nothing
+// at "2 - Ändern". The accrual path and the editors' own closing questions: ReadOnlyAccrualPathTest.cpp.
 #include "allocation/definitions/TFVerteilung.h"
 #include "allocation/rows/TFILVBearbeitung.h"
 #include "allocation/tests/ReadOnlyEditors.h"
