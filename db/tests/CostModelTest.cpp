@@ -525,14 +525,17 @@ TEST(CostModel, TreesViewsAndCounters)
     db.exec(QStringLiteral("execute procedure brq_vamo_insert_mengen ('K100', 7, 'K110', 202401, 80, 100, 'L')"));
     const auto lt = db.rows(QStringLiteral("select rowner, rparent, rfunktion, rist, rplan "
                                            "from brq_vamo_load_leistung('', 202401, 202412, '0')"));
+    // A node follows its children (its sums are theirs): receiver, sender, activity type.
     ASSERT_EQ(lt.size(), 3u);
-    EXPECT_EQ(text(lt[0][0]), QStringLiteral("L7"));
+    EXPECT_EQ(text(lt[2][0]), QStringLiteral("L7"));
     EXPECT_EQ(text(lt[1][0]), QStringLiteral("L7SK100"));
     EXPECT_EQ(text(lt[1][1]), QStringLiteral("L7"));
     EXPECT_EQ(text(lt[1][2]), QStringLiteral("Sender-Kst. Fertigung"));
-    EXPECT_EQ(text(lt[2][0]), QStringLiteral("L7SK100K110"));
+    EXPECT_EQ(text(lt[0][0]), QStringLiteral("L7SK100K110"));
+    EXPECT_EQ(text(lt[0][1]), QStringLiteral("L7SK100"));
+    EXPECT_EQ(num(lt[0][3]), 80.0);
+    EXPECT_EQ(num(lt[0][4]), 100.0);
     EXPECT_EQ(num(lt[2][3]), 80.0);
-    EXPECT_EQ(num(lt[2][4]), 100.0);
     EXPECT_TRUE(db.rows(QStringLiteral("select rowner from brq_vamo_load_leistung('TA1', 202401, 202412, '1')")).empty());
 
     // Allocation rows: counters, distribution number, trees.

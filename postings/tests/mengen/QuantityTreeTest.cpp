@@ -203,6 +203,26 @@ TEST_F(QuantityTree, MenuLineShowsTheTreeWithItsSumsAndAPeriodChangeReloadsTheRe
     });
 }
 
+// The procedure gives a node after its children (its sums are theirs); the tree shows every node above its children,
+// activity types, senders and receivers each in the order of their keys.
+TEST_F(QuantityTree, TheTreeShowsEachNodeAboveItsChildrenInTheOrderOfTheKeys)
+{
+    fromMenu([&](TFMengenBearbeitung& f) {
+        QStringList owners, seen;
+        for (f.TA_Tab->First(); !f.TA_Tab->Eof(); f.TA_Tab->Next()) {
+            const QString owner = f.TA_Tab->FieldByName(QStringLiteral("OWNER")).AsString();
+            const QString parent = f.TA_Tab->FieldByName(QStringLiteral("PARENT")).AsString();
+            EXPECT_TRUE(parent.isEmpty() || seen.contains(parent)) << owner.toStdString() << " above " << parent.toStdString();
+            seen << owner;
+            owners << owner;
+        }
+        EXPECT_TRUE(owners.contains(QStringLiteral("L1SK100K200"))) << owners.join(u',').toStdString();
+        QStringList sorted = owners;
+        sorted.sort();
+        EXPECT_EQ(owners, sorted);
+    });
+}
+
 TEST_F(QuantityTree, NewReceiverIsCheckedSavedWithItsPresetsRowAndShownInTheTree)
 {
     fromMenu([&](TFMengenBearbeitung& f) {
