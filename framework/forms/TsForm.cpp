@@ -297,9 +297,12 @@ QString TsForm::ShowModal()
 {
     modal = true;
     modalResult_ = 0;
-    // A modal form is a window of its own, also when its owner is a control of another form.
-    if (!isWindow())
-        setWindowFlag(Qt::Window);
+    // A modal form is a dialog window, also when its owner is a control of another form or when it has none: the
+    // window system ties it to the window it was opened from (a plain window it is not), so that the window manager
+    // frames it as a dialog and keeps it in front of that window; a modal form covered by the window it blocks leaves
+    // the program unreachable. A form whose window was made already keeps its kind: changing it makes a new window.
+    if (!isWindow() || (!windowHandle() && windowType() != Qt::Dialog))
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     connect(this, &TsForm::closed, &loop, &QEventLoop::quit);
