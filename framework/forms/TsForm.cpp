@@ -297,10 +297,11 @@ QString TsForm::ShowModal()
 {
     modal = true;
     modalResult_ = 0;
-    // A modal form is a dialog window, also when its owner is a control of another form or when it has none: the
-    // window system ties it to the window it was opened from (a plain window it is not), so that the window manager
-    // frames it as a dialog and keeps it in front of that window; a modal form covered by the window it blocks leaves
-    // the program unreachable. A form whose window was made already keeps its kind: changing it makes a new window.
+    // A modal form is a dialog window, also when its owner is a control of another form or when it has none. Only a
+    // dialog is announced to the window manager as belonging to the window it was opened from (a plain window is a
+    // main window of its own): it is framed as a dialog and kept in front of that window, which otherwise may cover
+    // the form that blocks it and leave the program unreachable. A form whose window was made already keeps its kind,
+    // as changing it makes a new window.
     if (!isWindow() || (!windowHandle() && windowType() != Qt::Dialog))
         setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);

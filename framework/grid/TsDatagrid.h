@@ -104,7 +104,7 @@ private:
     void textToSheet();
     void applyRowKind();
     void sheetBeforePost();
-    void writeFieldValue(const QString& fieldName, const QString& value);
+    void writeFieldValue(const QString& fieldName, const QString& text);
     void updateComposites(const QString& fieldName);
     void lookupButton();
     // Runs `body` on every row (the tree and the filter off, no write-back), then returns to the current row.
