@@ -297,9 +297,13 @@ QString TsForm::ShowModal()
 {
     modal = true;
     modalResult_ = 0;
-    // A modal form is a window of its own, also when its owner is a control of another form.
-    if (!isWindow())
-        setWindowFlag(Qt::Window);
+    // A modal form is a dialog window, also when its owner is a control of another form or when it has none. Only a
+    // dialog is announced to the window manager as belonging to the window it was opened from (a plain window is a
+    // main window of its own): it is framed as a dialog and kept in front of that window, which otherwise may cover
+    // the form that blocks it and leave the program unreachable. A form whose window was made already keeps its kind,
+    // as changing it makes a new window.
+    if (!isWindow() || (!windowHandle() && windowType() != Qt::Dialog))
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     connect(this, &TsForm::closed, &loop, &QEventLoop::quit);

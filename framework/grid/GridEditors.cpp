@@ -130,6 +130,9 @@ void TsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
             box->setCurrentIndex(i);
         else if (box->isEditable())
             box->setEditText(value);
+        // As a line editor opens: its text selected, so that what is typed replaces the value instead of adding to it.
+        if (QLineEdit* line = box->lineEdit())
+            line->selectAll();
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(value);
     } else {

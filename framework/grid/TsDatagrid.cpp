@@ -79,6 +79,20 @@ QString datagridShownValue(int kind, const QStringList& liste, const QString& fi
     return fieldText;
 }
 
+QString datagridChoiceValue(int kind, const QStringList& liste, const QString& typed)
+{
+    if ((kind != 1 && kind != 2) || typed.isEmpty())
+        return typed;
+    const QStringList lines = kind == 1 ? yesNo() : liste;
+    for (const QString& line : lines)
+        if (line.compare(typed, Qt::CaseInsensitive) == 0)
+            return line;
+    for (const QString& line : lines)
+        if (line.startsWith(typed, Qt::CaseInsensitive))
+            return line;
+    return typed;
+}
+
 bool datagridKeyAllowed(int kind, const QStringList& list, int caret, QChar c)
 {
     if (kind == 5)
@@ -456,8 +470,11 @@ void TsDatagrid::sheetBeforePost()
     }
 }
 
-void TsDatagrid::writeFieldValue(const QString& fieldName, const QString& value)
+void TsDatagrid::writeFieldValue(const QString& fieldName, const QString& text)
 {
+    // A row whose values are its lines takes the line the text names.
+    const QString value = datagridChoiceValue(sStrToInt(sheet_->FieldByName(QStringLiteral("Button")).AsString()),
+                                              listLines(sheet_->FieldByName(QStringLiteral("Liste")).AsString()), text);
     TDataSet* ds = link_->DataSet();
     TField* f = ds ? ds->FindField(fieldName) : nullptr;
     if (!f || f->AsString() == value)

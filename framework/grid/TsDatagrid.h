@@ -104,7 +104,7 @@ private:
     void textToSheet();
     void applyRowKind();
     void sheetBeforePost();
-    void writeFieldValue(const QString& fieldName, const QString& value);
+    void writeFieldValue(const QString& fieldName, const QString& text);
     void updateComposites(const QString& fieldName);
     void lookupButton();
     // Runs `body` on every row (the tree and the filter off, no write-back), then returns to the current row.
@@ -127,6 +127,10 @@ QStringList datagridKindTexts();
 // The Wert a row shows for a field text: the first line of its list (kind 1: "JA", "NEIN" translated; else the
 // Liste lines) that begins with the text, else the text itself.
 QString datagridShownValue(int kind, const QStringList& liste, const QString& fieldText);
+// The text a value typed into a row of a kind whose values are its lines only (kind 1 "JA"/"NEIN", kind 2) writes:
+// the line it names, in any case ("n" and "nein" name "NEIN"), the same line when it equals one, else the first line
+// that begins with it; any other kind, an empty text and a text that names no line stay as typed.
+QString datagridChoiceValue(int kind, const QStringList& liste, const QString& typed);
 
 // Whether a typed character goes into a value cell of a kind: kind 2 takes it only when some list line has that
 // character at the caret's position, kind 5 drops "+" and "-", every other kind takes it.

@@ -130,7 +130,6 @@ QString MdiFormOpener::openForm(const FormOpenRequest& request)
 
     QPointer<forms::TsForm> form = c->create(owner, {});
     setTexts(form, request);
-    form->setWindowFlag(Qt::Window);
     const QString result = form->ShowModal();
     delete form.data();
     return result;

@@ -282,3 +282,40 @@ TEST_F(SurchargeForm, AYesNoRowStoresAndShowsTheChoice)
         EXPECT_EQ(stored(QStringLiteral("kzrefkst1"), QLatin1Char('Z')), QString::fromLatin1(c.storedAfter));
     }
 }
+
+// "inklusive / exklusive" typed into the row's value cell after a click on it, then Return and ✓: what is typed
+// replaces the value shown (it is not added to it), and the line it names is taken in either case, NEIN as well as JA.
+TEST_F(SurchargeForm, AYesNoRowTakesTheLineTypedIntoIt)
+{
+    struct Case {
+        const char* storedBefore; // nullptr: NULL
+        const char* typed;
+        const char* shownAfter;
+        const char* storedAfter;
+    } cases[] = {
+        {"J", "NEIN", "NEIN", "N"},
+        {"J", "N", "NEIN", "N"},
+        {"N", "JA", "JA", "J"},
+        {"N", "j", "JA", "J"},
+        {nullptr, "n", "NEIN", "N"},
+        {nullptr, "nein", "NEIN", "N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.storedBefore ? c.storedBefore : "NULL") + " typed " + c.typed);
+        client.exec(QStringLiteral("update k_verrech set kzrefkst1 = ? where kzverrech = 'Z' and verrechnr = 1"),
+                    {c.storedBefore ? QVariant(QString::fromLatin1(c.storedBefore)) : QVariant()});
+        shown.clear();
+        fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+            grid::TsDatagrid& g = *f.GR_Detailvar;
+            clickSheetValue(g, 212); // "inklusive / exklusive"
+            if (HasFatalFailure())
+                return;
+            typeInto(g, QString::fromLatin1(c.typed)); // and Return
+            QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
+            settle();
+            EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+            EXPECT_EQ(cellText(f, 212), QString::fromLatin1(c.shownAfter));
+        });
+        EXPECT_EQ(stored(QStringLiteral("kzrefkst1"), QLatin1Char('Z')), QString::fromLatin1(c.storedAfter));
+    }
+}
