@@ -540,7 +540,7 @@ TEST(CostModel, TreesViewsAndCounters)
     // The receivers' names are those of their master records (none for an account without one); with the flag "0"
     // (the quantity form, which asks for each receiver's name once) they are left to the caller, every other column
     // as with a name.
-    for (const char* receiver : {"TA1", "K999", "K123456789012"})
+    for (const char* receiver : {"TA1", "K999", "K123456789012", "ta1"})
         db.exec(QStringLiteral("execute procedure brq_vamo_insert_mengen ('K100', 7, ?, 202401, 1, 2, 'L')"),
                 {QString::fromLatin1(receiver)});
     const QString treeRows = QStringLiteral(
@@ -548,11 +548,14 @@ TEST(CostModel, TreesViewsAndCounters)
         "from brq_vamo_load_leistung('', 202401, 202412, ?)");
     const auto named = db.rows(treeRows, {QStringLiteral("1")});
     const auto unnamed = db.rows(treeRows, {QStringLiteral("0")});
-    const QMap<QString, QVariant> names{{"L7SK100K110", "Dreherei"},
-                                        {"L7SK100K123456789012", "Gross"},
-                                        {"L7SK100K999", QVariant()},
-                                        {"L7SK100TA1", "Auftrag"}};
-    ASSERT_EQ(named.size(), 6u);
+    // A receiver's kind letter counts in either case; a key in lower case finds no master record.
+    const QMap<QString, std::pair<QVariant, QString>> names{
+        {"L7SK100K110", {"Dreherei", QStringLiteral("Empfänger-Kst. 110")}},
+        {"L7SK100K123456789012", {"Gross", QStringLiteral("Empfänger-Kst. 123456789012")}},
+        {"L7SK100K999", {QVariant(), QStringLiteral("Empfänger-Kst. 999")}},
+        {"L7SK100TA1", {"Auftrag", QStringLiteral("Empfänger-Ktr. A1")}},
+        {"L7SK100ta1", {QVariant(), QStringLiteral("Empfänger-Ktr. a1")}}};
+    ASSERT_EQ(named.size(), 7u);
     ASSERT_EQ(unnamed.size(), named.size());
     for (std::size_t i = 0; i < named.size(); ++i) {
         const QString owner = text(named[i][0]);
@@ -566,8 +569,9 @@ TEST(CostModel, TreesViewsAndCounters)
         }
         if (!receiver)
             continue;
-        EXPECT_EQ(named[i][4].isNull(), names[owner].isNull());
-        EXPECT_EQ(text(named[i][4]), names[owner].toString());
+        EXPECT_EQ(named[i][4].isNull(), names[owner].first.isNull());
+        EXPECT_EQ(text(named[i][4]), names[owner].first.toString());
+        EXPECT_EQ(text(named[i][2]), names[owner].second);
         EXPECT_TRUE(unnamed[i][4].isNull()) << str(text(unnamed[i][4]));
     }
 
