@@ -182,7 +182,7 @@ TreeAndRaw treeAndRaw(vamo::test::ClientDb& client)
     constexpr int kRounds = 5;
     vamo::bench::FormClient session(client);
     auto form = openForm<vamo::postings::mengen::TFMengenBearbeitung>("TFMengenBearbeitung");
-    std::vector<double> tree, raw, ratios;
+    std::vector<double> tree, raw, ratios, procedure;
     int treeRows = 0, rawRows = 0;
     for (int round = 1; round <= kRounds; ++round) {
         QElapsedTimer t;
@@ -204,10 +204,26 @@ TreeAndRaw treeAndRaw(vamo::test::ClientDb& client)
         tr.Commit();
         raw.push_back(seconds(t));
         ratios.push_back(tree.back() / raw.back());
-        std::printf("round %d: tree %.2f ms, grouped select %.2f ms, ratio %.2f\n", round, tree.back() * 1000,
-                    raw.back() * 1000, ratios.back());
+        // The tree's statement alone, its rows fetched and nothing else done with them: the rest of the tree load
+        // is the program's (the values into the tree's table, the tree built).
+        t.restart();
+        {
+            TsTransaction ptr(db, TsTransactionOptions::readCommittedReadOnly());
+            TsStatement ps(db, QStringLiteral("select * from BRQ_VAMO_LOAD_LEISTUNG(:ktnr, :von, :bis, \"0\")"));
+            ps.SetParam(QStringLiteral("ktnr"), QString());
+            ps.SetParam(QStringLiteral("von"), 202401);
+            ps.SetParam(QStringLiteral("bis"), 202413);
+            ps.Execute(ptr);
+            while (ps.Next()) {
+            }
+            ptr.Commit();
+        }
+        procedure.push_back(seconds(t));
+        std::printf("round %d: tree %.2f ms (its procedure alone %.2f ms), grouped select %.2f ms, ratio %.2f\n", round,
+                    tree.back() * 1000, procedure.back() * 1000, raw.back() * 1000, ratios.back());
     }
-    std::printf("tree rows %d, grouped rows %d\n", treeRows, rawRows);
+    std::printf("tree rows %d, grouped rows %d; the procedure alone %.2f ms (median)\n", treeRows, rawRows,
+                vamo::bench::median(procedure) * 1000);
     form->close();
     return {vamo::bench::median(tree), vamo::bench::median(raw), vamo::bench::median(ratios)};
 }

@@ -537,6 +537,43 @@ TEST(CostModel, TreesViewsAndCounters)
     EXPECT_EQ(num(lt[0][4]), 100.0);
     EXPECT_EQ(num(lt[2][3]), 80.0);
     EXPECT_TRUE(db.rows(QStringLiteral("select rowner from brq_vamo_load_leistung('TA1', 202401, 202412, '1')")).empty());
+    // The receivers' names are those of their master records (none for an account without one); with the flag "0"
+    // (the quantity form, which asks for each receiver's name once) they are left to the caller, every other column
+    // as with a name.
+    for (const char* receiver : {"TA1", "K999", "K123456789012", "ta1"})
+        db.exec(QStringLiteral("execute procedure brq_vamo_insert_mengen ('K100', 7, ?, 202401, 1, 2, 'L')"),
+                {QString::fromLatin1(receiver)});
+    const QString treeRows = QStringLiteral(
+        "select rowner, rparent, rfunktion, rnr, rbezeichner, rist, rplan, rkeyval, rleistnr, rktnr, rempfktnr "
+        "from brq_vamo_load_leistung('', 202401, 202412, ?)");
+    const auto named = db.rows(treeRows, {QStringLiteral("1")});
+    const auto unnamed = db.rows(treeRows, {QStringLiteral("0")});
+    // A receiver's kind letter counts in either case; a key in lower case finds no master record.
+    const QMap<QString, std::pair<QVariant, QString>> names{
+        {"L7SK100K110", {"Dreherei", QStringLiteral("Empfänger-Kst. 110")}},
+        {"L7SK100K123456789012", {"Gross", QStringLiteral("Empfänger-Kst. 123456789012")}},
+        {"L7SK100K999", {QVariant(), QStringLiteral("Empfänger-Kst. 999")}},
+        {"L7SK100TA1", {"Auftrag", QStringLiteral("Empfänger-Ktr. A1")}},
+        {"L7SK100ta1", {QVariant(), QStringLiteral("Empfänger-Ktr. a1")}}};
+    ASSERT_EQ(named.size(), 7u);
+    ASSERT_EQ(unnamed.size(), named.size());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const QString owner = text(named[i][0]);
+        SCOPED_TRACE(str(owner));
+        const bool receiver = !named[i][10].isNull();
+        EXPECT_EQ(receiver, names.contains(owner));
+        for (int c = 0; c < named[i].size(); ++c) {
+            if (receiver && c == 4)
+                continue;
+            EXPECT_EQ(named[i][c], unnamed[i][c]) << "column " << c;
+        }
+        if (!receiver)
+            continue;
+        EXPECT_EQ(named[i][4].isNull(), names[owner].first.isNull());
+        EXPECT_EQ(text(named[i][4]), names[owner].first.toString());
+        EXPECT_EQ(text(named[i][2]), names[owner].second);
+        EXPECT_TRUE(unnamed[i][4].isNull()) << str(text(unnamed[i][4]));
+    }
 
     // Allocation rows: counters, distribution number, trees.
     db.exec(QStringLiteral("insert into k_verrech (kzverrech, verrechnr, bezeich) values ('0', 1, 'Kalk')"));

@@ -88,7 +88,7 @@ void openAllNodes(TMemTable& target)
 } // namespace
 
 void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std::function<void(TsTable&)>& bind,
-                   const QStringList& extraTextFields)
+                   const QStringList& extraTextFields, const std::function<void(std::vector<QVariant>& row)>& eachRow)
 {
     if (q.Active())
         q.Close();
@@ -135,6 +135,8 @@ void loadQueryInto(TsTable& q, TMemTable& target, const QString& sql, const std:
                 value = fieldValue(*fields[i], keeps[i], types[i], st.Value(from[i]));
                 shareEqualText(value, above[i]);
             }
+            if (eachRow)
+                eachRow(row);
             target.AppendLoadedRecord(row);
         }
         tr.Commit();

@@ -19,6 +19,7 @@
 #include "framework/table/TsTable.h"
 #include "masterdata/pattern/QueryLoad.h"
 #include "postings/ComboKeys.h"
+#include "postings/mengen/AccountNames.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/ControlEnabling.h"
 #include "shell/ktools/GridButton.h"
@@ -313,11 +314,37 @@ void TFMengenBearbeitung::LoadTree()
         ~Restore() { flag = value; }
     } restore{loading_, wasLoading};
     const QuietTree quiet(treeQuiet_);
-    masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Tab, kTreeSelect, [&](TsTable& q) {
-        q.ParamByName(QStringLiteral("ktnr")).Value = QString();
-        q.ParamByName(QStringLiteral("von")).Value = ktools::FiscalPeriodToMonat(fy, 1);
-        q.ParamByName(QStringLiteral("bis")).Value = ktools::FiscalPeriodToMonat(fy, 13);
-    });
+    // The procedure leaves the receivers' names to the form (flag "0"): a receiver recurs under many senders, its
+    // name is asked for once and kept as the field keeps it.
+    AccountNames names(*BasisDefs().Database);
+    QHash<QString, QVariant> shown;
+    int receiverAt = -1, nameAt = -1;
+    const TField* nameField = nullptr;
+    masterdata::loadQueryInto(
+        datamodule::DM_Vamo().TA_SQL, *TA_Tab, kTreeSelect,
+        [&](TsTable& q) {
+            q.ParamByName(QStringLiteral("ktnr")).Value = QString();
+            q.ParamByName(QStringLiteral("von")).Value = ktools::FiscalPeriodToMonat(fy, 1);
+            q.ParamByName(QStringLiteral("bis")).Value = ktools::FiscalPeriodToMonat(fy, 13);
+        },
+        {},
+        [&](std::vector<QVariant>& row) {
+            if (!nameField) {
+                nameField = &TA_Tab->FieldByName(QStringLiteral("bezeichner"));
+                nameAt = nameField->FieldNo() - 1;
+                receiverAt = TA_Tab->FieldByName(QStringLiteral("empfktnr")).FieldNo() - 1;
+            }
+            const QVariant& receiver = row[std::size_t(receiverAt)];
+            if (receiver.isNull())
+                return;
+            const QString ktnr = receiver.toString();
+            if (ktnr.isEmpty())
+                return;
+            auto it = shown.find(ktnr);
+            if (it == shown.end())
+                it = shown.insert(ktnr, nameField->Convert(names.Name(ktnr)));
+            row[std::size_t(nameAt)] = *it;
+        });
 }
 
 void TFMengenBearbeitung::TA_TabAfterScroll()

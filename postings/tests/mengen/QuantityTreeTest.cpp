@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMap>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -220,6 +221,42 @@ TEST_F(QuantityTree, TheTreeShowsEachNodeAboveItsChildrenInTheOrderOfTheKeys)
         QStringList sorted = owners;
         sorted.sort();
         EXPECT_EQ(owners, sorted);
+    });
+}
+
+// The receivers' names are asked for once each by the form; the tree is the one the procedure gives with its names
+// (as the accounts' activity tab reads it), every column of every row: receivers under several senders, a locked
+// one, one without master record.
+TEST_F(QuantityTree, TheTreeHasTheRowsOfTheProcedureWithItsNames)
+{
+    for (const auto& [sender, leistnr, receiver] : {std::tuple{"K200", 1, "K100"}, std::tuple{"K200", 1, "K300"},
+                                                   std::tuple{"K300", 1, "K200"}, std::tuple{"K300", 1, "K999"},
+                                                   std::tuple{"K100", 2, "K300"}})
+        client.exec(QStringLiteral("execute procedure BRQ_VAMO_INSERT_MENGEN (?, ?, ?, 202409, 5, 6, 'L')"),
+                    {QString::fromLatin1(sender), leistnr, QString::fromLatin1(receiver)});
+    const QStringList columns{"owner", "parent", "funktion", "nr", "bezeichner", "wist", "wplan", "keyval", "leistnr", "ktnr", "empfktnr"};
+    QMap<QString, QVariantList> expected;
+    for (const QVariantList& r : client.rows(QStringLiteral(
+             "select rowner, rparent, rfunktion, rnr, rbezeichner, rist, rplan, rkeyval, rleistnr, rktnr, rempfktnr "
+             "from BRQ_VAMO_LOAD_LEISTUNG('', 202407, 202513, '1')")))
+        expected.insert(r.value(0).toString(), r);
+    ASSERT_TRUE(expected.contains(QStringLiteral("L1SK300K999")));
+    EXPECT_TRUE(expected.value(QStringLiteral("L1SK300K999")).value(4).isNull());
+    EXPECT_EQ(expected.value(QStringLiteral("L1SK200K300")).value(4).toString(), QStringLiteral("Alt"));
+    fromMenu([&](TFMengenBearbeitung& f) {
+        int rows = 0;
+        for (f.TA_Tab->First(); !f.TA_Tab->Eof(); f.TA_Tab->Next(), ++rows) {
+            const QString owner = f.TA_Tab->FieldByName(QStringLiteral("owner")).AsString();
+            SCOPED_TRACE(owner.toStdString());
+            ASSERT_TRUE(expected.contains(owner));
+            const QVariantList& want = expected.value(owner);
+            for (int c = 0; c < columns.size(); ++c) {
+                const TField& field = f.TA_Tab->FieldByName(columns[c]);
+                EXPECT_EQ(field.IsNull(), want.value(c).isNull()) << columns[c].toStdString();
+                EXPECT_EQ(field.Value(), field.Convert(want.value(c))) << columns[c].toStdString();
+            }
+        }
+        EXPECT_EQ(rows, expected.size());
     });
 }
 
