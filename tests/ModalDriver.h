@@ -17,8 +17,9 @@
 namespace vamo::test {
 
 // While it lives, the initialisation each form posts when it first shows is delivered here, and the form is marked
-// once its initialisation has returned. The mark stays on the form, so that drivers running inside one another's
-// windows share it.
+// while it runs and once it has returned. The mark stays on the form, so that drivers running inside one another's
+// windows share it. A form without a mark that has built its window menu initialised itself before (the menu is
+// built as its initialisation starts): it is shown again.
 class FormInitMarks : public QObject {
 public:
     FormInitMarks() { QCoreApplication::instance()->installEventFilter(this); }
@@ -29,7 +30,11 @@ public:
     // True for a form whose initialisation has returned, and for any other window (it has none to wait for).
     static bool initialised(const QWidget& w)
     {
-        return !qobject_cast<const forms::TsForm*>(&w) || w.property(mark).toBool();
+        const auto* form = qobject_cast<const forms::TsForm*>(&w);
+        if (!form)
+            return true;
+        const QVariant state = form->property(mark);
+        return state.isValid() ? state.toInt() == returned : form->systemMenu() != nullptr;
     }
 
 protected:
@@ -38,14 +43,17 @@ protected:
         if (e->type() != forms::WM_FORMINIT || !qobject_cast<forms::TsForm*>(o))
             return false;
         QPointer<QObject> form(o);
+        o->setProperty(mark, running);
         o->event(e);
         if (form)
-            form->setProperty(mark, true);
+            form->setProperty(mark, returned);
         return true;
     }
 
 private:
-    static constexpr const char* mark = "vamoTestFormInitialised";
+    static constexpr const char* mark = "vamoTestFormInit";
+    static constexpr int running = 1;
+    static constexpr int returned = 2;
 };
 
 inline void settleWindows(int rounds = 5)
