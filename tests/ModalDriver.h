@@ -102,7 +102,8 @@ bool driveModal(const std::function<void()>& open, const std::function<bool(T&)>
             auto* shown = qobject_cast<T*>(QApplication::activeModalWidget());
             if (!shown || !shown->isVisible() || !FormInitMarks::initialised(*shown) || !ready(*shown)) {
                 if (deadline.hasExpired())
-                    shutLeftOpen(QApplication::activeModalWidget(), "a window blocks the one to drive");
+                    shutLeftOpen(QApplication::activeModalWidget(), shown ? "the window to drive never got ready"
+                                                                          : "a window blocks the one to drive");
                 return;
             }
             window = shown;
