@@ -15,14 +15,11 @@
 #include "masterdata/kostenstellen/TKKostenstellen.h"
 #include "postings/plan/TKPeriodenPlanung.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "tests/ModalDriver.h"
 #include "tests/client/ClientDb.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDialog>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -32,11 +29,7 @@ namespace vamo::allocation::test {
 inline const QString readOnlyGroup = QStringLiteral("TEST'G");
 inline const QString readOnlyOperator = QStringLiteral("TESTE");
 
-inline void settleEditors(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i)
-        QCoreApplication::processEvents();
-}
+inline void settleEditors(int rounds = 5) { vamo::test::settleWindows(rounds); }
 
 // The shipped menu with these levels on the lines of these forms.
 inline QString restrictedMenu(const QList<std::pair<QString, int>>& levels)
@@ -49,99 +42,20 @@ inline QString restrictedMenu(const QList<std::pair<QString, int>>& levels)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-// A window that stays open although it was closed (its close refused, or a window nobody drives) fails the test
-// and is shut here, so that the event loop of its modal run returns.
-inline void shutLeftOpen(QWidget* w, const char* why)
-{
-    if (!w || !w->isVisible())
-        return;
-    ADD_FAILURE() << why << ": " << w->metaObject()->className() << " \"" << w->windowTitle().toStdString() << '"';
-    if (auto* form = qobject_cast<forms::TsForm*>(w)) {
-        form->hide();
-        emit form->closed();
-    } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
-        dialog->reject();
-    } else {
-        w->hide();
-    }
-}
-
-// Runs `open`, the operator's action that shows an editor of class T modally. Once the editor is the active modal
-// window and `ready` holds for it, `drive` runs on it and the editor is closed (as by the window's close button). `drive` may open and
-// drive further editors the same way: each modal window runs an event loop of its own, in which this poll goes on.
-// A close the editor refuses, or a window that blocks `drive`, fails the test when `limitMs` is up and is shut,
-// so that every event loop returns. False when no such editor showed.
+// Runs `open`, the operator's action that shows an editor of class T modally; once the editor has initialised
+// itself and `ready` holds for it, `drive` runs on it and the editor is closed (see vamo::test::driveModal).
 template <class T>
 bool driveEditor(const std::function<void()>& open, const std::function<bool(T&)>& ready,
                  const std::function<void(T&)>& drive, int limitMs = 60000)
 {
-    int seenPolls = 0;
-    enum class Step { Waiting, Driving, Closing, Done };
-    Step step = Step::Waiting;
-    QPointer<T> editor;
-    QDeadlineTimer deadline(limitMs);
-    QDeadlineTimer closeDeadline;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        switch (step) {
-        case Step::Waiting: {
-            auto* shown = qobject_cast<T*>(QApplication::activeModalWidget());
-            // The editor initialises itself from an event posted when it shows, which only the event loop of its
-            // modal run delivers: it is driven a few polls later, when `ready` holds for it.
-            if (shown != editor.data())
-                seenPolls = 0;
-            editor = shown;
-            if (!shown || !shown->isVisible() || ++seenPolls < 3 || !ready(*shown)) {
-                if (deadline.hasExpired())
-                    shutLeftOpen(QApplication::activeModalWidget(), "a window blocks the editor's opening");
-                return;
-            }
-            step = Step::Driving;
-            settleEditors();
-            if (editor) {
-                QApplication::setActiveWindow(editor);
-                drive(*editor);
-            }
-            step = Step::Closing;
-            closeDeadline.setRemainingTime(5000);
-            if (editor && editor->isVisible())
-                editor->close();
-            return;
-        }
-        case Step::Driving:
-            // Only a window that `drive` left nobody to drive is shut: the innermost modal one.
-            if (deadline.hasExpired())
-                shutLeftOpen(QApplication::activeModalWidget(), "a window blocks the driven editor");
-            return;
-        case Step::Closing:
-            if (!editor || !editor->isVisible()) {
-                step = Step::Done;
-                return;
-            }
-            if (closeDeadline.hasExpired()) {
-                // A window left open above the editor first, then the editor itself.
-                QWidget* top = QApplication::activeModalWidget();
-                shutLeftOpen(top && top != editor.data() ? top : editor.data(), "the editor refuses to close");
-            } else if (QApplication::activeModalWidget() == editor.data()) {
-                editor->close();
-            }
-            return;
-        case Step::Done:
-            return;
-        }
-    });
-    timer.start();
-    open();
-    timer.stop();
-    return step != Step::Waiting;
+    return vamo::test::driveModal<T>(open, ready, drive, limitMs);
 }
 
 // The same for an editor that is ready once it has initialised itself.
 template <class T>
 bool driveEditor(const std::function<void()>& open, const std::function<void(T&)>& drive)
 {
-    return driveEditor<T>(open, [](T&) { return true; }, drive);
+    return vamo::test::driveModal<T>(open, drive);
 }
 
 // The bar's check mark of an editor, clicked as the operator does.

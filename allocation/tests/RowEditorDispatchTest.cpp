@@ -16,13 +16,13 @@
 #include "shell/main/FormRegistry.h"
 #include "shell/main/ProgramForms.h"
 #include "shell/main/TFHaupt.h"
+#include "tests/ModalDriver.h"
 #include "tests/TestSupport.h"
 #include "tests/client/ClientDb.h"
 
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vamo;
@@ -36,26 +36,19 @@ struct Seen {
     QStringList values; // kalknr, ktnr, koartnr, verrtabnr
 };
 
-// Watches for the editor; once it shows its record, records it and closes it.
-void watchEditor(QTimer& timer, Seen& seen)
+// Runs `open` and records the editor it shows modally, once the editor shows its record; the editor is closed then.
+Seen openedEditor(const std::function<void()>& open)
 {
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&seen] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* editor = qobject_cast<allocation::TFILVBearbeitung*>(w);
-            if (!editor || !editor->isVisible() || !editor->TA_Verrtab->Active() || editor->TA_Verrtab->IsEmpty())
-                continue;
-            if (!seen.shown) {
-                seen.shown = true;
-                seen.modal = editor->windowModality() == Qt::ApplicationModal;
-                seen.caption = editor->windowTitle();
-                for (const char* f : {"kalknr", "ktnr", "koartnr", "verrtabnr"})
-                    seen.values << editor->TA_Verrtab->FieldByName(QLatin1String(f)).AsString();
-            }
-            editor->close();
-        }
-    });
-    timer.start();
+    Seen seen;
+    seen.shown = vamo::test::driveModal<allocation::TFILVBearbeitung>(
+        open, [](allocation::TFILVBearbeitung& e) { return e.TA_Verrtab->Active() && !e.TA_Verrtab->IsEmpty(); },
+        [&seen](allocation::TFILVBearbeitung& e) {
+            seen.modal = e.windowModality() == Qt::ApplicationModal;
+            seen.caption = e.windowTitle();
+            for (const char* f : {"kalknr", "ktnr", "koartnr", "verrtabnr"})
+                seen.values << e.TA_Verrtab->FieldByName(QLatin1String(f)).AsString();
+        });
+    return seen;
 }
 
 } // namespace
@@ -102,12 +95,7 @@ TEST(RowEditorDispatch, TheSurchargeTabReachesTheEditorWithItsRow)
     ASSERT_TRUE(z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1")));
 
     // Open: Enter on the row.
-    Seen opened;
-    {
-        QTimer timer;
-        watchEditor(timer, opened);
-        QTest::keyClick(z->grid, Qt::Key_Return);
-    }
+    const Seen opened = openedEditor([&] { QTest::keyClick(z->grid, Qt::Key_Return); });
     EXPECT_TRUE(opened.shown) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(opened.modal);
     EXPECT_EQ(opened.caption, QStringLiteral("Zuschlag ändern"));
@@ -115,12 +103,7 @@ TEST(RowEditorDispatch, TheSurchargeTabReachesTheEditorWithItsRow)
 
     // Add: Insert on the tab.
     ASSERT_TRUE(z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1")));
-    Seen added;
-    {
-        QTimer timer;
-        watchEditor(timer, added);
-        QTest::keyClick(z->grid, Qt::Key_Insert);
-    }
+    const Seen added = openedEditor([&] { QTest::keyClick(z->grid, Qt::Key_Insert); });
     EXPECT_TRUE(added.shown);
     EXPECT_EQ(added.caption, QStringLiteral("Neuanlage Zuschlag"));
     EXPECT_EQ(added.values.value(1), QStringLiteral("K3000"));

@@ -7,6 +7,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "tests/ModalDriver.h"
 #include "tests/client/ClientDb.h"
 
 #include <QHash>
@@ -42,46 +43,17 @@ protected:
     QHash<QString, std::function<QString(const QString& start)>> handlers;
 };
 
-// Runs `drive` on the first visible top-level widget of class T once `ready` holds for it, then closes what is
-// still open of it; `open` opens the dialog (modally) and gives its result.
+// Runs `open`, which opens a dialog of class T modally and gives its result; `drive` runs on the dialog once it has
+// initialised itself and `ready` holds for it, and the dialog is closed then (see vamo::test::driveModal). `seen`
+// tells whether it was driven.
 template <class T>
 QString driveModal(const std::function<QString()>& open, const std::function<bool(T&)>& ready,
-                   const std::function<void(T&)>& drive, bool* seen = nullptr);
-
-} // namespace vamo::allocation::test
-
-#include <QApplication>
-#include <QTimer>
-
-namespace vamo::allocation::test {
-
-template <class T>
-QString driveModal(const std::function<QString()>& open, const std::function<bool(T&)>& ready,
-                   const std::function<void(T&)>& drive, bool* seen)
+                   const std::function<void(T&)>& drive, bool* seen = nullptr)
 {
-    bool done = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<T*>(w);
-            if (!form || !form->isVisible())
-                continue;
-            if (!done && ready(*form)) {
-                done = true;
-                timer.stop();
-                drive(*form);
-                if (form->isVisible())
-                    form->close();
-                timer.start();
-            } else if (done && form->isVisible())
-                form->close();
-        }
-    });
-    timer.start();
-    const QString result = open();
+    QString result;
+    const bool driven = vamo::test::driveModal<T>([&] { result = open(); }, ready, drive);
     if (seen)
-        *seen = done;
+        *seen = driven;
     return result;
 }
 

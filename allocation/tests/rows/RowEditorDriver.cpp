@@ -2,34 +2,17 @@
 
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
-
-#include <QApplication>
-#include <QTimer>
+#include "tests/ModalDriver.h"
 
 namespace vamo::allocation::test {
 
 QString driveRowEditor(const QString& start, TDataSet* caller, const std::function<void(TFILVBearbeitung&)>& drive,
                        bool* driven)
 {
-    bool seen = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* editor = qobject_cast<TFILVBearbeitung*>(w);
-            if (!editor || !editor->isVisible())
-                continue;
-            if (!seen && editor->TA_Verrtab->Active() && !editor->TA_Verrtab->IsEmpty()) {
-                seen = true;
-                QApplication::setActiveWindow(editor);
-                drive(*editor);
-            }
-            if (seen && editor->isVisible())
-                editor->close();
-        }
-    });
-    timer.start();
-    const QString result = ShowAllocationRowEditor(start, caller);
+    QString result;
+    const bool seen = vamo::test::driveModal<TFILVBearbeitung>(
+        [&] { result = ShowAllocationRowEditor(start, caller); },
+        [](TFILVBearbeitung& editor) { return editor.TA_Verrtab->Active() && !editor.TA_Verrtab->IsEmpty(); }, drive);
     if (driven)
         *driven = seen;
     return result;

@@ -19,6 +19,7 @@
 #include "framework/grid/TsNavBar.h"
 #include "masterdata/copy/TStammKopieren.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "tests/ModalDriver.h"
 #include "tests/client/ClientDb.h"
 
 #include <QApplication>
@@ -37,7 +38,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -53,27 +53,6 @@ int columnTitled(const QAbstractItemModel& model, const QString& title)
         if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title)
             return c;
     return -1;
-}
-
-// Runs `drive` on the visible top-level widget of type W once the event loop runs (inside a modal loop that is
-// about to start), then closes it; the widget is closed also when `drive` fails.
-template <class W>
-void whenShown(std::function<void(W&)> drive, bool& driven)
-{
-    QTimer::singleShot(0, [drive = std::move(drive), &driven] {
-        W* shown = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* typed = qobject_cast<W*>(w); typed && typed->isVisible())
-                shown = typed;
-        if (!shown)
-            return;
-        struct Closer {
-            W* w;
-            ~Closer() { w->close(); }
-        } closer{shown};
-        driven = true;
-        drive(*shown);
-    });
 }
 
 void clickTab(QTabWidget& tabs, QWidget* page)
@@ -456,20 +435,20 @@ TEST_F(ImportForms, EditorSavesTheTableAndFileKindChosenWithTheMouse)
     definition("K", 1, "Buchungen", "K_BUCH", "CSV", QString(), QString());
     std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
     ASSERT_NE(form, nullptr);
-    bool driven = false;
     bool modal = false;
     QStringList shown;
-    whenShown<TKImportDefinition>(
+    const bool driven = vamo::test::driveModal<TKImportDefinition>(
+        [&] { QTest::mouseClick(form->SB_Importdef, Qt::LeftButton); },
         [&](TKImportDefinition& editor) {
+            // Driven once it has initialised itself (its window menu is built then), not before.
+            EXPECT_NE(editor.systemMenu(), nullptr);
             modal = QApplication::activeModalWidget() == &editor;
             chooseWithTheMouse(*editor.ED_Tabelle, QStringLiteral("K_BUCH direkt"));
             chooseWithTheMouse(*editor.ED_Art, QStringLiteral("XML"));
             shown << editor.ED_Tabelle->Text() << editor.ED_Art->Text();
             QTest::mouseClick(editor.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
             QCoreApplication::processEvents();
-        },
-        driven);
-    QTest::mouseClick(form->SB_Importdef, Qt::LeftButton);
+        });
     ASSERT_TRUE(driven);
     EXPECT_TRUE(modal);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("K_BUCH direkt"), QStringLiteral("XML")}));
@@ -612,26 +591,27 @@ TEST_F(ImportForms, EditorRefusesToDeleteADefinitionWhosePostingsAreStored)
     const auto definitions = [this](int nr) {
         return client.value(QStringLiteral("select count(*) from K_IMPORT where SATZART = 'K' and IMPORTNR = ?"), {nr}).toInt();
     };
-    bool driven = false;
-    whenShown<TKImportDefinition>([&](TKImportDefinition& editor) {
-        QWidget* remove = editor.pNavBar1->Button(QStringLiteral("DELETE"));
-        ASSERT_NE(remove, nullptr);
-        ASSERT_TRUE(impExp.TA_ImpFiles.Locate(QStringLiteral("IMPORTNR"), 5));
-        QTest::mouseClick(remove, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Mit Buchungen\""))) << messages[0].toStdString();
-        EXPECT_TRUE(messages[0].contains(QStringLiteral("2 mit ihr importierte Buchungen"))) << messages[0].toStdString();
-        EXPECT_EQ(definitions(5), 1);
+    const bool driven = vamo::test::driveModal<TKImportDefinition>(
+        [&] { QTest::mouseClick(form->SB_Importdef, Qt::LeftButton); },
+        [&](TKImportDefinition& editor) {
+            EXPECT_NE(editor.systemMenu(), nullptr);
+            QWidget* remove = editor.pNavBar1->Button(QStringLiteral("DELETE"));
+            ASSERT_NE(remove, nullptr);
+            ASSERT_TRUE(impExp.TA_ImpFiles.Locate(QStringLiteral("IMPORTNR"), 5));
+            QTest::mouseClick(remove, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Mit Buchungen\""))) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("2 mit ihr importierte Buchungen"))) << messages[0].toStdString();
+            EXPECT_EQ(definitions(5), 1);
 
-        messages.clear();
-        ASSERT_TRUE(impExp.TA_ImpFiles.Locate(QStringLiteral("IMPORTNR"), 6));
-        QTest::mouseClick(remove, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(messages, QStringList{QStringLiteral("Datensatz löschen ?")});
-        EXPECT_EQ(definitions(6), 0);
-    }, driven);
-    QTest::mouseClick(form->SB_Importdef, Qt::LeftButton);
+            messages.clear();
+            ASSERT_TRUE(impExp.TA_ImpFiles.Locate(QStringLiteral("IMPORTNR"), 6));
+            QTest::mouseClick(remove, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Datensatz löschen ?")});
+            EXPECT_EQ(definitions(6), 0);
+        });
     EXPECT_TRUE(driven);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where IMPORTNR = 5")).toInt(), 2);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_IMPORT where SATZART = 'I'")).toInt(), 1);
@@ -767,24 +747,26 @@ TEST_F(ImportForms, PostingPageKeepsTheChoicesAndListsDataFilesInAnyCase)
     ASSERT_NE(form, nullptr);
 
     QStringList listed;
-    bool driven = false;
-    whenShown<QFileDialog>([&](QFileDialog& dialog) {
-        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-        ASSERT_NE(view, nullptr);
-        const auto names = [&] {
-            QStringList out;
-            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
-                out << view->model()->index(r, 0, view->rootIndex()).data().toString();
-            out.sort();
-            return out;
-        };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return names().size() >= 3; }, 5000));
-        listed = names();
-    }, driven);
     vamo::grid::TsGrid& grid = *form->GR_KBUCH;
-    grid.setFocus();
-    grid.setCurrentIndex(grid.model()->index(0, columnTitled(*grid.model(), QStringLiteral("Importdatei"))));
-    QTest::keyClick(&grid, Qt::Key_F2);
+    const bool driven = vamo::test::driveModal<QFileDialog>(
+        [&] {
+            grid.setFocus();
+            grid.setCurrentIndex(grid.model()->index(0, columnTitled(*grid.model(), QStringLiteral("Importdatei"))));
+            QTest::keyClick(&grid, Qt::Key_F2);
+        },
+        [&](QFileDialog& dialog) {
+            auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+            ASSERT_NE(view, nullptr);
+            const auto names = [&] {
+                QStringList out;
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    out << view->model()->index(r, 0, view->rootIndex()).data().toString();
+                out.sort();
+                return out;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return names().size() >= 3; }, 5000));
+            listed = names();
+        });
     EXPECT_TRUE(driven);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("GROSS.CSV"), QStringLiteral("daten.xml"), QStringLiteral("klein.csv")}));
 

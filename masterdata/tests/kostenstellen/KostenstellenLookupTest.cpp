@@ -14,6 +14,7 @@
 #include "masterdata/MasterDataForms.h"
 #include "shell/main/FormRegistry.h"
 #include "shell/main/TFHaupt.h"
+#include "tests/ModalDriver.h"
 #include "tests/TestSupport.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <functional>
 
@@ -44,23 +44,11 @@ struct ListStep {
     QString field;
 };
 
-void whenListShown(ListStep& step)
+// Runs `open`, which shows the lookup list modally, and the step on the list once it has read its rows.
+void onList(ListStep& step, const std::function<void()>& open)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, &step] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* list = qobject_cast<TFGridButton*>(w); list && list->isVisible() && list->TA_1->Active()) {
-                timer->stop();
-                timer->deleteLater();
-                step.seen = true;
-                step.act(*list);
-                return;
-            }
-    });
-    timer->start();
-    // A list that never shows must not leave the timer to a later test.
-    QTimer::singleShot(10000, timer, [timer] { timer->deleteLater(); });
+    step.seen = vamo::test::driveModal<TFGridButton>(open, [](TFGridButton& list) { return list.TA_1->Active(); },
+                                                     step.act);
 }
 
 // Down once and Return in the grid: the row below the start row is taken.
@@ -177,12 +165,13 @@ TEST_F(CostCentreLookup, DotsAndF4OpenTheListAndTheChosenRowLandsInTheEdit)
         ListStep step;
         step.field = QString::fromLatin1(c.listField);
         step.act = [&step, &c](TFGridButton& list) { c.choose(step, list); };
-        whenListShown(step);
-        if (c.f4) {
-            e->setFocus();
-            QTest::keyClick(e, Qt::Key_F4);
-        } else
-            clickDots(e);
+        onList(step, [&] {
+            if (c.f4) {
+                e->setFocus();
+                QTest::keyClick(e, Qt::Key_F4);
+            } else
+                clickDots(e);
+        });
         ASSERT_TRUE(step.seen) << "no list was shown";
         ASSERT_FALSE(step.rowValue.isEmpty());
         EXPECT_NE(step.rowValue, before);
@@ -217,8 +206,7 @@ TEST_F(CostCentreLookup, SearchNameLookupKeepsTypedInputUnlessTheUserLetsItGo)
         ListStep step;
         step.field = QStringLiteral("KSTNR");
         step.act = [&step](TFGridButton& list) { downAndReturn(step, list); };
-        whenListShown(step);
-        clickDots(edit(f, "ED_SUCHNAME"));
+        onList(step, [&] { clickDots(edit(f, "ED_SUCHNAME")); });
         ASSERT_TRUE(step.seen) << "no list was shown";
         EXPECT_EQ(step.rowValue, "3100");
         ASSERT_EQ(messages.size(), 1u);

@@ -12,12 +12,12 @@
 #include "shell/main/FormRegistry.h"
 #include "shell/main/TFHaupt.h"
 #include "shell/tests/lookup/LookupFixture.h"
+#include "tests/ModalDriver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QTimer>
 #include <functional>
 
 using namespace vamo::test;
@@ -39,21 +39,11 @@ QString sourceFolder(const QString& relative)
     return {};
 }
 
-// Runs `act` on the lookup list once it is shown and read.
-void whenListShown(std::function<void(TFGridButton&)> act)
+// Runs `open`, which shows the lookup list modally, and `act` on the list once it has read its rows; false when no
+// list was shown.
+bool onList(const std::function<void()>& open, const std::function<void(TFGridButton&)>& act)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* list = qobject_cast<TFGridButton*>(w); list && list->isVisible() && list->TA_1->Active()) {
-                timer->stop();
-                timer->deleteLater();
-                act(*list);
-                return;
-            }
-    });
-    timer->start();
+    return vamo::test::driveModal<TFGridButton>(open, [](TFGridButton& list) { return list.TA_1->Active(); }, act);
 }
 
 void press(QWidget* w, int key)
@@ -137,7 +127,7 @@ TEST_F(LookupEndToEnd, EditButtonChoosesACostCentreIntoTheRecord)
 
     int rows = -1;
     QString designerMeanwhile;
-    whenListShown([&](TFGridButton& list) {
+    EXPECT_TRUE(onList([&] { edit->ButtonClick(); }, [&](TFGridButton& list) {
         designerMeanwhile = BasisDefs().GetValue(QStringLiteral("Designer"));
         list.ED_Mask->setText(QStringLiteral("+1"));
         list.Search();
@@ -148,8 +138,7 @@ TEST_F(LookupEndToEnd, EditButtonChoosesACostCentreIntoTheRecord)
         list.TA_1->First();
         list.TA_1->Next(); // 1000 after 100
         press(list.GR_1, Qt::Key_Return);
-    });
-    edit->ButtonClick();
+    }));
     EXPECT_EQ(rows, 3); // 100, 1000, 1010
     // The dispatcher sets the designer right before it serves the lookup; the list blocks it only while it shows.
     EXPECT_EQ(designerMeanwhile, "0");
@@ -166,11 +155,13 @@ TEST_F(LookupEndToEnd, CancelWritesNothingAndAMissingListIsReported)
     TMemTable& record = k.record;
     TsEdit* edit = k.edit;
     QString positioned;
-    whenListShown([&](TFGridButton& list) {
-        positioned = list.TA_1->FieldByName("KSTNR").AsString();
-        list.NavBar->ButtonClick(list.NavBar->Button("CANCEL"));
-    });
-    const QString reply = BasisDefs().ExecuteCommand(edit, edit, nullptr, 0, QStringLiteral("zqGridBtn.dll"), 1);
+    QString reply;
+    EXPECT_TRUE(onList(
+        [&] { reply = BasisDefs().ExecuteCommand(edit, edit, nullptr, 0, QStringLiteral("zqGridBtn.dll"), 1); },
+        [&](TFGridButton& list) {
+            positioned = list.TA_1->FieldByName("KSTNR").AsString();
+            list.NavBar->ButtonClick(list.NavBar->Button("CANCEL"));
+        }));
     EXPECT_EQ(positioned, "4711");
     EXPECT_EQ(reply, "");
     EXPECT_EQ(record.State(), dsBrowse);
@@ -218,13 +209,14 @@ struct KstBar {
     int chooseLast()
     {
         int last = 0;
-        whenListShown([&](TFGridButton& list) {
-            list.TA_1->Last();
-            last = list.TA_1->FieldByName("KSTNR").AsInteger();
-            list.NavBar->ButtonClick(list.NavBar->Button("SAVE"));
-        });
         QString result;
-        vamo::grid::TsNavBar::ExecuteDialog(&form, bar, &src, bar->Dialog, QString(), QString(), result);
+        EXPECT_TRUE(onList(
+            [&] { vamo::grid::TsNavBar::ExecuteDialog(&form, bar, &src, bar->Dialog, QString(), QString(), result); },
+            [&](TFGridButton& list) {
+                list.TA_1->Last();
+                last = list.TA_1->FieldByName("KSTNR").AsInteger();
+                list.NavBar->ButtonClick(list.NavBar->Button("SAVE"));
+            }));
         return last;
     }
 };
