@@ -16,45 +16,12 @@
 
 namespace vamo::test {
 
-// While it lives, the initialisation each form posts when it first shows is delivered here, and the form is marked
-// while it runs and once it has returned. The mark stays on the form, so that drivers running inside one another's
-// windows share it. A form without a mark that has built its window menu initialised itself before (the menu is
-// built as its initialisation starts): it is shown again.
-class FormInitMarks : public QObject {
-public:
-    FormInitMarks() { QCoreApplication::instance()->installEventFilter(this); }
-    ~FormInitMarks() override { QCoreApplication::instance()->removeEventFilter(this); }
-    FormInitMarks(const FormInitMarks&) = delete;
-    FormInitMarks& operator=(const FormInitMarks&) = delete;
-
-    // True for a form whose initialisation has returned, and for any other window (it has none to wait for).
-    static bool initialised(const QWidget& w)
-    {
-        const auto* form = qobject_cast<const forms::TsForm*>(&w);
-        if (!form)
-            return true;
-        const QVariant state = form->property(mark);
-        return state.isValid() ? state.toInt() == returned : form->systemMenu() != nullptr;
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() != forms::WM_FORMINIT || !qobject_cast<forms::TsForm*>(o))
-            return false;
-        QPointer<QObject> form(o);
-        o->setProperty(mark, running);
-        o->event(e);
-        if (form)
-            form->setProperty(mark, returned);
-        return true;
-    }
-
-private:
-    static constexpr const char* mark = "vamoTestFormInit";
-    static constexpr int running = 1;
-    static constexpr int returned = 2;
-};
+// True for a form whose initialisation has returned, and for any other window (it has none to wait for).
+inline bool initialised(const QWidget& w)
+{
+    const auto* form = qobject_cast<const forms::TsForm*>(&w);
+    return !form || form->Initialised();
+}
 
 inline void settleWindows(int rounds = 5)
 {
@@ -93,14 +60,13 @@ bool driveModal(const std::function<void()>& open, const std::function<bool(T&)>
     QPointer<T> window;
     QDeadlineTimer deadline(limitMs);
     QDeadlineTimer closeDeadline;
-    FormInitMarks marks;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         switch (step) {
         case Step::Waiting: {
             auto* shown = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible() || !FormInitMarks::initialised(*shown) || !ready(*shown)) {
+            if (!shown || !shown->isVisible() || !initialised(*shown) || !ready(*shown)) {
                 if (deadline.hasExpired())
                     shutLeftOpen(QApplication::activeModalWidget(), shown ? "the window to drive never got ready"
                                                                           : "a window blocks the one to drive");

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -322,7 +323,10 @@ bool TsForm::event(QEvent* e)
 {
     if (e->type() == WM_FORMINIT) {
         BuildSystemMenu();
+        QPointer<TsForm> self(this);
         FormInit();
+        if (self)
+            initialised_ = true;
         return true;
     }
     return QWidget::event(e);

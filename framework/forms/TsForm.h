@@ -73,6 +73,8 @@ public:
     // The system menu (the window's context menu): print, design, save mask, save language, standard mask.
     void BuildSystemMenu();
     QMenu* systemMenu() const { return systemMenu_; }
+    // True once the initialisation the form runs after its first show (FormInit) has returned.
+    bool Initialised() const { return initialised_; }
     // Runs a command of the system menu (1 print, 2 design, 3 save mask, 4 save language, 5 standard mask).
     void SystemCommand(int command);
     // The form's image to the clipboard, then the print dialog.
@@ -150,6 +152,7 @@ private:
     QString maskFile_;
     HandlerTable handlers_;
     QMenu* systemMenu_ = nullptr;
+    bool initialised_ = false;
 };
 
 // The form key of a form class: its class information "FormKey" when it declares one (a class whose C++ name
