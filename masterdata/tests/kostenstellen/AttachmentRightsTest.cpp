@@ -3,11 +3,8 @@
 // its attachments and double-clicks the document there. The archive (the test answers for it) returns a changed
 // subject and keywords. At "3 - Nur Lesen" the archive is asked to show the document read only and nothing is
 // stored in the cost centre's list, whatever it returns; at "2 - Ändern" the change is stored as before.
-#include "../kostentraeger/AccountMenu.h"
-#include "KostenstellenFixture.h"
+#include "GroupOperator.h"
 
-#include "admin/logon/OperatorTable.h"
-#include "admin/menu/MenuText.h"
 #include "framework/data/DataSetText.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
@@ -20,52 +17,10 @@
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::AccountMenu;
-using vamo::masterdata::test::CostCentreForm;
+using vamo::masterdata::test::CostCentreFormOfAGroup;
 
-namespace {
-
-const QString group = QStringLiteral("TEST'G");
-const QString operatorName = QStringLiteral("TESTE");
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-// The shipped menu with the level of the line "Kostenstellen" set.
-QString menuWithCostCentreLevel(int level)
-{
-    QStringList lines = vamo::test::MenuWindow::shippedMenu();
-    for (QString& line : lines)
-        if (line.contains(QLatin1String("\"Kostenstellen\",\"TKKostenstellen||||\",,0,")))
-            line.replace(QLatin1String(",,0,"), QStringLiteral(",,%1,").arg(level));
-    return lines.join(QStringLiteral("\r\n"));
-}
-
-} // namespace
-
-class CostCentreAttachmentRights : public CostCentreForm {
+class CostCentreAttachmentRights : public CostCentreFormOfAGroup {
 protected:
-    // The group's row and its operator, as the rights administration stores them; the program then works with
-    // what the logon reads for the operator.
-    void logOnAsGroupOperator(AccountMenu& menu, int level)
-    {
-        client.exec(QStringLiteral("delete from MENUES where GRUPPE = ?"), {group});
-        client.exec(QStringLiteral("delete from USERTABLE where BEDIENERNR = ?"), {operatorName});
-        client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
-                    {group, menuWithCostCentreLevel(level)});
-        vamo::logon::InsertOperator(client.db(), QStringLiteral("VAMO"), operatorName, QStringLiteral("Test"), group,
-                                    QStringLiteral("geheim"));
-        const auto row = vamo::logon::ReadOperatorRow(client.db(), QStringLiteral("VAMO"), operatorName);
-        ASSERT_TRUE(row);
-        TBasisDefs& defs = BasisDefs();
-        defs.SetValue(QStringLiteral("Bedname"), operatorName);
-        defs.SetValue(QStringLiteral("Gruppe"), row->Gruppe.trimmed());
-        defs.List(QStringLiteral("Menue")) = vamo::menu::splitLines(row->MenueMemo);
-        menu.window().LoadMenue();
-    }
-
     // Cost centre 1000's list: one archived document, as an earlier operator stored it.
     void storeOneDocument()
     {

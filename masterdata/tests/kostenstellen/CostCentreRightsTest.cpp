@@ -2,11 +2,8 @@
 // "Kostenstellen" a level, opens the cost centres from the menu, opens cost centre 1000 with a double click, types
 // into Bez. 2 and clicks the bar's check mark. The bar offers what the level allows, and what the level forbids is
 // not stored.
-#include "../kostentraeger/AccountMenu.h"
-#include "KostenstellenFixture.h"
+#include "GroupOperator.h"
 
-#include "admin/logon/OperatorTable.h"
-#include "admin/menu/MenuText.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -17,13 +14,10 @@
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::AccountMenu;
-using vamo::masterdata::test::CostCentreForm;
+using vamo::masterdata::test::CostCentreFormOfAGroup;
 
-class CostCentreRights : public CostCentreForm {
+class CostCentreRights : public CostCentreFormOfAGroup {
 protected:
-    inline static const QString group = QStringLiteral("TEST'G");
-    inline static const QString operatorName = QStringLiteral("TESTE");
-
     struct LevelCase {
         int level;
         bool opens;       // the menu entry opens the form
@@ -31,41 +25,6 @@ protected:
         bool mayDelete;
         bool typedStored; // Bez. 2 typed and saved lands in KST
     };
-
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    // The shipped menu with the level of the line "Kostenstellen" set.
-    static QString menuWithCostCentreLevel(int level)
-    {
-        QStringList lines = vamo::test::MenuWindow::shippedMenu();
-        for (QString& line : lines)
-            if (line.contains(QLatin1String("\"Kostenstellen\",\"TKKostenstellen||||\",,0,")))
-                line.replace(QLatin1String(",,0,"), QStringLiteral(",,%1,").arg(level));
-        return lines.join(QStringLiteral("\r\n"));
-    }
-
-    // The group's row and its operator, as the rights administration stores them; the program then works with
-    // what the logon reads for the operator.
-    void logOnAsGroupOperator(AccountMenu& menu, int level)
-    {
-        client.exec(QStringLiteral("delete from MENUES where GRUPPE = ?"), {group});
-        client.exec(QStringLiteral("delete from USERTABLE where BEDIENERNR = ?"), {operatorName});
-        client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
-                    {group, menuWithCostCentreLevel(level)});
-        vamo::logon::InsertOperator(client.db(), QStringLiteral("VAMO"), operatorName, QStringLiteral("Test"), group,
-                                    QStringLiteral("geheim"));
-        const auto row = vamo::logon::ReadOperatorRow(client.db(), QStringLiteral("VAMO"), operatorName);
-        ASSERT_TRUE(row);
-        TBasisDefs& defs = BasisDefs();
-        defs.SetValue(QStringLiteral("Bedname"), operatorName);
-        defs.SetValue(QStringLiteral("Gruppe"), row->Gruppe.trimmed());
-        defs.List(QStringLiteral("Menue")) = vamo::menu::splitLines(row->MenueMemo);
-        menu.window().LoadMenue();
-    }
 
     QString bezeich2() { return client.value(QStringLiteral("select BEZEICH2 from KST where KSTNR = 1000")).toString(); }
 };

@@ -1,0 +1,54 @@
+#pragma once
+// The cost-centre form worked by an operator of group TEST'G, whose menu gives the line "Kostenstellen" a rights
+// level: the group's row and its operator stored as the rights administration stores them, and the program working
+// with what the logon reads for the operator.
+#include "../kostentraeger/AccountMenu.h"
+#include "KostenstellenFixture.h"
+
+#include "admin/logon/OperatorTable.h"
+#include "admin/menu/MenuText.h"
+
+#include <QCoreApplication>
+
+namespace vamo::masterdata::test {
+
+class CostCentreFormOfAGroup : public CostCentreForm {
+protected:
+    inline static const QString group = QStringLiteral("TEST'G");
+    inline static const QString operatorName = QStringLiteral("TESTE");
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // The shipped menu with the level of the line "Kostenstellen" set.
+    static QString menuWithCostCentreLevel(int level)
+    {
+        QStringList lines = vamo::test::MenuWindow::shippedMenu();
+        for (QString& line : lines)
+            if (line.contains(QLatin1String("\"Kostenstellen\",\"TKKostenstellen||||\",,0,")))
+                line.replace(QLatin1String(",,0,"), QStringLiteral(",,%1,").arg(level));
+        return lines.join(QStringLiteral("\r\n"));
+    }
+
+    void logOnAsGroupOperator(AccountMenu& menu, int level)
+    {
+        client.exec(QStringLiteral("delete from MENUES where GRUPPE = ?"), {group});
+        client.exec(QStringLiteral("delete from USERTABLE where BEDIENERNR = ?"), {operatorName});
+        client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
+                    {group, menuWithCostCentreLevel(level)});
+        vamo::logon::InsertOperator(client.db(), QStringLiteral("VAMO"), operatorName, QStringLiteral("Test"), group,
+                                    QStringLiteral("geheim"));
+        const auto row = vamo::logon::ReadOperatorRow(client.db(), QStringLiteral("VAMO"), operatorName);
+        ASSERT_TRUE(row);
+        TBasisDefs& defs = BasisDefs();
+        defs.SetValue(QStringLiteral("Bedname"), operatorName);
+        defs.SetValue(QStringLiteral("Gruppe"), row->Gruppe.trimmed());
+        defs.List(QStringLiteral("Menue")) = vamo::menu::splitLines(row->MenueMemo);
+        menu.window().LoadMenue();
+    }
+};
+
+} // namespace vamo::masterdata::test
