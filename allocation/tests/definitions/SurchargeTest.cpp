@@ -75,6 +75,30 @@ protected:
                 return g.model()->data(g.model()->index(row, c), Qt::DisplayRole).toString();
         return QStringLiteral("<no column>");
     }
+    // The "inklusive / exklusive" row of surcharge 1, stored as `before` (nullptr: NULL), opened from the menu; its
+    // value cell clicked, `choose` acts on it, then the bar's check mark: the sheet shows `shownAfter` and the
+    // definition holds `storedAfter`.
+    void yesNoRoundTrip(const char* before, const std::function<void(TFZuschlag&, grid::TsDatagrid&)>& choose,
+                        const char* shownAfter, const char* storedAfter)
+    {
+        client.exec(QStringLiteral("update k_verrech set kzrefkst1 = ? where kzverrech = 'Z' and verrechnr = 1"),
+                    {before ? QVariant(QString::fromLatin1(before)) : QVariant()});
+        shown.clear();
+        fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+            grid::TsDatagrid& g = *f.GR_Detailvar;
+            clickSheetValue(g, 212); // "inklusive / exklusive"
+            if (HasFatalFailure())
+                return;
+            choose(f, g);
+            if (HasFatalFailure())
+                return;
+            QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
+            settle();
+            EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+            EXPECT_EQ(cellText(f, 212), QString::fromLatin1(shownAfter));
+        });
+        EXPECT_EQ(stored(QStringLiteral("kzrefkst1"), QLatin1Char('Z')), QString::fromLatin1(storedAfter));
+    }
     // F2 on the sheet's cost-centre row opens the selection editor; `choose` acts on it, then OK is clicked.
     static void selectOnCentreRow(TFZuschlag& f, const std::function<void(TKSelektion&)>& choose, bool& seen)
     {
@@ -256,30 +280,17 @@ TEST_F(SurchargeForm, AYesNoRowStoresAndShowsTheChoice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.storedBefore ? c.storedBefore : "NULL") + " -> " + c.storedAfter);
-        client.exec(QStringLiteral("update k_verrech set kzrefkst1 = ? where kzverrech = 'Z' and verrechnr = 1"),
-                    {c.storedBefore ? QVariant(QString::fromLatin1(c.storedBefore)) : QVariant()});
-        shown.clear();
-        fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
-            grid::TsDatagrid& g = *f.GR_Detailvar;
-            clickSheetValue(g, 212); // "inklusive / exklusive"
-            if (HasFatalFailure())
-                return;
+        yesNoRoundTrip(c.storedBefore, [&](TFZuschlag&, grid::TsDatagrid& g) {
             QTest::keyClick(&g, Qt::Key_Down, Qt::AltModifier);
             settle();
-            // The line clicked in the opened list.
+            // The line clicked in the opened list; ✓ follows at once, the cell's editor still open with it.
             QWidget* popup = QApplication::activePopupWidget();
             ASSERT_NE(popup, nullptr);
             auto* view = popup->findChild<QAbstractItemView*>();
             ASSERT_NE(view, nullptr);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(c.line, 0)).center());
             settle();
-            // ✓ at once, the cell's editor still open with the chosen line.
-            QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
-            settle();
-            EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
-            EXPECT_EQ(cellText(f, 212), QString::fromLatin1(c.shownAfter));
-        });
-        EXPECT_EQ(stored(QStringLiteral("kzrefkst1"), QLatin1Char('Z')), QString::fromLatin1(c.storedAfter));
+        }, c.shownAfter, c.storedAfter);
     }
 }
 
@@ -302,20 +313,7 @@ TEST_F(SurchargeForm, AYesNoRowTakesTheLineTypedIntoIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.storedBefore ? c.storedBefore : "NULL") + " typed " + c.typed);
-        client.exec(QStringLiteral("update k_verrech set kzrefkst1 = ? where kzverrech = 'Z' and verrechnr = 1"),
-                    {c.storedBefore ? QVariant(QString::fromLatin1(c.storedBefore)) : QVariant()});
-        shown.clear();
-        fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
-            grid::TsDatagrid& g = *f.GR_Detailvar;
-            clickSheetValue(g, 212); // "inklusive / exklusive"
-            if (HasFatalFailure())
-                return;
-            typeInto(g, QString::fromLatin1(c.typed)); // and Return
-            QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
-            settle();
-            EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
-            EXPECT_EQ(cellText(f, 212), QString::fromLatin1(c.shownAfter));
-        });
-        EXPECT_EQ(stored(QStringLiteral("kzrefkst1"), QLatin1Char('Z')), QString::fromLatin1(c.storedAfter));
+        yesNoRoundTrip(c.storedBefore, [&](TFZuschlag&, grid::TsDatagrid& g) { typeInto(g, QString::fromLatin1(c.typed)); },
+                       c.shownAfter, c.storedAfter); // typed, then Return
     }
 }
