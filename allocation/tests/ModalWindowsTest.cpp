@@ -6,6 +6,7 @@
 #include "allocation/definitions/TFVerteilung.h"
 #include "allocation/rows/TFILVBearbeitung.h"
 #include "allocation/tests/AllocationMenu.h"
+#include "allocation/tests/DemoClientTest.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
@@ -79,31 +80,17 @@ ModalWindow watchModal(QWidget& mainWindow, const std::function<void()>& open, c
     return seen;
 }
 
-class ModalWindows : public ::testing::Test {
+class ModalWindows : public allocation::test::DemoClientTest {
 protected:
     void SetUp() override
     {
-        TBasisDefs& defs = BasisDefs();
-        defs.Database = &client.db();
-        client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
-                                   "('TI', 'KST', '', '', 'Kostenstellen', 'KSTNR', '1', '999999999999', '0', '1')"));
-        newclient::InsertDemoData(client.db(), QDate(2026, 6, 15));
-        dm = std::make_unique<datamodule::TDM_Vamo>(defs, &client.db());
-        registration = std::make_unique<datamodule::DM_VamoRegistration>(*dm);
-        dm->LoadClientSettings();
-        setMessageSeam([this](const MessageRequest& r) {
-            shown << r.key + QLatin1Char(':') + r.text;
-            return int(mrNo);
-        });
+        DemoClientTest::SetUp();
         menu = allocation::test::openShippedMenu();
     }
     void TearDown() override
     {
         menu.reset();
-        setMessageSeam({});
-        registration.reset();
-        dm.reset();
-        BasisDefs().Database = nullptr;
+        DemoClientTest::TearDown();
     }
 
     static void expectDialogOfMain(const ModalWindow& w, const char* caption)
@@ -117,11 +104,7 @@ protected:
         EXPECT_EQ(w.caption, QString::fromUtf8(caption));
     }
 
-    vamo::test::ClientDb client;
-    std::unique_ptr<datamodule::TDM_Vamo> dm;
-    std::unique_ptr<datamodule::DM_VamoRegistration> registration;
     std::unique_ptr<vamo::test::MenuWindow> menu;
-    QStringList shown;
 };
 
 } // namespace

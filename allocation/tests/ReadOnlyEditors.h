@@ -6,6 +6,7 @@
 #include "admin/menu/MenuText.h"
 #include "admin/newclient/DemoData.h"
 #include "allocation/tests/AllocationMenu.h"
+#include "allocation/tests/DemoClientTest.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsNavBar.h"
@@ -89,25 +90,16 @@ inline bool drivePlanEditorOf4000(masterdata::TKKostenstellen& f,
         planEditorReady, drive);
 }
 
-class ReadOnlyEditors : public ::testing::Test {
+class ReadOnlyEditors : public DemoClientTest {
 protected:
     void SetUp() override
     {
         TBasisDefs& defs = BasisDefs();
-        defs.Database = &client.db();
         defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
         defs.SetValue(QStringLiteral("BED_PROG"), QStringLiteral("TESTE_VAMO"));
-        client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
-                                   "('TI', 'KST', '', '', 'Kostenstellen', 'KSTNR', '1', '999999999999', '0', '1')"));
-        newclient::InsertDemoData(client.db(), QDate(2026, 6, 15));
-        dm = std::make_unique<datamodule::TDM_Vamo>(defs, &client.db());
-        registration = std::make_unique<datamodule::DM_VamoRegistration>(*dm);
-        dm->LoadClientSettings();
+        DemoClientTest::SetUp();
         // Every question is answered Ja: the closing question's Ja among them.
-        setMessageSeam([this](const MessageRequest& r) {
-            shown << r.key + QLatin1Char(':') + r.text;
-            return int(mrYes);
-        });
+        answer = mrYes;
         const QString menuText = restrictedMenu({{QStringLiteral("TKKostenstellen"), 3},
                                                  {QStringLiteral("TKKontierschluessel"), 3},
                                                  {QStringLiteral("TKKostenarten"), 2},
@@ -129,10 +121,7 @@ protected:
     void TearDown() override
     {
         menu.reset();
-        setMessageSeam({});
-        registration.reset();
-        dm.reset();
-        BasisDefs().Database = nullptr;
+        DemoClientTest::TearDown();
     }
 
     // Opens cost centre `kstnr` from the menu (a double click on its row) and runs `drive` on the form.
@@ -159,11 +148,7 @@ protected:
     // The closing questions asked ("Daten wurden geändert. Speichern?").
     QStringList closingQuestions() const { return shown.filter(QStringLiteral("Speichern?")); }
 
-    vamo::test::ClientDb client;
-    std::unique_ptr<datamodule::TDM_Vamo> dm;
-    std::unique_ptr<datamodule::DM_VamoRegistration> registration;
     std::unique_ptr<vamo::test::MenuWindow> menu;
-    QStringList shown;
 };
 
 } // namespace vamo::allocation::test
