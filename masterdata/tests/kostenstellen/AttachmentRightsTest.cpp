@@ -68,17 +68,8 @@ TEST_F(CostCentreAttachmentRights, AChangedSubjectIsStoredOnlyWhereTheFormMayCha
         };
         int recht = -1;
         int listed = -1;
-        ASSERT_TRUE(menu.choose(QStringLiteral("Kostenstellen"), QStringLiteral("TKKostenstellen"), [&](vamo::forms::TsForm& form) {
-            auto* f = qobject_cast<TKKostenstellen*>(&form);
-            ASSERT_NE(f, nullptr);
-            recht = f->GetRecht();
-            ASSERT_TRUE(f->TA_Kst->Locate(QStringLiteral("KSTNR"), QStringLiteral("1000")));
-            settle();
-            QApplication::setActiveWindow(f);
-            QTest::mouseDClick(f->GR_Auswahl->viewport(), Qt::LeftButton, {},
-                               f->GR_Auswahl->visualRect(f->GR_Auswahl->currentIndex()).center());
-            settle();
-            ASSERT_TRUE(f->EditPageShown());
+        ASSERT_TRUE(openCostCentre1000(menu, recht, [&](TKKostenstellen& form) {
+            TKKostenstellen* f = &form;
             for (int i = 0; i < f->PG_1->count(); ++i)
                 if (f->PG_1->widget(i)->isAncestorOf(f->GR_Doku))
                     f->ShowTab(i + 1);

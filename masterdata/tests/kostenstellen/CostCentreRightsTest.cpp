@@ -45,16 +45,8 @@ TEST_F(CostCentreRights, TheMenuEntrysLevelIsTheLevelOfTheFormItOpens)
         ASSERT_FALSE(HasFatalFailure());
         int recht = -1;
         bool mayInsert = true, mayDelete = true, edited = false;
-        ASSERT_TRUE(menu.choose(QStringLiteral("Kostenstellen"), QStringLiteral("TKKostenstellen"), [&](vamo::forms::TsForm& form) {
-            auto* f = qobject_cast<TKKostenstellen*>(&form);
-            ASSERT_NE(f, nullptr);
-            recht = f->GetRecht();
-            ASSERT_TRUE(f->TA_Kst->Locate(QStringLiteral("KSTNR"), QStringLiteral("1000")));
-            settle();
-            QTest::mouseDClick(f->GR_Auswahl->viewport(), Qt::LeftButton, {},
-                               f->GR_Auswahl->visualRect(f->GR_Auswahl->currentIndex()).center());
-            settle();
-            ASSERT_TRUE(f->EditPageShown());
+        ASSERT_TRUE(openCostCentre1000(menu, recht, [&](TKKostenstellen& form) {
+            TKKostenstellen* f = &form;
             mayInsert = f->pNavBar1->ButtonEnabled(QStringLiteral("INSERT"));
             mayDelete = f->pNavBar1->ButtonEnabled(QStringLiteral("DELETE"));
             auto* edit = f->findChild<TsEdit*>(QStringLiteral("ED_BEZEICH2"));

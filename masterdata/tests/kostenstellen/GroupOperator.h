@@ -8,7 +8,10 @@
 #include "admin/logon/OperatorTable.h"
 #include "admin/menu/MenuText.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
+#include <functional>
 
 namespace vamo::masterdata::test {
 
@@ -48,6 +51,25 @@ protected:
         defs.SetValue(QStringLiteral("Gruppe"), row->Gruppe.trimmed());
         defs.List(QStringLiteral("Menue")) = vamo::menu::splitLines(row->MenueMemo);
         menu.window().LoadMenue();
+    }
+
+    // "Kostenstellen" from the menu, cost centre 1000 opened with a double click on its row, then `drive` on the
+    // form; `recht` gets the form's level. False when the menu entry opened nothing.
+    static bool openCostCentre1000(AccountMenu& menu, int& recht, const std::function<void(TKKostenstellen&)>& drive)
+    {
+        return menu.choose(QStringLiteral("Kostenstellen"), QStringLiteral("TKKostenstellen"), [&](vamo::forms::TsForm& form) {
+            auto* f = qobject_cast<TKKostenstellen*>(&form);
+            ASSERT_NE(f, nullptr);
+            recht = f->GetRecht();
+            ASSERT_TRUE(f->TA_Kst->Locate(QStringLiteral("KSTNR"), QStringLiteral("1000")));
+            settle();
+            QApplication::setActiveWindow(f);
+            QTest::mouseDClick(f->GR_Auswahl->viewport(), Qt::LeftButton, {},
+                               f->GR_Auswahl->visualRect(f->GR_Auswahl->currentIndex()).center());
+            settle();
+            ASSERT_TRUE(f->EditPageShown());
+            drive(*f);
+        });
     }
 };
 
