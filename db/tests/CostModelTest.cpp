@@ -638,3 +638,73 @@ TEST(CostModel, TreesViewsAndCounters)
     db.exec(QStringLiteral("delete from k_verrech where kzverrech = 'V'"));
     EXPECT_EQ(db.value(QStringLiteral("select count(*) from k_verteil")).toInt(), 0);
 }
+
+// The activity tree's groups are the quantities' groups merged with the presets rows of kind L, in the order of
+// activity type, sender and receiver: presets rows before, between and after the quantities of a sender, of a sender
+// or activity type without quantities, with the key of a quantities' group (which they add nothing to), without a
+// receiver as empty and as null, and of activity types that do not exist; for all senders and for one account.
+TEST(CostModel, ActivityTreeMergesThePresetsRowsIntoTheQuantitiesGroups)
+{
+    ClientDatabase db;
+    ASSERT_TRUE(db.failures().isEmpty());
+    masterData(db);
+    db.exec(QStringLiteral("insert into k_leistung (leistnr, bezeich) values (5, 'Ruesten')"));
+    db.exec(QStringLiteral("insert into k_leistung (leistnr, bezeich) values (9, 'Pruefen')"));
+    struct Quantity {
+        const char* sender;
+        int type;
+        const char* receiver;
+        double ist, plan;
+        const char* kind;
+    };
+    for (const Quantity& q : {Quantity{"K100", 3, "K110", 9, 9, "L"}, Quantity{"K100", 7, "K110", 80, 100, "L"},
+                              Quantity{"K100", 7, "TA1", 1, 2, "L"}, Quantity{"K300", 7, "K110", 3, 4, "I"},
+                              Quantity{"K100", 8, "K110", 7, 8, "L"}, Quantity{"K110", 9, "K100", 5, 6, "I"}})
+        db.exec(QStringLiteral("execute procedure brq_vamo_insert_mengen (?, ?, ?, 202401, ?, ?, ?)"),
+                {QString::fromLatin1(q.sender), q.type, QString::fromLatin1(q.receiver), q.ist, q.plan,
+                 QString::fromLatin1(q.kind)});
+    struct Preset {
+        const char* sender;
+        int type;
+        const char* receiver; // nullptr: the sender itself
+    };
+    for (const Preset& p : {Preset{"K100", 5, nullptr}, Preset{"K100", 5, "K200"}, Preset{"K100", 7, nullptr},
+                            Preset{"K100", 7, "K110"}, Preset{"K100", 7, "K123456789012"}, Preset{"K200", 7, nullptr},
+                            Preset{"K200", 7, ""}, Preset{"K200", 7, "K110"}, Preset{"K999", 7, "K100"},
+                            Preset{"K100", 8, "K300"}, Preset{"K110", 9, "K999"}, Preset{"TA1", 9, nullptr}})
+        db.exec(QStringLiteral("insert into k_leistvor (satzart, ktnr, leistnr, empfktnr) values ('L', ?, ?, ?)"),
+                {QString::fromLatin1(p.sender), p.type,
+                 p.receiver ? QVariant(QString::fromLatin1(p.receiver)) : QVariant(QMetaType(QMetaType::QString))});
+    ASSERT_EQ(db.value(QStringLiteral("select count(*) from k_leistvor")).toInt(), 12);
+
+    // Owner, parent, quantities; a sender is listed by a presets row or quantities of kind L, an activity type's
+    // sums are those of all its senders.
+    const QStringList l5{"L5SK100K200|L5SK100|0|0", "L5SK100|L5|0|0", "L5||0|0"};
+    const QStringList l7k100{"L7SK100K110|L7SK100|80|100", "L7SK100K123456789012|L7SK100|0|0",
+                             "L7SK100TA1|L7SK100|1|2", "L7SK100|L7|81|102"};
+    const QStringList l9k110{"L9SK110K100|L9SK110|5|6", "L9SK110K999|L9SK110|0|0", "L9SK110|L9|5|6"};
+    const struct {
+        const char* account;
+        QStringList rows;
+    } cases[] = {
+        {"", l5 + l7k100 +
+                 QStringList{"L7SK200K110|L7SK200|0|0", "L7SK200|L7|0|0", "L7SK999K100|L7SK999|0|0",
+                             "L7SK999|L7|0|0", "L7||84|106"} +
+                 l9k110 + QStringList{"L9STA1|L9|0|0", "L9||5|6"}},
+        {"K100", l5 + l7k100 + QStringList{"L7||81|102"}},
+        {"K110", l9k110 + QStringList{"L9||5|6"}},
+        {"K300", QStringList{"L7||3|4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        for (const char* flag : {"0", "1"}) {
+            QStringList rows;
+            for (const QVariantList& r : db.rows(QStringLiteral("select rowner, rparent, rist, rplan "
+                                                                "from brq_vamo_load_leistung(?, 202401, 202412, ?)"),
+                                                 {QString::fromLatin1(c.account), QString::fromLatin1(flag)}))
+                rows << text(r[0]) + "|" + text(r[1]) + "|" + QString::number(num(r[2])) + "|" +
+                            QString::number(num(r[3]));
+            EXPECT_EQ(rows, c.rows) << "flag " << flag;
+        }
+    }
+}
