@@ -23,8 +23,6 @@ public:
 
     // The account's name (null when it has no master record or no name).
     const QVariant& Name(const QString& ktnr);
-    // How many accounts were asked of the database.
-    int Lookups() const { return int(names_.size()); }
 
 private:
     TsDatabase& db_;

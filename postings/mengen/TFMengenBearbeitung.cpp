@@ -315,9 +315,8 @@ void TFMengenBearbeitung::LoadTree()
     } restore{loading_, wasLoading};
     const QuietTree quiet(treeQuiet_);
     // The procedure leaves the receivers' names to the form (flag "0"): a receiver recurs under many senders, its
-    // name is asked for once and kept as the field keeps it.
+    // name is asked for once.
     AccountNames names(*BasisDefs().Database);
-    QHash<QString, QVariant> shown;
     int receiverAt = -1, nameAt = -1;
     const TField* nameField = nullptr;
     masterdata::loadQueryInto(
@@ -340,10 +339,7 @@ void TFMengenBearbeitung::LoadTree()
             const QString ktnr = receiver.toString();
             if (ktnr.isEmpty())
                 return;
-            auto it = shown.find(ktnr);
-            if (it == shown.end())
-                it = shown.insert(ktnr, nameField->Convert(names.Name(ktnr)));
-            row[std::size_t(nameAt)] = *it;
+            row[std::size_t(nameAt)] = nameField->Convert(names.Name(ktnr));
         });
 }
 
