@@ -24,15 +24,8 @@ namespace vamo::allocation::test {
 
 namespace {
 
-class ChargingSave : public DefinitionsMenu {
+class ChargingSave : public ChargingMenu {
 protected:
-    static constexpr const char* kStart = "verrechnr=1\r\nktnr=K100\r\nkoartnr=4000";
-    QString price(int leistnr, const char* column)
-    {
-        return client.value(QStringLiteral("select ") + QLatin1String(column) + QStringLiteral(" from k_leistung where leistnr = ?"),
-                            {leistnr})
-            .toString();
-    }
     // Operator B at another computer: "Verrechnungen" on a connection of its own, on definition 1.
     std::unique_ptr<TFVerrechnung> openAsB(TsDatabase& desk)
     {

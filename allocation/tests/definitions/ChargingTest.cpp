@@ -140,16 +140,7 @@ TEST(ChargingSheet, ActivitySelectionMerge)
 
 namespace {
 
-class ChargingForm : public vamo::allocation::test::DefinitionsMenu {
-protected:
-    static constexpr const char* kStart = "verrechnr=1\r\nktnr=K100\r\nkoartnr=4000";
-    QString price(int leistnr, const char* column)
-    {
-        return client.value(QStringLiteral("select ") + QLatin1String(column) + QStringLiteral(" from k_leistung where leistnr = ?"),
-                            {leistnr})
-            .toString();
-    }
-};
+class ChargingForm : public vamo::allocation::test::ChargingMenu {};
 
 } // namespace
 

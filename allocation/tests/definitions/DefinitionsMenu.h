@@ -152,4 +152,16 @@ protected:
     std::unique_ptr<vamo::test::MenuWindow> menu;
 };
 
+// "Verrechnungen" on definition 1 of the demo client, and the activity types' prices as stored.
+class ChargingMenu : public DefinitionsMenu {
+protected:
+    static constexpr const char* kStart = "verrechnr=1\r\nktnr=K100\r\nkoartnr=4000";
+    QString price(int leistnr, const char* column)
+    {
+        return client.value(QStringLiteral("select ") + QLatin1String(column) + QStringLiteral(" from k_leistung where leistnr = ?"),
+                            {leistnr})
+            .toString();
+    }
+};
+
 } // namespace vamo::allocation::test

@@ -32,6 +32,18 @@ using vamo::test::ClientDb;
 
 namespace {
 
+// The program's forms, registered once for the whole test program.
+vamo::shell::FormRegistry& programForms()
+{
+    static vamo::shell::FormRegistry registry;
+    static const bool filled = [] {
+        vamo::shell::registerProgramForms(registry);
+        return true;
+    }();
+    (void)filled;
+    return registry;
+}
+
 std::string str(const QString& s)
 {
     return s.toStdString();
@@ -330,12 +342,7 @@ TEST_F(MandantendatenForm, OpenedFromTheMenuAndClosedUntouchedAsksNothing)
     BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
     BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("ADMIN_VAMO"));
     BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
-    static vamo::shell::FormRegistry registry;
-    static const bool filled = [] {
-        vamo::shell::registerProgramForms(registry);
-        return true;
-    }();
-    (void)filled;
+    vamo::shell::FormRegistry& registry = programForms();
     vamo::test::MenuWindow menu(registry, vamo::test::MenuWindow::shippedMenu());
     TDataSetState state = dsInactive;
     ASSERT_TRUE(menu.choose(QStringLiteral("Mandantendaten"), QStringLiteral("TVamoMandantendaten"), [&](vamo::forms::TsForm& f) {
@@ -491,12 +498,7 @@ TEST_F(MandantendatenForm, TheDesktopDialogsOfAReadOnlyFormChangeNothing)
     BasisDefs().List(QStringLiteral("BRQDEF.M3")) = QStringList{QStringLiteral("MandantenNeuanlage=JA")};
     BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("TESTE_VAMO"));
     BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
-    static vamo::shell::FormRegistry registry;
-    static const bool filled = [] {
-        vamo::shell::registerProgramForms(registry);
-        return true;
-    }();
-    (void)filled;
+    vamo::shell::FormRegistry& registry = programForms();
     setMessageSeam([this](const MessageRequest& r) {
         shown << r.key + QLatin1Char(':') + r.text;
         return int(mrYes);
