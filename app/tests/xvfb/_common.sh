@@ -47,11 +47,23 @@ start_vamo() {
   vamo_pid=$!
 }
 
+# The newest visible window whose name matches, waiting for it up to the given seconds. The search is repeated
+# when it fails, as it does when a window vanishes while it runs (xdotool stops at the X error).
+find_window() {
+  local deadline=$((SECONDS + $2)) w
+  while :; do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) || w=
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
 # Gives keyboard focus to the newest window whose name matches, waiting for it up to three minutes (the first
 # logon creates the demo client, slow on a machine busy with other tests).
 focus() {
   local w
-  w=$(timeout 180 xdotool search --sync --onlyvisible --name "$1" | tail -1) || fail "no window \"$1\""
+  w=$(find_window "$1" 180) || fail "no window \"$1\""
   xdotool windowfocus --sync "$w"
 }
 
@@ -59,7 +71,7 @@ focus() {
 shot() { [ -n "${XVFB_SHOTS:-}" ] && import -window root "$XVFB_SHOTS/${test_name}-$1.png" 2>/dev/null || true; }
 
 # Whether a window whose name matches is shown within the given seconds.
-shown() { timeout "$2" xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1; }
+shown() { find_window "$1" "$2" >/dev/null; }
 
 # Whether no window whose name matches is shown any more within the given seconds.
 gone() {

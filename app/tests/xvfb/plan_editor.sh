@@ -21,7 +21,7 @@ sleep 3
 xdotool mousemove 40 227 click 1
 sleep 0.5
 xdotool key Down Return
-editor=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plankosten$' | tail -1) || fail "the plan editor did not open"
+editor=$(find_window '^Plankosten$' 30) || fail "the plan editor did not open"
 eval "$(xdotool getwindowgeometry --shell "$editor")"
 sleep 2
 shot 2-editor
