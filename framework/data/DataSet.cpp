@@ -69,6 +69,12 @@ void TDataSet::CheckCanModify() const
         throw EDatabaseError(QStringLiteral("Datenmenge kann nicht verändert werden"));
 }
 
+void TDataSet::CheckWriteAllowed(WriteKind kind) const
+{
+    if (WritesGuarded() && !writeAllowed(this, kind))
+        Abort();
+}
+
 bool TDataSet::IsEmpty() const { return !Active() || (ViewCount() == 0 && state_ != dsInsert); }
 
 void TDataSet::SetStateNotify(TDataSetState state)
@@ -574,6 +580,7 @@ void TDataSet::CheckRequiredFields()
 void TDataSet::BeginInsertAppend(bool append)
 {
     CheckBrowseMode();
+    CheckWriteAllowed(WriteKind::Insert);
     CheckCanModify();
     DoBeforeInsert();
     DoBeforeScroll();
@@ -624,6 +631,7 @@ void TDataSet::Edit()
         return;
     }
     CheckBrowseMode();
+    CheckWriteAllowed(WriteKind::Edit);
     CheckCanModify();
     DoBeforeEdit();
     CheckOperation([this] { InternalEdit(); }, OnEditError);
@@ -640,6 +648,11 @@ void TDataSet::Post()
     UpdateRecord();
     if (state_ != dsEdit && state_ != dsInsert)
         return;
+    // A record put into edit by a path around Edit and Insert is not stored: the change is given up.
+    if (WritesGuarded() && !writeAllowed(this, state_ == dsInsert ? WriteKind::Insert : WriteKind::Edit)) {
+        Cancel();
+        Abort();
+    }
     DataEvent(deCheckBrowseMode);
     DoBeforePost();
     int position = -1;
@@ -684,6 +697,7 @@ void TDataSet::Delete()
     }
     if (ViewCount() == 0 || cursor_ < 0)
         throw EDatabaseError(QStringLiteral("Operation in einer leeren Datenmenge nicht möglich"));
+    CheckWriteAllowed(WriteKind::Delete);
     CheckCanModify();
     DataEvent(deCheckBrowseMode);
     DoBeforeDelete();

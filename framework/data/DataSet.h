@@ -21,6 +21,7 @@
 // them window by window through InternalFirst, InternalLast, FetchNext and FetchPrior.
 #include "framework/data/DataTypes.h"
 #include "framework/data/Field.h"
+#include "framework/data/WriteGate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -104,6 +105,11 @@ public:
     // Lets the controls write what they hold into the record (links' UpdateData).
     void UpdateRecord();
     void ClearFields();
+    // Whether the rights of the form that owns this data set govern its writes (see WriteGate.h): tables that store
+    // into the database always are; a memory table is when its form sets this, because what it holds is stored.
+    // A write the owner's level forbids is refused silently (EAbort) before any of its events, so no handler asks
+    // a question about a change that cannot be made.
+    bool GuardWrites = false;
     // Appends a record with the values in field order (null values and missing ones leave the field empty).
     void AppendRecord(const QVariantList& values);
     void InsertRecord(const QVariantList& values);
@@ -240,6 +246,8 @@ protected:
     virtual void MasterChanged() {} // the master record changed
     virtual void MasterDisabled() {}
     virtual bool GetCanModify() const { return true; }
+    // Whether the owner's rights govern the writes (GuardWrites; tables that store into the database override it).
+    virtual bool WritesGuarded() const { return GuardWrites; }
     // The events, fired through these so that a subclass can act around them.
     virtual void DoBeforeOpen() { Notify(BeforeOpen); }
     virtual void DoAfterOpen() { Notify(AfterOpen); }
@@ -289,6 +297,8 @@ protected:
     void CheckOperation(const std::function<void()>& operation, const ErrorEvent& onError);
     void CheckRequiredFields();
     void CheckCanModify() const;
+    // Refuses (EAbort) a write of the kind that the rights of the owning form forbid, when the writes are guarded.
+    void CheckWriteAllowed(vamo::data::WriteKind kind) const;
     // Resolves the field names of the Filter text when Filtered (raises for an unknown field).
     void CheckFilterExpression() const;
 

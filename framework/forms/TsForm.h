@@ -3,6 +3,7 @@
 // component-stream text compiled in as a Qt resource), binds its components and handlers by name, zooms by the
 // setting "Zoom", carries the opener's parameters and its return value, answers its rights level to its edits,
 // runs its own initialisation once after the first show, and handles Esc.
+#include "framework/data/WriteGate.h"
 #include "framework/forms/FormBuilder.h"
 
 #include <QEvent>
@@ -30,7 +31,9 @@ struct FormHooks {
     std::function<void(TsForm*, const QString& maskFile)> SaveMaskLanguage;
 };
 
-class TsForm : public QWidget {
+// A form is the write gate of the data it owns: its rights level (GetRecht) decides what its tables, memory tables
+// and statements may store.
+class TsForm : public QWidget, public vamo::data::WriteGate {
     Q_OBJECT
     // The navigation bar of a lookup list sets it by name.
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
@@ -89,6 +92,10 @@ public:
     virtual void FormCreate() {}
     // The rights level its edits get: 0 (all rights) to 4 (no access).
     virtual int GetRecht() const { return Recht; }
+    bool allowsWrite(vamo::data::WriteKind kind) const override
+    {
+        return vamo::data::levelAllowsWrite(GetRecht(), kind);
+    }
     void DoDataSetEvent(QObject* dataSet);
     // Runs the form modally in its own event loop and gives ReturnValue. ModalResult starts at 0 (mrNone) and is
     // mrCancel (2) after a close that set none.

@@ -1,4 +1,5 @@
 #include "framework/grid/NavBarLayout.h"
+#include "framework/data/WriteGate.h"
 
 #include <QStringList>
 
@@ -215,14 +216,15 @@ QHash<QString, bool> navButtonStates(const NavBarState& s)
 
 bool navActionAllowed(const QString& word, int recht)
 {
+    using vamo::data::WriteKind;
     const QString w = word.toUpper();
     if (w == QLatin1String("DELETE") || w == QLatin1String("DDELETE"))
-        return recht <= 0;
+        return vamo::data::levelAllowsWrite(recht, WriteKind::Delete);
     // A copy creates a record, as an insert does.
     if (w == QLatin1String("INSERT") || w == QLatin1String("DINSERT") || w == QLatin1String("COPY"))
-        return recht <= 1;
+        return vamo::data::levelAllowsWrite(recht, WriteKind::Insert);
     if (w == QLatin1String("SAVE") || w == QLatin1String("DUPDATE"))
-        return recht <= 2;
+        return vamo::data::levelAllowsWrite(recht, WriteKind::Edit);
     return true;
 }
 

@@ -198,6 +198,8 @@ protected:
     void DoBeforeEdit() override;
     void DoBeforeDelete() override;
     void DoBeforePost() override;
+    // A table that stores into the database writes only what the rights of its form allow.
+    bool WritesGuarded() const override { return GuardWrites || (WriteOption && !mainTable_.isEmpty()); }
     void DoAfterPost() override;
     void DoAfterCancel() override;
     void DoAfterInsert() override;
