@@ -150,8 +150,8 @@ TEST_F(ReadOnlyAccrualPath, NoLevelOfTheAccrualPathStoresAnything)
     EXPECT_TRUE(closingQuestions().isEmpty()) << closingQuestions().join(QLatin1Char('\n')).toStdString();
 }
 
-// The plan editor of cost centre 3000 and cost type 4000 opens on a plan without presets row: that row is new from
-// the start, a change to throw away when the read-only editor closes.
+// The plan editor of cost centre 3000 and cost type 4000 opens on a plan without presets row: at a level that may
+// insert, that row is new from the start; read only, none is started and typing changes no record.
 TEST_F(ReadOnlyCloseQuestions, ThePlanEditorsCloseAsksNothingAndStoresNothing)
 {
     const auto presets = [this] {
@@ -179,7 +179,7 @@ TEST_F(ReadOnlyCloseQuestions, ThePlanEditorsCloseAsksNothingAndStoresNothing)
         }));
     });
     EXPECT_EQ(level, 3);
-    EXPECT_TRUE(changed);
+    EXPECT_FALSE(changed);
     EXPECT_TRUE(closingQuestions().isEmpty()) << closingQuestions().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(presets(), 0);
     EXPECT_EQ(plan(), planBefore);

@@ -72,7 +72,7 @@ void TDataSet::CheckCanModify() const
 void TDataSet::CheckWriteAllowed(WriteKind kind) const
 {
     if (WritesGuarded() && !writeAllowed(this, kind))
-        Abort();
+        refuseWrite(this, kind);
 }
 
 bool TDataSet::IsEmpty() const { return !Active() || (ViewCount() == 0 && state_ != dsInsert); }
@@ -649,9 +649,10 @@ void TDataSet::Post()
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     // A record put into edit by a path around Edit and Insert is not stored: the change is given up.
-    if (WritesGuarded() && !writeAllowed(this, state_ == dsInsert ? WriteKind::Insert : WriteKind::Edit)) {
+    if (const WriteKind kind = state_ == dsInsert ? WriteKind::Insert : WriteKind::Edit;
+        WritesGuarded() && !writeAllowed(this, kind)) {
         Cancel();
-        Abort();
+        refuseWrite(this, kind);
     }
     DataEvent(deCheckBrowseMode);
     DoBeforePost();

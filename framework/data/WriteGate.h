@@ -35,5 +35,8 @@ constexpr bool levelAllowsWrite(int level, WriteKind kind)
 const WriteGate* writeGateOf(const QObject* object);
 // True when no gate governs the object or its gate allows the kind.
 bool writeAllowed(const QObject* object, WriteKind kind);
+// Ends a refused write silently (EAbort). The refusal is logged (category "vamo.rights", debug) with the object
+// that asked, so that a form whose own loading runs into its level shows up in the tests that open every form.
+[[noreturn]] void refuseWrite(const QObject* object, WriteKind kind);
 
 } // namespace vamo::data

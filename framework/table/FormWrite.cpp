@@ -14,7 +14,7 @@ bool formAllowsWrite(const QObject* owner, vamo::data::WriteKind kind)
 void requireFormWrite(const QObject* owner, vamo::data::WriteKind kind, TsDatabase& db)
 {
     if (!formAllowsWrite(owner, kind))
-        Abort();
+        vamo::data::refuseWrite(owner, kind);
     if (db.Connected() && !RecordLocker(db).ConfirmSession())
         Abort();
 }

@@ -14,6 +14,7 @@
 #include "framework/data/Field.h"
 #include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
+#include "framework/data/WriteGate.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/grid/GridClasses.h"
@@ -277,7 +278,9 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
         openPresets();
         readClientPresets();
         buildDefaultList();
-        if (!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty() && koartText() != QLatin1String("0") && !isAccrual()) {
+        // A plan without presets row starts a new one with the defaults, where the level allows an insert.
+        if (!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty() && koartText() != QLatin1String("0") && !isAccrual()
+            && data::writeAllowed(TA_PLANVOR, data::WriteKind::Insert)) {
             TA_PLANVOR->Append();
             for (const QString& line : DefaultList) {
                 const QString name = line.section(u'=', 0, 0);
