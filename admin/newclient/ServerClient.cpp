@@ -119,7 +119,12 @@ QString PutClientOnServer(const QString& dataRoot, const QString& folder, const 
         server.Attach(db::BuildDatabaseName(target.host, target.port, {}), params.user, params.password);
         server.RestoreFromDevice(in, target.filePath, {}, TsService::Existing::Refuse);
     } catch (const EVamo& e) {
-        return QStringLiteral("The client cannot be put on the server: %1").arg(e.text());
+        QString why = QStringLiteral("The client cannot be put on the server: %1").arg(e.text());
+        if (e.text().contains(QStringLiteral("CREATE access to DATABASE")))
+            why += QStringLiteral("\nThe server's administrator lets %1 create databases: grant create database to "
+                                  "user %1")
+                       .arg(params.user);
+        return why;
     }
     return UseServerDatabase(dataRoot, folder, connectionName, login);
 }

@@ -23,24 +23,28 @@ namespace {
 class ServerClient : public LogonFixture {};
 
 // A database user of a client, made by SYSDBA on the test server as the README has the server's administrator do
-// it (allowed to create databases), and removed again.
+// it (allowed to create databases unless told otherwise), and removed again.
 class ClientUser {
 public:
-    explicit ClientUser(const vamo::test::TestServer& server)
+    explicit ClientUser(const vamo::test::TestServer& server, bool mayCreateDatabases = true)
         : admin_(server),
           name_(QStringLiteral("KUNDE_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count_)),
           password_(QStringLiteral("Kd-%1").arg(count_))
     {
         admin_.db().ExecuteImmediate(QStringLiteral("create user %1 password '%2'").arg(name_, password_));
         admin_.db().ExecuteImmediate(QStringLiteral("grant create database to user %1").arg(name_));
+        if (!mayCreateDatabases)
+            admin_.db().ExecuteImmediate(QStringLiteral("revoke create database from user %1").arg(name_));
     }
     ~ClientUser()
     {
-        try {
-            admin_.db().ExecuteImmediate(QStringLiteral("revoke create database from user %1").arg(name_));
-            admin_.db().ExecuteImmediate(QStringLiteral("drop user %1").arg(name_));
-        } catch (const EVamo&) {
-            // an attachment of the user still open: the test server's security database goes with the server
+        // What cannot be removed goes with the test server's own security database.
+        for (const QString& sql : {QStringLiteral("revoke create database from user %1"),
+                                   QStringLiteral("drop user %1")}) {
+            try {
+                admin_.db().ExecuteImmediate(sql.arg(name_));
+            } catch (const EVamo&) {
+            }
         }
     }
     vamo::newclient::ServerLogin login() const { return {name_, password_}; }
@@ -177,7 +181,8 @@ TEST_F(ServerClient, AClientIsNeverPutOverADatabaseAlreadyOnTheServer)
 
 // The client put on the server belongs to the client's database user: its attachments see every other one (so its
 // programs can tell a killed program's logon row), and neither workstation's client file holds SYSDBA or its
-// password; the files are readable by their owner only. SYSDBA itself is never written into a client file.
+// password; the files are readable by their owner only. SYSDBA itself is never written into a client file, and a
+// user the server does not let create databases is told so.
 TEST_F(ServerClient, TheClientsUserOwnsTheDatabaseAndSysdbaStaysOnTheServer)
 {
     const auto server = vamo::test::testServer();
@@ -216,6 +221,15 @@ TEST_F(ServerClient, TheClientsUserOwnsTheDatabaseAndSysdbaStaysOnTheServer)
     const auto unchanged = MandantFile::Load(dataRoot + QStringLiteral("Mandanten/1_Nord/Mandant.txt"));
     ASSERT_TRUE(unchanged);
     EXPECT_EQ(unchanged->value(mandant_key::DatabaseName), QStringLiteral("BRQ.FDB"));
+
+    // A user the administrator has not let create databases: refused by the server, with what to do.
+    {
+        const ClientUser withoutRight(*server, false);
+        const QString why = vamo::newclient::PutClientOnServer(dataRoot, folder, onServer, withoutRight.login());
+        EXPECT_TRUE(why.contains(QStringLiteral("grant create database to user ") + withoutRight.name()))
+            << why.toStdString();
+        EXPECT_FALSE(QFile::exists(serverFolder.file(QStringLiteral("nord.fdb"))));
+    }
 
     const ClientUser user(*server);
     ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, folder, onServer, user.login()), QString());
