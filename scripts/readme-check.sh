@@ -4,11 +4,14 @@
 #   - the run command, under a virtual display, up to the program waiting at its logon: it creates the demo client
 #     in ~/.local/share/vamo and nothing in the build folder;
 #   - the program started directly with the run command's data root;
-#   - the two workstation blocks of "Several operators on one server" against a Firebird server of its own on
-#     127.0.0.1:$VAMO_FB_PORT (server.example/3050:/srv/vamo standing for that server and a folder of its own), the
-#     second one on another fresh data root;
+#   - of "Several operators on one server": the block that makes the client's database user (SYSDBA's login read
+#     from the server's password file, as root or through sudo) and the two workstation blocks, against a Firebird
+#     server of its own on 127.0.0.1:$VAMO_FB_PORT (its security database a copy of the system server's, so the
+#     password file fits it; localhost, server.example/3050 and /srv/vamo standing for that server and a folder of
+#     its own), the second workstation on another fresh data root; then the database must belong to the client's
+#     user, and both client files must have mode 0600 and hold neither SYSDBA nor its password;
 #   - oldclient_gen.
-# The server's own set-up lines (sudo apt-get, systemctl) are not run: they change the machine's system server.
+# The server's own set-up lines (apt-get, systemctl) are not run: they change the machine's system server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -109,26 +112,51 @@ stop_tree "$PROGRAM_PID"
 PROGRAM_PID=
 [ "$created_in_build" = yes ] || [ ! -e build/app/Mandanten ] || fail "the program started directly created build/app/Mandanten"
 
-# --- The workstation blocks against a server of our own.
+# --- The client's database user and the workstation blocks against a server of our own.
 FB_LOG=$WORK/firebird.log
 fb_start_server
 server_dir=$WORK/srv
 mkdir -p "$server_dir"
+client_password="Kunde-$RANDOM-pw"
 on_our_server() {
   sed -e "s|server.example/3050:/srv/vamo/|127.0.0.1/$VAMO_FB_PORT:$server_dir/|g" \
-      -e "s|'<SYSDBA password of the server>'|'$VAMO_FB_PASSWORD'|g"
+      -e "s|localhost:/srv/vamo/|127.0.0.1/$VAMO_FB_PORT:$server_dir/|g" \
+      -e "s|'<password of the client user>'|'$client_password'|g"
 }
+users=$(readme_block "Once for each client, on the server" | on_our_server)
+grep -q -- "create user" <<<"$users" || fail "the client user's block creates no user"
+grep -q -- "SYSDBA.password" <<<"$users" || fail "the client user's block does not read the server's password file"
+run_block "$WORK/server" "$users" || fail "the client user's block failed"
 holder=$(readme_block "On the workstation that holds the client" | on_our_server)
 grep -q -- "--put-on-server" <<<"$holder" || fail "the holder's block has no --put-on-server"
+client_user=$(sed -n 's/.*--user \([^ ]*\).*/\1/p' <<<"$holder")
+[ -n "$client_user" ] || fail "the holder's block names no --user"
+[ "${client_user^^}" != SYSDBA ] || fail "the holder's block stores SYSDBA"
+grep -qi -- "create user $client_user " <<<"$users" || fail "the client user's block does not make $client_user"
 run_block "$home1" "$holder" || fail "the holder's block failed"
-grep -q "127.0.0.1/$VAMO_FB_PORT:$server_dir/muster.fdb" "$data_root/Mandanten/1_Muster GmbH/Mandant.txt" \
-  || fail "the client file does not name the server"
 home2=$WORK/workstation2
 other=$(readme_block "On every other workstation" | on_our_server)
 grep -q -- "--use-server" <<<"$other" || fail "the other workstation's block has no --use-server"
 run_block "$home2" "$other" || fail "the other workstation's block failed"
-grep -q "127.0.0.1/$VAMO_FB_PORT:$server_dir/muster.fdb" \
-  "$home2/.local/share/vamo/Mandanten/1_Muster GmbH/Mandant.txt" || fail "the other client file does not name the server"
+
+# The database is the client user's.
+owner=$(echo "select 'OWNER=' || trim(mon\$owner) from mon\$database;" |
+  ISC_USER=$client_user ISC_PASSWORD=$client_password isql-fb -q -bail "127.0.0.1/$VAMO_FB_PORT:$server_dir/muster.fdb" |
+  sed -n 's/^OWNER=//p' | tr -d ' ')
+[ "$owner" = "${client_user^^}" ] || fail "the database on the server belongs to \"$owner\", not to $client_user"
+
+# A stored secret is scrambled: every byte combined with 0xA1 by exclusive or.
+unscrambled() {
+  perl -ne 'if (s/^\Q'"$1"'\E=//i) { s/\r?\n\z//; print $_ ^ ("\xA1" x length); exit }' "$2"
+}
+for client_file in "$data_root/Mandanten/1_Muster GmbH/Mandant.txt" \
+                   "$home2/.local/share/vamo/Mandanten/1_Muster GmbH/Mandant.txt"; do
+  grep -q "127.0.0.1/$VAMO_FB_PORT:$server_dir/muster.fdb" "$client_file" || fail "$client_file does not name the server"
+  [ "$(stat -c %a "$client_file")" = 600 ] || fail "$client_file has mode $(stat -c %a "$client_file"), not 600"
+  [ "$(unscrambled DBUserName "$client_file")" = "$client_user" ] || fail "$client_file does not hold $client_user"
+  [ "$(unscrambled DBPassword "$client_file")" = "$client_password" ] || fail "$client_file does not hold its password"
+  if grep -qiF -e SYSDBA -e "$VAMO_FB_PASSWORD" "$client_file"; then fail "$client_file holds SYSDBA or its password"; fi
+done
 fb_stop_server
 
 # --- The demo old client.

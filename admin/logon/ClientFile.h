@@ -8,9 +8,9 @@
 
 namespace vamo::logon {
 
-// Client files hold the database credentials: readable by owner and group only.
-constexpr QFileDevice::Permissions ClientFilePermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+// Client files hold the database password (scrambled, not encrypted): readable and writable by their owner only,
+// whoever writes them (logon, new client, company data, converter, vamoclient).
+constexpr QFileDevice::Permissions ClientFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 inline const QString ClientFileName = QStringLiteral("Mandant.txt");
 
@@ -41,7 +41,7 @@ public:
     // Stores them scrambled.
     void setDatabaseCredentials(const QString& user, const QString& password);
 
-    // Writes the file when its text changed (permissions 0660 either way); true when it was written.
+    // Writes the file when its text changed (permissions 0600 either way); true when it was written.
     bool Save(const QString& path) const;
 
 private:

@@ -17,9 +17,23 @@ namespace {
 TsConnectParams paramsOf(const ServerLogin& login)
 {
     TsConnectParams params;
-    params.user = login.user.isEmpty() ? QStringLiteral("SYSDBA") : login.user;
+    params.user = login.user.trimmed();
     params.password = login.password;
     return params;
+}
+
+// The reason a login is not stored on a workstation, else an empty text.
+QString refusedLogin(const ServerLogin& login)
+{
+    const QString user = login.user.trimmed();
+    if (user.isEmpty())
+        return QStringLiteral("No database user given: name the client's own database user on the server "
+                              "(--user <user>).");
+    if (user.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SYSDBA is not stored on a workstation: its password opens every database of the "
+                              "server. Have the server's administrator make a database user of the client and give "
+                              "that one (--user <user>).");
+    return {};
 }
 
 QString clientFolder(const QString& dataRoot, const QString& folder)
@@ -34,6 +48,8 @@ QString UseServerDatabase(const QString& dataRoot, const QString& folder, const 
 {
     if (db::SplitDatabaseName(connectionName).host.isEmpty())
         return QStringLiteral("%1 names no server (host[/port]:path)").arg(connectionName);
+    if (const QString refused = refusedLogin(login); !refused.isEmpty())
+        return refused;
     const TsConnectParams params = paramsOf(login);
     try {
         TsDatabase check;
@@ -72,6 +88,8 @@ QString PutClientOnServer(const QString& dataRoot, const QString& folder, const 
     const db::SplitName target = db::SplitDatabaseName(connectionName);
     if (target.host.isEmpty())
         return QStringLiteral("%1 names no server (host[/port]:path)").arg(connectionName);
+    if (const QString refused = refusedLogin(login); !refused.isEmpty())
+        return refused;
     const TsConnectParams params = paramsOf(login);
     // A database already on that path belongs to someone: it is never replaced.
     const QString existing = QStringLiteral("A database already lies on the server at %1: it is left as it is. "
@@ -96,11 +114,17 @@ QString PutClientOnServer(const QString& dataRoot, const QString& folder, const 
         QFile in(archive);
         if (!in.open(QIODevice::ReadOnly))
             return QStringLiteral("The backup %1 cannot be read").arg(archive);
+        // Restored by the client's user: the database is that user's, whose attachments see all the others.
         TsService server;
         server.Attach(db::BuildDatabaseName(target.host, target.port, {}), params.user, params.password);
         server.RestoreFromDevice(in, target.filePath, {}, TsService::Existing::Refuse);
     } catch (const EVamo& e) {
-        return QStringLiteral("The client cannot be put on the server: %1").arg(e.text());
+        QString why = QStringLiteral("The client cannot be put on the server: %1").arg(e.text());
+        if (e.text().contains(QStringLiteral("CREATE access to DATABASE")))
+            why += QStringLiteral("\nThe server's administrator lets %1 create databases: grant create database to "
+                                  "user %1")
+                       .arg(params.user);
+        return why;
     }
     return UseServerDatabase(dataRoot, folder, connectionName, login);
 }

@@ -1,13 +1,14 @@
 // vamoclient: client tasks from the command line.
 //   --demo-client                  creates the demo client "Muster GmbH" in the data root (VAMO_HOME) when it has
 //                                  no client yet, and prints ADMIN's generated password once
-//   --put-on-server <folder> <host[/port]:path>
-//                                  copies the client of Mandanten/<folder> onto a Firebird server and points its
-//                                  client file there
-//   --use-server <folder> <host[/port]:path>
+//   --put-on-server <folder> <host[/port]:path> --user <user>
+//                                  copies the client of Mandanten/<folder> onto a Firebird server as the database of
+//                                  <user> and points its client file there
+//   --use-server <folder> <host[/port]:path> --user <user>
 //                                  points this workstation's Mandanten/<folder> at a client database on a server
-// The server's database user is taken from --user (default SYSDBA), its password from the environment variable
-// VAMO_DB_PASSWORD (kept out of the shell's history and the process list).
+// <user> is the client's own database user on the server (never SYSDBA, whose password the client file would
+// give away), its password taken from the environment variable VAMO_DB_PASSWORD (kept out of the shell's history
+// and the process list).
 #include <QWidget> // before BasisDefs.h, which holds widget pointers
 
 #include "admin/newclient/DemoClient.h"
@@ -23,9 +24,10 @@
 namespace {
 
 constexpr const char* usage = "usage: vamoclient --demo-client\n"
-                              "       vamoclient --put-on-server <folder> <host[/port]:path> [--user <user>]\n"
-                              "       vamoclient --use-server <folder> <host[/port]:path> [--user <user>]\n"
-                              "(the server password in the environment variable VAMO_DB_PASSWORD)\n";
+                              "       vamoclient --put-on-server <folder> <host[/port]:path> --user <user>\n"
+                              "       vamoclient --use-server <folder> <host[/port]:path> --user <user>\n"
+                              "(<user>: the client's database user on the server, not SYSDBA; its password in the\n"
+                              "environment variable VAMO_DB_PASSWORD)\n";
 
 int demoClient()
 {

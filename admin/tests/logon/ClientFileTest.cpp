@@ -98,21 +98,27 @@ TEST(ClientFileWrite, CredentialsAreScrambledAndReadBack)
     EXPECT_EQ(back->databasePassword(), QStringLiteral("Pässwort"));
 }
 
-TEST(ClientFileWrite, IsReadableByOwnerAndGroupOnly)
+TEST(ClientFileWrite, IsReadableByItsOwnerOnly)
 {
+    // The file holds the database password: nobody but its owner reads it, not even the owner's group.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     TempDir root;
     const QString created = root.file(QStringLiteral("neu.txt"));
     MandantFile file({QStringLiteral("Mandname=1_A")});
     EXPECT_TRUE(file.Save(created));
-    EXPECT_EQ(QFile::permissions(created) & 0x7077, ClientFilePermissions & 0x7077);
+    EXPECT_EQ(QFile::permissions(created) & 0x7077, ownerOnly);
 
-    // An existing file open to others is closed to them, whether its text changes or not.
+    // An existing file open to others or to the group (as older programs wrote it) is closed to them, whether its
+    // text changes or not.
     const QString existing = root.write(QStringLiteral("alt.txt"), "Mandname=1_A\r\n");
     QFile::setPermissions(existing, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
     EXPECT_FALSE(file.Save(existing));
-    EXPECT_EQ(QFile::permissions(existing) & 0x7077, ClientFilePermissions & 0x7077);
+    EXPECT_EQ(QFile::permissions(existing) & 0x7077, ownerOnly);
+    QFile::setPermissions(existing, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    EXPECT_FALSE(file.Save(existing));
+    EXPECT_EQ(QFile::permissions(existing) & 0x7077, ownerOnly);
     QFile::setPermissions(existing, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     file.setValue(QStringLiteral("X"), QStringLiteral("1"));
     EXPECT_TRUE(file.Save(existing));
-    EXPECT_EQ(QFile::permissions(existing) & 0x7077, ClientFilePermissions & 0x7077);
+    EXPECT_EQ(QFile::permissions(existing) & 0x7077, ownerOnly);
 }

@@ -104,7 +104,7 @@ TEST_F(LogonOnDatabase, LoggedOnFillsSettingsListsClientFileAndLock)
     EXPECT_EQ(lock.requests[0].rechner, QStringLiteral("pc1"));
 
     // The client file: name from the company row, the relative name kept, credentials scrambled, unknown keys kept,
-    // readable by owner and group only.
+    // readable by its owner only.
     const auto m = MandantFile::Load(file);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->value(mandant_key::Mandname), QStringLiteral("7_Muster GmbH"));

@@ -1,12 +1,15 @@
-// Several operators on one server, set up the way the README gives it: the client of one workstation is put on the
-// Firebird server (vamoclient --put-on-server), a second workstation is pointed at it (vamoclient --use-server), and
-// an operator on each logs on over TCP to the same database. Folder names with umlauts and "ß" on both sides.
+// Several operators on one server, set up the way the README gives it: the server's administrator makes a database
+// user of the client, the client of one workstation is put on the Firebird server as that user's database
+// (vamoclient --put-on-server), a second workstation is pointed at it (vamoclient --use-server), and an operator on
+// each logs on over TCP to the same database. Folder names with umlauts and "ß" on both sides.
 #include "admin/logon/ClientFile.h"
 #include "admin/newclient/ServerClient.h"
 #include "admin/tests/logon/LogonFixture.h"
+#include "framework/core/Helpers.h"
 #include "framework/db/TsService.h"
 #include "tests/DbFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +21,48 @@ using vamo::logon::test::LogonFixture;
 namespace {
 
 class ServerClient : public LogonFixture {};
+
+// A database user of a client, made by SYSDBA on the test server as the README has the server's administrator do
+// it (allowed to create databases unless told otherwise), and removed again.
+class ClientUser {
+public:
+    explicit ClientUser(const vamo::test::TestServer& server, bool mayCreateDatabases = true)
+        : admin_(server),
+          name_(QStringLiteral("KUNDE_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count_)),
+          password_(QStringLiteral("Kd-%1").arg(count_))
+    {
+        admin_.db().ExecuteImmediate(QStringLiteral("create user %1 password '%2'").arg(name_, password_));
+        admin_.db().ExecuteImmediate(QStringLiteral("grant create database to user %1").arg(name_));
+        if (!mayCreateDatabases)
+            admin_.db().ExecuteImmediate(QStringLiteral("revoke create database from user %1").arg(name_));
+    }
+    ~ClientUser()
+    {
+        // What cannot be removed goes with the test server's own security database.
+        for (const QString& sql : {QStringLiteral("revoke create database from user %1"),
+                                   QStringLiteral("drop user %1")}) {
+            try {
+                admin_.db().ExecuteImmediate(sql.arg(name_));
+            } catch (const EVamo&) {
+            }
+        }
+    }
+    vamo::newclient::ServerLogin login() const { return {name_, password_}; }
+    TsConnectParams params() const
+    {
+        TsConnectParams p;
+        p.user = name_;
+        p.password = password_;
+        return p;
+    }
+    const QString& name() const { return name_; }
+
+private:
+    vamo::test::ServerDatabase admin_;
+    QString name_;
+    QString password_;
+    static inline int count_ = 0;
+};
 
 } // namespace
 
@@ -36,7 +81,8 @@ TEST_F(ServerClient, AClientPutOnTheServerIsUsedFromTwoWorkstations)
     vamo::test::TempDir serverFolder;
     const QString onServer = server->server + u':' + serverFolder.file(QStringLiteral("Größe Müller/muster.fdb"));
     ASSERT_TRUE(QDir().mkpath(serverFolder.file(QStringLiteral("Größe Müller"))));
-    const vamo::newclient::ServerLogin login{server->user, server->password};
+    const ClientUser user(*server);
+    const vamo::newclient::ServerLogin login = user.login();
     ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, client, onServer, login), QString());
 
     vamo::test::TempDir secondRoot;
@@ -47,8 +93,8 @@ TEST_F(ServerClient, AClientPutOnTheServerIsUsedFromTwoWorkstations)
         const auto file = MandantFile::Load(root + QStringLiteral("Mandanten/") + client + QStringLiteral("/Mandant.txt"));
         ASSERT_TRUE(file);
         EXPECT_EQ(file->value(mandant_key::DatabaseName), onServer);
-        EXPECT_EQ(file->databaseUser(), server->user);
-        EXPECT_EQ(file->databasePassword(), server->password);
+        EXPECT_EQ(file->databaseUser(), login.user);
+        EXPECT_EQ(file->databasePassword(), login.password);
     }
 
     // One operator on each workstation, each through its own client file.
@@ -96,7 +142,8 @@ TEST_F(ServerClient, AClientIsNeverPutOverADatabaseAlreadyOnTheServer)
     vamo::test::TempDir serverFolder;
     const QString path = serverFolder.file(QStringLiteral("mandant.fdb"));
     const QString onServer = server->server + u':' + path;
-    const vamo::newclient::ServerLogin login{server->user, server->password};
+    const ClientUser user(*server);
+    const vamo::newclient::ServerLogin login = user.login();
     ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, QStringLiteral("1_Nord"), onServer, login), QString());
     {
         TsDatabase first;
@@ -130,4 +177,93 @@ TEST_F(ServerClient, AClientIsNeverPutOverADatabaseAlreadyOnTheServer)
     EXPECT_THROW(service.RestoreFromDevice(in, path, {}, TsService::Existing::Refuse), EDatabaseError);
     service.Detach();
     EXPECT_EQ(stillNord(), QStringLiteral("Daten Nord"));
+}
+
+// The client put on the server belongs to the client's database user: its attachments see every other one (so its
+// programs can tell a killed program's logon row), and neither workstation's client file holds SYSDBA or its
+// password; the files are readable by their owner only. SYSDBA itself is never written into a client file, and a
+// user the server does not let create databases is told so.
+TEST_F(ServerClient, TheClientsUserOwnsTheDatabaseAndSysdbaStaysOnTheServer)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    ClientDb data;
+    data.operators = {{QStringLiteral("ADMIN"), QStringLiteral("Adm1n")}};
+    createDatabase(QStringLiteral("1_Nord"), QStringLiteral("BRQ.FDB"), data);
+    writeClientFile(QStringLiteral("1_Nord"), QStringLiteral("BRQ.FDB"));
+    vamo::test::TempDir serverFolder;
+    const QString onServer = server->server + u':' + serverFolder.file(QStringLiteral("nord.fdb"));
+    vamo::test::TempDir secondRoot;
+    const QString secondDataRoot = secondRoot.path() + u'/';
+
+    // SYSDBA (however written) or no user at all: refused, and nothing is put on the server or written.
+    struct Refused {
+        const char* name;
+        bool put;
+        QString user;
+    };
+    const Refused refusals[] = {{"put as SYSDBA", true, server->user},
+                                {"put as sysdba", true, QStringLiteral("sysdba")},
+                                {"put without user", true, QString()},
+                                {"use as SYSDBA", false, server->user},
+                                {"use without user", false, QStringLiteral(" ")}};
+    const QString folder = QStringLiteral("1_Nord");
+    for (const Refused& c : refusals) {
+        SCOPED_TRACE(c.name);
+        const vamo::newclient::ServerLogin sysdba{c.user, server->password};
+        const QString why = c.put ? vamo::newclient::PutClientOnServer(dataRoot, folder, onServer, sysdba)
+                                  : vamo::newclient::UseServerDatabase(secondDataRoot, folder, onServer, sysdba);
+        EXPECT_TRUE(why.contains(QStringLiteral("--user <user>"))) << why.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(serverFolder.file(QStringLiteral("nord.fdb"))));
+    EXPECT_FALSE(QFile::exists(secondDataRoot + QStringLiteral("Mandanten/1_Nord/Mandant.txt")));
+    const auto unchanged = MandantFile::Load(dataRoot + QStringLiteral("Mandanten/1_Nord/Mandant.txt"));
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->value(mandant_key::DatabaseName), QStringLiteral("BRQ.FDB"));
+
+    // A user the administrator has not let create databases: refused by the server, with what to do.
+    {
+        const ClientUser withoutRight(*server, false);
+        const QString why = vamo::newclient::PutClientOnServer(dataRoot, folder, onServer, withoutRight.login());
+        EXPECT_TRUE(why.contains(QStringLiteral("grant create database to user ") + withoutRight.name()))
+            << why.toStdString();
+        EXPECT_FALSE(QFile::exists(serverFolder.file(QStringLiteral("nord.fdb"))));
+    }
+
+    const ClientUser user(*server);
+    ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, folder, onServer, user.login()), QString());
+    ASSERT_EQ(vamo::newclient::UseServerDatabase(secondDataRoot, folder, onServer, user.login()), QString());
+
+    TsDatabase owner;
+    owner.Open(onServer, user.params());
+    EXPECT_EQ(owner.SelectRow(QStringLiteral("select trim(mon$owner) from mon$database")).value(0).toString(),
+              user.name());
+    {
+        TsDatabase administrator;
+        administrator.Open(onServer, server->params());
+        EXPECT_EQ(owner.SelectRow(QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0"))
+                      .value(0)
+                      .toInt(),
+                  2);
+    }
+
+    for (const QString& root : {dataRoot, secondDataRoot}) {
+        SCOPED_TRACE(root.toStdString());
+        const QString path = root + QStringLiteral("Mandanten/1_Nord/Mandant.txt");
+        EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const auto file = MandantFile::Load(path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->value(mandant_key::DatabaseName), onServer);
+        EXPECT_EQ(file->databaseUser(), user.name());
+        EXPECT_EQ(file->databasePassword(), user.login().password);
+        // Neither SYSDBA nor its password, as written or scrambled, on any line.
+        for (const QString& line : file->lines()) {
+            const QString value = line.mid(line.indexOf(u'=') + 1);
+            for (const QString& secret : {server->user, server->password}) {
+                EXPECT_FALSE(line.contains(secret, Qt::CaseInsensitive)) << line.toStdString();
+                EXPECT_NE(sUnscramble(value).toUpper(), secret.toUpper()) << line.toStdString();
+            }
+        }
+    }
 }
