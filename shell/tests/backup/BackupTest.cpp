@@ -229,8 +229,10 @@ void roundTrip(TsDatabase& db, const QString& name, const TsConnectParams& param
     EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
     EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
               "Vorher GmbH");
-    // A second failed attempt takes a safety copy of its own: both stay.
+    // A second failed attempt takes a safety copy of its own: both stay. The message names the copy.
     EXPECT_EQ(safetyCopies(name).size(), 1);
+    EXPECT_TRUE(!safetyCopies(name).isEmpty() && failed.message.contains(safetyCopies(name).value(0)))
+        << failed.message.toStdString();
     EXPECT_FALSE(trip.run(BackupKind::Restore, damaged).ok);
     EXPECT_EQ(safetyCopies(name).size(), 2) << safetyCopies(name).join(u' ').toStdString();
     EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
