@@ -1,5 +1,6 @@
 // The backup program beside vamo: backup and restore of the client database (shell/backup).
 #include "shell/backup/BackupProgram.h"
+#include "shell/backup/RestoreWatch.h"
 #include "framework/core/FileVersion.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@ VAMO_VERSION_BLOCK("Backup", "Datensicherung BRQ-Kostenrechnung")
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Started by a restore as its watcher: reads its standard input itself, to the end.
+    if (app.arguments().value(1) == QLatin1String(vamo::shell::backup::kWatchRestore))
+        return vamo::shell::backup::runRestoreWatch();
     // The parameter block (with the database password) comes on standard input; a terminal gives none.
     QByteArray block;
     if (!::isatty(STDIN_FILENO)) {

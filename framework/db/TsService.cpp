@@ -199,13 +199,14 @@ void TsService::waitForAction()
     }
 }
 
-void TsService::ShutDown(const QString& database, Shutdown mode)
+void TsService::ShutDown(const QString& database, Shutdown mode, Others others)
 {
     vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_properties);
     spb.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
     spb.byte(isc_spb_prp_shutdown_mode, mode == Shutdown::Full ? isc_spb_prp_sm_full : isc_spb_prp_sm_single);
-    spb.integer(isc_spb_prp_force_shutdown, 0);
+    // Without waiting: forced, the others' attachments end; refused, the shutdown fails while one is there.
+    spb.integer(others == Others::End ? isc_spb_prp_force_shutdown : isc_spb_prp_attachments_shutdown, 0);
     runAction(spb.buffer(), spb.length(), nullptr, {});
 }
 

@@ -50,11 +50,13 @@ public:
     void RestoreFromDevice(QIODevice& archive, const QString& database, const ProgressLine& progress = {},
                            Existing existing = Existing::Replace);
 
-    // Shuts the database (a path as the server sees it) down; attachments of others end at once. Single: one
-    // attachment of SYSDBA or the owner is still let in (a backup through this service); full: none (a restore
-    // that replaces the database still may). Raises EDatabaseError on failure.
+    // Shuts the database (a path as the server sees it) down. Single: one attachment of SYSDBA or the owner is
+    // still let in (a backup through this service); full: none (a restore that replaces the database still may).
+    // Others::End ends the attachments of others at once; Others::Refuse leaves them and fails (EDatabaseError)
+    // while there is any, so that nobody's work is cut off. Raises EDatabaseError on failure.
     enum class Shutdown { Single, Full };
-    void ShutDown(const QString& database, Shutdown mode);
+    enum class Others { End, Refuse };
+    void ShutDown(const QString& database, Shutdown mode, Others others = Others::End);
     // Brings a shut-down database back online; false when it was online already. Raises EDatabaseError on
     // failure.
     bool BringOnline(const QString& database);

@@ -7,6 +7,7 @@
 #include "shell/backup/BackupWindow.h"
 #include "shell/design/SkinFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSettings>
 #include <QWidget>
@@ -73,7 +74,11 @@ int runBackupProgram(const QStringList& arguments, const QByteArray& parameterBl
     if (request->noDialog) {
         archive = request->archive.isEmpty() ? proposedArchive(*request, {}, QDateTime::currentDateTime())
                                              : request->archive;
-        BackupRun run(*request, [](const QString& line) { std::fprintf(stdout, "%s\n", qPrintable(line)); });
+        BackupRun run(*request, [](const QString& line) {
+            std::fprintf(stdout, "%s\n", qPrintable(line));
+            std::fflush(stdout);
+        });
+        run.WatchProgram = QCoreApplication::applicationFilePath();
         outcome = request->kind == BackupKind::Restore ? run.restore(archive) : run.backup(archive);
     } else {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("BRQ"),
@@ -82,6 +87,7 @@ int runBackupProgram(const QStringList& arguments, const QByteArray& parameterBl
             ? proposedArchive(*request, settings.value(lastArchiveKey()).toString(), QDateTime::currentDateTime())
             : request->archive;
         BackupWindow window(*request, proposal);
+        window.setWatchProgram(QCoreApplication::applicationFilePath());
         applyBackupLook(window, *request, dataRoot);
         window.exec();
         if (!window.started()) {

@@ -115,4 +115,15 @@ QString safetyArchive(const QString& databasePath, const QString& chosenArchive,
     }
 }
 
+QString restoreWorkFile(const QString& databasePath, const QDateTime& when)
+{
+    return databasePath + QStringLiteral(".ruecksicherung_") + when.toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))
+           + QStringLiteral(".neu");
+}
+
+QString restoreWorkFilter(const QString& databasePath)
+{
+    return QFileInfo(databasePath).fileName() + QStringLiteral(".ruecksicherung_*.neu");
+}
+
 } // namespace vamo::shell::backup

@@ -56,4 +56,10 @@ QString resolveSkinFile(const QString& skinFile, const QString& dataRoot);
 QString safetyArchive(const QString& databasePath, const QString& chosenArchive, const QDateTime& when,
                       const std::function<bool(const QString&)>& taken = {});
 
+// The file a restore builds the database in before it takes the database's place, beside the database (a path on
+// the database's server): "<database>.ruecksicherung_<yyyyMMdd_HHmmss_zzz>.neu".
+QString restoreWorkFile(const QString& databasePath, const QDateTime& when);
+// The name filter of such files (left by a restore that was interrupted) in the database's folder.
+QString restoreWorkFilter(const QString& databasePath);
+
 } // namespace vamo::shell::backup

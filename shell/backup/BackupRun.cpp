@@ -1,14 +1,22 @@
 #include "shell/backup/BackupRun.h"
 
+#include "shell/backup/OtherAttachments.h"
+#include "shell/backup/RestoreWatch.h"
+
 #include "framework/core/ErrorText.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 
 #include <QDateTime>
-#include <QHostInfo>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
 #include <QSaveFile>
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace vamo::shell::backup {
 
@@ -37,6 +45,21 @@ QStringList BackupRun::loggedOnOperators() const
     while (st.Next())
         out << QStringLiteral("%1 an Rechner %2").arg(st.Value(0).toString().trimmed(), st.Value(1).toString().trimmed());
     return out;
+}
+
+QStringList BackupRun::otherAttachments() const
+{
+    TsDatabase db;
+    TsConnectParams params;
+    params.user = request_.dbUserName;
+    params.password = request_.dbPassword;
+    db.Open(request_.databaseName, params);
+    return backup::otherAttachments(db);
+}
+
+QString BackupRun::connectionName(const QString& path) const
+{
+    return location_.server.isEmpty() ? path : location_.server + u':' + path;
 }
 
 BackupOutcome BackupRun::backup(const QString& archive)
@@ -78,10 +101,10 @@ BackupOutcome BackupRun::backup(const QString& archive)
     }
 }
 
-void BackupRun::restoreArchive(TsService& service, const QString& archive) const
+void BackupRun::restoreArchive(TsService& service, const QString& archive, const QString& target) const
 {
     if (location_.server.isEmpty()) {
-        service.Restore(archive, location_.path, progress_);
+        service.Restore(archive, target, progress_);
         return;
     }
     // The archive lies on this computer; the database's server reads it through the service connection.
@@ -89,8 +112,20 @@ void BackupRun::restoreArchive(TsService& service, const QString& archive) const
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht gelesen werden: %2"), QStringLiteral("backup_114"))
                                  .arg(archive, file.errorString()));
-    service.RestoreFromDevice(file, location_.path, progress_);
+    service.RestoreFromDevice(file, target, progress_);
 }
+
+namespace {
+
+BackupOutcome refusedWhileAttached(const QStringList& others)
+{
+    return {false, sTranslate(QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein anderes Programm mit der "
+                                             "Datenbank verbunden ist.\n\nVerbunden:\n%1"),
+                              QStringLiteral("backup_130"))
+                       .arg(others.join(u'\n'))};
+}
+
+} // namespace
 
 BackupOutcome BackupRun::restore(const QString& archive)
 {
@@ -107,14 +142,40 @@ BackupOutcome BackupRun::restore(const QString& archive)
         return {false, sTranslate(QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein Bediener angemeldet ist.\n\n"
                                       "Angemeldete Bediener:\n%1"), QStringLiteral("backup_116"))
                            .arg(operators.join(u'\n'))};
+    // A program attached without a logon row (or whose row is gone) would lose its work, or keep working on the
+    // replaced file: the server's own list counts.
+    try {
+        if (const QStringList others = otherAttachments(); !others.isEmpty())
+            return refusedWhileAttached(others);
+    } catch (const std::exception& e) {
+        return {false, sTranslate(QStringLiteral("Die Verbindungen zur Datenbank können nicht gelesen werden:\n%1"),
+                                  QStringLiteral("backup_134"))
+                           .arg(errorText(e))};
+    }
 
+    const QDateTime now = QDateTime::currentDateTime();
+    safety_ = safetyArchive(location_.path, archive, now,
+                            [this](const QString& n) { return filesReachableHere() && QFile::exists(n); });
+    work_ = restoreWorkFile(location_.path, now);
+    // From the shutdown on, a death of this process must not leave the database shut down.
+    std::optional<RestoreWatch> watch;
+    if (!WatchProgram.isEmpty()) {
+        watch.emplace(WatchProgram);
+        watch->start(request_, filesReachableHere() ? QStringList{work_, safety_} : QStringList{});
+    }
     // Nobody may log on between the check and the replace: the database is shut down (one attachment of the
-    // owner is let in, the safety backup's) and brought back online afterwards, whatever the outcome.
+    // owner is let in, the safety backup's) and brought back online afterwards, whatever the outcome. Whoever
+    // attached since the check is not cut off: the restore is refused instead.
     try {
         TsService service;
         attach(service);
-        service.ShutDown(location_.path, TsService::Shutdown::Single);
+        service.ShutDown(location_.path, TsService::Shutdown::Single, TsService::Others::Refuse);
     } catch (const std::exception& e) {
+        try {
+            if (const QStringList others = otherAttachments(); !others.isEmpty())
+                return refusedWhileAttached(others);
+        } catch (const std::exception&) {
+        }
         return {false, sTranslate(QStringLiteral("Die Datenbank kann für die Rücksicherung nicht heruntergefahren werden:\n%1"),
                                   QStringLiteral("backup_128"))
                            .arg(errorText(e))};
@@ -145,7 +206,7 @@ BackupOutcome BackupRun::restoreWithoutSafetyCopy(const QString& archive, const 
         const QString aside = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
                                             [](const QString& n) { return QFile::exists(n); })
                                   .replace(QStringLiteral(".fbk"), QStringLiteral(".fdb"));
-        if (!QFile::copy(location_.path, aside) || !QFile::remove(location_.path))
+        if (!QFile::copy(location_.path, aside))
             return {false, sTranslate(QStringLiteral("Die Datenbankdatei %1 kann nicht nach %2 kopiert werden."),
                                       QStringLiteral("backup_124"))
                                .arg(location_.path, aside)};
@@ -155,8 +216,7 @@ BackupOutcome BackupRun::restoreWithoutSafetyCopy(const QString& archive, const 
 
 BackupOutcome BackupRun::backUpAndReplace(const QString& archive)
 {
-    const QString safety = safetyArchive(location_.path, archive, QDateTime::currentDateTime(),
-                                         [this](const QString& n) { return filesReachableHere() && QFile::exists(n); });
+    const QString safety = safety_;
     try {
         TsService service;
         attach(service);
@@ -195,17 +255,104 @@ bool BackupRun::filesReachableHere() const
            || host == QStringLiteral("::1") || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0;
 }
 
+BackupOutcome BackupRun::failedDatabaseKept(const QString& failure, const QString& safety)
+{
+    if (safety.isEmpty())
+        return {false, sTranslate(QStringLiteral("Die Rücksicherung ist fehlgeschlagen:\n%1"), QStringLiteral("backup_125"))
+                           .arg(failure)};
+    // The safety copy stays: the restore of another attempt takes one of its own.
+    return {false, sTranslate(QStringLiteral("Die Rücksicherung ist fehlgeschlagen; der vorherige Stand der Datenbank wurde "
+                                  "wiederhergestellt (Sicherheitskopie %2):\n%1"), QStringLiteral("backup_120"))
+                       .arg(failure, safety)};
+}
+
 BackupOutcome BackupRun::replaceDatabase(const QString& archive, const QString& safety)
+{
+    if (work_.isEmpty())
+        work_ = restoreWorkFile(location_.path, QDateTime::currentDateTime());
+    return filesReachableHere() ? replaceThroughWorkFile(archive, safety) : replaceInPlace(archive, safety);
+}
+
+void BackupRun::removeLeftoverWorkFiles() const
+{
+    const QFileInfo database(location_.path);
+    const QDir folder = database.dir();
+    for (const QString& name : folder.entryList({restoreWorkFilter(location_.path)}, QDir::Files))
+        QFile::remove(folder.filePath(name));
+}
+
+QString BackupRun::checkRestored(const QString& work) const
+{
+    try {
+        TsDatabase db;
+        TsConnectParams params;
+        params.user = request_.dbUserName;
+        params.password = request_.dbPassword;
+        db.Open(connectionName(work), params);
+        if (db.SelectRow(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'BRQDEF'"))
+                .value(0)
+                .toInt()
+            != 1)
+            return sTranslate(QStringLiteral("Keine BRQ-Datenbank (BRQDEF fehlt) !!!"), QStringLiteral("backup_135"));
+        db.SelectRow(QStringLiteral("select count(*) from BRQDEF"));
+        return {};
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+}
+
+BackupOutcome BackupRun::replaceThroughWorkFile(const QString& archive, const QString& safety)
+{
+    removeLeftoverWorkFiles();
+    const QString work = work_;
+    const auto discard = [&](const QString& failure) {
+        QFile::remove(work);
+        return failedDatabaseKept(failure, safety);
+    };
+    if (progress_)
+        progress_(sTranslate(QStringLiteral("Die Archivdatei wird in die Arbeitsdatei %1 zurückgesichert."),
+                             QStringLiteral("backup_136"))
+                      .arg(work));
+    try {
+        TsService service;
+        attach(service);
+        restoreArchive(service, archive, work);
+    } catch (const std::exception& e) {
+        return discard(errorText(e));
+    }
+    if (progress_)
+        progress_(sTranslate(QStringLiteral("Die zurückgesicherte Datenbank wird geprüft."), QStringLiteral("backup_137")));
+    if (const QString failure = checkRestored(work); !failure.isEmpty())
+        return discard(failure);
+    if (progress_)
+        progress_(sTranslate(QStringLiteral("Die zurückgesicherte Datenbank wird an die Stelle von %1 gesetzt."),
+                             QStringLiteral("backup_138"))
+                      .arg(location_.path));
+    // One step of the file system: the database is the old one or the restored one, never a part of either.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(work).toStdString()),
+                            std::filesystem::path(QFile::encodeName(location_.path).toStdString()), error);
+    if (error)
+        return discard(sTranslate(QStringLiteral("Die Datei %1 kann nicht in %2 umbenannt werden: %3"), QStringLiteral("backup_139"))
+                           .arg(work, location_.path, QString::fromLocal8Bit(error.message())));
+    if (progress_)
+        progress_(sTranslate(QStringLiteral("Die zurückgesicherte Datenbank ist an die Stelle der bisherigen gesetzt."),
+                             QStringLiteral("backup_140")));
+    if (!safety.isEmpty())
+        QFile::remove(safety);
+    return {true, sTranslate(QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen."), QStringLiteral("backup_121")).arg(archive)};
+}
+
+BackupOutcome BackupRun::replaceInPlace(const QString& archive, const QString& safety)
 {
     try {
         TsService service;
         attach(service);
-        restoreArchive(service, archive);
+        restoreArchive(service, archive, location_.path);
     } catch (const std::exception& e) {
         const QString failure = errorText(e);
         if (safety.isEmpty())
-            return {false, sTranslate(QStringLiteral("Die Rücksicherung ist fehlgeschlagen:\n%1"), QStringLiteral("backup_125"))
-                               .arg(failure)};
+            return failedDatabaseKept(failure, {});
         try {
             TsService again;
             attach(again);
@@ -215,13 +362,8 @@ BackupOutcome BackupRun::replaceDatabase(const QString& archive, const QString& 
                                           "konnte nicht zurückgespielt werden:\n%3"), QStringLiteral("backup_119"))
                                .arg(failure, safety, errorText(e2))};
         }
-        // The safety copy stays: the restore of another attempt takes one of its own.
-        return {false, sTranslate(QStringLiteral("Die Rücksicherung ist fehlgeschlagen; der vorherige Stand der Datenbank wurde "
-                                      "wiederhergestellt (Sicherheitskopie %2):\n%1"), QStringLiteral("backup_120"))
-                           .arg(failure, safety)};
+        return failedDatabaseKept(failure, safety);
     }
-    if (!safety.isEmpty() && filesReachableHere())
-        QFile::remove(safety);
     return {true, sTranslate(QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen."), QStringLiteral("backup_121")).arg(archive)};
 }
 

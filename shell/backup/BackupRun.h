@@ -1,9 +1,13 @@
 #pragma once
 // Backup and restore of a client database through the server's service manager. A restore is refused while
-// operators are logged on (session rows "$BEDIENER$" in LOCKING), takes a safety backup first and puts it back
-// when the restore fails, so that a damaged archive leaves the database as it was. For a database on another
-// computer the archive is a file on this computer: the server streams it here and reads it back from here; the
-// safety copy stays beside the database on the server.
+// operators are logged on (session rows "$BEDIENER$" in LOCKING) or while any other program is attached to the
+// database (the server's list of attachments). It shuts the database down, takes a safety backup, restores the
+// archive into a work file beside the database, checks that this opens as a client database and only then puts it
+// in the database's place with a rename: a failure or a kill at any moment leaves the database as it was (or,
+// after the rename, the restored one whole). For a database on another computer the archive is a file on this
+// computer: the server streams it here and reads it back from here; the safety copy stays beside the database on
+// the server, and there the archive is restored over the database itself (this computer cannot rename the
+// server's files), the safety copy put back when that fails.
 #include "framework/db/TsService.h"
 #include "shell/backup/BackupRequest.h"
 
@@ -26,6 +30,9 @@ public:
     // Asked when the database cannot be opened or backed up before a restore: whether to restore without a
     // safety copy (a local database file is then copied aside first). Without it the restore is refused.
     std::function<bool(const QString& question)> ConfirmWithoutSafetyCopy;
+    // The backup program: a restore starts it as a watcher that brings the database back online and removes the
+    // unfinished files should this process die before the restore has ended (RestoreWatch). Empty: no watcher.
+    QString WatchProgram;
 
     BackupOutcome backup(const QString& archive);
     BackupOutcome restore(const QString& archive);
@@ -34,13 +41,19 @@ public:
     // database cannot be read.
     QStringList loggedOnOperators() const;
 
+    // The other attachments to the database (OtherAttachments); raises EDatabaseError when it cannot be read.
+    QStringList otherAttachments() const;
+
 private:
-    // Whether the files the server writes (safety copies) are this computer's files.
+    // Whether the files the server writes (safety copies, the work file) are this computer's files.
     bool filesReachableHere() const;
     void attach(TsService& service) const;
-    // The archive is a file on the database's server (embedded: this computer) or, for a database on another
-    // computer, a file here that the server reads through the service connection.
-    void restoreArchive(TsService& service, const QString& archive) const;
+    // The connection name of a database file beside the database, on the same server.
+    QString connectionName(const QString& path) const;
+    // Restores the archive into `target` (a path on the database's server). The archive is a file on the
+    // database's server (embedded: this computer) or, for a database on another computer, a file here that the
+    // server reads through the service connection.
+    void restoreArchive(TsService& service, const QString& archive, const QString& target) const;
     // The safety backup and the restore of a database shut down for it.
     BackupOutcome backUpAndReplace(const QString& archive);
     // The restore when the database cannot be read or backed up (`reason`): asked first, a local database file
@@ -48,12 +61,25 @@ private:
     BackupOutcome restoreWithoutSafetyCopy(const QString& archive, const QString& reason);
     // The restore once it is decided; `safety` empty: without a safety copy.
     BackupOutcome replaceDatabase(const QString& archive, const QString& safety);
+    // The restore into the work file, its check and the rename into the database's place.
+    BackupOutcome replaceThroughWorkFile(const QString& archive, const QString& safety);
+    // The restore straight over the database, the safety copy put back on failure (files not reachable here).
+    BackupOutcome replaceInPlace(const QString& archive, const QString& safety);
+    // Why the restored work file is no client database; empty when it opens and has its definitions table.
+    QString checkRestored(const QString& work) const;
+    // Removes the work files of restores that were interrupted.
+    void removeLeftoverWorkFiles() const;
+    // The failure of a restore that left the database as it was; names the safety copy when there is one.
+    static BackupOutcome failedDatabaseKept(const QString& failure, const QString& safety);
     // Brings the database back online after a restore; the failure's text, empty when it is online.
     QString bringOnline() const;
 
     BackupRequest request_;
     DatabaseLocation location_;
     TsService::ProgressLine progress_;
+    // The names of this restore's files, chosen when it starts.
+    QString safety_;
+    QString work_;
 };
 
 } // namespace vamo::shell::backup

@@ -107,6 +107,7 @@ void BackupWindow::start()
     run.ConfirmWithoutSafetyCopy = [this](const QString& question) {
         return sMessageDlg(QStringLiteral("?JN"), windowTitle(), QStringLiteral("%s"), QString(), {question}) == mrYes;
     };
+    run.WatchProgram = watchProgram_;
     outcome_ = isRestore(request_) ? run.restore(archive_) : run.backup(archive_);
     log_->appendPlainText(QString());
     log_->appendPlainText(outcome_.message);

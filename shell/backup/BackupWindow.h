@@ -20,6 +20,8 @@ public:
     const QString& archive() const { return archive_; }
     const BackupOutcome& outcome() const { return outcome_; }
     bool started() const { return started_; }
+    // The backup program, started as the watcher of a restore (BackupRun::WatchProgram).
+    void setWatchProgram(const QString& program) { watchProgram_ = program; }
 
 private:
     void chooseFile();
@@ -35,6 +37,7 @@ private:
     QString archive_;
     BackupOutcome outcome_;
     bool started_ = false;
+    QString watchProgram_;
 };
 
 } // namespace vamo::shell::backup

@@ -9,14 +9,19 @@
 
 #include "framework/ipc/AppCopyData.h"
 #include "tests/DbFixture.h"
+#include "tests/KillRunner.h"
 #include "tests/client/ClientDb.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -224,8 +229,10 @@ void roundTrip(TsDatabase& db, const QString& name, const TsConnectParams& param
     EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
     EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
               "Vorher GmbH");
-    // A second failed attempt takes a safety copy of its own: both stay.
+    // A second failed attempt takes a safety copy of its own: both stay. The message names the copy.
     EXPECT_EQ(safetyCopies(name).size(), 1);
+    EXPECT_TRUE(!safetyCopies(name).isEmpty() && failed.message.contains(safetyCopies(name).value(0)))
+        << failed.message.toStdString();
     EXPECT_FALSE(trip.run(BackupKind::Restore, damaged).ok);
     EXPECT_EQ(safetyCopies(name).size(), 2) << safetyCopies(name).join(u' ').toStdString();
     EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
@@ -445,6 +452,248 @@ TEST(BackupProgram, RunsWithoutDialogAndReportsToItsParent)
     EXPECT_EQ(code, 0) << reply.toStdString();
     EXPECT_TRUE(reply.startsWith("Ergebnis=OK\r\nArchiv=" + QFile::encodeName(archive) + "\r\n")) << reply.toStdString();
     EXPECT_GT(QFile(archive).size(), 0);
+}
+
+// A restore that is killed, and a restore while another program is attached: the database stays whole and opens.
+
+
+QString restoreProgramPath()
+{
+    return qEnvironmentVariable("VAMO_BUILD_DIR") + QStringLiteral("/app/Backup");
+}
+
+// The restore of `archive` by the backup program without its window; killed with SIGKILL as soon as its output
+// holds `killAt` (never when empty). What it printed, whether it was killed, and its exit code when it ended itself.
+struct ProgramRun {
+    QByteArray output;
+    bool killed = false;
+    int exitCode = -1;
+};
+
+ProgramRun runRestoreProgram(const QString& database, const TsConnectParams& params, const QString& archive,
+                             const QByteArray& killAt = {})
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(restoreProgramPath(), {QStringLiteral("START_RESTORE"), QStringLiteral("--archive"), archive,
+                                  QStringLiteral("--no-dialog")});
+    ProgramRun run;
+    if (!child.waitForStarted())
+        return run;
+    child.write(block("Restore", database, params.user, params.password));
+    child.closeWriteChannel();
+    QElapsedTimer waited;
+    waited.start();
+    while (child.state() == QProcess::Running && waited.elapsed() < 120000) {
+        child.waitForReadyRead(20);
+        run.output += child.readAll();
+        if (!killAt.isEmpty() && run.output.contains(killAt)) {
+            ::kill(pid_t(child.processId()), SIGKILL);
+            run.killed = true;
+            break;
+        }
+    }
+    child.waitForFinished(60000);
+    run.output += child.readAll();
+    if (!run.killed)
+        run.exitCode = child.exitCode();
+    return run;
+}
+
+// Opens the database as two programs would (two attachments) once it lets them in, within a minute; nothing when
+// it does not.
+std::unique_ptr<TsDatabase> openAsTwoPrograms(const QString& database, const TsConnectParams& params, QString& why)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            auto first = std::make_unique<TsDatabase>();
+            first->Open(database, params);
+            TsDatabase second;
+            second.Open(database, params);
+            const int mode = second.SelectRow(QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).value(0).toInt();
+            if (mode == 0)
+                return first;
+            why = QStringLiteral("shut down, mode %1").arg(mode);
+        } catch (const EDatabaseError& e) {
+            why = e.text();
+        }
+        if (waited.elapsed() > 60000)
+            return nullptr;
+        QThread::msleep(100);
+    }
+}
+
+QStringList filesOfRestores(const QString& databasePath)
+{
+    const QFileInfo db(databasePath);
+    return db.dir().entryList({restoreWorkFilter(databasePath), db.fileName() + QStringLiteral(".vor_ruecksicherung_*")},
+                              QDir::Files);
+}
+
+// One client database to restore into: on the embedded engine (the shipped structure) or on the test server.
+struct RestoreClient {
+    std::optional<vamo::test::ClientDb> embedded;
+    std::optional<vamo::test::ServerDatabase> server;
+    TsConnectParams params;
+    QString name;
+    QString path;
+    QString folder;
+    TsDatabase& db() { return embedded ? embedded->db() : server->db(); }
+};
+
+bool makeRestoreClient(RestoreClient& c, bool onServer)
+{
+    if (!onServer) {
+        c.embedded.emplace();
+        c.params = vamo::test::embeddedParams();
+        c.name = c.path = c.embedded->path();
+        c.folder = c.embedded->folder();
+        return true;
+    }
+    const auto server = vamo::test::testServer();
+    if (!server)
+        return false;
+    c.server.emplace(*server);
+    c.params = server->params();
+    c.name = c.server->name();
+    c.path = c.server->path();
+    c.folder = c.server->folder();
+    TsDatabase& db = c.server->db();
+    db.ExecuteImmediate(QStringLiteral("create table BRQDEF (SATZART varchar(4), W1 varchar(20), F1 varchar(40))"));
+    db.ExecuteImmediate(QStringLiteral("create table LOCKING (DATEI varchar(40), REFERENZ varchar(40), "
+                                       "BEDIENER varchar(20), RECHNER varchar(40))"));
+    return true;
+}
+
+// Killed at each point of its run, the restore leaves a database that two programs open, holding either the old
+// data whole or the archive's whole; once it has put the restored database in place, the archive's. A restore
+// run to its end afterwards leaves no work file or safety copy behind.
+TEST(RestoreKill, TheClientOpensWithAllItsDataWhereverTheRestoreIsKilled)
+{
+    const struct {
+        const char* killAt;
+        bool restoredOnly;
+    } points[] = {
+        {"writing data for table", false},         // the safety backup
+        {"restoring table", false},                // the archive being restored
+        {"wird geprüft", false},                   // the restored database being checked
+        {"wird an die Stelle von", false},         // just before the rename
+        {"an die Stelle der bisherigen", true},    // just after it
+    };
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "test server" : "embedded engine");
+        RestoreClient client;
+        if (!makeRestoreClient(client, onServer)) {
+            GTEST_SKIP() << vamo::test::noServerReason();
+        }
+        TsDatabase& db = client.db();
+        db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
+        for (int i = 0; i < 100; ++i)
+            db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('Z%1', '%1', 'Archiv')")
+                                    .arg(i, 2, 10, QLatin1Char('0')));
+        const QStringList archived = vamo::test::dumpTables(db);
+        db.Close();
+        const QString archive = client.folder + QStringLiteral("/VAARCHIV_kill.fbk");
+        {
+            BackupRequest request;
+            request.databaseName = client.name;
+            request.dbUserName = client.params.user;
+            request.dbPassword = client.params.password;
+            const BackupOutcome saved = BackupRun(request).backup(archive);
+            ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+        }
+        db.Open(client.name, client.params);
+        db.ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'Heute GmbH' where SATZART = 'FA1'"));
+        for (int i = 0; i < 100; ++i)
+            db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('Y%1', '%1', 'Heute')")
+                                    .arg(i, 2, 10, QLatin1Char('0')));
+        const QStringList today = vamo::test::dumpTables(db);
+        db.Close();
+
+        for (const auto& p : points) {
+            SCOPED_TRACE(p.killAt);
+            const ProgramRun run = runRestoreProgram(client.name, client.params, archive, QByteArray(p.killAt));
+            ASSERT_TRUE(run.killed) << "the restore ended before it got there (" << run.exitCode << "):\n"
+                                    << run.output.toStdString();
+            QString why;
+            const auto opened = openAsTwoPrograms(client.name, client.params, why);
+            ASSERT_TRUE(opened) << why.toStdString() << "\n" << run.output.toStdString();
+            const QStringList now = vamo::test::dumpTables(*opened);
+            if (p.restoredOnly)
+                EXPECT_EQ(now, archived);
+            else
+                EXPECT_TRUE(now == today || now == archived) << now.mid(0, 5).join(u'\n').toStdString();
+            // Back to today's state for the next point.
+            if (now != today) {
+                opened->ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'Heute GmbH' where SATZART = 'FA1'"));
+                for (int i = 0; i < 100; ++i)
+                    opened->ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('Y%1', '%1', 'Heute')")
+                                                 .arg(i, 2, 10, QLatin1Char('0')));
+                ASSERT_EQ(vamo::test::dumpTables(*opened), today);
+            }
+        }
+
+        const ProgramRun whole = runRestoreProgram(client.name, client.params, archive);
+        EXPECT_EQ(whole.exitCode, 0) << whole.output.toStdString();
+        QString why;
+        const auto opened = openAsTwoPrograms(client.name, client.params, why);
+        ASSERT_TRUE(opened) << why.toStdString();
+        EXPECT_EQ(vamo::test::dumpTables(*opened), archived);
+        EXPECT_EQ(filesOfRestores(client.path), QStringList{}) << "left by the killed restores";
+        opened->Close();
+        db.Open(client.name, client.params);
+    }
+}
+
+// Another program attached to the database (without a logon row) refuses the restore: it keeps working, the data
+// stay as they are, and the message says who is attached. On the embedded engine the other program is a second
+// connection of this process; on the test server a second connection over TCP, the restore run by the program.
+TEST(RestoreKill, RefusedWhileAnotherProgramIsAttached)
+{
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "test server" : "embedded engine");
+        RestoreClient client;
+        if (!makeRestoreClient(client, onServer)) {
+            GTEST_SKIP() << vamo::test::noServerReason();
+        }
+        TsDatabase& db = client.db();
+        db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
+        db.Close();
+        BackupRequest request;
+        request.databaseName = client.name;
+        request.dbUserName = client.params.user;
+        request.dbPassword = client.params.password;
+        const QString archive = client.folder + QStringLiteral("/VAARCHIV_belegt.fbk");
+        ASSERT_TRUE(BackupRun(request).backup(archive).ok);
+
+        TsDatabase other;
+        other.Open(client.name, client.params);
+        other.ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'Heute GmbH' where SATZART = 'FA1'"));
+        QString message;
+        bool ok = false;
+        if (onServer) {
+            const ProgramRun run = runRestoreProgram(client.name, client.params, archive);
+            ok = run.exitCode == 0;
+            message = QString::fromLocal8Bit(run.output);
+        } else {
+            const BackupOutcome outcome = BackupRun(request).restore(archive);
+            ok = outcome.ok;
+            message = outcome.message;
+        }
+        EXPECT_FALSE(ok) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("kein anderes Programm mit der Datenbank verbunden"))
+                    && message.contains(QStringLiteral("Datenbankbenutzer ") + client.params.user.toUpper()))
+            << message.toStdString();
+        // The other program was not cut off and its data are there.
+        EXPECT_EQ(other.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
+                  "Heute GmbH");
+        other.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1) values ('XX', '1')"));
+        EXPECT_EQ(filesOfRestores(client.path), QStringList{});
+        other.Close();
+        db.Open(client.name, client.params);
+    }
 }
 
 } // namespace
