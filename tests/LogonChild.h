@@ -86,7 +86,7 @@ private:
 // Asks `done` every 200 ms until it answers true or `limitMs` have passed (the server notices a killed client's
 // lost connection at once or after a moment); answers the last answer.
 template <typename Done>
-bool waitUntil(Done done, int limitMs = 20000)
+bool pollUntil(Done done, int limitMs = 20000)
 {
     QElapsedTimer waited;
     waited.start();

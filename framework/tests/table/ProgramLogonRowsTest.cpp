@@ -135,7 +135,7 @@ TEST(ProgramLogonRows, EitherProgramsEndLeavesTheOthersLogonRowAndRecordLock)
         Program& staying = c.firstEnds ? second : first;
         ending.end();
         if (ending.child) {
-            EXPECT_TRUE(waitUntil([&] { return neuLoggedOn() == 1; })) << "a killed program is never logged on";
+            EXPECT_TRUE(pollUntil([&] { return neuLoggedOn() == 1; })) << "a killed program is never logged on";
         }
         EXPECT_EQ(neuLoggedOn(), 1);
 
@@ -189,7 +189,7 @@ TEST(ProgramLogonRows, WhoIsLoggedOnNeverCountsAKilledProgram)
     EXPECT_EQ(sessions(sdb.db()).size(), 3); // a connection without a logon row (the restore's) sees all three
 
     neu.kill();
-    EXPECT_TRUE(waitUntil([&] { return sessions(meier) == QStringList{QStringLiteral("MEIER_VAMO@ws2")}; }))
+    EXPECT_TRUE(pollUntil([&] { return sessions(meier) == QStringList{QStringLiteral("MEIER_VAMO@ws2")}; }))
         << sessions(meier).join(u' ').toStdString();
     // Nothing was removed for that: the row of the killed program is still stored until someone tidies up.
     EXPECT_EQ(sdb.db().SelectRow(QStringLiteral("select count(*) from LOCKING where BEDIENER = 'NEU_VAMO'")).value(0).toInt(),
