@@ -72,7 +72,8 @@ inline LockReply callLockProcedure(TsDatabase& db, const QString& datei, const Q
 }
 
 // Removes the LOCKING rows whose attachment has ended (of one operator and program when bedProg is given): the
-// logon rows and record locks of programs that ended without logging off.
+// logon rows and record-lock holds of programs that ended without logging off; and the LOCKING_NAME rows of names
+// nobody holds any more. A row another caller removes at the same time is left to it.
 void clearStaleLocks(TsDatabase& db, const QString& bedProg = {});
 
 // Deletes the LOCKING rows of an operator and program: every row with this BEDIENER, or with a computer given
