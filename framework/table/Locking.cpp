@@ -109,8 +109,8 @@ void clearStaleLocks(TsDatabase& db, const QString& bedProg)
 qint64 deleteOwnLocks(TsDatabase& db, const QString& bedProg, const QString& rechner)
 {
     TsTransaction tr(db, TsTransactionOptions::readCommittedWrite());
-    TsStatement st(db, QStringLiteral("Delete from Locking where Bediener = :Bediener and Rechner = :Rechner and "
-                                      "(Verbindung is null or Verbindung = current_connection)"));
+    TsStatement st(db, QStringLiteral("Delete from Locking where Bediener = :Bediener and (Verbindung = "
+                                      "current_connection or (Verbindung is null and Rechner = :Rechner))"));
     st.SetParam(QStringLiteral("Bediener"), bedProg);
     st.SetParam(QStringLiteral("Rechner"), rechner);
     st.Execute(tr);
@@ -118,6 +118,33 @@ qint64 deleteOwnLocks(TsDatabase& db, const QString& bedProg, const QString& rec
     tr.Commit();
     clearStaleLocks(db, bedProg);
     return n;
+}
+
+std::vector<LoggedOnProgram> loggedOnPrograms(TsDatabase& db, const QString& ownSession)
+{
+    // A connection that does not see every attachment (the rule of BRQ_LOCK20) cannot tell an ended program's row
+    // from one of another database user's program: it counts it.
+    const QString own = ownSession.trimmed();
+    QString sql = QStringLiteral(
+        "select L.REFERENZ, L.BEDIENER, L.RECHNER, L.DATUM from LOCKING L where L.DATEI = '$BEDIENER$' "
+        "and (L.VERBINDUNG is null or L.VERBINDUNG <> current_connection) "
+        "and (L.VERBINDUNG is null or exists (select 1 from MON$ATTACHMENTS A where A.MON$ATTACHMENT_ID = L.VERBINDUNG) "
+        "or not (current_user = 'SYSDBA' or current_role = 'RDB$ADMIN' "
+        "or exists (select 1 from MON$DATABASE D where D.MON$OWNER = current_user)))");
+    if (!own.isEmpty())
+        sql += QStringLiteral(" and not (L.VERBINDUNG is null and L.REFERENZ = :OWN)");
+    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+    TsStatement st(db, sql);
+    if (!own.isEmpty())
+        st.SetParam(QStringLiteral("OWN"), own);
+    st.Execute(tr);
+    std::vector<LoggedOnProgram> out;
+    while (st.Next())
+        out.push_back({st.Value(0).toString().trimmed(), st.Value(1).toString().trimmed(),
+                       st.Value(2).toString().trimmed(), st.Value(3)});
+    st.Close();
+    tr.Commit();
+    return out;
 }
 
 RecordLocker::RecordLocker(TsDatabase& db, std::optional<LockIdentity> identity)
@@ -276,11 +303,9 @@ bool RecordLocker::ConfirmLockHeld()
     {
         TsTransaction tr(db_, TsTransactionOptions::readCommittedReadOnly());
         TsStatement st(db_, QStringLiteral("select first 1 1 from LOCKING where DATEI = :Datei and REFERENZ = :Referenz "
-                                           "and BEDIENER = :Bediener and RECHNER = :Rechner"));
+                                           "and VERBINDUNG = current_connection"));
         st.SetParam(QStringLiteral("Datei"), table_.trimmed().toUpper());
         st.SetParam(QStringLiteral("Referenz"), isSession(table_) ? who.bedProg.trimmed() : reference_);
-        st.SetParam(QStringLiteral("Bediener"), who.bedProg.trimmed());
-        st.SetParam(QStringLiteral("Rechner"), who.rechner.trimmed());
         st.Execute(tr);
         held = st.Next();
         st.Close();
@@ -308,22 +333,20 @@ bool RecordLocker::ConfirmSession()
         return true;
     if (!db_.Connected())
         throw EDatabaseError(QStringLiteral("Keine Datenbankverbindung"));
-    QString computer;
     bool hasRow = false;
     int operators = 0;
     {
         TsTransaction tr(db_, TsTransactionOptions::readCommittedReadOnly());
         TsStatement st(db_, QStringLiteral(
-                                "select (select first 1 RECHNER from LOCKING where DATEI = '$BEDIENER$' and REFERENZ = "
-                                ":Bediener), (select count(*) from LOCKING where DATEI = '$BEDIENER$' and REFERENZ = "
-                                ":Bediener), (select count(*) from USERTABLE where upper(trim(BEDIENERNR)) || '_' || "
-                                "upper(trim(PROGRAMM)) = upper(:Bediener)) from RDB$DATABASE"));
+                                "select (select count(*) from LOCKING where DATEI = '$BEDIENER$' and REFERENZ = "
+                                ":Bediener and VERBINDUNG = current_connection), (select count(*) from USERTABLE where "
+                                "upper(trim(BEDIENERNR)) || '_' || upper(trim(PROGRAMM)) = upper(:Bediener)) from "
+                                "RDB$DATABASE"));
         st.SetParam(QStringLiteral("Bediener"), who.bedProg.trimmed());
         st.Execute(tr);
         if (st.Next()) {
-            computer = st.Value(0).toString().trimmed();
-            hasRow = st.Value(1).toInt() > 0;
-            operators = st.Value(2).toInt();
+            hasRow = st.Value(0).toInt() > 0;
+            operators = st.Value(1).toInt();
         }
         st.Close();
         tr.Commit();
@@ -334,9 +357,10 @@ bool RecordLocker::ConfirmSession()
                      QStringLiteral("stable_2781"), {who.bedname});
         return false;
     }
-    if (hasRow && computer == who.rechner.trimmed())
+    if (hasRow)
         return true;
-    // The logon row is gone, or another computer holds one: take it (again); a row of an ended program is free.
+    // This program's logon row is gone: take it again, unless another computer holds the operator's session now (a
+    // row of an ended program is free).
     const LockReply r = callLockProcedure(db_, sessionDatei, who.bedname, who, LockAction::Lock);
     if (r.is(LockResult::Done))
         return true;
@@ -348,7 +372,7 @@ bool RecordLocker::ConfirmSession()
 
 void RecordLocker::sessionEnded(const QString& text, const QString& key, const QVariantList& args)
 {
-    // No longer this program's session: the logout removes only the rows this computer still holds.
+    // No longer this program's session: the logout removes only the rows this program still holds.
     const LockIdentity who = identity();
     if (own_) {
         own_->watchSession = false;

@@ -1,13 +1,17 @@
 #pragma once
 // Record and session locks through the table LOCKING and the stored procedure BRQ_LOCK20. A row being edited is
-// locked for the operators of all programs; each operator's session is a lock of its own (Datei "$BEDIENER$",
-// reference the operator's name), taken at logon and removed at logout. Every row names the database attachment
-// that took it: a row whose attachment the server no longer lists was left by a program that ended without logging
-// off (killed, power lost) and counts as free.
+// locked for the operators of all programs; each program's session is a lock of its own (Datei "$BEDIENER$",
+// reference the operator's name), taken at logon and removed at logout. Every row belongs to the database attachment
+// (the program) that holds it: two programs of one operator on one computer each have their own logon row and their
+// own hold on a record lock, and a program's logout or death ends only its own rows. A row whose attachment the
+// server no longer lists was left by a program that ended without logging off (killed, power lost) and counts as
+// free. Who is logged on is answered by loggedOnPrograms alone.
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TsDatabase;
 
@@ -52,8 +56,9 @@ struct LockReply {
 // What BRQ_LOCK20 is asked to do (its Aktion).
 enum class LockAction {
     Lock,    // "1"
-    Unlock,  // "0": the row goes, whoever of this operator and computer holds it too
-    Release, // "2": one window lets go; the row goes with its last holder
+    Unlock,  // "0": a record lock goes for every program of this operator and computer holding it (a save); a
+             // session ends only this program's logon row
+    Release, // "2": one window lets go; this program's hold goes with its last window
 };
 
 // Runs BRQ_LOCK20 once in a short transaction of its own (read committed, waiting for a concurrent caller's
@@ -67,15 +72,32 @@ inline LockReply callLockProcedure(TsDatabase& db, const QString& datei, const Q
 }
 
 // Removes the LOCKING rows whose attachment has ended (of one operator and program when bedProg is given): the
-// logon rows and record locks of programs that ended without logging off.
+// logon rows and record-lock holds of programs that ended without logging off; and the LOCKING_NAME rows of names
+// nobody holds any more. A row another caller removes at the same time is left to it.
 void clearStaleLocks(TsDatabase& db, const QString& bedProg = {});
 
 // Deletes the LOCKING rows of an operator and program: every row with this BEDIENER, or with a computer given
 // only the rows of that computer. Answers the number of rows removed.
 qint64 deleteOperatorLocks(TsDatabase& db, const QString& bedProg, const QString& rechner = {});
-// Deletes the LOCKING rows this attachment took for an operator and program on a computer (a logout): another
-// program of the same operator on the same computer keeps its record locks. Rows whose attachment has ended go too.
+// Deletes the LOCKING rows this attachment holds for an operator and program (a logout), and those of the operator
+// on this computer stored without an attachment: another program of the same operator on the same computer keeps
+// its logon row and its holds on record locks. Rows whose attachment has ended go too.
 qint64 deleteOwnLocks(TsDatabase& db, const QString& bedProg, const QString& rechner);
+
+// One program logged on to the client: its logon row.
+struct LoggedOnProgram {
+    QString session;  // REFERENZ: operator and program, "<operator>_<program>"
+    QString bediener; // BEDIENER
+    QString rechner;  // RECHNER
+    QVariant datum;   // DATUM: the start of its session, as stored
+};
+
+// Who is logged on: the logon rows ("$BEDIENER$") of the programs whose attachment the server still lists, one per
+// program, in the order stored. The row of a program that ended without logging off never counts; only a
+// connection that cannot see every attachment (neither SYSDBA nor the database's owner) counts the rows it cannot
+// judge. The calling connection's own row is left out, and so is a row stored without an attachment that carries
+// `ownSession` (the setting BED_PROG) when one is given. Every check of who else works in the client asks here.
+std::vector<LoggedOnProgram> loggedOnPrograms(TsDatabase& db, const QString& ownSession = {});
 
 // The lock handling of a table: asks, tells and keeps the reference of the row it holds locked.
 class RecordLocker {
@@ -87,8 +109,8 @@ public:
     // Locks a row (or the session, Datei "$BEDIENER$"); an empty reference needs no lock. Refusals are told
     // through the message dialog; an operator active elsewhere may be thrown out after two confirmations.
     bool LockRecord(const QString& table, const QString& reference);
-    // Removes a lock; for a session also the other LOCKING rows this attachment took for the operator and program on
-    // this computer.
+    // Removes a lock; for a session this program's logon row and the other LOCKING rows this attachment holds for the
+    // operator and program.
     bool UnlockRecord(const QString& table, const QString& reference);
     // Lets go of this window's hold on a row: another window of the operator that locked the same row keeps it.
     bool ReleaseRecord(const QString& table, const QString& reference);
@@ -103,9 +125,9 @@ public:
     const QString& lockReference() const { return reference_; }
     void clearLockReference() { reference_.clear(); }
 
-    // Before a save under the lock: whether the lock is still in LOCKING under this operator and computer.
-    // When it is gone (another window of the operator saved the row and released it, or the operator's locks
-    // were removed) the operator is told that the save is refused and the row read again, the reference is
+    // Before a save under the lock: whether this program still holds the lock in LOCKING. When its hold is gone
+    // (another window or program of the operator saved the row and released it, or the operator's locks were
+    // removed) the operator is told that the save is refused and the row read again, the reference is
     // dropped, and its later unlock is not reported again.
     bool ConfirmLockHeld();
 
@@ -131,9 +153,9 @@ private:
     bool gone_ = false; // an own identity's session was taken over or its operator deleted
 };
 
-// Ends the operator's session at logout: unlocks "$BEDIENER$" for the setting Bedname and deletes the LOCKING rows
-// this attachment took for the setting BED_PROG on this computer (RechnerName); the rows of the same operator's
-// programs on other computers or attachments stay. Errors reach the caller.
+// Ends the program's session at logout: unlocks "$BEDIENER$" for the setting Bedname and deletes the LOCKING rows
+// this attachment holds for the setting BED_PROG; the rows of the same operator's other programs, on this computer
+// or another, stay. Errors reach the caller.
 void releaseOperatorSession(TsDatabase& db);
 
 // The setting that says the program holds a logon row it watches: the name of the database the logon took it on

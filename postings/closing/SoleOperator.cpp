@@ -10,24 +10,14 @@ namespace vamo::postings::closing {
 QStringList otherSessionLines(TsDatabase& db, const QString& ownReference, const QString& key)
 {
     QStringList lines;
-    // A program that ended without logging off holds nobody back.
+    // Rows of programs that ended without logging off never count; they are tidied away here too.
     table::clearStaleLocks(db);
-    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
-    TsStatement st(db, QStringLiteral("select Bediener, Datum, Rechner from Locking  where Datei = '$BEDIENER$' and "
-                                      "Referenz <> :Referenz"));
-    st.SetParam(QStringLiteral("Referenz"), ownReference);
-    st.Execute(tr);
-    while (st.Next()) {
-        const QVariant date = st.Value(1);
-        const QString dateText = date.metaType().id() == QMetaType::QDateTime
-                                     ? data::dateTimeText(date.toDateTime())
-                                     : data::variantText(date);
+    for (const table::LoggedOnProgram& p : table::loggedOnPrograms(db, ownReference)) {
+        const QString dateText = p.datum.metaType().id() == QMetaType::QDateTime ? data::dateTimeText(p.datum.toDateTime())
+                                                                                 : data::variantText(p.datum);
         lines << sTranslateFmt(QStringLiteral("\"%s\"%s seit %s an Rechner \"%s\"\\n"), key,
-                               {st.Value(0).toString().trimmed(), QStringLiteral("\t"), dateText,
-                                st.Value(2).toString().trimmed()});
+                               {p.bediener, QStringLiteral("\t"), dateText, p.rechner});
     }
-    st.Close();
-    tr.Commit();
     return lines;
 }
 

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QPrintDialog>
+#include <algorithm>
 
 namespace vamo::datamodule {
 
@@ -325,21 +326,25 @@ QStringList TDM_Vamo::OtherSessionOperators()
     QString own = defs_.GetValue(QStringLiteral("BED_PROG"));
     if (own.isEmpty())
         own = defs_.GetValue(QStringLiteral("Bedname")).toUpper() + suffix;
-    // A logon row left by a program that ended without logging off (killed, power lost) is no operator at work.
+    // A logon row left by a program that ended without logging off (killed, power lost) is no operator at work; it
+    // is tidied away here too.
     table::clearStaleLocks(database());
+    std::vector<table::LoggedOnProgram> programs = table::loggedOnPrograms(database(), own);
+    std::sort(programs.begin(), programs.end(),
+              [](const table::LoggedOnProgram& a, const table::LoggedOnProgram& b) { return a.session < b.session; });
     QStringList out;
-    for (const SqlRow& row : selectRows(database(), QStringLiteral(
-                                            "select l.REFERENZ, u.BEDIENERNR, u.BEDIENERNAME from LOCKING l "
-                                            "left join USERTABLE u on l.REFERENZ = u.BEDIENERNR || '_' || "
-                                            "u.PROGRAMM where l.DATEI = :DATEI order by l.REFERENZ"),
-                                        {{QStringLiteral("DATEI"), QStringLiteral("$BEDIENER$")}})) {
-        const QString ref = row.text(QStringLiteral("REFERENZ")).trimmed();
-        if (!ref.endsWith(suffix, Qt::CaseInsensitive) || ref.compare(own, Qt::CaseInsensitive) == 0)
+    for (const table::LoggedOnProgram& p : programs) {
+        if (!p.session.endsWith(suffix, Qt::CaseInsensitive))
             continue;
-        QString number = row.text(QStringLiteral("BEDIENERNR")).trimmed();
+        const std::optional<SqlRow> user = selectFirst(
+            database(), QStringLiteral("select BEDIENERNR, BEDIENERNAME from USERTABLE where BEDIENERNR || '_' || "
+                                       "PROGRAMM = :REF"),
+            {{QStringLiteral("REF"), p.session}});
+        QString number = user ? user->text(QStringLiteral("BEDIENERNR")).trimmed() : QString();
         if (number.isEmpty())
-            number = ref.left(ref.size() - suffix.size());
-        out << (number + u' ' + row.text(QStringLiteral("BEDIENERNAME")).trimmed()).trimmed();
+            number = p.session.left(p.session.size() - suffix.size());
+        const QString name = user ? user->text(QStringLiteral("BEDIENERNAME")).trimmed() : QString();
+        out << (number + u' ' + name).trimmed();
     }
     return out;
 }

@@ -102,9 +102,10 @@ public:
     void RequestAbort() { abort_ = true; }
     bool AbortRequested() const { return abort_; }
 
-    // True, after telling the operator who they are, when other operators hold a session of this program.
+    // True, after telling the operator who they are, when other programs of this program name are logged on.
     bool OtherUsersLoggedIn();
-    // The operators other than this session that hold a session of this program: "number name" lines.
+    // The operators of the other programs of this program name logged on (table::loggedOnPrograms, this connection's
+    // own left out; the operator's own other programs count): "number name" lines.
     QStringList OtherSessionOperators();
 
     // Stores the rows of one distribution of K_VERTEIL from the edited memory table, given the rows as loaded;

@@ -5,7 +5,7 @@
 #include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
 #include "framework/core/WaitCursor.h"
-#include "shell/datamodule/SqlRows.h"
+#include "framework/table/Locking.h"
 #include "shell/update/HttpGet.h"
 #include "shell/update/TInfoThread.h"
 #include "shell/update/UpdateSignature.h"
@@ -49,17 +49,12 @@ bool writeTest(const QString& folder)
 QStringList otherOperatorSessions(TsDatabase& db, const QString& ownSession)
 {
     QStringList lines;
-    const auto rows = datamodule::selectRows(
-        db, QStringLiteral("select Bediener, Datum, Rechner from Locking  where Datei = '$BEDIENER$' and Referenz <> :Referenz"),
-        {{QStringLiteral("Referenz"), ownSession}});
-    for (const auto& row : rows) {
-        const QVariant datum = row.value(QStringLiteral("DATUM"));
-        const QString when = datum.canConvert<QDateTime>() && datum.toDateTime().isValid()
-            ? datum.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-            : row.text(QStringLiteral("DATUM"));
+    for (const table::LoggedOnProgram& p : table::loggedOnPrograms(db, ownSession)) {
+        const QString when = p.datum.canConvert<QDateTime>() && p.datum.toDateTime().isValid()
+            ? p.datum.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+            : p.datum.toString();
         lines << sTranslateFmt(QStringLiteral("\"%s\"%s seit %s an Rechner \"%s\"\\n"), QStringLiteral("Haupt_1201"),
-                               {row.text(QStringLiteral("BEDIENER")).trimmed(), QStringLiteral("\t"), when,
-                                row.text(QStringLiteral("RECHNER")).trimmed()});
+                               {p.bediener, QStringLiteral("\t"), when, p.rechner});
     }
     return lines;
 }

@@ -27,8 +27,9 @@ struct LiveUpdateContext {
 
 enum class LiveUpdateResult { NoHost, NotWritable, OtherOperators, Declined, DownloadFailed, Refused, NotClosed, Started, StartFailed };
 
-// The lines of the other operators' session locks ("\"<Bediener>\"<tab> seit <Datum> an Rechner \"<Rechner>\""),
-// session locks of every program using the client database; empty when this operator is alone.
+// The lines of the other programs logged on to the client ("\"<Bediener>\"<tab> seit <Datum> an Rechner
+// \"<Rechner>\""): every live program using the client database but this connection's, the operator's own other
+// programs too; empty when this program is alone. `ownSession` is the setting "BED_PROG".
 QStringList otherOperatorSessions(TsDatabase& db, const QString& ownSession);
 
 // Downloads the update program over https with its manifest (url + ".manifest") and the manifest's signature

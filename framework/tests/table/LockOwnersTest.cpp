@@ -124,14 +124,17 @@ TEST_F(LockOwners, ASaveChecksThatTheLogonRowIsStillThisPrograms)
         QString message; // the key of what the operator is told
     };
     const std::vector<Case> cases = {
-        {"the row went with the logout of the operator's other program on this computer",
+        {"the operator's other program on this computer logged on and off: this program's row stays",
          [this] {
              vamo::table::RecordLocker otherProgram(other, anna);
              ASSERT_TRUE(otherProgram.LockRecord(sessionDatei, QStringLiteral("ANNA")));
+             EXPECT_EQ(locks(QStringLiteral("DATEI = '$BEDIENER$'")), 2);
              ASSERT_TRUE(otherProgram.UnlockRecord(sessionDatei, QStringLiteral("ANNA")));
-             EXPECT_EQ(locks(QStringLiteral("DATEI = '$BEDIENER$'")), 0);
+             EXPECT_EQ(locks(QStringLiteral("DATEI = '$BEDIENER$'")), 1);
          },
          true, {}},
+        {"the row went (removed by hand): it is taken again",
+         [this] { other.ExecuteImmediate(QStringLiteral("delete from LOCKING where DATEI = '$BEDIENER$'")); }, true, {}},
         {"thrown out from another computer",
          [this] {
              vamo::table::deleteOperatorLocks(other, anna.bedProg);

@@ -96,7 +96,7 @@ TEST_F(Locking, ProcedureAnswersByTheContract)
     EXPECT_EQ(rows(), 3);
 }
 
-TEST_F(Locking, SessionRowCarriesOperatorAndProgramAndKeepsItsStart)
+TEST_F(Locking, SessionRowCarriesOperatorAndProgramAndItsStart)
 {
     LockReply r = callLockProcedure(t.db(), sessionDatei, QStringLiteral("ANNA"), anna, true);
     ASSERT_EQ(r.errCode, 0);
@@ -107,9 +107,9 @@ TEST_F(Locking, SessionRowCarriesOperatorAndProgramAndKeepsItsStart)
     EXPECT_EQ(row[0].toString(), QStringLiteral("ANNA_VAMO"));
     EXPECT_EQ(row[1].toString(), QStringLiteral("ANNA_VAMO"));
     EXPECT_EQ(row[2].toString(), QStringLiteral("PC1"));
-    // The unique index keeps a second row of the same session out, whoever writes it.
-    EXPECT_THROW(t.db().ExecuteImmediate(QStringLiteral(
-                     "insert into LOCKING (DATEI, REFERENZ, BEDIENER) values ('$BEDIENER$', 'ANNA_VAMO', 'X')")),
+    // The unique index keeps a second row of the same session of one program out, whoever writes it.
+    EXPECT_THROW(t.db().ExecuteImmediate(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, VERBINDUNG) "
+                                                        "values ('$BEDIENER$', 'ANNA_VAMO', 'X', current_connection)")),
                  EDatabaseError);
 
     // The same operator on another computer is told where the session runs.
@@ -118,16 +118,17 @@ TEST_F(Locking, SessionRowCarriesOperatorAndProgramAndKeepsItsStart)
     EXPECT_EQ(r.computer, QStringLiteral("PC1"));
     EXPECT_EQ(r.since, annaStart);
 
-    // A new program start on the same computer continues the session with its start time.
+    // A second program of the operator on the same computer has a logon row of its own, with its own start.
     LockIdentity later = anna;
     later.startDatum = annaStart.addSecs(3600);
     r = callLockProcedure(other, sessionDatei, QStringLiteral("ANNA"), later, true);
     EXPECT_EQ(r.errCode, 0);
-    EXPECT_EQ(r.since, annaStart);
+    EXPECT_EQ(r.since, later.startDatum);
+    EXPECT_EQ(rows(QStringLiteral("DATEI = '$BEDIENER$' and REFERENZ = 'ANNA_VAMO' and RECHNER = 'PC1'")), 2);
 
     // Another operator has a session of his own.
     EXPECT_EQ(callLockProcedure(other, sessionDatei, QStringLiteral("BERND"), bernd, true).errCode, 0);
-    EXPECT_EQ(rows(QStringLiteral("DATEI = '$BEDIENER$'")), 2);
+    EXPECT_EQ(rows(QStringLiteral("DATEI = '$BEDIENER$'")), 3);
 }
 
 TEST_F(Locking, LockRefusedWithTheHoldersDetailsAndCancelReleases)

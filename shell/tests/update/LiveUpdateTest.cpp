@@ -4,11 +4,13 @@
 #include "TestHttpServer.h"
 #include "framework/core/MessageDialog.h"
 #include "tests/TestSupport.h"
+#include "tests/LogonChild.h"
 #include "tests/client/ClientDb.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -224,6 +226,56 @@ TEST_F(LiveUpdate, AnotherOperatorsSessionRefusesTheUpdate)
     EXPECT_TRUE(texts.last().contains(QStringLiteral("BERND_FIBU"))) << texts.last().toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(programFiles().isEmpty());
+}
+
+TEST(LiveUpdateServerChild, HoldsALogonUntilKilled)
+{
+    vamo::test::holdLogonUntilKilled();
+}
+
+// On the test server: another program that is running refuses the update; once it was killed (and the server has
+// noticed), its logon row no longer does, though nobody opened a closing to clear it.
+TEST_F(LiveUpdate, AKilledProgramsLogonRowDoesNotRefuseTheUpdate)
+{
+    const auto fb = vamo::test::testServer();
+    if (!fb)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("BRQ.GDB"));
+    ASSERT_TRUE(QFile::copy(vamo::test::clientTemplatePath(), path));
+    const QString name = fb->server + u':' + path;
+    TsDatabase anna;
+    anna.Open(name, fb->params());
+    const vamo::table::LockIdentity annaOnPc1{QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA"), QStringLiteral("pc1"),
+                                              QDateTime(QDate(2026, 3, 2), QTime(8, 15))};
+    ASSERT_EQ(vamo::table::callLockProcedure(anna, vamo::table::sessionDatei, QStringLiteral("ANNA"), annaOnPc1, true)
+                  .errCode,
+              0);
+    vamo::test::LoggedOnChild neu(QStringLiteral("LiveUpdateServerChild.HoldsALogonUntilKilled"), name,
+                                  {QStringLiteral("NEU_VAMO"), QStringLiteral("NEU"), QStringLiteral("ws9"), {}});
+    ASSERT_TRUE(neu.loggedOn()) << neu.output().toStdString();
+    LiveUpdateContext c = context();
+    c.database = &anna;
+    setMessageSeam([this](const MessageRequest& r) {
+        keys.append(r.key);
+        texts.append(r.text);
+        return int(mrNo);
+    });
+    EXPECT_EQ(run(c), LiveUpdateResult::OtherOperators);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("NEU_VAMO\"\t seit 02.03.2026 08:00:00 an Rechner \"ws9\"")))
+        << texts.last().toStdString();
+
+    auto attachments = [&] {
+        return anna.SelectRow(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0")).value(0).toInt();
+    };
+    const int before = attachments();
+    neu.kill();
+    ASSERT_TRUE(vamo::test::pollUntil([&] { return attachments() == before - 1; }));
+    keys.clear();
+    EXPECT_EQ(run(c), LiveUpdateResult::Declined);
+    EXPECT_EQ(keys, QStringList{QStringLiteral("HAUPT_1217")});
+    EXPECT_TRUE(otherOperatorSessions(anna, c.ownSession).isEmpty());
 }
 
 } // namespace
