@@ -1,5 +1,7 @@
 #include "shell/backup/BackupRun.h"
 
+#include "framework/table/Locking.h"
+
 #include "shell/backup/OtherAttachments.h"
 #include "shell/backup/RestoreWatch.h"
 
@@ -37,13 +39,11 @@ QStringList BackupRun::loggedOnOperators() const
     params.user = request_.dbUserName;
     params.password = request_.dbPassword;
     db.Open(request_.databaseName, params);
+    // The programs still running: the row of one that was killed does not refuse the restore.
     QStringList out;
-    TsTransaction tr(db);
-    TsStatement st(db, QStringLiteral("select BEDIENER, RECHNER from LOCKING where DATEI = :DATEI order by BEDIENER"));
-    st.SetParam(QStringLiteral("DATEI"), QStringLiteral("$BEDIENER$"));
-    st.Execute(tr);
-    while (st.Next())
-        out << QStringLiteral("%1 an Rechner %2").arg(st.Value(0).toString().trimmed(), st.Value(1).toString().trimmed());
+    for (const vamo::table::LoggedOnProgram& p : vamo::table::loggedOnPrograms(db))
+        out << QStringLiteral("%1 an Rechner %2").arg(p.bediener.trimmed(), p.rechner.trimmed());
+    out.sort();
     return out;
 }
 

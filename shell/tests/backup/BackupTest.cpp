@@ -214,6 +214,14 @@ void roundTrip(TsDatabase& db, const QString& name, const TsConnectParams& param
     EXPECT_TRUE(refused.message.contains(QLatin1String("MAX an Rechner pc2"))) << refused.message.toStdString();
     EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
     db.ExecuteImmediate(QStringLiteral("delete from LOCKING"));
+    // The logon row of a program that was killed (its attachment is gone) refuses nothing: the restore runs.
+    db.ExecuteImmediate(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, VERBINDUNG) values "
+                                       "('$BEDIENER$', 'NEU_VAMO', 'NEU', 'ws9', 999999999)"));
+    const BackupOutcome afterKill = trip.run(BackupKind::Restore, archive);
+    EXPECT_TRUE(afterKill.ok) << afterKill.message.toStdString();
+    EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 0);
+    db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1) values ('XX', '2')"));
+    db.ExecuteImmediate(QStringLiteral("delete from LOCKING"));
 
     // A damaged archive: the restore fails and the database is as it was.
     QFile good(archive);
@@ -351,7 +359,7 @@ TEST(BackupProgram, OnTheTestServer)
     TsDatabase& db = database.db();
     db.ExecuteImmediate(QStringLiteral("create table BRQDEF (SATZART varchar(4), W1 varchar(20), F1 varchar(40))"));
     db.ExecuteImmediate(QStringLiteral("create table LOCKING (DATEI varchar(40), REFERENZ varchar(40), "
-                                       "BEDIENER varchar(20), RECHNER varchar(40))"));
+                                       "BEDIENER varchar(20), RECHNER varchar(40), DATUM date, VERBINDUNG double precision)"));
     roundTrip(db, database.name(), server->params(), database.folder());
 }
 
@@ -387,7 +395,7 @@ TEST(BackupProgram, AClientBelowAFolderWithUmlauts)
                   QFileInfo(path).canonicalFilePath());
         db.ExecuteImmediate(QStringLiteral("create table BRQDEF (SATZART varchar(4), W1 varchar(20), F1 varchar(40))"));
         db.ExecuteImmediate(QStringLiteral("create table LOCKING (DATEI varchar(40), REFERENZ varchar(40), "
-                                           "BEDIENER varchar(20), RECHNER varchar(40))"));
+                                           "BEDIENER varchar(20), RECHNER varchar(40), DATUM date, VERBINDUNG double precision)"));
         roundTrip(db, name, params, folder);
     }
 }
@@ -563,7 +571,7 @@ bool makeRestoreClient(RestoreClient& c, bool onServer)
     TsDatabase& db = c.server->db();
     db.ExecuteImmediate(QStringLiteral("create table BRQDEF (SATZART varchar(4), W1 varchar(20), F1 varchar(40))"));
     db.ExecuteImmediate(QStringLiteral("create table LOCKING (DATEI varchar(40), REFERENZ varchar(40), "
-                                       "BEDIENER varchar(20), RECHNER varchar(40))"));
+                                       "BEDIENER varchar(20), RECHNER varchar(40), DATUM date, VERBINDUNG double precision)"));
     return true;
 }
 
