@@ -35,7 +35,7 @@ QString folderOf(const QString& stored)
 bool mayWrite(QObject* owner)
 {
     auto* w = qobject_cast<QWidget*>(owner);
-    return !w || forms::formRecht(w) < 3;
+    return !w || vamo::data::levelAllowsWrite(forms::formRecht(w), vamo::data::WriteKind::Edit);
 }
 
 } // namespace
