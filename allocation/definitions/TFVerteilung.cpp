@@ -20,6 +20,7 @@
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/CallerTransaction.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "framework/table/WriteSql.h"
@@ -87,6 +88,19 @@ std::vector<DistributionRow> distributionRowsOf(TDataSet& t)
         t.SetRecNo(current);
     return rows;
 }
+
+// The rows a form loads or merges for showing are no writes of its operator's: the rows' guard is off meanwhile.
+class RowsLoading {
+public:
+    explicit RowsLoading(TDataSet& rows) : rows_(rows), guarded_(rows.GuardWrites) { rows_.GuardWrites = false; }
+    ~RowsLoading() { rows_.GuardWrites = guarded_; }
+    RowsLoading(const RowsLoading&) = delete;
+    RowsLoading& operator=(const RowsLoading&) = delete;
+
+private:
+    TDataSet& rows_;
+    bool guarded_;
+};
 
 QString distributionFieldText(const TDataSet& ds, const char* name)
 {
@@ -208,6 +222,8 @@ void TFVerteilung::FormCreate()
     setupGrid(GR_Referenz);
     GR_Leistung->OnKeyDown = [this](grid::TsGrid& g, int& key, Qt::KeyboardModifiers m) { gridKey(g, key, m); };
 
+    // The rows are stored with the definition: the form's level governs adding, changing and removing them.
+    TA_Verteil->GuardWrites = true;
     TA_Verteil->BeforePost = [this](TDataSet&) { beforeRowPost(); };
     // A row goes into edit, is added or removed only once the definition is edited and holds its lock: a refused
     // lock leaves the rows as they are, and the next try takes the lock again.
@@ -415,6 +431,7 @@ void TFVerteilung::readOthersRows()
     const int current = TA_Verteil->IsEmpty() ? -1 : TA_Verteil->RecNo() - 1;
     {
         const ControlsOff quiet(*TA_Verteil);
+        const RowsLoading loading(*TA_Verteil);
         TA_Verteil->EmptyTable();
         for (const DistributionRow& r : merged.rows) {
             TA_Verteil->Append();
@@ -500,6 +517,7 @@ void TFVerteilung::beforeDefinitionPost()
     // The distribution rows are written with the definition: both stand or fall together. A failure keeps the
     // definition in edit and the typed rows on screen.
     TA_Verrech->CheckDatabase();
+    requireRowWrites();
     save_ = std::make_unique<table::CallerTransaction>(*TA_Verrech->GetDatabase());
     try {
         writeDistributionRows(save_->transaction(), verteilnr);
@@ -509,6 +527,19 @@ void TFVerteilung::beforeDefinitionPost()
         Abort();
     }
     TA_Verrech->SetCallerTransaction(save_.get());
+}
+
+void TFVerteilung::requireRowWrites()
+{
+    using vamo::data::WriteKind;
+    TsDatabase& db = *TA_Verrech->GetDatabase();
+    const int shown = TA_Verteil->RecordCount();
+    const int stored = TA_CpyVerteil->Active() ? TA_CpyVerteil->RecordCount() : 0;
+    if (shown < stored)
+        table::requireFormWrite(this, WriteKind::Delete, db);
+    if (shown > stored)
+        table::requireFormWrite(this, WriteKind::Insert, db);
+    table::requireFormWrite(this, WriteKind::Edit, db);
 }
 
 void TFVerteilung::writeDistributionRows(TsTransaction& tr, int verteilnr)

@@ -108,6 +108,9 @@ private:
     // Writes the distribution rows of the definition in the transaction of its save (numbered 1..n): the rows
     // that differ from the rows as read.
     void writeDistributionRows(TsTransaction& tr, int verteilnr);
+    // Refuses the rows' save (EAbort) unless the form's level allows what it does to the stored rows: fewer rows
+    // delete receivers, more insert them, any write changes the definition.
+    void requireRowWrites();
     // Ends the save's transaction without committing and detaches it from the definitions.
     void dropSave();
     void beforeRowPost();

@@ -21,6 +21,7 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "postings/ComboKeys.h"
 #include "shell/datamodule/AllocationRowRead.h"
@@ -324,8 +325,10 @@ void TFILVerrechnung::updateButtons()
     const bool row = TA_Ver && TA_Ver->Active() && !TA_Ver->IsEmpty() && TA_Ver->TreeMode();
     const int level = row ? TA_Ver->TreeNodeLevel() + 1 : 0;
     SB_Vorgabe->setEnabled(level >= 3);
-    SB_Oben->setEnabled(level == 1 || level == 3);
-    SB_Unten->setEnabled(level == 1 || level == 3);
+    // Moving a row changes the tree: grey where the form's level forbids a change.
+    const bool mayMove = (level == 1 || level == 3) && table::formAllowsWrite(this, data::WriteKind::Edit);
+    SB_Oben->setEnabled(mayMove);
+    SB_Unten->setEnabled(mayMove);
 }
 
 void TFILVerrechnung::AuswahlSetzen()
@@ -606,6 +609,8 @@ bool TFILVerrechnung::newCalculationName(const QString& caption, const QString& 
 
 void TFILVerrechnung::InsertKnotExecute()
 {
+    // The tree's changes are the form's own statements: its level governs them before anything is asked.
+    table::requireFormWrite(this, data::WriteKind::Insert, database());
     const bool rows = TA_Ver->Active() && !TA_Ver->IsEmpty();
     const QString parent = rows ? fieldText(*TA_Ver, "parent") : QString();
     if (!rows || parent.isEmpty() || parent == QLatin1String("0")) {
@@ -667,6 +672,7 @@ void TFILVerrechnung::DeleteKnotExecute()
 {
     if (!TA_Ver->Active() || TA_Ver->IsEmpty())
         return;
+    table::requireFormWrite(this, data::WriteKind::Delete, database());
     const QString owner = fieldText(*TA_Ver, "owner");
     const QString parent = fieldText(*TA_Ver, "parent");
     const std::vector<IlvRow> rows = readIlvRows(*TA_Ver);
@@ -725,6 +731,7 @@ void TFILVerrechnung::UmbenennenExecute()
     const bool rows = TA_Ver->Active() && !TA_Ver->IsEmpty();
     if (rows && nodeKind(fieldText(*TA_Ver, "parent")) != NodeKind::Calculation)
         return;
+    table::requireFormWrite(this, data::WriteKind::Edit, database());
     const int kalknr = rows ? fieldText(*TA_Ver, "kalknr").toInt() : 0;
     const QString owner = rows ? fieldText(*TA_Ver, "owner") : QString();
     QString name = rows ? fieldText(*TA_Ver, "funktion") : QString();
@@ -740,6 +747,7 @@ void TFILVerrechnung::Move(bool up)
 {
     if (!TA_Ver->Active() || TA_Ver->IsEmpty())
         return;
+    table::requireFormWrite(this, data::WriteKind::Edit, database());
     const int level = TA_Ver->TreeNodeLevel() + 1;
     if (level != 1 && level != 3) {
         sMessageDlg(QStringLiteral("!s"), windowTitle(), QStringLiteral("Kann nicht verschoben werden!"),

@@ -27,6 +27,7 @@ protected:
     std::unique_ptr<TFILVerrechnung> form;
     QStringList asked;      // caption|prompt|initial value of every input dialog
     QStringList entered;    // the answers, in order (Cancel when none is left)
+    int level = 0;          // the form's rights level, set before its first show as the menu sets it
 
     void SetUp() override
     {
@@ -50,6 +51,7 @@ protected:
     {
         const forms::FormFactory factory = forms::formClassFactory(QStringLiteral("TFILVerrechnung"));
         form.reset(qobject_cast<TFILVerrechnung*>(factory(nullptr, {})));
+        form->Recht = quint8(level);
         form->show();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
@@ -281,3 +283,54 @@ TEST_F(TreeEdit, ConcurrentInsertsGetDistinctNumbers)
 }
 
 } // namespace vamo::allocation::test
+
+// The tree's keys change only what the form's level allows, and ask nothing about what it forbids: Ins adds a
+// calculation up to level 1, Del removes an assignment row only at level 0 (DeleteRules), F2 renames and the
+// arrows move up to level 2.
+TEST_F(TreeEdit, TheKeysChangeOnlyWhatTheLevelAllows)
+{
+    struct Case {
+        int level;
+        bool inserts;
+        bool changes;
+    };
+    const Case cases[] = {{1, true, true}, {2, false, true}, {3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        level = c.level;
+        open();
+        ASSERT_EQ(form->GetRecht(), c.level);
+        const QStringList rows = verrtab();
+        const QStringList calcs = calculations();
+        asked.clear();
+        shown.clear();
+
+        select("C1");
+        entered = {QStringLiteral("Neu")};
+        key(Qt::Key_Insert);
+        EXPECT_EQ(calculations().size(), calcs.size() + (c.inserts ? 1 : 0));
+        EXPECT_EQ(asked.size(), c.inserts ? 1 : 0);
+
+        select("ZK1Z6");
+        answers = {mrYes};
+        shown.clear();
+        key(Qt::Key_Delete);
+        EXPECT_EQ(verrtab(), rows);
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+
+        select("C1");
+        entered = {QStringLiteral("Umbenannt")};
+        key(Qt::Key_F2);
+        EXPECT_EQ(calculations().contains(QStringLiteral("1:Umbenannt")), c.changes);
+
+        select("C2");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->SB_Oben->isEnabled(), c.changes);
+        EXPECT_EQ(form->SB_Unten->isEnabled(), c.changes);
+
+        form.reset();
+        entered.clear();
+        client.exec(QStringLiteral("delete from k_verrech where kzverrech = '0' and verrechnr > 2"));
+        client.exec(QStringLiteral("update k_verrech set bezeich = 'Erste' where kzverrech = '0' and verrechnr = 1"));
+    }
+}

@@ -425,7 +425,7 @@ void TsCustomEdit::PrimaryLookup()
     if (inEditStates(ds))
         ds->Cancel();
     // Only a form whose rights allow changes lets the key edit write new records.
-    const bool mayCreate = vamo::forms::formRecht(this) < 2;
+    const bool mayCreate = vamo::data::levelAllowsWrite(vamo::forms::formRecht(this), vamo::data::WriteKind::Insert);
     const QString key = Text();
     const QString field = link_.FieldName();
     const auto takeFieldText = [this] {

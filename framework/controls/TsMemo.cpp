@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -52,8 +53,14 @@ void TsMemo::SetRich(RichText value)
 
 void TsMemo::ApplyEditorContent(const QByteArray& content)
 {
-    if (link_.Field() && !link_.Editing())
-        StartEdit();
+    // A memo bound to a field takes the editor's content only into a record in edit: where the record may not be
+    // changed (its form's level refuses the edit) the memo keeps showing what is stored.
+    if (link_.Field()) {
+        if (!link_.Editing() && !runGuarded([this] { StartEdit(); }))
+            return;
+        if (!link_.Editing())
+            return;
+    }
     // The memo keeps its mode: a plain-text memo takes the reply's text.
     SetRich(RichText(content));
     rich_.document()->setModified(true);
@@ -128,10 +135,13 @@ void TsMemo::StartEdit()
     TField* field = link_.Field();
     if (field && !link_.Editing()) {
         startText_ = field->Text();
+        // Also when the edit is refused: the text typed next counts as a change again.
+        const auto done = qScopeGuard([this] {
+            starting_ = false;
+            startText_.clear();
+        });
         starting_ = true;
         link_.Edit();
-        starting_ = false;
-        startText_.clear();
     }
 }
 

@@ -33,7 +33,7 @@ public:
 
     // The text editor exchange (F4): the content as the editor gets it (RTF), and the editor's reply taken over as
     // the new content. Taking it over puts a bound record into edit state and marks the field and the memo as
-    // modified, so that the next post writes it.
+    // modified, so that the next post writes it; a record that may not go into edit leaves the memo as it was.
     QByteArray EditorContent() const { return rich_.toRtf(); }
     void ApplyEditorContent(const QByteArray& content);
 

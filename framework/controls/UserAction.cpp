@@ -24,7 +24,7 @@ void showActionError(const std::exception& error)
 
 bool changeRefused(const QWidget* control, const TsFieldDataLink& link)
 {
-    if (vamo::forms::formRecht(control) > 2 && !link.Primary)
+    if (!vamo::data::levelAllowsWrite(vamo::forms::formRecht(control), vamo::data::WriteKind::Edit) && !link.Primary)
         return true;
     const TDataSet* ds = link.DataSet();
     return link.DataSource() && ds && !ds->Active();

@@ -416,7 +416,8 @@ bool TsGridModel::ColumnWritable(int col, bool inserting) const
     const TColumnEh& c = *shown_[size_t(col)];
     TField* f = fields_[size_t(col)];
     // Changing a record needs rights up to level 2; a new record (insert) those of level 1.
-    const bool rightsOk = inserting ? recht_ <= 1 : recht_ <= 2;
+    const bool rightsOk =
+        vamo::data::levelAllowsWrite(recht_, inserting ? vamo::data::WriteKind::Insert : vamo::data::WriteKind::Edit);
     return f && !c.ReadOnly && f->CanModify() && rightsOk && !link_->ReadOnly();
 }
 

@@ -581,7 +581,7 @@ void TsNavBar::ExecuteDialog(QObject* owner, QObject* sender, TDataSource* sourc
     }
     // Taking the reply over writes into the record: not on a read-only form.
     auto* senderWidget = qobject_cast<QWidget*>(sender);
-    if (senderWidget && forms::formRecht(senderWidget) > 2)
+    if (senderWidget && !vamo::data::levelAllowsWrite(forms::formRecht(senderWidget), vamo::data::WriteKind::Edit))
         return;
     if (!isEditing(ds))
         ds->Edit();

@@ -10,6 +10,7 @@
 #include "framework/forms/Component.h"
 #include "framework/grid/TsGrid.h"
 #include "shell/ktools/FieldTexts.h"
+#include "shell/ktools/WriteRights.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -132,6 +133,9 @@ void CallGridButton(QObject* component, QObject* owner)
         if (!column || column->PickList.isEmpty() || column->FieldName.isEmpty() || !ds)
             return;
         TField& field = ds->FieldByName(column->FieldName);
+        // A value the form's level would not let into the record: the lookup does not open.
+        if (valueWriteRefused(ds))
+            return;
 
         QString value = TextToSqlLiteral(field, field.AsString());
         if (value.isEmpty() || value == QLatin1String("0"))

@@ -21,7 +21,8 @@ grid::TsGrid* FindOwnerGrid(QObject* component);
 // Runs the lookup of the selected column of the grid found by FindOwnerGrid(component) with the owner as the
 // dialog's owner and writes the chosen value into the column's field: the record is appended when the data set
 // is empty and put into edit state when it is not being edited. A column without lookup lines or field name does
-// nothing, nor does an empty answer. Errors are shown ("Grid-Aufruf Fehler"); the data set keeps the state it
+// nothing, nor does an empty answer, nor a data set whose form's level forbids that write (the lookup does not
+// open). Errors are shown ("Grid-Aufruf Fehler"); the data set keeps the state it
 // reached.
 void CallGridButton(QObject* component, QObject* owner);
 

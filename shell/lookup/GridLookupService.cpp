@@ -5,11 +5,13 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
+#include "framework/data/DataSet.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/lookup/GridButton.h"
 #include "shell/dispatch/LookupRouting.h"
+#include "shell/ktools/WriteRights.h"
 #include "shell/lookup/LookupRequests.h"
 
 #include <QFileInfo>
@@ -33,7 +35,7 @@ QString folderOf(const QString& stored)
 bool mayWrite(QObject* owner)
 {
     auto* w = qobject_cast<QWidget*>(owner);
-    return !w || forms::formRecht(w) < 3;
+    return !w || vamo::data::levelAllowsWrite(forms::formRecht(w), vamo::data::WriteKind::Edit);
 }
 
 } // namespace
@@ -111,6 +113,11 @@ QString GridLookupService::serveLookup(const CommandRequest& request)
         text = BuildBarLookupParams(dialog, request.Start, request.Return, request.Filter, request.Zusatz, below);
         return ShowGridButtonDialog(text, owner);
     }
+    // The list opens only when its choice may go into the record: a level that forbids that write leaves the
+    // dialog closed and the screen as it is. (A primary edit's list finds a record and writes none.)
+    TDataSet* target = edit ? (edit->Primary() ? nullptr : edit->LinkedDataSet()) : grid ? request.DataSet : nullptr;
+    if (target && target->Active() && ktools::valueWriteRefused(target))
+        return {};
     if (edit)
         text = BuildEditLookupParams(edit);
     else if (grid)

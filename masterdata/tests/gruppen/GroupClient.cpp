@@ -78,6 +78,7 @@ forms::TsForm* GroupClient::create(const QString& className)
     if (!factory)
         return nullptr;
     shown.reset(factory(nullptr, {}));
+    shown->Recht = quint8(level);
     shown->show();
     settle();
     return shown.get();

@@ -16,7 +16,7 @@ protected:
     GroupClient() { withDemoData = false; }
     void SetUp() override;
     void TearDown() override;
-    // Creates a registered form of this library by its class name, shows it and runs its first show.
+    // Creates a registered form of this library by its class name at `level`, shows it and runs its first show.
     template <class F>
     F& show(const QString& className)
     {
@@ -30,6 +30,8 @@ protected:
     static QStringList column(TDataSet& ds, const QString& field);
 
     std::unique_ptr<forms::TsForm> shown;
+    // The rights level the forms are opened at, set before their first show as the menu sets it.
+    int level = 0;
 };
 
 } // namespace vamo::masterdata::test

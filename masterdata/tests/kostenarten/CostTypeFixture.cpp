@@ -32,6 +32,7 @@ forms::TsForm* MasterDataClient::create(const QString& className)
     if (!factory)
         return nullptr;
     shown.reset(factory(nullptr, {}));
+    shown->Recht = quint8(level);
     shown->show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();

@@ -25,6 +25,8 @@ protected:
     static void wait(int ms);
 
     std::unique_ptr<forms::TsForm> shown;
+    // The rights level the forms are opened at, set before their first show as the menu sets it.
+    int level = 0;
 };
 
 } // namespace vamo::masterdata::test

@@ -2,6 +2,7 @@
 // the total shown and stored, a save of the name alone, and a delete that leaves no lock behind.
 #include "../kostenarten/CostTypeFixture.h"
 
+#include "framework/core/BasisDefs.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsDatagrid.h"
@@ -11,6 +12,7 @@
 #include "masterdata/saison/TKSaisonfaktoren.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -167,4 +169,38 @@ TEST_F(SeasonalForm, AValueConfirmedWithReturnCountsAsAChangeAndIsStoredOnClose)
     EXPECT_EQ(messages.back().key, QStringLiteral("STABLE_2356"));
     EXPECT_EQ(stored(1).value(0).toDouble(), 3.0);
     EXPECT_EQ(stored(1).value(2).toDouble(), 14.0);
+}
+
+// At "3 - Nur Lesen" Ctrl+V in a value cell and Tab leave the record as stored: it is not put into edit, so Tab
+// stamps no change, and the sheet keeps its values.
+TEST_F(SeasonalForm, PasteAndTabAtReadOnlyStampNothing)
+{
+    BasisDefs().SetValue(QStringLiteral("BedName"), QStringLiteral("LESER"));
+    const QString row = QStringLiteral("select PERIODE1, GESAMT, AENDBED, AENDDATUM from K_SAISON where SAISONNR = 1");
+    const std::vector<QVariantList> before = client.rows(row);
+    level = 3;
+    TKSaisonfaktoren& f = open(1);
+    ASSERT_EQ(f.GetRecht(), 3);
+    QApplication::setActiveWindow(&f);
+    auto& grid = *f.GR_Werte;
+    grid.setFocus();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    TMemTable& sheet = *grid.Sheet();
+    ASSERT_TRUE(sheet.Locate(QStringLiteral("Feldname"), QStringLiteral("Periode1")));
+    const QString shownBefore = f.SheetValue(QStringLiteral("Periode1"));
+    grid.setCurrentIndex(grid.model()->index(sheet.RecNo() - 1, 1));
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(f.TA_Saison->State(), dsBrowse);
+    EXPECT_EQ(f.SheetValue(QStringLiteral("Periode1")), shownBefore);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(client.rows(row), before);
+    messages.clear();
+    f.close();
+    EXPECT_TRUE(messages.empty());
 }
