@@ -110,6 +110,8 @@ public:
     // A write the owner's level forbids is refused silently (EAbort) before any of its events, so no handler asks
     // a question about a change that cannot be made.
     bool GuardWrites = false;
+    // Whether the owner's rights govern the writes (GuardWrites; tables that store into the database override it).
+    virtual bool WritesGuarded() const { return GuardWrites; }
     // Appends a record with the values in field order (null values and missing ones leave the field empty).
     void AppendRecord(const QVariantList& values);
     void InsertRecord(const QVariantList& values);
@@ -246,8 +248,6 @@ protected:
     virtual void MasterChanged() {} // the master record changed
     virtual void MasterDisabled() {}
     virtual bool GetCanModify() const { return true; }
-    // Whether the owner's rights govern the writes (GuardWrites; tables that store into the database override it).
-    virtual bool WritesGuarded() const { return GuardWrites; }
     // The events, fired through these so that a subclass can act around them.
     virtual void DoBeforeOpen() { Notify(BeforeOpen); }
     virtual void DoAfterOpen() { Notify(AfterOpen); }

@@ -559,6 +559,12 @@ void TsNavBar::ExecuteDialog(QObject* owner, QObject* sender, TDataSource* sourc
         }
     } else if (!value.isEmpty())
         start << fieldName + QLatin1Char('=') + value;
+    // A reply that would go into a record its form may not change: the dialog does not open.
+    if (!def.Locate && active && ds->WritesGuarded()) {
+        const bool inserting = ds->State() == dsInsert || ds->IsEmpty();
+        if (!vamo::data::writeAllowed(ds, inserting ? vamo::data::WriteKind::Insert : vamo::data::WriteKind::Edit))
+            return;
+    }
     QString filter;
     if (def.Locate)
         filter = ds->Filter();

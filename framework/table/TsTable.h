@@ -175,6 +175,9 @@ public:
     void Post() override;
     void Delete() override;
 
+    // A table that stores into the database writes only what the rights of its form allow.
+    bool WritesGuarded() const override { return GuardWrites || (WriteOption && !mainTable_.isEmpty()); }
+
     // RecNo and RecordCount count the rows of the window only.
     bool IsSequenced() const override { return false; }
     bool CanFetchMore() const override;
@@ -198,8 +201,6 @@ protected:
     void DoBeforeEdit() override;
     void DoBeforeDelete() override;
     void DoBeforePost() override;
-    // A table that stores into the database writes only what the rights of its form allow.
-    bool WritesGuarded() const override { return GuardWrites || (WriteOption && !mainTable_.isEmpty()); }
     void DoAfterPost() override;
     void DoAfterCancel() override;
     void DoAfterInsert() override;

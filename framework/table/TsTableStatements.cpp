@@ -106,6 +106,8 @@ bool TsCustomTable::InsertWithNumber(const QString& keyField, QString& number, b
 {
     if (keyField.contains(QLatin1Char(',')) || keyField.contains(QLatin1Char(';')))
         return false;
+    // The insert statement below passes no Append: the rights of the form are asked here, before any question.
+    CheckWriteAllowed(vamo::data::WriteKind::Insert);
     if (BeforeInsert)
         BeforeInsert(*this);
     if (!WriteOption || !InsertOption) {

@@ -2,18 +2,10 @@
 
 #include "framework/data/DataSet.h"
 #include "framework/table/FormWrite.h"
-#include "framework/table/TsTable.h"
 
 namespace vamo::ktools {
 
-bool writesGoverned(const TDataSet& dataSet)
-{
-    if (dataSet.GuardWrites)
-        return true;
-    // As the table itself decides it: one that stores into its main table.
-    const auto* table = dynamic_cast<const TsCustomTable*>(&dataSet);
-    return table && table->WriteOption && !table->MainTable().isEmpty();
-}
+bool writesGoverned(const TDataSet& dataSet) { return dataSet.WritesGuarded(); }
 
 vamo::data::WriteKind valueWriteKind(const TDataSet& dataSet)
 {

@@ -390,6 +390,40 @@ TEST_F(NavBarFixture, ExecuteDialogSendsStartAndTakesTheReply)
     EXPECT_EQ(table.FieldByName("NAME").AsString(), "N2");
 }
 
+// A dialog whose reply would be written into a record the form may not change does not open; one that only moves
+// to a row does.
+TEST(NavBarDialog, DoesNotOpenWhereTheFormMayNotTakeItsReply)
+{
+    for (const int level : {2, 3}) {
+        vamo::forms::TsForm form;
+        form.Recht = quint8(level);
+        TMemTable table(&form);
+        table.FieldDefs().Add("NAME", ftString, 20);
+        table.CreateTable();
+        table.Open();
+        table.AppendRecord({"N1"});
+        table.GuardWrites = true;
+        TDataSource src;
+        src.SetDataSet(&table);
+        int opened = 0;
+        BasisDefs().OnExecuteCommand = [&](const CommandRequest&, QString& reply) {
+            ++opened;
+            reply = "NAME=gewählt";
+        };
+        TsDialogDef def;
+        def.Dialog = "Konten";
+        QString result;
+        TsNavBar::ExecuteDialog(&form, nullptr, &src, def, QString(), QString(), result);
+        EXPECT_EQ(opened, level == 2 ? 1 : 0) << level;
+        EXPECT_EQ(table.FieldByName("NAME").AsString(), level == 2 ? "gewählt" : "N1");
+        table.Cancel();
+        def.Locate = true;
+        TsNavBar::ExecuteDialog(&form, nullptr, &src, def, QString(), QString(), result);
+        BasisDefs().OnExecuteCommand = nullptr;
+        EXPECT_EQ(opened, level == 2 ? 2 : 1) << level;
+    }
+}
+
 TEST(NavBarImages, HeightScaledByZoom)
 {
     const QString saved = BasisDefs().GetValue("Zoom");

@@ -88,6 +88,18 @@ TEST_F(FormWriteGate, TheTableOfAFormWritesOnlyWhatItsLevelAllows)
     EXPECT_TRUE(answers.shown().empty()) << answers.keys().join(u',').toStdString();
 }
 
+TEST_F(FormWriteGate, AnInsertWithTheNextNumberAsksTheLevelBeforeItsQuestion)
+{
+    // The numbered insert writes with a statement of its own, past Append.
+    ScriptedAnswers answers;
+    TsTable& table = tableAt(2);
+    const int rowsBefore = count(QStringLiteral("select count(*) from KST"));
+    QString number = QStringLiteral("999");
+    EXPECT_THROW(table.InsertWithNumber(QStringLiteral("KSTNR"), number, false), EAbort);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from KST")), rowsBefore);
+    EXPECT_TRUE(answers.shown().empty()) << answers.keys().join(u',').toStdString();
+}
+
 TEST_F(FormWriteGate, APasteIntoARecordInEditAtAReadOnlyLevelIsGivenUp)
 {
     // A record that reached the edit state by a way around Edit (a control writing into the buffer) is not stored.
