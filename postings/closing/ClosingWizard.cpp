@@ -104,7 +104,8 @@ void TKClosingWizard::FormInit()
 {
     TsForm::FormInit();
     controls::runGuarded([this] { loadHistory(); });
-    if (!mayRun())
+    runAllowed_ = mayRun();
+    if (!runAllowed_)
         BT_Start->setEnabled(false);
 }
 
@@ -138,8 +139,8 @@ void TKClosingWizard::loadHistory()
 void TKClosingWizard::saveSelections()
 {
     // Only what was loaded is written back (the derived wizard is gone here: the record was kept on loading), and
-    // only by a form that may change what it stores.
-    if (!selectionsRecord_ || !table::formAllowsWrite(this, data::WriteKind::Edit))
+    // only by a wizard whose level lets it run: the choices are those of a run.
+    if (!selectionsRecord_ || !runAllowed_)
         return;
     const WizardRecord record = *selectionsRecord_;
     selectionsRecord_.reset();

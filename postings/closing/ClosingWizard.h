@@ -129,6 +129,7 @@ private:
     bool running_ = false;
     bool abortRequested_ = false;
     std::optional<WizardRecord> selectionsRecord_;
+    bool runAllowed_ = false; // the level allowed a run of the choices shown first
 };
 
 } // namespace vamo::postings::closing

@@ -374,7 +374,7 @@ void TKMengenProPeriode::ApplyFieldRules()
     const datamodule::TVamoColors& colors = datamodule::DM_Vamo().Colors();
     for (QWidget* w : std::initializer_list<QWidget*>{ED_Planges, ED_Istges, ED_VonPeriode, ED_BisPeriode})
         ktools::SetControlEnabled(colors, w, !manual);
-    SB_Berechnen->setEnabled(!manual);
+    SB_Berechnen->setEnabled(!manual && table::formAllowsWrite(this, presetsKind(*TA_Vorgab)));
     ktools::SetControlEnabled(colors, GR_Meng, manual);
 }
 
