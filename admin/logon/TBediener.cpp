@@ -19,6 +19,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
@@ -215,6 +216,9 @@ void TBediener::CB_TreeColorExit() { ColorExit(CB_TreeColor, kTreeFallback); }
 
 void TBediener::PickColor(TsEdit* edit, const QString& fallback)
 {
+    // A colour the form could not store is not chosen: the dialog does not open.
+    if (!table::formAllowsWrite(this, data::WriteKind::Edit))
+        return;
     const QColor preset = sStrToColor(edit->Text(), namedColor("clWindow"));
     const std::optional<QColor> chosen = ColorDialog ? ColorDialog(preset, this) : std::nullopt;
     if (!chosen)

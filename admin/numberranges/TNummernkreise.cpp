@@ -17,6 +17,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
@@ -24,6 +25,7 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -502,6 +504,8 @@ void TNummernkreise::showFieldValues()
 
 void TNummernkreise::InsertRange()
 {
+    if (!table::formAllowsWrite(this, data::WriteKind::Insert))
+        return;
     if (currentRange() && !postCurrent())
         return;
     NO_1->setCurrentWidget(TS_GrundDaten);
@@ -525,6 +529,8 @@ void TNummernkreise::InsertRange()
 
 void TNummernkreise::DeleteRange()
 {
+    if (!table::formAllowsWrite(this, data::WriteKind::Delete))
+        return;
     QTreeWidgetItem* item = TV_NumK->currentItem();
     if (!item || !ranges_.count(item->data(0, kIdRole).toInt()))
         return;
@@ -556,6 +562,7 @@ bool TNummernkreise::SaveAll()
     const RangeRow* current = currentRange();
     const RangeRow selected = current ? *current : RangeRow();
     TsDatabase& db = *database();
+    table::requireFormWrite(this, saveKind(working), db);
     saveRanges(db, loaded_, working, loadedTemplates_, templates, setting("Bedname").left(5));
     if (fieldsChanged_ &&
         sMessageDlg(QStringLiteral("?JN"), QStringLiteral("Abfrage"),
@@ -583,11 +590,29 @@ void TNummernkreise::ReorganizeFields()
     });
 }
 
+// What a save of the working ranges does to the stored ones: a range gone is a delete, a new one an insert, else
+// a change.
+data::WriteKind TNummernkreise::saveKind(const std::vector<RangeRow>& working) const
+{
+    QSet<QString> stored, kept;
+    for (const RangeRow& row : loaded_)
+        stored.insert(rangeKey(row));
+    for (const RangeRow& row : working)
+        kept.insert(rangeKey(row));
+    if (!stored.subtract(kept).isEmpty())
+        return data::WriteKind::Delete;
+    QSet<QString> added = kept;
+    for (const RangeRow& row : loaded_)
+        added.remove(rangeKey(row));
+    return added.isEmpty() ? data::WriteKind::Edit : data::WriteKind::Insert;
+}
+
 bool TNummernkreise::FormCloseQuery()
 {
     if (!postCurrent())
         return false;
-    if (!changed_)
+    // Nothing is asked about changes the level would not let be stored.
+    if (!changed_ || !table::formAllowsWrite(this, data::WriteKind::Edit))
         return true;
     const int answer = sMessageDlg(QStringLiteral("?JNA"), QStringLiteral("Abfrage"),
                                    QStringLiteral("Daten wurden geändert. Speichern?"), QStringLiteral("sNummernkreise_99"), {});

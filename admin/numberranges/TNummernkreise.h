@@ -114,6 +114,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // What a save of the working ranges would do to the stored ones (the kind the level must allow).
+    data::WriteKind saveKind(const std::vector<RangeRow>& working) const;
     struct EditBinding {
         TsEdit* edit;
         const char* column;

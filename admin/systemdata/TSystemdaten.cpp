@@ -15,6 +15,7 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/CallerTransaction.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
@@ -381,6 +382,8 @@ void TSystemdaten::TA_FA1BeforePost()
     savedLines_ = lines;
     // M1 and the FA2 record are written in one transaction, committed after the post.
     TA_FA1->CheckDatabase();
+    // The FA2 record is the form's own statement: it passes the form's level and the logon row as the post does.
+    table::requireFormWrite(this, data::WriteKind::Edit, *TA_FA1->GetDatabase());
     pendingSave_ = std::make_unique<table::CallerTransaction>(*TA_FA1->GetDatabase());
     TA_FA1->SetCallerTransaction(pendingSave_.get());
     QU_Temp->SetCallerTransaction(pendingSave_.get());

@@ -10,6 +10,7 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "postings/closing/SoleOperator.h"
 #include "postings/closing/WizardSelections.h"
@@ -103,6 +104,21 @@ void TKClosingWizard::FormInit()
 {
     TsForm::FormInit();
     controls::runGuarded([this] { loadHistory(); });
+    runAllowed_ = mayRun();
+    if (!runAllowed_)
+        BT_Start->setEnabled(false);
+}
+
+bool TKClosingWizard::mayRun() const { return table::formAllowsWrite(this, runKind()); }
+
+bool TKClosingWizard::confirmRun()
+{
+    bool confirmed = false;
+    controls::runGuarded([this, &confirmed] {
+        table::requireFormWrite(this, runKind(), datamodule::DM_Vamo().database());
+        confirmed = true;
+    });
+    return confirmed;
 }
 
 void TKClosingWizard::loadHistory()
@@ -122,8 +138,9 @@ void TKClosingWizard::loadHistory()
 
 void TKClosingWizard::saveSelections()
 {
-    // Only what was loaded is written back (the derived wizard is gone here: the record was kept on loading).
-    if (!selectionsRecord_)
+    // Only what was loaded is written back (the derived wizard is gone here: the record was kept on loading), and
+    // only by a wizard whose level lets it run: the choices are those of a run.
+    if (!selectionsRecord_ || !runAllowed_)
         return;
     const WizardRecord record = *selectionsRecord_;
     selectionsRecord_.reset();

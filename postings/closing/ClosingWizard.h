@@ -98,6 +98,13 @@ protected:
     virtual WizardTexts texts() const = 0;
     // The wizard's period text (printing title, archive keyword).
     virtual QString periodText() const = 0;
+    // What a run of the choices made stores at most (a posting delete, a carry-over's new rows, a closing's
+    // change): the form's level must allow it, else Start stays grey and a start does nothing.
+    virtual data::WriteKind runKind() const = 0;
+    bool mayRun() const;
+    // Just before a run, after its questions: the level and the program's logon row (its loss is told); false
+    // when the run must not start.
+    bool confirmRun();
 
     // The base frame: pages without tabs, the history loaded from M1, saved selections from M2.
     void FormCreate() override;
@@ -122,6 +129,7 @@ private:
     bool running_ = false;
     bool abortRequested_ = false;
     std::optional<WizardRecord> selectionsRecord_;
+    bool runAllowed_ = false; // the level allowed a run of the choices shown first
 };
 
 } // namespace vamo::postings::closing

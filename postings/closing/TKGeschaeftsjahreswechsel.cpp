@@ -13,6 +13,7 @@
 #include "framework/grid/GridEditors.h"
 #include "framework/grid/GridModel.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "postings/closing/FiscalYearChange.h"
 #include "postings/closing/MainCaption.h"
@@ -99,6 +100,9 @@ void TKGeschaeftsjahreswechsel::FormInit()
 {
     TsForm::FormInit();
     controls::runGuarded([this] { LoadYears(); });
+    // The change of the client's year and a new year are stored for every operator: past the level, greyed.
+    BT_OK->setEnabled(table::formAllowsWrite(this, data::WriteKind::Edit));
+    SB_NeuesWJ->setEnabled(table::formAllowsWrite(this, data::WriteKind::Insert));
 }
 
 int TKGeschaeftsjahreswechsel::closedMonat() const
@@ -141,7 +145,7 @@ bool TKGeschaeftsjahreswechsel::RowHighlighted(int row) const
 
 void TKGeschaeftsjahreswechsel::BT_OKClick()
 {
-    if (TA_Jahre->IsEmpty())
+    if (TA_Jahre->IsEmpty() || !table::formAllowsWrite(this, data::WriteKind::Edit))
         return;
     bool done = false;
     controls::runGuarded([this, &done] {
@@ -165,6 +169,7 @@ void TKGeschaeftsjahreswechsel::BT_OKClick()
                         QStringLiteral("kjahreswechsel_117"), {});
         const QDate from = sStrToDate(TA_Jahre->FieldByName(QStringLiteral("vgjhr")).AsString()).date();
         const QDate to = sStrToDate(TA_Jahre->FieldByName(QStringLiteral("bgjhr")).AsString()).date();
+        table::requireFormWrite(this, data::WriteKind::Edit, dm.database());
         switchFiscalYear(dm.database(), from, to, BeforeCommit);
         // The settings follow the commit.
         defs.SetDate(QStringLiteral("VonGJahr"), from);
@@ -179,6 +184,8 @@ void TKGeschaeftsjahreswechsel::BT_OKClick()
 
 void TKGeschaeftsjahreswechsel::SB_NeuesWJClick()
 {
+    if (!table::formAllowsWrite(this, data::WriteKind::Insert))
+        return;
     controls::runGuarded([this] {
         datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
         const int maxYear = highestTableYear(dm.database());
@@ -188,6 +195,7 @@ void TKGeschaeftsjahreswechsel::SB_NeuesWJClick()
                         QStringLiteral("kjahreswechsel_137"), {maxYear + 1}) != mrYes)
             return;
         const TBasisDefs& defs = BasisDefs();
+        table::requireFormWrite(this, data::WriteKind::Insert, dm.database());
         createNextFiscalYear(dm.database(), maxYear, defs.GetDate(QStringLiteral("VonGJahr")),
                              defs.GetDate(QStringLiteral("BisGJahr")), BeforeCommit);
         LoadYears();

@@ -142,9 +142,17 @@ bool TKJahresabschluss::planLinesMayBeOverwritten(datamodule::TDM_Vamo& dm, cons
                   == mrYes;
 }
 
+data::WriteKind TKJahresabschluss::runKind() const
+{
+    // The carry-over adds the new year's rows; deleting postings is a delete.
+    const bool deletes = (ED_BuchLoesch && ED_BuchLoesch->currentIndex() > 0)
+                         || (ED_IdentBuchLoesch && ED_IdentBuchLoesch->currentIndex() > 0);
+    return deletes ? data::WriteKind::Delete : data::WriteKind::Insert;
+}
+
 void TKJahresabschluss::BT_StartClick()
 {
-    if (Running() || ran_ || !noOtherOperators())
+    if (Running() || ran_ || !mayRun() || !noOtherOperators())
         return;
     YearEndChoices choices;
     choices.positions = {ED_KzLeistung->currentIndex(), ED_KzPlan->currentIndex(), ED_KzAPLAN->currentIndex(),
@@ -156,7 +164,7 @@ void TKJahresabschluss::BT_StartClick()
     choices.exportFirst = CB_Datenexport && CB_Datenexport->isChecked();
     choices.detailed = CB_KzDetail->isChecked();
     datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
-    if (!planLinesMayBeOverwritten(dm, choices.positions))
+    if (!planLinesMayBeOverwritten(dm, choices.positions) || !confirmRun())
         return;
     ran_ = true;
     BeginRun();
@@ -255,7 +263,7 @@ void TKVorjahresUebernahme::showYears()
 
 void TKVorjahresUebernahme::BT_StartClick()
 {
-    if (Running() || ran_ || !BT_Start->isEnabled() || !noOtherOperators())
+    if (Running() || ran_ || !BT_Start->isEnabled() || !mayRun() || !noOtherOperators() || !confirmRun())
         return;
     const std::array<int, 4> positions{ED_KzLeistung->currentIndex(), ED_KzPlan->currentIndex(),
                                        ED_KzAPLAN->currentIndex(), ED_KzAbgrenzung->currentIndex()};

@@ -42,6 +42,7 @@ public:
 protected:
     WizardTexts texts() const override;
     QString periodText() const override { return yearText_; }
+    data::WriteKind runKind() const override;
     void FormCreate() override;
     void registerHandlers(forms::HandlerTable& handlers) override;
     void bindFields(forms::ComponentBinder& binder) override;
@@ -78,6 +79,8 @@ public:
 protected:
     WizardTexts texts() const override;
     QString periodText() const override { return endYear_; }
+    // The take-over adds the previous year's rows.
+    data::WriteKind runKind() const override { return data::WriteKind::Insert; }
     void FormCreate() override;
     void registerHandlers(forms::HandlerTable& handlers) override;
     void bindFields(forms::ComponentBinder& binder) override;

@@ -109,13 +109,20 @@ void TKMonatsabschluss::CheckStart()
 {
     if (Running() || ran_)
         return;
-    BT_Start->setEnabled(CB_Abschluss->isChecked() || CB_BuchLoeschen->isChecked() ||
-                         CB_IdentBuchLoeschen->isChecked());
+    BT_Start->setEnabled((CB_Abschluss->isChecked() || CB_BuchLoeschen->isChecked() ||
+                          CB_IdentBuchLoeschen->isChecked()) && mayRun());
+}
+
+data::WriteKind TKMonatsabschluss::runKind() const
+{
+    // Deleting postings is a delete; the closing alone changes the client's closed month.
+    return CB_BuchLoeschen->isChecked() || CB_IdentBuchLoeschen->isChecked() ? data::WriteKind::Delete
+                                                                              : data::WriteKind::Edit;
 }
 
 void TKMonatsabschluss::BT_StartClick()
 {
-    if (Running() || ran_ || month_.monat == 0)
+    if (Running() || ran_ || month_.monat == 0 || !mayRun())
         return;
     bool others = true;
     if (!controls::runGuarded([&others] {
@@ -124,7 +131,7 @@ void TKMonatsabschluss::BT_StartClick()
             // The period test of the closing reads the current period from the settings.
             dm.BasisSetting(QStringLiteral("AKTPER"));
         }) ||
-        others)
+        others || !confirmRun())
         return;
 
     const MonthCloseOptions options{CB_Abschluss->isChecked(), CB_BuchLoeschen->isChecked(),

@@ -41,6 +41,7 @@ public:
 protected:
     WizardTexts texts() const override;
     QString periodText() const override { return month_.lastDayText; }
+    data::WriteKind runKind() const override;
     void registerHandlers(forms::HandlerTable& handlers) override;
     void bindFields(forms::ComponentBinder& binder) override;
 

@@ -5,6 +5,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/table/CallerTransaction.h"
+#include "framework/table/FormWrite.h"
 #include "postings/journal/DateCompletion.h"
 #include "postings/journal/DocumentNumbers.h"
 #include "postings/journal/NewRowDefaults.h"
@@ -16,7 +17,6 @@
 
 namespace vamo::postings::journal {
 
-using datamodule::execCommitted;
 using datamodule::selectFirst;
 
 namespace {
@@ -192,8 +192,10 @@ int JournalData::currentPeriod() const
 
 void JournalData::setCurrentPeriod(int period)
 {
-    execCommitted(dm_.database(), QStringLiteral("update k_basis Set aktper = :aktper "),
-                  {{QStringLiteral("aktper"), period}});
+    // A journal whose form may not change what it stores browses its periods without storing one.
+    if (table::formAllowsWrite(&table_, data::WriteKind::Edit))
+        table::execFormWrite(&table_, data::WriteKind::Edit, dm_.database(),
+                             QStringLiteral("update k_basis Set aktper = :aktper "), {{QStringLiteral("aktper"), period}});
     defs_.SetValue(QStringLiteral("AKTPER"), QString::number(period));
 }
 
@@ -206,8 +208,9 @@ void JournalData::setDocumentMode(const QString& mode)
 {
     if (mode == documentMode())
         return;
-    execCommitted(dm_.database(), QStringLiteral("update k_basis Set ARTBLGNRERF = :ARTBLGNRERF "),
-                  {{QStringLiteral("ARTBLGNRERF"), mode}});
+    table::execFormWrite(&table_, data::WriteKind::Edit, dm_.database(),
+                         QStringLiteral("update k_basis Set ARTBLGNRERF = :ARTBLGNRERF "),
+                         {{QStringLiteral("ARTBLGNRERF"), mode}});
     defs_.SetValue(QStringLiteral("ARTBLGNRERF"), mode);
 }
 

@@ -89,9 +89,11 @@ public:
     // --- Settings of the client
     ktools::FiscalYearSettings fiscalYear();
     int currentPeriod() const; // AKTPER, empty or 0 counting as the first open period
-    // Writes the period to K_BASIS, then takes it into the setting "AKTPER".
+    // Writes the period to K_BASIS (where the table's form may change what it stores), then takes it into the
+    // setting "AKTPER".
     void setCurrentPeriod(int period);
     QString documentMode() const; // "ARTBLGNRERF"
+    // Writes the mode to K_BASIS; refused (EAbort) where the table's form may not change what it stores.
     void setDocumentMode(const QString& mode);
 
     // --- Rows

@@ -14,6 +14,7 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "postings/journal/JournalFormEvents.h"
@@ -213,6 +214,8 @@ void TFKBuchen::FormShow()
             ED_BelegErf->SelectItem(i);
             ED_BelegErfChange();
         }
+    // The client's document-number mode is stored for every operator: past the level, not chosen.
+    ED_BelegErf->setEnabled(table::formAllowsWrite(this, data::WriteKind::Edit));
     BuildInfo();
 }
 

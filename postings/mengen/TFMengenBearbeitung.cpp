@@ -15,6 +15,7 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/pattern/QueryLoad.h"
@@ -58,6 +59,24 @@ const QString kCapturedReceivers = QStringLiteral(
     ":MONAT order by empfktnr");
 
 bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+using data::WriteKind;
+
+// What storing the row in its edit would be: a new receiver or a change of one.
+WriteKind pendingKind(const TDataSet& ds) { return ds.State() == dsInsert ? WriteKind::Insert : WriteKind::Edit; }
+
+// While the form fills the receivers for showing: what it loads is no write of the operator's.
+class Unguarded {
+public:
+    explicit Unguarded(TDataSet& ds) : ds_(ds), was_(ds.GuardWrites) { ds_.GuardWrites = false; }
+    ~Unguarded() { ds_.GuardWrites = was_; }
+    Unguarded(const Unguarded&) = delete;
+    Unguarded& operator=(const Unguarded&) = delete;
+
+private:
+    TDataSet& ds_;
+    bool was_;
+};
 
 // While the program moves the tree cursor (loading, opening a node, going back): the receivers stay as they are.
 class QuietTree {
@@ -141,6 +160,8 @@ void TFMengenBearbeitung::FormCreate()
         ED_Periode->SelectItem(current - 1);
     TA_Tab->SetTreeFields(QStringLiteral("OWNER"), QStringLiteral("PARENT"));
     TA_Menge->Open();
+    // The receivers' rows are stored: the form's level governs them.
+    TA_Menge->GuardWrites = true;
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
     Timer1->setSingleShot(true);
@@ -431,6 +452,7 @@ void TFMengenBearbeitung::LoadReceivers()
         while (st.Next())
             rows.push_back(st.Row());
         tr.Commit();
+        const Unguarded loading(*TA_Menge);
         for (const QVariantList& r : rows) {
             const QString empf = r.value(3).toString().trimmed();
             const QVariantList bez = db.SelectRow(QStringLiteral("select BEZEICH1 ausgabe from brq_vamo_kstktr where KTNR = :feldname"),
@@ -506,7 +528,7 @@ QString TFMengenBearbeitung::lookup(QWidget* below, const QString& ret, const QS
 void TFMengenBearbeitung::NewSender()
 {
     const int leistnr = treeField("leistnr").toInt();
-    if (leistnr == 0)
+    if (leistnr == 0 || !table::formAllowsWrite(this, WriteKind::Insert))
         return;
     const QString account = sTextValue(lookup(GR_Auswahl, QStringLiteral("ktnr=ktnr"), QStringLiteral("ktnr")),
                                        QStringLiteral("ktnr")).trimmed().toUpper();
@@ -518,11 +540,9 @@ void TFMengenBearbeitung::NewSender()
                     QStringLiteral("kmengenbearbeitung_103"), {});
         return;
     }
-    TsDatabase& db = *BasisDefs().Database;
-    TsTransaction tr(db);
-    exec(tr, db, QStringLiteral("execute procedure brq_vamo_insert_lart_sender (:Ktnr, :Leistnr) "),
-         {{QStringLiteral("Ktnr"), account}, {QStringLiteral("Leistnr"), leistnr}});
-    tr.Commit();
+    table::execFormWrite(this, WriteKind::Insert, *BasisDefs().Database,
+                         QStringLiteral("execute procedure brq_vamo_insert_lart_sender (:Ktnr, :Leistnr) "),
+                         {{QStringLiteral("Ktnr"), account}, {QStringLiteral("Leistnr"), leistnr}});
     LoadTree();
     openNode(node);
     // The new sender's first receiver row waits on the page of its receivers.
@@ -547,6 +567,8 @@ void TFMengenBearbeitung::openNode(const QString& owner)
 
 void TFMengenBearbeitung::NewReceiver()
 {
+    if (!table::formAllowsWrite(this, WriteKind::Insert))
+        return;
     if (!hasSender()) {
         sMessageDlg(QStringLiteral("!"), windowTitle(),
                     QStringLiteral("Empfänger kann nicht angelegt werden!\\nSie müssen zuerst einen Sender anlegen!"),
@@ -581,6 +603,9 @@ void TFMengenBearbeitung::lookupReceiver()
 {
     const grid::TColumnEh* column = ktools::GridColumnByField(*GR_LV, QStringLiteral("empfktnr"));
     if (!column || !TA_Menge->Active())
+        return;
+    // A shown receiver is replaced only where the row may be changed: otherwise the list does not open.
+    if (!editing(TA_Menge) && !table::formAllowsWrite(this, WriteKind::Edit))
         return;
     const QStringList lines = ktools::GridButtonStartLines(column->PickList, text(*TA_Menge, "empfktnr"));
     QString chosen = ktools::GridButtonAnswerValue(
@@ -650,6 +675,7 @@ void TFMengenBearbeitung::writeReceiver()
     const QString empfktnr = text(*TA_Menge, "empfktnr");
     const int monat = TA_Menge->FieldByName(QStringLiteral("monat")).AsInteger();
     TsDatabase& db = *BasisDefs().Database;
+    table::requireFormWrite(this, pendingKind(*TA_Menge), db);
     {
         TsTransaction tr(db);
         exec(tr, db,
@@ -703,6 +729,9 @@ void TFMengenBearbeitung::DeleteReceiver()
 {
     if (!TA_Menge->Active() || TA_Menge->IsEmpty())
         return;
+    // A row being typed is only dropped; a stored receiver's delete needs the level for it.
+    if (TA_Menge->State() != dsInsert && !table::formAllowsWrite(this, WriteKind::Delete))
+        return;
     const QString empfktnr = text(*TA_Menge, "empfktnr");
     const bool asked =
         empfktnr.isEmpty()
@@ -746,11 +775,10 @@ void TFMengenBearbeitung::TA_MengeBeforeDelete()
         }
         throw EAbort();
     }
-    TsTransaction tr(db);
-    exec(tr, db,
-         QStringLiteral("delete from k_mengen where  satzart = \"L\" and ktnr = :ktnr  and leistnr = :leistnr and empfktnr = :empfktnr"),
-         keys);
-    tr.Commit();
+    table::execFormWrite(
+        this, WriteKind::Delete, db,
+        QStringLiteral("delete from k_mengen where  satzart = \"L\" and ktnr = :ktnr  and leistnr = :leistnr and empfktnr = :empfktnr"),
+        {{keys[0].first, keys[0].second}, {keys[1].first, keys[1].second}, {keys[2].first, keys[2].second}});
     const QString sender = QStringLiteral("L%1S%2").arg(TA_Vrk.leistnr).arg(TA_Vrk.ktnr);
     const QString node = sender + empfktnr;
     const QuietTree quiet(treeQuiet_);
@@ -763,7 +791,7 @@ void TFMengenBearbeitung::TA_MengeBeforeDelete()
 void TFMengenBearbeitung::DeleteInTree()
 {
     PageControl1->setCurrentWidget(TS_Tabelle);
-    if (!TA_Tab->Active() || TA_Tab->IsEmpty())
+    if (!TA_Tab->Active() || TA_Tab->IsEmpty() || !table::formAllowsWrite(this, WriteKind::Delete))
         return;
     const QString parent = treeField("parent");
     const QString funktion = treeField("funktion");
@@ -782,6 +810,7 @@ void TFMengenBearbeitung::DeleteInTree()
         return;
     // Both tables in one transaction; quantities of kind I belong to ident postings and stay while those exist.
     TsDatabase& db = *BasisDefs().Database;
+    table::requireFormWrite(this, WriteKind::Delete, db);
     TsTransaction tr(db);
     std::vector<std::pair<QString, QVariant>> keys{{QStringLiteral("ktnr"), ktnr}, {QStringLiteral("leistnr"), leistnr}};
     QString cond = QStringLiteral("ktnr = :ktnr and leistnr = :leistnr");
@@ -873,8 +902,8 @@ bool TFMengenBearbeitung::askReceiverRow()
 {
     if (!TA_Menge->Active() || !editing(TA_Menge))
         return true;
-    // A row without receiver holds nothing that could be saved.
-    if (text(*TA_Menge, "empfktnr").isEmpty()) {
+    // A row without receiver holds nothing that could be saved, nor does one the level would not store.
+    if (text(*TA_Menge, "empfktnr").isEmpty() || !table::formAllowsWrite(this, pendingKind(*TA_Menge))) {
         loading_ = true;
         TA_Menge->Cancel();
         loading_ = false;

@@ -17,6 +17,7 @@
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/CallerTransaction.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "postings/ComboKeys.h"
@@ -41,6 +42,12 @@ namespace vamo::postings::mengen {
 namespace {
 
 bool periodEditing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+// What storing the presets row (and the periods with it) is: its first save or a change of it.
+data::WriteKind presetsKind(const TDataSet& presets)
+{
+    return presets.State() == dsInsert || presets.IsEmpty() ? data::WriteKind::Insert : data::WriteKind::Edit;
+}
 
 std::optional<double> quantity(const TField& f) { return f.IsNull() ? std::nullopt : std::optional<double>(f.AsFloat()); }
 
@@ -367,7 +374,7 @@ void TKMengenProPeriode::ApplyFieldRules()
     const datamodule::TVamoColors& colors = datamodule::DM_Vamo().Colors();
     for (QWidget* w : std::initializer_list<QWidget*>{ED_Planges, ED_Istges, ED_VonPeriode, ED_BisPeriode})
         ktools::SetControlEnabled(colors, w, !manual);
-    SB_Berechnen->setEnabled(!manual);
+    SB_Berechnen->setEnabled(!manual && table::formAllowsWrite(this, presetsKind(*TA_Vorgab)));
     ktools::SetControlEnabled(colors, GR_Meng, manual);
 }
 
@@ -380,6 +387,9 @@ int TKMengenProPeriode::comboPeriod(const TsEdit* combo) const
 
 void TKMengenProPeriode::SB_BerechnenClick()
 {
+    // A calculation the level would not let be saved asks nothing and changes no period.
+    if (!TA_Vorgab->Active() || !table::formAllowsWrite(this, presetsKind(*TA_Vorgab)))
+        return;
     QuantityInput in;
     in.method = method();
     in.von = comboPeriod(ED_VonPeriode);
@@ -470,6 +480,7 @@ void TKMengenProPeriode::writePeriods()
     if (!tx)
         throw EVamo(QStringLiteral("Die Mengen werden nur zusammen mit der Voreinstellung gespeichert."));
     TsDatabase& db = tx->database();
+    table::requireFormWrite(this, presetsKind(*TA_Vorgab), db);
     const QString update = ActualEditable
                                ? QStringLiteral("update k_mengen set planmenge = :planmenge, istmenge = :istmenge where "
                                                 "satzart = 'L' and ktnr = :ktnr and leistnr = :leistnr and empfktnr = "

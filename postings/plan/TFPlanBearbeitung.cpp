@@ -14,6 +14,7 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/pattern/ListStatement.h"
@@ -363,7 +364,8 @@ void TFPlanBearbeitung::OpenCostType(grid::TsGrid* grid)
 
 void TFPlanBearbeitung::AddCostType(grid::TsGrid* grid)
 {
-    if (currentKtnr().isEmpty())
+    // A new cost type's plan is an insert: past the level the lookup does not open.
+    if (currentKtnr().isEmpty() || !table::formAllowsWrite(this, data::WriteKind::Insert))
         return;
     const QPoint corner = grid->mapToGlobal(QPoint(0, grid->height()));
     const QString start = QStringList{QStringLiteral("Return=") + sMaskSpecial(QStringLiteral("koartnr=koartnr"), true),
@@ -382,7 +384,9 @@ void TFPlanBearbeitung::AddCostType(grid::TsGrid* grid)
 
 void TFPlanBearbeitung::DeleteCostType(grid::TsGrid* grid)
 {
-    if (!TA_Plan->Active() || TA_Plan->IsEmpty() || currentKtnr().isEmpty())
+    // Past the level nothing is asked: the year's plan could not be deleted.
+    if (!TA_Plan->Active() || TA_Plan->IsEmpty() || currentKtnr().isEmpty()
+        || !table::formAllowsWrite(this, data::WriteKind::Delete))
         return;
     datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
     const double koartnr = TA_Plan->FieldByName(QStringLiteral("KOARTNR")).AsFloat();
@@ -391,16 +395,12 @@ void TFPlanBearbeitung::DeleteCostType(grid::TsGrid* grid)
                                    QStringLiteral("kostenstellen_001"), {koartnr, dm.FiscalYearStartYear()});
     if (answer != mrYes) // No, or the question closed
         return;
-    TsDatabase& db = *TA_Ktnr->GetDatabase();
-    TsTransaction tr(db);
-    TsStatement st(db, planYearDeleteStatement());
-    st.SetParam(QStringLiteral("ktnr"), currentKtnr());
-    st.SetParam(QStringLiteral("koartnr"), koartnr);
-    st.SetParam(QStringLiteral("kostendef"), kindOf(grid));
-    st.SetParam(QStringLiteral("vonmonat"), dm.FiscalYearStartMonat());
-    st.SetParam(QStringLiteral("bismonat"), dm.FiscalYearEndMonat());
-    st.Execute(tr);
-    tr.Commit();
+    table::execFormWrite(this, data::WriteKind::Delete, *TA_Ktnr->GetDatabase(), planYearDeleteStatement(),
+                         {{QStringLiteral("ktnr"), currentKtnr()},
+                          {QStringLiteral("koartnr"), koartnr},
+                          {QStringLiteral("kostendef"), kindOf(grid)},
+                          {QStringLiteral("vonmonat"), dm.FiscalYearStartMonat()},
+                          {QStringLiteral("bismonat"), dm.FiscalYearEndMonat()}});
     ReloadPlan();
 }
 

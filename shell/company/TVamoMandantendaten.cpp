@@ -19,6 +19,7 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "shell/company/CompanyRules.h"
 #include "shell/company/CompanyStore.h"
@@ -407,7 +408,7 @@ void TVamoMandantendaten::LoadSurcharges()
     TA_Zusch->First();
 }
 
-bool TVamoMandantendaten::mayChange() const { return GetRecht() <= 2; }
+bool TVamoMandantendaten::mayChange() const { return table::formAllowsWrite(this, data::WriteKind::Edit); }
 
 bool TVamoMandantendaten::editRecord()
 {
@@ -444,6 +445,8 @@ void TVamoMandantendaten::SaveData()
                         optionalField(TA_Zusch->FieldByName(QStringLiteral("PLANMAN")))});
         TA_Zusch->Next();
     }
+    // The surcharge lines are stored anew with the record: the save is a change of it.
+    table::requireFormWrite(this, data::WriteKind::Edit, datamodule::DM_Vamo().database());
     try {
         saveCompany(datamodule::DM_Vamo().database(), values, rows, {}, &asLoaded_);
     } catch (const SaveStepError& e) {
@@ -561,6 +564,7 @@ void TVamoMandantendaten::SB_KalkClick()
         return;
     TBasisDefs& defs = BasisDefs();
     const QString bedname = defs.GetValue(QStringLiteral("BEDNAME"));
+    table::requireFormWrite(this, data::WriteKind::Edit, datamodule::DM_Vamo().database());
     const auto rates = calculateSurcharges(datamodule::DM_Vamo().database(), selectedList(),
                                            ktools::PeriodComboMonat(*ED_VonPeriode),
                                            ktools::PeriodComboMonat(*ED_BisPeriode), bedname);
@@ -595,6 +599,12 @@ void TVamoMandantendaten::ED_ListennrChange()
 
 void TVamoMandantendaten::GR_ZuschlKeyDown(int& key, Qt::KeyboardModifiers mods)
 {
+    // Lines and their lookups change the record: past the level they do nothing (moving stays).
+    if (!mayChange()) {
+        if (key == Qt::Key_Insert || key == Qt::Key_F2 || key == Qt::Key_F4)
+            key = 0;
+        return;
+    }
     // Ins adds a line before the current one, Down on the last line (or in the empty grid) one at the end; a new
     // line without its line number yet is not added twice.
     if ((key == Qt::Key_Insert || key == Qt::Key_Down) && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {

@@ -1,7 +1,7 @@
 #include "shell/design/ColorChoice.h"
 
 #include "framework/core/Helpers.h"
-#include "framework/forms/TsForm.h"
+#include "framework/table/FormWrite.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -11,8 +11,8 @@ namespace vamo::design {
 
 std::optional<QString> chooseColorText(const QString& text, QWidget* parent, const ColorSeam& seam)
 {
-    // A read-only form's colour is not chosen: the dialog does not open.
-    if (parent && forms::formRecht(parent) > 2)
+    // A colour the form could not store is not chosen: the dialog does not open.
+    if (!table::formAllowsWrite(parent, data::WriteKind::Edit))
         return std::nullopt;
     const QColor start = sStrToColor(text, QApplication::palette().color(QPalette::Base));
     std::optional<QColor> chosen;

@@ -1,7 +1,7 @@
 #pragma once
 // The colour dialog of a colour edit (desktop colours): it starts with the colour the edit's text names (the window
-// colour when it names none) and answers the chosen colour as text, its identifier when it has one. On a form at a
-// read-only rights level (3 or above) nothing is chosen and the dialog does not open.
+// colour when it names none) and answers the chosen colour as text, its identifier when it has one. On a form whose
+// rights level allows no change (3 or above) nothing is chosen and the dialog does not open.
 #include <QColor>
 #include <QString>
 #include <functional>

@@ -15,6 +15,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "shell/design/ColorChoice.h"
@@ -90,6 +91,8 @@ void TFDesign::FormInit()
     TA_1->DisableControls();
     controls::runGuarded([this] { TA_1->Post(); });
     TA_1->EnableControls();
+    // From here on the row is what the form stores: its level governs every change of it.
+    TA_1->GuardWrites = true;
 }
 
 void TFDesign::TA_1AfterPost()
@@ -125,6 +128,9 @@ void TFDesign::ED_DesktopColorButtonClick()
 
 void TFDesign::sEdit2ButtonClick(TsEdit* edit)
 {
+    // A picture that could not be stored is not chosen: the dialog does not open.
+    if (!table::formAllowsWrite(this, data::WriteKind::Edit))
+        return;
     const QString folder = designFolder();
     forms::setComponentProperty(OpenPicture, QStringLiteral("InitialDir"), forms::StreamValue(folder));
     forms::setComponentProperty(OpenPicture, QStringLiteral("FileName"), forms::StreamValue(edit->Text()));

@@ -14,6 +14,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -66,14 +67,16 @@ void addMenuNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<QActio
     }
 }
 
-void storeInMenues(const QList<menu::ToolbarRow>& rows, const QStringList& menuAtLogon)
+void storeInMenues(const QObject* owner, const QList<menu::ToolbarRow>& rows, const QStringList& menuAtLogon)
 {
+    TsDatabase& db = datamodule::DM_Vamo().database();
+    table::requireFormWrite(owner, data::WriteKind::Edit, db);
     menu::ToolbarTarget target;
     target.program = BasisDefs().GetValue(QStringLiteral("ProgName"));
     target.group = BasisDefs().GetValue(QStringLiteral("Gruppe"));
     target.bedname = BasisDefs().GetValue(QStringLiteral("Bedname"));
     target.menuWithoutStoredText = menuAtLogon;
-    menu::storeGroupToolbar(datamodule::DM_Vamo().database(), target, rows);
+    menu::storeGroupToolbar(db, target, rows);
 }
 
 } // namespace
@@ -85,7 +88,10 @@ ToolbarHost mainWindowHost()
     return {};
 }
 
-TSymbolDesigner::TSymbolDesigner(QWidget* owner) : TsForm(owner), StoreToolbar(storeInMenues)
+TSymbolDesigner::TSymbolDesigner(QWidget* owner)
+    : TsForm(owner), StoreToolbar([this](const QList<menu::ToolbarRow>& rows, const QStringList& menuAtLogon) {
+          storeInMenues(this, rows, menuAtLogon);
+      })
 {
     controls::ensureControlClasses();
     table::ensureTableClasses();
@@ -161,7 +167,12 @@ void TSymbolDesigner::FormInit()
     TA_Mem->EmptyTable();
     fillFromToolbar(false);
     showRows(0);
+    // What leads to a change the level does not allow is greyed.
+    for (QAbstractButton* b : {BT_Right, BT_RightAll, BT_Left, BT_LeftAll, BT_Top, BT_Bottom, BT_Standard, BT_AddTrenner})
+        b->setEnabled(mayChange());
 }
+
+bool TSymbolDesigner::mayChange() const { return table::formAllowsWrite(this, data::WriteKind::Edit); }
 
 void TSymbolDesigner::fillTree()
 {
@@ -258,6 +269,8 @@ std::vector<int> TSymbolDesigner::selectedRows() const
 
 void TSymbolDesigner::BT_RightClick()
 {
+    if (!mayChange())
+        return;
     QTreeWidgetItem* node = TV_Menu->currentItem();
     if (!node || !hasCommand(actionOf(node))) {
         sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Menü beinhaltet keinen Programmaufruf."),
@@ -272,6 +285,8 @@ void TSymbolDesigner::BT_RightClick()
 
 void TSymbolDesigner::addSelected(int before, const char* emptyKey)
 {
+    if (!mayChange())
+        return;
     std::vector<DesignRow> rows = selectedNodeRows();
     if (rows.empty()) {
         sMessageDlg(QStringLiteral("!"), windowTitle(), QStringLiteral("Menü beinhaltet keinen Programmaufruf."),
@@ -292,6 +307,8 @@ void TSymbolDesigner::BT_RightAllClick() { addSelected(-1, "sSymbolDesigner_287"
 
 void TSymbolDesigner::BT_LeftClick()
 {
+    if (!mayChange())
+        return;
     const int row = LV_Toolbar->indexOfTopLevelItem(LV_Toolbar->currentItem());
     if (row < 0)
         return;
@@ -302,6 +319,8 @@ void TSymbolDesigner::BT_LeftClick()
 
 void TSymbolDesigner::BT_LeftAllClick()
 {
+    if (!mayChange())
+        return;
     const std::vector<int> rows = selectedRows();
     if (rows.empty())
         return;
@@ -312,6 +331,8 @@ void TSymbolDesigner::BT_LeftAllClick()
 
 void TSymbolDesigner::BT_TopClick()
 {
+    if (!mayChange())
+        return;
     const int row = LV_Toolbar->indexOfTopLevelItem(LV_Toolbar->currentItem());
     if (row <= 0)
         return;
@@ -322,6 +343,8 @@ void TSymbolDesigner::BT_TopClick()
 
 void TSymbolDesigner::BT_BottomClick()
 {
+    if (!mayChange())
+        return;
     const int row = LV_Toolbar->indexOfTopLevelItem(LV_Toolbar->currentItem());
     if (row < 0 || row + 1 >= int(design_.rows.size()))
         return;
@@ -332,6 +355,8 @@ void TSymbolDesigner::BT_BottomClick()
 
 void TSymbolDesigner::BT_StandardClick()
 {
+    if (!mayChange())
+        return;
     fillFromToolbar(true);
     showRows(0);
     markChanged();
@@ -339,6 +364,8 @@ void TSymbolDesigner::BT_StandardClick()
 
 void TSymbolDesigner::BT_AddTrennerClick()
 {
+    if (!mayChange())
+        return;
     const int at = design_.insert(-1, {DesignRow::separator()});
     showRows(at);
     markChanged();
@@ -346,6 +373,8 @@ void TSymbolDesigner::BT_AddTrennerClick()
 
 void TSymbolDesigner::SaveToolbar()
 {
+    if (!mayChange())
+        Abort();
     QStringList& menue = BasisDefs().List(QStringLiteral("Menue"));
     const QList<menu::ToolbarRow> rows = design_.toolbarRows();
     if (StoreToolbar)
@@ -370,6 +399,8 @@ bool TSymbolDesigner::dropOn(QObject* target, QDropEvent* e)
         const int from = LV_Toolbar->indexOfTopLevelItem(LV_Toolbar->currentItem());
         const int to = onto ? LV_Toolbar->indexOfTopLevelItem(onto) : -1;
         if (from < 0 || to < 0 || from == to)
+            return true;
+        if (!mayChange())
             return true;
         design_.moveTo(from, to);
         showRows(to, {to});

@@ -80,6 +80,8 @@ private:
     void fillFromToolbar(bool builtInOnly);
     void showRows(int current, const std::vector<int>& selected = {});
     void markChanged();
+    // Whether the form's level allows the toolbar to be changed (the change rewrites the group's stored menu).
+    bool mayChange() const;
     std::vector<DesignRow> selectedNodeRows() const;
     std::vector<int> selectedRows() const;
     DesignRow rowOfNode(const QTreeWidgetItem* node) const;

@@ -129,7 +129,7 @@ void TBedienerFixture::writeOperatorFile(const QByteArray& text)
     BasisDefs().List(QStringLiteral("Bediener")) = LoadOperatorFile(dataRoot, QStringLiteral("VAMO"), QStringLiteral("MAI"));
 }
 
-void TBedienerFixture::openForm()
+void TBedienerFixture::openForm(int recht)
 {
     registerOperatorForm();
     const forms::FormFactory factory = forms::formClassFactory(QStringLiteral("TBediener"));
@@ -137,7 +137,9 @@ void TBedienerFixture::openForm()
     forms::TsForm* created = factory(nullptr, {});
     form.reset(qobject_cast<TBediener*>(created));
     ASSERT_NE(form, nullptr);
+    form->Recht = quint8(recht);
     form->ColorDialog = [this](const QColor& preset, QWidget*) {
+        ++colorDialogs;
         colorPreset = preset;
         return colorAnswer;
     };

@@ -24,8 +24,9 @@ protected:
     void addOperator(const QString& program, const QString& number, const QString& password);
     // Writes the operator file Bediener/VAMO_MAI.txt.
     void writeOperatorFile(const QByteArray& text);
-    // Opens the form through the form registry and runs its initialisation as the first show does.
-    void openForm();
+    // Opens the form through the form registry at the rights level the dispatcher gives it and runs its
+    // initialisation as the first show does.
+    void openForm(int recht = 0);
 
     // The row of MAI (any case) of a program: BEDIENERNR, BEDIENERNAME, PASSWORT, AENDBED.
     QVariantList row(const char* program = "VAMO");
@@ -45,6 +46,7 @@ protected:
     QList<CommandRequest> commands;      // the commands sent through BasisDefs().ExecuteCommand
     std::optional<QColor> colorAnswer;   // what the colour dialog answers
     QColor colorPreset;                  // what it was preset with
+    int colorDialogs = 0;                // how often it opened
 
 private:
     QStringList savedSettings_;

@@ -16,8 +16,10 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 
 using namespace vamo::logon;
 using vamo::logon::test::TBedienerFixture;
@@ -151,6 +153,31 @@ TEST_F(OperatorForm, ColoursAloneWriteTheFileButSendNoLanguageCommand)
     const QVariantList r = row();
     EXPECT_EQ(r.value(3).toString(), QStringLiteral("MAI"));
     EXPECT_TRUE(VerifyOperatorPassword(QStringLiteral("alt"), r.value(2).toString()));
+}
+
+// The "..." of the colour edits, clicked as the operator does: at "3 - Nur Lesen" no colour dialog opens, the colours
+// shown and the row stay as they were; at "2 - Ändern" the chosen colour is shown and the row is in its edit.
+TEST_F(OperatorForm, TheColourDialogOpensOnlyWhereTheColourCanBeStored)
+{
+    for (const int level : {3, 2}) {
+        SCOPED_TRACE(level);
+        const bool changes = level == 2;
+        openForm(level);
+        form->show();
+        QApplication::processEvents();
+        const QString before = form->CB_Color->Text();
+        colorDialogs = 0;
+        colorAnswer = QColor(Qt::yellow);
+        for (TsEdit* edit : {form->CB_Color, form->CB_TreeColor}) {
+            ASSERT_NE(edit->Button(), nullptr);
+            QTest::mouseClick(edit->Button(), Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(colorDialogs, changes ? 2 : 0);
+        EXPECT_EQ(form->CB_Color->Text(), changes ? QStringLiteral("clYellow") : before);
+        EXPECT_EQ(form->TA_User->State(), changes ? dsEdit : dsBrowse);
+        form.reset();
+    }
 }
 
 TEST_F(OperatorForm, ANewLanguageIsSentAsTheLanguageCommand)

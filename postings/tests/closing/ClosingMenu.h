@@ -22,7 +22,7 @@ struct ArchivedProtocol {
 
 class ClosingMenu : public MenuWindow {
 public:
-    ClosingMenu() : MenuWindow(registry(), shippedMenu())
+    explicit ClosingMenu(const QStringList& menu = shippedMenu()) : MenuWindow(registry(), menu)
     {
         answer = [this](const CommandRequest& r, QString& result) {
             if (r.Name.compare(QStringLiteral("zqArchiv.dll"), Qt::CaseInsensitive) != 0)

@@ -5,7 +5,10 @@
 #include "ClosingKill.h"
 #include "framework/data/MemTable.h"
 #include "framework/formats/XmlDataReader.h"
+#include "GroupOperator.h"
+#include "postings/closing/TKGeschaeftsjahreswechsel.h"
 #include "postings/closing/TKJahresabschluss.h"
+#include "postings/closing/TKMonatsabschluss.h"
 #include "postings/closing/YearEndRun.h"
 
 #include <QCheckBox>
@@ -470,6 +473,79 @@ TEST_F(YearEndForm, TheOperatorChoosesWithTheKeyboard)
     EXPECT_EQ(value("select count(*) from K_BUCH where MONAT = 202413").toInt(), 2);
     // The choices are kept for the next time.
     open([&](TKJahresabschluss& f) { EXPECT_EQ(f.ED_KzPlan->currentIndex(), 1); });
+}
+
+// An operator of a group whose menu gives the closing forms a level below what their runs store: Start (and the year
+// change's buttons) stay grey, a click starts nothing and nothing is stored, the wizard's choices neither. The month
+// close at "1" may close, but not delete postings.
+TEST_F(YearEndForm, TheClosingFormsStartNothingTheirLevelDoesNotAllow)
+{
+    struct Case {
+        const char* caption;
+        const char* formClass;
+        int level;
+        std::function<std::vector<QAbstractButton*>(vamo::forms::TsForm&)> choose; // ticks choices, gives the buttons
+        std::vector<bool> enabled;
+    };
+    const auto startOf = [](vamo::forms::TsForm& f) {
+        return std::vector<QAbstractButton*>{static_cast<TKClosingWizard&>(f).BT_Start};
+    };
+    const auto monthClose = [](bool deleting) {
+        return [deleting](vamo::forms::TsForm& f) {
+            auto& m = static_cast<TKMonatsabschluss&>(f);
+            if (!m.CB_Abschluss->isChecked())
+                click(m.CB_Abschluss);
+            if (m.CB_BuchLoeschen->isChecked() != deleting)
+                click(m.CB_BuchLoeschen);
+            return std::vector<QAbstractButton*>{m.BT_Start};
+        };
+    };
+    const auto yearChange = [](vamo::forms::TsForm& f) {
+        auto& y = static_cast<TKGeschaeftsjahreswechsel&>(f);
+        return std::vector<QAbstractButton*>{y.BT_OK, y.SB_NeuesWJ};
+    };
+    const std::vector<Case> cases = {
+        {"Jahresabschluss", "TKJahresabschluss", 2, startOf, {false}},
+        {"Vorjahres Datenübernahme", "TKVorjahresUebernahme", 2, startOf, {false}},
+        {"Monatsabschluss", "TKMonatsabschluss", 3, monthClose(false), {false}},
+        {"Monatsabschluss", "TKMonatsabschluss", 1, monthClose(true), {false}},
+        {"Monatsabschluss", "TKMonatsabschluss", 1, monthClose(false), {true}},
+        {"Jahreswechsel", "TKGeschaeftsjahreswechsel", 3, yearChange, {false, false}},
+    };
+    const char* stored = "select count(*) || '|' || max(W1) || max(W2) || max(W3) from BRQDEF where SATZART = 'KO1' or "
+                         "M2 is not null";
+    vamo::test::GroupOperator op(client);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.formClass) + " " + std::to_string(c.level));
+        const QString before = text(stored);
+        const int years = value("select count(*) from K_JAHRE").toInt();
+        const int postings = value("select count(*) from K_BUCH").toInt();
+        menu.reset();
+        menu = std::make_unique<vamo::test::ClosingMenu>(
+            vamo::test::menuWithLevels({{QString::fromLatin1(c.formClass), c.level}}));
+        vamo::test::GroupOperator::enter(*menu);
+        messages.clear();
+        std::vector<bool> enabled;
+        ASSERT_TRUE(menu->choose(QString::fromUtf8(c.caption), QString::fromLatin1(c.formClass), [&](vamo::forms::TsForm& f) {
+            EXPECT_EQ(f.GetRecht(), c.level);
+            const std::vector<QAbstractButton*> buttons = c.choose(f);
+            for (QAbstractButton* b : buttons)
+                enabled.push_back(b->isEnabled());
+            if (std::find(c.enabled.begin(), c.enabled.end(), true) != c.enabled.end())
+                return; // an allowed run is not started here
+            for (QAbstractButton* b : buttons) {
+                b->setEnabled(true); // as a click that reached it would
+                click(b);
+            }
+        }));
+        ASSERT_TRUE(menu->opened);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(text(stored), before);
+        EXPECT_EQ(value("select count(*) from K_JAHRE").toInt(), years);
+        EXPECT_EQ(value("select count(*) from K_BUCH").toInt(), postings);
+        EXPECT_TRUE(menu->archived.empty());
+        EXPECT_TRUE(messages.filter(QStringLiteral("KJAHRESWECHSEL_137")).isEmpty()) << messages.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(YearEndForm, PlanLinesOfTheNewYearAreToldBeforeTheStart)

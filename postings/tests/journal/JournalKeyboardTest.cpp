@@ -89,17 +89,20 @@ protected:
             form->TA_Buchen->Cancel();
         window.reset();
         setMessageSeam({});
+        BasisDefs().List(QStringLiteral("Rechte")).clear();
         BasisDefs().OnExecuteCommand = nullptr;
         BasisDefs().Database = nullptr;
     }
-    // The main window with the shipped menu; "Buchungen" / "Buchen" opens the journal through the dispatcher.
-    void open()
+    // The main window with the shipped menu; "Buchungen" / "Buchen" opens the journal through the dispatcher. With
+    // a level, the menu line gives it to an operator of a group other than ADMIN.
+    void open(int level = 0)
     {
         QFile menu(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
         QStringList lines;
         if (menu.open(QIODevice::ReadOnly))
             for (const QByteArray& line : menu.readAll().split('\n'))
-                lines << QString::fromLatin1(line).trimmed();
+                lines << QString::fromLatin1(line).trimmed().replace(QStringLiteral("\"TFKBuchen||||\",,0,"),
+                                                                     QStringLiteral("\"TFKBuchen||||\",,%1,").arg(level));
         else
             lines << QStringLiteral("[MENUE]") << QStringLiteral("1=0,\"&Buchungen\",\"\",0")
                   << QStringLiteral("2=1,\"Buchen\",\"TFKBuchen||||\",,0,\"\",0");
@@ -115,6 +118,10 @@ protected:
         window = std::make_unique<vamo::shell::TFHaupt>(setup);
         window->resize(1200, 900);
         window->show();
+        if (level > 0) {
+            BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("TEST'G"));
+            BasisDefs().List(QStringLiteral("Rechte")).clear();
+        }
         window->LoadMenue();
         QAction* item = vamo::shell::findMenuItemByCommand(window->menuBar(), QStringLiteral("TFKBuchen"), true);
         ASSERT_NE(item, nullptr);
@@ -577,4 +584,25 @@ TEST_F(JournalTyping, ItOpensWithTheFirstColumnInViewAndATabSwitchKeepsTheGridsF
     EXPECT_EQ(grid()->viewport()->font(), font);
     EXPECT_EQ(grid()->horizontalScrollBar()->value(), 0);
     EXPECT_LE(QFontMetrics(grid()->viewport()->font()).horizontalAdvance(dateText) + 4, grid()->columnWidth(date));
+}
+
+// The journal's settings at a level that allows no change: another current period is shown and worked in without
+// being stored for the client, and the client's document-number mode cannot be chosen.
+TEST_F(JournalTyping, AReadOnlyJournalStoresNoSettingOfTheClient)
+{
+    const QVariant storedPeriod = client.value(QStringLiteral("select AKTPER from K_BASIS"));
+    const QVariant storedMode = client.value(QStringLiteral("select ARTBLGNRERF from K_BASIS"));
+    open(3);
+    ASSERT_EQ(form->GetRecht(), 3);
+    form->PC_1->setCurrentWidget(form->TS_Einstellungen);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->ED_BelegErf->isEnabled());
+    const int shown = form->ED_AktPeriode->ItemIndex();
+    ASSERT_GT(form->ED_AktPeriode->Items().size(), 1);
+    form->ED_AktPeriode->SelectItem(shown == 0 ? 1 : 0);
+    QApplication::processEvents();
+    const int chosen = sStrToInt(form->ED_AktPeriode->Items()[shown == 0 ? 1 : 0].left(2).trimmed());
+    EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("AKTPER")), QString::number(chosen));
+    EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")), storedPeriod);
+    EXPECT_EQ(client.value(QStringLiteral("select ARTBLGNRERF from K_BASIS")), storedMode);
 }

@@ -16,6 +16,7 @@
 #include "postings/mengen/TFMengenBearbeitung.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "../closing/ClosingMenu.h"
+#include "../closing/GroupOperator.h"
 #include "../plan/ActivityClient.h"
 
 #include <QApplication>
@@ -60,7 +61,18 @@ protected:
             messages << m.key + u'|' + m.text;
             return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
         });
-        menu = std::make_unique<vamo::test::ClosingMenu>();
+        useMenu(vamo::test::MenuWindow::shippedMenu());
+    }
+    // The main window with these menu lines (replacing the one before); the lookup list and the period editor are
+    // answered here and their start lines kept.
+    void useMenu(const QStringList& lines)
+    {
+        TBasisDefs& defs = BasisDefs();
+        if (menu) {
+            defs.OnExecuteCommand = dispatcher;
+            menu.reset();
+        }
+        menu = std::make_unique<vamo::test::ClosingMenu>(lines);
         dispatcher = defs.OnExecuteCommand;
         defs.OnExecuteCommand = [this](const CommandRequest& r, QString& result) {
             if (r.Name == QLatin1String("zqGridBtn.dll") || r.Name == QLatin1String("ShowPeriodQuantities")) {
@@ -749,5 +761,101 @@ TEST_F(QuantityTree, ATypedReceiverRowIsAskedForWhenThePeriodOrTheTreeRowChanges
             }
         });
         EXPECT_EQ(count(kTypedRow), c.stored);
+    }
+}
+
+// An operator of a group whose menu line "Mengen - Bearbeitung" has a level, every question answered Ja: Ins in the
+// tree registers a sender and Ins in the receivers starts a new receiver (stored by the close question) only up to
+// "1", a typed plan quantity of a shown receiver is stored only up to "2", and Ctrl+Del in the tree deletes a
+// receiver's quantities only at "0". Above, no lookup list opens, nothing is asked and nothing is stored.
+TEST_F(QuantityTree, TheTreeAndTheReceiversFollowTheLevelOfTheMenuLine)
+{
+    struct Case {
+        int level;
+        bool inserts, changes, deletes;
+    };
+    const Case cases[] = {{3, false, false, false}, {2, false, true, false}, {1, true, true, false}, {0, true, true, true}};
+    const QString newSender = QStringLiteral("K_LEISTVOR where SATZART = 'L' and KTNR = 'K200' and LEISTNR = 1");
+    const QString deletedReceiver = QStringLiteral("K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K200'");
+    const QString newReceiver = QStringLiteral("K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'");
+    const QString changedPlan = QStringLiteral("select PLANMENGE from K_MENGEN where SATZART = 'L' and KTNR = 'K100' and "
+                                               "LEISTNR = 1 and EMPFKTNR = 'K400' and MONAT = 202407");
+    client.exec(QStringLiteral("insert into KST (KSTNR, SUCHNAME, BEZEICH1) values (400, 'VERSAND', 'Versand')"));
+    client.exec(QStringLiteral("insert into K_MENGEN (SATZART, KTNR, LEISTNR, EMPFKTNR, MONAT, JOURNALNR, PLANMENGE, "
+                               "ISTMENGE) values ('L', 'K100', 1, 'K400', 202407, 0, 50, 2)"));
+    vamo::test::GroupOperator op(client);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        useMenu(vamo::test::menuWithLevels({{QStringLiteral("TFMengenBearbeitung"), c.level}}));
+        vamo::test::GroupOperator::enter(*menu);
+        messages.clear();
+        commands.clear();
+        int recht = -1;
+        fromMenu([&](TFMengenBearbeitung& f) {
+            recht = f.GetRecht();
+            QApplication::setActiveWindow(f.window());
+            ASSERT_TRUE(toNode(f, QStringLiteral("L1")));
+            f.GR_Auswahl->setFocus();
+            lookupAnswer = QStringLiteral("ktnr=K200");
+            key(f.GR_Auswahl, Qt::Key_Insert);
+            ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100K200")));
+            f.GR_Auswahl->setFocus();
+            key(f.GR_Auswahl, Qt::Key_Delete, Qt::ControlModifier);
+            ASSERT_TRUE(toReceiverPage(f, 0));
+            ASSERT_TRUE(f.TA_Menge->Locate(QStringLiteral("empfktnr"), QStringLiteral("K400")));
+            f.GR_LV->setFocus();
+            f.GR_LV->SetSelectedIndex(column(f.GR_LV, "planmenge"));
+            type(f.GR_LV, QStringLiteral("99"));
+            key(f.GR_LV, Qt::Key_Return);
+            // A new receiver: the typed quantity is saved first.
+            lookupAnswer = QStringLiteral("EMPFKTNR=K100");
+            key(f.GR_LV, Qt::Key_Insert);
+        }); // closed by the menu window: the close question
+        EXPECT_EQ(recht, c.level);
+        EXPECT_EQ(commands.filter(QStringLiteral("zqGridBtn.dll")).size(), c.inserts ? 2 : 0);
+        EXPECT_EQ(count(newSender), c.inserts ? 1 : 0);
+        EXPECT_EQ(count(newReceiver), c.inserts ? 1 : 0);
+        EXPECT_EQ(count(deletedReceiver), c.deletes ? 0 : 4);
+        EXPECT_DOUBLE_EQ(client.value(changedPlan).toDouble(), c.changes ? 99 : 50);
+        EXPECT_EQ(messages.filter(QStringLiteral("KMENGENBEARBEITUNG_104|")).size(), c.deletes ? 1 : 0);
+        EXPECT_EQ(messages.filter(kCloseQuestion).size(), c.changes ? 1 : 0) << messages.join(u'\n').toStdString();
+        // The next level starts from the same client.
+        client.exec(QStringLiteral("delete from ") + newSender);
+        client.exec(QStringLiteral("delete from ") + newReceiver);
+        client.exec(QStringLiteral("delete from K_LEISTVOR where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'"));
+        client.exec(QStringLiteral("update K_MENGEN set PLANMENGE = 50 where SATZART = 'L' and EMPFKTNR = 'K400'"));
+    }
+}
+
+// A program whose operator was deleted, or whose logon row another computer took over, deletes no quantities any
+// more: after the question the operator is told, and the receiver's rows stay.
+TEST_F(QuantityTree, AProgramThatLostItsLogonRowDeletesNoQuantities)
+{
+    struct Case {
+        const char* name;
+        void (vamo::test::GroupOperator::*meanwhile)();
+        const char* told;
+    };
+    const Case cases[] = {{"operator deleted", &vamo::test::GroupOperator::deleteOperator, "STABLE_2781|"},
+                          {"taken over", &vamo::test::GroupOperator::takeOverFromAnotherComputer, "STABLE_2782|"}};
+    const QString receiverRows = QStringLiteral("K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K200'");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vamo::test::GroupOperator op(client);
+        useMenu(vamo::test::menuWithLevels({{QStringLiteral("TFMengenBearbeitung"), 0}}));
+        vamo::test::GroupOperator::enter(*menu);
+        ASSERT_TRUE(op.takeLogonRow());
+        messages.clear();
+        fromMenu([&](TFMengenBearbeitung& f) {
+            (op.*c.meanwhile)();
+            QApplication::setActiveWindow(f.window());
+            ASSERT_TRUE(toNode(f, QStringLiteral("L1SK100K200")));
+            f.GR_Auswahl->setFocus();
+            key(f.GR_Auswahl, Qt::Key_Delete, Qt::ControlModifier);
+        });
+        ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_104|"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].startsWith(QLatin1String(c.told))) << messages[1].toStdString();
+        EXPECT_EQ(count(receiverRows), 4);
     }
 }

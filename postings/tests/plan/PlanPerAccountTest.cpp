@@ -16,6 +16,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/Periods.h"
 #include "../closing/ClosingMenu.h"
+#include "../closing/GroupOperator.h"
 #include "ActivityClient.h"
 
 #include <QHeaderView>
@@ -53,7 +54,17 @@ protected:
             messages << m.key + u'|' + m.text;
             return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
         });
-        menu = std::make_unique<vamo::test::ClosingMenu>();
+        useMenu(vamo::test::MenuWindow::shippedMenu());
+    }
+    // The main window with these menu lines (replacing the one before).
+    void useMenu(const QStringList& lines)
+    {
+        TBasisDefs& defs = BasisDefs();
+        if (menu) {
+            defs.OnExecuteCommand = dispatcher;
+            menu.reset();
+        }
+        menu = std::make_unique<vamo::test::ClosingMenu>(lines);
         // The lookup dialog and the period editor are answered here and their start lines kept.
         dispatcher = defs.OnExecuteCommand;
         defs.OnExecuteCommand = [this](const CommandRequest& r, QString& result) {
@@ -385,5 +396,76 @@ TEST_F(PlanPerAccount, LeavingTheEditorWithNoShowsWhatItSaved)
                     + client.value(QStringLiteral("select sum(FIXKOST) from K_AUTOBUCH where KTNR = 'K100' and KOARTNR = 4711 "
                                                   "and KOSTENDEF = 'PLAN' and MONAT between 202501 and 202506")).toDouble(),
                 1200, 1e-9);
+    }
+}
+
+// An operator of a group whose menu line "Plan - Bearbeitung" has a level, every question answered Ja: Ins opens the
+// cost-type lookup (and then the period editor) only up to "1", Delete on a plan row asks and deletes the fiscal
+// year's plan of the cost type only at "0". Above, nothing opens, nothing is asked and nothing is deleted.
+TEST_F(PlanPerAccount, InsertAndDeleteOfACostTypeFollowTheLevelOfTheMenuLine)
+{
+    struct Case {
+        int level;
+        bool inserts, deletes;
+    };
+    const Case cases[] = {{3, false, false}, {2, false, false}, {1, true, false}, {0, true, true}};
+    vamo::test::GroupOperator op(client);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        useMenu(vamo::test::menuWithLevels({{QStringLiteral("TFPlanBearbeitung"), c.level}}));
+        vamo::test::GroupOperator::enter(*menu);
+        messages.clear();
+        commands.clear();
+        int recht = -1;
+        fromMenu([&](TFPlanBearbeitung& f) {
+            recht = f.GetRecht();
+            toAccount(f, "K100");
+            key(f.GR_Auswahl, Qt::Key_Return);
+            chooseLabel(f.ED_Von, 202407);
+            chooseLabel(f.ED_Bis, 202506);
+            ASSERT_EQ(f.TA_Plan->RecordCount(), 1);
+            f.GR_Planung->setFocus();
+            lookupAnswer = QStringLiteral("koartnr=4712");
+            key(f.GR_Planung, Qt::Key_Insert);
+            key(f.GR_Planung, Qt::Key_Delete);
+        });
+        EXPECT_EQ(recht, c.level);
+        EXPECT_EQ(commands.filter(QStringLiteral("zqGridBtn.dll|")).size(), c.inserts ? 1 : 0);
+        EXPECT_EQ(commands.filter(QStringLiteral("ShowPeriodPlanning|")).size(), c.inserts ? 1 : 0);
+        EXPECT_EQ(messages.size(), c.deletes ? 1 : 0) << messages.join(u'\n').toStdString();
+        // The fiscal year's twelve months go; 202413 and 202507 stay.
+        EXPECT_EQ(count("KOSTENDEF = 'PLAN' and KOARTNR = 4711"), c.deletes ? 2 : 14);
+    }
+}
+
+// A program whose operator was deleted, or whose logon row another computer took over, deletes no plan any more:
+// after the question the operator is told, and the year's plan stays.
+TEST_F(PlanPerAccount, AProgramThatLostItsLogonRowDeletesNoPlan)
+{
+    struct Case {
+        const char* name;
+        void (vamo::test::GroupOperator::*meanwhile)();
+        const char* told;
+    };
+    const Case cases[] = {{"operator deleted", &vamo::test::GroupOperator::deleteOperator, "STABLE_2781|"},
+                          {"taken over", &vamo::test::GroupOperator::takeOverFromAnotherComputer, "STABLE_2782|"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vamo::test::GroupOperator op(client);
+        useMenu(vamo::test::menuWithLevels({{QStringLiteral("TFPlanBearbeitung"), 0}}));
+        vamo::test::GroupOperator::enter(*menu);
+        ASSERT_TRUE(op.takeLogonRow());
+        messages.clear();
+        fromMenu([&](TFPlanBearbeitung& f) {
+            toAccount(f, "K100");
+            key(f.GR_Auswahl, Qt::Key_Return);
+            (op.*c.meanwhile)();
+            f.GR_Planung->setFocus();
+            key(f.GR_Planung, Qt::Key_Delete);
+        });
+        ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KOSTENSTELLEN_001|"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].startsWith(QLatin1String(c.told))) << messages[1].toStdString();
+        EXPECT_EQ(count("KOSTENDEF = 'PLAN' and KOARTNR = 4711"), 14);
     }
 }

@@ -490,8 +490,8 @@ TEST_F(MandantendatenForm, FirstOpeningAsksOnlyAboutChanges)
 
 // An operator whose group reaches "Mandantendaten" at "3 - Nur Lesen" clicks the "..." of Desktop Farbe and of the
 // logo, and ends the form with the bar's Exit, answering every question with Ja: no colour dialog and no picture
-// dialog opens, the record stays unchanged, and the client file and the settings keep the colour. At "2 - Ändern"
-// the colour chosen is stored.
+// dialog opens, Ins adds no surcharge line, the record stays unchanged, and the client file and the settings keep
+// the colour. At "2 - Ändern" the colour chosen is stored.
 TEST_F(MandantendatenForm, TheDesktopDialogsOfAReadOnlyFormChangeNothing)
 {
     vamo::newclient::InsertDemoData(client.db(), QDate(2026, 3, 14));
@@ -538,6 +538,15 @@ TEST_F(MandantendatenForm, TheDesktopDialogsOfAReadOnlyFormChangeNothing)
                                         ASSERT_NE(edit->Button(), nullptr);
                                         QTest::mouseClick(edit->Button(), Qt::LeftButton);
                                         settle();
+                                    }
+                                    if (!c.changes) {
+                                        // Ins in the surcharge lines adds none.
+                                        const int lines = form.TA_Zusch->RecordCount();
+                                        form.GR_Zuschl->setFocus();
+                                        QTest::keyClick(form.GR_Zuschl, Qt::Key_Insert);
+                                        settle();
+                                        EXPECT_EQ(form.TA_Zusch->RecordCount(), lines);
+                                        EXPECT_EQ(form.TA_Zusch->State(), dsBrowse);
                                     }
                                     QTest::mouseClick(form.pNavBar1->Button(QStringLiteral("EXIT")), Qt::LeftButton);
                                     settle();
