@@ -21,8 +21,10 @@ QStringList SecondaryIndexes(TsDatabase& db, const QString& table, bool active);
 // refuses (another transaction has a change of one of them pending); then nothing has changed.
 void SetIndexesActive(TsDatabase& db, const QStringList& names, bool active);
 
-// Whether the engine refused a change of an index because another connection's open transaction has a change of
-// its table pending ("object ... is in use", or a lock conflict): it is let in once that transaction ends.
+// Whether the engine refused a change of an index because of another connection's work: its open transaction has a
+// change of the table pending ("object ... is in use", a lock conflict), or it changes the index itself at the same
+// moment, as an operator's logon does that builds indexes left off (an update conflict, a deadlock, a lock
+// time-out). The change is let in once that transaction ends.
 bool IsTableInUse(const std::exception& e);
 
 // The secondary indexes of one table off for a step that reads or changes many of its rows, and on again at its

@@ -15,6 +15,7 @@
 #include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/db/DatabaseConflict.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
@@ -277,14 +278,8 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
         openPresets();
         readClientPresets();
         buildDefaultList();
-        if (!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty() && koartText() != QLatin1String("0") && !isAccrual()) {
-            TA_PLANVOR->Append();
-            for (const QString& line : DefaultList) {
-                const QString name = line.section(u'=', 0, 0);
-                if (TField* f = TA_PLANVOR->FindField(name))
-                    f->SetAsString(line.section(u'=', 1));
-            }
-        }
+        if (!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty() && koartText() != QLatin1String("0") && !isAccrual())
+            appendPresetsRow();
     }
     determineCostSplit();
     const QString presetKtnr = TA_PLANVOR->Active() ? TA_PLANVOR->FieldByName(QStringLiteral("KTNR")).AsString() : ktnr;
@@ -303,6 +298,17 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
     runtimeHandlers_ = true;
     applyFieldRules();
     applyVariatorRule();
+}
+
+// A new presets row filled from the default list.
+void TKPeriodenPlanung::appendPresetsRow()
+{
+    TA_PLANVOR->Append();
+    for (const QString& line : DefaultList) {
+        const QString name = line.section(u'=', 0, 0);
+        if (TField* f = TA_PLANVOR->FindField(name))
+            f->SetAsString(line.section(u'=', 1));
+    }
 }
 
 // The editor's saved lines of the fiscal year's 13 periods; a period without a line is empty.
@@ -771,6 +777,7 @@ bool TKPeriodenPlanung::Save()
         TsTable* t;
         ~Detach() { t->SetCallerTransaction(nullptr); }
     } detach{TA_PLANVOR};
+    const bool inserting = TA_PLANVOR->State() == dsInsert;
     try {
         TA_PLANVOR->Post();
         tx.Commit();
@@ -787,7 +794,28 @@ bool TKPeriodenPlanung::Save()
             controls::runGuarded([this] { TA_PLANVOR->Edit(); });
         const auto* vamo = dynamic_cast<const EVamo*>(&e);
         sMessageDlg(QStringLiteral("!"), windowTitle(), vamo ? vamo->text() : QString::fromLocal8Bit(e.what()), QString(), {});
+        const auto* database = dynamic_cast<const EDatabaseError*>(&e);
+        if (inserting && database && db::conflictOf(database->gdsCodes()) == db::Conflict::Duplicate)
+            controls::runGuarded([this] { readOthersPresetsRow(); });
         return false;
+    }
+}
+
+// The presets row this editor would insert was inserted by another operator since the editor found none: the
+// editor reads it and edits it instead, as if it had been there when the plan was read. Taking its lock shows the
+// periods saved since they were read beside those changed here (readOthersSaves), so the next save stores them.
+void TKPeriodenPlanung::readOthersPresetsRow()
+{
+    openPresets();
+    if (TA_PLANVOR->IsEmpty()) {
+        appendPresetsRow(); // deleted again meanwhile: a new one, as when the plan is read
+        readOthersSaves();
+    }
+    LoadPlan(false);
+    if (TA_PLANVOR->State() == dsBrowse) {
+        TA_PLANVOR->Edit();
+        if (TA_PLANVOR->State() != dsEdit)
+            readOthersSaves();
     }
 }
 
