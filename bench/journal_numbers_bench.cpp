@@ -68,8 +68,10 @@ int store(const QString& database, int postings, int program)
         dm.LoadClientSettings();
         TsTable table;
         table.SetDatabase(&db);
-        table.SetLockIdentity({QStringLiteral("B%1_VAMO").arg(program), QStringLiteral("B%1").arg(program),
-                               QStringLiteral("PC%1").arg(program), QDateTime(QDate(2024, 3, 1), QTime(8, 0))});
+        table.SetLockIdentity(vamo::table::LockIdentity{QStringLiteral("B%1_VAMO").arg(program),
+                                                        QStringLiteral("B%1").arg(program),
+                                                        QStringLiteral("PC%1").arg(program),
+                                                        QDateTime(QDate(2024, 3, 1), QTime(8, 0))});
         vamo::postings::journal::JournalData data(table, dm, defs);
         data.setTab(0);
         data.reopen();
