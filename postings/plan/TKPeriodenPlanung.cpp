@@ -807,16 +807,15 @@ bool TKPeriodenPlanung::Save()
 void TKPeriodenPlanung::readOthersPresetsRow()
 {
     openPresets();
-    if (TA_PLANVOR->IsEmpty()) {
-        appendPresetsRow(); // deleted again meanwhile: a new one, as when the plan is read
-        readOthersSaves();
-    }
+    const bool gone = TA_PLANVOR->IsEmpty(); // deleted again meanwhile: a new one, as when the plan is read
+    if (gone)
+        appendPresetsRow();
     LoadPlan(false);
-    if (TA_PLANVOR->State() == dsBrowse) {
-        TA_PLANVOR->Edit();
-        if (TA_PLANVOR->State() != dsEdit)
-            readOthersSaves();
-    }
+    if (!gone)
+        controls::runGuarded([this] { TA_PLANVOR->Edit(); });
+    // Without the lock (a new row, or another operator edits the row now) the periods are read all the same.
+    if (TA_PLANVOR->State() != dsEdit)
+        readOthersSaves();
 }
 
 // Before the presets row is written: a new row takes the default list (an existing row keeps its method, range,
