@@ -42,9 +42,9 @@ public:
     IndexesOff& operator=(const IndexesOff&) = delete;
 
     const QStringList& names() const { return names_; }
-    // Builds them again. Another connection's pending change of the table is waited for: the engine is asked
-    // again until it lets the build in or `waitSeconds` have passed; then the last refusal is raised and the
-    // indexes stay off.
+    // Builds them again. Another connection's work on the table is waited for (a pending change, a logon building
+    // the same indexes; IsTableInUse): the engine is asked again until it lets the build in or `waitSeconds` have
+    // passed; then the last refusal is raised and the indexes stay off.
     void switchOn(int waitSeconds);
 
 private:
