@@ -278,8 +278,14 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
         openPresets();
         readClientPresets();
         buildDefaultList();
-        if (!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty() && koartText() != QLatin1String("0") && !isAccrual())
-            appendPresetsRow();
+        if (!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty() && koartText() != QLatin1String("0") && !isAccrual()) {
+            TA_PLANVOR->Append();
+            for (const QString& line : DefaultList) {
+                const QString name = line.section(u'=', 0, 0);
+                if (TField* f = TA_PLANVOR->FindField(name))
+                    f->SetAsString(line.section(u'=', 1));
+            }
+        }
     }
     determineCostSplit();
     const QString presetKtnr = TA_PLANVOR->Active() ? TA_PLANVOR->FieldByName(QStringLiteral("KTNR")).AsString() : ktnr;
@@ -298,17 +304,6 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
     runtimeHandlers_ = true;
     applyFieldRules();
     applyVariatorRule();
-}
-
-// A new presets row filled from the default list.
-void TKPeriodenPlanung::appendPresetsRow()
-{
-    TA_PLANVOR->Append();
-    for (const QString& line : DefaultList) {
-        const QString name = line.section(u'=', 0, 0);
-        if (TField* f = TA_PLANVOR->FindField(name))
-            f->SetAsString(line.section(u'=', 1));
-    }
 }
 
 // The editor's saved lines of the fiscal year's 13 periods; a period without a line is empty.
@@ -808,8 +803,14 @@ void TKPeriodenPlanung::readOthersPresetsRow()
 {
     openPresets();
     const bool gone = TA_PLANVOR->IsEmpty(); // deleted again meanwhile: a new one, as when the plan is read
-    if (gone)
-        appendPresetsRow();
+    if (gone) {
+        TA_PLANVOR->Append();
+        for (const QString& line : DefaultList) {
+            const QString name = line.section(u'=', 0, 0);
+            if (TField* f = TA_PLANVOR->FindField(name))
+                f->SetAsString(line.section(u'=', 1));
+        }
+    }
     LoadPlan(false);
     if (!gone)
         controls::runGuarded([this] { TA_PLANVOR->Edit(); });

@@ -141,7 +141,6 @@ private:
     void showPeriods(const PlanPeriods& rows);
     void readOthersSaves();
     void readOthersPresetsRow();
-    void appendPresetsRow();
     PeriodRows periodRows();
     void writePeriodRows(const PeriodRows& rows);
     SeasonalFactors readSeasonalFactors();
