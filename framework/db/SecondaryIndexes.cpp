@@ -84,7 +84,15 @@ void SetIndexesActive(TsDatabase& db, const QStringList& names, bool active)
 bool IsTableInUse(const std::exception& e)
 {
     const auto* error = dynamic_cast<const EDatabaseError*>(&e);
-    return error && (error->hasGdsCode(objectInUse) || error->hasGdsCode(gds::lockConflict));
+    if (!error)
+        return false;
+    // The table is in use, or another connection's transaction holds or has just changed a catalogue row the
+    // switch writes (an operator's logon trying to build the same indexes): each ends with that transaction.
+    for (const long code : {objectInUse, gds::lockConflict, gds::updateConflict, gds::lockTimeout, gds::lockWaitTimeout,
+                            gds::readConflict})
+        if (error->hasGdsCode(code))
+            return true;
+    return false;
 }
 
 // A transaction of the step's connection that reserves the table for shared writing, as the engine does for every

@@ -21,8 +21,10 @@ QStringList SecondaryIndexes(TsDatabase& db, const QString& table, bool active);
 // refuses (another transaction has a change of one of them pending); then nothing has changed.
 void SetIndexesActive(TsDatabase& db, const QStringList& names, bool active);
 
-// Whether the engine refused a change of an index because another connection's open transaction has a change of
-// its table pending ("object ... is in use", or a lock conflict): it is let in once that transaction ends.
+// Whether the engine refused a change of an index because of another connection's work: its open transaction has a
+// change of the table pending ("object ... is in use", a lock conflict), or it changes the index itself at the same
+// moment, as an operator's logon does that builds indexes left off (an update conflict, a deadlock, a lock
+// time-out). The change is let in once that transaction ends.
 bool IsTableInUse(const std::exception& e);
 
 // The secondary indexes of one table off for a step that reads or changes many of its rows, and on again at its
@@ -40,9 +42,9 @@ public:
     IndexesOff& operator=(const IndexesOff&) = delete;
 
     const QStringList& names() const { return names_; }
-    // Builds them again. Another connection's pending change of the table is waited for: the engine is asked
-    // again until it lets the build in or `waitSeconds` have passed; then the last refusal is raised and the
-    // indexes stay off.
+    // Builds them again. Another connection's work on the table is waited for (a pending change, a logon building
+    // the same indexes; IsTableInUse): the engine is asked again until it lets the build in or `waitSeconds` have
+    // passed; then the last refusal is raised and the indexes stay off.
     void switchOn(int waitSeconds);
 
 private:

@@ -503,6 +503,8 @@ void TsTransaction::Start()
         tpb.tag(isc_tpb_concurrency);
     }
     tpb.tag(options_.wait ? isc_tpb_wait : isc_tpb_nowait);
+    if (options_.wait && options_.lockTimeout > 0)
+        tpb.integer(isc_tpb_lock_timeout, options_.lockTimeout);
     tpb.tag(options_.readOnly ? isc_tpb_read : isc_tpb_write);
     handle_ = call([&](Status& st) { return db_->attachment()->startTransaction(&st, tpb.length(), tpb.buffer()); });
 }

@@ -38,6 +38,7 @@ struct TsTransactionOptions {
     bool recVersion = true; // read committed: read the latest committed version instead of waiting
     bool wait = true;       // wait for a conflicting lock instead of failing at once
     bool readOnly = false;
+    int lockTimeout = 0;    // with wait: the seconds a wait for a lock lasts at most (0: until the lock is free)
 
     static TsTransactionOptions readCommittedWrite() { return {}; }
     static TsTransactionOptions readCommittedReadOnly() { return {TsIsolation::ReadCommitted, true, true, true}; }

@@ -9,14 +9,6 @@
 
 namespace vamo::postings::closing {
 
-namespace {
-
-// How long the cleanup waits for other operators' pending changes of the table before it leaves the indexes to the
-// next opening: an operator's store takes a moment, not minutes.
-constexpr int kIndexWaitSeconds = 120;
-
-} // namespace
-
 bool RebuildIndexesForCleanup(qint64 deletedRows, qint64 remainingRows)
 {
     // Measured on K_BUCH: building its indexes about 11 µs per remaining row; removing the entries of a deleted row
@@ -25,7 +17,8 @@ bool RebuildIndexesForCleanup(qint64 deletedRows, qint64 remainingRows)
 }
 
 void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const DeletionResult& deletion,
-                        const std::function<void(const QString&)>& log, const std::function<void(const QString&)>& hook)
+                        const std::function<void(const QString&)>& log, const std::function<void(const QString&)>& hook,
+                        int indexWaitSeconds)
 {
     log(sTranslateFmt(QStringLiteral("  Gelöschte %s werden aus der Datenbank entfernt ..."),
                       QStringLiteral("kmonatab_1003"), {step.filePrefix}));
@@ -47,9 +40,14 @@ void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const Deletion
     }
     try {
         if (off)
-            off->switchOn(kIndexWaitSeconds);
+            off->switchOn(indexWaitSeconds);
     } catch (const std::exception& e) {
-        log(QStringLiteral("  ") + errorText(e));
+        if (db::IsTableInUse(e))
+            log(sTranslateFmt(QStringLiteral("  Die Indizes von %s konnten nicht aufgebaut werden: andere Arbeitsplätze "
+                                             "haben %s Sekunden lang mit der Tabelle gearbeitet."),
+                              QStringLiteral("kmonatab_1006"), {step.table, QString::number(indexWaitSeconds)}));
+        else
+            log(QStringLiteral("  ") + errorText(e));
         log(sTranslateFmt(QStringLiteral("  Die Indizes von %s werden beim nächsten Öffnen des Mandanten aufgebaut."),
                           QStringLiteral("kmonatab_1005"), {step.table}));
     }

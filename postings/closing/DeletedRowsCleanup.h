@@ -25,14 +25,19 @@ namespace vamo::postings::closing {
 // cache, and far less once they outgrow it.
 bool RebuildIndexesForCleanup(qint64 deletedRows, qint64 remainingRows);
 
+// How long the cleanup waits for other operators' work on the table (a pending change, a logon building indexes)
+// before it leaves the indexes to the next opening: an operator's store takes a moment, not minutes.
+inline constexpr int kIndexWaitSeconds = 120;
+
 // Reads the step's whole table once (a count in a read-committed transaction of its own), so that the engine
 // removes the rows deleted by committed transactions and their index entries now; with RebuildIndexesForCleanup
 // its secondary indexes are off meanwhile (when another connection holds the table, they stay on) and are built
-// again afterwards, waiting up to two minutes for other connections' pending changes of the table. Writes a
-// protocol line before and after; a failure is logged and does not raise (the deletion has committed). `hook` is
-// called with "indexes off" while they are.
+// again afterwards, waiting up to `indexWaitSeconds` for other connections' work on the table. Writes a protocol
+// line before and after; a failure is logged and does not raise (the deletion has committed): indexes that other
+// connections kept from being built for that long are named in the closing's words, with the opening that builds
+// them. `hook` is called with "indexes off" while they are.
 void collectDeletedRows(TsDatabase& db, const DeletionStep& step, const DeletionResult& deletion,
                         const std::function<void(const QString&)>& log,
-                        const std::function<void(const QString&)>& hook = {});
+                        const std::function<void(const QString&)>& hook = {}, int indexWaitSeconds = kIndexWaitSeconds);
 
 } // namespace vamo::postings::closing

@@ -355,8 +355,9 @@ void JournalData::postSql(QString& sql)
     claimedNumber_.clear();
     table_.CheckDatabase();
     // The store waits for another workstation's store holding the same rows (K_BASIS of the document number, the
-    // rows the triggers add up) instead of failing at once: those transactions end within the store.
-    postTr_ = std::make_unique<table::CallerTransaction>(*table_.GetDatabase(), TsTransactionOptions::readCommittedWrite());
+    // rows the triggers add up) instead of failing at once: those transactions end within the store. A row held
+    // longer than kDocumentNumberWaitSeconds refuses the store.
+    postTr_ = std::make_unique<table::CallerTransaction>(*table_.GetDatabase(), documentNumberStoreOptions());
     table_.SetCallerTransaction(postTr_.get());
     try {
         if (!sql.toUpper().contains(QStringLiteral("INSERT")))

@@ -16,6 +16,7 @@
 #include "framework/data/MemTable.h"
 #include "framework/data/WriteGate.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/db/DatabaseConflict.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
@@ -774,6 +775,7 @@ bool TKPeriodenPlanung::Save()
         TsTable* t;
         ~Detach() { t->SetCallerTransaction(nullptr); }
     } detach{TA_PLANVOR};
+    const bool inserting = TA_PLANVOR->State() == dsInsert;
     try {
         TA_PLANVOR->Post();
         tx.Commit();
@@ -790,8 +792,34 @@ bool TKPeriodenPlanung::Save()
             controls::runGuarded([this] { TA_PLANVOR->Edit(); });
         const auto* vamo = dynamic_cast<const EVamo*>(&e);
         sMessageDlg(QStringLiteral("!"), windowTitle(), vamo ? vamo->text() : QString::fromLocal8Bit(e.what()), QString(), {});
+        const auto* database = dynamic_cast<const EDatabaseError*>(&e);
+        if (inserting && database && db::conflictOf(database->gdsCodes()) == db::Conflict::Duplicate)
+            controls::runGuarded([this] { readOthersPresetsRow(); });
         return false;
     }
+}
+
+// The presets row this editor would insert was inserted by another operator since the editor found none: the
+// editor reads it and edits it instead, as if it had been there when the plan was read. Taking its lock shows the
+// periods saved since they were read beside those changed here (readOthersSaves), so the next save stores them.
+void TKPeriodenPlanung::readOthersPresetsRow()
+{
+    openPresets();
+    const bool gone = TA_PLANVOR->IsEmpty(); // deleted again meanwhile: a new one, as when the plan is read
+    if (gone) {
+        TA_PLANVOR->Append();
+        for (const QString& line : DefaultList) {
+            const QString name = line.section(u'=', 0, 0);
+            if (TField* f = TA_PLANVOR->FindField(name))
+                f->SetAsString(line.section(u'=', 1));
+        }
+    }
+    LoadPlan(false);
+    if (!gone)
+        controls::runGuarded([this] { TA_PLANVOR->Edit(); });
+    // Without the lock (a new row, or another operator edits the row now) the periods are read all the same.
+    if (TA_PLANVOR->State() != dsEdit)
+        readOthersSaves();
 }
 
 // Before the presets row is written: a new row takes the default list (an existing row keeps its method, range,

@@ -5,7 +5,8 @@
 // methods, and saving: the presets row and the periods changed in the editor in one transaction (a period whose
 // amounts are both within ±0.001 is deleted). The edit that takes the presets row's lock first shows the periods
 // another operator saved since they were read (postings/SavedPeriods.h); periods not changed here are not
-// written. Only the editor's lines (JOURNALNR 0, POSNR 0) of the current fiscal year are read, written or deleted;
+// written. A save refused because another operator inserted the presets row meanwhile reads that row and edits
+// it, so that the next save stores what was changed here. Only the editor's lines (JOURNALNR 0, POSNR 0) of the current fiscal year are read, written or deleted;
 // lines derived from postings and lines of other fiscal years stay as they are.
 //
 // Start value (Name=Value lines): ktnr, koartnr, kostendef; an account beginning with "A" is the plan of an
@@ -139,6 +140,7 @@ private:
     PlanPeriods shownPeriods();
     void showPeriods(const PlanPeriods& rows);
     void readOthersSaves();
+    void readOthersPresetsRow();
     PeriodRows periodRows();
     void writePeriodRows(const PeriodRows& rows);
     SeasonalFactors readSeasonalFactors();

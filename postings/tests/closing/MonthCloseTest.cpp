@@ -9,6 +9,7 @@
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/SoleOperator.h"
 #include "postings/closing/WizardRecord.h"
+#include "tests/DbFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -267,6 +269,104 @@ TEST_F(ClosingClient, TheCleanupKeepsItsIndexesFromALogonAndWaitsForAPendingChan
     EXPECT_FALSE(run.Lines().join(u'\n').contains(QStringLiteral("beim nächsten Öffnen")))
         << run.Lines().join(u'\n').toStdString();
     EXPECT_EQ(count("select count(*) from K_BUCH where KTNR = 'K100'"), 1);
+}
+
+// Operators log on while the cleanup waits to build the postings' indexes again behind another operator's pending
+// change (every logon tries to build indexes left off, ActivateIndexesLeftOff), all through the test server: the
+// cleanup waits through whatever the engine refuses it meanwhile and ends with every index on, the logons leave the
+// indexes to it without an error, and the protocol has no form's message.
+TEST_F(ClosingClient, LogonsWhileTheCleanupWaitsLeaveNoIndexOff)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    const QString name = server->server + u':' + client.path();
+    const auto connect = [&] {
+        auto db = std::make_unique<TsDatabase>();
+        db->Open(name, server->params());
+        return db;
+    };
+    client.db().Open(name, server->params()); // the closing's program
+    const QStringList indexes = vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), true);
+    const auto other = connect();
+    std::optional<TsTransaction> pending;
+    std::atomic<bool> stop{false};
+    std::atomic<int> logons{0};
+    QStringList refused;
+    std::thread logging, ending;
+    MonthCloseRun run = makeRun();
+    run.Hook = [&](const QString& point) {
+        if (point != QLatin1String("indexes off") || pending)
+            return;
+        pending.emplace(*other);
+        TsStatement change(*other, QStringLiteral("update K_BUCH set BETRAG = BETRAG where MONAT > 202501"));
+        change.Execute(*pending);
+        logging = std::thread([&] {
+            const auto logon = connect();
+            while (!stop) {
+                try {
+                    vamo::db::ActivateIndexesLeftOff(*logon);
+                } catch (const std::exception& e) {
+                    refused << QString::fromUtf8(e.what());
+                }
+                ++logons;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        ending = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            stop = true;
+            logging.join();
+            pending->Commit();
+        });
+    };
+    EXPECT_TRUE(run.Run(january, {true, true, true, true}));
+    if (ending.joinable())
+        ending.join();
+    const QString protocol = run.Lines().join(u'\n');
+    EXPECT_GT(logons, 10);
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    EXPECT_TRUE(vamo::db::SecondaryIndexes(client.db(), QString(), false).isEmpty()) << protocol.toStdString();
+    EXPECT_EQ(vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), true), indexes);
+    for (const char* text : {"beim nächsten Öffnen", "Der Datensatz", "Ihre Änderung"})
+        EXPECT_FALSE(protocol.contains(QString::fromUtf8(text))) << protocol.toStdString();
+    EXPECT_EQ(run.Lines().last(), QStringLiteral("Monatsabschluss erfolgreich."));
+}
+
+// Another operator's change of the postings stays pending for longer than the cleanup waits: the protocol says in
+// the closing's words why the indexes are not built and when they will be; the next opening builds them.
+TEST_F(ClosingClient, IndexesKeptOffLongerThanTheWaitAreNamedInTheClosingsWords)
+{
+    DeletionStep step;
+    step.table = QStringLiteral("K_BUCH");
+    step.filePrefix = QStringLiteral("Buchungen");
+    DeletionResult deletion;
+    deletion.ok = true;
+    deletion.count = 6;
+    deletion.remaining = 2;
+    const auto other = client.connect();
+    std::optional<TsTransaction> pending;
+    QStringList lines;
+    collectDeletedRows(
+        client.db(), step, deletion, [&](const QString& line) { lines << line; },
+        [&](const QString&) {
+            pending.emplace(*other);
+            TsStatement change(*other, QStringLiteral("update K_BUCH set BETRAG = BETRAG where MONAT > 202501"));
+            change.Execute(*pending);
+        },
+        2);
+    ASSERT_TRUE(pending);
+    pending->Commit();
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("  Gelöschte Buchungen werden aus der Datenbank entfernt ..."),
+                         QStringLiteral("  Die Indizes von K_BUCH konnten nicht aufgebaut werden: andere Arbeitsplätze "
+                                        "haben 2 Sekunden lang mit der Tabelle gearbeitet."),
+                         QStringLiteral("  Die Indizes von K_BUCH werden beim nächsten Öffnen des Mandanten aufgebaut."),
+                         QStringLiteral("  Gelöschte Buchungen entfernt. (Verbleibend 8)"),
+                     }));
+    EXPECT_FALSE(vamo::db::SecondaryIndexes(client.db(), QStringLiteral("K_BUCH"), false).isEmpty());
+    EXPECT_FALSE(vamo::db::ActivateIndexesLeftOff(client.db()).isEmpty());
+    EXPECT_TRUE(vamo::db::SecondaryIndexes(client.db(), QString(), false).isEmpty());
 }
 
 TEST_F(ClosingClient, DeletionWithoutClosingLeavesTheSettings)

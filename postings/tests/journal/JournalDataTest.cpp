@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -282,7 +283,71 @@ TEST_F(JournalTable, AClaimWaitsForTheStoreOfAnotherConnection)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
 }
 
-// A transaction that does not wait gives up after a few tries at once, with a message, instead of spinning.
+// Eight workstations claim a number at once while another store holds K_BASIS; each store takes a moment after its
+// claim before it commits. Every claim waits for the stores before it, however many there are, and takes the number
+// after the last one committed: 43..50, each once, in the order the stores committed.
+TEST_F(JournalTable, ClaimsAtOnceWaitForEveryStoreBeforeThem)
+{
+    constexpr int kClaims = 8;
+    auto holding = client.connect();
+    vamo::table::CallerTransaction holder(*holding);
+    vamo::datamodule::execIn(holder.transaction(), "update K_BASIS set AKTBELEGNR = '42'");
+    std::latch ready(kClaims + 1);
+    std::mutex order;
+    QStringList committed;
+    std::vector<std::string> errors(kClaims);
+    std::vector<std::thread> stores;
+    for (int i = 0; i < kClaims; ++i)
+        stores.emplace_back([&, i] {
+            try {
+                auto db = client.connect();
+                vamo::table::CallerTransaction store(*db, documentNumberStoreOptions());
+                ready.arrive_and_wait();
+                const QString number = claimDocumentNumber(store.transaction());
+                std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the rest of the store
+                const std::lock_guard lock(order);
+                store.Commit();
+                committed << number;
+            } catch (const std::exception& e) {
+                errors[size_t(i)] = e.what();
+            }
+        });
+    ready.arrive_and_wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // every claim waits for the holder
+    holder.Commit();
+    for (auto& store : stores)
+        store.join();
+    for (const std::string& error : errors)
+        EXPECT_EQ(error, "");
+    EXPECT_EQ(committed, (QStringList{"43", "44", "45", "46", "47", "48", "49", "50"}));
+    EXPECT_EQ(client.value("select AKTBELEGNR from K_BASIS").toString().trimmed(), "50");
+}
+
+// A store whose claim meets a row another program keeps holding waits for it as long as its transaction waits for a
+// lock, then refuses with the message; once the row is free the claim takes the number after the holder's.
+TEST_F(JournalTable, AClaimIsRefusedOnlyWhenTheRowStaysHeldForTheWholeWait)
+{
+    auto other = client.connect();
+    vamo::table::CallerTransaction holder(*other);
+    vamo::datamodule::execIn(holder.transaction(), "update K_BASIS set AKTBELEGNR = '42'");
+    TsTransactionOptions options = documentNumberStoreOptions();
+    options.lockTimeout = 1;
+    vamo::table::CallerTransaction mine(client.db(), options);
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    try {
+        claimDocumentNumber(mine.transaction());
+    } catch (const EVamo& e) {
+        text = e.text();
+    }
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_TRUE(text.contains("Keine Belegnummer frei")) << text.toStdString();
+    holder.Commit();
+    EXPECT_EQ(claimDocumentNumber(mine.transaction()), "43");
+}
+
+// A transaction that does not wait gives up at once, with a message, instead of spinning.
 TEST_F(JournalTable, AClaimThatCannotHaveTheRowGivesUpAtOnce)
 {
     auto other = client.connect();

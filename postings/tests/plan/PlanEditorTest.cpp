@@ -488,6 +488,44 @@ TEST_F(PlanEditor, AnOldScreenOfASecondOperatorKeepsThePeriodTheFirstSaved)
     EXPECT_EQ(shown.filter(QStringLiteral("STABLE_2734")).size(), 0) << shown.join(u'\n').toStdString();
 }
 
+// Neither editor found a presets row for the plan. A saves May first (its save inserts the row); B's screen was read
+// before and its save of June is refused, since the row B would insert is there now. B's editor reads the plan again
+// at once, showing A's May beside its own June, and B's next save stores June.
+TEST_F(PlanEditor, AnOldScreensRefusedInsertReadsThePlanAgainAndTheNextSaveStores)
+{
+    client.exec(QStringLiteral("update KOART set KZFIXVAR = 'F' where KOARTNR = 4711"));
+    client.exec(QStringLiteral("update K_BASIS set PPLANART = 'M'")); // a new presets row: typed by period
+    line("K100", 4711, 202505, "PLAN", 5000);
+    std::unique_ptr<TsDatabase> desk = client.connect();
+    TKPeriodenPlanung* a = open(start("K100", "4711", "PLAN"));
+    TKPeriodenPlanung* b = open(start("K100", "4711", "PLAN"), desk.get(), bernd);
+    ASSERT_EQ(b->TA_PLANVOR->State(), dsInsert);
+    for (TKPeriodenPlanung* form : {a, b})
+        form->resize(form->width(), 1200); // every period in sight
+    QCoreApplication::processEvents();
+
+    vamo::test::typeIntoCell(*a->GR_Kost, 11 - 1, "fixkost", QStringLiteral("5500"));
+    save(a);
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    ASSERT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202505, 5500, 0}}));
+
+    vamo::test::typeIntoCell(*b->GR_Kost, 12 - 1, "fixkost", QStringLiteral("6600"));
+    save(b);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("bereits vorhanden"))) << shown[0].toStdString();
+    EXPECT_EQ(std::get<0>(period(b, 11)).toDouble(), 5500);
+    EXPECT_EQ(std::get<0>(period(b, 12)).toDouble(), 6600);
+    EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202505, 5500, 0}}));
+
+    shown.clear();
+    save(b);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(b->TA_PLANVOR->State(), dsBrowse);
+    EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202505, 5500, 0}, {202506, 6600, 0}}));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 1);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING")).toInt(), 0);
+}
+
 TEST_F(PlanEditor, AnAccrualPlanKeepsNoPresetsOfItsOwnAndWritesCostType0)
 {
     TKPeriodenPlanung* bare = open(start("A5", "4711", "PLAN"));
