@@ -602,9 +602,9 @@ TEST(IdentImport, AutomaticTakesSenderOrReceiverFromTheIdentNumber)
                                 QStringLiteral("K100 TA1 1 202413 4.00")}))
         << c.protocol.join(u'\n').toStdString();
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Sender-Kostenstelle ist gesperrt (Datensatz Nr. 3).")));
-    // The refused record has its count; with three of four stored the run succeeds.
+    // The refused record has its count; three of four are stored, and the run ends with errors.
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1"))) << c.protocol.join(u'\n').toStdString();
-    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Erfolgreich Beendet.")));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("Sender Kst/Ktr und Leistungsart aus Identnummer übernehmen")));
 
     // Automatic "2": the receiver and activity come from the ident number; a missing sender is refused.
