@@ -6,6 +6,8 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/core/BasisDefs.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/ktools/MonthRange.h"
 
@@ -162,6 +164,13 @@ void ClientImportServices::endDefinition(bool keep)
         addedColumns_.clear();
     else
         dropAddedColumns();
+}
+
+ClosedMonths ClientImportServices::closedMonths()
+{
+    if (!tr_ || !tr_->Active())
+        beginDefinition();
+    return {datamodule::RefreshClosingDate(*tr_, BasisDefs()), fiscalStartMonth ? fiscalStartMonth() : 1};
 }
 
 bool ClientImportServices::ImportStammdaten(ImportRun& run, const QString& file)

@@ -64,6 +64,8 @@ public:
     bool DeleteImport(ImportRun& run, int fromMonat, int toMonat) override;
     void beginDefinition() override;
     void endDefinition(bool keep) override;
+    // Read in the definition's transaction; the setting "AbgerechBis" follows it.
+    ClosedMonths closedMonths() override;
 
     // The first month of the client's fiscal year (1 to 12), for the closing period of postings.
     std::function<int()> fiscalStartMonth;

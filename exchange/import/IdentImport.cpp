@@ -73,6 +73,7 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
         run.write(fmt("Empfänger Kst/Ktr und Leistungsart aus Identnummer übernehmen", "kimport_1624"));
     if (run.checkFlag)
         kzIdentAnl = kzLartAnl = kzKstAnl = kzKtrAnl = false;
+    run.sourceHoldsRecords();
 
     datamodule::MasterChecks checks(env.tr, env.operatorName);
     TsStatement insert(env.tr.database(), kIdentPostingInsertSql);
@@ -203,9 +204,9 @@ bool importIdentPostings(ImportRun& run, ImportEnvironment& env, const QString& 
         }
     }
     endSteps();
-    // A run with some failed records still succeeds when its postings outnumber its errors; each failed record has
-    // its "[XX]" line and the errors are counted in the protocol.
-    return !run.cancelFlag && postings > errors;
+    // A record refused by a check or an assignment fails the definition (the records that passed are stored); a
+    // posting out of the period range is no error.
+    return !run.cancelFlag && errors == 0 && postings > 0;
 }
 
 } // namespace vamo::exchange::import

@@ -1,5 +1,6 @@
 #include "exchange/import/ImportRun.h"
 
+#include "exchange/import/ClosedPeriods.h"
 #include "exchange/import/ImportKinds.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/Translation.h"
@@ -199,11 +200,29 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
                 }
             } unit{services_};
             services_.beginDefinition();
-            if (mode == Delete || mode == DeleteAndImport) {
+            int from = fromMonat;
+            if (postsIntoMonths() && !keepOutOfClosedMonths(from, toMonat)) {
+                // Nothing of the definition is deleted or stored.
+                result = false;
+                if (mode != Delete)
+                    runNames << field(QStringLiteral("Bezeichnung"));
+                unit.end(false);
+                if (!startValue.isEmpty())
+                    break;
+                definitions_.Next();
+                continue;
+            }
+            // Before an import of postings the deletion waits until the importer found records in its source; it
+            // clears the cancel flag when the definition starts, as a deletion does.
+            const bool deferred = mode == DeleteAndImport && postsIntoMonths();
+            deletion_ = PendingDeletion{deferred, false, from, toMonat};
+            if (deferred)
+                cancelFlag = false;
+            if (mode == Delete || (mode == DeleteAndImport && !deferred)) {
                 bool deleted = false;
                 {
                     const RunningScope scope(running);
-                    deleted = services_.DeleteImport(*this, fromMonat, toMonat);
+                    deleted = services_.DeleteImport(*this, from, toMonat);
                 }
                 // A failed deletion fails the run; the import of "delete and import" still follows.
                 if (!deleted)
@@ -211,11 +230,15 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
             }
             bool ok = true;
             if (mode != Delete) {
-                ok = RunDefinition(fromMonat, toMonat);
-                if (!ok)
+                ok = RunDefinition(from, toMonat);
+                if (!ok || deletion_.failed)
                     result = false;
+                if (deletion_.owed)
+                    writeKey(QStringLiteral("- Nichts geändert: die Buchungen des früheren Imports bleiben erhalten."),
+                             QStringLiteral("kimport_902"));
                 runNames << field(QStringLiteral("Bezeichnung"));
             }
+            deletion_ = {};
             if (cancelFlag && mode != CheckRun)
                 writeKey(QStringLiteral("- Import abgebrochen, nichts gespeichert."), QStringLiteral("kimport_901"));
             unit.end(!cancelFlag && mode != CheckRun);
@@ -233,11 +256,48 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
         }
     } catch (...) {
         result = false;
+        deletion_ = {};
         finish();
         throw;
     }
     finish();
     return result;
+}
+
+bool ImportRun::postsIntoMonths() const
+{
+    return satzart == QLatin1String("K") || satzart == QLatin1String("I");
+}
+
+bool ImportRun::keepOutOfClosedMonths(int& fromMonat, int toMonat)
+{
+    const ClosedMonths closed = services_.closedMonths();
+    if (!closed.closedTo.isValid())
+        return true;
+    const int closedMonat = closed.closedTo.year() * 100 + closed.closedTo.month();
+    const PeriodCheck c =
+        checkPeriod(fromMonat, toMonat, closedMonat, fiscalYearEndMonat(closedMonat, closed.fiscalStartMonth));
+    const QString date = closed.closedTo.toString(QStringLiteral("dd.MM.yyyy"));
+    if (c.result == PeriodCheck::Closed) {
+        writeKey(QStringLiteral("Zeitraum des Imports ist bereits abgeschlossen (%s)"), QStringLiteral("kjobs_709"), {date});
+        return false;
+    }
+    if (c.result == PeriodCheck::Moved) {
+        fromMonat = c.from;
+        writeKey(QStringLiteral("Zeitraum des Imports geändert nach dem Abschlussdatum (%s)."), QStringLiteral("kjobs_716"),
+                 {date});
+    }
+    return true;
+}
+
+void ImportRun::sourceHoldsRecords()
+{
+    // A cancel while the source was read keeps the earlier import: the definition stores nothing either.
+    if (!deletion_.owed || cancelFlag)
+        return;
+    deletion_.owed = false;
+    if (!services_.DeleteImport(*this, deletion_.fromMonat, deletion_.toMonat))
+        deletion_.failed = true;
 }
 
 bool ImportRun::RunDefinition(int fromMonat, int toMonat)

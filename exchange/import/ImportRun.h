@@ -3,6 +3,7 @@
 // deletion and import), writes the protocol with its header, the summary and the closing line, stamps the
 // definitions that were imported and stores the run in the history. What the run needs from the database, the
 // shell and the per-kind importers is behind ImportRunServices, so that the run is tested without a display.
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,12 @@ class TDataSet;
 namespace vamo::exchange::import {
 
 class ImportRun;
+
+// The client's closed months as a definition of postings finds them when it starts.
+struct ClosedMonths {
+    QDate closedTo;           // the date up to which the client's months are closed; invalid: none
+    int fiscalStartMonth = 1; // the first month of the client's fiscal year
+};
 
 class ImportRunServices {
 public:
@@ -55,6 +62,9 @@ public:
     // dying process leaves the transaction uncommitted.
     virtual void beginDefinition() {}
     virtual void endDefinition(bool keep) { (void)keep; }
+    // The closed-to date as the database holds it, read in the definition's transaction (after beginDefinition),
+    // so that what the definition deletes and stores keeps to the date it was checked against.
+    virtual ClosedMonths closedMonths() { return {}; }
 };
 
 class ImportRun {
@@ -93,6 +103,11 @@ public:
     // row's column.
     QString DefinitionFlag(const QString& column) const;
 
+    // An importer of postings found records in its source. In "delete and import" the earlier import's postings of
+    // the range are deleted now, before the first record is stored: a source that is empty or cannot be read
+    // deletes nothing.
+    void sourceHoldsRecords();
+
     // Appends protocol lines (a text with line breaks gives several); each goes to the line observer.
     void write(const QString& text);
     // The importers report the records read of the current file against its records in all: to the services
@@ -111,6 +126,19 @@ private:
     void appendLine(const QString& line);
     void saveRunHistory(int fromMonat, int toMonat, int historyStart, const QStringList& runNames);
     QString field(const QString& name) const;
+    // Whether the record kind is one of postings, kept out of closed months.
+    bool postsIntoMonths() const;
+    // The period check against the closed-to date of the definition's transaction: false (with its line) when
+    // the whole range is closed; a range that begins in a closed month starts after it.
+    bool keepOutOfClosedMonths(int& fromMonat, int toMonat);
+
+    // The deletion a "delete and import" definition still owes until its importer found records.
+    struct PendingDeletion {
+        bool owed = false;
+        bool failed = false;
+        int fromMonat = 0;
+        int toMonat = 0;
+    } deletion_;
 
     TDataSet& definitions_;
     ImportRunServices& services_;

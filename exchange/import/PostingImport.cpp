@@ -568,6 +568,7 @@ bool PostingImport::execute(const QString& file)
             return false;
         }
     }
+    run_.sourceHoldsRecords();
     context_.importnr = sStrToInt(definitionField(run_, QStringLiteral("importnr")));
     context_.operatorName = env_.operatorName;
     context_.now = env_.now;
@@ -596,9 +597,9 @@ bool PostingImport::execute(const QString& file)
     }
     sendHeld();
     endSteps();
-    // A run with some failed records still succeeds when its postings outnumber its errors; each failed record has
-    // its "[XX]" line and the errors are counted in the protocol.
-    return !run_.cancelFlag && postings_ > errors_;
+    // A record refused by a check or an assignment fails the definition (the records that passed are stored); a
+    // posting out of the period range is no error.
+    return !run_.cancelFlag && errors_ == 0 && postings_ > 0;
 }
 
 } // namespace

@@ -165,34 +165,34 @@ RecordParams AssignPostingParams(ImportRecord& record, const RecordContext& cont
 {
     RecordParams r;
     QVariantMap& p = r.params;
-    // The numbers first: a record whose amount is no number is refused whatever else it lacks (a record split by
-    // its key has no account of its own).
+    // Every value that is wrong is named: the numbers that are none, a missing account or cost type, an invalid
+    // date. A record whose amount is no number is not asked for its account (a record split by its key has no
+    // account of its own).
+    QStringList errors;
     for (const char* name : {"Kostenart", "Betrag", "SollBetrag", "HabenBetrag", "GegenKonto"})
-        if (!recordNumber(record, name)) {
-            r.error = notANumber(record, name);
-            return r;
-        }
+        if (!recordNumber(record, name))
+            errors << notANumber(record, name);
     const QString kst = record.value(QStringLiteral("Kst")).trimmed();
     const QString ktr = record.value(QStringLiteral("Ktr")).trimmed();
-    if (sStrToInt(kst) < 1 && ktr.isEmpty()) {
-        r.error = translated("Kst oder Ktr fehlt.", "kimport_747");
+    const QString costType = record.value(QStringLiteral("Kostenart")).trimmed();
+    if (errors.isEmpty()) {
+        if (sStrToInt(kst) < 1 && ktr.isEmpty())
+            errors << translated("Kst oder Ktr fehlt.", "kimport_747");
+        if (sStrToInt(costType) < 1)
+            errors << translated("Kostenart fehlt.", "kimport_759");
+    }
+    const std::optional<QDate> date = documentDate(record.value(QStringLiteral("Belegdatum")));
+    if (!date)
+        errors << translated("Datum fehlerhaft, konnte nicht übernommen werden.", "kimport_782");
+    if (!errors.isEmpty()) {
+        r.error = errors.join(QLatin1Char('\n'));
         return r;
     }
     p[QStringLiteral("KTNR")] = accountKey(kst, ktr);
     p[QStringLiteral("GKTNR")] =
         accountKey(record.value(QStringLiteral("GegenKst")), record.value(QStringLiteral("GegenKtr")));
-    const QString costType = record.value(QStringLiteral("Kostenart")).trimmed();
-    if (sStrToInt(costType) < 1) {
-        r.error = translated("Kostenart fehlt.", "kimport_759");
-        return r;
-    }
     p[QStringLiteral("KOARTNR")] = recordNumber(record, "Kostenart").value_or(0);
     p[QStringLiteral("HERKUNFT")] = QStringLiteral("E");
-    const std::optional<QDate> date = documentDate(record.value(QStringLiteral("Belegdatum")));
-    if (!date) {
-        r.error = translated("Datum fehlerhaft, konnte nicht übernommen werden.", "kimport_782");
-        return r;
-    }
     p[QStringLiteral("BUDATUM")] = *date;
     const int period = sStrToInt(record.value(QStringLiteral("Buchungsperiode")).trimmed());
     const bool thirteen = period == 13 || (context.isAccrualCostType && context.isAccrualCostType(costType));

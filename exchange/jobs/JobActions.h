@@ -2,6 +2,8 @@
 // The action list of a job and its property sheet: the fields of the list, the choice lists, how a stored value
 // is shown, the period presets, the sheet rows built from the list and the list rebuilt from the sheet rows.
 // Pure: the database-dependent lists come in through SheetContext.
+#include "exchange/import/ClosedPeriods.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -91,14 +93,9 @@ QString storedValue(const QString& field, bool isInteger, int width, int editor,
 // How many times the report plug-in is called for a `Kopien` value (negative: none, empty: once).
 int reportCalls(const QString& kopien);
 
-// The period check of import and ILV actions on monat keys.
-struct PeriodCheck {
-    enum Result { Ok, Closed, Moved } result = Ok;
-    int from = 0;
-    int to = 0;
-};
-// The monat after a closing month: the next calendar month, after the fiscal year's last month its period 13.
-int monatAfterClosing(int closedMonat, int fiscalEndMonat);
-PeriodCheck checkPeriod(int from, int to, int closedMonat, int fiscalEndMonat);
+// The period check of import and ILV actions on monat keys: the import run's rule.
+using import::checkPeriod;
+using import::monatAfterClosing;
+using import::PeriodCheck;
 
 } // namespace vamo::exchange::jobs

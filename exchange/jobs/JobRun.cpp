@@ -189,7 +189,9 @@ bool JobRun::checkPeriods(int& from, int& to, bool ilv)
     } catch (const std::exception&) {
         closed = 0;
     }
-    const PeriodCheck c = checkPeriod(from, to, closed, DM_Vamo().FiscalYearEndMonat());
+    // The month after the closed one follows from the closed month's own fiscal year, as in the import run.
+    const PeriodCheck c =
+        checkPeriod(from, to, closed, import::fiscalYearEndMonat(closed, DM_Vamo().FiscalYearStartMonth()));
     if (c.result == PeriodCheck::Closed) {
         line(ilv ? sTranslateFmt(QStringLiteral("Zeitraum des Imports ist bereits abgeschlossen (%s)!"),
                                  QStringLiteral("kjobs_834"), {closing})

@@ -723,6 +723,18 @@ void TKJobverwaltung::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A job changed and not yet saved (a value of the sheet, its name, its note): the question whether to store it,
+    // whichever way the form is closed.
+    bool mayClose = true;
+    if (TA_Jobs && TA_Jobs->Active())
+        controls::runGuarded([this, &mayClose] {
+            mayClose = false;
+            mayClose = AskSaveChanges(*TA_Jobs);
+        });
+    if (!mayClose) {
+        e->ignore();
+        return;
+    }
     TsForm::closeEvent(e);
 }
 

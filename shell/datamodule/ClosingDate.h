@@ -5,6 +5,7 @@
 #include <QDate>
 
 class TsDatabase;
+class TsTransaction;
 class TBasisDefs;
 
 namespace vamo::datamodule {
@@ -13,5 +14,7 @@ namespace vamo::datamodule {
 // "AbgerechBis" of `defs` takes it when it differs, so that what follows from it (the date of a new row, the
 // caption) goes with the database too.
 QDate RefreshClosingDate(TsDatabase& db, TBasisDefs& defs);
+// The same read in the writer's own transaction: what it stores is checked against the closing date it sees.
+QDate RefreshClosingDate(TsTransaction& tr, TBasisDefs& defs);
 
 } // namespace vamo::datamodule

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(PostingImport, StoresChecksSplitsAndSumsUp)
 {
-    EXPECT_TRUE(c.run("K", ImportRun::Import));
+    EXPECT_FALSE(c.run("K", ImportRun::Import));
     EXPECT_EQ(bookings(c), (QStringList{QStringLiteral("K100 4711 202403 S 100.00 1"),
                                         QStringLiteral("K100 4711 202403 S 33.33 1"),
                                         QStringLiteral("K300 4711 202403 S 33.33 1"),
@@ -83,16 +83,17 @@ TEST_F(PostingImport, StoresChecksSplitsAndSumsUp)
                                             QStringLiteral("Anzahl Buchungen: 5"), QStringLiteral("Anzahl Fehler: 2"),
                                             QStringLiteral("Anzahl falscher Zeitraum: 1"), QString()}));
     EXPECT_TRUE(c.summary.contains(QStringLiteral(" Buchungen: 5")));
-    // Two records failed: they have their lines and their count, and the run succeeds with its five postings.
-    EXPECT_TRUE(p.contains(QStringLiteral("Erfolgreich Beendet.")));
-    EXPECT_FALSE(p.contains(QStringLiteral("Beendet mit Fehlern.")));
+    // Two records failed: they have their lines and their count, the good ones are stored, and the run ends with
+    // errors.
+    EXPECT_TRUE(p.contains(QStringLiteral("Beendet mit Fehlern.")));
+    EXPECT_FALSE(p.contains(QStringLiteral("Erfolgreich Beendet.")));
     // The record that failed one share left none of its shares: K100 has the first record and one share only.
     EXPECT_EQ(c.client.value(QStringLiteral("select count(*) from K_AUTOBUCH where KTNR = 'K100'")).toInt(), 2);
 }
 
-// The closing line: the run succeeds when its postings outnumber its errors; a posting out of the period is no
-// error.
-TEST_F(PostingImport, ClosingLineSaysSuccessWhenThePostingsOutnumberTheErrors)
+// The closing line: one refused record fails the run (the good records are stored all the same); a posting out of
+// the period is no error.
+TEST_F(PostingImport, ClosingLineSaysSuccessOnlyWithoutRefusedRecords)
 {
     const QByteArray head = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
     const QByteArray good = "100;;4711;15.03.2024;Gut;S;100;\r\n";
@@ -103,8 +104,8 @@ TEST_F(PostingImport, ClosingLineSaysSuccessWhenThePostingsOutnumberTheErrors)
         const char* closing;
     } const cases[] = {
         {"all good", good + good, true, "Erfolgreich Beendet."},
-        {"one of three missing an account", good + "999;;4711;15.03.2024;Fehlt;S;100;\r\n" + good, true,
-         "Erfolgreich Beendet."},
+        {"one of three missing an account", good + "999;;4711;15.03.2024;Fehlt;S;100;\r\n" + good, false,
+         "Beendet mit Fehlern."},
         {"the only record missing an account", "999;;4711;15.03.2024;Fehlt;S;100;\r\n", false,
          "Beendet mit Fehlern."},
         {"one of two missing account and cost type", good + "999;;9999;15.03.2024;Fehlt;S;100;\r\n", false,
@@ -126,6 +127,85 @@ TEST_F(PostingImport, ClosingLineSaysSuccessWhenThePostingsOutnumberTheErrors)
                       k.result && mode != ImportRun::CheckRun ? QStringLiteral("TST") : QString())
                 << k.name << " " << mode;
         }
+    }
+}
+
+// A good record, one whose amount is no number and whose date does not exist, one on a cost centre that is not
+// there: both refused records are named with every reason, the good one is stored, and the run ends with errors.
+TEST_F(PostingImport, RefusedRecordsNameEveryReasonAndEndTheRunWithErrors)
+{
+    c.file(QStringLiteral("buchungen.csv"), "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n"
+                                            "100;;4711;15.03.2026;Gut;S;100;\r\n"
+                                            "100;;4711;31.02.2026;Buchstaben;S;abc;\r\n"
+                                            "9999;;4711;16.03.2026;Fehlt;S;100;\r\n");
+    EXPECT_FALSE(c.run("K", ImportRun::Import, 202601, 202612));
+    const QStringList& p = c.protocol;
+    const QString all = p.join(u'\n');
+    const qsizetype amount = p.indexOf(QStringLiteral("Feld \"Betrag\": \"abc\" ist keine Zahl."));
+    ASSERT_GT(amount, 0) << all.toStdString();
+    EXPECT_EQ(p.value(amount + 1), QStringLiteral("Datum fehlerhaft, konnte nicht übernommen werden.")) << all.toStdString();
+    EXPECT_TRUE(p.contains(QStringLiteral("- Kostenstelle nicht angelegt (Datensatz Nr. 3)."))) << all.toStdString();
+    EXPECT_TRUE(c.summary.contains(QStringLiteral(" Fehler:2"))) << c.summary.join(u'\n').toStdString();
+    ASSERT_GE(p.size(), 2);
+    EXPECT_EQ(p[p.size() - 2], QStringLiteral("Beendet mit Fehlern.")) << all.toStdString();
+    EXPECT_EQ(bookings(c), QStringList{QStringLiteral("K100 4711 202603 S 100.00 1")});
+    EXPECT_TRUE(c.client.value(QStringLiteral("select BUCHBED from K_IMPORT where IMPORTNR = 1")).isNull());
+}
+
+// "Delete and import" from a source that is empty, holds only its header or is missing: nothing is deleted, the
+// earlier import stays as it was, and the protocol says that nothing was changed.
+TEST(ImportDeletion, AnEmptyOrMissingSourceDeletesNothing)
+{
+    const QByteArray postingHead = "KST;KTR;KOART;DATUM;TEXT;SH;BETRAG;KEY\r\n";
+    const QByteArray identHead = "ID;SKST;EKTR;LART;DATUM;MENGE\r\n";
+    const std::vector<std::pair<const char*, const char*>> identMapping{
+        {"ID", "Identnummer"}, {"SKST", "SendeKst"}, {"EKTR", "EmpfangsKtr"}, {"LART", "Leistungsart"},
+        {"DATUM", "Buchungsdatum"}, {"MENGE", "Menge"}};
+    struct Case {
+        const char* name;
+        const char* satzart;
+        const char* table;
+        QByteArray earlier; // the file of the earlier import
+        QByteArray now;     // the file of the new one
+        bool missing;       // the new file is not there at all
+    };
+    const Case cases[] = {
+        {"empty posting file", "K", "K_BUCH", postingHead + "100;;4711;15.03.2024;Eins;S;100;\r\n100;;4711;16.03.2024;Zwei;S;50;\r\n",
+         "", false},
+        {"posting file with its header only", "K", "K_BUCH",
+         postingHead + "100;;4711;15.03.2024;Eins;S;100;\r\n100;;4711;16.03.2024;Zwei;S;50;\r\n", postingHead, false},
+        {"missing posting file", "K", "K_BUCH", postingHead + "100;;4711;15.03.2024;Eins;S;100;\r\n", "", true},
+        {"ident file with its header only", "I", "K_IDENTBUCH",
+         identHead + "1001;100;A1;1;15.03.2024;2,5\r\n1001;100;A1;1;16.03.2024;3\r\n", identHead, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ImportClient c;
+        const QString file = c.file(QStringLiteral("quelle.csv"), k.earlier);
+        c.definition(k.satzart, 1, k.table, "CSV", file,
+                     QLatin1String(k.satzart) == QLatin1String("K") ? kPostingMapping : identMapping);
+        ASSERT_TRUE(c.run(k.satzart, ImportRun::Import)) << c.protocol.join(u'\n').toStdString();
+        const auto stored = [&c] {
+            QStringList rows = c.postings();
+            for (const auto& r : c.client.rows(QStringLiteral("select KTNR, EMPFKTNR, BUCHMENGE from K_IDENTBUCH order by BUCHDATUM")))
+                rows << QStringLiteral("I %1 %2 %3").arg(r[0].toString().trimmed(), r[1].toString().trimmed(),
+                                                         QString::number(r[2].toDouble(), 'f', 2));
+            return rows;
+        };
+        const QStringList before = stored();
+        ASSERT_FALSE(before.isEmpty());
+        if (k.missing)
+            QFile::remove(file);
+        else
+            c.file(QStringLiteral("quelle.csv"), k.now);
+        EXPECT_FALSE(c.run(k.satzart, ImportRun::DeleteAndImport));
+        const QString all = c.protocol.join(u'\n');
+        EXPECT_EQ(stored(), before) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("Gelöscht Buchungen"))) << all.toStdString();
+        EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Nichts geändert: die Buchungen des früheren Imports bleiben erhalten.")))
+            << all.toStdString();
+        ASSERT_GE(c.protocol.size(), 2);
+        EXPECT_EQ(c.protocol[c.protocol.size() - 2], QStringLiteral("Beendet mit Fehlern."));
     }
 }
 
@@ -394,9 +474,8 @@ TEST(ImportNumbers, AValueThatIsNoNumberRefusesItsRecordInEveryImporter)
     for (const Case& k : cases) {
         ImportClient c;
         c.definition(k.satzart, 1, k.table, "CSV", c.file(QStringLiteral("zahlen.csv"), k.csv), k.mapping);
-        // Postings succeed when they outnumber their errors (two records, one refused); master data fail with
-        // their first error.
-        EXPECT_EQ(c.run(k.satzart, ImportRun::Import), QLatin1String(k.satzart) != QLatin1String("S")) << k.name;
+        // A refused record fails the run of every kind (the good record is stored all the same).
+        EXPECT_FALSE(c.run(k.satzart, ImportRun::Import)) << k.name;
         const QString all = c.protocol.join(u'\n');
         const qsizetype refused = c.protocol.indexOf(QString::fromUtf8(k.reason));
         ASSERT_GT(refused, 0) << k.name << "\n" << all.toStdString();
@@ -446,19 +525,19 @@ TEST(PostingImportTcp, StoresWhatTheEmbeddedRunStores)
         GTEST_SKIP() << vamo::test::noServerReason();
     ImportClient c;
     c.definition("K", 1, "K_BUCH", "CSV", c.file(QStringLiteral("buchungen.csv"), kPostings), kPostingMapping);
-    // Two of the five records fail: the good ones are stored, and the run succeeds.
-    ASSERT_TRUE(c.run("K", ImportRun::Import));
+    // Two of the five records fail: the good ones are stored, and the run ends with errors.
+    ASSERT_FALSE(c.run("K", ImportRun::Import));
     const QStringList embedded = c.postings();
     ASSERT_EQ(bookings(c).size(), 4);
     c.run("K", ImportRun::Delete);
     ASSERT_TRUE(bookings(c).isEmpty());
 
     QStringList protocol;
-    EXPECT_TRUE(importOverTcp(c, *server, protocol));
+    EXPECT_FALSE(importOverTcp(c, *server, protocol));
     EXPECT_EQ(c.postings(), embedded);
     EXPECT_TRUE(protocol.contains(gesamt("200,00", "200,00", "0,00"))) << protocol.join(u'\n').toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Anzahl Fehler: 2")));
-    EXPECT_TRUE(protocol.contains(QStringLiteral("Erfolgreich Beendet.")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
 }
 
 TEST(ImportDeletion, KeepBlockedLeavesBlockedAccountsAndCostTypesOnly)
@@ -523,9 +602,9 @@ TEST(IdentImport, AutomaticTakesSenderOrReceiverFromTheIdentNumber)
                                 QStringLiteral("K100 TA1 1 202413 4.00")}))
         << c.protocol.join(u'\n').toStdString();
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("- Sender-Kostenstelle ist gesperrt (Datensatz Nr. 3).")));
-    // The refused record has its count; with three of four stored the run succeeds.
+    // The refused record has its count; three of four are stored, and the run ends with errors.
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("Anzahl Fehler: 1"))) << c.protocol.join(u'\n').toStdString();
-    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Erfolgreich Beendet.")));
+    EXPECT_TRUE(c.protocol.contains(QStringLiteral("Beendet mit Fehlern.")));
     EXPECT_TRUE(c.protocol.contains(QStringLiteral("Sender Kst/Ktr und Leistungsart aus Identnummer übernehmen")));
 
     // Automatic "2": the receiver and activity come from the ident number; a missing sender is refused.
@@ -696,8 +775,8 @@ TEST(PostingImportOrder, RefusedInsertsKeepTheirPlaceAndTheEnginesMessage)
         ASSERT_EQ(stored, 256);
         EXPECT_TRUE(protocol.contains(gesamt("25.600,00", "25.600,00", "0,00"))) << connection;
     };
-    // Four failed records among 260: the run succeeds.
-    ASSERT_TRUE(c.run("K", ImportRun::Import));
+    // Four failed records among 260: the others are stored, and the run ends with errors.
+    ASSERT_FALSE(c.run("K", ImportRun::Import));
     checkProtocol(c.protocol, "embedded");
     const QStringList embedded = c.postings();
     EXPECT_EQ(bookings(c).size(), stored + 4); // the split records have three shares each
@@ -708,7 +787,7 @@ TEST(PostingImportOrder, RefusedInsertsKeepTheirPlaceAndTheEnginesMessage)
     c.run("K", ImportRun::Delete);
     ASSERT_TRUE(bookings(c).isEmpty());
     QStringList protocol;
-    EXPECT_TRUE(importOverTcp(c, *server, protocol));
+    EXPECT_FALSE(importOverTcp(c, *server, protocol));
     checkProtocol(protocol, "tcp");
     EXPECT_EQ(c.postings(), embedded);
 }

@@ -17,8 +17,10 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/db/TsDatabase.h"
 #include "masterdata/copy/TStammKopieren.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "shell/datamodule/SqlRows.h"
 #include "tests/ModalDriver.h"
 #include "tests/client/ClientDb.h"
 
@@ -291,6 +293,62 @@ TEST_F(ImportForms, StartButtonBooksACsvDefinitionAndDeleteButtonRemovesIt)
     EXPECT_TRUE(lines.contains(QStringLiteral("- Gelöscht Buchungen: 1"))) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Erfolgreich Beendet."));
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 0);
+}
+
+// Another program closes January after this one opened the client: "Buchen" (with the deletion) and "Löschen" of
+// January refuse with the run's period line, and neither the earlier import nor the file's January posting moves.
+TEST_F(ImportForms, AMonthClosedByAnotherProgramAfterLogonRefusesStartAndDelete)
+{
+    client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER) values (1, 1)"));
+    client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Hundert')"));
+    client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1) values (4711, 'Material')"));
+    dm.LoadClientSettings();
+    const QString csv = client.folder() + QStringLiteral("/januar.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("KST;KOART;DATUM;SH;BETRAG\r\n100;4711;15.01.2024;S;12,5\r\n");
+    f.close();
+    definition("K", 5, "Januar", "K_BUCH", "CSV", csv,
+               mappingText({{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
+                            {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
+                            {QStringLiteral("DATUM"), 0, QStringLiteral("Belegdatum"), {}},
+                            {QStringLiteral("SH"), 0, QStringLiteral("SollHaben"), {}},
+                            {QStringLiteral("BETRAG"), 0, QStringLiteral("Betrag"), {}}}));
+    // The earlier import of January.
+    client.exec(QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, MONAT, BUDATUM, KZSH, BETRAG, HERKUNFT, IMPORTNR) "
+                               "values ('K100', 4711, 202401, '10.01.2024', 'S', 7, 'E', 5)"));
+    const auto postings = [this] {
+        QStringList rows;
+        for (const auto& r : client.rows(QStringLiteral("select MONAT, BETRAG from K_BUCH order by JOURNALNR")))
+            rows << r[0].toString() + QLatin1Char(' ') + QString::number(r[1].toDouble(), 'f', 2);
+        return rows;
+    };
+    const QStringList before = postings();
+    ASSERT_EQ(before, QStringList{QStringLiteral("202401 7.00")});
+    std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->ED_KBuchVonPer->Text().startsWith(QStringLiteral("1 ("))) << form->ED_KBuchVonPer->Text().toStdString();
+    ASSERT_TRUE(form->ED_KBuchBisPer->Text().startsWith(QStringLiteral("1 ("))) << form->ED_KBuchBisPer->Text().toStdString();
+    ASSERT_TRUE(form->CB_BuchenMitLoeschen->isChecked());
+    {
+        auto other = client.connect();
+        TsTransaction tr(*other, TsTransactionOptions::readCommittedWrite());
+        vamo::datamodule::execIn(tr, QStringLiteral("update K_BASIS set ABGERECHBIS = :bis, AKTPER = 2"),
+                                 {{QStringLiteral("bis"), QDate(2024, 1, 31).startOfDay()}});
+        tr.Commit();
+    }
+    for (QPushButton* button : {form->BT_Start, form->BT_Loesch}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        form->PC_1->setCurrentWidget(form->TS_Auswahl);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QStringList lines = form->RE_Prot1->toPlainText().split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Zeitraum des Imports ist bereits abgeschlossen (31.01.2024)")))
+            << lines.join(u'\n').toStdString();
+        EXPECT_FALSE(lines.contains(QStringLiteral("- Gelöscht Buchungen: 1")));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Beendet mit Fehlern."));
+        EXPECT_EQ(postings(), before);
+    }
 }
 
 TEST_F(ImportForms, LastRunCellShowsTheDateWithItsOperator)

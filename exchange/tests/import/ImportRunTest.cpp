@@ -18,6 +18,10 @@ struct Recorder : ImportRunServices {
     std::vector<QStringList> histories;
     QString subject, keyword, reference;
     std::function<void(ImportRun&)> duringImport;
+    // The importers find records in their source; the closed months the run is told of.
+    bool sourceHoldsRecords = true;
+    ClosedMonths closed;
+    ClosedMonths closedMonths() override { return closed; }
 
     bool ImportStammdaten(ImportRun& run, const QString& file) override
     {
@@ -28,6 +32,8 @@ struct Recorder : ImportRunServices {
     }
     bool ImportBuchungen(ImportRun& run, const QString& file, int from, int to) override
     {
+        if (sourceHoldsRecords)
+            run.sourceHoldsRecords();
         calls << QStringLiteral("K:%1:%2-%3").arg(file).arg(from).arg(to);
         run.summary << QStringLiteral("Summe ") + run.definitions().FieldByName(QStringLiteral("Bezeichnung")).AsString();
         if (duringImport)
@@ -36,6 +42,8 @@ struct Recorder : ImportRunServices {
     }
     bool ImportIdentBuchungen(ImportRun& run, const QString& file, int from, int to) override
     {
+        if (sourceHoldsRecords)
+            run.sourceHoldsRecords();
         calls << QStringLiteral("I:%1").arg(file);
         return importResult;
     }
@@ -293,3 +301,63 @@ TEST_F(ImportRunTest, CancelIsReportedAndTheLoopGoesOn)
 }
 
 } // namespace
+
+// The period range against the closed-to date read when a definition starts: a range wholly closed is refused
+// before anything is deleted or imported; one that begins in a closed month starts after it, its deletion too.
+TEST_F(ImportRunTest, ClosedMonthsRefuseOrShortenTheRangeOfDeletionAndImport)
+{
+    struct Case {
+        const char* name;
+        QDate closedTo;
+        int fiscalStartMonth;
+        int from, to;
+        bool result;
+        QStringList calls;
+        const char* line;
+    } const cases[] = {
+        {"nothing closed", {}, 1, 202401, 202412, true,
+         {QStringLiteral("D:202401-202412"), QStringLiteral("K:a.csv:202401-202412"), QStringLiteral("D:202401-202412"),
+          QStringLiteral("K:c.csv:202401-202412")},
+         nullptr},
+        {"the range closed", QDate(2024, 1, 31), 1, 202401, 202401, false, {},
+         "Zeitraum des Imports ist bereits abgeschlossen (31.01.2024)"},
+        {"a later year closed", QDate(2025, 3, 31), 1, 202401, 202413, false, {},
+         "Zeitraum des Imports ist bereits abgeschlossen (31.03.2025)"},
+        {"the range begins closed", QDate(2024, 3, 31), 1, 202401, 202412, true,
+         {QStringLiteral("D:202404-202412"), QStringLiteral("K:a.csv:202404-202412"), QStringLiteral("D:202404-202412"),
+          QStringLiteral("K:c.csv:202404-202412")},
+         "Zeitraum des Imports geändert nach dem Abschlussdatum (31.03.2024)."},
+        {"a July year closed to its last month keeps its period 13", QDate(2026, 6, 30), 7, 202601, 202613, true,
+         {QStringLiteral("D:202613-202613"), QStringLiteral("K:a.csv:202613-202613"), QStringLiteral("D:202613-202613"),
+          QStringLiteral("K:c.csv:202613-202613")},
+         "Zeitraum des Imports geändert nach dem Abschlussdatum (30.06.2026)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        r.closed = {c.closedTo, c.fiscalStartMonth};
+        ImportRun run(defs, r);
+        run.satzart = QStringLiteral("K");
+        run.mode = ImportRun::DeleteAndImport;
+        EXPECT_EQ(run.RunImport(c.from, c.to, true), c.result);
+        EXPECT_EQ(r.calls, c.calls);
+        if (c.line) {
+            EXPECT_EQ(run.protocol.count(QString::fromUtf8(c.line)), 2) << run.protocol.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(run.protocol.contains(c.result ? QStringLiteral("Erfolgreich Beendet.") : QStringLiteral("Beendet mit Fehlern.")));
+    }
+}
+
+// Before an import of postings the deletion waits for records: a source without any deletes nothing, and the
+// protocol says that nothing was changed.
+TEST_F(ImportRunTest, DeletionBeforeAnImportWaitsForTheSourceToHoldRecords)
+{
+    rec.sourceHoldsRecords = false;
+    rec.importResult = false;
+    ImportRun run(defs, rec);
+    run.satzart = QStringLiteral("K");
+    run.mode = ImportRun::DeleteAndImport;
+    EXPECT_FALSE(run.RunImport(202401, 202412, true));
+    EXPECT_EQ(rec.calls, (QStringList{QStringLiteral("K:a.csv:202401-202412"), QStringLiteral("K:c.csv:202401-202412")}));
+    EXPECT_EQ(run.protocol.count(QStringLiteral("- Nichts geändert: die Buchungen des früheren Imports bleiben erhalten.")), 2);
+}

@@ -30,7 +30,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QComboBox>
+#include <QTabBar>
 #include <QTest>
+#include <QWindow>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -369,6 +371,97 @@ TEST_F(JobForm, AFunctionChosenInTheCellsListPutsTheJobIntoEditAndIsSaved)
         ASSERT_EQ(stored.RecordCount(), 1);
         EXPECT_EQ(stored.FieldByName(QStringLiteral("FUNKTION")).AsString(), QStringLiteral("4"));
     }
+}
+
+// A change not yet saved (a function chosen in the sheet, a name typed) asks whether to store it, whichever way the
+// form is closed: the bar's Exit, Esc in the filter line, the window's close; Ja stores it.
+TEST_F(JobForm, ClosingWithAnUnsavedChangeAsksAndJaStoresIt)
+{
+    struct Change {
+        const char* name;
+        std::function<void(TKJobverwaltung&)> make;
+        const char* column; // of K_JOBS, or "FUNKTION" of the stored action
+        const char* stored;
+    };
+    const Change changes[] = {
+        {"function chosen",
+         [this](TKJobverwaltung& form) {
+             ASSERT_TRUE(row(form, 1, "funktion"));
+             grid::TsDatagrid& sheet = *form.DG_Aktion;
+             sheet.setFocus();
+             sheet.SetSelectedIndex(1);
+             QTest::keyClick(&sheet, Qt::Key_F2); // the value cell's list
+             auto* list = sheet.viewport()->findChild<QComboBox*>();
+             ASSERT_NE(list, nullptr);
+             ASSERT_EQ(list->currentText(), QStringLiteral("4 - Verteilung"));
+             QTest::keyClick(list, Qt::Key_Down);
+             for (int i = 0; i < 5; ++i)
+                 QCoreApplication::processEvents();
+             ASSERT_TRUE(row(form, 1, "funktion"));
+             ASSERT_EQ(form.DG_Aktion->Sheet()->FieldByName(QStringLiteral("Wert")).AsString(), QStringLiteral("5 - Umlage"));
+         },
+         "FUNKTION", "5"},
+        {"name typed",
+         [](TKJobverwaltung& form) {
+             QTest::mouseClick(form.ED_Bezeichnung, Qt::LeftButton);
+             form.ED_Bezeichnung->selectAll();
+             QTest::keyClicks(form.ED_Bezeichnung, QStringLiteral("Umlegen"));
+         },
+         "BEZEICHNUNG", "Umlegen"},
+    };
+    struct Closing {
+        const char* name;
+        std::function<void(TKJobverwaltung&)> close;
+    };
+    const Closing closings[] = {
+        {"bar's Exit", [](TKJobverwaltung& form) { click(form.pNavBar1->Button(QStringLiteral("EXIT"))); }},
+        {"Esc in the filter line",
+         [](TKJobverwaltung& form) {
+             QTabBar* tabs = form.PC_1->tabBar();
+             QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                               tabs->tabRect(form.PC_1->indexOf(form.TS_Tabelle)).center());
+             QTest::mouseClick(form.ED_Filter, Qt::LeftButton);
+             QTest::keyClick(form.ED_Filter, Qt::Key_Escape);
+         }},
+        {"window closed", [](TKJobverwaltung& form) { form.windowHandle()->close(); }},
+    };
+    for (const Change& change : changes)
+        for (const Closing& closing : closings) {
+            SCOPED_TRACE(std::string(change.name) + " / " + closing.name);
+            client.exec(QStringLiteral("delete from K_JOBS"));
+            job(1, QStringLiteral("Verteilen"),
+                {{{"Bezeichnung", QStringLiteral("Verteilen")}, {"Art", QStringLiteral("ILV")},
+                  {"Aktiv", QStringLiteral("1")}, {"FUNKTION", QStringLiteral("4")}}});
+            messages.clear();
+            JobMenu menu;
+            bool closed = false;
+            QStringList asked;
+            ASSERT_TRUE(menu.choose(QStringLiteral("Jobverwaltung"), QStringLiteral("TKJobverwaltung"), [&](forms::TsForm& f) {
+                auto& form = static_cast<TKJobverwaltung&>(f);
+                QTest::mouseDClick(form.GR_Auswahl->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   form.GR_Auswahl->visualRect(form.GR_Auswahl->model()->index(0, 1)).center());
+                ASSERT_EQ(form.PC_1->currentWidget(), form.TS_Aktionen);
+                change.make(form);
+                ASSERT_FALSE(HasFatalFailure());
+                closing.close(form);
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+                asked = messages;
+                closed = !form.isVisible();
+            }));
+            EXPECT_TRUE(asked.contains(QStringLiteral("Daten wurden geändert. Speichern?"))) << asked.join(u'|').toStdString();
+            EXPECT_TRUE(closed);
+            QString stored;
+            if (QLatin1String(change.column) == QLatin1String("FUNKTION")) {
+                TMemTable actions;
+                TextToMemTable(actions, client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString());
+                ASSERT_EQ(actions.RecordCount(), 1);
+                stored = actions.FieldByName(QStringLiteral("FUNKTION")).AsString();
+            } else {
+                stored = client.value(QStringLiteral("select trim(BEZEICHNUNG) from K_JOBS where JOBNR = 1")).toString();
+            }
+            EXPECT_EQ(stored, QString::fromLatin1(change.stored));
+        }
 }
 
 // Actions dragged with the mouse in the sheet: a header row reorders the actions, a value row dropped on another
