@@ -1,7 +1,6 @@
 #include "framework/data/FieldValues.h"
 
 #include "framework/core/BasisDefs.h"
-#include "framework/core/TypedNumber.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -141,7 +140,18 @@ QString floatText(double value)
     return s;
 }
 
-std::optional<double> parseFloat(const QString& text) { return sTypedNumber(text); }
+std::optional<double> parseFloat(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty() || (t.contains(QLatin1Char('.')) && fmt().DecimalSeparator != QLatin1Char('.')))
+        return std::nullopt;
+    t.replace(fmt().DecimalSeparator, QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
 
 QString refusedNumberText(TFieldType type, const QString& text)
 {

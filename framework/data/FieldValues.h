@@ -31,8 +31,7 @@ int compareFieldValues(TFieldType type, const QVariant& a, const QVariant& b, bo
 
 // The general float text ("12,5", "-0,001", "1E20").
 QString floatText(double value);
-// Strict parses in the process formats; nothing on a malformed text. A float is read as a user types it
-// (sTypedNumber: "1.234,50", "12,5" or "12.5"; never "nan" or "inf").
+// Strict parses in the process formats; nothing on a malformed text (a float never "nan" or "inf").
 std::optional<double> parseFloat(const QString& text);
 std::optional<qlonglong> parseInteger(const QString& text);
 // The words a number field of that type refuses a text with ("'x' ist kein gültiger Gleitkommawert").
