@@ -2,6 +2,7 @@
 
 #include "allocation/selection/SelectionText.h"
 #include "framework/core/Errors.h"
+#include "framework/core/TypedNumber.h"
 #include "framework/data/FieldValues.h"
 
 #include <algorithm>
@@ -196,21 +197,14 @@ QString mergeActivitySelection(const QString& oldSelection, const QSet<int>& lis
 
 QString refusedPriceText(const QString& text)
 {
+    // An empty price is 0; any other text must be a number as a number cell takes it ("7,5", "7.5", "1.234,50").
     const QString typed = text.trimmed();
-    if (typed.isEmpty())
+    if (typed.isEmpty() || sTypedNumber(typed))
         return {};
-    // A point counts as the decimal separator, as a number cell of the sheet takes it.
-    bool number = false;
-    QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
-    if (number)
-        return {};
-    try {
-        (void)data::toFieldValue(ftFloat, 0, typed);
-    } catch (const EVamo& e) {
-        return e.text();
-    }
-    return {};
+    return data::refusedNumberText(ftFloat, typed);
 }
+
+double sheetPrice(const QString& text) { return sTypedNumber(text).value_or(0); }
 
 PriceWrite WritePriceProperties(QChar storedKind, QChar storedPricing, const std::vector<PriceSheetRow>& rows,
                                 const QString& oldActivitySelection)

@@ -68,9 +68,11 @@ PriceWrite WritePriceProperties(QChar storedKind, QChar storedPricing, const std
 // numbers it holds.
 QString mergeActivitySelection(const QString& oldSelection, const QSet<int>& listed, const QList<int>& chosen);
 
-// The words a number cell gives when it refuses the text as a price; empty for a number (comma or point as the
-// decimal separator) or an empty text.
+// The words a number cell gives when it refuses the text as a price ("x", "nan", "inf", "1e999"); empty for a
+// number as typed (sTypedNumber) or an empty text.
 QString refusedPriceText(const QString& text);
+// The price a sheet text stands for: 0 for an empty text or one refusedPriceText refuses, else the number typed.
+double sheetPrice(const QString& text);
 
 // The activity-type number of a row's field "k_leistung.leistnr=<n>"; 0 when the field is no activity row.
 int activityOfField(const QString& field);

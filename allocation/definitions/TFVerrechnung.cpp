@@ -321,7 +321,7 @@ std::vector<OfferedActivity> TFVerrechnung::offeredActivities()
         a.bezeich = st.Value(QStringLiteral("BEZEICH")).toString().trimmed();
         for (const QString& column : priceColumns()) {
             const auto edited = pending_.find({a.leistnr, column});
-            a.prices.insert(column, edited != pending_.end() ? sStrToFloatEx(edited->second)
+            a.prices.insert(column, edited != pending_.end() ? sheetPrice(edited->second)
                                                              : st.Value(column.toUpper()).toDouble());
         }
         a.inSelection = st.Value(QStringLiteral("ROK")).toString().trimmed().startsWith(QLatin1Char('1'));
@@ -424,13 +424,13 @@ void TFVerrechnung::WritePriceProperties()
         if (TField* f = TA_Verrech->FindField(column);
             f && f->AsString() != value &&
             !(priceColumns().contains(column) && !f->IsNull() && !value.trimmed().isEmpty() &&
-              std::abs(f->AsFloat() - sStrToFloat(value)) < 1e-9))
+              std::abs(f->AsFloat() - sheetPrice(value)) < 1e-9))
             changed.emplace_back(f, value);
     const bool newList = w.setsActivities && fieldText(*TA_Verrech, QStringLiteral("REFLEISTNR")) != w.activityList;
     // The activity prices the save writes: those that differ from the stored ones.
     std::map<std::pair<int, QString>, QString> prices = pending_;
     for (const ActivityPriceEdit& p : w.prices) {
-        if (std::abs(storedPrice(p.leistnr, p.column) - sStrToFloat(p.value)) < 1e-9)
+        if (std::abs(storedPrice(p.leistnr, p.column) - sheetPrice(p.value)) < 1e-9)
             prices.erase({p.leistnr, p.column});
         else
             prices[{p.leistnr, p.column}] = p.value;
@@ -549,7 +549,7 @@ void TFVerrechnung::beforePost()
         for (const auto& [key, value] : pending_) {
             TsStatement st(*TA_Verrech->GetDatabase(), QStringLiteral("update K_LEISTUNG set ") + key.second.toUpper() +
                                                            QStringLiteral(" = :WERT where LEISTNR = :LEISTNR"));
-            st.SetParam(QStringLiteral("WERT"), sStrToFloat(value));
+            st.SetParam(QStringLiteral("WERT"), sheetPrice(value));
             st.SetParam(QStringLiteral("LEISTNR"), key.first);
             st.Execute(save_->transaction());
         }

@@ -6,8 +6,10 @@
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/core/TypedNumber.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
 #include "framework/forms/TsForm.h"
 
 #include <QApplication>
@@ -153,8 +155,21 @@ void TsCustomEdit::DataChange()
 
 void TsCustomEdit::UpdateData()
 {
-    if (TField* field = link_.Field())
-        field->SetText(sFormatPicture(picture_.toLower(), Text(), false));
+    TField* field = link_.Field();
+    if (!field)
+        return;
+    // A number picture takes a number only: a text that is no number ("-", "1,2,3", a pasted "nan") is refused
+    // with the words a number field gives, and the field keeps its value. An empty edit stands for 0.
+    const bool number = picture_.startsWith(QLatin1Char('N'), Qt::CaseInsensitive) && mask_.isEmpty();
+    const QString typed = number ? platformText().trimmed() : QString();
+    if (!typed.isEmpty()) {
+        const std::optional<double> value = sTypedNumber(typed);
+        if (!value)
+            throw EConvertError(vamo::data::refusedNumberText(field->DataType(), typed));
+        field->SetText(sFormatPicture(picture_.toLower(), vamo::data::floatText(*value), false));
+        return;
+    }
+    field->SetText(sFormatPicture(picture_.toLower(), Text(), false));
 }
 
 void TsCustomEdit::EditingChange()

@@ -47,6 +47,14 @@ const Formats& fmt() { return BasisDefs().formats(); }
     throw EConvertError(QStringLiteral("'%1' ist kein gültiger %2").arg(text, what));
 }
 
+// A number value that is no finite number ("nan", "inf") is refused like a text that is no number.
+double finiteNumber(double value, const QString& what)
+{
+    if (!std::isfinite(value))
+        convertError(variantText(value), what);
+    return value;
+}
+
 QDateTime asDateTime(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -135,7 +143,7 @@ QString floatText(double value)
 std::optional<double> parseFloat(const QString& text)
 {
     QString t = text.trimmed();
-    if (t.isEmpty() || t.contains(QLatin1Char('.')) && fmt().DecimalSeparator != QLatin1Char('.'))
+    if (t.isEmpty() || (t.contains(QLatin1Char('.')) && fmt().DecimalSeparator != QLatin1Char('.')))
         return std::nullopt;
     t.replace(fmt().DecimalSeparator, QLatin1Char('.'));
     bool ok = false;
@@ -143,6 +151,12 @@ std::optional<double> parseFloat(const QString& text)
     if (!ok || !std::isfinite(d))
         return std::nullopt;
     return d;
+}
+
+QString refusedNumberText(TFieldType type, const QString& text)
+{
+    return QStringLiteral("'%1' ist kein gültiger %2")
+        .arg(text, isIntegerType(type) ? QStringLiteral("Integerwert") : QStringLiteral("Gleitkommawert"));
 }
 
 std::optional<qlonglong> parseInteger(const QString& text)
@@ -269,7 +283,7 @@ QVariant toFieldValue(TFieldType type, int size, const QVariant& value)
     case ftAutoInc:
     case ftLargeint: {
         const bool isFloat = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-        const qlonglong n = isFloat ? qRound64(value.toDouble())
+        const qlonglong n = isFloat ? qRound64(finiteNumber(value.toDouble(), QStringLiteral("Integerwert")))
                                     : numberOf(value, QStringLiteral("Integerwert"), parseInteger, &QVariant::toLongLong);
         if (type == ftLargeint)
             return QVariant(n);
@@ -284,7 +298,8 @@ QVariant toFieldValue(TFieldType type, int size, const QVariant& value)
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd: {
-        double d = numberOf(value, QStringLiteral("Gleitkommawert"), parseFloat, &QVariant::toDouble);
+        double d = finiteNumber(numberOf(value, QStringLiteral("Gleitkommawert"), parseFloat, &QVariant::toDouble),
+                                QStringLiteral("Gleitkommawert"));
         if ((type == ftBCD || type == ftFMTBcd) && size >= 0 && size <= 15)
             d = roundTo(d, size);
         return QVariant(d);

@@ -31,9 +31,11 @@ int compareFieldValues(TFieldType type, const QVariant& a, const QVariant& b, bo
 
 // The general float text ("12,5", "-0,001", "1E20").
 QString floatText(double value);
-// Strict parses in the process formats; nothing on a malformed text.
+// Strict parses in the process formats; nothing on a malformed text (a float never "nan" or "inf").
 std::optional<double> parseFloat(const QString& text);
 std::optional<qlonglong> parseInteger(const QString& text);
+// The words a number field of that type refuses a text with ("'x' ist kein gültiger Gleitkommawert").
+QString refusedNumberText(TFieldType type, const QString& text);
 std::optional<QDateTime> parseDateTime(const QString& text);
 std::optional<QTime> parseTime(const QString& text);
 QString dateTimeText(const QDateTime& value); // date, and " hh:mm:ss" unless midnight

@@ -9,9 +9,11 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
+#include "framework/core/TypedNumber.h"
 #include "framework/data/DataSetText.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/ComponentClass.h"
 #include "framework/grid/TDataEdit.h"
@@ -435,8 +437,13 @@ bool TsDatagrid::SetFieldFromText(TField* field, const QString& text)
             field->SetAsInteger(sStrToInt(text));
         else if (t == ftBoolean)
             field->SetAsBoolean(text == QLatin1String("1"));
-        else if (isFloatType(t))
-            field->SetAsFloat(sStrToFloat(text));
+        else if (isFloatType(t)) {
+            // An empty text is 0; any other text is a number as typed, or nothing is stored.
+            const std::optional<double> number = text.trimmed().isEmpty() ? 0.0 : sTypedNumber(text);
+            if (!number)
+                return false;
+            field->SetAsFloat(*number);
+        }
         else if (isDateType(t)) {
             const QDateTime d = text.isEmpty() ? QDateTime() : sStrToDate(text);
             if (d.isValid())
@@ -495,23 +502,14 @@ void TsDatagrid::writeFieldValue(const QString& fieldName, const QString& text)
             Qt::QueuedConnection);
         Abort();
     };
-    // A number field of a plain value row (no list, no lookup) takes a number only: any other text is refused
-    // with the words a grid cell of the field gives, and the field keeps its value (it is not taken as 0).
+    // A number field of a plain value row (no list, no lookup) takes a number only: any other text ("x", "nan",
+    // "1e999") is refused with the words a grid cell of the field gives, and the field keeps its value (it is not
+    // taken as 0).
     const bool plainValue = sStrToInt(sheet_->FieldByName(QStringLiteral("Button")).AsString()) == 0;
     const QString typed = value.trimmed();
-    // A typed point counts as the decimal separator, as the conversion below takes it.
-    bool plainNumber = false;
-    QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&plainNumber);
-    if (plainValue && !plainNumber && (isFloatType(f->DataType()) || isIntegerType(f->DataType())) && !typed.isEmpty()) {
-        QString refused;
-        try {
-            (void)f->Convert(typed);
-        } catch (const EVamo& e) {
-            refused = e.text();
-        }
-        if (!refused.isEmpty())
-            refuse(refused, QString(), {});
-    }
+    if (plainValue && (isFloatType(f->DataType()) || isIntegerType(f->DataType())) && !typed.isEmpty() &&
+        !sTypedNumber(typed))
+        refuse(vamo::data::refusedNumberText(f->DataType(), typed), QString(), {});
     if (!editing(ds))
         ds->Edit();
     if (!SetFieldFromText(f, value))

@@ -170,6 +170,49 @@ TEST_F(ChargingSave, APriceThatIsNoNumberIsRefusedAndNothingIsStored)
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("preisistvar")).toDouble(), 10);
 }
 
+// A price typed as no finite number ("nan", "inf", beyond the range of a number) is refused with the words a number
+// cell gives, and nothing is stored: neither an activity type's price nor the definition's price on the fixed-value
+// page. A price in the German form with thousands is stored as that number.
+TEST_F(ChargingSave, APriceThatIsNoFiniteNumberIsRefusedAndNothingIsStored)
+{
+    const auto refusedWith = [&](const QString& typed) {
+        const QString said = shown.join(u'\n');
+        EXPECT_TRUE(said.contains(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(typed))) << said.toStdString();
+    };
+    byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QString::fromLatin1(kStart), [&](TFVerrechnung& f) {
+        typeIntoRow(*f.GR_Detail, 203, QStringLiteral("nan"));
+        QTest::keyClick(f.GR_Detail, Qt::Key_S, Qt::ControlModifier);
+        settle();
+        refusedWith(QStringLiteral("nan"));
+        EXPECT_EQ(f.TA_Verrech->State(), dsEdit);
+        answers = {int(mrNo)};
+    });
+    EXPECT_DOUBLE_EQ(price(1, "preisistvar").toDouble(), 2);
+
+    for (const QString& typed : {QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-inf"), QStringLiteral("1e999")}) {
+        client.exec(QStringLiteral("update k_verrech set kzverteil = 'F', kzpreise = '2', preisistvar = 10 "
+                                   "where kzverrech = 'R' and verrechnr = 1"));
+        shown.clear();
+        fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
+            ASSERT_EQ(f.PC_Mengen->currentWidget(), f.TS_Festwerte);
+            typeIntoRow(*f.GR_Preis, 201, typed); // "Ist variabel"
+            clickSave(f);
+            refusedWith(typed);
+            EXPECT_EQ(f.TA_Verrech->State(), dsEdit) << typed.toStdString();
+            answers = {int(mrNo)};
+        });
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("preisistvar")).toDouble(), 10) << typed.toStdString();
+    }
+
+    shown.clear();
+    fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
+        typeIntoRow(*f.GR_Preis, 201, QStringLiteral("1.234,50"));
+        clickSave(f);
+        EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+    });
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("preisistvar")).toDouble(), 1234.5);
+}
+
 // F -> L -> F: the activity page's "NEIN" for one price for all activity types does not stay behind the
 // fixed-value page, whose prices are the ones a run takes.
 TEST_F(ChargingSave, TheFixedValuePagesPricesAreTheOnesStored)

@@ -79,3 +79,23 @@ TEST_F(RefusedSheetValue, AValueTypedAfterASaveIsSavedByTheNextOne)
     });
     EXPECT_DOUBLE_EQ(stored("prozistvar").toDouble(), 6.0);
 }
+
+// A rate typed as no finite number is refused like letters and nothing is stored; the rate keeps its value.
+TEST_F(RefusedSheetValue, ARateThatIsNoFiniteNumberIsRefused)
+{
+    for (const QString& typed : {QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("1e999")}) {
+        client.exec(QStringLiteral("update k_verrech set prozplanvar = 3, aenddatum = null "
+                                   "where kzverrech = 'Z' and verrechnr = 1"));
+        shown.clear();
+        fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+            typeIntoRow(f, 204, typed); // "Plan variabel (%)"
+            QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+            settle();
+            const QString said = shown.join(u'\n');
+            EXPECT_TRUE(said.contains(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(typed))) << said.toStdString();
+            answers = {int(mrNo)};
+        });
+        EXPECT_DOUBLE_EQ(stored("prozplanvar").toDouble(), 3.0) << typed.toStdString();
+        EXPECT_TRUE(stored("aenddatum").isNull()) << typed.toStdString();
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vamo::data;
 
 namespace {
@@ -124,7 +126,7 @@ TEST_F(TypedTable, DisplayTextAppliesPictures)
     EXPECT_EQ(f("I").Text(), "7");
 }
 
-struct PictureCase {
+struct FieldPictureCase {
     const char* picture;
     double value;
     const char* expected;
@@ -132,7 +134,7 @@ struct PictureCase {
 
 TEST(FormatFloat, Pictures)
 {
-    const PictureCase cases[] = {
+    const FieldPictureCase cases[] = {
         {"0.00", 1.005, "1,01"},       {"#,##0", 1234567, "1.234.567"}, {"0.###", 1.5, "1,5"},
         {"0.###", 2, "2"},             {"#.##", 0.5, ",5"},             {"0.00 'EUR'", 3, "3,00 EUR"},
         {"0;-0;'null'", 0, "null"},    {"000", 7, "007"},               {"#,##0.00", -1234.5, "-1.234,50"},
@@ -164,3 +166,19 @@ TEST(FieldValues, TypeNamesRoundTrip)
 }
 
 } // namespace
+
+// A number value that is no finite number is refused as a text that is no number is; the field keeps its value.
+TEST_F(TypedTable, NoFiniteNumberIsStored)
+{
+    f("F").SetAsFloat(2.5);
+    f("I").SetAsInteger(7);
+    for (const double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(f("F").SetAsFloat(value), EConvertError) << value;
+        EXPECT_THROW(f("I").SetValue(value), EConvertError) << value;
+    }
+    for (const char* text : {"nan", "inf", "1e999"})
+        EXPECT_THROW(f("F").SetAsString(QString::fromLatin1(text)), EConvertError) << text;
+    EXPECT_EQ(f("F").AsFloat(), 2.5);
+    EXPECT_EQ(f("I").AsInteger(), 7);
+}
