@@ -2,6 +2,7 @@
 #include "shell/backup/BackupRequest.h"
 #include "shell/backup/BackupRun.h"
 #include "shell/backup/BackupWindow.h"
+#include "shell/backup/RestoreWatch.h"
 
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
@@ -478,6 +479,25 @@ struct ProgramRun {
     int exitCode = -1;
 };
 
+// The watcher a killed restore leaves takes the database back online and removes the run's files: on the embedded
+// engine it holds the file while it works, so the next step waits until no watcher runs any more (a minute at most).
+void waitForRestoreWatchers()
+{
+    QElapsedTimer waited;
+    waited.start();
+    const auto watcherRuns = [] {
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile cmdline(proc.filePath(pid + QStringLiteral("/cmdline")));
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(vamo::shell::backup::kWatchRestore))
+                return true;
+        }
+        return false;
+    };
+    while (watcherRuns() && waited.elapsed() < 60000)
+        QThread::msleep(50);
+}
+
 ProgramRun runRestoreProgram(const QString& database, const TsConnectParams& params, const QString& archive,
                              const QByteArray& killAt = {})
 {
@@ -505,6 +525,8 @@ ProgramRun runRestoreProgram(const QString& database, const TsConnectParams& par
     run.output += child.readAll();
     if (!run.killed)
         run.exitCode = child.exitCode();
+    else
+        waitForRestoreWatchers();
     return run;
 }
 
