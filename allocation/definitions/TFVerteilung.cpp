@@ -1,6 +1,7 @@
 #include "allocation/definitions/TFVerteilung.h"
 
 #include "allocation/definitions/DefinitionActions.h"
+#include "allocation/definitions/DefinitionSave.h"
 #include "allocation/definitions/DefinitionCopy.h"
 #include "allocation/definitions/ReceiverCheck.h"
 #include "allocation/definitions/SavedRows.h"
@@ -19,7 +20,6 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
-#include "framework/table/CallerTransaction.h"
 #include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
@@ -205,6 +205,12 @@ void TFVerteilung::FormCreate()
 {
     const DistributionVariant& v = Variant();
     TA_Verrech->Satzarten().ParamByName(QStringLiteral("kzverrech")).Value = QString(v.kind);
+    // The definition is locked while it is edited; a save over one another program stored since it was read (the
+    // lock taken after that save) is refused, and the definition is shown as stored, its rows with it.
+    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, v.kind, [this] {
+        reloadRows_ = true;
+        RecordChanged();
+    });
     LA_Sendekoart->setVisible(v.sendingCostType);
     ED_Sendekoart->setVisible(v.sendingCostType);
     PC_Mengen->setCurrentWidget(TS_Festwerte);
@@ -230,8 +236,12 @@ void TFVerteilung::FormCreate()
     TA_Verteil->BeforeEdit = [this](TDataSet&) { touchDefinition(); };
     TA_Verteil->BeforeInsert = [this](TDataSet&) { touchDefinition(false); };
     TA_Verteil->BeforeDelete = [this](TDataSet&) { touchDefinition(); };
-    // The edit that takes the lock shows the rows another operator saved since they were read.
-    TA_Verrech->AfterEdit = [this](TDataSet&) { readOthersRows(); };
+    // The edit that takes the lock shows the definition and the rows another operator saved since they were read.
+    TA_Verrech->AfterEdit = [this](TDataSet&) {
+        if (attached_ && save_->AdoptStored())
+            RecordChanged();
+        readOthersRows();
+    };
     TA_Verrech->BeforePost = [this](TDataSet&) { beforeDefinitionPost(); };
     TA_Verrech->AfterPost = [this](TDataSet&) { afterDefinitionPost(); };
     // A definition whose own statement fails is saved with none of its rows.
@@ -512,21 +522,23 @@ void TFVerteilung::beforeDefinitionPost()
         if (TField* f = TA_Verrech->FindField(QLatin1String(name)); f && f->AsString().size() > 1)
             f->SetAsString(oneCharacterCode(f->AsString()));
     const int verteilnr = currentVerteilnr();
-    if (!savesDistributionRows(ED_Verteilerart->Text()) || verteilnr <= 0 || !TA_Verteil->Active())
-        return;
-    // The distribution rows are written with the definition: both stand or fall together. A failure keeps the
-    // definition in edit and the typed rows on screen.
+    const bool rows = savesDistributionRows(ED_Verteilerart->Text()) && verteilnr > 0 && TA_Verteil->Active();
     TA_Verrech->CheckDatabase();
-    requireRowWrites();
-    save_ = std::make_unique<table::CallerTransaction>(*TA_Verrech->GetDatabase());
-    try {
-        writeDistributionRows(save_->transaction(), verteilnr);
-    } catch (const std::exception& e) {
-        dropSave();
-        tellRowsNotSaved(e);
-        Abort();
+    if (rows)
+        requireRowWrites();
+    // The definition and its distribution rows are written in one transaction: both stand or fall together. A
+    // failure keeps the definition in edit and the typed rows on screen.
+    save_->Begin();
+    if (rows) {
+        try {
+            writeDistributionRows(save_->transaction(), verteilnr);
+        } catch (const std::exception& e) {
+            dropSave();
+            tellRowsNotSaved(e);
+            Abort();
+        }
     }
-    TA_Verrech->SetCallerTransaction(save_.get());
+    save_->Attach();
 }
 
 void TFVerteilung::requireRowWrites()
@@ -587,16 +599,14 @@ void TFVerteilung::writeDistributionRows(TsTransaction& tr, int verteilnr)
 
 void TFVerteilung::dropSave()
 {
-    if (TA_Verrech)
-        TA_Verrech->SetCallerTransaction(nullptr);
-    save_.reset();
+    if (save_)
+        save_->Drop();
 }
 
 void TFVerteilung::afterDefinitionPost()
 {
-    if (save_ && !commitDefinitionSave(*save_, *TA_Verrech, [this] { dropSave(); }))
+    if (save_ && !save_->Commit())
         return;
-    dropSave();
     // The rows as stored (none kept for the other kinds) are the snapshot of the next save.
     reloadRows_ = true;
     RecordChanged();

@@ -29,11 +29,10 @@ class TsNavBar;
 
 class TsTransaction;
 
-namespace vamo::table {
-class CallerTransaction;
-}
 
 namespace vamo::allocation {
+
+class DefinitionSave;
 
 class TFVerteilung : public forms::TsForm {
     Q_OBJECT
@@ -134,7 +133,7 @@ private:
     bool currentRowGone_ = false; // the rows read again no longer hold the current row
     bool rowsQuiet_ = false; // the rows are loaded or numbered for the save: no change of the definition
     // The definition and its distribution rows are saved in one transaction.
-    std::unique_ptr<table::CallerTransaction> save_;
+    std::unique_ptr<DefinitionSave> save_;
 };
 
 // The apportionment definitions: the same form for kind "U".

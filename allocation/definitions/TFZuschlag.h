@@ -4,6 +4,8 @@
 // overhead and direct-cost bases are reference selections in a property sheet bound to the definition.
 #include "framework/forms/TsForm.h"
 
+#include <memory>
+
 class QCloseEvent;
 class QStatusBar;
 class QTabWidget;
@@ -17,6 +19,8 @@ class TsNavBar;
 } // namespace vamo::grid
 
 namespace vamo::allocation {
+
+class DefinitionSave;
 
 class TFZuschlag : public forms::TsForm {
     Q_OBJECT
@@ -61,6 +65,7 @@ private:
     // The edit of the reference cost type shows a stored number of either decimal separator.
     void showSendingCostType();
     bool displaying_ = false;
+    std::unique_ptr<DefinitionSave> save_;
 };
 
 } // namespace vamo::allocation
