@@ -113,7 +113,7 @@ void TFZuschlag::FormCreate()
         if (sheetText(s, "readonly").startsWith(QLatin1Char('J')))
             foreground = palette().color(QPalette::Disabled, QPalette::WindowText);
         else if (column.FieldName == QLatin1String("Wert"))
-            text = ShownValue(s.FieldByName(QStringLiteral("ID")).AsInteger());
+            text = ShownValue(s.FieldByName(QStringLiteral("ID")).AsInteger(), sheetText(s, "Wert"));
     };
     model.OnCellBackground = [this, background = model.OnCellBackground](const grid::TColumnEh& column, QColor& color) {
         if (background)
@@ -209,15 +209,13 @@ void TFZuschlag::showSendingCostType()
         ED_Sendekoart->SetText(data::floatText(*number));
 }
 
-QString TFZuschlag::ShownValue(int id) const
+QString TFZuschlag::ShownValue(int id, const QString& value) const
 {
+    // The row's own value: the definition's as read into the sheet, or one typed that waits for the save.
     for (const DefinitionSheetRow& r : surchargeSheetRows())
-        if (r.id == id) {
-            const TField* f = TA_Verrech->Active() && !r.field.isEmpty() ? TA_Verrech->FindField(r.field) : nullptr;
-            const QString stored = f && !f->IsNull() ? f->AsString() : QString();
-            return surchargeShownValue(r.button, r.list, r.preset, r.button == 1 || r.button == 2 ? stored.trimmed() : stored);
-        }
-    return {};
+        if (r.id == id)
+            return surchargeShownValue(r.button, r.list, r.preset, r.button == 1 || r.button == 2 ? value.trimmed() : value);
+    return value;
 }
 
 bool TFZuschlag::EditRowSelection()

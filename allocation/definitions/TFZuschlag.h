@@ -45,8 +45,9 @@ public:
 
     // The current definition changed: page and status bar.
     void RecordDisplay();
-    // The text the sheet shows in the value cell of a row (by its ID).
-    QString ShownValue(int id) const;
+    // The text the sheet shows in the value cell of a row (by its ID) that holds the value (as read from the
+    // definition, or typed and not stored yet): a choice row its line, any other row the value.
+    QString ShownValue(int id, const QString& value) const;
     // The reference selection editor for the current sheet row (rows of a selection field only); true when it
     // opened.
     bool EditRowSelection();
