@@ -18,6 +18,7 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
+#include "framework/grid/GridEditors.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/FormWrite.h"
@@ -40,6 +41,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
@@ -415,10 +417,34 @@ void TFVerteilung::touchDefinition(bool onCurrentRow)
     if (!attached_ || rowsQuiet_ || !hasRecord(TA_Verrech) || inEdit(TA_Verrech))
         return;
     currentRowGone_ = false;
-    TA_Verrech->Edit();
+    try {
+        TA_Verrech->Edit();
+    } catch (...) {
+        dropTypedValue();
+        throw;
+    }
     // The row about to be edited or removed was removed by another operator meanwhile: the rows as saved show.
     if (onCurrentRow && currentRowGone_)
         Abort();
+}
+
+void TFVerteilung::dropTypedValue()
+{
+    // Closed once the editor's own refusal is over: what was typed is gone, the cell shows the row as stored and
+    // the next key opens an empty editor again.
+    for (grid::TsGrid* g : {GR_Festwerte, GR_Referenz}) {
+        auto* delegate = qobject_cast<grid::TsGridDelegate*>(g->itemDelegate());
+        QWidget* editor = delegate ? delegate->openEditor() : nullptr;
+        if (!editor)
+            continue;
+        QMetaObject::invokeMethod(
+            g,
+            [delegate = QPointer(delegate), editor = QPointer(editor)] {
+                if (delegate && editor && delegate->openEditor() == editor)
+                    emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TFVerteilung::readOthersRows()

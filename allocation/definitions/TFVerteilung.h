@@ -121,6 +121,9 @@ private:
     // The definition's edit took the lock: the rows another operator saved since they were read are shown (rows
     // changed here stay as typed).
     void readOthersRows();
+    // The definition could not be edited (its lock is held by another operator): the value typed into a row's
+    // cell is dropped with its editor.
+    void dropTypedValue();
     void updateStatusBar();
     int currentVerteilnr() const;
     QString currentNumber() const;
