@@ -35,12 +35,12 @@ QString kindOf(TsTable& table)
 
 } // namespace
 
-void setupDefinitionTable(TsTable& table, QChar kind)
+void setupDefinitionTable(TsTable& table, QChar kind, bool locking)
 {
     table.Close();
     table.Tablename = QStringLiteral("K_VERRECH");
     table.KeyFields = QStringLiteral("kzverrech;verrechnr");
-    table.Locking = false;
+    table.Locking = locking;
     table.Satzarten().Clear();
     datamodule::TDM_Vamo::AddRecordTypeParam(table.Satzarten(), QStringLiteral("KZVERRECH"), QString(kind));
 }

@@ -26,8 +26,9 @@ class TsForm;
 
 namespace vamo::allocation {
 
-// The definitions of one kind: K_VERRECH filtered by KZVERRECH, keyed by kind and number, without record locks.
-void setupDefinitionTable(TsTable& table, QChar kind);
+// The definitions of one kind: K_VERRECH filtered by KZVERRECH, keyed by kind and number; with `locking` a
+// definition is locked for every other program while it is edited.
+void setupDefinitionTable(TsTable& table, QChar kind, bool locking);
 
 // "Angelegt: " + ANLDATUM + "/" + ANLBED and "Geändert: " + AENDDATUM + "/" + AENDBED in the two panels.
 void showDefinitionAudit(QStatusBar& bar, TDataSet& definition);

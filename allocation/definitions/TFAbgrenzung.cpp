@@ -1,6 +1,7 @@
 #include "allocation/definitions/TFAbgrenzung.h"
 
 #include "allocation/definitions/DefinitionCopy.h"
+#include "allocation/definitions/DefinitionSave.h"
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/UserAction.h"
@@ -9,6 +10,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
@@ -67,8 +69,14 @@ TFAbgrenzung::TFAbgrenzung(QWidget* owner) : TsForm(owner)
 
 TFAbgrenzung::~TFAbgrenzung()
 {
-    if (TA_Verrech)
+    if (TA_Verrech) {
         TA_Verrech->AfterScroll = nullptr;
+        TA_Verrech->BeforePost = nullptr;
+        TA_Verrech->AfterPost = nullptr;
+        TA_Verrech->OnPostError = nullptr;
+    }
+    if (save_)
+        save_->Drop();
 }
 
 void TFAbgrenzung::bindFields(forms::ComponentBinder& b)
@@ -92,6 +100,16 @@ void TFAbgrenzung::FormCreate()
 {
     ReturnValue.clear();
     ED_Abgrenzungsart->SelectItem(0);
+
+    // An accrual definition takes no lock: a save over one another program stored since it was read is refused,
+    // and the definition is shown as stored.
+    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, kKind.at(0), [this] { RecordChanged(); });
+    TA_Verrech->BeforePost = [this](TDataSet&) {
+        save_->Begin();
+        save_->Attach();
+    };
+    TA_Verrech->AfterPost = [this](TDataSet&) { save_->Commit(); };
+    TA_Verrech->OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { save_->Drop(); };
 
     PAN_Plankost->OnCreateForm = [this](grid::TsPanel&, QWidget*& form) { form = createView(false); };
     PAN_Abgrenz->OnCreateForm = [this](grid::TsPanel&, QWidget*& form) { form = createView(true); };

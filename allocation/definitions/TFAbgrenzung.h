@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QCloseEvent;
 class QStatusBar;
 class QTabWidget;
@@ -27,6 +29,8 @@ class TKPeriodenPlanung;
 }
 
 namespace vamo::allocation {
+
+class DefinitionSave;
 
 class TFAbgrenzung : public forms::TsForm {
     Q_OBJECT
@@ -83,6 +87,7 @@ private:
 
     bool scrollAttached_ = false;
     bool creatingView_ = false; // a view's initialisation processes events: a panel's paint must not ask again
+    std::unique_ptr<DefinitionSave> save_;
 };
 
 // Opens the accrual definitions modally with the start text (verrechnr, ktnr, koartnr) and answers their return

@@ -1,6 +1,7 @@
 #include "allocation/definitions/TFVerrechnung.h"
 
 #include "allocation/definitions/DefinitionActions.h"
+#include "allocation/definitions/DefinitionSave.h"
 #include "allocation/definitions/ReceiverCheck.h"
 #include "allocation/definitions/SheetGrid.h"
 #include "allocation/selection/SelectionText.h"
@@ -21,10 +22,8 @@
 #include "framework/grid/GridModel.h"
 #include "framework/grid/TsDatagrid.h"
 #include "framework/grid/TsNavBar.h"
-#include "framework/table/CallerTransaction.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
-#include "framework/db/DatabaseConflict.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/VamoColors.h"
@@ -162,7 +161,12 @@ void TFVerrechnung::bindFields(forms::ComponentBinder& b)
 void TFVerrechnung::FormCreate()
 {
     PC_Mengen->setCurrentIndex(0);
-    setupDefinitionTable(*TA_Verrech, QLatin1Char('R'));
+    setupDefinitionTable(*TA_Verrech, QLatin1Char('R'), false);
+    // A save refused over a definition another program stored shows that one: its name, its sheet, its rows.
+    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, QLatin1Char('R'), [this] {
+        loadedOnce_ = false;
+        RecordDisplay();
+    });
     defineDistributionFields(*TA_Verteil);
     defineDistributionFields(*TA_CpyVerteil);
     ReturnValue.clear();
@@ -530,22 +534,11 @@ void TFVerrechnung::beforePost()
     if (verteilnr > 0)
         checkReceivers();
     // The definition, its activity prices and its receivers are written in one transaction: all stand or fall
-    // together. A failure ends it at once (no write transaction stays open holding rows of K_LEISTUNG).
-    TA_Verrech->CheckDatabase();
-    save_ = std::make_unique<table::CallerTransaction>(*TA_Verrech->GetDatabase());
+    // together. A failure ends it at once (no write transaction stays open holding rows of K_LEISTUNG). Two
+    // operators may edit one definition at a time (it takes no record lock): a save over a definition stored
+    // since it was read is refused, and everything of it is read again.
+    save_->Begin();
     try {
-        // Two operators may edit one definition at a time (it takes no record lock): a save over a definition
-        // stored since it was read is refused, and the definition is read again.
-        if (changedSinceRead(save_->transaction())) {
-            dropSave();
-            sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
-                        db::conflictMessage(db::Conflict::Changed, {QStringLiteral("K_VERRECH"),
-                                                                    QStringLiteral("VERRECHNR ") + definitionNumber(*TA_Verrech)}),
-                        QString(), {});
-            TA_Verrech->Cancel();
-            TA_Verrech->Refresh();
-            Abort();
-        }
         for (const auto& [key, value] : pending_) {
             TsStatement st(*TA_Verrech->GetDatabase(), QStringLiteral("update K_LEISTUNG set ") + key.second.toUpper() +
                                                            QStringLiteral(" = :WERT where LEISTNR = :LEISTNR"));
@@ -569,29 +562,13 @@ void TFVerrechnung::beforePost()
             Abort();
         }
     }
-    TA_Verrech->SetCallerTransaction(save_.get());
-}
-
-bool TFVerrechnung::changedSinceRead(TsTransaction& tr)
-{
-    // The row is held for this save until it ends: no other save comes between the check and the write.
-    const std::vector<datamodule::SqlRow> rows = datamodule::selectRows(
-        tr, QStringLiteral("select AENDDATUM from K_VERRECH where KZVERRECH = 'R' and VERRECHNR = :N with lock"),
-        {{QStringLiteral("N"), TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).Value()}});
-    if (rows.empty())
-        return true;
-    const QVariant stored = rows.front().value(QStringLiteral("AENDDATUM"));
-    const QVariant read = TA_Verrech->FieldByName(QStringLiteral("AENDDATUM")).Value();
-    if (stored.isNull() || read.isNull())
-        return stored.isNull() != read.isNull();
-    return stored.toDateTime() != read.toDateTime();
+    save_->Attach();
 }
 
 void TFVerrechnung::afterPost()
 {
-    if (save_ && !commitDefinitionSave(*save_, *TA_Verrech, [this] { dropSave(); }))
+    if (save_ && !save_->Commit())
         return;
-    dropSave();
     pending_.clear();
     // The receivers as stored are the snapshot of the next save.
     if (savedReceiversOf() > 0)
@@ -600,9 +577,8 @@ void TFVerrechnung::afterPost()
 
 void TFVerrechnung::dropSave()
 {
-    if (TA_Verrech)
-        TA_Verrech->SetCallerTransaction(nullptr);
-    save_.reset();
+    if (save_)
+        save_->Drop();
 }
 
 void TFVerrechnung::navBarClick(QObject* sender, bool& ok)

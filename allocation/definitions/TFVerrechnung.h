@@ -18,18 +18,15 @@ class TDataSource;
 class TMemTable;
 class TsEdit;
 class TsTable;
-class TsTransaction;
 
 namespace vamo::grid {
 class TsDatagrid;
 class TsGrid;
 class TsNavBar;
 } // namespace vamo::grid
-namespace vamo::table {
-class CallerTransaction;
-}
-
 namespace vamo::allocation {
+
+class DefinitionSave;
 
 class TFVerrechnung : public forms::TsForm {
     Q_OBJECT
@@ -86,8 +83,6 @@ private:
     // account that stands twice.
     void checkReceivers();
     void beforePost();
-    // Whether the definition was stored (or removed) since it was read; holds its row for the save's transaction.
-    bool changedSinceRead(TsTransaction& tr);
     void afterPost();
     void dropSave();
     void navBarClick(QObject* sender, bool& ok);
@@ -105,7 +100,7 @@ private:
     bool displaying_ = false;
     bool rowsQuiet_ = false; // the distribution rows are loaded or saved: no change of the definition
     std::map<std::pair<int, QString>, QString> pending_;
-    std::unique_ptr<table::CallerTransaction> save_;
+    std::unique_ptr<DefinitionSave> save_;
     QStringList activityColumns_;
     std::vector<TDataSource*> sheetWatches_; // the sheets' value changes, children of the form
     bool closing_ = false;

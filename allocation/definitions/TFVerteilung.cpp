@@ -1,6 +1,7 @@
 #include "allocation/definitions/TFVerteilung.h"
 
 #include "allocation/definitions/DefinitionActions.h"
+#include "allocation/definitions/DefinitionSave.h"
 #include "allocation/definitions/DefinitionCopy.h"
 #include "allocation/definitions/ReceiverCheck.h"
 #include "allocation/definitions/SavedRows.h"
@@ -17,9 +18,9 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
+#include "framework/grid/GridEditors.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
-#include "framework/table/CallerTransaction.h"
 #include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
@@ -40,6 +41,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
@@ -205,6 +207,12 @@ void TFVerteilung::FormCreate()
 {
     const DistributionVariant& v = Variant();
     TA_Verrech->Satzarten().ParamByName(QStringLiteral("kzverrech")).Value = QString(v.kind);
+    // The definition is locked while it is edited; a save over one another program stored since it was read (the
+    // lock taken after that save) is refused, and the definition is shown as stored, its rows with it.
+    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, v.kind, [this] {
+        reloadRows_ = true;
+        RecordChanged();
+    });
     LA_Sendekoart->setVisible(v.sendingCostType);
     ED_Sendekoart->setVisible(v.sendingCostType);
     PC_Mengen->setCurrentWidget(TS_Festwerte);
@@ -230,8 +238,12 @@ void TFVerteilung::FormCreate()
     TA_Verteil->BeforeEdit = [this](TDataSet&) { touchDefinition(); };
     TA_Verteil->BeforeInsert = [this](TDataSet&) { touchDefinition(false); };
     TA_Verteil->BeforeDelete = [this](TDataSet&) { touchDefinition(); };
-    // The edit that takes the lock shows the rows another operator saved since they were read.
-    TA_Verrech->AfterEdit = [this](TDataSet&) { readOthersRows(); };
+    // The edit that takes the lock shows the definition and the rows another operator saved since they were read.
+    TA_Verrech->AfterEdit = [this](TDataSet&) {
+        if (attached_ && save_->AdoptStored())
+            RecordChanged();
+        readOthersRows();
+    };
     TA_Verrech->BeforePost = [this](TDataSet&) { beforeDefinitionPost(); };
     TA_Verrech->AfterPost = [this](TDataSet&) { afterDefinitionPost(); };
     // A definition whose own statement fails is saved with none of its rows.
@@ -405,10 +417,34 @@ void TFVerteilung::touchDefinition(bool onCurrentRow)
     if (!attached_ || rowsQuiet_ || !hasRecord(TA_Verrech) || inEdit(TA_Verrech))
         return;
     currentRowGone_ = false;
-    TA_Verrech->Edit();
+    try {
+        TA_Verrech->Edit();
+    } catch (...) {
+        dropTypedValue();
+        throw;
+    }
     // The row about to be edited or removed was removed by another operator meanwhile: the rows as saved show.
     if (onCurrentRow && currentRowGone_)
         Abort();
+}
+
+void TFVerteilung::dropTypedValue()
+{
+    // Closed once the editor's own refusal is over: what was typed is gone, the cell shows the row as stored and
+    // the next key opens an empty editor again.
+    for (grid::TsGrid* g : {GR_Festwerte, GR_Referenz}) {
+        auto* delegate = qobject_cast<grid::TsGridDelegate*>(g->itemDelegate());
+        QWidget* editor = delegate ? delegate->openEditor() : nullptr;
+        if (!editor)
+            continue;
+        QMetaObject::invokeMethod(
+            g,
+            [delegate = QPointer(delegate), editor = QPointer(editor)] {
+                if (delegate && editor && delegate->openEditor() == editor)
+                    emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TFVerteilung::readOthersRows()
@@ -512,21 +548,23 @@ void TFVerteilung::beforeDefinitionPost()
         if (TField* f = TA_Verrech->FindField(QLatin1String(name)); f && f->AsString().size() > 1)
             f->SetAsString(oneCharacterCode(f->AsString()));
     const int verteilnr = currentVerteilnr();
-    if (!savesDistributionRows(ED_Verteilerart->Text()) || verteilnr <= 0 || !TA_Verteil->Active())
-        return;
-    // The distribution rows are written with the definition: both stand or fall together. A failure keeps the
-    // definition in edit and the typed rows on screen.
+    const bool rows = savesDistributionRows(ED_Verteilerart->Text()) && verteilnr > 0 && TA_Verteil->Active();
     TA_Verrech->CheckDatabase();
-    requireRowWrites();
-    save_ = std::make_unique<table::CallerTransaction>(*TA_Verrech->GetDatabase());
-    try {
-        writeDistributionRows(save_->transaction(), verteilnr);
-    } catch (const std::exception& e) {
-        dropSave();
-        tellRowsNotSaved(e);
-        Abort();
+    if (rows)
+        requireRowWrites();
+    // The definition and its distribution rows are written in one transaction: both stand or fall together. A
+    // failure keeps the definition in edit and the typed rows on screen.
+    save_->Begin();
+    if (rows) {
+        try {
+            writeDistributionRows(save_->transaction(), verteilnr);
+        } catch (const std::exception& e) {
+            dropSave();
+            tellRowsNotSaved(e);
+            Abort();
+        }
     }
-    TA_Verrech->SetCallerTransaction(save_.get());
+    save_->Attach();
 }
 
 void TFVerteilung::requireRowWrites()
@@ -587,16 +625,14 @@ void TFVerteilung::writeDistributionRows(TsTransaction& tr, int verteilnr)
 
 void TFVerteilung::dropSave()
 {
-    if (TA_Verrech)
-        TA_Verrech->SetCallerTransaction(nullptr);
-    save_.reset();
+    if (save_)
+        save_->Drop();
 }
 
 void TFVerteilung::afterDefinitionPost()
 {
-    if (save_ && !commitDefinitionSave(*save_, *TA_Verrech, [this] { dropSave(); }))
+    if (save_ && !save_->Commit())
         return;
-    dropSave();
     // The rows as stored (none kept for the other kinds) are the snapshot of the next save.
     reloadRows_ = true;
     RecordChanged();

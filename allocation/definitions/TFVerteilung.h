@@ -29,11 +29,10 @@ class TsNavBar;
 
 class TsTransaction;
 
-namespace vamo::table {
-class CallerTransaction;
-}
 
 namespace vamo::allocation {
+
+class DefinitionSave;
 
 class TFVerteilung : public forms::TsForm {
     Q_OBJECT
@@ -122,6 +121,9 @@ private:
     // The definition's edit took the lock: the rows another operator saved since they were read are shown (rows
     // changed here stay as typed).
     void readOthersRows();
+    // The definition could not be edited (its lock is held by another operator): the value typed into a row's
+    // cell is dropped with its editor.
+    void dropTypedValue();
     void updateStatusBar();
     int currentVerteilnr() const;
     QString currentNumber() const;
@@ -134,7 +136,7 @@ private:
     bool currentRowGone_ = false; // the rows read again no longer hold the current row
     bool rowsQuiet_ = false; // the rows are loaded or numbered for the save: no change of the definition
     // The definition and its distribution rows are saved in one transaction.
-    std::unique_ptr<table::CallerTransaction> save_;
+    std::unique_ptr<DefinitionSave> save_;
 };
 
 // The apportionment definitions: the same form for kind "U".

@@ -1,6 +1,7 @@
 #include "allocation/definitions/TFZuschlag.h"
 
 #include "allocation/definitions/DefinitionActions.h"
+#include "allocation/definitions/DefinitionSave.h"
 #include "allocation/definitions/SheetGrid.h"
 #include "allocation/definitions/SurchargeSheet.h"
 #include "allocation/selection/SelectionEditor.h"
@@ -13,6 +14,7 @@
 #include "framework/data/Field.h"
 #include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/GridModel.h"
 #include "framework/grid/TsDatagrid.h"
@@ -64,6 +66,11 @@ TFZuschlag::~TFZuschlag()
         TA_Verrech->AfterScroll = nullptr;
         TA_Verrech->AfterOpen = nullptr;
         TA_Verrech->BeforePost = nullptr;
+        TA_Verrech->AfterPost = nullptr;
+        TA_Verrech->AfterEdit = nullptr;
+        TA_Verrech->OnPostError = nullptr;
+        if (save_)
+            save_->Drop();
         if (TField* f = TA_Verrech->FindField(QStringLiteral("SENDEKOART")))
             f->OnSetText = nullptr;
         if (surchargeEditing(*TA_Verrech))
@@ -89,7 +96,10 @@ void TFZuschlag::bindFields(forms::ComponentBinder& b)
 
 void TFZuschlag::FormCreate()
 {
-    setupDefinitionTable(*TA_Verrech, QLatin1Char('Z'));
+    // A definition is locked while it is edited; a save over one another program stored since it was read (the
+    // lock taken after that save) is refused, and the definition is shown as stored.
+    setupDefinitionTable(*TA_Verrech, QLatin1Char('Z'), true);
+    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, QLatin1Char('Z'), [this] { RecordDisplay(); });
     GR_Detailvar->Designer = false;
     loadSheet(*GR_Detailvar, surchargeSheetRows());
     ED_Zuschart->OnComboChange = [this](TsCustomEdit*) { controls::runGuarded([this] { RecordDisplay(); }); };
@@ -103,7 +113,7 @@ void TFZuschlag::FormCreate()
         if (sheetText(s, "readonly").startsWith(QLatin1Char('J')))
             foreground = palette().color(QPalette::Disabled, QPalette::WindowText);
         else if (column.FieldName == QLatin1String("Wert"))
-            text = ShownValue(s.FieldByName(QStringLiteral("ID")).AsInteger());
+            text = ShownValue(s.FieldByName(QStringLiteral("ID")).AsInteger(), sheetText(s, "Wert"));
     };
     model.OnCellBackground = [this, background = model.OnCellBackground](const grid::TColumnEh& column, QColor& color) {
         if (background)
@@ -145,7 +155,26 @@ void TFZuschlag::FormCreate()
         const QString code = text.isEmpty() ? ED_Zuschart->Items().value(0).left(1) : text.left(1);
         if (TA_Verrech->FieldByName(QStringLiteral("KZVERTEIL")).AsString().trimmed() != code)
             TA_Verrech->FieldByName(QStringLiteral("KZVERTEIL")).SetAsString(code);
+        save_->Begin();
+        save_->Attach();
     };
+    TA_Verrech->AfterPost = [this](TDataSet&) { save_->Commit(); };
+    // The edit that takes the lock shows what another program stored since the definition was read; the sheet
+    // follows once the value that started the edit is in.
+    TA_Verrech->AfterEdit = [this](TDataSet&) {
+        if (!save_->AdoptStored())
+            return;
+        RecordDisplay();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                TMemTable& sheet = *GR_Detailvar->Sheet();
+                if (sheet.State() != dsEdit && sheet.State() != dsInsert)
+                    GR_Detailvar->ReadFromDataSet();
+            },
+            Qt::QueuedConnection);
+    };
+    TA_Verrech->OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { save_->Drop(); };
     pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) { navBarClick(sender, ok); };
     addSaveShortcut(*this, *pNavBar1, *TA_Verrech);
 }
@@ -180,15 +209,13 @@ void TFZuschlag::showSendingCostType()
         ED_Sendekoart->SetText(data::floatText(*number));
 }
 
-QString TFZuschlag::ShownValue(int id) const
+QString TFZuschlag::ShownValue(int id, const QString& value) const
 {
+    // The row's own value: the definition's as read into the sheet, or one typed that waits for the save.
     for (const DefinitionSheetRow& r : surchargeSheetRows())
-        if (r.id == id) {
-            const TField* f = TA_Verrech->Active() && !r.field.isEmpty() ? TA_Verrech->FindField(r.field) : nullptr;
-            const QString stored = f && !f->IsNull() ? f->AsString() : QString();
-            return surchargeShownValue(r.button, r.list, r.preset, r.button == 1 || r.button == 2 ? stored.trimmed() : stored);
-        }
-    return {};
+        if (r.id == id)
+            return surchargeShownValue(r.button, r.list, r.preset, r.button == 1 || r.button == 2 ? value.trimmed() : value);
+    return value;
 }
 
 bool TFZuschlag::EditRowSelection()

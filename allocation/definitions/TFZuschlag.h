@@ -4,6 +4,8 @@
 // overhead and direct-cost bases are reference selections in a property sheet bound to the definition.
 #include "framework/forms/TsForm.h"
 
+#include <memory>
+
 class QCloseEvent;
 class QStatusBar;
 class QTabWidget;
@@ -17,6 +19,8 @@ class TsNavBar;
 } // namespace vamo::grid
 
 namespace vamo::allocation {
+
+class DefinitionSave;
 
 class TFZuschlag : public forms::TsForm {
     Q_OBJECT
@@ -41,8 +45,9 @@ public:
 
     // The current definition changed: page and status bar.
     void RecordDisplay();
-    // The text the sheet shows in the value cell of a row (by its ID).
-    QString ShownValue(int id) const;
+    // The text the sheet shows in the value cell of a row (by its ID) that holds the value (as read from the
+    // definition, or typed and not stored yet): a choice row its line, any other row the value.
+    QString ShownValue(int id, const QString& value) const;
     // The reference selection editor for the current sheet row (rows of a selection field only); true when it
     // opened.
     bool EditRowSelection();
@@ -61,6 +66,7 @@ private:
     // The edit of the reference cost type shows a stored number of either decimal separator.
     void showSendingCostType();
     bool displaying_ = false;
+    std::unique_ptr<DefinitionSave> save_;
 };
 
 } // namespace vamo::allocation

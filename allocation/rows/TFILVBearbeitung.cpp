@@ -7,6 +7,7 @@
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/ErrorText.h"
+#include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
@@ -271,25 +272,32 @@ void TFILVBearbeitung::applyStart()
         CDT_Gueltig1->setText(t + QStringLiteral(" ist immer gültig."));
     if (!saveAttached_) {
         saveAttached_ = true;
-        TA_Verrtab->AfterPost = [this](TDataSet&) { afterPost(); };
+        // The row is stored before the record is posted: a save that is refused (a field missing, the database
+        // refusing it) keeps the record in edit with what was entered, so that it can be completed and saved.
+        TA_Verrtab->BeforePost = [this](TDataSet&) {
+            if (!saving_ && !store())
+                Abort();
+        };
     }
-}
-
-void TFILVBearbeitung::afterPost()
-{
-    if (saving_)
-        return;
-    Save();
 }
 
 bool TFILVBearbeitung::Save()
 {
     lastSaveOk_ = false;
-    if (editing()) {
-        // Posting stores the record through the post handler.
+    if (!editing())
+        return store();
+    // Posting stores the record through the post handler.
+    try {
         TA_Verrtab->Post();
-        return lastSaveOk_;
+    } catch (const EAbort&) {
+        return false;
     }
+    return lastSaveOk_;
+}
+
+bool TFILVBearbeitung::store()
+{
+    lastSaveOk_ = false;
     AllocationRowValues row;
     row.kalknr = rowFieldText(*TA_Verrtab, "kalknr").toLongLong();
     row.verrtabnr = rowFieldText(*TA_Verrtab, "verrtabnr").toLongLong();
@@ -308,15 +316,18 @@ bool TFILVBearbeitung::Save()
         TsDatabase& db = *datamodule::DM_Vamo().TA_SQL.GetDatabase();
         if (startArt_ == QLatin1Char('I')) {
             row.verrtabnr = insertAllocationRow(db, row, currentOperator());
+            startArt_ = QLatin1Char('U');
             saving_ = true;
             struct Reset {
                 bool& flag;
                 ~Reset() { flag = false; }
             } reset{saving_};
-            TA_Verrtab->Edit();
+            const bool posting = editing(); // the record being posted takes the number with it
+            if (!posting)
+                TA_Verrtab->Edit();
             TA_Verrtab->FieldByName(QStringLiteral("verrtabnr")).SetAsString(QString::number(row.verrtabnr));
-            TA_Verrtab->Post();
-            startArt_ = QLatin1Char('U');
+            if (!posting)
+                TA_Verrtab->Post();
         } else {
             updateAllocationRow(db, row, currentOperator(), firstResettableMonat());
         }

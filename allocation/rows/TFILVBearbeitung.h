@@ -72,7 +72,8 @@ protected:
 private:
     void defineFields();
     void applyStart();
-    void afterPost();
+    // Stores the record by the start kind; false after a shown message (nothing stored).
+    bool store();
     void leavePeriodEdit(TsEdit* edit);
     QString kindText() const;
     bool editing() const;

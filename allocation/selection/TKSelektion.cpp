@@ -92,7 +92,7 @@ QString rangeText(QChar kind, const QString& text)
     return text.trimmed();
 }
 
-QString fieldText(TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name)).AsString(); }
+QString listFieldText(TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name)).AsString(); }
 
 } // namespace
 
@@ -289,7 +289,7 @@ void TKSelektion::fillDescription()
     if (loading_)
         return;
     TField& bez = TA_Auswahl->FieldByName(QStringLiteral("Bezeichnung"));
-    const QString nr = fieldText(*TA_Auswahl, "Auswahl").trimmed();
+    const QString nr = listFieldText(*TA_Auswahl, "Auswahl").trimmed();
     if (!nr.isEmpty() && bez.AsString().trimmed().isEmpty())
         bez.SetAsString(description(nr));
 }
@@ -299,7 +299,7 @@ bool TKSelektion::blankNewRow()
     if (TA_Auswahl->State() != dsInsert)
         return false;
     for (const char* name : {"Auswahl", "von", "bis"})
-        if (!fieldText(*TA_Auswahl, name).trimmed().isEmpty())
+        if (!listFieldText(*TA_Auswahl, name).trimmed().isEmpty())
             return false;
     return true;
 }
@@ -362,8 +362,8 @@ std::vector<SelectionRow> TKSelektion::Rows()
     const int current = TA_Auswahl->RecNo();
     TA_Auswahl->DisableControls();
     for (TA_Auswahl->First(); !TA_Auswahl->Eof(); TA_Auswahl->Next())
-        rows.push_back({fieldText(*TA_Auswahl, "Auswahl"), fieldText(*TA_Auswahl, "Bezeichnung"),
-                        fieldText(*TA_Auswahl, "von"), fieldText(*TA_Auswahl, "bis")});
+        rows.push_back({listFieldText(*TA_Auswahl, "Auswahl"), listFieldText(*TA_Auswahl, "Bezeichnung"),
+                        listFieldText(*TA_Auswahl, "von"), listFieldText(*TA_Auswahl, "bis")});
     if (current > 0)
         TA_Auswahl->SetRecNo(current);
     TA_Auswahl->EnableControls();

@@ -124,7 +124,8 @@ TEST_F(RowEditor, CostTypeZeroIsRefusedAndNothingWritten)
                                          setField(e, "verrechnr", QStringLiteral("3"));
                                          setField(e, "ktnr", QStringLiteral("K200"));
                                          setField(e, "koartnr", QStringLiteral("0"));
-                                         e.pNavBar1->Click(QStringLiteral("SAVE"));
+                                         QTest::mouseClick(e.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+                                         answers = {int(mrNo)}; // the refused row stays in edit: closing drops it
                                      });
     EXPECT_EQ(result, QString());
     EXPECT_TRUE(shown.contains(QStringLiteral(":Alle Felder müssen gefüllt sein!"))) << shown.join(u'\n').toStdString();
@@ -242,7 +243,7 @@ TEST_F(RowEditor, TheScopeOfABookedRowStays)
     const QStringList before = verrtab();
     runEditor(QStringLiteral("StartArt=Update\r\nKzVerrech=Z"), caller.get(), [&](TFILVBearbeitung& e) {
         setField(e, "ktnr", QStringLiteral("K200"));
-        e.pNavBar1->Click(QStringLiteral("SAVE"));
+        QTest::mouseClick(e.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // refused: the row stays in edit
         e.TA_Verrtab->Edit();
         e.TA_Verrtab->FieldByName(QStringLiteral("ktnr")).SetAsString(QStringLiteral("K100"));
         e.TA_Verrtab->FieldByName(QStringLiteral("bisperiode")).SetAsString(QStringLiteral("12.2025"));

@@ -198,9 +198,10 @@ TEST_F(DistributionTwoOperators, AnOldScreenKeepsTheRowAnotherOperatorSaved)
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
 
-// While A edits, B's edit is refused with the lock holder's name and leaves B's rows as they are (the typed value
-// stays in the cell). Once A saved, B takes the value again (Return): the edit takes the lock, shows A's row, B's
-// save stores the value, and closing asks nothing more.
+// While A edits, B's edit is refused with the lock holder's name and leaves B's rows as they are: the refused
+// value is dropped with its cell editor, and the cell shows the row as stored. Once A saved, B types the value
+// again: the cell takes it as typed (not after the refused one), the edit takes the lock, shows A's row, B's save
+// stores the value, and closing asks nothing more.
 TEST_F(DistributionTwoOperators, AnEditAfterARefusedLockTakesTheLockAndIsStored)
 {
     auto b = openAsB(*desk);
@@ -215,6 +216,8 @@ TEST_F(DistributionTwoOperators, AnEditAfterARefusedLockTakesTheLockAndIsStored)
         EXPECT_EQ(b->TA_Verrech->State(), dsBrowse);
         EXPECT_EQ(b->TA_Verteil->State(), dsBrowse);
         EXPECT_FALSE(b->pNavBar1->Button(QStringLiteral("SAVE"))->isEnabled());
+        EXPECT_FALSE(b->GR_Festwerte->EditorShown());
+        EXPECT_DOUBLE_EQ(shownPlan(*b, 3), 5);
         shown.clear();
 
         save(a);
@@ -222,11 +225,10 @@ TEST_F(DistributionTwoOperators, AnEditAfterARefusedLockTakesTheLockAndIsStored)
         ASSERT_EQ(storedValues(), QStringLiteral("K100|10|,K200|55|ANNA,T1|5|"));
 
         BasisDefs().SetValue(QStringLiteral("Bedname"), QStringLiteral("BERND"));
-        QApplication::setActiveWindow(b.get());
-        QTest::keyClick(focusedIn(*b->GR_Festwerte), Qt::Key_Return);
-        settle();
+        typePlan(*b, 3, QStringLiteral("7"));
         EXPECT_EQ(b->TA_Verrech->State(), dsEdit) << shown.join(u'\n').toStdString();
         EXPECT_TRUE(b->pNavBar1->Button(QStringLiteral("SAVE"))->isEnabled());
+        EXPECT_DOUBLE_EQ(shownPlan(*b, 3), 7);
         EXPECT_DOUBLE_EQ(shownPlan(*b, 2), 55);
         save(*b);
         EXPECT_EQ(b->TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();

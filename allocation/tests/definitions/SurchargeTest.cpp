@@ -10,6 +10,7 @@
 #include "framework/table/TsTable.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -262,6 +263,39 @@ TEST_F(SurchargeForm, ARateTakesANumberOnly)
                              .toDouble(),
                          c.storedAfter);
     }
+}
+
+// A rate typed into the sheet shows in its cell while it waits for ✓, also once another window has the focus and
+// the cell's editor is closed; ✓ stores it.
+TEST_F(SurchargeForm, ATypedRateShowsInTheSheetUntilItIsStored)
+{
+    QString pending;
+    fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+        grid::TsDatagrid& g = *f.GR_Detailvar;
+        clickSheetValue(g, 203); // "Ist fix (%)"
+        if (HasFatalFailure())
+            return;
+        typeInto(g, QStringLiteral("7"));
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        other.setFocus();
+        settle();
+        ASSERT_FALSE(g.EditorShown());
+        // The current row is the one typed into: its cell as the grid shows it, the row not moved.
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (g.gridModel()->Column(c).FieldName == QLatin1String("Wert"))
+                pending = g.model()->data(g.model()->index(g.Sheet()->RecNo() - 1, c), Qt::DisplayRole).toString();
+        QApplication::setActiveWindow(&f);
+        QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
+        settle();
+        EXPECT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(cellText(f, 203).toStdString(), "7");
+    });
+    EXPECT_EQ(pending.toStdString(), "7");
+    EXPECT_DOUBLE_EQ(client.value(QStringLiteral("select prozistfix from k_verrech where kzverrech = 'Z' and verrechnr = 1"))
+                         .toDouble(),
+                     7);
 }
 
 // "inklusive / exklusive" chosen from the row's list with the keys and saved with ✓: the sheet shows the choice and

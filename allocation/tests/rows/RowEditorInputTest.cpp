@@ -136,4 +136,69 @@ TEST_F(RowEditorInput, ANewRowOpensTheDefinitionFormOnceAccountAndCostTypeAreTyp
     EXPECT_EQ(number, QStringLiteral("1"));
 }
 
+// ✓ with a field missing, as the operator leaves it: "+" on a cost centre's empty allocation list (no calculation
+// to take over), or a row without its cost type.
+struct MissingFieldCase {
+    const char* name;
+    const char* start;
+    const char* costType; // typed before ✓; none: left out
+    bool fillable;        // the missing field can be typed: it is, and ✓ stores the row
+};
+
+void PrintTo(const MissingFieldCase& c, std::ostream* os) { *os << c.name; }
+
+const MissingFieldCase kMissingFieldCases[] = {
+    {"NoCalculation", "StartArt=Insert\r\nKzVerrech=V\r\nktnr=K100", "4000", false},
+    {"NoCostType", "StartArt=Insert\r\nKzVerrech=V\r\nKalkNr=1\r\nktnr=K100", nullptr, true},
+};
+
+class RowEditorMissingField : public TreeClient, public ::testing::WithParamInterface<MissingFieldCase> {};
+
+// "Alle Felder müssen gefüllt sein!", and the row stays in edit with what was entered: ✓ stays enabled, the missing
+// field can be filled and the next ✓ stores the row; Exit asks before it throws the row away.
+TEST_P(RowEditorMissingField, TheRowStaysInEditSoThatTheMissingFieldCanBeFilled)
+{
+    const MissingFieldCase& c = GetParam();
+    const QStringList before = verrtab();
+    bool inEdit = false, saveEnabled = false, stored = false, asked = false;
+    const QString result = driveRowEditor(QString::fromLatin1(c.start), nullptr, [&](TFILVBearbeitung& e) {
+        QWidget* save = e.pNavBar1->Button(QStringLiteral("SAVE"));
+        ASSERT_NE(save, nullptr);
+        typeAfterText(e.ED_Verrechnr, QStringLiteral("3"));
+        if (c.costType)
+            typeAfterText(e.ED_Koart, QString::fromLatin1(c.costType));
+        QTest::mouseClick(save, Qt::LeftButton); // ✓
+        letLookupsRun();
+        ASSERT_TRUE(shown.contains(QStringLiteral(":Alle Felder müssen gefüllt sein!"))) << shown.join(u'\n').toStdString();
+        inEdit = e.TA_Verrtab->State() == dsInsert || e.TA_Verrtab->State() == dsEdit;
+        saveEnabled = save->isEnabled();
+        shown.clear();
+        if (c.fillable) {
+            typeAfterText(e.ED_Koart, QStringLiteral("4000"));
+            QTest::mouseClick(save, Qt::LeftButton); // ✓
+            letLookupsRun();
+            stored = e.TA_Verrtab->State() == dsBrowse && shown.isEmpty();
+        } else {
+            answers = {int(mrNo)};
+            QTest::mouseClick(e.pNavBar1->Button(QStringLiteral("EXIT")), Qt::LeftButton);
+            letLookupsRun();
+            asked = shown.contains(QStringLiteral("STABLE_2356:Daten wurden geändert. Speichern?"));
+        }
+    });
+    EXPECT_TRUE(inEdit);
+    EXPECT_TRUE(saveEnabled);
+    if (c.fillable) {
+        EXPECT_TRUE(stored) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(verrtab().size(), before.size() + 1);
+        EXPECT_TRUE(result.startsWith(QStringLiteral("verrtabnr="))) << result.toStdString();
+    } else {
+        EXPECT_TRUE(asked) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(verrtab(), before);
+        EXPECT_EQ(result, QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RowEditorMissingField, ::testing::ValuesIn(kMissingFieldCases),
+                         [](const ::testing::TestParamInfo<MissingFieldCase>& info) { return std::string(info.param.name); });
+
 } // namespace vamo::allocation::test
