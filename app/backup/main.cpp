@@ -12,6 +12,10 @@ VAMO_VERSION_BLOCK("Backup", "Datensicherung BRQ-Kostenrechnung")
 
 int main(int argc, char** argv)
 {
+    // Whatever the starting program left open is closed first. A program on the embedded engine may hold its lock
+    // files (the lock passes on with the descriptor): kept here, a watcher whose restore was killed would hold the
+    // engine's start-up lock for good and wait for it itself, and every embedded program on the computer with it.
+    ::close_range(3, ~0U, 0);
     QApplication app(argc, argv);
     // Started by a restore as its watcher: reads its standard input itself, to the end.
     if (app.arguments().value(1) == QLatin1String(vamo::shell::backup::kWatchRestore))
