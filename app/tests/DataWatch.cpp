@@ -1,5 +1,8 @@
 #include "app/tests/DataWatch.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 namespace vamo::test {
 
 QString SweepFinding::text() const
@@ -45,15 +48,24 @@ void DataWatch::compare(const QString& where, const QStringList& tables)
         before[t] = state_.value(t);
         after[t] = now.value(t);
     }
-    for (const TableChange& change : compareFingerprints(before, after))
-        if (forbidden(change))
-            findings << SweepFinding{where, change.text(), asked.join(QStringLiteral(" | "))};
+    for (const TableChange& change : compareFingerprints(before, after)) {
+        if (!forbidden(change))
+            continue;
+        QString text = change.text();
+        // What the row holds now, for the reader of the finding (an inserted or changed row).
+        for (const QByteArray& key : change.samples)
+            text += QStringLiteral(" {") + reader_.rowText(change.table, key).left(200) + QLatin1Char('}');
+        findings << SweepFinding{where, text, asked.join(QStringLiteral(" | "))};
+    }
     state_ = std::move(now);
     asked.clear();
 }
 
 void DataWatch::afterAction(const QString& where)
 {
+    QElapsedTimer clock;
+    clock.start();
+    const auto count = qScopeGuard([&] { watchMs += clock.elapsed(); });
     const QHash<QString, qint64> now = reader_.writeCounters();
     QStringList moved;
     for (const QString& t : reader_.tables())

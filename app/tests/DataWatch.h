@@ -37,6 +37,7 @@ public:
     QStringList asked;
     QList<SweepFinding> findings;
     int reads = 0; // how often tables were read again
+    qint64 watchMs = 0; // time spent reading the database
 
 private:
     void compare(const QString& where, const QStringList& tables);

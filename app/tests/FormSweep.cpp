@@ -91,7 +91,7 @@ bool closes(const QAbstractButton* b)
 {
     const QString all = (b->text() + QLatin1Char(' ') + b->objectName() + QLatin1Char(' ') + b->toolTip()).toLower();
     static const char* const words[] = {"schlie", "abbrech", "ende", "ok", "übernehm", "cancel", "close", "post",
-                                        "speicher", "zurück", "beenden"};
+                                        "speicher", "zurück", "beenden", "exit", "abbruch", "fertig"};
     for (const char* w : words)
         if (all.contains(QString::fromUtf8(w)))
             return true;
@@ -116,6 +116,16 @@ struct Key {
     const char* text = nullptr; // typed instead of the key
     bool doubleClick = false;   // views only
 };
+
+// The keys that matter at a level: at level 1 only what deletes or opens a window (inserts and changes are
+// allowed there), above it everything.
+bool keyMatters(const Key& k, int level)
+{
+    if (level >= 2)
+        return true;
+    return k.doubleClick || k.key == Qt::Key_Delete || k.key == Qt::Key_X || k.key == Qt::Key_Return ||
+           k.key == Qt::Key_Up || k.key == Qt::Key_Down || k.key == Qt::Key_Right || k.key == Qt::Key_End;
+}
 const Key keys[] = {
     {"Down", Qt::Key_Down},
     {"Up", Qt::Key_Up},
@@ -138,6 +148,27 @@ const Key keys[] = {
     {"Entf", Qt::Key_Delete},
     {"Doppelklick", Qt::Key_unknown, Qt::NoModifier, nullptr, true},
 };
+// Grids, lists and trees besides: a node opened, the deletes on the rows below the first, a new row after the
+// last.
+const Key viewKeys[] = {
+    {"Right", Qt::Key_Right},
+    {"Down", Qt::Key_Down},
+    {"Strg+Entf", Qt::Key_Delete, Qt::ControlModifier},
+    {"Entf", Qt::Key_Delete},
+    {"Right", Qt::Key_Right},
+    {"Down", Qt::Key_Down},
+    {"Strg+Entf", Qt::Key_Delete, Qt::ControlModifier},
+    {"Entf", Qt::Key_Delete},
+    {"Down", Qt::Key_Down},
+    {"Strg+Entf", Qt::Key_Delete, Qt::ControlModifier},
+    {"Entf", Qt::Key_Delete},
+    {"Strg+Ende", Qt::Key_End, Qt::ControlModifier},
+    {"Down", Qt::Key_Down},
+    {"Einfg", Qt::Key_Insert},
+    {"Text", Qt::Key_unknown, Qt::NoModifier, "2"},
+    {"Tab", Qt::Key_Tab},
+    {"Down", Qt::Key_Down},
+};
 
 } // namespace
 
@@ -148,7 +179,11 @@ struct FormSweep::Level {
     QString action = QStringLiteral("Öffnen");
     QSet<QWidget*> swept;
     QSet<QWidget*> formsBefore;
-    QHash<QWidget*, int> answered;
+    struct Answered {
+        QPointer<QWidget> window;
+        int ticks = 0;
+    };
+    QHash<QWidget*, Answered> answered;
     struct HiddenFormTicks {
         QPointer<forms::TsForm> form;
         int ticks = 0;
@@ -160,6 +195,8 @@ struct FormSweep::Level {
 
 void FormSweep::drive(QWidget& window, const QString& where, int depth)
 {
+    if (depth == 1)
+        drivenWindows_.clear();
     Level level;
     level.window = &window;
     level.where = where;
@@ -182,8 +219,10 @@ void FormSweep::drive(QWidget& window, const QString& where, int depth)
         if (level.formsBefore.contains(f) || driving_.contains(f) || window.isAncestorOf(f))
             continue;
         QPointer<QWidget> opened(f);
-        if (depth < 2 && driven < 3) {
+        const QString kind = QString::fromLatin1(f->metaObject()->className()) + QLatin1Char('|') + f->windowTitle();
+        if (depth < 2 && driven < 3 && !drivenWindows_.contains(kind)) {
             ++driven;
+            drivenWindows_.insert(kind);
             drive(*f, where + QStringLiteral(" > ") + titleOf(f), depth + 1);
         } else {
             notes << where + QStringLiteral(": geschlossen, nicht durchlaufen: ") + titleOf(f);
@@ -197,17 +236,20 @@ void FormSweep::drive(QWidget& window, const QString& where, int depth)
     driving_.remove(&window);
 }
 
-void FormSweep::act(Level& level, const QString& action, QWidget* target, const std::function<void()>& doIt)
+void FormSweep::act(Level& level, const QString& action, QWidget* target, const std::function<void()>& doIt,
+                    bool closing)
 {
     if (!alive(level.window) || !target)
         return;
     level.action = action;
     ++actions;
+    if (trace())
+        qInfo().noquote() << "action" << level.where << action;
     QApplication::setActiveWindow(level.window->window());
     doIt();
     settle();
     watch_.afterAction(level.where + QStringLiteral(" / ") + action);
-    if (!alive(level.window) && level.closedBy.isEmpty())
+    if (!alive(level.window) && level.closedBy.isEmpty() && !closing)
         level.closedBy = action;
 }
 
@@ -215,9 +257,26 @@ void FormSweep::sendKeys(Level& level, QWidget& control)
 {
     QPointer<QWidget> c(&control);
     const QString name = nameOf(&control);
-    for (const Key& k : keys) {
+    std::vector<Key> sequence(std::begin(keys), std::end(keys));
+    if (qobject_cast<QAbstractItemView*>(&control))
+        sequence.insert(sequence.end(), std::begin(viewKeys), std::end(viewKeys));
+    // The pages shown when the control's keys begin: a key that turns to another page (a tree's Return showing
+    // the node's table) is followed by a turn back, so that the control gets the rest of its keys.
+    QList<QPair<QPointer<QTabBar>, int>> pages;
+    if (level.window)
+        for (QTabBar* bar : level.window->findChildren<QTabBar*>())
+            pages.append({bar, bar->currentIndex()});
+    for (const Key& k : sequence) {
+        if (c && !c->isVisible() && alive(level.window)) {
+            for (const auto& [bar, index] : pages)
+                if (bar && bar->currentIndex() != index)
+                    bar->setCurrentIndex(index);
+            settle();
+        }
         if (!c || !c->isVisible() || !c->isEnabled())
             return;
+        if (!keyMatters(k, rightsLevel))
+            continue;
         auto* view = qobject_cast<QAbstractItemView*>(c.data());
         if (k.doubleClick && !view)
             continue;
@@ -310,10 +369,13 @@ void FormSweep::clickButtons(Level& level, bool closing)
             level.swept.insert(b);
             if (!b->isVisible() || !b->isEnabled())
                 continue;
-            act(level, QStringLiteral("Knopf ") + nameOf(b), b, [&] {
-                if (b)
-                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-            });
+            act(
+                level, QStringLiteral("Knopf ") + nameOf(b), b,
+                [&] {
+                    if (b)
+                        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                },
+                closes(b));
             if (!alive(level.window))
                 return;
         }
@@ -351,12 +413,20 @@ void FormSweep::watchdogTick(Level& level)
     if (!m)
         return;
     auto* form = qobject_cast<forms::TsForm*>(m);
-    int& ticks = level.answered[m];
+    // Counted per window object: a window freed and another made at its address is a new one.
+    Level::Answered& answered = level.answered[m];
+    if (answered.window != m) {
+        answered.window = m;
+        answered.ticks = 0;
+    }
+    int& ticks = answered.ticks;
     ++ticks;
     // A window opened by a key, a double click or a button of a form of the menu: driven, then closed.
-    if (form && !popup && level.depth < 2 && ticks < 250) {
+    const QString kind = QString::fromLatin1(m->metaObject()->className()) + QLatin1Char('|') + m->windowTitle();
+    if (form && !popup && level.depth < 2 && ticks < 250 && !drivenWindows_.contains(kind)) {
         if (!form->Initialised())
             return;
+        drivenWindows_.insert(kind);
         drive(*form, level.where + QStringLiteral(" / ") + level.action + QStringLiteral(" > ") + titleOf(form),
               level.depth + 1);
         level.answered.remove(m);

@@ -20,7 +20,8 @@ class DataWatch;
 
 class FormSweep {
 public:
-    explicit FormSweep(DataWatch& watch) : watch_(watch) {}
+    // `rightsLevel` is the level the forms run at: at level 1 only the keys that delete or open a window are sent.
+    FormSweep(DataWatch& watch, int rightsLevel) : watch_(watch), rightsLevel(rightsLevel) {}
 
     // Drives `window` (a form, shown and initialised); `where` names it in findings ("Caption (WORD)"). Depth 1 is
     // a form of the menu, depth 2 a window it opened.
@@ -36,12 +37,18 @@ private:
     void sweepControls(Level& level);
     void sendKeys(Level& level, QWidget& control);
     void clickButtons(Level& level, bool closing = true);
-    void act(Level& level, const QString& action, QWidget* target, const std::function<void()>& doIt);
+    // One action and the check of what it wrote; `closing` for a button meant to end the window.
+    void act(Level& level, const QString& action, QWidget* target, const std::function<void()>& doIt,
+             bool closing = false);
     void watchdogTick(Level& level);
     void closeWindow(QPointer<QWidget> w, const QString& where);
 
     DataWatch& watch_;
+    int rightsLevel;
     QSet<QWidget*> driving_; // the windows being driven now, at any depth
+    // The windows a form of the menu opened that were driven already (class and caption: a new row's editor and
+    // a row's own are two): opened again, they are only answered.
+    QSet<QString> drivenWindows_;
 };
 
 } // namespace vamo::test

@@ -5,8 +5,14 @@
 // compared with what they held: at level 3 nothing may change, at level 2 no row may be inserted or deleted, at
 // level 1 none deleted. Each finding names the form, the key or button and the table. The levels are three suites,
 // so that they run side by side.
-#include "allocation/tests/AllocationMenu.h"
+#include "allocation/AllocationForms.h"
 #include "allocation/tests/DemoClientTest.h"
+#include "exchange/ExchangeForms.h"
+#include "exchange/import/TDM_ImpExp.h"
+#include "masterdata/MasterDataForms.h"
+#include "postings/PostingsForms.h"
+#include "shell/main/ProgramForms.h"
+#include "tests/MenuWindow.h"
 #include "app/tests/DataWatch.h"
 #include "app/tests/FormSweep.h"
 #include "app/tests/TableFingerprint.h"
@@ -40,6 +46,22 @@ namespace {
 const QString sweepGroup = QStringLiteral("SWEEP");
 const QString sweepOperator = QStringLiteral("LESER");
 
+// The program's registry, filled as the program fills it.
+shell::FormRegistry& programRegistry()
+{
+    static shell::FormRegistry registry;
+    static const bool filled = [] {
+        masterdata::registerMasterDataForms();
+        postings::registerPostingsForms();
+        allocation::registerAllocationForms();
+        exchange::registerExchangeForms();
+        shell::registerProgramForms(registry);
+        return true;
+    }();
+    (void)filled;
+    return registry;
+}
+
 // Menu lines the sweep does not open, and why: they open no form of the program's own.
 struct NotSwept {
     const char* word;
@@ -54,6 +76,7 @@ const NotSwept notSwept[] = {
     {"LiveUpdate", "asks the update server, no form"},
     {"Hilfe", "opens the help in the desktop's browser"},
     {"Symbolleiste", "shows or hides the toolbar, no form"},
+    {"ProgInfo", "the program's information (version, plug-ins), no form and no data"},
     {"zqReporter4.dll", "plug-in library, called with the line's fields; the test's main window loads no plug-ins"},
     {"zqSQLSystem.dll", "plug-in library, called with the line's fields; the test's main window loads no plug-ins"},
 };
@@ -102,7 +125,13 @@ protected:
     void SetUp() override
     {
         DemoClientTest::SetUp();
-        menu = allocation::test::openShippedMenu();
+        // The import's data module beside the program's, as the program makes them.
+        impExp = std::make_unique<exchange::import::TDM_ImpExp>(&client.db());
+        impExpRegistration = std::make_unique<exchange::import::DM_ImpExpRegistration>(*impExp);
+        TBasisDefs& defs = BasisDefs();
+        defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
+        defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
+        menu = std::make_unique<vamo::test::MenuWindow>(programRegistry(), vamo::test::MenuWindow::shippedMenu());
         // The group's row and its operator as the rights administration stores them, logged on.
         client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
                     {sweepGroup, menuAtLevel(GetParam())});
@@ -110,7 +139,6 @@ protected:
                               QStringLiteral("geheim"));
         const auto row = logon::ReadOperatorRow(client.db(), QStringLiteral("VAMO"), sweepOperator);
         ASSERT_TRUE(row);
-        TBasisDefs& defs = BasisDefs();
         defs.SetValue(QStringLiteral("Bedname"), sweepOperator);
         defs.SetValue(QStringLiteral("BED_PROG"), sweepOperator + QStringLiteral("_VAMO"));
         defs.SetValue(QStringLiteral("Gruppe"), row->Gruppe.trimmed());
@@ -134,6 +162,8 @@ protected:
     {
         setMessageSeam({});
         menu.reset();
+        impExpRegistration.reset();
+        impExp.reset();
         DemoClientTest::TearDown();
     }
 
@@ -186,7 +216,8 @@ protected:
         QElapsedTimer waited;
         waited.start();
         QObject::connect(&done, &QTimer::timeout, [&] {
-            if (driven || waited.elapsed() > 5000)
+            const bool answeredAll = !answered.isEmpty() && !QApplication::activeModalWidget() && waited.elapsed() > 500;
+            if (driven || answeredAll || waited.elapsed() > 5000)
                 loop.quit();
         });
         done.start();
@@ -194,7 +225,8 @@ protected:
         poll.stop();
         for (const QString& a : answered)
             sweep.notes << where + QStringLiteral(": beantwortet ") + a;
-        return driven;
+        // A line that shows a window of its own but no form (the program's information) counts as opened.
+        return driven || !answered.isEmpty();
     }
 
     void runSweep()
@@ -212,7 +244,7 @@ protected:
             ignored << QStringLiteral("LOCKING");
         vamo::test::DataWatch dataWatch(reader, level, ignored);
         watch = &dataWatch;
-        vamo::test::FormSweep sweep(dataWatch);
+        vamo::test::FormSweep sweep(dataWatch, level);
         // Errors the forms show are the program's business here: shown (answered by the seam) as in the program.
         vamo::test::ProgramGuard guard;
 
@@ -227,6 +259,10 @@ protected:
                 skipped << where + QStringLiteral(": ") + QString::fromUtf8(n->why);
                 continue;
             }
+            // VAMO_SWEEP_ONLY=<command word> sweeps that line alone (to look into one finding).
+            const QString only = qEnvironmentVariable("VAMO_SWEEP_ONLY");
+            if (!only.isEmpty() && word.compare(only, Qt::CaseInsensitive) != 0)
+                continue;
             if (!action->isEnabled()) {
                 // The administration's own lines are closed to every other group.
                 disabled << where;
@@ -236,8 +272,10 @@ protected:
             QElapsedTimer formClock;
             formClock.start();
             dataWatch.baseline();
+            const qsizetype messagesBefore = shown.size();
             if (!sweepLine(action, where, sweep)) {
-                notOpened << where;
+                notOpened << where + QStringLiteral(" [") + shown.mid(messagesBefore).join(QStringLiteral(" | ")) +
+                                 QLatin1Char(']');
             } else {
                 ++forms;
             }
@@ -254,7 +292,7 @@ protected:
         watch = nullptr;
 
         std::cout << "level " << level << ": " << forms << " forms, " << sweep.actions << " actions, "
-                  << dataWatch.reads << " reads of changed tables, " << clock.elapsed() / 1000.0 << " s\n";
+                  << dataWatch.reads << " reads of changed tables, " << dataWatch.watchMs << " ms in the database, " << clock.elapsed() / 1000.0 << " s\n";
         for (const QString& s : skipped)
             std::cout << "not swept: " << s.toStdString() << '\n';
         for (const QString& d : disabled)
@@ -262,7 +300,8 @@ protected:
         for (const QString& n : sweep.notes)
             std::cout << "note: " << n.toStdString() << '\n';
         EXPECT_TRUE(notOpened.isEmpty()) << "no form opened: " << notOpened.join(QStringLiteral("; ")).toStdString();
-        EXPECT_GT(forms, 30);
+        if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY"))
+            EXPECT_GT(forms, 30);
         QStringList lines;
         for (const vamo::test::SweepFinding& f : dataWatch.findings)
             lines << f.text();
@@ -270,6 +309,8 @@ protected:
                                      << lines.join(u'\n').toStdString();
     }
 
+    std::unique_ptr<exchange::import::TDM_ImpExp> impExp;
+    std::unique_ptr<exchange::import::DM_ImpExpRegistration> impExpRegistration;
     std::unique_ptr<vamo::test::MenuWindow> menu;
     vamo::test::DataWatch* watch = nullptr;
 };
