@@ -91,7 +91,7 @@ bool closes(const QAbstractButton* b)
 {
     const QString all = (b->text() + QLatin1Char(' ') + b->objectName() + QLatin1Char(' ') + b->toolTip()).toLower();
     static const char* const words[] = {"schlie", "abbrech", "ende", "ok", "übernehm", "cancel", "close", "post",
-                                        "speicher", "zurück", "beenden", "exit", "abbruch", "fertig"};
+                                        "speicher", "save", "zurück", "beenden", "exit", "abbruch", "fertig"};
     for (const char* w : words)
         if (all.contains(QString::fromUtf8(w)))
             return true;
@@ -124,7 +124,8 @@ bool keyMatters(const Key& k, int level)
     if (level >= 2)
         return true;
     return k.doubleClick || k.key == Qt::Key_Delete || k.key == Qt::Key_X || k.key == Qt::Key_Return ||
-           k.key == Qt::Key_Up || k.key == Qt::Key_Down || k.key == Qt::Key_Right || k.key == Qt::Key_End;
+           k.key == Qt::Key_Up || k.key == Qt::Key_Down || k.key == Qt::Key_Right || k.key == Qt::Key_End ||
+           k.key == Qt::Key_Home;
 }
 const Key keys[] = {
     {"Down", Qt::Key_Down},
@@ -149,7 +150,7 @@ const Key keys[] = {
     {"Doppelklick", Qt::Key_unknown, Qt::NoModifier, nullptr, true},
 };
 // Grids, lists and trees besides: a node opened, the deletes on the rows below the first, a new row after the
-// last.
+// last, and back to the first row.
 const Key viewKeys[] = {
     {"Right", Qt::Key_Right},
     {"Down", Qt::Key_Down},
@@ -168,6 +169,8 @@ const Key viewKeys[] = {
     {"Text", Qt::Key_unknown, Qt::NoModifier, "2"},
     {"Tab", Qt::Key_Tab},
     {"Down", Qt::Key_Down},
+    // Back to the first row: what the other controls show depends on it.
+    {"Strg+Pos1", Qt::Key_Home, Qt::ControlModifier},
 };
 
 } // namespace
@@ -243,6 +246,7 @@ void FormSweep::act(Level& level, const QString& action, QWidget* target, const 
         return;
     level.action = action;
     ++actions;
+    watch_.asked.clear();
     if (trace())
         qInfo().noquote() << "action" << level.where << action;
     QApplication::setActiveWindow(level.window->window());
@@ -306,6 +310,27 @@ void FormSweep::sendKeys(Level& level, QWidget& control)
     }
 }
 
+void FormSweep::storeAfter(Level& level, const QString& control)
+{
+    if (!alive(level.window))
+        return;
+    QList<QPointer<QAbstractButton>> stores;
+    for (QAbstractButton* b : level.window->findChildren<QAbstractButton*>()) {
+        const QString word = b->objectName().toUpper();
+        if ((word == QLatin1String("SAVE") || word == QLatin1String("POST")) && usable(b, level.window))
+            stores << b;
+    }
+    for (const QPointer<QAbstractButton>& b : stores)
+        if (b && b->isVisible() && b->isEnabled())
+            act(
+                level, control + QStringLiteral(": Knopf ") + nameOf(b), b,
+                [&] {
+                    if (b)
+                        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                },
+                true);
+}
+
 void FormSweep::sweepControls(Level& level)
 {
     auto sweepVisible = [&] {
@@ -319,7 +344,10 @@ void FormSweep::sweepControls(Level& level)
             if (!c || level.swept.contains(c))
                 continue;
             level.swept.insert(c);
+            const QString name = nameOf(c);
             sendKeys(level, *c);
+            // What the keys left in edit, stored as by the bar's check mark.
+            storeAfter(level, name);
             if (!alive(level.window))
                 return;
         }

@@ -1,8 +1,9 @@
 #pragma once
 // Drives a form as a curious user would, to see what it writes: every grid, tree and edit gets the focus and every
 // key such a control handles (Ins, Del, Ctrl+Del, Ctrl+V with text on the clipboard, Ctrl+X, Return, F2, F4, typed
-// text, Tab, Up/Down, a double click in views), each page of its tab widgets in turn; then every enabled button is
-// clicked, the ones that close the form last, and the form is closed. Windows the form opens are driven the same
+// text, Tab, Up/Down, a double click in views), followed by the bar's store button when it is enabled, each page of
+// its tab widgets in turn; then every enabled button is clicked, the ones that close the form last, and the form is
+// closed. Windows the form opens are driven the same
 // way one level deep (an editor opened by a key, a double click or a button); any window opened deeper, a file or
 // colour dialog, a lookup, is answered by a watchdog: accepted, else rejected, else hidden. After every action the
 // DataWatch compares the tables the action wrote.
@@ -37,6 +38,8 @@ private:
     void sweepControls(Level& level);
     void sendKeys(Level& level, QWidget& control);
     void clickButtons(Level& level, bool closing = true);
+    // Clicks the enabled store buttons of the window's bars (SAVE, POST) after a control's keys.
+    void storeAfter(Level& level, const QString& control);
     // One action and the check of what it wrote; `closing` for a button meant to end the window.
     void act(Level& level, const QString& action, QWidget* target, const std::function<void()>& doIt,
              bool closing = false);

@@ -3,27 +3,28 @@
 // the shipped menu through the menu, on the demo client, and drives it with every key a grid or edit handles and
 // every enabled button, answering Ja to every question (FormSweep). After every action the tables it wrote are
 // compared with what they held: at level 3 nothing may change, at level 2 no row may be inserted or deleted, at
-// level 1 none deleted. Each finding names the form, the key or button and the table. The levels are three suites,
-// so that they run side by side.
+// level 1 none deleted (there only the keys that delete or open a window are sent). Each finding names the form,
+// the key or button and the table, with the row as it is now. The menu lines that open no form of the program's
+// own are listed with the reason; the administration's lines must be closed to the group. The levels are three
+// suites, so that they run side by side. VAMO_SWEEP_ONLY=<command word> sweeps one line, VAMO_SWEEP_TRACE=1 tells
+// every action.
+#include "admin/logon/OperatorTable.h"
+#include "admin/menu/MenuText.h"
 #include "allocation/AllocationForms.h"
 #include "allocation/tests/DemoClientTest.h"
-#include "exchange/ExchangeForms.h"
-#include "exchange/import/TDM_ImpExp.h"
-#include "masterdata/MasterDataForms.h"
-#include "postings/PostingsForms.h"
-#include "shell/main/ProgramForms.h"
-#include "tests/MenuWindow.h"
 #include "app/tests/DataWatch.h"
 #include "app/tests/FormSweep.h"
 #include "app/tests/TableFingerprint.h"
-
-#include "admin/logon/OperatorTable.h"
-#include "admin/menu/MenuText.h"
+#include "exchange/ExchangeForms.h"
+#include "exchange/import/TDM_ImpExp.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/forms/TsForm.h"
-#include "shell/dispatch/MenuCommand.h"
+#include "masterdata/MasterDataForms.h"
+#include "postings/PostingsForms.h"
 #include "shell/dispatch/Rights.h"
 #include "shell/main/MainMessages.h"
+#include "shell/main/ProgramForms.h"
+#include "tests/MenuWindow.h"
 #include "tests/TestApplication.h"
 
 #include <QAction>
@@ -297,8 +298,12 @@ protected:
             std::cout << "not swept: " << s.toStdString() << '\n';
         for (const QString& d : disabled)
             std::cout << "closed to the group: " << d.toStdString() << '\n';
-        for (const QString& n : sweep.notes)
-            std::cout << "note: " << n.toStdString() << '\n';
+        // What the watchdog answered and which windows a button closed early: told when something was written
+        // past the level (or with VAMO_SWEEP_TRACE), else only counted.
+        std::cout << sweep.notes.size() << " notes\n";
+        if (!dataWatch.findings.isEmpty() || qEnvironmentVariableIsSet("VAMO_SWEEP_TRACE"))
+            for (const QString& n : sweep.notes)
+                std::cout << "note: " << n.toStdString() << '\n';
         EXPECT_TRUE(notOpened.isEmpty()) << "no form opened: " << notOpened.join(QStringLiteral("; ")).toStdString();
         if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY"))
             EXPECT_GT(forms, 30);
