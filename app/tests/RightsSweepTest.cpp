@@ -251,8 +251,20 @@ protected:
 
         QStringList notOpened, disabled, skipped;
         int forms = 0;
-        for (QAction* action : menuLines(menu->window().menuBar())) {
-            const QString command = action->property("Hint").toString();
+        // The lines by caption and command: a form may build the menu anew (the operator's settings stored), and
+        // the line is then looked up again.
+        QList<QPair<QString, QString>> lines;
+        for (QAction* a : menuLines(menu->window().menuBar()))
+            lines.append({a->text(), a->property("Hint").toString()});
+        for (const auto& [text, command] : lines) {
+            QAction* action = nullptr;
+            for (QAction* a : menuLines(menu->window().menuBar()))
+                if (a->text() == text && a->property("Hint").toString() == command)
+                    action = a;
+            if (!action) {
+                ADD_FAILURE() << "menu line gone: " << text.toStdString();
+                continue;
+            }
             const QString word = command.section(u'|', 0, 0).trimmed();
             const QString caption = action->text().remove(QLatin1Char('&'));
             const QString where = caption + QStringLiteral(" (") + word + QLatin1Char(')');
@@ -307,11 +319,11 @@ protected:
         EXPECT_TRUE(notOpened.isEmpty()) << "no form opened: " << notOpened.join(QStringLiteral("; ")).toStdString();
         if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY"))
             EXPECT_GT(forms, 30);
-        QStringList lines;
+        QStringList written;
         for (const vamo::test::SweepFinding& f : dataWatch.findings)
-            lines << f.text();
-        EXPECT_TRUE(lines.isEmpty()) << "written past level " << level << " (" << lines.size() << "):\n"
-                                     << lines.join(u'\n').toStdString();
+            written << f.text();
+        EXPECT_TRUE(written.isEmpty()) << "written past level " << level << " (" << written.size() << "):\n"
+                                       << written.join(u'\n').toStdString();
     }
 
     std::unique_ptr<exchange::import::TDM_ImpExp> impExp;
