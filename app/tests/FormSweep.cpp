@@ -218,10 +218,14 @@ void FormSweep::drive(QWidget& window, const QString& where, int depth)
 
     // Forms it opened beside itself (a record's own window): driven one level deep, then closed.
     int driven = 0;
-    for (forms::TsForm* f : visibleForms()) {
-        if (level.formsBefore.contains(f) || driving_.contains(f) || window.isAncestorOf(f))
+    QList<QPointer<forms::TsForm>> besides;
+    for (forms::TsForm* f : visibleForms())
+        if (!level.formsBefore.contains(f) && !driving_.contains(f) && !window.isAncestorOf(f))
+            besides << f;
+    for (const QPointer<forms::TsForm>& f : besides) {
+        if (!f || !f->isVisible())
             continue;
-        QPointer<QWidget> opened(f);
+        QPointer<QWidget> opened(f.data());
         const QString kind = QString::fromLatin1(f->metaObject()->className()) + QLatin1Char('|') + f->windowTitle();
         if (depth < 2 && driven < 3 && !drivenWindows_.contains(kind)) {
             ++driven;
