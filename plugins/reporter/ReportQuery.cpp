@@ -1,6 +1,7 @@
 #include "plugins/reporter/ReportQuery.h"
 
 #include "plugins/reporter/ReportDefinition.h"
+#include "shell/ktools/PeriodLabelReader.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -63,9 +64,12 @@ QueryFiscalYear QueryFiscalYear::of(const vamo::plugin::Params& p, const QDate& 
 int periodMonat(const QString& value, const QueryFiscalYear& fy, const QString& caption)
 {
     const QString v = value.trimmed();
-    static const QRegularExpression label(QStringLiteral("\\((\\d{1,2})\\.(\\d{4})\\)"));
-    if (const auto m = label.match(v); m.hasMatch() && m.captured(1).toInt() >= 1 && m.captured(1).toInt() <= 13)
-        return m.captured(2).toInt() * 100 + m.captured(1).toInt();
+    // A period label as the period lists show it, "PP (MM.YYYY)": read as the program reads it, period 13 as its
+    // fiscal year's closing key.
+    static const QRegularExpression label(QStringLiteral("^(\\d{1,2}) \\((\\d{2})\\.\\d{4}\\)$"));
+    if (const auto m = label.match(v); m.hasMatch() && m.captured(1).toInt() >= 1 && m.captured(1).toInt() <= 13 &&
+                                       m.captured(2).toInt() >= 1 && m.captured(2).toInt() <= 12)
+        return vamo::ktools::PeriodLabelToMonat(v);
     bool ok = false;
     const int n = v.toInt(&ok);
     if (ok && n >= 1 && n <= 12) {

@@ -134,7 +134,8 @@ ExtractStatement costExtractStatement(const CostExtractRequest& r)
         // The account's own postings, then those where it is the counter account, seen from its side.
         s.sql = QStringLiteral("select * from (") + part("ktnr", "a.betrag", "k_buch_ktnr")
                 + QStringLiteral(" union all ") + part("gktnr", "-a.betrag", "k_buch_gktnr")
-                + QStringLiteral(") x order by monat, budatum, journalnr");
+                + QStringLiteral(") x order by ") + ktools::monthOrderSql(QStringLiteral("monat"), r.fiscalStartMonth)
+                + QStringLiteral(", budatum, journalnr");
         return s;
     }
     s.params.insert(QStringLiteral("koartnr"), r.koartnr.value_or(0));
@@ -178,7 +179,8 @@ ExtractStatement quantityExtractStatement(const QuantityExtractRequest& r)
     }
     s.sql += QStringLiteral(" and ") + months.sqlCondition(QStringLiteral("monat"))
              + readBy("k_identbuch", ident ? "k_identbuch_identnr" : "k_identbuch_ktnr, k_identbuch_empfktnr")
-             + QStringLiteral(" order by monat, buchdatum, journalnr");
+             + QStringLiteral(" order by ") + ktools::monthOrderSql(QStringLiteral("monat"), r.fiscalStartMonth)
+             + QStringLiteral(", buchdatum, journalnr");
     return s;
 }
 

@@ -189,6 +189,10 @@ void TFKIdentBuchen::LoadData()
     parts_->setData(data_.get());
     data_->AfterDefaults = [this] { parts_->selectStartColumn(); };
     data_->AfterStore = [this] { BuildInfo(); };
+    data_->SwitchToPeriod13 = [this] {
+        SelectPeriod(13);
+        ED_AktPeriodeChange();
+    };
     TA_Buchen->AfterScroll = [this](TDataSet&) { BuildInfo(); };
     SetQuantityFormats();
     computeTabFlags();

@@ -259,7 +259,10 @@ bool JournalData::closedMonthAllowed()
     const RuleText question = closedPeriodQuestion();
     if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Hinweis"), question.text, question.key, {}) != mrYes)
         return false;
-    setCurrentPeriod(13);
+    if (SwitchToPeriod13)
+        SwitchToPeriod13();
+    else
+        setCurrentPeriod(13);
     setPostingMonth();
     return true;
 }
@@ -281,7 +284,8 @@ void JournalData::afterInsert()
     in.vonGJahr = defs_.GetDate(QStringLiteral("VonGJahr"));
     in.aktper = sStrToInt(defs_.GetValue(QStringLiteral("AKTPER")));
     in.snapshotDate = snapshotDate(snapshot_, config_.dateField);
-    in.abgerechBis = defs_.GetDate(QStringLiteral("AbgerechBis"));
+    // The closing date as the database holds it now, not the copy of the logon.
+    in.abgerechBis = datamodule::RefreshClosingDate(*table_.GetDatabase(), defs_);
     table_.FieldByName(config_.dateField).SetAsDateTime(QDateTime(newRowDate(in), QTime()));
     if (config_.documentNumbers && documentMode() == QStringLiteral("A")) {
         // Provisional: the number is claimed when the row is stored.
@@ -335,7 +339,9 @@ void JournalData::beforeEdit()
 
 void JournalData::beforeDelete()
 {
-    if (!manualTab() || !closedMonthAllowed())
+    // A deletion goes ahead without the closed-period question: answering it would switch the client's current
+    // period as a side effect.
+    if (!manualTab())
         Abort();
     lockRow();
 }

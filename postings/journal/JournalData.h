@@ -113,6 +113,10 @@ public:
     std::function<void()> AfterStore;
     // Called at the end of the defaults of a new row (the form selects column 1).
     std::function<void()> AfterDefaults;
+    // Called when the operator switched to period 13 at the closed-period question of a store: the form chooses
+    // period 13 in its period combo, which stores it and shows it in the head. Without it only the setting and
+    // K_BASIS take it.
+    std::function<void()> SwitchToPeriod13;
 
 private:
     void beforeInsert();

@@ -19,7 +19,9 @@ int effectiveCurrentPeriod(const ktools::FiscalYearSettings& fy, int aktper)
     return fy.firstOpenPeriod >= 1 ? fy.firstOpenPeriod : 1;
 }
 
-QDate newRowDate(const NewRowDateInput& in)
+namespace {
+
+QDate ruleDate(const NewRowDateInput& in)
 {
     const QDate first = periodFirstDay(in.fiscalYear, effectiveCurrentPeriod(in.fiscalYear, in.aktper));
     if (!in.vonGJahr.isValid() || in.vonGJahr <= first)
@@ -29,6 +31,19 @@ QDate newRowDate(const NewRowDateInput& in)
     if (in.abgerechBis.isValid() && in.abgerechBis > QDate(1899, 12, 30))
         return in.abgerechBis.addDays(1);
     return periodFirstDay(in.fiscalYear, 1);
+}
+
+} // namespace
+
+QDate newRowDate(const NewRowDateInput& in)
+{
+    const QDate date = ruleDate(in);
+    // Outside period 13 a new row never proposes a closed day: a current period closed meanwhile gives the day after
+    // the closing date.
+    if (in.aktper != 13 && date.isValid() && in.abgerechBis.isValid() && in.abgerechBis > QDate(1899, 12, 30)
+        && date <= in.abgerechBis)
+        return in.abgerechBis.addDays(1);
+    return date;
 }
 
 QString nextDocumentNumber(const QString& lastNumber)

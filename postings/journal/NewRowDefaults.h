@@ -21,7 +21,8 @@ struct NewRowDateInput {
 int effectiveCurrentPeriod(const ktools::FiscalYearSettings& fy, int aktper);
 
 // The posting date of a new row, first rule that applies: the first day of the current period when "VonGJahr" is
-// not after it; the snapshot row's date; the day after "AbgerechBis"; the first day of fiscal period 1.
+// not after it; the snapshot row's date; the day after "AbgerechBis"; the first day of fiscal period 1. Outside
+// period 13 a date at or before "AbgerechBis" (the closing date as the database holds it) becomes the day after it.
 QDate newRowDate(const NewRowDateInput& in);
 
 // The next automatic document number after the last one given out: "1" when there was none.

@@ -138,14 +138,15 @@ QString MonthLabelExpr(const QString& column, const QString& alias)
            + alias;
 }
 
-QString CostsPerPeriodStatement(const CostColumnSet& c, int kostenNr)
+QString CostsPerPeriodStatement(const CostColumnSet& c, int kostenNr, int fiscalStartMonth)
 {
     const QString flag3 = kostenNr == 2 ? QStringLiteral("B") : QStringLiteral("E");
     return QStringLiteral("select b.rmonat, div(b.rmonat, 100) as Jahr, ") + MonthLabelExpr(QStringLiteral("b.rmonat"), QStringLiteral("monat"))
            + QStringLiteral(", ") + c.exprA + QStringLiteral(" as WERTA, ") + c.exprB + QStringLiteral(" as WERTB, ") + c.exprC
            + QStringLiteral(" as WERTC from BRQ_VAMO_KOSTEN_KTNR(:ktnr, :von, :bis, 'J', 'J', '") + flag3
            + QStringLiteral("') b where b.rkoartnr = :koartnr and (b.rherkunft = :herkunft or coalesce(b.rherkunft, '') = '') "
-                            "group by b.rmonat order by b.rmonat");
+                            "group by b.rmonat order by ")
+           + ktools::monthOrderSql(QStringLiteral("b.rmonat"), fiscalStartMonth);
 }
 
 // The quantity selects read an account's rows through K_MENGEN_KTNR (KTNR, LEISTNR, MONAT) alone: "+ 0" and "|| ''"

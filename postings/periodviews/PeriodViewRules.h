@@ -45,8 +45,9 @@ QString MonthLabel(int monat);
 QString MonthLabelExpr(const QString& column, const QString& alias);
 
 // The costs per period over BRQ_VAMO_KOSTEN_KTNR (:ktnr, :von, :bis, :koartnr, :herkunft); flag 3 "B" for
-// KostenNr 2, else "E".
-QString CostsPerPeriodStatement(const CostColumnSet& columns, int kostenNr);
+// KostenNr 2, else "E"; the periods in the order of time of a fiscal year starting in `fiscalStartMonth` (a
+// closing period right after its fiscal year's last month).
+QString CostsPerPeriodStatement(const CostColumnSet& columns, int kostenNr, int fiscalStartMonth);
 
 // The quantities of a receiver (:ktnr, :leistnr, :empfktnr) and of a sender (:ktnr, :leistnr) in the months of
 // the range (ktools::monthRange of the view's von..bis). An ident key ("I" + ident number, as K_IDENTBUCH.IDENTNR

@@ -157,7 +157,8 @@ void TKKostenProPeriode::LoadCosts()
     range_ = WidenToFiscalYear(sStrToInt(startEntry(QStringLiteral("vonmonat"))),
                                sStrToInt(startEntry(QStringLiteral("bismonat"))), datamodule::DM_Vamo().FiscalYear());
     SetColumnKinds();
-    const QString sql = CostsPerPeriodStatement(columns_, sStrToInt(startEntry(QStringLiteral("KostenNr"))));
+    const QString sql = CostsPerPeriodStatement(columns_, sStrToInt(startEntry(QStringLiteral("KostenNr"))),
+                                                    datamodule::DM_Vamo().FiscalYear().startMonth());
     masterdata::loadQueryInto(datamodule::DM_Vamo().TA_SQL, *TA_Kosten, sql, [this](TsTable& q) {
         q.ParamByName(QStringLiteral("ktnr")).Value = startEntry(QStringLiteral("ktnr"));
         q.ParamByName(QStringLiteral("von")).Value = range_.von;

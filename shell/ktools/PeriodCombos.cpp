@@ -31,17 +31,6 @@ struct MinMax {
     int max = 0;
 };
 
-// The smallest and largest key of a table outside the closing periods.
-std::optional<MinMax> calendarMonatRange(TsDatabase& db, const QString& table)
-{
-    const std::optional<datamodule::SqlRow> row = datamodule::selectFirst(
-        db, QStringLiteral("select min(MONAT) VONMON, max(MONAT) BISMON from ") + tableName(table)
-                + QStringLiteral(" where mod(MONAT, 100) <> 13"));
-    if (!row || row->value(QStringLiteral("VONMON")).isNull())
-        return std::nullopt;
-    return MinMax{row->value(QStringLiteral("VONMON")).toInt(), row->value(QStringLiteral("BISMON")).toInt()};
-}
-
 // The smallest key of a table in the order of time (a closing key right after its fiscal year's last month: on a
 // July year 202413 comes before 202407) and its largest key; nothing when it has no rows.
 std::optional<MinMax> keysInTimeOrder(TsDatabase& db, const QString& table, int fiscalStartMonth)
@@ -72,17 +61,27 @@ void preselect(TBasisDefs& defs, TsEdit& combo, const FiscalYearSettings& fy, bo
 
 } // namespace
 
-std::optional<std::pair<int, int>> BookedYears(TsDatabase& db, const QString& table)
+std::optional<std::pair<int, int>> BookedYears(TsDatabase& db, const QString& table, const FiscalYearSettings& fy)
 {
-    if (const std::optional<MinMax> r = calendarMonatRange(db, table))
-        return std::make_pair(r->min / 100, r->max / 100);
-    return std::nullopt;
+    const std::optional<datamodule::SqlRow> row = datamodule::selectFirst(
+        db, QStringLiteral("select min(case when mod(MONAT, 100) <> 13 then MONAT end) VONMON, "
+                           "max(case when mod(MONAT, 100) <> 13 then MONAT end) BISMON, "
+                           "min(case when mod(MONAT, 100) = 13 then MONAT end) VON13, "
+                           "max(case when mod(MONAT, 100) = 13 then MONAT end) BIS13 from ")
+                + tableName(table));
+    if (!row)
+        return std::nullopt;
+    QList<int> keys;
+    for (const char* name : {"VONMON", "BISMON", "VON13", "BIS13"})
+        if (const QVariant v = row->value(QLatin1String(name)); !v.isNull())
+            keys << v.toInt();
+    return FiscalStartYearsOfKeys(fy, keys);
 }
 
 void FillPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom, const QString& table)
 {
     const FiscalYearSettings fy = dm.FiscalYear();
-    combo.SetItems(PeriodComboLabels(fy, BookedYears(dm.database(), table)));
+    combo.SetItems(PeriodComboLabels(fy, BookedYears(dm.database(), table, fy)));
     preselect(dm.defs(), combo, fy, isFrom);
 }
 
@@ -99,16 +98,16 @@ QString BookedPeriodsText(datamodule::TDM_Vamo& dm, const QString& table, const 
         const FiscalYearSettings fy = dm.FiscalYear();
         int first = fy.startYear(), last = fy.startYear();
         if (!table.trimmed().isEmpty()) {
-            if (const auto r = BookedYears(dm.database(), table)) {
+            if (const auto r = BookedYears(dm.database(), table, fy)) {
                 first = r->first;
                 last = r->second;
             }
         } else {
-            if (const auto r = BookedYears(dm.database(), QStringLiteral("K_AUTOBUCH"))) {
+            if (const auto r = BookedYears(dm.database(), QStringLiteral("K_AUTOBUCH"), fy)) {
                 first = r->first;
                 last = r->second;
             }
-            if (const auto m = BookedYears(dm.database(), QStringLiteral("K_MENGEN"))) {
+            if (const auto m = BookedYears(dm.database(), QStringLiteral("K_MENGEN"), fy)) {
                 first = std::min(first, m->first);
                 last = std::max(last, m->second);
             }

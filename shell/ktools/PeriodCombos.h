@@ -1,6 +1,8 @@
 #pragma once
 // The period combos and period texts of the cost forms over the client database: booked years of a table, the
 // presets of the client settings (VOREINPER, AKTPER) and the current fiscal year of the data module.
+#include "shell/ktools/FiscalYear.h"
+
 #include <QString>
 #include <optional>
 #include <utility>
@@ -14,9 +16,9 @@ class TDM_Vamo;
 
 namespace vamo::ktools {
 
-// floor(min(monat)/100) and floor(max(monat)/100) of a table's rows outside the closing periods; nothing when it
-// has none. The table name must be an identifier.
-std::optional<std::pair<int, int>> BookedYears(TsDatabase& db, const QString& table);
+// The fiscal start years of the first and the last fiscal year holding rows of a table (a closing key counts for
+// the fiscal year it closes); nothing when it has none. The table name must be an identifier.
+std::optional<std::pair<int, int>> BookedYears(TsDatabase& db, const QString& table, const FiscalYearSettings& fy);
 
 void FillPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom, const QString& table);
 void FillPlanPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom);

@@ -15,6 +15,16 @@ QStringList FiscalYearLabels(const FiscalYearSettings& fy, int startYear)
     return labels;
 }
 
+std::optional<std::pair<int, int>> FiscalStartYearsOfKeys(const FiscalYearSettings& fy, const QList<int>& keys)
+{
+    std::optional<std::pair<int, int>> years;
+    for (const int monat : keys) {
+        const int y = FiscalStartYearOfMonat(fy, monat);
+        years = years ? std::make_pair(std::min(years->first, y), std::max(years->second, y)) : std::make_pair(y, y);
+    }
+    return years;
+}
+
 QStringList PeriodComboLabels(const FiscalYearSettings& fy, std::optional<std::pair<int, int>> bookedYears)
 {
     QStringList labels;

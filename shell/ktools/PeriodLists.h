@@ -4,6 +4,7 @@
 #include "shell/ktools/FiscalYear.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -11,6 +12,10 @@ namespace vamo::ktools {
 
 // The 13 period labels of the fiscal year starting in `startYear`.
 QStringList FiscalYearLabels(const FiscalYearSettings& fy, int startYear);
+
+// The fiscal start years of the first and the last fiscal year the keys belong to (a closing key to the fiscal
+// year it closes); nothing without keys.
+std::optional<std::pair<int, int>> FiscalStartYearsOfKeys(const FiscalYearSettings& fy, const QList<int>& keys);
 
 // The items of a period combo over booked data: the 13 labels of every year from firstYear to lastYear (each taken
 // as a fiscal start year), followed by those of the current fiscal year when it was not among them. Without a

@@ -152,25 +152,6 @@ QString NormalizePeriodText(const QString& text)
     return twoDigits(mm) + u'.' + QStringLiteral("%1").arg(yyyy, 4);
 }
 
-QString PeriodLabelToMonthYear(const QString& label)
-{
-    const qsizetype open = label.indexOf(u'(');
-    const qsizetype close = label.indexOf(u')');
-    if (open < 0 || close < 0)
-        return {};
-    if (leadingInt(QStringView(label).left(open).trimmed()) > 12)
-        return QStringLiteral("13.") + label.mid(std::max<qsizetype>(0, close - 4), std::min<qsizetype>(4, close));
-    return label.mid(open + 1, close - open - 1);
-}
-
-int PeriodLabelToMonat(const QString& label)
-{
-    const QString my = PeriodLabelToMonthYear(label);
-    if (my.isEmpty())
-        return 0;
-    return leadingInt(QStringView(my).mid(3, 4)) * 100 + leadingInt(QStringView(my).left(2));
-}
-
 int FiscalStartYearOfMonat(const FiscalYearSettings& fy, int monat)
 {
     const int year = monat / 100;

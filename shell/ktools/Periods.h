@@ -7,6 +7,7 @@
 // Text forms: period label "PP (MM.YYYY)", month-year text "MM.YYYY", period-year text "PP.YYYY" (fiscal period
 // and the fiscal year's start year), date text "dd.mm.yyyy".
 #include "shell/ktools/FiscalYear.h"
+#include "shell/ktools/PeriodLabelReader.h"
 
 #include <QLocale>
 #include <QString>
@@ -41,11 +42,7 @@ QString FiscalPeriodLabel(const FiscalYearSettings& fy, int p, int startYear);
 QString MonatToPeriodLabel(const FiscalYearSettings& fy, int monat);
 // "MM.YYYY" with MM clamped to 1..13 and a year below 80 taken as 20xx.
 QString NormalizePeriodText(const QString& text);
-// "MM.YYYY" of a period label: the text between the parentheses, or "13." and the year for a period above 12;
-// empty without both parentheses.
-QString PeriodLabelToMonthYear(const QString& label);
-// The `monat` key of a period label (period 13 gives YYYY13); 0 for a text without parentheses.
-int PeriodLabelToMonat(const QString& label);
+// The label readers PeriodLabelToMonthYear and PeriodLabelToMonat: shell/ktools/PeriodLabelReader.h.
 
 // "PP (MM.YYYY)" from its parts.
 QString PeriodLabel(int period, int month, int year);

@@ -52,10 +52,11 @@ TEST(Query, PeriodsBecomeMonatKeysOfTheCallsFiscalYear)
         const char* value;
         int monat;
     } cases[] = {{"1", 202407},  {" 6 ", 202412}, {"7", 202501}, {"12", 202506},     {"13", 202513},
-                 {"202503", 202503}, {"202513", 202513}, {"03 (09.2024)", 202409}, {"13 (13.2025)", 202513}};
+                 {"202503", 202503}, {"202513", 202513}, {"03 (09.2024)", 202409}, {"13 (06.2025)", 202513}};
     for (const auto& c : cases)
         EXPECT_EQ(periodMonat(QString::fromUtf8(c.value), fy, QStringLiteral("Von")), c.monat) << c.value;
-    for (const char* bad : {"", "0", "14", "-1", "abc", "202514", "202500", "1,5", "99 (14.2025)"}) {
+    for (const char* bad : {"", "0", "14", "-1", "abc", "202514", "202500", "1,5", "99 (14.2025)",
+                            "13 (13.2025)", "00 (07.2024)"}) {
         try {
             periodMonat(QString::fromUtf8(bad), fy, QStringLiteral("Von Periode"));
             ADD_FAILURE() << bad;
@@ -68,6 +69,36 @@ TEST(Query, PeriodsBecomeMonatKeysOfTheCallsFiscalYear)
     EXPECT_EQ(none.startMonat, 202601);
     EXPECT_EQ(periodMonat(QStringLiteral("13"), none, QString()), 202613);
     EXPECT_EQ(QueryFiscalYear::of(params({QStringLiteral("VAR_VonGJahr=1.1.25")}), kToday).endYear, 2025);
+}
+
+TEST(Query, PeriodLabelsAsTheListsShowThemGiveTheirKeys)
+{
+    // The labels of the period lists (fiscal period, then its calendar month; period 13 with its fiscal year's last
+    // month) on a January, a July and an October client.
+    const struct {
+        const char* label;
+        int monat;
+    } cases[] = {{"01 (01.2026)", 202601}, {"12 (12.2026)", 202612}, {"13 (12.2026)", 202613},
+                 {"01 (07.2028)", 202807}, {"06 (12.2028)", 202812}, {"07 (01.2029)", 202901},
+                 {"12 (06.2029)", 202906}, {"13 (06.2029)", 202913}, {"01 (10.2025)", 202510},
+                 {"04 (01.2026)", 202601}, {"13 (09.2026)", 202613}};
+    const QueryFiscalYear fy = QueryFiscalYear::of(params({}), kToday);
+    for (const auto& c : cases)
+        EXPECT_EQ(periodMonat(QString::fromUtf8(c.label), fy, QStringLiteral("Bis")), c.monat) << c.label;
+
+    // The sheet's query over a July fiscal year from its first period to its closing period: the range ends with
+    // the closing key, so the sum takes period 13 in.
+    const ReportDefinition d = parseReportDefinition(QString::fromUtf8(kDefinition));
+    const auto filled = withQueryValues(
+        d.query,
+        params({QStringLiteral("VAR_VonGJahr=01.07.2028"), QStringLiteral("VAR_BisGJahr=30.06.2029"),
+                QStringLiteral("VAR_VON=01 (07.2028)"), QStringLiteral("VAR_BIS=13 (06.2029)"),
+                QStringLiteral("VAR_VERDICHT=N"), QStringLiteral("VAR_ANZAHL=1")}),
+        {}, kToday);
+    ASSERT_TRUE(filled);
+    const QVariantMap v = vars(*filled);
+    EXPECT_EQ(v.value(QStringLiteral("VAR_VON")), QStringLiteral("202807"));
+    EXPECT_EQ(v.value(QStringLiteral("VAR_BIS")), QStringLiteral("202913"));
 }
 
 TEST(Query, OnlyWhatTheCallLacksIsAskedAndEveryValueIsChecked)

@@ -1,5 +1,6 @@
 // The statements of the document extracts without a database: origin sets, the allocation branch, bound values.
 #include "postings/extract/ExtractSql.h"
+#include "shell/ktools/MonthRange.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,22 @@ TEST(QuantityExtractSql, HeadAndCellNames)
     EXPECT_TRUE(quantityCellName("2")->sql.contains("from k_leistung"));
     EXPECT_TRUE(costCellName("4711")->sql.contains("from koart"));
     EXPECT_FALSE(costCellName(""));
+}
+
+// The postings in the order of time of the client's fiscal year: a closing period right after its fiscal year's last
+// month, before the next year's first (on a July year 202513 between 202506 and 202507).
+TEST(ExtractSql, PostingsStandInTheOrderOfTime)
+{
+    for (int start : {1, 7, 10}) {
+        const QString order = QStringLiteral(" order by ") + vamo::ktools::monthOrderSql(QStringLiteral("monat"), start);
+        CostExtractRequest cost{QStringLiteral("K1"), 4711.0, 202407, 202613, QStringLiteral("M"), false, start};
+        EXPECT_TRUE(costExtractStatement(cost).sql.endsWith(order + QStringLiteral(", budatum, journalnr")))
+            << start << costExtractStatement(cost).sql.toStdString();
+        QuantityExtractRequest quantity{QStringLiteral("I1"), 1, 202407, 202613, start};
+        EXPECT_TRUE(quantityExtractStatement(quantity).sql.endsWith(order + QStringLiteral(", buchdatum, journalnr")))
+            << start;
+        quantity.ktnr = QStringLiteral("K1");
+        EXPECT_TRUE(quantityExtractStatement(quantity).sql.endsWith(order + QStringLiteral(", buchdatum, journalnr")))
+            << start;
+    }
 }

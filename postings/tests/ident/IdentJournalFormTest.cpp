@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -634,4 +635,25 @@ TEST_F(IdentJournal, AFailedStoreKeepsTheRowInEditWithTheErrorShown)
     press(Qt::Key_Return);
     EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH where BUCHTEXT = 'richtig' and BUCHMENGE = 2.5").toInt(), 1);
+}
+
+// Another program closes September while a September posting is typed: Yes at the closed-period question of the
+// store switches the journal to period 13, and its head and period combo show it.
+TEST_F(IdentJournal, YesAtTheClosedPeriodQuestionOfAStoreShowsPeriod13)
+{
+    JournalMessages messages;
+    open();
+    ASSERT_EQ(form->LA_Aktper->text(), QStringLiteral("akt.Periode 3"));
+    typeRow("Nach Abschluss");
+    if (HasFatalFailure())
+        return;
+    client.connect()->ExecuteImmediate(QStringLiteral("update K_BASIS set ABGERECHBIS = '30.09.2024'"));
+    press(Qt::Key_Return); // Enter on the last column stores the row
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.texts().join('\n').contains(QStringLiteral("Abgeschlossenen Zeitraum")))
+        << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(client.value("select MONAT from K_IDENTBUCH where BUCHTEXT = 'Nach Abschluss'").toInt(), 202513);
+    EXPECT_EQ(client.value("select AKTPER from K_BASIS").toInt(), 13);
+    EXPECT_EQ(form->LA_Aktper->text(), QStringLiteral("akt.Periode 13"));
+    EXPECT_TRUE(form->ED_AktPeriode->Text().startsWith(QStringLiteral("13"))) << form->ED_AktPeriode->Text().toStdString();
 }

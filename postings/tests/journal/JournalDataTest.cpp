@@ -172,13 +172,17 @@ TEST_F(JournalTable, ClosingPeriodAndClosedMonths)
     table.Post();
     EXPECT_EQ(client.value("select count(*) from K_BUCH where MONAT = 202413").toInt(), 2);
 
-    // Deleting a row of a closed month asks as well.
+    // Deleting a row of a closed month goes ahead without the question: it never switches the current period.
     data.setCurrentPeriod(3);
     data.reopen();
     table.First();
-    messages.answer({mrNo});
-    EXPECT_THROW(table.Delete(), EAbort);
-    EXPECT_EQ(client.value("select count(*) from K_BUCH").toInt(), 2);
+    const qsizetype asked = messages.texts().size();
+    messages.answer({mrYes});
+    table.Delete();
+    EXPECT_EQ(messages.texts().size(), asked);
+    EXPECT_EQ(client.value("select count(*) from K_BUCH").toInt(), 1);
+    EXPECT_EQ(client.value("select AKTPER from K_BASIS").toInt(), 3);
+    EXPECT_EQ(ws.defs.GetValue("AKTPER"), "3");
 }
 
 TEST_F(JournalTable, ReadOnlyTabsRefuseChanges)

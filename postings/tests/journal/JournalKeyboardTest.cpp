@@ -32,6 +32,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -605,4 +606,61 @@ TEST_F(JournalTyping, AReadOnlyJournalStoresNoSettingOfTheClient)
     EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("AKTPER")), QString::number(chosen));
     EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")), storedPeriod);
     EXPECT_EQ(client.value(QStringLiteral("select ARTBLGNRERF from K_BASIS")), storedMode);
+}
+
+// Another program closes May after this one opened the journal; a posting of May is changed and stored with ✓: Yes
+// at the closed-period question switches the journal to period 13, and its head and period combo show it, as after
+// the same answer at the date cell. The next new row goes with period 13 as shown.
+TEST_F(JournalTyping, YesAtTheClosedPeriodQuestionOfAStoreShowsPeriod13)
+{
+    post("alt", 10);
+    open();
+    ASSERT_TRUE(form->LA_Aktper->text().startsWith(QStringLiteral("akt.Periode 3 ("))) << form->LA_Aktper->text().toStdString();
+    client.connect()->ExecuteImmediate(QStringLiteral("update K_BASIS set ABGERECHBIS = '31.05.2024'"));
+    clickCell(rowOf("alt"), "butext");
+    enterCell("geaendert");
+    auto* save = qobject_cast<QAbstractButton*>(form->pNavBar1->Button(QStringLiteral("SAVE")));
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton); // ✓
+    QApplication::processEvents();
+    EXPECT_TRUE(shown("Abgeschlossenen Zeitraum")) << messages.join('\n').toStdString();
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select MONAT from K_BUCH where BUTEXT = 'geaendert'")).toInt(), 202413);
+    EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 13);
+    EXPECT_TRUE(form->LA_Aktper->text().startsWith(QStringLiteral("akt.Periode 13 ("))) << form->LA_Aktper->text().toStdString();
+    EXPECT_TRUE(form->ED_AktPeriode->Text().startsWith(QStringLiteral("13"))) << form->ED_AktPeriode->Text().toStdString();
+}
+
+// "−" on a posting of a month closed by another program: the posting is deleted without the closed-period question,
+// and the journal stays in its current period.
+TEST_F(JournalTyping, DeletingAPostingOfAClosedMonthLeavesTheCurrentPeriod)
+{
+    post("alt", 10);
+    post("neu", 20);
+    open();
+    client.connect()->ExecuteImmediate(QStringLiteral("update K_BASIS set ABGERECHBIS = '31.05.2024'"));
+    clickCell(rowOf("alt"), "butext");
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    auto* button = qobject_cast<QAbstractButton*>(form->pNavBar1->Button(QStringLiteral("DELETE")));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown("Abgeschlossenen Zeitraum")) << messages.join('\n').toStdString();
+    EXPECT_EQ(stored("alt"), "0 rows");
+    EXPECT_NE(stored("neu"), "0 rows");
+    EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 3);
+    EXPECT_TRUE(form->LA_Aktper->text().startsWith(QStringLiteral("akt.Periode 3 ("))) << form->LA_Aktper->text().toStdString();
+}
+
+// Another program closes March, the journal's current period, after this one opened it: Ins proposes the day after
+// the closing date the database holds, not a day of the closed month.
+TEST_F(JournalTyping, ANewRowProposesNoDayOfAMonthClosedAfterTheLogon)
+{
+    open();
+    client.connect()->ExecuteImmediate(QStringLiteral("update K_BASIS set ABGERECHBIS = '31.03.2024'"));
+    key(Qt::Key_Insert);
+    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+    EXPECT_EQ(form->TA_Buchen->FieldByName("budatum").AsDateTime().date(), QDate(2024, 4, 1));
+    EXPECT_EQ(form->TA_Buchen->FieldByName("monat").AsInteger(), 202404);
 }

@@ -32,6 +32,10 @@ TEST(JournalNewRow, PostingDateRules)
         {"VonGJahr after the period start: snapshot row", kYear, {2024, 3, 15}, 3, QDate(2024, 8, 8), {2024, 2, 29}, {2024, 8, 8}},
         {"no snapshot: day after AbgerechBis", kYear, {2024, 3, 15}, 3, {}, {2024, 2, 29}, {2024, 3, 1}},
         {"nothing else: first day of period 1", kJulyYear, {2024, 7, 15}, 1, {}, {}, {2024, 7, 1}},
+        // A month closed after the current period was chosen: the day after the closing date.
+        {"current period closed meanwhile", kYear, {2024, 1, 1}, 3, {}, {2024, 3, 31}, {2024, 4, 1}},
+        {"snapshot row in a closed month", kYear, {2024, 3, 15}, 3, QDate(2024, 2, 10), {2024, 2, 29}, {2024, 3, 1}},
+        {"period 13 keeps its date", kYear, {2024, 1, 1}, 13, {}, {2024, 3, 31}, {2024, 1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

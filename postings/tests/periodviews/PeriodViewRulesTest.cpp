@@ -1,6 +1,7 @@
 // The pure rules of the period views: value columns and captions of the presets, the origin of the drill-down,
 // the widening of a range to the fiscal year and the deviation percentage.
 #include "postings/periodviews/PeriodViewRules.h"
+#include "shell/ktools/MonthRange.h"
 
 #include "framework/core/Helpers.h"
 #include "framework/data/FieldValues.h"
@@ -58,12 +59,17 @@ TEST(CostsPerPeriodRules, PresetsGiveThreeSummedColumnsAndTheirCaptions)
 
 TEST(CostsPerPeriodRules, StatementOverTheCostProcedure)
 {
-    const QString e = CostsPerPeriodStatement(CostColumns(1, 0, 0), 0);
+    const QString e = CostsPerPeriodStatement(CostColumns(1, 0, 0), 0, 1);
     EXPECT_TRUE(e.contains(QStringLiteral("from BRQ_VAMO_KOSTEN_KTNR(:ktnr, :von, :bis, 'J', 'J', 'E') b"))) << e.toStdString();
     EXPECT_TRUE(e.contains(QStringLiteral("div(b.rmonat, 100) as Jahr")));
     EXPECT_TRUE(e.contains(QStringLiteral("sum(b.ISTGES) as WERTC")));
-    EXPECT_TRUE(e.contains(QStringLiteral("group by b.rmonat order by b.rmonat")));
-    EXPECT_TRUE(CostsPerPeriodStatement(CostColumns(1, 0, 0), 2).contains(QStringLiteral("'J', 'J', 'B')")));
+    // The periods in the order of time of the client's fiscal year.
+    for (int start : {1, 7, 10})
+        EXPECT_TRUE(CostsPerPeriodStatement(CostColumns(1, 0, 0), 0, start)
+                        .endsWith(QStringLiteral("group by b.rmonat order by ")
+                                  + vamo::ktools::monthOrderSql(QStringLiteral("b.rmonat"), start)))
+            << start;
+    EXPECT_TRUE(CostsPerPeriodStatement(CostColumns(1, 0, 0), 2, 1).contains(QStringLiteral("'J', 'J', 'B')")));
     EXPECT_TRUE(MonthNameList().endsWith(QStringLiteral(",13")));
     EXPECT_EQ(MonthNameList().split(QLatin1Char(',')).size(), 13);
     EXPECT_EQ(MonthLabel(202413), QStringLiteral("13"));

@@ -441,6 +441,21 @@ TEST_F(CostsPerPeriodViewFromJuly, WidensToTheJulyYearWithItsOwnClosingPeriod)
     EXPECT_EQ(costRows(*f->TA_Kosten), (std::vector<Row>{{202513, QStringLiteral("13"), 2, 0, 2}}));
 }
 
+// Over two July years the closing period 13 of 2024/25 (202513) follows June 2025 and comes before July 2025.
+TEST_F(CostsPerPeriodViewFromJuly, OverTwoYearsThePeriodsStandInTheOrderOfTime)
+{
+    line(202507, "IST", 20, 1, "M", 0, 1);
+    line(202513, "IST", 21, 1, "M", 0, 2);
+    line(202506, "IST", 22, 1, "M", 0, 3);
+    line(202512, "IST", 23, 1, "M", 0, 4);
+    TKKostenProPeriode* f = openCosts(costStart(1, 202407, 202613));
+    EXPECT_EQ(f->loadedRange(), (MonatRange{202407, 202613}));
+    std::vector<int> months;
+    for (const Row& r : costRows(*f->TA_Kosten))
+        months.push_back(r.monat);
+    EXPECT_EQ(months, (std::vector<int>{202506, 202513, 202507, 202512}));
+}
+
 TEST_F(CostsPerPeriodView, WithoutAccountCloses)
 {
     TKKostenProPeriode* f = openCosts(QStringLiteral("SpalteNr=1\r\nKoartnr=4711"));

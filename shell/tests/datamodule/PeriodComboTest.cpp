@@ -9,6 +9,7 @@
 #include "tests/client/ClientDb.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vamo::ktools;
 using vamo::datamodule::TDM_Vamo;
@@ -68,12 +69,52 @@ TEST_F(BookedPeriods, PeriodComboHoldsBookedYearsAndTheCurrentOnePreselected)
     dm.LoadClientSettings();
     FillPeriodCombo(dm, combo, false, QStringLiteral("K_AUTOBUCH"));
     ASSERT_EQ(combo.Items().size(), 13 * 2);
-    EXPECT_EQ(combo.Items().first(), QStringLiteral("01 (04.2022)"));
+    EXPECT_EQ(combo.Items().first(), QStringLiteral("01 (04.2021)")); // February 2022 lies in 2021/22
     EXPECT_EQ(combo.Items().at(13), QStringLiteral("01 (04.2024)"));
     EXPECT_EQ(PeriodComboMonat(combo), 202513); // VOREINPER 2: the to-combo preselects period 13
     EXPECT_EQ(BookedPeriodsText(dm, QStringLiteral("K_AUTOBUCH"), QStringLiteral(";")).count(u';'), 12);
     EXPECT_THROW(BookedPeriodsText(dm, QStringLiteral("K_AUTOBUCH x"), QStringLiteral(";")), EVamo);
     EXPECT_EQ(DefaultPeriodLabel(dm, true), QStringLiteral("01 (04.2024)"));
+}
+
+// The lists hold the fiscal years that hold rows, a closing key in the year it closes: on a year not starting in
+// January the first rows of a fiscal year may lie in the next calendar year, the last ones in the calendar year
+// after its start.
+TEST_F(BookedPeriods, PeriodListsHoldTheFiscalYearsThatHoldRows)
+{
+    const struct {
+        const char* start;
+        const char* end;
+        std::vector<int> keys;
+        const char* first;
+        const char* last;
+        int years;
+    } cases[] = {
+        // July, current 2027/28: 2025/26 holds March 2026 and its closing key, 2027/28 May 2028.
+        {"01.07.2027", "30.06.2028", {202603, 202613, 202805}, "01 (07.2025)", "13 (06.2028)", 3},
+        // July, only the closing key of 2025/26 left of that year.
+        {"01.07.2027", "30.06.2028", {202613, 202712}, "01 (07.2025)", "13 (06.2028)", 3},
+        // October, current 2025/26: September 2025 and 202513 lie in 2024/25, September 2026 in 2025/26.
+        {"01.10.2025", "30.09.2026", {202509, 202513, 202609}, "01 (10.2024)", "13 (09.2026)", 2},
+        // January: calendar and fiscal years agree.
+        {"01.01.2026", "31.12.2026", {202501, 202613}, "01 (01.2025)", "13 (12.2026)", 2},
+    };
+    for (const auto& c : cases) {
+        client.exec(QStringLiteral("delete from K_AUTOBUCH"));
+        client.exec(QStringLiteral("update BRQDEF set W1 = ?, W2 = ? where SATZART = 'KO1'"),
+                    {QString::fromUtf8(c.start), QString::fromUtf8(c.end)});
+        dm.LoadClientSettings();
+        for (int m : c.keys)
+            booked(m);
+        TsEdit combo;
+        FillPeriodCombo(dm, combo, true, QStringLiteral("K_AUTOBUCH"));
+        ASSERT_EQ(combo.Items().size(), 13 * c.years) << c.start << " " << c.keys.front();
+        EXPECT_EQ(combo.Items().first(), QString::fromUtf8(c.first)) << c.start;
+        EXPECT_EQ(combo.Items().last(), QString::fromUtf8(c.last)) << c.start;
+        const QStringList text = BookedPeriodsText(dm, QStringLiteral("K_AUTOBUCH"), QStringLiteral(";")).split(u';');
+        EXPECT_EQ(text, combo.Items()) << c.start;
+        EXPECT_EQ(BookedPeriodsText(dm, {}, QStringLiteral(";")).split(u';'), combo.Items()) << c.start;
+    }
 }
 
 TEST_F(BookedPeriods, LookupsByAccountKey)
