@@ -20,6 +20,7 @@
 #include "postings/closing/SoleOperator.h"
 #include "postings/closing/YearDates.h"
 #include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/FiscalYear.h"
 
@@ -163,7 +164,9 @@ void TKGeschaeftsjahreswechsel::BT_OKClick()
         }
         const int s = TA_Jahre->FieldByName(QStringLiteral("jahr")).AsInteger() * 100 +
                       TA_Jahre->FieldByName(QStringLiteral("vmon")).AsInteger();
-        if (yearRowClosed(s, closedMonat()))
+        // The closing date as the database holds it now: another program may have closed months since the logon.
+        const QDate closed = datamodule::RefreshClosingDate(dm.database(), defs);
+        if (yearRowClosed(s, closed.isValid() ? ktools::MonatOfDate(closed) : 0))
             sMessageDlg(QStringLiteral("!O"), QString(),
                         QStringLiteral("Achtung Sie wechseln in ein abgeschlossenes Wirtschaftsjahr!"),
                         QStringLiteral("kjahreswechsel_117"), {});

@@ -128,8 +128,6 @@ void TKMonatsabschluss::BT_StartClick()
     if (!controls::runGuarded([&others] {
             datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
             others = dm.OtherUsersLoggedIn();
-            // The period test of the closing reads the current period from the settings.
-            dm.BasisSetting(QStringLiteral("AKTPER"));
         }) ||
         others || !confirmRun())
         return;

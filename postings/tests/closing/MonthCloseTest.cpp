@@ -39,6 +39,8 @@ protected:
         defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
         defs.SetValue(QStringLiteral("BedName"), QStringLiteral("ADMIN"));
         defs.SetValue(QStringLiteral("AKTPER"), QStringLiteral("7"));
+        // As the client's opening leaves it.
+        defs.SetValue(QStringLiteral("AbgerechBis"), QStringLiteral("31.12.2024"));
     }
 
     MonthCloseRun makeRun()
@@ -104,7 +106,8 @@ TEST_F(ClosingClient, PeriodAdvancesOnlyFromBelowAndBeforeTwelve)
                           {12, QDate(2025, 5, 31), 12}, {3, QDate(2025, 5, 31), 3}};
     for (const Case& c : cases) {
         defs.SetValue(QStringLiteral("AKTPER"), QString::number(c.aktper));
-        client.exec(QStringLiteral("update K_BASIS set AKTPER = ?"), {c.aktper});
+        client.exec(QStringLiteral("update K_BASIS set AKTPER = ?, ABGERECHBIS = ?"),
+                    {c.aktper, QDateTime(c.closed, QTime(0, 0))});
         MonthCloseRun run = makeRun();
         run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), c.closed), {true, false, false, true});
         EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), c.expected) << c.aktper;
@@ -426,7 +429,7 @@ TEST_F(ClosingClient, FailedDeletionKeepsTheMonthOpen)
         EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 7);
         EXPECT_EQ(client.value(QStringLiteral("select W3 from BRQDEF where SATZART = 'KO1'")).toString(),
                   QStringLiteral("31.12.2024"));
-        EXPECT_TRUE(defs.GetValue(QStringLiteral("AbgerechBis")).isEmpty());
+        EXPECT_EQ(defs.GetValue(QStringLiteral("AbgerechBis")), QStringLiteral("31.12.2024"));
         EXPECT_EQ(defs.GetValue(QStringLiteral("AKTPER")), QStringLiteral("7"));
         EXPECT_FALSE(reloaded);
         // The other chosen deletion still runs: it does not depend on the failed one.
@@ -596,7 +599,7 @@ TEST_F(ClosingClient, AbortChangesNoSetting)
     EXPECT_FALSE(run.Run(january, {true, false, false, true}));
     EXPECT_EQ(run.Lines().last(), QStringLiteral("Monatsabschluss abgebrochen (03.02.2025 10:11:12)."));
     EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 7);
-    EXPECT_TRUE(defs.GetValue(QStringLiteral("AbgerechBis")).isEmpty());
+    EXPECT_EQ(defs.GetValue(QStringLiteral("AbgerechBis")), QStringLiteral("31.12.2024"));
 }
 
 TEST_F(ClosingClient, OtherSessionsAreListed)

@@ -287,6 +287,37 @@ TEST(YearEndRun, AYearClosedAgainKeepsALaterClosingDate)
     }
 }
 
+TEST(YearEndRun, AProgramThatStillShowsTheClosedYearChangesNothing)
+{
+    RunClient c;
+    c.dm.LoadClientSettings();
+    c.dm.StartRun();
+    // This program read the fiscal year 2024/25 when its window opened.
+    ClosingYearRun stale(c.dm);
+    stale.Now = [] { return kYearEndNow; };
+
+    // Another program on its own connection closes that year first, with a deletion.
+    const auto other = c.client.connect();
+    TBasisDefs otherDefs;
+    otherDefs.Database = other.get();
+    otherDefs.SetValue(QStringLiteral("MandPfad"), c.folder.path() + QLatin1Char('/'));
+    vamo::datamodule::TDM_Vamo otherDm{otherDefs, other.get()};
+    otherDm.LoadClientSettings();
+    otherDm.StartRun();
+    const YearEndChoices choices{{2, 1, 2, 1}, QStringLiteral("01 (07.2023) - 13 (06.2024)"), {}, true, true};
+    ASSERT_EQ(ClosingYearRun(otherDm).YearEnd(choices), RunOutcome::Done);
+    const QStringList before = vamo::test::dumpTables(c.client.db());
+
+    EXPECT_EQ(stale.YearEnd(choices), RunOutcome::Failed);
+    EXPECT_TRUE(stale.Lines().contains(QStringLiteral("Das Wirtschaftsjahr 01.07.2024 - 30.06.2025 ist nicht mehr das "
+                                                      "aktuelle: aktuell ist inzwischen 01.07.2025 - 30.06.2026. Bitte "
+                                                      "den Jahresabschluss neu aufrufen.")))
+        << stale.Lines().join(u'\n').toStdString();
+    EXPECT_EQ(stale.Lines().last(), QStringLiteral("Jahresabschluss fehlgeschlagen, nichts geändert."));
+    EXPECT_EQ(vamo::test::dumpTables(c.client.db()), before);
+    EXPECT_TRUE(stale.ExportFiles().isEmpty());
+}
+
 TEST(YearEndRun, ACalendarYearDeletesUpToItsClosingPeriod)
 {
     RunClient c;
