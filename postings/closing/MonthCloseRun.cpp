@@ -60,12 +60,12 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
     if (options.deletePostings) {
         line(QString());
         line(sTranslate(QStringLiteral("1. Buchungen löschen"), QStringLiteral("kmonatab_421")));
-        stepFailed |= !deleteUpTo(month, monthEndPostingsStep(), options.exportFirst);
+        stepFailed |= !deleteUpTo(month, monthEndPostingsStep(month.fiscalYear.startMonth()), options.exportFirst);
     }
     if (options.deleteIdentPostings) {
         line(QString());
         line(sTranslate(QStringLiteral("2. Identbuchungen löschen"), QStringLiteral("kmonatab_427")));
-        stepFailed |= !deleteUpTo(month, monthEndIdentPostingsStep(), options.exportFirst);
+        stepFailed |= !deleteUpTo(month, monthEndIdentPostingsStep(month.fiscalYear.startMonth()), options.exportFirst);
     }
 
     if (AbortRequested && AbortRequested()) {

@@ -32,14 +32,16 @@ struct DeletionStep {
     QString table;         // "K_BUCH" / "K_IDENTBUCH"
 };
 
-// The month-end closing's steps for the cost postings and the ident postings (up to and including the bound).
-DeletionStep monthEndPostingsStep();
-DeletionStep monthEndIdentPostingsStep();
+// The month-end closing's steps for the cost postings and the ident postings: every key up to and including the
+// bound month in time order, the closing period of every fiscal year that ended before it included
+// (`fiscalStartMonth`, 1..12, places the closing periods).
+DeletionStep monthEndPostingsStep(int fiscalStartMonth);
+DeletionStep monthEndIdentPostingsStep(int fiscalStartMonth);
 
-// The year-end closing's steps: the rows below the bound ":bismon" and not after ":lastmon" (the last month of the
-// chosen fiscal year).
-DeletionStep yearEndPostingsStep();
-DeletionStep yearEndIdentPostingsStep();
+// The year-end closing's steps: the keys before the closing period ":bismon" in time order (its fiscal year's
+// months and everything before them); ":lastmon" is the last month of that fiscal year.
+DeletionStep yearEndPostingsStep(int fiscalStartMonth);
+DeletionStep yearEndIdentPostingsStep(int fiscalStartMonth);
 
 // The export is written under a work name, "<folder>/~<prefix>_<period>.XML", and gets its name only after the
 // deletion committed: no run that died or failed leaves an export file that looks like one of deleted rows, nor

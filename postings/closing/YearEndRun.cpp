@@ -232,10 +232,10 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
                 if (result.count > 0)
                     deletedBy.emplace_back(step, result);
             };
-            remove(postingsBound, yearEndPostingsStep(), QStringLiteral("5. Buchungen löschen"),
+            remove(postingsBound, yearEndPostingsStep(startMonth), QStringLiteral("5. Buchungen löschen"),
                    QStringLiteral("kjahrab_421"));
             hook(QStringLiteral("between deletes"));
-            remove(identBound, yearEndIdentPostingsStep(), QStringLiteral("6. Identbuchungen löschen"),
+            remove(identBound, yearEndIdentPostingsStep(startMonth), QStringLiteral("6. Identbuchungen löschen"),
                    QStringLiteral("kjahrab_427"));
             triggers.restore();
         }
