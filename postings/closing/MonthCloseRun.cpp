@@ -1,6 +1,7 @@
 #include "postings/closing/MonthCloseRun.h"
 
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
@@ -48,6 +49,17 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
     line(sTranslateFmt(QStringLiteral("START: %s - BEDIENER: %s"), QStringLiteral("kmonatab_150"),
                        {nowText(), defs_.GetValue(QStringLiteral("BEDNAME"))}));
     line(QString());
+
+    // A run killed after its deletion's commit may have left the only copy of the deleted rows under a work name:
+    // every run deals with such files first, whatever it was chosen to do.
+    try {
+        resolveLeftoverExports(db_, defs_.GetValue(QStringLiteral("MandPfad")), [this](const QString& text) { line(text); });
+    } catch (const EVamo& e) {
+        line(QStringLiteral("  ") + e.text());
+        line(sTranslate(QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."),
+                        QStringLiteral("kmonatab_1001")));
+        return false;
+    }
 
     // The month was chosen when the window opened; another program may have closed a month since.
     if (!followsClosingDate(month, datamodule::RefreshClosingDate(db_, defs_))) {

@@ -42,7 +42,8 @@ public:
     // The time the lines carry (tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
-    // Runs the steps; answers true when the run was not aborted. The month must still follow the closing date the
+    // Runs the steps; answers true when the run was not aborted. Export files a killed run left under their work
+    // names are dealt with first (resolveLeftoverExports), and the protocol says so. The month must still follow the closing date the
     // database holds (read at the start, and again under a lock when the month is closed): else the run is refused
     // with a line that says so, answers false and changes nothing. When a chosen deletion fails the month stays
     // open and the last line says so. Database errors of the closing step reach the caller after the lines

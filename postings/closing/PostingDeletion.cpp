@@ -214,6 +214,12 @@ void resolveLeftoverWorkFiles(TsDatabase& db, const QString& folder, const QStri
         removeMarks(db, prefix);
 }
 
+void resolveLeftoverExports(TsDatabase& db, const QString& folder, const std::function<void(const QString&)>& log)
+{
+    for (const QString& prefix : {QStringLiteral("Buchungen"), QStringLiteral("Identbuchungen")})
+        resolveLeftoverWorkFiles(db, folder, prefix, log);
+}
+
 QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,
                           const QString& periodText)
 {

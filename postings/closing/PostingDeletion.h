@@ -48,7 +48,8 @@ DeletionStep yearEndIdentPostingsStep(int fiscalStartMonth);
 // takes the name from the next run. The deletion's transaction records the work file it exported (markExportIn), so
 // that a work file left there by a run that died can be told apart: one whose deletion committed may hold the only
 // copy of the deleted rows and is published, one whose deletion was rolled back holds rows that are still there and
-// is removed (resolveLeftoverWorkFiles, at the start of every deletion, with or without export).
+// is removed (resolveLeftoverWorkFiles, at the start of every closing run and of every deletion, with or without
+// export).
 QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText);
 // Records in the deletion's transaction that it exported into the work file (a BRQDEF row of kind "KEX": IND1 the
 // prefix, IND2 the run's own key, W0 the work file's name).
@@ -59,6 +60,9 @@ void markExportIn(TsTransaction& transaction, const QString& prefix, const QStri
 // file that cannot be renamed or removed raises.
 void resolveLeftoverWorkFiles(TsDatabase& db, const QString& folder, const QString& prefix,
                               const std::function<void(const QString&)>& log);
+// The same for the work files of both kinds of postings ("Buchungen", "Identbuchungen"): what every closing run
+// does first, with a deletion chosen or not.
+void resolveLeftoverExports(TsDatabase& db, const QString& folder, const std::function<void(const QString&)>& log);
 // Renames the work file to "<folder>/<prefix>_<period>.XML", or "<prefix><n>_<period>.XML" with the first n = 1,
 // 2, ... whose file does not exist, and returns that name.
 QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,

@@ -203,6 +203,9 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     bool aborted = false;
     YearEndClosing closing;
     try {
+        // A closing killed after its deletion's commit may have left the only copy of the deleted rows under a work
+        // name: every run deals with such files first, whatever it was chosen to do.
+        resolveLeftoverExports(db, folder, log);
         TsTransaction tr(db, {TsIsolation::Snapshot, true, true, false});
         // The fiscal year was read when the window opened: another program may have closed it since.
         const auto [w1, w2] = lockedFiscalYear(tr);

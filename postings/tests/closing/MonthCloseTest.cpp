@@ -456,7 +456,7 @@ namespace {
 
 // In the child of a kill test: deletes the postings and ident postings up to January, with their exports into the
 // folder "mandant" beside the database or without, and prints its protocol when it ends.
-void runMonthCloseChild(bool exportFirst)
+void runMonthCloseChild(bool exportFirst, bool deletes = true)
 {
     TsDatabase db;
     db.Open(vamo::test::killDatabase(), vamo::test::embeddedParams());
@@ -465,7 +465,7 @@ void runMonthCloseChild(bool exportFirst)
     MonthCloseRun run(defs, db);
     run.Hook = [](const QString& point) { vamo::test::stopHere(point); };
     run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), QDate(2024, 12, 31)),
-            {false, true, true, exportFirst});
+            deletes ? MonthCloseOptions{false, true, true, exportFirst} : MonthCloseOptions{true, false, false, true});
     std::fputs(qPrintable(run.Lines().join(u'\n') + u'\n'), stdout);
     vamo::test::sayFinished();
 }
@@ -484,6 +484,59 @@ TEST(MonthCloseKill, ChildWithoutExport)
     if (vamo::test::killDatabase().isEmpty())
         GTEST_SKIP() << "runs only as the child of a kill test";
     runMonthCloseChild(false);
+}
+
+// The month closed alone, without a deletion.
+TEST(MonthCloseKill, ChildClosingOnly)
+{
+    if (vamo::test::killDatabase().isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    runMonthCloseChild(true, false);
+}
+
+// A run that only closes the month deals with the export a killed deletion left first, as a deleting run does: it
+// publishes the export of a deletion that committed and removes the one of a deletion that was rolled back.
+TEST(MonthCloseKill, AClosingWithoutDeletionResolvesTheExportsLeftFirst)
+{
+    const struct {
+        const char* killedAt;
+        QByteArray said;
+        int januaryLeft;
+        QStringList files;
+    } cases[] = {
+        {"after commit", "  Exportdatei eines abgebrochenen Laufs gesichert als Buchungen_31.01.2025.XML\n", 0,
+         {QStringLiteral("Buchungen_31.01.2025.XML")}},
+        {"before commit",
+         "  Exportdatei ~Buchungen_31.01.2025.XML eines abgebrochenen Laufs entfernt: seine Löschung wurde "
+         "zurückgenommen, die Buchungen sind noch da.\n",
+         6, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedAt);
+        vamo::test::ClientDb client;
+        vamo::test::fillClosingClient(client);
+        const QDir mandant(QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant"));
+        ASSERT_TRUE(mandant.mkpath(QStringLiteral(".")));
+        const auto exports = [&mandant] {
+            return mandant.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name);
+        };
+        const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.Child"),
+                                                 QString::fromLatin1(c.killedAt));
+        EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+        ASSERT_EQ(exports(), QStringList{QStringLiteral("~Buchungen_31.01.2025.XML")});
+
+        const auto next = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.ChildClosingOnly"),
+                                               QStringLiteral("none"));
+        EXPECT_TRUE(next.finished) << next.output.toStdString();
+        EXPECT_TRUE(next.output.contains(c.said)) << next.output.toStdString();
+        EXPECT_TRUE(next.output.contains("Monatsabschluss erfolgreich.\n")) << next.output.toStdString();
+        EXPECT_EQ(exports(), c.files);
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT <= 202501")).toInt(),
+                  c.januaryLeft);
+        EXPECT_EQ(client.value(QStringLiteral("select ABGERECHBIS from K_BASIS")).toDateTime().date(),
+                  QDate(2025, 1, 31));
+    }
 }
 
 // A run killed before or after its deletion's commit leaves its export under its work name; the next run, with

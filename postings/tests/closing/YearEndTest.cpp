@@ -715,6 +715,25 @@ TEST(YearEndKill, ExportChild)
         vamo::test::sayFinished();
 }
 
+// A year-end without a deletion, into the client folder "mandant" beside the database.
+TEST(YearEndKill, ChildWithoutDeletion)
+{
+    if (vamo::test::killDatabase().isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    TsDatabase db;
+    db.Open(vamo::test::killDatabase(), vamo::test::embeddedParams());
+    TBasisDefs defs;
+    defs.Database = &db;
+    defs.SetValue(QStringLiteral("MandPfad"), QFileInfo(vamo::test::killDatabase()).absolutePath() + QStringLiteral("/mandant/"));
+    vamo::datamodule::TDM_Vamo dm{defs, &db};
+    dm.LoadClientSettings();
+    ClosingYearRun r(dm);
+    const RunOutcome outcome = r.YearEnd({{3, 2, 3, 1}, {}, {}, true, false});
+    std::fputs(qPrintable(r.Lines().join(u'\n') + u'\n'), stdout);
+    if (outcome == RunOutcome::Done)
+        vamo::test::sayFinished();
+}
+
 namespace {
 
 // The closing client with the year's data and the client folder "mandant" beside its database, where the export
@@ -789,5 +808,24 @@ TEST_F(YearEndExportKill, KilledAfterTheCommitKeepsItsExports)
     EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"))), QList<int>{202406});
     EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML"))),
               QList<int>{202406});
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
+}
+
+// A month close's deletion killed after its commit left its export under the work name: a year-end without a
+// deletion of its own publishes it first and says so.
+TEST_F(YearEndExportKill, AYearEndWithoutDeletionPublishesTheExportLeftFirst)
+{
+    const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.Child"),
+                                             QStringLiteral("after commit"));
+    EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+    ASSERT_EQ(exports(), QStringList{QStringLiteral("~Buchungen_31.01.2025.XML")});
+
+    const auto next = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ChildWithoutDeletion"),
+                                           QStringLiteral("none"));
+    EXPECT_TRUE(next.finished) << next.output.toStdString();
+    EXPECT_TRUE(next.output.contains("  Exportdatei eines abgebrochenen Laufs gesichert als Buchungen_31.01.2025.XML\n"))
+        << next.output.toStdString();
+    EXPECT_TRUE(next.output.contains("Jahresabschluss erfolgreich.\n")) << next.output.toStdString();
+    EXPECT_EQ(exports(), QStringList{QStringLiteral("Buchungen_31.01.2025.XML")});
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
 }
