@@ -97,27 +97,23 @@ QString publishAfterCommit(TsDatabase& db, const QString& workFile, const QStrin
 
 namespace {
 
-// The keys of the table's rows (column "monat") up to and including the month ":bismon" in time order: every
-// calendar month up to it and the closing period of every fiscal year that ended before it (a July client's
-// 202813 closes June 2028 and so lies before July 2028, though its number is larger). The first compare only
-// bounds the range for the index: no key after the month lies below the next year's same month.
+// The keys of the table's rows (column "monat") up to and including the month ":bismon" in time order
+// (ktools::monthOrder): every calendar month up to it and the closing period of every fiscal year that ended before
+// it (a July client's 202813 closes June 2028 and so lies before July 2028, though its number is larger).
 QString upToMonth(int fiscalStartMonth)
 {
-    const QString bound = QStringLiteral("cast(:bismon as integer)");
-    return QStringLiteral("monat < %1 + 100 and %2 <= %3")
-        .arg(bound, ktools::monthOrderSql(QStringLiteral("monat"), fiscalStartMonth),
-             ktools::monthOrderSql(bound, fiscalStartMonth));
+    return QStringLiteral("%1 <= %2").arg(ktools::monthOrderSql(QStringLiteral("monat"), fiscalStartMonth),
+                                          ktools::monthOrderSql(QStringLiteral("cast(:bismon as integer)"),
+                                                                fiscalStartMonth));
 }
 
 // The keys before the closing period ":bismon" in time order: its fiscal year's twelve months and everything
-// before them, the closing periods of the earlier fiscal years included. ":lastmon" (the fiscal year's last month)
-// bounds the range for the index.
+// before them, the closing periods of the earlier fiscal years included.
 QString beforeClosingPeriod(int fiscalStartMonth)
 {
-    const QString bound = QStringLiteral("cast(:bismon as integer)");
-    return QStringLiteral("monat <= :lastmon and %1 < %2")
-        .arg(ktools::monthOrderSql(QStringLiteral("monat"), fiscalStartMonth),
-             ktools::monthOrderSql(bound, fiscalStartMonth));
+    return QStringLiteral("%1 < %2").arg(ktools::monthOrderSql(QStringLiteral("monat"), fiscalStartMonth),
+                                         ktools::monthOrderSql(QStringLiteral("cast(:bismon as integer)"),
+                                                               fiscalStartMonth));
 }
 
 DeletionStep step(const QString& table, const QString& condition, const QString& prefix, const QString& exportedText,

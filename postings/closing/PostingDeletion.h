@@ -39,7 +39,7 @@ DeletionStep monthEndPostingsStep(int fiscalStartMonth);
 DeletionStep monthEndIdentPostingsStep(int fiscalStartMonth);
 
 // The year-end closing's steps: the keys before the closing period ":bismon" in time order (its fiscal year's
-// months and everything before them); ":lastmon" is the last month of that fiscal year.
+// months and everything before them).
 DeletionStep yearEndPostingsStep(int fiscalStartMonth);
 DeletionStep yearEndIdentPostingsStep(int fiscalStartMonth);
 

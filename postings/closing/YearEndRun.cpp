@@ -228,7 +228,7 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
                 line(sTranslate(title, titleKey));
                 const DeletionResult result = deletePostingsIn(
                     tr, exporter, step,
-                    {{QStringLiteral("bismon"), bound->bismon}, {QStringLiteral("lastmon"), bound->lastMonat}},
+                    {{QStringLiteral("bismon"), bound->bismon}},
                     bound->monthText, choices.exportFirst, folder, yearText, log);
                 if (!result.file.isEmpty())
                     exports.emplace_back(result.file, step.filePrefix);
