@@ -108,7 +108,8 @@ void TKGeschaeftsjahreswechsel::FormInit()
 
 int TKGeschaeftsjahreswechsel::closedMonat() const
 {
-    const QDate closed = BasisDefs().GetDate(QStringLiteral("AbgerechBis"));
+    // As the database holds it now: another program may have closed months since the logon.
+    const QDate closed = datamodule::RefreshClosingDate(datamodule::DM_Vamo().database(), BasisDefs());
     return closed.isValid() ? ktools::MonatOfDate(closed) : 0;
 }
 
@@ -164,9 +165,7 @@ void TKGeschaeftsjahreswechsel::BT_OKClick()
         }
         const int s = TA_Jahre->FieldByName(QStringLiteral("jahr")).AsInteger() * 100 +
                       TA_Jahre->FieldByName(QStringLiteral("vmon")).AsInteger();
-        // The closing date as the database holds it now: another program may have closed months since the logon.
-        const QDate closed = datamodule::RefreshClosingDate(dm.database(), defs);
-        if (yearRowClosed(s, closed.isValid() ? ktools::MonatOfDate(closed) : 0))
+        if (yearRowClosed(s, closedMonat()))
             sMessageDlg(QStringLiteral("!O"), QString(),
                         QStringLiteral("Achtung Sie wechseln in ein abgeschlossenes Wirtschaftsjahr!"),
                         QStringLiteral("kjahreswechsel_117"), {});
