@@ -71,17 +71,17 @@ private:
 };
 
 // Locks the client's rows of its fiscal year and closing date for the transaction and answers the fiscal year
-// "KO1" holds: a program that changed them since the window opened has committed, one that is changing them now
-// is waited for.
-std::pair<QDate, QDate> lockedFiscalYear(TsTransaction& tr)
+// "KO1" holds (nothing without that row): a program that changed them since the window opened has committed, one
+// that is changing them now is waited for.
+std::optional<std::pair<QDate, QDate>> lockedFiscalYear(TsTransaction& tr)
 {
     datamodule::selectRows(tr, QStringLiteral("select AKTPER from K_BASIS with lock"));
     const std::vector<datamodule::SqlRow> ko1 =
         datamodule::selectRows(tr, QStringLiteral("select W1, W2 from BRQDEF where SATZART = 'KO1' with lock"));
     if (ko1.empty())
-        return {};
-    return {datamodule::dateOf(ko1.front().value(QStringLiteral("W1"))),
-            datamodule::dateOf(ko1.front().value(QStringLiteral("W2")))};
+        return std::nullopt;
+    return std::pair{datamodule::dateOf(ko1.front().value(QStringLiteral("W1"))),
+                     datamodule::dateOf(ko1.front().value(QStringLiteral("W2")))};
 }
 
 } // namespace
@@ -208,11 +208,11 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
         resolveLeftoverExports(db, folder, log);
         TsTransaction tr(db, {TsIsolation::Snapshot, true, true, false});
         // The fiscal year was read when the window opened: another program may have closed it since.
-        const auto [w1, w2] = lockedFiscalYear(tr);
-        if (w1 != from_ || w2 != to_)
+        if (const auto current = lockedFiscalYear(tr); current && *current != std::pair{from_, to_})
             throw EVamo(sTranslateFmt(QStringLiteral("Das Wirtschaftsjahr %s ist nicht mehr das aktuelle: aktuell ist "
                                                      "inzwischen %s. Bitte den Jahresabschluss neu aufrufen."),
-                                      QStringLiteral("kjahrab_901"), {yearText, fiscalYearText(w1, w2)}));
+                                      QStringLiteral("kjahrab_901"),
+                                      {yearText, fiscalYearText(current->first, current->second)}));
         runCarryOverIn(tr, dm_, choices.positions, {ktools::MonatOfDate(from_), ktools::MonatOfDate(to_)},
                        QStringLiteral("kjahrab"), choices.detailed, log,
                        [this](int rows) { hook(QStringLiteral("copy %1").arg(rows)); });
