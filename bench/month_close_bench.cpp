@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         qint64 fetched = 0;
         {
             TsTransaction tr(db, {TsIsolation::Snapshot, true, true, true});
-            TsStatement st(db, vamo::postings::closing::monthEndPostingsStep().exportSql);
+            TsStatement st(db, vamo::postings::closing::monthEndPostingsStep(1).exportSql);
             st.SetParam(QStringLiteral("bismon"), kBound);
             st.Execute(tr);
             while (st.Next())
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         qint64 exported = 0;
         {
             TsTransaction tr(db, {TsIsolation::Snapshot, true, true, true});
-            exported = exporter.ExportSQL(tr, vamo::postings::closing::monthEndPostingsStep().exportSql,
+            exported = exporter.ExportSQL(tr, vamo::postings::closing::monthEndPostingsStep(1).exportSql,
                                           {{QStringLiteral("bismon"), kBound}}, folder.filePath(QStringLiteral("x.XML")),
                                           QStringLiteral("Buchungen"), true);
             tr.Commit();
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const auto result = vamo::postings::closing::deletePostingsUpTo(
-            db, exporter, vamo::postings::closing::monthEndPostingsStep(), kBound, QStringLiteral("30.06.2025"), true,
+            db, exporter, vamo::postings::closing::monthEndPostingsStep(1), kBound, QStringLiteral("30.06.2025"), true,
             folder.path(), QStringLiteral("30.06.2025"), [](const QString& line) { std::printf("%s\n", qPrintable(line)); });
         const double t = seconds(timer);
         const double rate = double(result.count) / t;
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         const auto log = [](const QString& line) { std::printf("%s\n", qPrintable(line)); };
         QElapsedTimer cleanupTimer;
         cleanupTimer.start();
-        vamo::postings::closing::collectDeletedRows(db, vamo::postings::closing::monthEndPostingsStep(), result, log);
+        vamo::postings::closing::collectDeletedRows(db, vamo::postings::closing::monthEndPostingsStep(1), result, log);
         const double cleanup = seconds(cleanupTimer);
         const double closingRatio = (t + cleanup) / t;
         const bool closingGood = closingRatio <= 2.0;

@@ -125,7 +125,7 @@ qint64 rawCarryOver(TsDatabase& db)
 // The deletion written raw: every exported row fetched, then deleted with the triggers off.
 qint64 rawFetchAndDelete(TsDatabase& db, const YearEndDeleteBound& bound)
 {
-    const DeletionStep step = yearEndPostingsStep();
+    const DeletionStep step = yearEndPostingsStep(7);
     qint64 rows = 0;
     TsTransaction tr(db, {TsIsolation::Snapshot, true, true, false});
     TsStatement fetch(db, step.exportSql);

@@ -35,7 +35,14 @@ ClosingMonth chooseClosingMonth(const ktools::FiscalYearSettings& fy, const QDat
     m.lastDayText = m.lastDay.toString(QStringLiteral("dd.MM.yyyy"));
     m.firstDayText = first.toString(QStringLiteral("dd.MM.yyyy"));
     m.periodLabel = ktools::PeriodLabel(m.period, month, year);
+    m.fiscalYear = fy;
     return m;
+}
+
+bool followsClosingDate(const ClosingMonth& month, const QDate& closingDate)
+{
+    const ClosingMonth now = chooseClosingMonth(month.fiscalYear, closingDate);
+    return now.monat == month.monat && now.fiscalYearClosed == month.fiscalYearClosed;
 }
 
 } // namespace vamo::postings::closing

@@ -16,6 +16,7 @@ struct ClosingMonth {
     QString periodLabel;       // "PP (MM.YYYY)", after "Monatsabschluss: "
     QString firstDayText;      // "dd.mm.yyyy"
     bool fiscalYearClosed = false; // nothing left to close: the month shown is the closed one
+    ktools::FiscalYearSettings fiscalYear; // the fiscal year the month was chosen in
     bool operator==(const ClosingMonth&) const = default;
 };
 
@@ -23,5 +24,9 @@ struct ClosingMonth {
 // fiscal year's last month or after it: the fiscal year is closed and the month shown is that date's month. Else
 // the calendar month after the closing date.
 ClosingMonth chooseClosingMonth(const ktools::FiscalYearSettings& fy, const QDate& closingDate);
+
+// Whether `month` is still the month its fiscal year offers after the closing date `closingDate` (as the database
+// holds it now): a run chosen before another program closed a month or took a closing back must not close it.
+bool followsClosingDate(const ClosingMonth& month, const QDate& closingDate);
 
 } // namespace vamo::postings::closing

@@ -1,11 +1,14 @@
 #include "postings/closing/MonthCloseRun.h"
 
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
 #include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/PostingDeletion.h"
+#include "shell/datamodule/ClosingDate.h"
+#include "shell/datamodule/SqlRows.h"
 
 namespace vamo::postings::closing {
 
@@ -47,17 +50,34 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
                        {nowText(), defs_.GetValue(QStringLiteral("BEDNAME"))}));
     line(QString());
 
+    // A run killed after its deletion's commit may have left the only copy of the deleted rows under a work name:
+    // every run deals with such files first, whatever it was chosen to do.
+    try {
+        resolveLeftoverExports(db_, defs_.GetValue(QStringLiteral("MandPfad")), [this](const QString& text) { line(text); });
+    } catch (const EVamo& e) {
+        line(QStringLiteral("  ") + e.text());
+        line(sTranslate(QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."),
+                        QStringLiteral("kmonatab_1001")));
+        return false;
+    }
+
+    // The month was chosen when the window opened; another program may have closed a month since.
+    if (!followsClosingDate(month, datamodule::RefreshClosingDate(db_, defs_))) {
+        refuse(month);
+        return false;
+    }
+
     // A failed step keeps the month open: the closing needs every chosen deletion done.
     bool stepFailed = false;
     if (options.deletePostings) {
         line(QString());
         line(sTranslate(QStringLiteral("1. Buchungen löschen"), QStringLiteral("kmonatab_421")));
-        stepFailed |= !deleteUpTo(month, monthEndPostingsStep(), options.exportFirst);
+        stepFailed |= !deleteUpTo(month, monthEndPostingsStep(month.fiscalYear.startMonth()), options.exportFirst);
     }
     if (options.deleteIdentPostings) {
         line(QString());
         line(sTranslate(QStringLiteral("2. Identbuchungen löschen"), QStringLiteral("kmonatab_427")));
-        stepFailed |= !deleteUpTo(month, monthEndIdentPostingsStep(), options.exportFirst);
+        stepFailed |= !deleteUpTo(month, monthEndIdentPostingsStep(month.fiscalYear.startMonth()), options.exportFirst);
     }
 
     if (AbortRequested && AbortRequested()) {
@@ -70,8 +90,8 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
             line(QString());
             line(sTranslate(QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."),
                             QStringLiteral("kmonatab_1001")));
-        } else {
-            closeMonth(month);
+        } else if (!closeMonth(month)) {
+            return false;
         }
     }
     return true;
@@ -95,13 +115,38 @@ bool MonthCloseRun::deleteUpTo(const ClosingMonth& month, const DeletionStep& st
     return result.ok;
 }
 
-void MonthCloseRun::closeMonth(const ClosingMonth& month)
+void MonthCloseRun::refuse(const ClosingMonth& month)
 {
-    const int aktper = defs_.GetValue(QStringLiteral("AKTPER")).trimmed().toInt();
-    const bool advance = aktper <= month.period && month.period < 12;
+    const QDate closed = defs_.GetDate(QStringLiteral("AbgerechBis"));
+    line(closed.isValid()
+             ? sTranslateFmt(QStringLiteral("Der Monat %s kann nicht abgeschlossen werden: die Kostenrechnung ist "
+                                            "inzwischen bis %s abgeschlossen."),
+                             QStringLiteral("kmonatab_1030"),
+                             {month.monthText, closed.toString(QStringLiteral("dd.MM.yyyy"))})
+             : sTranslateFmt(QStringLiteral("Der Monat %s kann nicht abgeschlossen werden: die Kostenrechnung ist "
+                                            "inzwischen nicht mehr abgeschlossen."),
+                             QStringLiteral("kmonatab_1031"), {month.monthText}));
+    line(sTranslate(QStringLiteral("Monatsabschluss abgebrochen, nichts geändert. Bitte den Monatsabschluss neu "
+                                   "aufrufen."),
+                    QStringLiteral("kmonatab_1032")));
+}
+
+bool MonthCloseRun::closeMonth(const ClosingMonth& month)
+{
+    bool advance = false;
     {
-        // The closing date and its copy in "KO1" commit together.
+        // The closing date and its copy in "KO1" commit together, checked against the closing date under the lock
+        // of the client's row: of two programs closing at once, the second sees what the first committed.
         TsTransaction tr(db_);
+        const std::vector<datamodule::SqlRow> period =
+            datamodule::selectRows(tr, QStringLiteral("select AKTPER from K_BASIS with lock"));
+        if (!followsClosingDate(month, datamodule::RefreshClosingDate(tr, defs_))) {
+            tr.Rollback();
+            refuse(month);
+            return false;
+        }
+        const int aktper = period.empty() ? 0 : period.front().values.value(0).toInt();
+        advance = aktper <= month.period && month.period < 12;
         TsStatement basis(db_, QStringLiteral("update k_basis set AbgerechBis = :AbgerechBis"));
         basis.SetParam(QStringLiteral("AbgerechBis"), QDateTime(month.lastDay, QTime(0, 0)));
         basis.Execute(tr);
@@ -124,6 +169,7 @@ void MonthCloseRun::closeMonth(const ClosingMonth& month)
     if (ReloadSettings)
         ReloadSettings();
     line(sTranslate(QStringLiteral("Monatsabschluss erfolgreich."), QStringLiteral("kmonatab_420")));
+    return true;
 }
 
 } // namespace vamo::postings::closing

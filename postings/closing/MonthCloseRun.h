@@ -42,7 +42,10 @@ public:
     // The time the lines carry (tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
-    // Runs the steps; answers true when the run was not aborted. When a chosen deletion fails the month stays
+    // Runs the steps; answers true when the run was not aborted. Export files a killed run left under their work
+    // names are dealt with first (resolveLeftoverExports), and the protocol says so. The month must still follow the closing date the
+    // database holds (read at the start, and again under a lock when the month is closed): else the run is refused
+    // with a line that says so, answers false and changes nothing. When a chosen deletion fails the month stays
     // open and the last line says so. Database errors of the closing step reach the caller after the lines
     // written so far.
     bool Run(const ClosingMonth& month, const MonthCloseOptions& options);
@@ -56,7 +59,8 @@ public:
 private:
     void line(const QString& text);
     QString nowText() const;
-    void closeMonth(const ClosingMonth& month);
+    bool closeMonth(const ClosingMonth& month);
+    void refuse(const ClosingMonth& month);
     bool deleteUpTo(const ClosingMonth& month, const DeletionStep& step, bool exportFirst);
 
     TBasisDefs& defs_;

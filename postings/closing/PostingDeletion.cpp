@@ -4,6 +4,7 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
+#include "shell/ktools/MonthRange.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,60 +95,72 @@ QString publishAfterCommit(TsDatabase& db, const QString& workFile, const QStrin
     return path;
 }
 
-DeletionStep monthEndPostingsStep()
+namespace {
+
+// The keys of the table's rows (column "monat") up to and including the month ":bismon" in time order
+// (ktools::monthOrder): every calendar month up to it and the closing period of every fiscal year that ended before
+// it (a July client's 202813 closes June 2028 and so lies before July 2028, though its number is larger).
+QString upToMonth(int fiscalStartMonth)
 {
-    return {QStringLiteral("Select count(*) anz from k_buch where monat <= :bismon"),
-            QStringLiteral("Select * from k_buch where monat <= :bismon"),
-            QStringLiteral("delete from k_buch where monat <= :bismon"),
-            QStringLiteral("Buchungen"),
-            QStringLiteral("  Buchungen bis %s exportiert. (Anzahl %s)"),
-            QStringLiteral("kmonatab_246"),
-            QStringLiteral("  Alle Buchungen bis %s gelöscht. (Anzahl %s)"),
-            QStringLiteral("kmonatab_406"),
-            QStringLiteral("kmonatab_408"),
-            QStringLiteral("K_BUCH")};
+    return QStringLiteral("%1 <= %2").arg(ktools::monthOrderSql(QStringLiteral("monat"), fiscalStartMonth),
+                                          ktools::monthOrderSql(QStringLiteral("cast(:bismon as integer)"),
+                                                                fiscalStartMonth));
 }
 
-DeletionStep monthEndIdentPostingsStep()
+// The keys before the closing period ":bismon" in time order: its fiscal year's twelve months and everything
+// before them, the closing periods of the earlier fiscal years included.
+QString beforeClosingPeriod(int fiscalStartMonth)
 {
-    return {QStringLiteral("Select count(*) anz from k_identbuch where monat <= :bismon"),
-            QStringLiteral("Select * from k_identbuch where monat <= :bismon"),
-            QStringLiteral("delete from k_identbuch where monat <= :bismon"),
-            QStringLiteral("Identbuchungen"),
-            QStringLiteral("  Identbuchungen bis %s exportiert. (Anzahl %s)"),
-            QStringLiteral("kmonatab_246"),
-            QStringLiteral("  Alle Identbuchungen bis %s gelöscht. (Anzahl %s)"),
-            QStringLiteral("kmonatab_423"),
-            QStringLiteral("kmonatab_425"),
-            QStringLiteral("K_IDENTBUCH")};
+    return QStringLiteral("%1 < %2").arg(ktools::monthOrderSql(QStringLiteral("monat"), fiscalStartMonth),
+                                         ktools::monthOrderSql(QStringLiteral("cast(:bismon as integer)"),
+                                                               fiscalStartMonth));
 }
 
-DeletionStep yearEndPostingsStep()
+DeletionStep step(const QString& table, const QString& condition, const QString& prefix, const QString& exportedText,
+                  const QString& exportedKey, const QString& deletedText, const QString& deletedKey,
+                  const QString& failedKey)
 {
-    return {QStringLiteral("Select count(*) anz from k_buch where monat < :bismon and monat <= :lastmon"),
-            QStringLiteral("Select * from k_buch where monat < :bismon and monat <= :lastmon"),
-            QStringLiteral("delete from k_buch where monat < :bismon and monat <= :lastmon"),
-            QStringLiteral("Buchungen"),
-            QStringLiteral("  Buchungen bis %s exportiert. (Anzahl %s)"),
-            QStringLiteral("kjahrab_516"),
-            QStringLiteral("  Alle Buchungen bis %s gelöscht. (Anzahl %s)"),
-            QStringLiteral("kjahrab_406"),
-            QStringLiteral("kjahrab_408"),
-            QStringLiteral("K_BUCH")};
+    const QString t = table.toLower();
+    return {QStringLiteral("Select count(*) anz from %1 where %2").arg(t, condition),
+            QStringLiteral("Select * from %1 where %2").arg(t, condition),
+            QStringLiteral("delete from %1 where %2").arg(t, condition),
+            prefix,
+            exportedText,
+            exportedKey,
+            deletedText,
+            deletedKey,
+            failedKey,
+            table};
 }
 
-DeletionStep yearEndIdentPostingsStep()
+} // namespace
+
+DeletionStep monthEndPostingsStep(int fiscalStartMonth)
 {
-    return {QStringLiteral("Select count(*) anz from k_identbuch where monat < :bismon and monat <= :lastmon"),
-            QStringLiteral("Select * from k_identbuch where monat < :bismon and monat <= :lastmon"),
-            QStringLiteral("delete from k_identbuch where monat < :bismon and monat <= :lastmon"),
-            QStringLiteral("Identbuchungen"),
-            QStringLiteral("  Identbuchungen bis %s exportiert. (Anzahl %s)"),
-            QStringLiteral("kmonatab_246"),
-            QStringLiteral("  Alle Identbuchungen vor %s gelöscht. (Anzahl %s)"),
-            QStringLiteral("kjahrab_423"),
-            QStringLiteral("kjahrab_425"),
-            QStringLiteral("K_IDENTBUCH")};
+    return step(QStringLiteral("K_BUCH"), upToMonth(fiscalStartMonth), QStringLiteral("Buchungen"),
+                QStringLiteral("  Buchungen bis %s exportiert. (Anzahl %s)"), QStringLiteral("kmonatab_246"), QStringLiteral("  Alle Buchungen bis %s gelöscht. (Anzahl %s)"),
+                QStringLiteral("kmonatab_406"), QStringLiteral("kmonatab_408"));
+}
+
+DeletionStep monthEndIdentPostingsStep(int fiscalStartMonth)
+{
+    return step(QStringLiteral("K_IDENTBUCH"), upToMonth(fiscalStartMonth), QStringLiteral("Identbuchungen"),
+                QStringLiteral("  Identbuchungen bis %s exportiert. (Anzahl %s)"), QStringLiteral("kmonatab_246"), QStringLiteral("  Alle Identbuchungen bis %s gelöscht. (Anzahl %s)"),
+                QStringLiteral("kmonatab_423"), QStringLiteral("kmonatab_425"));
+}
+
+DeletionStep yearEndPostingsStep(int fiscalStartMonth)
+{
+    return step(QStringLiteral("K_BUCH"), beforeClosingPeriod(fiscalStartMonth), QStringLiteral("Buchungen"),
+                QStringLiteral("  Buchungen bis %s exportiert. (Anzahl %s)"), QStringLiteral("kjahrab_516"), QStringLiteral("  Alle Buchungen bis %s gelöscht. (Anzahl %s)"),
+                QStringLiteral("kjahrab_406"), QStringLiteral("kjahrab_408"));
+}
+
+DeletionStep yearEndIdentPostingsStep(int fiscalStartMonth)
+{
+    return step(QStringLiteral("K_IDENTBUCH"), beforeClosingPeriod(fiscalStartMonth), QStringLiteral("Identbuchungen"),
+                QStringLiteral("  Identbuchungen bis %s exportiert. (Anzahl %s)"), QStringLiteral("kmonatab_246"), QStringLiteral("  Alle Identbuchungen vor %s gelöscht. (Anzahl %s)"),
+                QStringLiteral("kjahrab_423"), QStringLiteral("kjahrab_425"));
 }
 
 QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText)
@@ -195,6 +208,12 @@ void resolveLeftoverWorkFiles(TsDatabase& db, const QString& folder, const QStri
     // Every recorded file is published or gone: no record may stand for the next work file of that name.
     if (!committed.isEmpty())
         removeMarks(db, prefix);
+}
+
+void resolveLeftoverExports(TsDatabase& db, const QString& folder, const std::function<void(const QString&)>& log)
+{
+    for (const QString& prefix : {QStringLiteral("Buchungen"), QStringLiteral("Identbuchungen")})
+        resolveLeftoverWorkFiles(db, folder, prefix, log);
 }
 
 QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,

@@ -32,21 +32,24 @@ struct DeletionStep {
     QString table;         // "K_BUCH" / "K_IDENTBUCH"
 };
 
-// The month-end closing's steps for the cost postings and the ident postings (up to and including the bound).
-DeletionStep monthEndPostingsStep();
-DeletionStep monthEndIdentPostingsStep();
+// The month-end closing's steps for the cost postings and the ident postings: every key up to and including the
+// bound month in time order, the closing period of every fiscal year that ended before it included
+// (`fiscalStartMonth`, 1..12, places the closing periods).
+DeletionStep monthEndPostingsStep(int fiscalStartMonth);
+DeletionStep monthEndIdentPostingsStep(int fiscalStartMonth);
 
-// The year-end closing's steps: the rows below the bound ":bismon" and not after ":lastmon" (the last month of the
-// chosen fiscal year).
-DeletionStep yearEndPostingsStep();
-DeletionStep yearEndIdentPostingsStep();
+// The year-end closing's steps: the keys before the closing period ":bismon" in time order (its fiscal year's
+// months and everything before them).
+DeletionStep yearEndPostingsStep(int fiscalStartMonth);
+DeletionStep yearEndIdentPostingsStep(int fiscalStartMonth);
 
 // The export is written under a work name, "<folder>/~<prefix>_<period>.XML", and gets its name only after the
 // deletion committed: no run that died or failed leaves an export file that looks like one of deleted rows, nor
 // takes the name from the next run. The deletion's transaction records the work file it exported (markExportIn), so
 // that a work file left there by a run that died can be told apart: one whose deletion committed may hold the only
 // copy of the deleted rows and is published, one whose deletion was rolled back holds rows that are still there and
-// is removed (resolveLeftoverWorkFiles, at the start of every deletion, with or without export).
+// is removed (resolveLeftoverWorkFiles, at the start of every closing run and of every deletion, with or without
+// export).
 QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText);
 // Records in the deletion's transaction that it exported into the work file (a BRQDEF row of kind "KEX": IND1 the
 // prefix, IND2 the run's own key, W0 the work file's name).
@@ -57,6 +60,9 @@ void markExportIn(TsTransaction& transaction, const QString& prefix, const QStri
 // file that cannot be renamed or removed raises.
 void resolveLeftoverWorkFiles(TsDatabase& db, const QString& folder, const QString& prefix,
                               const std::function<void(const QString&)>& log);
+// The same for the work files of both kinds of postings ("Buchungen", "Identbuchungen"): what every closing run
+// does first, with a deletion chosen or not.
+void resolveLeftoverExports(TsDatabase& db, const QString& folder, const std::function<void(const QString&)>& log);
 // Renames the work file to "<folder>/<prefix>_<period>.XML", or "<prefix><n>_<period>.XML" with the first n = 1,
 // 2, ... whose file does not exist, and returns that name.
 QString publishExportFile(const QString& workFile, const QString& folder, const QString& prefix,

@@ -20,6 +20,7 @@
 #include "postings/closing/SoleOperator.h"
 #include "postings/closing/YearDates.h"
 #include "shell/datamodule/SqlRows.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/FiscalYear.h"
 
@@ -107,7 +108,8 @@ void TKGeschaeftsjahreswechsel::FormInit()
 
 int TKGeschaeftsjahreswechsel::closedMonat() const
 {
-    const QDate closed = BasisDefs().GetDate(QStringLiteral("AbgerechBis"));
+    // As the database holds it now: another program may have closed months since the logon.
+    const QDate closed = datamodule::RefreshClosingDate(datamodule::DM_Vamo().database(), BasisDefs());
     return closed.isValid() ? ktools::MonatOfDate(closed) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "postings/closing/MonthCloseRun.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/TDM_Vamo.h"
 
 #include <QCheckBox>
@@ -17,27 +18,6 @@
 static void initClosingDesigns() { Q_INIT_RESOURCE(closing_designs); }
 
 namespace vamo::postings::closing {
-
-namespace {
-
-// The client's closing date ("select * from k_basis "); invalid when there is none.
-QDate closingDate(TsDatabase& db)
-{
-    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
-    TsStatement st(db, QStringLiteral("select * from k_basis "));
-    st.Execute(tr);
-    QDate date;
-    if (st.Next()) {
-        const QVariant v = st.Value(QStringLiteral("ABGERECHBIS"));
-        if (!v.isNull())
-            date = v.toDateTime().date();
-    }
-    st.Close();
-    tr.Commit();
-    return date;
-}
-
-} // namespace
 
 WizardTexts TKMonatsabschluss::texts() const
 {
@@ -84,7 +64,7 @@ void TKMonatsabschluss::FormInit()
 void TKMonatsabschluss::chooseMonth()
 {
     datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
-    month_ = chooseClosingMonth(dm.FiscalYear(), closingDate(dm.database()));
+    month_ = chooseClosingMonth(dm.FiscalYear(), datamodule::RefreshClosingDate(dm.database(), BasisDefs()));
     setWindowTitle(sTranslate(QStringLiteral("Monatsabschluss: "), QStringLiteral("kmonatab_69")) +
                    month_.periodLabel);
     const QString range = month_.firstDayText + QStringLiteral(" - ") + month_.lastDayText;
@@ -128,8 +108,6 @@ void TKMonatsabschluss::BT_StartClick()
     if (!controls::runGuarded([&others] {
             datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
             others = dm.OtherUsersLoggedIn();
-            // The period test of the closing reads the current period from the settings.
-            dm.BasisSetting(QStringLiteral("AKTPER"));
         }) ||
         others || !confirmRun())
         return;

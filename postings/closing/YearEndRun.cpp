@@ -11,6 +11,7 @@
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/TransactionSteps.h"
 #include "postings/closing/YearDates.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/FiscalYear.h"
@@ -69,11 +70,18 @@ private:
     bool on_ = false;
 };
 
-// The closing date as the transaction sees it (invalid for none).
-QDate closingDateIn(TsTransaction& tr)
+// Locks the client's rows of its fiscal year and closing date for the transaction and answers the fiscal year
+// "KO1" holds (nothing without that row): a program that changed them since the window opened has committed, one
+// that is changing them now is waited for.
+std::optional<std::pair<QDate, QDate>> lockedFiscalYear(TsTransaction& tr)
 {
-    const std::vector<datamodule::SqlRow> rows = datamodule::selectRows(tr, QStringLiteral("select AbgerechBis from k_basis"));
-    return rows.empty() ? QDate() : datamodule::dateOf(rows.front().values.value(0));
+    datamodule::selectRows(tr, QStringLiteral("select AKTPER from K_BASIS with lock"));
+    const std::vector<datamodule::SqlRow> ko1 =
+        datamodule::selectRows(tr, QStringLiteral("select W1, W2 from BRQDEF where SATZART = 'KO1' with lock"));
+    if (ko1.empty())
+        return std::nullopt;
+    return std::pair{datamodule::dateOf(ko1.front().value(QStringLiteral("W1"))),
+                     datamodule::dateOf(ko1.front().value(QStringLiteral("W2")))};
 }
 
 } // namespace
@@ -195,7 +203,16 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     bool aborted = false;
     YearEndClosing closing;
     try {
+        // A closing killed after its deletion's commit may have left the only copy of the deleted rows under a work
+        // name: every run deals with such files first, whatever it was chosen to do.
+        resolveLeftoverExports(db, folder, log);
         TsTransaction tr(db, {TsIsolation::Snapshot, true, true, false});
+        // The fiscal year was read when the window opened: another program may have closed it since.
+        if (const auto current = lockedFiscalYear(tr); current && *current != std::pair{from_, to_})
+            throw EVamo(sTranslateFmt(QStringLiteral("Das Wirtschaftsjahr %s ist nicht mehr das aktuelle: aktuell ist "
+                                                     "inzwischen %s. Bitte den Jahresabschluss neu aufrufen."),
+                                      QStringLiteral("kjahrab_901"),
+                                      {yearText, fiscalYearText(current->first, current->second)}));
         runCarryOverIn(tr, dm_, choices.positions, {ktools::MonatOfDate(from_), ktools::MonatOfDate(to_)},
                        QStringLiteral("kjahrab"), choices.detailed, log,
                        [this](int rows) { hook(QStringLiteral("copy %1").arg(rows)); });
@@ -211,24 +228,24 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
                 line(sTranslate(title, titleKey));
                 const DeletionResult result = deletePostingsIn(
                     tr, exporter, step,
-                    {{QStringLiteral("bismon"), bound->bismon}, {QStringLiteral("lastmon"), bound->lastMonat}},
+                    {{QStringLiteral("bismon"), bound->bismon}},
                     bound->monthText, choices.exportFirst, folder, yearText, log);
                 if (!result.file.isEmpty())
                     exports.emplace_back(result.file, step.filePrefix);
                 if (result.count > 0)
                     deletedBy.emplace_back(step, result);
             };
-            remove(postingsBound, yearEndPostingsStep(), QStringLiteral("5. Buchungen löschen"),
+            remove(postingsBound, yearEndPostingsStep(startMonth), QStringLiteral("5. Buchungen löschen"),
                    QStringLiteral("kjahrab_421"));
             hook(QStringLiteral("between deletes"));
-            remove(identBound, yearEndIdentPostingsStep(), QStringLiteral("6. Identbuchungen löschen"),
+            remove(identBound, yearEndIdentPostingsStep(startMonth), QStringLiteral("6. Identbuchungen löschen"),
                    QStringLiteral("kjahrab_427"));
             triggers.restore();
         }
 
         aborted = dm_.AbortRequested();
         if (!aborted) {
-            closing = yearEndClosing(closingDateIn(tr), to_, newFrom, newTo);
+            closing = yearEndClosing(datamodule::RefreshClosingDate(tr, defs), to_, newFrom, newTo);
             datamodule::execIn(tr, QStringLiteral(" update brqdef set w1 = :w1, w2 = :w2, w3 = :w3 where Satzart = \"KO1\" "),
                                {{QStringLiteral("w1"), dateText(newFrom)},
                                 {QStringLiteral("w2"), dateText(newTo)},

@@ -3,7 +3,9 @@
 // in one transaction: the carry-over steps (each behind a savepoint), for the year-end the deletions with their
 // exports and the switch to the next fiscal year (BRQDEF "KO1", K_BASIS, K_JAHRE). A failing step takes back the
 // whole run and removes its export files; an abort takes back the interrupted copy, keeps the finished steps and
-// the deletions and switches nothing. The settings, the client opening and the caption follow the commit.
+// the deletions and switches nothing. The settings, the client opening and the caption follow the commit. Before
+// it, a year-end deals with the export files a killed closing left under their work names; in its transaction it
+// locks the client's rows and refuses when the fiscal year it was opened with is no longer the current one.
 #include <QDate>
 #include <QDateTime>
 #include <QString>

@@ -134,6 +134,29 @@ TEST_F(FiscalYearChange, AnOpenYearChangesWithoutNotice)
     EXPECT_EQ(value("select count(*) from K_JAHRE").toInt(), 3);
 }
 
+TEST_F(FiscalYearChange, AYearClosedSinceTheLogonIsNoticed)
+{
+    client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = ?"), {QDateTime(QDate(2024, 6, 30), QTime(0, 0))});
+    dm.LoadClientSettings();
+    open([&](TKGeschaeftsjahreswechsel& f) {
+        click(f.SB_NeuesWJ);
+        EXPECT_LINES(rows(f).value(2), QStringLiteral("2025|01.07.2025 - 30.06.2026| Folgejahr |0"));
+        // Another program closes up to July 2025 on its own connection.
+        const auto other = client.connect();
+        TsTransaction tr(*other);
+        TsStatement st(*other, QStringLiteral("update K_BASIS set ABGERECHBIS = :d"));
+        st.SetParam(QStringLiteral("d"), QDateTime(QDate(2025, 7, 31), QTime(0, 0)));
+        st.Execute(tr);
+        tr.Commit();
+        chooseYear(f, 2025);
+        click(f.BT_OK);
+    });
+    EXPECT_LINES(messages, (QStringList{"KJAHRESWECHSEL_137|Wollen Sie ein neues Wirtschaftsjahr 2025 anlegen?",
+                                        "KJAHRESWECHSEL_117|Achtung Sie wechseln in ein abgeschlossenes Wirtschaftsjahr!"}));
+    EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2025"));
+    EXPECT_EQ(BasisDefs().GetDate(QStringLiteral("AbgerechBis")), QDate(2025, 7, 31));
+}
+
 TEST_F(FiscalYearChange, OtherSessionsRefuseTheChange)
 {
     client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) values "

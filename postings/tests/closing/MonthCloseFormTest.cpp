@@ -5,6 +5,7 @@
 #include "framework/forms/StreamReader.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "postings/PostingsForms.h"
+#include "postings/closing/MonthCloseRun.h"
 #include "postings/closing/TKMonatsabschluss.h"
 #include "postings/closing/WizardRecord.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -261,6 +262,43 @@ TEST_F(MonthCloseForm, RunClosesTheMonthAndArchivesItsProtocol)
     EXPECT_FALSE(form->BT_Prior->isVisible());
     EXPECT_TRUE(form->BT_Abbruch->isVisible());
     EXPECT_TRUE(form->BT_Start->isVisible());
+}
+
+TEST_F(MonthCloseForm, AWindowOpenedBeforeAnotherProgramClosedRefusesItsMonth)
+{
+    open();
+    ASSERT_EQ(form->windowTitle(), QStringLiteral("Monatsabschluss: 07 (01.2025)"));
+
+    // Another program on its own connection closes January, then February.
+    const auto other = client.connect();
+    TBasisDefs otherDefs;
+    otherDefs.SetValue(QStringLiteral("AKTPER"), QStringLiteral("7"));
+    const vamo::ktools::FiscalYearSettings fy = vamo::ktools::FiscalYearSettings::forStart(2024, 7);
+    for (const QDate& closed : {QDate(2024, 12, 31), QDate(2025, 1, 31)}) {
+        MonthCloseRun run(otherDefs, *other);
+        ASSERT_TRUE(run.Run(chooseClosingMonth(fy, closed), {true, false, false, true}));
+        ASSERT_EQ(run.Lines().last(), QStringLiteral("Monatsabschluss erfolgreich."));
+    }
+    ASSERT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2025, 2, 28));
+    ASSERT_EQ(value("select AKTPER from K_BASIS").toInt(), 9);
+
+    // This window still offers January: its run closes nothing and deletes nothing.
+    leftClick(form->CB_BuchLoeschen);
+    leftClick(form->BT_Start);
+    const QStringList lines = form->ProtocolLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Der Monat 01.2025 kann nicht abgeschlossen werden: die Kostenrechnung "
+                                              "ist inzwischen bis 28.02.2025 abgeschlossen.")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Monatsabschluss erfolgreich.")));
+    EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2025, 2, 28));
+    EXPECT_EQ(value("select W3 from BRQDEF where SATZART = 'KO1'").toString(), QStringLiteral("28.02.2025"));
+    EXPECT_EQ(value("select AKTPER from K_BASIS").toInt(), 9);
+    EXPECT_EQ(value("select count(*) from K_BUCH").toInt(), 8);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Buchungen_31.01.2025.XML"))));
+
+    // Opened again, the window offers the month after the other program's.
+    open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Monatsabschluss: 09 (03.2025)"));
 }
 
 TEST_F(MonthCloseForm, DeletingWithoutClosingKeepsTheMonth)

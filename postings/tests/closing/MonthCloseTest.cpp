@@ -39,6 +39,8 @@ protected:
         defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
         defs.SetValue(QStringLiteral("BedName"), QStringLiteral("ADMIN"));
         defs.SetValue(QStringLiteral("AKTPER"), QStringLiteral("7"));
+        // As the client's opening leaves it.
+        defs.SetValue(QStringLiteral("AbgerechBis"), QStringLiteral("31.12.2024"));
     }
 
     MonthCloseRun makeRun()
@@ -104,7 +106,8 @@ TEST_F(ClosingClient, PeriodAdvancesOnlyFromBelowAndBeforeTwelve)
                           {12, QDate(2025, 5, 31), 12}, {3, QDate(2025, 5, 31), 3}};
     for (const Case& c : cases) {
         defs.SetValue(QStringLiteral("AKTPER"), QString::number(c.aktper));
-        client.exec(QStringLiteral("update K_BASIS set AKTPER = ?"), {c.aktper});
+        client.exec(QStringLiteral("update K_BASIS set AKTPER = ?, ABGERECHBIS = ?"),
+                    {c.aktper, QDateTime(c.closed, QTime(0, 0))});
         MonthCloseRun run = makeRun();
         run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), c.closed), {true, false, false, true});
         EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), c.expected) << c.aktper;
@@ -426,7 +429,7 @@ TEST_F(ClosingClient, FailedDeletionKeepsTheMonthOpen)
         EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 7);
         EXPECT_EQ(client.value(QStringLiteral("select W3 from BRQDEF where SATZART = 'KO1'")).toString(),
                   QStringLiteral("31.12.2024"));
-        EXPECT_TRUE(defs.GetValue(QStringLiteral("AbgerechBis")).isEmpty());
+        EXPECT_EQ(defs.GetValue(QStringLiteral("AbgerechBis")), QStringLiteral("31.12.2024"));
         EXPECT_EQ(defs.GetValue(QStringLiteral("AKTPER")), QStringLiteral("7"));
         EXPECT_FALSE(reloaded);
         // The other chosen deletion still runs: it does not depend on the failed one.
@@ -453,7 +456,7 @@ namespace {
 
 // In the child of a kill test: deletes the postings and ident postings up to January, with their exports into the
 // folder "mandant" beside the database or without, and prints its protocol when it ends.
-void runMonthCloseChild(bool exportFirst)
+void runMonthCloseChild(bool exportFirst, bool deletes = true)
 {
     TsDatabase db;
     db.Open(vamo::test::killDatabase(), vamo::test::embeddedParams());
@@ -462,7 +465,7 @@ void runMonthCloseChild(bool exportFirst)
     MonthCloseRun run(defs, db);
     run.Hook = [](const QString& point) { vamo::test::stopHere(point); };
     run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), QDate(2024, 12, 31)),
-            {false, true, true, exportFirst});
+            deletes ? MonthCloseOptions{false, true, true, exportFirst} : MonthCloseOptions{true, false, false, true});
     std::fputs(qPrintable(run.Lines().join(u'\n') + u'\n'), stdout);
     vamo::test::sayFinished();
 }
@@ -481,6 +484,59 @@ TEST(MonthCloseKill, ChildWithoutExport)
     if (vamo::test::killDatabase().isEmpty())
         GTEST_SKIP() << "runs only as the child of a kill test";
     runMonthCloseChild(false);
+}
+
+// The month closed alone, without a deletion.
+TEST(MonthCloseKill, ChildClosingOnly)
+{
+    if (vamo::test::killDatabase().isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    runMonthCloseChild(true, false);
+}
+
+// A run that only closes the month deals with the export a killed deletion left first, as a deleting run does: it
+// publishes the export of a deletion that committed and removes the one of a deletion that was rolled back.
+TEST(MonthCloseKill, AClosingWithoutDeletionResolvesTheExportsLeftFirst)
+{
+    const struct {
+        const char* killedAt;
+        QByteArray said;
+        int januaryLeft;
+        QStringList files;
+    } cases[] = {
+        {"after commit", "  Exportdatei eines abgebrochenen Laufs gesichert als Buchungen_31.01.2025.XML\n", 0,
+         {QStringLiteral("Buchungen_31.01.2025.XML")}},
+        {"before commit",
+         "  Exportdatei ~Buchungen_31.01.2025.XML eines abgebrochenen Laufs entfernt: seine Löschung wurde "
+         "zurückgenommen, die Buchungen sind noch da.\n",
+         6, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedAt);
+        vamo::test::ClientDb client;
+        vamo::test::fillClosingClient(client);
+        const QDir mandant(QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant"));
+        ASSERT_TRUE(mandant.mkpath(QStringLiteral(".")));
+        const auto exports = [&mandant] {
+            return mandant.entryList({QStringLiteral("*Buchungen*")}, QDir::Files, QDir::Name);
+        };
+        const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.Child"),
+                                                 QString::fromLatin1(c.killedAt));
+        EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+        ASSERT_EQ(exports(), QStringList{QStringLiteral("~Buchungen_31.01.2025.XML")});
+
+        const auto next = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.ChildClosingOnly"),
+                                               QStringLiteral("none"));
+        EXPECT_TRUE(next.finished) << next.output.toStdString();
+        EXPECT_TRUE(next.output.contains(c.said)) << next.output.toStdString();
+        EXPECT_TRUE(next.output.contains("Monatsabschluss erfolgreich.\n")) << next.output.toStdString();
+        EXPECT_EQ(exports(), c.files);
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT <= 202501")).toInt(),
+                  c.januaryLeft);
+        EXPECT_EQ(client.value(QStringLiteral("select ABGERECHBIS from K_BASIS")).toDateTime().date(),
+                  QDate(2025, 1, 31));
+    }
 }
 
 // A run killed before or after its deletion's commit leaves its export under its work name; the next run, with
@@ -596,7 +652,7 @@ TEST_F(ClosingClient, AbortChangesNoSetting)
     EXPECT_FALSE(run.Run(january, {true, false, false, true}));
     EXPECT_EQ(run.Lines().last(), QStringLiteral("Monatsabschluss abgebrochen (03.02.2025 10:11:12)."));
     EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 7);
-    EXPECT_TRUE(defs.GetValue(QStringLiteral("AbgerechBis")).isEmpty());
+    EXPECT_EQ(defs.GetValue(QStringLiteral("AbgerechBis")), QStringLiteral("31.12.2024"));
 }
 
 TEST_F(ClosingClient, OtherSessionsAreListed)

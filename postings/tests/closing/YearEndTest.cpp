@@ -287,6 +287,37 @@ TEST(YearEndRun, AYearClosedAgainKeepsALaterClosingDate)
     }
 }
 
+TEST(YearEndRun, AProgramThatStillShowsTheClosedYearChangesNothing)
+{
+    RunClient c;
+    c.dm.LoadClientSettings();
+    c.dm.StartRun();
+    // This program read the fiscal year 2024/25 when its window opened.
+    ClosingYearRun stale(c.dm);
+    stale.Now = [] { return kYearEndNow; };
+
+    // Another program on its own connection closes that year first, with a deletion.
+    const auto other = c.client.connect();
+    TBasisDefs otherDefs;
+    otherDefs.Database = other.get();
+    otherDefs.SetValue(QStringLiteral("MandPfad"), c.folder.path() + QLatin1Char('/'));
+    vamo::datamodule::TDM_Vamo otherDm{otherDefs, other.get()};
+    otherDm.LoadClientSettings();
+    otherDm.StartRun();
+    const YearEndChoices choices{{2, 1, 2, 1}, QStringLiteral("01 (07.2023) - 13 (06.2024)"), {}, true, true};
+    ASSERT_EQ(ClosingYearRun(otherDm).YearEnd(choices), RunOutcome::Done);
+    const QStringList before = vamo::test::dumpTables(c.client.db());
+
+    EXPECT_EQ(stale.YearEnd(choices), RunOutcome::Failed);
+    EXPECT_TRUE(stale.Lines().contains(QStringLiteral("Das Wirtschaftsjahr 01.07.2024 - 30.06.2025 ist nicht mehr das "
+                                                      "aktuelle: aktuell ist inzwischen 01.07.2025 - 30.06.2026. Bitte "
+                                                      "den Jahresabschluss neu aufrufen.")))
+        << stale.Lines().join(u'\n').toStdString();
+    EXPECT_EQ(stale.Lines().last(), QStringLiteral("Jahresabschluss fehlgeschlagen, nichts geändert."));
+    EXPECT_EQ(vamo::test::dumpTables(c.client.db()), before);
+    EXPECT_TRUE(stale.ExportFiles().isEmpty());
+}
+
 TEST(YearEndRun, ACalendarYearDeletesUpToItsClosingPeriod)
 {
     RunClient c;
@@ -684,6 +715,25 @@ TEST(YearEndKill, ExportChild)
         vamo::test::sayFinished();
 }
 
+// A year-end without a deletion, into the client folder "mandant" beside the database.
+TEST(YearEndKill, ChildWithoutDeletion)
+{
+    if (vamo::test::killDatabase().isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    TsDatabase db;
+    db.Open(vamo::test::killDatabase(), vamo::test::embeddedParams());
+    TBasisDefs defs;
+    defs.Database = &db;
+    defs.SetValue(QStringLiteral("MandPfad"), QFileInfo(vamo::test::killDatabase()).absolutePath() + QStringLiteral("/mandant/"));
+    vamo::datamodule::TDM_Vamo dm{defs, &db};
+    dm.LoadClientSettings();
+    ClosingYearRun r(dm);
+    const RunOutcome outcome = r.YearEnd({{3, 2, 3, 1}, {}, {}, true, false});
+    std::fputs(qPrintable(r.Lines().join(u'\n') + u'\n'), stdout);
+    if (outcome == RunOutcome::Done)
+        vamo::test::sayFinished();
+}
+
 namespace {
 
 // The closing client with the year's data and the client folder "mandant" beside its database, where the export
@@ -758,5 +808,24 @@ TEST_F(YearEndExportKill, KilledAfterTheCommitKeepsItsExports)
     EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Buchungen_01.07.2024 - 30.06.2025.XML"))), QList<int>{202406});
     EXPECT_EQ(monthsInFile(folder.filePath(QStringLiteral("Identbuchungen_01.07.2024 - 30.06.2025.XML"))),
               QList<int>{202406});
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
+}
+
+// A month close's deletion killed after its commit left its export under the work name: a year-end without a
+// deletion of its own publishes it first and says so.
+TEST_F(YearEndExportKill, AYearEndWithoutDeletionPublishesTheExportLeftFirst)
+{
+    const auto killed = vamo::test::runChild(client.db(), client.path(), QStringLiteral("MonthCloseKill.Child"),
+                                             QStringLiteral("after commit"));
+    EXPECT_TRUE(killed.stopped) << killed.output.toStdString();
+    ASSERT_EQ(exports(), QStringList{QStringLiteral("~Buchungen_31.01.2025.XML")});
+
+    const auto next = vamo::test::runChild(client.db(), client.path(), QStringLiteral("YearEndKill.ChildWithoutDeletion"),
+                                           QStringLiteral("none"));
+    EXPECT_TRUE(next.finished) << next.output.toStdString();
+    EXPECT_TRUE(next.output.contains("  Exportdatei eines abgebrochenen Laufs gesichert als Buchungen_31.01.2025.XML\n"))
+        << next.output.toStdString();
+    EXPECT_TRUE(next.output.contains("Jahresabschluss erfolgreich.\n")) << next.output.toStdString();
+    EXPECT_EQ(exports(), QStringList{QStringLiteral("Buchungen_31.01.2025.XML")});
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
 }
