@@ -1,13 +1,17 @@
 // The converter's posting step run again after a run that was killed inside it: a generated old client's postings
 // (KBUCH020) converted by the run's posting step into a client written without forced writes (first run), then a
-// second run killed (SIGKILL, a child process of this program) at 74 % of its posting step, then the re-run. Reports
-// the rates, the database's transaction markers and the re-run's record statistics, and the ratio of the re-run's
-// time to the first run's; exit code 1 when the re-run takes more than 1.5 times as long as the first run.
+// second run killed (SIGKILL, a child process of this program) at 74 % of its posting step, then the re-run after the
+// kill and a second re-run (no kill before it). Each run first removes what a killed run left, as the conversion run
+// does before its steps. Reports the rates, the database's transaction markers and each run's record statistics,
+// and the ratios of the re-run after the kill to the first run and to the second re-run; exit code 1 when the re-run
+// after the kill takes more than 1.25 times as long as the second re-run (the kill costs the re-run nothing beyond
+// removing its rests; any re-run deletes the earlier run's rows in its step transaction).
 //   konv_rerun_bench [postings]
 #include <QWidget> // the settings object holds widget pointers
 
 #include "bench/BenchSupport.h"
 #include "converter/data/TDataModule1.h"
+#include "converter/run/BrokenRunGarbage.h"
 #include "converter/run/ConversionRun.h"
 #include "converter/steps/PostingConversion.h"
 #include "converter/steps/StepContext.h"
@@ -71,6 +75,7 @@ struct PostingRun {
         c.operatorName = "ADMIN";
     }
     double deleteSeconds = -1;
+    double collectSeconds = 0;
     // The step; seconds, or -1 when it failed.
     double step(const QString& oldFolder)
     {
@@ -83,6 +88,13 @@ struct PostingRun {
                     deleteSeconds = vamo::bench::seconds(t);
             };
         dm.Connect();
+        // As the conversion run does before its steps.
+        if (HasDeadTransaction(dm.IBDB)) {
+            QElapsedTimer collect;
+            collect.start();
+            CollectDeadVersions(dm.IBDB, BulkTargetTables(), {});
+            collectSeconds = vamo::bench::seconds(collect);
+        }
         dm.BeginStep();
         const bool ok = ImportPostings(c, oldFolder);
         dm.EndStep(ok);
@@ -102,9 +114,9 @@ struct PostingRun {
             "select r.MON$RECORD_SEQ_READS, r.MON$RECORD_IDX_READS, r.MON$RECORD_INSERTS, r.MON$RECORD_DELETES, "
             "r.MON$RECORD_BACKOUTS, r.MON$RECORD_PURGES, r.MON$RECORD_EXPUNGES from MON$ATTACHMENTS a join "
             "MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
-        std::printf("  %s: earlier rows deleted in %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
+        std::printf("  %s: rests of a killed run removed in %.2f s, earlier rows deleted in %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
                     "inserts %s, deletes %s, backouts %s, purges %s, expunges %s\n",
-                    what, deleteSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
+                    what, collectSeconds, deleteSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
                     qPrintable(tx.value(2).toString()), qPrintable(tx.value(3).toString()),
                     qPrintable(rs.value(0).toString()), qPrintable(rs.value(1).toString()),
                     qPrintable(rs.value(2).toString()), qPrintable(rs.value(3).toString()),
@@ -190,8 +202,11 @@ int main(int argc, char** argv)
     std::printf("konv re-run after a killed run %.2f s = %.0f records/s; second re-run %.2f s = %.0f records/s "
                 "(%d postings in K_BUCH)\n",
                 times[1], postings / times[1], times[2], postings / times[2], rows);
-    const double ratio = times[1] / times[0];
-    std::printf("konv re-run after a kill: time ratio re-run/first run %.2f (target <= 1.50): %s\n", ratio,
-                ratio <= 1.5 ? "met" : "missed");
-    return ratio <= 1.5 ? 0 : 1;
+    std::printf("konv re-run after a kill: time ratio re-run after the kill/first run %.2f, second re-run/first run "
+                "%.2f\n",
+                times[1] / times[0], times[2] / times[0]);
+    const double ratio = times[1] / times[2];
+    std::printf("konv re-run after a kill: time ratio re-run after the kill/second re-run %.2f (target <= 1.25): %s\n",
+                ratio, ratio <= 1.25 ? "met" : "missed");
+    return ratio <= 1.25 ? 0 : 1;
 }

@@ -391,6 +391,31 @@ TEST(stepsRerun, ARunKilledInsideAStepThenRunAgainEqualsOneRun)
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     d.t.db.client.db().Open(d.t.db.client.path(), params);
+    // What the killed run left is gone before the first step: reading every row of the tables it wrote meets none of
+    // its versions (nothing to back out).
+    qint64 backouts = -1;
+    const StepOperation definitions = d.ops.importDefinitions;
+    d.ops.importDefinitions = [&](const QString& folder) {
+        TsDatabase reader;
+        reader.Open(d.t.db.client.path(), params);
+        for (const QString& table : {"K_BUCH", "K_AUTOBUCH", "K_IDENTBUCH", "K_MENGEN"})
+            reader.SelectRow("select count(*) from " + table);
+        backouts = reader
+                       .SelectRow("select r.MON$RECORD_BACKOUTS from MON$ATTACHMENTS a join MON$RECORD_STATS r on "
+                                  "r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+                       .value(0)
+                       .toLongLong();
+        reader.Close();
+        return definitions(folder);
+    };
     ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    EXPECT_EQ(backouts, 0) << d.text();
+    // The killed transaction no longer holds the oldest interesting place (which would keep the next run, and the
+    // engine's automatic sweep in some operator's session, busy with it).
+    const QVariantList markers = d.t.db.client.db().SelectRow(
+        "select d.MON$OLDEST_TRANSACTION, (select count(*) from MON$TRANSACTIONS t where t.MON$TRANSACTION_ID = "
+        "d.MON$OLDEST_TRANSACTION), d.MON$OLDEST_ACTIVE from MON$DATABASE d");
+    EXPECT_TRUE(markers.value(1).toInt() == 1 || markers.value(0).toLongLong() + 1 >= markers.value(2).toLongLong())
+        << markers.value(0).toString().toStdString() << " / " << markers.value(2).toString().toStdString();
     EXPECT_EQ(d.snapshot(true), once);
 }
