@@ -4,6 +4,7 @@
 #include "admin/logon/ClientFile.h"
 #include "admin/logon/ForcedWritesRecovery.h"
 #include "converter/version/FileVersionInfo.h"
+#include "converter/wizard/ClientCompany.h"
 #include "converter/wizard/OldClientYears.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
@@ -152,18 +153,19 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
     target_.Progress = [this](int position, int maximum) { SetStepProgress(position, maximum); };
     target_.ConfirmExisting = [this](const QString& folder) {
         // A folder that holds the client of another company: named, so that Yes does not merge two companies
-        // unawares.
-        const auto file = logon::MandantFile::Load(paths::join(folder, logon::ClientFileName));
-        const QString held = file ? file->value(logon::mandant_key::Mandname).trimmed() : QString();
-        const TargetFields f = targetFields();
-        if (!held.isEmpty() && held.compare(f.number + QLatin1Char('_') + f.name1, Qt::CaseInsensitive) != 0)
-            return sMessageDlg(QStringLiteral("?_jn"), QStringLiteral("Konvertieren"),
+        // unawares, and No the answer a hasty Enter gives. The same company again (a re-run) is only asked about.
+        const QString company = ClientCompanyOf(folder, target_.DbUser, target_.DbPassword);
+        if (!company.isEmpty() && company.compare(ED_QuellName1->text().trimmed(), Qt::CaseInsensitive) != 0) {
+            const auto file = logon::MandantFile::Load(paths::join(folder, logon::ClientFileName));
+            const QString held = file ? file->value(logon::mandant_key::Mandname).trimmed() : QString();
+            return sMessageDlg(QStringLiteral("?J_N"), QStringLiteral("Konvertieren"),
                                QStringLiteral("Verzeichnis '%s' enthält bereits den Mandanten '%s' einer anderen "
                                               "Firma.\nTrotzdem in diesen Mandanten Konvertieren?"),
-                               {}, {folder, held})
+                               {}, {folder, held.isEmpty() ? company : held})
                 == mrYes;
+        }
         return sMessageDlg(QStringLiteral("?_jn"), QStringLiteral("Konvertieren"),
-                           QStringLiteral("Verzeichnis '%s' existiert bereits.\\nTrotzdem Konvertieren?"),
+                           QStringLiteral("Verzeichnis '%s' existiert bereits.\nTrotzdem Konvertieren?"),
                            QStringLiteral("vamokonvert_324"), {folder})
             == mrYes;
     };
