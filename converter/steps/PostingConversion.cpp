@@ -172,7 +172,10 @@ bool ExportIlvPostings(StepContext& c, const QString& folder)
     if (!openOldFile(c, file, folder, QStringLiteral("KBUCH020.DAT"), 110))
         return true;
     const auto [firstDay, lastDay] = yearTexts(c, folder);
-    c.dm.Log(QStringLiteral("Importiere Buchungen aus Geschäftsjahr ") + firstDay + QStringLiteral(" - ") + lastDay);
+    // An earlier fiscal year's postings step has this line from the run already, right before it.
+    const FiscalYearRow* year = yearOfFolder(c, folder);
+    if (!year || year->Index == c.input.currentIndex)
+        c.dm.Log(QStringLiteral("Importiere Buchungen aus Geschäftsjahr ") + firstDay + QStringLiteral(" - ") + lastDay);
     const FiscalEnd end = fiscalEndOf(c);
     const exchange::LayoutSection section = exchange::LayoutSection::load(QStringLiteral("ALT_BUCH"));
     const OldFields f(QStringLiteral("ALT_BUCH"));

@@ -230,6 +230,17 @@ TEST(stepsRerun, AFileThatCannotBeReadOnTheRerunLeavesTheEarlierRows)
     }
 }
 
+// Each fiscal year's postings are announced once in the protocol.
+TEST(stepsRerun, EachYearsPostingsAreAnnouncedOnce)
+{
+    DemoConversion d;
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    for (const QString year : {"1995", "1996", "1997"})
+        EXPECT_EQ(d.protocol.count(QStringLiteral("Importiere Buchungen aus Geschäftsjahr 01.01.%1 - 31.12.%1").arg(year)),
+                  1)
+            << d.text();
+}
+
 // A re-run that chooses another current year than the first run: it replaces the postings, values and definitions
 // the first run converted, and the client then holds what one run with that year gives (the master records of the
 // first run stay, as records already there always do); back to the first year, what the first run gave.
