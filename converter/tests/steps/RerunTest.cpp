@@ -203,7 +203,8 @@ TEST(stepsRerun, AFileThatCannotBeReadOnTheRerunLeavesTheEarlierRows)
         const char* file;
         qint64 cut; // bytes cut off; -1: all of them
     } cases[] = {{1996, "KBUCH020.DAT", 37},  {1996, "KBUCH020.DAT", -1}, {1997, "KLABU020.DAT", -1},
-                 {1997, "KKOST020.DAT", -1}, {1997, "KLART020.DAT", -1}, {1997, "KSTAM020.DAT", -1}};
+                 {1997, "KKOST020.DAT", -1}, {1997, "KLART020.DAT", -1}, {1997, "KSTAM020.DAT", -1},
+                 {1997, "KTABL020.DAT", -1}};
     DemoConversion d;
     ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
     const QStringList once = d.snapshot(true);
