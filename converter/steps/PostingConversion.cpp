@@ -50,7 +50,8 @@ public:
     }
     void replaceEarlier()
     {
-        ledger_.DeleteRecorded(step_, series, table_, QStringLiteral("JOURNALNR"));
+        // Many earlier rows take a while to go: the window stays alive and Cancel usable meanwhile.
+        ledger_.DeleteRecorded(step_, series, table_, QStringLiteral("JOURNALNR"), {}, {}, [this] { checkCancel(c_); });
         ledger_.Forget(step_);
     }
     // The journal number of a row the step inserted.
