@@ -5,13 +5,12 @@
 #include "framework/db/SecondaryIndexes.h"
 #include "framework/db/TsDatabase.h"
 
-#include <optional>
-
 namespace vamo::converter {
 
 namespace {
 
-// A step of the collection is never kept waiting by another connection: the converter works alone on the client.
+// The converter works alone on the client (its reorganisation made sure of it): a short wait for the index build
+// is enough.
 constexpr int kIndexWaitSeconds = 30;
 
 void execute(TsDatabase& db, const QString& sql)
@@ -63,11 +62,10 @@ void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::f
         log(QStringLiteral("Reste eines abgebrochenen Laufs werden aus der Datenbank entfernt ..."));
     for (const QString& table : tables) {
         {
-            std::optional<db::IndexesOff> off;
-            off.emplace(db, table);
+            db::IndexesOff off(db, table);
             // Reading every row removes the dead versions it meets.
             db.SelectRow(QStringLiteral("select count(*) from %1").arg(table));
-            off->switchOn(kIndexWaitSeconds);
+            off.switchOn(kIndexWaitSeconds);
         }
         // The rebuilt indexes have statistics of the table as it is now; the unique ones, which were not rebuilt,
         // get theirs too, so that the engine weighs all of them alike (a unique key left at the statistics of an
