@@ -74,19 +74,12 @@ struct PostingRun {
         c.input.operatorName = "ADMIN";
         c.operatorName = "ADMIN";
     }
-    double deleteSeconds = -1;
     double collectSeconds = 0;
     // The step; seconds, or -1 when it failed.
     double step(const QString& oldFolder)
     {
         QElapsedTimer t;
         t.start();
-        // The first record's progress comes once the earlier rows are deleted.
-        if (!c.recordProgress)
-            c.recordProgress = [this, &t](int count, int) {
-                if (count == 0 && deleteSeconds < 0)
-                    deleteSeconds = vamo::bench::seconds(t);
-            };
         dm.Connect();
         // As the conversion run does before its steps.
         if (HasDeadTransaction(dm.IBDB)) {
@@ -114,9 +107,9 @@ struct PostingRun {
             "select r.MON$RECORD_SEQ_READS, r.MON$RECORD_IDX_READS, r.MON$RECORD_INSERTS, r.MON$RECORD_DELETES, "
             "r.MON$RECORD_BACKOUTS, r.MON$RECORD_PURGES, r.MON$RECORD_EXPUNGES from MON$ATTACHMENTS a join "
             "MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
-        std::printf("  %s: rests of a killed run removed in %.2f s, earlier rows deleted in %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
+        std::printf("  %s: rests of a killed run removed in %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
                     "inserts %s, deletes %s, backouts %s, purges %s, expunges %s\n",
-                    what, collectSeconds, deleteSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
+                    what, collectSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
                     qPrintable(tx.value(2).toString()), qPrintable(tx.value(3).toString()),
                     qPrintable(rs.value(0).toString()), qPrintable(rs.value(1).toString()),
                     qPrintable(rs.value(2).toString()), qPrintable(rs.value(3).toString()),
