@@ -1,6 +1,7 @@
 #include "converter/run/ConversionRun.h"
 
 #include "converter/data/TDataModule1.h"
+#include "converter/run/BrokenRunGarbage.h"
 #include "framework/core/Errors.h"
 #include "framework/db/ForcedWrites.h"
 #include "admin/logon/ForcedWritesRecovery.h"
@@ -178,6 +179,19 @@ void ConversionRun::endBulkWrites()
     }
 }
 
+void ConversionRun::collectBrokenRunRests()
+{
+    try {
+        if (dm_.IBDB.Connected() && HasDeadTransaction(dm_.IBDB)) {
+            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), Log);
+            log(QString());
+        }
+    } catch (const std::exception& e) {
+        // Only slower: the steps meet the rests and remove them as they go.
+        log(QStringLiteral("Reste eines abgebrochenen Laufs nicht entfernt: ") + runMessageOf(e));
+    }
+}
+
 QString ConversionRun::runParts(const std::vector<StepPart>& parts, const QString& folder, const QString& action)
 {
     for (const StepPart& p : parts)
@@ -265,6 +279,7 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
         log(QStringLiteral("Zielpfad: ") + ClientFolder);
         log(QStringLiteral("Bediener: ") + input.operatorName);
         log(QStringLiteral(" "));
+        collectBrokenRunRests();
 
         bool first = true;
         for (const ConversionStep& s : Steps.steps) {

@@ -102,6 +102,8 @@ private:
     // One step in a transaction of its own; a step that gives an abort text, or that was cancelled while it ran
     // (cancelAbortText), ends the run with it.
     void step(const std::function<QString()>& body, const QString& cancelAbortText);
+    // What a run that died left in the database is removed before the steps meet it (BrokenRunGarbage.h).
+    void collectBrokenRunRests();
     void beginBulkWrites();
     // Closes the connections and switches forced writes on again; a refusal is logged and counted.
     void endBulkWrites();

@@ -12,6 +12,7 @@
 #include "framework/core/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace vamo::converter {
@@ -60,7 +61,7 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
     if (QFileInfo::exists(ClientFolder)) {
         if (ConfirmExisting && !ConfirmExisting(ClientFolder))
             return false;
-    } else if (!QDir().mkpath(ClientFolder)) {
+    } else if (!QDir().mkpath(QFileInfo(ClientFolder).absolutePath())) {
         throw EVamo(QStringLiteral("Verzeichnis konnte nicht angelegt werden."));
     }
     setMandantValue(QStringLiteral("Databasename"), ClientFolder);
@@ -71,6 +72,12 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
         TargetDatabase = existing;
         reorganiseClientDatabase(f);
         log(QStringLiteral("Datenbank erfolgreich reorganisiert."));
+        // A client put in place database first whose client file was not written yet.
+        if (!paths::findNoCase(ClientFolder, logon::ClientFileName)
+            && !newclient::WriteMandantTxt(paths::join(ClientFolder, logon::ClientFileName), existing, {}, DbUser,
+                                           DbPassword, f.number.trimmed() + QLatin1Char('_') + f.name1.trimmed(), true,
+                                           Caption))
+            throw EVamo(QStringLiteral("Die Mandantendatei konnte nicht geschrieben werden."));
     } else {
         NewDatabase = true;
         createClientDatabase(f);
@@ -83,27 +90,89 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
     return true;
 }
 
+void TargetPreparation::hook(const QString& point) const
+{
+    if (Hook)
+        Hook(point);
+}
+
 void TargetPreparation::createClientDatabase(const TargetFields& f)
 {
     // The base records of a new database hold ADMIN's password: one must be given.
     if (f.adminPassword.isEmpty())
         throw EVamo(QStringLiteral("Bitte ein Passwort für den Bediener ADMIN angeben."));
-    const QString path = paths::join(ClientFolder, databaseFile);
+    // What an earlier run left of its creation is not a client: built again from the start.
+    const QString work = CreationFolder(ClientFolder);
+    if (QFileInfo::exists(work) && !QDir(work).removeRecursively())
+        throw EVamo(QStringLiteral("Verzeichnis \"%1\" konnte nicht gelöscht werden.").arg(work));
+    if (!QDir().mkpath(work))
+        throw EVamo(QStringLiteral("Verzeichnis konnte nicht angelegt werden."));
+    const QString path = paths::join(work, databaseFile);
+    const QString finalPath = paths::join(ClientFolder, databaseFile);
     TsDatabase db;
     const QString created = CreateDatabase(&db, path, DbUser, DbPassword, false, Environment);
     db.Close();
     if (created.isEmpty()) {
+        QDir(work).removeRecursively();
         sMessageDlg(QStringLiteral("!"), Caption, QStringLiteral("Datenbank \"%s\" kann nicht angelegt werden !!!"),
-                    QStringLiteral("vamokonvert_3584"), {path});
-        log(QStringLiteral("Datenbank Neuanlage fehlgeschlagen: \"%1\"").arg(path));
+                    QStringLiteral("vamokonvert_3584"), {finalPath});
+        log(QStringLiteral("Datenbank Neuanlage fehlgeschlagen: \"%1\"").arg(finalPath));
         return;
     }
-    TargetDatabase = created;
-    if (!newclient::WriteMandantTxt(paths::join(ClientFolder, logon::ClientFileName), created, {}, DbUser, DbPassword,
-                                    f.number.trimmed() + QLatin1Char('_') + f.name1.trimmed(), true, Caption))
-        throw EVamo(QStringLiteral("Die Mandantendatei konnte nicht geschrieben werden."));
-    reorganiseClientDatabase(f);
+    hook(QStringLiteral("database created"));
+    try {
+        TargetDatabase = created;
+        reorganiseClientDatabase(f);
+        hook(QStringLiteral("reorganised"));
+        // The client file names the database where it will be once the client is in place.
+        const QString finalName = created.endsWith(path) ? created.left(created.size() - path.size()) + finalPath
+                                                         : finalPath;
+        if (!newclient::WriteMandantTxt(paths::join(work, logon::ClientFileName), finalName, {}, DbUser, DbPassword,
+                                        f.number.trimmed() + QLatin1Char('_') + f.name1.trimmed(), true, Caption))
+            throw EVamo(QStringLiteral("Die Mandantendatei konnte nicht geschrieben werden."));
+        hook(QStringLiteral("client file written"));
+        moveIntoPlace(work);
+        TargetDatabase = finalName;
+    } catch (...) {
+        QDir(work).removeRecursively();
+        throw;
+    }
+    hook(QStringLiteral("in place"));
     log(QStringLiteral("Datenbank erfolgreich angelegt."));
+}
+
+void TargetPreparation::moveIntoPlace(const QString& work)
+{
+    const auto refused = [](const QString& what) {
+        return EVamo(QStringLiteral("\"%1\" konnte nicht an seinen Platz gebracht werden.").arg(what));
+    };
+    if (!QFileInfo::exists(ClientFolder)) {
+        if (!QDir().rename(work, ClientFolder))
+            throw refused(ClientFolder);
+        return;
+    }
+    // The folder was there already (confirmed): the database first, then the subfolders it lacks, the client
+    // file last, so that the folder names no database before it holds a complete one.
+    const QDir from(work);
+    QStringList entries = from.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const auto last = [&](const QString& name) {
+        const qsizetype i = entries.indexOf(name);
+        if (i >= 0)
+            entries.move(i, entries.size() - 1);
+    };
+    last(logon::ClientFileName);
+    entries.removeAll(databaseFile);
+    entries.prepend(databaseFile);
+    for (const QString& name : entries) {
+        const QString target = paths::join(ClientFolder, name);
+        if (QFileInfo(target).isDir())
+            continue; // a subfolder the client has already
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            throw refused(target);
+        if (!QDir().rename(from.filePath(name), target))
+            throw refused(target);
+    }
+    QDir(work).removeRecursively();
 }
 
 void TargetPreparation::reorganiseClientDatabase(const TargetFields& f)
@@ -159,6 +228,23 @@ void TargetPreparation::reorganiseClientDatabase(const TargetFields& f)
     }
     if (!ok)
         throw EVamo(QStringLiteral("Datenbankreorganisation fehlgeschlagen: ") + failure);
+}
+
+QString CreationFolder(const QString& clientFolder)
+{
+    const QFileInfo info(clientFolder);
+    return paths::join(info.absolutePath(), QLatin1Char('.') + info.fileName() + QStringLiteral(".neu"));
+}
+
+QStringList UnfinishedCreations(const QString& mandantenDir)
+{
+    QStringList names;
+    for (const QString& folder :
+         QDir(mandantenDir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (folder.size() > 5 && folder.startsWith(QLatin1Char('.')) && folder.endsWith(QStringLiteral(".neu")))
+            names << folder.mid(1, folder.size() - 5);
+    }
+    return names;
 }
 
 } // namespace vamo::converter

@@ -4,6 +4,11 @@
 // the client file Mandant.txt and the base records of a new database. The dry run only works out the names.
 // Failures are exceptions (EVamo) with their text for the protocol; a "No" to the existing-folder question makes
 // Prepare return false (the run ends quietly).
+//
+// A new client is built whole under a work name (CreationFolder: hidden, so that neither the client list of the
+// main program nor the number search of the wizard sees it) and put in place only when its database is
+// reorganised, holds its base records and its client file is written. A run that dies meanwhile leaves no client;
+// the next run throws the unfinished work folder away and builds the client again.
 #include "framework/db/Connect.h"
 
 #include <QString>
@@ -37,6 +42,9 @@ public:
     // Protocol (LogMessage: text and level) and progress of the reorganisation.
     std::function<void(const QString& text, int level)> Log;
     std::function<void(int position, int maximum)> Progress;
+    // Named points of a new client's creation ("database created", "reorganised", "client file written", "in
+    // place"), for the kill tests.
+    std::function<void(const QString& point)> Hook;
 
     // The results.
     QString ClientFolder;
@@ -49,8 +57,19 @@ public:
 
 private:
     void createClientDatabase(const TargetFields& fields);
+    // Puts the complete work folder in place: renamed as a whole when the client folder is not there, otherwise
+    // its database first and its client file last.
+    void moveIntoPlace(const QString& work);
+    void hook(const QString& point) const;
     void reorganiseClientDatabase(const TargetFields& fields);
     void log(const QString& text, int level = -1) const; // own lines always reach the protocol
 };
+
+// The work folder a new client is built in: "." + the client folder's name + ".neu" beside it.
+QString CreationFolder(const QString& clientFolder);
+
+// The client folders whose creation a run began and never finished (work folders below `mandantenDir`), by the
+// name of the client folder they were meant to become.
+QStringList UnfinishedCreations(const QString& mandantenDir);
 
 } // namespace vamo::converter

@@ -169,6 +169,8 @@ private:
     QDateTime now_;
 };
 
+void finishNumbers(StepContext& c);
+
 // The six definition steps in the re-run ledger, in their order, with the kind (KZVERRECH) of their definitions.
 enum class DefinitionStep { Keys, Accruals, Surcharges, Charging, Distributions, Apportionments };
 struct LedgerStep {
@@ -205,6 +207,22 @@ public:
         takenDefinitions_ = numbers(QStringLiteral("select VERRECHNR from K_VERRECH where KZVERRECH = :K"), kind);
         takenDistributions_ = numbers(QStringLiteral("select VERTEILNR from K_VERRECH"));
         takenDistributions_.unite(numbers(QStringLiteral("select VERTEILNR from K_VERTEIL")));
+    }
+    // The step's old files cannot be read: the definitions of the earlier run stay, and so do the numbers they hold.
+    // The run's counters move past them as the step would have moved them, so that the later steps number their
+    // definitions as a run with readable files does.
+    void keepEarlier()
+    {
+        AllocationCounters& n = c_.values.counters;
+        for (const LedgerBlock& b : ledger_.Blocks(L(ledgerSteps[std::size_t(step_)].name))) {
+            if (b.series == QLatin1String("VERRECHNR"))
+                n.lastDefinitionNo = int(std::max<qint64>(n.lastDefinitionNo, b.last));
+            else if (b.series == QLatin1String("VERTEILNR"))
+                n.lastDistributionNo = int(std::max<qint64>(n.lastDistributionNo, b.last));
+            else if (b.series == QLatin1String("VERRTABNR"))
+                n.nextCalcRowNo = int(std::max<qint64>(n.nextCalcRowNo, b.last + 1));
+        }
+        finishNumbers(c_);
     }
     // The next free numbers of the run's counters, recorded as used by the step.
     int definitionNo()
@@ -431,11 +449,12 @@ bool importDefinitions(StepContext& c, const QString& folder, Step step)
     const QString kz = step == Step::Charging ? L("R") : step == Step::Distribution ? L("V") : L("U");
     const OldFields f(section);
     std::vector<Definition> defs;
-    if (!readDefinitions(c, folder, kind, f, false, true, defs))
-        return true;
     QHash<QString, Filter> filters;
-    if (step != Step::Charging && !readFilters(c, folder, kind, filters))
+    if (!readDefinitions(c, folder, kind, f, false, true, defs)
+        || (step != Step::Charging && !readFilters(c, folder, kind, filters))) {
+        ledger.keepEarlier();
         return true;
+    }
     ledger.replaceEarlier();
     bool orderOn = false;
     QHash<int, int> order;
@@ -522,8 +541,10 @@ bool ImportAccountAssignmentKeys(StepContext& c, const QString& folder)
     DefinitionLedger ledger(c, folder, DefinitionStep::Keys);
     const OldFields f(QStringLiteral("VERR_KONTIER"));
     std::vector<Definition> keys;
-    if (!readDefinitions(c, folder, 'K', f, true, true, keys))
+    if (!readDefinitions(c, folder, 'K', f, true, true, keys)) {
+        ledger.keepEarlier();
         return true;
+    }
     ledger.replaceEarlier();
     DefinitionWriter w(c);
     AllocationCounters& n = c.values.counters;
@@ -587,8 +608,10 @@ bool ImportSurcharges(StepContext& c, const QString& folder)
     DefinitionLedger ledger(c, folder, DefinitionStep::Surcharges);
     const OldFields f(QStringLiteral("VERR_ZUSCHLAG"));
     std::vector<Definition> defs;
-    if (!readDefinitions(c, folder, 'P', f, false, false, defs))
+    if (!readDefinitions(c, folder, 'P', f, false, false, defs)) {
+        ledger.keepEarlier();
         return true;
+    }
     ledger.replaceEarlier();
     DefinitionWriter w(c);
     for (const Definition& d : defs) {

@@ -50,7 +50,8 @@ public:
     }
     void replaceEarlier()
     {
-        ledger_.DeleteRecorded(step_, series, table_, QStringLiteral("JOURNALNR"));
+        // Many earlier rows take a while to go: the window stays alive and Cancel usable meanwhile.
+        ledger_.DeleteRecorded(step_, series, table_, QStringLiteral("JOURNALNR"), {}, {}, [this] { checkCancel(c_); });
         ledger_.Forget(step_);
     }
     // The journal number of a row the step inserted.
@@ -172,7 +173,10 @@ bool ExportIlvPostings(StepContext& c, const QString& folder)
     if (!openOldFile(c, file, folder, QStringLiteral("KBUCH020.DAT"), 110))
         return true;
     const auto [firstDay, lastDay] = yearTexts(c, folder);
-    c.dm.Log(QStringLiteral("Importiere Buchungen aus Geschäftsjahr ") + firstDay + QStringLiteral(" - ") + lastDay);
+    // An earlier fiscal year's postings step has this line from the run already, right before it.
+    const FiscalYearRow* year = yearOfFolder(c, folder);
+    if (!year || year->Index == c.input.currentIndex)
+        c.dm.Log(QStringLiteral("Importiere Buchungen aus Geschäftsjahr ") + firstDay + QStringLiteral(" - ") + lastDay);
     const FiscalEnd end = fiscalEndOf(c);
     const exchange::LayoutSection section = exchange::LayoutSection::load(QStringLiteral("ALT_BUCH"));
     const OldFields f(QStringLiteral("ALT_BUCH"));

@@ -98,7 +98,8 @@ void RerunLedger::RecordAll(const QString& step, const std::vector<LedgerBlock>&
 }
 
 qint64 RerunLedger::DeleteRecorded(const QString& step, const QString& series, const QString& table,
-                                   const QString& column, const QString& kindColumn, const QString& kind)
+                                   const QString& column, const QString& kindColumn, const QString& kind,
+                                   const std::function<void()>& between)
 {
     checkLedgerName(table);
     checkLedgerName(column);
@@ -111,10 +112,15 @@ qint64 RerunLedger::DeleteRecorded(const QString& step, const QString& series, c
     for (const LedgerBlock& b : Blocks(step)) {
         if (b.series != series)
             continue;
-        QVariantMap params{{QStringLiteral("F"), b.first}, {QStringLiteral("L"), b.last}};
-        if (!kindColumn.isEmpty())
-            params.insert(QStringLiteral("KIND"), kind);
-        deleted += execSql(context_, sql, params);
+        for (qint64 first = b.first; first <= b.last; first += kDeletePart) {
+            if (between)
+                between();
+            QVariantMap params{{QStringLiteral("F"), first},
+                               {QStringLiteral("L"), std::min(b.last, first + kDeletePart - 1)}};
+            if (!kindColumn.isEmpty())
+                params.insert(QStringLiteral("KIND"), kind);
+            deleted += execSql(context_, sql, params);
+        }
     }
     return deleted;
 }

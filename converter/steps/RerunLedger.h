@@ -7,6 +7,7 @@
 #include "converter/steps/StepContext.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace vamo::converter {
@@ -48,8 +49,12 @@ public:
     void RecordAll(const QString& step, const std::vector<LedgerBlock>& blocks);
     // Deletes the rows of `table` whose `column` lies in a recorded block of the series, and, when `kindColumn` is
     // given, whose `kindColumn` equals `kind` (names are checked as plain identifiers); the number of rows deleted.
+    // `between`, when given, is called before each part of at most kDeletePart numbers (the step's window stays
+    // alive and its Cancel usable while many rows go).
     qint64 DeleteRecorded(const QString& step, const QString& series, const QString& table, const QString& column,
-                          const QString& kindColumn = {}, const QString& kind = {});
+                          const QString& kindColumn = {}, const QString& kind = {},
+                          const std::function<void()>& between = {});
+    static constexpr qint64 kDeletePart = 1000;
     // Removes the step's rows of the fiscal year, or of every year (after its rows were deleted, before it records
     // anew).
     void Forget(const QString& step);

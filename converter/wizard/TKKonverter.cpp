@@ -4,6 +4,7 @@
 #include "admin/logon/ClientFile.h"
 #include "admin/logon/ForcedWritesRecovery.h"
 #include "converter/version/FileVersionInfo.h"
+#include "converter/wizard/ClientCompany.h"
 #include "converter/wizard/OldClientYears.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
@@ -45,7 +46,6 @@ namespace vamo::converter {
 
 namespace {
 
-const QString protocolFile = QStringLiteral("VamoKonvertProtokoll.txt");
 const QString baseMask = QStringLiteral("KBASI020.dat");
 // The steps of a run on the step bar.
 constexpr int stepBarMaximum = 24;
@@ -153,18 +153,19 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
     target_.Progress = [this](int position, int maximum) { SetStepProgress(position, maximum); };
     target_.ConfirmExisting = [this](const QString& folder) {
         // A folder that holds the client of another company: named, so that Yes does not merge two companies
-        // unawares.
-        const auto file = logon::MandantFile::Load(paths::join(folder, logon::ClientFileName));
-        const QString held = file ? file->value(logon::mandant_key::Mandname).trimmed() : QString();
-        const TargetFields f = targetFields();
-        if (!held.isEmpty() && held.compare(f.number + QLatin1Char('_') + f.name1, Qt::CaseInsensitive) != 0)
-            return sMessageDlg(QStringLiteral("?_jn"), QStringLiteral("Konvertieren"),
+        // unawares, and No the answer a hasty Enter gives. The same company again (a re-run) is only asked about.
+        const QString company = ClientCompanyOf(folder, target_.DbUser, target_.DbPassword);
+        if (!company.isEmpty() && company.compare(ED_QuellName1->text().trimmed(), Qt::CaseInsensitive) != 0) {
+            const auto file = logon::MandantFile::Load(paths::join(folder, logon::ClientFileName));
+            const QString held = file ? file->value(logon::mandant_key::Mandname).trimmed() : QString();
+            return sMessageDlg(QStringLiteral("?J_N"), QStringLiteral("Konvertieren"),
                                QStringLiteral("Verzeichnis '%s' enthält bereits den Mandanten '%s' einer anderen "
                                               "Firma.\nTrotzdem in diesen Mandanten Konvertieren?"),
-                               {}, {folder, held})
+                               {}, {folder, held.isEmpty() ? company : held})
                 == mrYes;
+        }
         return sMessageDlg(QStringLiteral("?_jn"), QStringLiteral("Konvertieren"),
-                           QStringLiteral("Verzeichnis '%s' existiert bereits.\\nTrotzdem Konvertieren?"),
+                           QStringLiteral("Verzeichnis '%s' existiert bereits.\nTrotzdem Konvertieren?"),
                            QStringLiteral("vamokonvert_324"), {folder})
             == mrYes;
     };
@@ -172,6 +173,9 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
         if (!target_.Prepare(dryRun, targetFields()))
             return false;
         run_.ClientFolder = target_.ClientFolder;
+        // From here on the run changes the client: its protocol goes into the client folder line by line.
+        if (!dryRun && QFileInfo(run_.ClientFolder).isDir())
+            protocolFile_.Begin(run_.ClientFolder, RE_1->toPlainText());
         context_.operatorName = ED_Bediener->text();
         context_.flexPlan = CB_FlexPlan->isChecked();
         context_.calculationName = ED_Kalk->text();
@@ -192,8 +196,18 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
 
     // A client database an earlier run left without forced writes (the program or the computer failed while it
     // converted) gets them back.
-    for (const QString& line : logon::RestoreForcedWrites(paths::join(target_.DataRoot, QStringLiteral("Mandanten"))))
+    const QString mandanten = paths::join(target_.DataRoot, QStringLiteral("Mandanten"));
+    const QStringList restored = logon::RestoreForcedWrites(mandanten);
+    for (const QString& line : restored)
         LogMessage(line, -1);
+    // Runs that were broken off (the program or the computer stopped): which clients, and what to do.
+    const std::vector<BrokenRun> broken = BrokenRuns(mandanten);
+    if (!broken.empty()) {
+        QString text = BrokenRunsText(broken);
+        if (!restored.isEmpty())
+            text += QStringLiteral("\n\n") + restored.join(QLatin1Char('\n'));
+        sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("%s"), {}, {text});
+    }
 
     // FormCreate, then FormShow: the start folder and the command line.
     NO_Gesamt->setCurrentWidget(TS_Pfad);
@@ -537,8 +551,9 @@ void TKKonverter::BT_WeiterClick()
         BT_Zurueck->setEnabled(true);
         BT_Weiter->setEnabled(false);
     } else {
+        // Back from the reassignment page into the running run: nothing navigates until it ends.
         NO_Gesamt->setCurrentWidget(TS_Konvert);
-        BT_Zurueck->setEnabled(true);
+        BT_Zurueck->setEnabled(!Running);
         BT_Weiter->setEnabled(false);
     }
 }
@@ -640,12 +655,9 @@ void TKKonverter::BT_StartClick()
     LA_7->setText(QStringLiteral("0"));
     LA_8->setText(QStringLiteral("0"));
     LA_Proz->setText(QStringLiteral("0%"));
-    // A run that ended quietly (the existing folder declined) leaves the folder's protocol of its last run.
-    if (outcome != ConversionRun::Outcome::Quiet && !run_.ClientFolder.isEmpty() && QFileInfo(run_.ClientFolder).isDir()) {
-        QFile file(paths::join(run_.ClientFolder, protocolFile));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            file.write(codec::toWin1252(RE_1->toPlainText() + QLatin1Char('\n')));
-    }
+    // The protocol of a run that worked on the client becomes the folder's protocol; a run that ended quietly (the
+    // existing folder declined) or was refused before it changed anything leaves the protocol of the last run.
+    protocolFile_.Finish();
     // A run refused or broken off (the client in use, a step that failed): said, and the step bar no longer busy.
     if (outcome == ConversionRun::Outcome::Failed) {
         SetStepProgress(0, stepBarMaximum);
@@ -705,8 +717,10 @@ void TKKonverter::BT_PDFClick()
 
 void TKKonverter::LogMessage(const QString& text, int level)
 {
-    if (level < 0 || level == 4 || level == 5 || level == 9 || level == 10)
+    if (level < 0 || level == 4 || level == 5 || level == 9 || level == 10) {
         RE_1->appendPlainText(text);
+        protocolFile_.Append(text);
+    }
     QApplication::processEvents();
 }
 

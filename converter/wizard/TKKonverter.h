@@ -3,6 +3,7 @@
 // with its protocol, statistics and step bars, and the page of the activity-type reassignment. The run itself is
 // ConversionRun; this window feeds it and shows what it reports.
 #include "converter/run/ConversionRun.h"
+#include "converter/run/RunProtocolFile.h"
 #include "converter/run/TargetPreparation.h"
 #include "converter/steps/StepContext.h"
 #include "converter/wizard/ConverterRules.h"
@@ -129,6 +130,7 @@ private:
     ConversionRun run_;
     StepContext context_{dm_, run_};
     TargetPreparation target_;
+    RunProtocolFile protocolFile_; // the protocol of the real run, written as it goes
     std::vector<FiscalYearRow> years_;
     QStringList yearNotes_;        // what reading the years found amiss
     QStringList damagedYearFiles_; // year files that could not be read

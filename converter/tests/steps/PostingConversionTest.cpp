@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include "framework/core/Errors.h"
 #include <gtest/gtest.h>
 
 using namespace vamo::converter;
@@ -295,4 +297,49 @@ TEST(stepsPostings, CancellingFailsTheStepAndKeepsNothing)
     t.db.dm.EndStep(false);
     EXPECT_TRUE(t.logged("Konvertierung abgebrochen!"));
     EXPECT_EQ(t.value("select count(*) from K_BUCH").toInt(), 0);
+}
+
+// Converted again, the earlier ident postings are deleted part by part with the window's events processed in
+// between: a click on Cancel is answered before they are all gone, and the step keeps them.
+TEST(stepsPostings, CancelIsAnsweredWhileEarlierIdentPostingsAreDeleted)
+{
+    test::StepClient t;
+    const QString I = QStringLiteral("K_IDENTBUCH");
+    std::vector<OldRecord> records;
+    for (int i = 0; i < 3000; ++i) {
+        OldRecord r(110);
+        r.raw(2, "E")
+            .set(I, "IDENTNR", "ID-1")
+            .set(I, "LEISTNR", "7", OldRecord::Align::Right)
+            .number(I, "BUCHMENGE", 1, 3)
+            .set(I, "EMPFKTNR", "TAUFTRAG1")
+            .set(I, "KTNR", "K2000")
+            .ddmmyy(23, QDate(2004, 9, 30))
+            .raw(90, "M")
+            .raw(109, " 3");
+        records.push_back(std::move(r));
+    }
+    t.write("KLABU020.DAT", 110, records);
+    ASSERT_TRUE(t.step(ImportIdentPostings));
+    ASSERT_EQ(t.value("select count(*) from K_IDENTBUCH").toInt(), 3000);
+
+    // The click, as the window gets it: the question answered Yes, the run asked to stop.
+    int leftWhenAnswered = -1;
+    QTimer::singleShot(0, [&] {
+        TsStatement st(t.db.dm.IBDB, "select count(*) from K_IDENTBUCH");
+        st.Execute(t.db.dm.Transaction());
+        leftWhenAnswered = st.Next() ? st.Value(0).toInt() : -1;
+        st.Close();
+        t.run.CancelRequested = true;
+    });
+    t.c.eventsProcessed.invalidate();
+    bool cancelled = false;
+    try {
+        t.step(ImportIdentPostings);
+    } catch (const EVamo& e) {
+        cancelled = e.text() == "Konvertierung abgebrochen!";
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_GT(leftWhenAnswered, 0);
+    EXPECT_EQ(t.value("select count(*) from K_IDENTBUCH").toInt(), 3000);
 }

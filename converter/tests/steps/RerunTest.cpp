@@ -203,7 +203,8 @@ TEST(stepsRerun, AFileThatCannotBeReadOnTheRerunLeavesTheEarlierRows)
         const char* file;
         qint64 cut; // bytes cut off; -1: all of them
     } cases[] = {{1996, "KBUCH020.DAT", 37},  {1996, "KBUCH020.DAT", -1}, {1997, "KLABU020.DAT", -1},
-                 {1997, "KKOST020.DAT", -1}, {1997, "KLART020.DAT", -1}, {1997, "KSTAM020.DAT", -1}};
+                 {1997, "KKOST020.DAT", -1}, {1997, "KLART020.DAT", -1}, {1997, "KSTAM020.DAT", -1},
+                 {1997, "KTABL020.DAT", -1}};
     DemoConversion d;
     ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
     const QStringList once = d.snapshot(true);
@@ -228,6 +229,17 @@ TEST(stepsRerun, AFileThatCannotBeReadOnTheRerunLeavesTheEarlierRows)
         ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
         EXPECT_EQ(d.snapshot(true), once);
     }
+}
+
+// Each fiscal year's postings are announced once in the protocol.
+TEST(stepsRerun, EachYearsPostingsAreAnnouncedOnce)
+{
+    DemoConversion d;
+    ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    for (const QString year : {"1995", "1996", "1997"})
+        EXPECT_EQ(d.protocol.count(QStringLiteral("Importiere Buchungen aus Geschäftsjahr 01.01.%1 - 31.12.%1").arg(year)),
+                  1)
+            << d.text();
 }
 
 // A re-run that chooses another current year than the first run: it replaces the postings, values and definitions
@@ -391,6 +403,31 @@ TEST(stepsRerun, ARunKilledInsideAStepThenRunAgainEqualsOneRun)
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     d.t.db.client.db().Open(d.t.db.client.path(), params);
+    // What the killed run left is gone before the first step: reading every row of the tables it wrote meets none of
+    // its versions (nothing to back out).
+    qint64 backouts = -1;
+    const StepOperation definitions = d.ops.importDefinitions;
+    d.ops.importDefinitions = [&](const QString& folder) {
+        TsDatabase reader;
+        reader.Open(d.t.db.client.path(), params);
+        for (const QString& table : {"K_BUCH", "K_AUTOBUCH", "K_IDENTBUCH", "K_MENGEN"})
+            reader.SelectRow("select count(*) from " + table);
+        backouts = reader
+                       .SelectRow("select r.MON$RECORD_BACKOUTS from MON$ATTACHMENTS a join MON$RECORD_STATS r on "
+                                  "r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+                       .value(0)
+                       .toLongLong();
+        reader.Close();
+        return definitions(folder);
+    };
     ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    EXPECT_EQ(backouts, 0) << d.text();
+    // The killed transaction no longer holds the oldest interesting place (which would keep the next run, and the
+    // engine's automatic sweep in some operator's session, busy with it).
+    const QVariantList markers = d.t.db.client.db().SelectRow(
+        "select d.MON$OLDEST_TRANSACTION, (select count(*) from MON$TRANSACTIONS t where t.MON$TRANSACTION_ID = "
+        "d.MON$OLDEST_TRANSACTION), d.MON$OLDEST_ACTIVE from MON$DATABASE d");
+    EXPECT_TRUE(markers.value(1).toInt() == 1 || markers.value(0).toLongLong() + 1 >= markers.value(2).toLongLong())
+        << markers.value(0).toString().toStdString() << " / " << markers.value(2).toString().toStdString();
     EXPECT_EQ(d.snapshot(true), once);
 }

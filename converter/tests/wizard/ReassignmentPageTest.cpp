@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 using namespace vamo::converter;
 
@@ -61,10 +62,14 @@ TEST(ConverterWizard, ActivityReassignmentPage)
         return false;
     };
     bool seen = false, changed = false, left = false, warningReadable = false;
+    // Back on the run page while the run still works: "Zurück" stays off.
+    std::optional<bool> backAfterLeaving;
     QVariant proposed;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (left && w.Running && !backAfterLeaving && w.NO_Gesamt->currentWidget() == w.TS_Konvert)
+            backAfterLeaving = w.BT_Zurueck->isEnabled();
         if (w.NO_Gesamt->currentWidget() != w.TS_LeistungZuord || left)
             return;
         if (!seen) {
@@ -95,6 +100,8 @@ TEST(ConverterWizard, ActivityReassignmentPage)
     EXPECT_EQ(proposed.toInt(), 2);
     EXPECT_TRUE(changed);
     EXPECT_TRUE(left);
+    ASSERT_TRUE(backAfterLeaving.has_value());
+    EXPECT_FALSE(*backAfterLeaving);
     EXPECT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
     EXPECT_TRUE(asked.contains(QStringLiteral("Zuordnung durchgeführt.")));
     const QString protocol = w.RE_1->toPlainText();

@@ -766,3 +766,52 @@ TEST(ConverterWizard, AFolderOfAnotherCompanyIsNamed)
         << f.asked[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder + "/BRQ.GDB"));
 }
+
+// The folder of an existing client typed in again (the number has moved past it): the same old client's company is
+// only asked about as an existing folder; another company's is named, with No the default answer.
+TEST(ConverterWizard, TheCompanyInTheDatabaseTellsAReRunFromAnotherCompany)
+{
+    struct Case {
+        const char* oldCompany;
+        bool another;
+    };
+    for (const Case& c : {Case{"Demo Altmandant GmbH", false}, Case{"Zwei Altmandant GmbH", true}}) {
+        SCOPED_TRACE(c.oldCompany);
+        WizardFixture f;
+        {
+            TKKonverter first(f.realRunSetup());
+            WizardFixture::start(first);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        BasisDefs().List("Mandant").clear();
+        vamo::test::DemoCompany company;
+        company.name1 = c.oldCompany;
+        TKKonverter::Setup s = f.realRunSetup();
+        s.startFolder = vamo::test::writeDemoOldClient(f.dir.path() + "/zweit", company);
+        std::vector<MessageRequest> requests;
+        setMessageSeam([&](const MessageRequest& r) {
+            requests.push_back(r);
+            return int(mrNo);
+        });
+        TKKonverter w(s);
+        w.show();
+        QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_ZielPfad);
+        EXPECT_NE(w.ED_Nr->text(), "7");
+        typeInto(w.ED_Ordner, "7_Demo Altmandant GmbH");
+        w.ED_AdminPass->setText("geheim");
+        QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+        QTest::mouseClick(w.BT_Start, Qt::LeftButton);
+        ASSERT_EQ(requests.size(), 1u);
+        const MessageRequest& asked = requests.front();
+        EXPECT_EQ(asked.text.contains("einer anderen Firma"), c.another) << asked.text.toStdString();
+        EXPECT_EQ(asked.text.contains("existiert bereits"), !c.another) << asked.text.toStdString();
+        if (c.another) {
+            EXPECT_TRUE(asked.text.contains("'7_Demo Altmandant GmbH'")) << asked.text.toStdString();
+            ASSERT_GE(asked.style.defaultIndex, 0);
+            EXPECT_EQ(asked.style.buttons.at(std::size_t(asked.style.defaultIndex)), mrNo);
+        }
+    }
+}

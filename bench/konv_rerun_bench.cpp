@@ -1,0 +1,205 @@
+// The converter's posting step run again after a run that was killed inside it: a generated old client's postings
+// (KBUCH020) converted by the run's posting step into a client written without forced writes (first run), then a
+// second run killed (SIGKILL, a child process of this program) at 74 % of its posting step, then the re-run after the
+// kill and a second re-run (no kill before it). Each run first removes what a killed run left, as the conversion run
+// does before its steps. Reports the rates, the database's transaction markers and each run's record statistics,
+// and the ratios of the re-run after the kill to the first run and to the second re-run; exit code 1 when the re-run
+// after the kill takes more than 1.25 times as long as the second re-run (the kill costs the re-run nothing beyond
+// removing its rests; any re-run deletes the earlier run's rows in its step transaction).
+//   konv_rerun_bench [postings]
+#include <QWidget> // the settings object holds widget pointers
+
+#include "bench/BenchSupport.h"
+#include "converter/data/TDataModule1.h"
+#include "converter/run/BrokenRunGarbage.h"
+#include "converter/run/ConversionRun.h"
+#include "converter/steps/PostingConversion.h"
+#include "converter/steps/StepContext.h"
+#include "framework/db/ForcedWrites.h"
+#include "tests/DbFixture.h"
+#include "tests/client/ClientDb.h"
+#include "tests/oldclient/OldClientFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+using vamo::test::OldRecord;
+using namespace vamo::converter;
+
+namespace {
+
+void writePostings(const QString& folder, int postings)
+{
+    std::vector<OldRecord> records;
+    records.reserve(postings);
+    for (int i = 0; i < postings; ++i) {
+        OldRecord p(110);
+        p.set("ALT_BUCH", "HERKUNFT", "M")
+            .set("ALT_BUCH", "KTNR", QStringLiteral("K%1").arg(i % 40 + 100))
+            .set("ALT_BUCH", "GKTNR", QStringLiteral("K%1").arg(i % 7 + 200))
+            .number("ALT_BUCH", "KOARTNR", 4000 + i % 30, 2)
+            .ddmmyy(23, QDate(2004, 7, 1).addDays(i % 365))
+            .set("ALT_BUCH", "BUTEXT", QStringLiteral("Buchung %1").arg(i))
+            .set("ALT_BUCH", "KZSH", i % 3 ? "S" : "H")
+            .number("ALT_BUCH", "BETRAG", (i % 1000) + 0.25)
+            .set("ALT_BUCH", "BUCHART", "M")
+            .set("ALT_BUCH", "PERIODE", QString::number(i % 12 + 1), OldRecord::Align::Right);
+        records.push_back(std::move(p));
+    }
+    vamo::test::writeOldFile(QDir(folder).filePath("KBUCH020.DAT"), 110, records);
+}
+
+// One run of the posting step as the conversion run makes it: its own connection, one step transaction.
+struct PostingRun {
+    TDataModule1 dm;
+    ConversionRun run{dm};
+    StepContext c{dm, run};
+    PostingRun(const QString& database, const TsConnectParams& params, const QString& oldFolder)
+    {
+        dm.DatabaseName = database;
+        dm.ConnectParams = params;
+        run.YearStart = QDate(2004, 7, 1);
+        run.YearEnd = QDate(2005, 6, 30);
+        run.ClientFolder = oldFolder;
+        c.input.years = {{2004, 0, "01.07.2004", "30.06.2005", oldFolder}};
+        c.input.checked = {true};
+        c.input.currentIndex = 0;
+        c.input.operatorName = "ADMIN";
+        c.operatorName = "ADMIN";
+    }
+    double collectSeconds = 0;
+    // The step; seconds, or -1 when it failed.
+    double step(const QString& oldFolder)
+    {
+        QElapsedTimer t;
+        t.start();
+        dm.Connect();
+        // As the conversion run does before its steps.
+        if (HasDeadTransaction(dm.IBDB)) {
+            QElapsedTimer collect;
+            collect.start();
+            CollectDeadVersions(dm.IBDB, BulkTargetTables(), {});
+            collectSeconds = vamo::bench::seconds(collect);
+        }
+        dm.BeginStep();
+        const bool ok = ImportPostings(c, oldFolder);
+        dm.EndStep(ok);
+        if (!ok) {
+            std::fprintf(stderr, "ImportPostings: %s\n", qPrintable(dm.Lines.join('\n')));
+            return -1;
+        }
+        return vamo::bench::seconds(t);
+    }
+    // The record statistics of this connection and the database's transaction markers.
+    void report(const char* what)
+    {
+        TsDatabase& db = dm.IBDB;
+        const QVariantList tx = db.SelectRow("select MON$OLDEST_TRANSACTION, MON$OLDEST_ACTIVE, MON$OLDEST_SNAPSHOT, "
+                                             "MON$NEXT_TRANSACTION from MON$DATABASE");
+        const QVariantList rs = db.SelectRow(
+            "select r.MON$RECORD_SEQ_READS, r.MON$RECORD_IDX_READS, r.MON$RECORD_INSERTS, r.MON$RECORD_DELETES, "
+            "r.MON$RECORD_BACKOUTS, r.MON$RECORD_PURGES, r.MON$RECORD_EXPUNGES from MON$ATTACHMENTS a join "
+            "MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        std::printf("  %s: rests of a killed run removed in %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
+                    "inserts %s, deletes %s, backouts %s, purges %s, expunges %s\n",
+                    what, collectSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
+                    qPrintable(tx.value(2).toString()), qPrintable(tx.value(3).toString()),
+                    qPrintable(rs.value(0).toString()), qPrintable(rs.value(1).toString()),
+                    qPrintable(rs.value(2).toString()), qPrintable(rs.value(3).toString()),
+                    qPrintable(rs.value(4).toString()), qPrintable(rs.value(5).toString()),
+                    qPrintable(rs.value(6).toString()));
+    }
+};
+
+// The child: the posting step again, stopped at 74 % of its records for the parent to kill it.
+int childRun(const QString& database, const QString& oldFolder)
+{
+    PostingRun r(database, vamo::test::embeddedParams(), oldFolder);
+    r.c.recordProgress = [](int count, int total) {
+        if (total > 0 && count * 100 >= total * 74) {
+            std::fputs("stopped\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        }
+    };
+    r.step(oldFolder);
+    return 3; // not stopped: the parent reports it
+}
+
+bool killedRun(const QString& database, const QString& oldFolder)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), database, oldFolder});
+    if (!child.waitForStarted())
+        return false;
+    QByteArray out;
+    while (!out.contains("stopped\n") && child.state() == QProcess::Running) {
+        child.waitForReadyRead(50);
+        out += child.readAllStandardOutput();
+    }
+    const bool stopped = out.contains("stopped\n");
+    if (child.state() == QProcess::Running)
+        ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(60000);
+    return stopped;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 3 && QByteArray(argv[1]) == "--child")
+        return childRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const int postings = argc > 1 ? std::atoi(argv[1]) : 50000;
+    QTemporaryDir old;
+    writePostings(old.path(), postings);
+
+    vamo::test::ClientDb client;
+    const TsConnectParams params = client.db().params();
+    client.db().Close();
+    SetForcedWrites(client.path(), params, false);
+
+    std::vector<double> times;
+    {
+        PostingRun first(client.path(), params, old.path());
+        times.push_back(first.step(old.path()));
+        first.report("first run");
+    }
+    if (!killedRun(client.path(), old.path())) {
+        std::fprintf(stderr, "the run to be killed did not reach 74 %% of its posting step\n");
+        return 2;
+    }
+    for (const char* what : {"re-run after the kill", "second re-run"}) {
+        PostingRun again(client.path(), params, old.path());
+        times.push_back(again.step(old.path()));
+        again.report(what);
+    }
+    for (double t : times)
+        if (t < 0)
+            return 2;
+    TsDatabase check;
+    check.Open(client.path(), params);
+    const int rows = check.SelectRow("select count(*) from K_BUCH").value(0).toInt();
+    check.Close();
+    std::printf("konv re-run: %d postings; first run %.2f s = %.0f records/s\n", postings, times[0], postings / times[0]);
+    std::printf("konv re-run after a killed run %.2f s = %.0f records/s; second re-run %.2f s = %.0f records/s "
+                "(%d postings in K_BUCH)\n",
+                times[1], postings / times[1], times[2], postings / times[2], rows);
+    std::printf("konv re-run after a kill: time ratio re-run after the kill/first run %.2f, second re-run/first run "
+                "%.2f\n",
+                times[1] / times[0], times[2] / times[0]);
+    const double ratio = times[1] / times[2];
+    std::printf("konv re-run after a kill: time ratio re-run after the kill/second re-run %.2f (target <= 1.25): %s\n",
+                ratio, ratio <= 1.25 ? "met" : "missed");
+    return ratio <= 1.25 ? 0 : 1;
+}

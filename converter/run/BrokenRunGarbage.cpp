@@ -1,0 +1,91 @@
+#include "converter/run/BrokenRunGarbage.h"
+
+#include "framework/db/ConnectDpb.h"
+#include "framework/db/FbClient.h"
+#include "framework/db/SecondaryIndexes.h"
+#include "framework/db/TsDatabase.h"
+
+namespace vamo::converter {
+
+namespace {
+
+// The converter works alone on the client (its reorganisation made sure of it): a short wait for the index build
+// is enough.
+constexpr int kIndexWaitSeconds = 30;
+
+void execute(TsDatabase& db, const QString& sql)
+{
+    TsTransaction tr(db);
+    TsStatement st(db, sql);
+    st.Execute(tr);
+    st.Close();
+    tr.Commit();
+}
+
+// A sweep of the database: an attachment that asks for one. It moves the oldest interesting transaction past the
+// dead one, so that the next run does not take the database for one with rests again.
+void sweep(const TsDatabase& db)
+{
+    using namespace Firebird;
+    using vamo::db::fb::call;
+    using vamo::db::fb::Status;
+    vamo::db::fb::Xpb dpb(IXpbBuilder::DPB);
+    vamo::db::fb::fillConnectDpb(dpb, db.params());
+    vamo::db::fb::fillEmbeddedConfig(dpb, db.DatabaseName());
+    dpb.integer(isc_dpb_sweep, isc_dpb_records);
+    const QByteArray file = vamo::db::fb::engineFileName(db.DatabaseName());
+    IAttachment* att = call([&](Status& st) {
+        return vamo::db::fb::provider()->attachDatabase(&st, file.constData(), dpb.length(), dpb.buffer());
+    });
+    call([&](Status& st) { att->detach(&st); });
+}
+
+} // namespace
+
+QStringList BulkTargetTables()
+{
+    return {QStringLiteral("K_BUCH"), QStringLiteral("K_AUTOBUCH"), QStringLiteral("K_IDENTBUCH"),
+            QStringLiteral("K_MENGEN")};
+}
+
+bool HasDeadTransaction(TsDatabase& db)
+{
+    const QVariantList row = db.SelectRow(QStringLiteral(
+        "select d.MON$OLDEST_TRANSACTION, d.MON$OLDEST_ACTIVE, (select count(*) from MON$TRANSACTIONS t where "
+        "t.MON$TRANSACTION_ID = d.MON$OLDEST_TRANSACTION) from MON$DATABASE d"));
+    return row.value(0).toLongLong() < row.value(1).toLongLong() && row.value(2).toInt() == 0;
+}
+
+void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::function<void(const QString&)>& log)
+{
+    if (log)
+        log(QStringLiteral("Reste eines abgebrochenen Laufs werden aus der Datenbank entfernt ..."));
+    for (const QString& table : tables) {
+        {
+            db::IndexesOff off(db, table);
+            // Reading every row removes the dead versions it meets.
+            db.SelectRow(QStringLiteral("select count(*) from %1").arg(table));
+            off.switchOn(kIndexWaitSeconds);
+        }
+        // The rebuilt indexes have statistics of the table as it is now; the unique ones, which were not rebuilt,
+        // get theirs too, so that the engine weighs all of them alike (a unique key left at the statistics of an
+        // empty table loses against a rebuilt index that reads every row of an account and month).
+        TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+        TsStatement st(db, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$RELATION_NAME = :T "
+                                          "and coalesce(RDB$INDEX_INACTIVE, 0) = 0"));
+        st.SetParam(QStringLiteral("T"), table);
+        st.Execute(tr);
+        QStringList indexes;
+        while (st.Next())
+            indexes << st.Value(0).toString();
+        st.Close();
+        tr.Commit();
+        for (const QString& index : indexes)
+            execute(db, QStringLiteral("set statistics index %1").arg(index));
+    }
+    sweep(db);
+    if (log)
+        log(QStringLiteral("Reste des abgebrochenen Laufs entfernt."));
+}
+
+} // namespace vamo::converter

@@ -1,0 +1,212 @@
+// A run of the wizard killed (SIGKILL) inside its posting step: the client folder's protocol is the work file of the
+// broken run, the next start of the converter names the client and says what to do, and the re-run ends with the
+// figures of one clean run. A run refused because the client is in use leaves the folder's protocol as it was.
+#include "converter/run/RunProtocolFile.h"
+#include "converter/steps/StepContext.h"
+#include "converter/wizard/TKKonverter.h"
+#include "converter/data/TDataModule1.h"
+#include "framework/core/BasisDefs.h"
+#include "framework/core/Codec.h"
+#include "framework/core/MessageDialog.h"
+#include "tests/DbFixture.h"
+#include "tests/KillRunner.h"
+#include "tests/oldclient/OldClientFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace vamo::converter;
+
+namespace {
+
+const QString clientFolderName = QStringLiteral("7_Demo Altmandant GmbH");
+
+// A converter started on a data root holding the demo old client below "alt"; its messages are collected.
+struct ConverterStart {
+    QString root;
+    TDataModule1 dm;
+    QStringList asked;
+    explicit ConverterStart(const QString& dataRoot) : root(dataRoot)
+    {
+        BasisDefs().List("Mandant").clear();
+        setMessageSeam([this](const MessageRequest& r) {
+            asked << r.text;
+            return int(mrYes);
+        });
+    }
+    ~ConverterStart()
+    {
+        setMessageSeam({});
+        BasisDefs().List("Mandant").clear();
+    }
+    TKKonverter::Setup setup(std::function<StepOperations(StepContext&)> steps = makeStepOperations)
+    {
+        TKKonverter::Setup s;
+        s.dataModule = &dm;
+        s.startFolder = root + "alt/DATEN/KOST97";
+        s.dataRoot = root;
+        s.stepOperations = std::move(steps);
+        s.environment.fallbackPorts = {};
+        s.environment.allowPrivateServer = false;
+        return s;
+    }
+    // Through both pages into the demo client's folder (typed, as a re-run needs it), then "&Starten"; the
+    // reassignment of the activity types a re-run shows is confirmed as proposed.
+    static void run(TKKonverter& w)
+    {
+        w.BT_Weiter->click();
+        w.ED_Nr->setText("7");
+        w.ED_Ordner->setText(clientFolderName);
+        w.ED_AdminPass->setText("geheim");
+        w.BT_Weiter->click();
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
+        QTimer reassignment;
+        reassignment.setInterval(10);
+        QObject::connect(&reassignment, &QTimer::timeout, [&w] {
+            if (w.NO_Gesamt->currentWidget() != w.TS_LeistungZuord)
+                return;
+            if (w.BT_Zuordnen->isEnabled())
+                w.BT_Zuordnen->click();
+            else if (w.BT_Weiter->isEnabled())
+                w.BT_Weiter->click();
+        });
+        reassignment.start();
+        w.BT_Start->click();
+    }
+};
+
+QString folderOf(const QString& root) { return root + "Mandanten/" + clientFolderName; }
+
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? vamo::codec::fromWin1252(f.readAll()) : QString();
+}
+
+// The postings of the client: count and sum.
+std::pair<int, double> postings(const QString& root)
+{
+    TsDatabase db;
+    db.Open(folderOf(root) + "/BRQ.GDB", vamo::test::embeddedParams());
+    const QVariantList row = db.SelectRow("select count(*), sum(BETRAG) from K_BUCH");
+    const QVariantList identRow = db.SelectRow("select count(*) from K_IDENTBUCH");
+    db.Close();
+    return {row.value(0).toInt() * 1000 + identRow.value(0).toInt(), row.value(1).toDouble()};
+}
+
+QString newDataRoot(const QTemporaryDir& dir)
+{
+    const QString root = dir.path() + "/";
+    vamo::test::writeDemoOldClient(root + "alt");
+    QFile::link(qEnvironmentVariable("VAMO_SOURCE_DIR") + "/db/MetaDaten", root + "MetaDaten");
+    return root;
+}
+
+} // namespace
+
+TEST(ConverterBrokenRun, Child)
+{
+    const QString root = vamo::test::killDatabase();
+    if (root.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a kill test";
+    ConverterStart start(root);
+    TKKonverter w(start.setup([](StepContext& c) {
+        StepOperations ops = makeStepOperations(c);
+        const StepOperation postings = ops.importPostings;
+        ops.importPostings = [postings](const QString& folder) {
+            const bool ok = postings(folder);
+            vamo::test::stopHere(QStringLiteral("postings written"));
+            return ok;
+        };
+        return ops;
+    }));
+    ConverterStart::run(w);
+    vamo::test::sayFinished();
+}
+
+TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
+{
+    // The figures of one clean run.
+    QTemporaryDir cleanDir;
+    const QString cleanRoot = newDataRoot(cleanDir);
+    {
+        ConverterStart start(cleanRoot);
+        TKKonverter w(start.setup());
+        ConverterStart::run(w);
+    }
+    const auto clean = postings(cleanRoot);
+    ASSERT_GT(clean.first, 1000);
+
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an existing client converted again" : "a new client");
+        QTemporaryDir dir;
+        const QString root = newDataRoot(dir);
+        const QString folder = folderOf(root);
+        if (existing) {
+            ConverterStart start(root);
+            TKKonverter w(start.setup());
+            ConverterStart::run(w);
+            ASSERT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains("Konvertierung erfolgreich beendet."));
+        }
+        const vamo::test::KilledChild killed = vamo::test::killChildWhen(
+            QStringLiteral("ConverterBrokenRun.Child"),
+            {{QString::fromLatin1(vamo::test::kKillDatabase), root},
+             {QString::fromLatin1(vamo::test::kKillPoint), QStringLiteral("postings written")}},
+            [](const QByteArray& out) { return out.contains("stopped\n"); });
+        ASSERT_TRUE(killed.reached) << killed.output.toStdString();
+
+        // No protocol of the folder claims a success; the work file holds the broken run's lines.
+        EXPECT_FALSE(QFileInfo::exists(folder + "/VamoKonvertProtokoll.txt"));
+        const QString work = fileText(folder + "/" + RunningProtocolFileName);
+        EXPECT_TRUE(work.contains("Importiere Buchungen")) << work.toStdString();
+        EXPECT_FALSE(work.contains("Konvertierung erfolgreich beendet.")) << work.toStdString();
+
+        // The next start names the client; the re-run completes it.
+        ConverterStart next(root);
+        TKKonverter w(next.setup());
+        ASSERT_EQ(next.asked.size(), 1) << next.asked.join('\n').toStdString();
+        EXPECT_TRUE(next.asked[0].contains("Die Konvertierung des Mandanten '" + clientFolderName + "' wurde abgebrochen"))
+            << next.asked[0].toStdString();
+        EXPECT_TRUE(next.asked[0].contains("erneut")) << next.asked[0].toStdString();
+        next.asked.clear();
+        ConverterStart::run(w);
+        const QStringList lines = w.RE_1->toPlainText().split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.value(lines.size() - 1), "Konvertierung erfolgreich beendet.") << lines.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + RunningProtocolFileName));
+        EXPECT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains("Konvertierung erfolgreich beendet."));
+        EXPECT_EQ(postings(root), clean);
+        EXPECT_TRUE(BrokenRuns(root + "Mandanten").empty());
+    }
+}
+
+// The client open in vamo (another connection): the run is refused, and the folder keeps the protocol of the
+// conversion that made it.
+TEST(ConverterBrokenRun, ARefusedRunKeepsTheFoldersProtocol)
+{
+    QTemporaryDir dir;
+    const QString root = newDataRoot(dir);
+    const QString protocolPath = folderOf(root) + "/VamoKonvertProtokoll.txt";
+    ConverterStart start(root);
+    {
+        TKKonverter w(start.setup());
+        ConverterStart::run(w);
+    }
+    const QString before = fileText(protocolPath);
+    ASSERT_TRUE(before.contains("Konvertierung erfolgreich beendet.")) << before.toStdString();
+    TsDatabase session;
+    session.Open(folderOf(root) + "/BRQ.GDB", vamo::test::embeddedParams());
+    TKKonverter w(start.setup());
+    ConverterStart::run(w);
+    session.Close();
+    EXPECT_TRUE(w.RE_1->toPlainText().contains("fehlgeschlagen")) << w.RE_1->toPlainText().toStdString();
+    EXPECT_EQ(fileText(protocolPath), before);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(root) + "/" + RunningProtocolFileName));
+}
