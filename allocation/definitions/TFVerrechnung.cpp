@@ -1,5 +1,7 @@
 #include "allocation/definitions/TFVerrechnung.h"
 
+#include "framework/table/FormWrite.h"
+
 #include "allocation/definitions/DefinitionActions.h"
 #include "allocation/definitions/DefinitionSave.h"
 #include "allocation/definitions/ReceiverCheck.h"
@@ -551,6 +553,14 @@ void TFVerrechnung::beforePost()
         throw;
     }
     if (verteilnr > 0) {
+        // Receivers added or removed on the fixed-value page insert or delete rows of the definition.
+        const int shown = TA_Verteil->Active() ? TA_Verteil->RecordCount() : 0;
+        const int stored = TA_CpyVerteil->Active() ? TA_CpyVerteil->RecordCount() : 0;
+        const data::WriteKind rowsKind = shown > stored ? data::WriteKind::Insert : data::WriteKind::Delete;
+        if (shown != stored && !table::formAllowsWrite(this, rowsKind)) {
+            dropSave();
+            data::refuseWrite(this, rowsKind);
+        }
         rowsQuiet_ = true; // the save numbers the rows: no change of the definition
         auto restore = qScopeGuard([this] { rowsQuiet_ = false; });
         try {

@@ -400,6 +400,9 @@ void TFILVerrechnung::Run(bool booking)
 {
     if (!TA_ILV->Active() || TA_ILV->IsEmpty())
         return;
+    // The run books the allocation postings anew: the level must let the form insert.
+    if (booking)
+        table::requireFormWrite(this, data::WriteKind::Insert, datamodule::DM_Vamo().database());
     WaitCursor wait;
     running_ = true;
     cancel_ = false;

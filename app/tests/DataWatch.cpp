@@ -22,7 +22,22 @@ void DataWatch::baseline()
 {
     counters_ = reader_.writeCounters();
     state_ = reader_.read();
+    origin_ = state_;
     asked.clear();
+}
+
+int DataWatch::originalRowsGone(const QString& table, const TableRows& now) const
+{
+    QSet<QByteArray> keysNow;
+    for (const RowPrint& row : now.rows)
+        if (!row.primaryKey.isEmpty())
+            keysNow.insert(row.primaryKey);
+    int gone = 0;
+    const TableRows origin = origin_.value(table);
+    for (auto it = origin.rows.cbegin(); it != origin.rows.cend(); ++it)
+        if (!now.rows.contains(it.key()) && (it->primaryKey.isEmpty() || !keysNow.contains(it->primaryKey)))
+            ++gone;
+    return gone;
 }
 
 bool DataWatch::forbidden(const TableChange& change) const
@@ -31,8 +46,11 @@ bool DataWatch::forbidden(const TableChange& change) const
         return false;
     if (level_ >= 3)
         return true;
+    // A change may store a record as the removal of its old row and the insert of the new one (a save that
+    // rewrites a definition's rows, the derived lines a posting's triggers write again): level 2 changes records
+    // but never adds or removes one, so a table's rows may be replaced one for one.
     if (level_ == 2)
-        return change.inserted > 0 || change.deleted > 0;
+        return change.inserted != change.deleted;
     if (level_ == 1)
         return change.deleted > 0;
     return false;
@@ -50,6 +68,10 @@ void DataWatch::compare(const QString& where, const QStringList& tables)
     }
     for (const TableChange& change : compareFingerprints(before, after)) {
         if (!forbidden(change))
+            continue;
+        // A record the form inserted itself (the numbered record an insert creates at once) may go again, when the
+        // insert is given up: level 1 keeps every row that was there before.
+        if (level_ == 1 && originalRowsGone(change.table, after.value(change.table)) == 0)
             continue;
         QString text = change.text();
         // What the row holds now, for the reader of the finding (an inserted or changed row).

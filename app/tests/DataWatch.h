@@ -42,11 +42,14 @@ public:
 private:
     void compare(const QString& where, const QStringList& tables);
     bool forbidden(const TableChange& change) const;
+    // Rows of the table that were there when the form opened and are gone now (by record key or primary key).
+    int originalRowsGone(const QString& table, const TableRows& now) const;
 
     TableReader& reader_;
     int level_;
     QSet<QString> ignored_;
     Fingerprint state_;
+    Fingerprint origin_; // what the tables held when the form opened
     QHash<QString, qint64> counters_;
 };
 

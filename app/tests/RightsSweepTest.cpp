@@ -133,6 +133,9 @@ protected:
         defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
         defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
         menu = std::make_unique<vamo::test::MenuWindow>(programRegistry(), vamo::test::MenuWindow::shippedMenu());
+        // The client's one settings row, as a new client's default data brings it (the test client has none).
+        if (client.db().SelectRow(QStringLiteral("select count(*) from K_BASIS")).value(0).toInt() == 0)
+            client.exec(QStringLiteral("insert into K_BASIS (LFDNR) values (1)"));
         // The group's row and its operator as the rights administration stores them, logged on.
         client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
                     {sweepGroup, menuAtLevel(GetParam())});
@@ -238,11 +241,16 @@ protected:
         auto readerDb = client.connect();
         vamo::test::TableReader reader(*readerDb);
         ASSERT_GT(reader.tables().size(), 20);
-        // The record locks and logon rows are no data: an edit the level allows takes a lock and its save lets go
-        // of it. At level 3 no edit begins, so no lock is taken either: there they count.
+        // The record locks and logon rows (and the names the lock procedure keeps for them) are no data: an edit the
+        // level allows takes a lock and its save lets go of it. At level 3 no edit begins, so no lock is taken
+        // either: there they count.
         QSet<QString> ignored;
         if (level < 3)
-            ignored << QStringLiteral("LOCKING");
+            ignored << QStringLiteral("LOCKING") << QStringLiteral("LOCKING_NAME");
+        // The surcharge calculation's report rows of the operator: emptied and written anew by every calculation
+        // (which the level allows from 2 on) and read by its print, no data of the client.
+        if (level < 3)
+            ignored << QStringLiteral("K_BABREPORT");
         vamo::test::DataWatch dataWatch(reader, level, ignored);
         watch = &dataWatch;
         vamo::test::FormSweep sweep(dataWatch, level);

@@ -48,14 +48,9 @@ struct ReviewedWriter {
 };
 
 const ReviewedWriter kReviewed[] = {
-    {"postings/closing/PostingDeletion.cpp", "delete from k_buch where monat <= :bismon",
-     "the month closing deletes the postings of the months it closes, after exporting them"},
-    {"postings/closing/PostingDeletion.cpp", "delete from k_identbuch where monat <= :bismon",
-     "the month closing deletes the ident postings of the months it closes, after exporting them"},
-    {"postings/closing/PostingDeletion.cpp", "delete from k_buch where monat < :bismon and monat <= :lastmon",
-     "the year-end deletes the postings of the closed fiscal years, after exporting them"},
-    {"postings/closing/PostingDeletion.cpp", "delete from k_identbuch where monat < :bismon and monat <= :lastmon",
-     "the year-end deletes the ident postings of the closed fiscal years, after exporting them"},
+    {"postings/closing/PostingDeletion.cpp", "delete from %1 where %2",
+     "the month closing and the year-end delete the postings and ident postings of the months they close (every key "
+     "up to them in time order), after exporting them"},
     {"converter/steps/PostingConversion.cpp", "insert into K_BUCH",
      "the converter carries the old system's postings of every month into the new client"},
     {"converter/steps/PostingConversion.cpp", "insert into K_IDENTBUCH",

@@ -1,5 +1,7 @@
 #include "exchange/import/TKDatenImport.h"
 
+#include "framework/table/FormWrite.h"
+
 #include "exchange/import/ClientImport.h"
 #include "exchange/import/DefinitionRules.h"
 #include "exchange/import/ImportKinds.h"
@@ -394,6 +396,12 @@ void TKDatenImport::BT_StartClick(QPushButton* sender)
     }
     if (sender != BT_Pruef)
         r.checkFlag = false;
+    // A run that deletes earlier imported postings needs the level to delete, one that books the level to insert;
+    // a check stores nothing.
+    if (r.mode == ImportRun::Delete || r.mode == ImportRun::DeleteAndImport)
+        table::requireFormWrite(this, data::WriteKind::Delete, dm.database());
+    else if (r.mode == ImportRun::Import)
+        table::requireFormWrite(this, data::WriteKind::Insert, dm.database());
     if (r.satzart == QLatin1String("I")) {
         from = comboPeriod(ED_KIdentVonPer);
         to = comboPeriod(ED_KIdentBisPer);

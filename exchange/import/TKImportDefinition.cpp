@@ -1,5 +1,7 @@
 #include "exchange/import/TKImportDefinition.h"
 
+#include "framework/table/FormWrite.h"
+
 #include "exchange/import/ClientImport.h"
 #include "exchange/import/DefinitionRules.h"
 #include "exchange/import/ImportKinds.h"
@@ -288,6 +290,12 @@ void TKImportDefinition::TA_DefBeforePost()
 {
     TDM_ImpExp& dm = DM_ImpExp();
     TDataSet& defs = dm.TA_ImpFiles;
+    // The definitions' table belongs to the data module: the editor's level governs what it stores.
+    if (const data::WriteKind kind = defs.State() == dsInsert ? data::WriteKind::Insert : data::WriteKind::Edit;
+        !table::formAllowsWrite(this, kind)) {
+        defs.Cancel();
+        data::refuseWrite(this, kind);
+    }
     const auto take = [&](const char* field, const QString& shown) {
         if (defs.FieldByName(QString::fromLatin1(field)).AsString() != shown)
             defs.FieldByName(QString::fromLatin1(field)).SetValue(shown);

@@ -400,10 +400,18 @@ void TsForm::closeEvent(QCloseEvent* e)
 
 int formRecht(const QWidget* control)
 {
+    // A form that belongs to another (an editor or list it opened with itself as owner) is never allowed more than
+    // its owner.
+    int recht = 0;
     for (const QWidget* w = control; w; w = w->parentWidget())
         if (auto* form = qobject_cast<const TsForm*>(w))
-            return form->GetRecht();
-    return 0;
+            recht = std::max(recht, form->GetRecht());
+    return recht;
+}
+
+bool TsForm::allowsWrite(vamo::data::WriteKind kind) const
+{
+    return vamo::data::levelAllowsWrite(formRecht(this), kind);
 }
 
 void ScaleControls(QWidget* window, int newZoom, int oldZoom)

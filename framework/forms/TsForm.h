@@ -92,10 +92,8 @@ public:
     virtual void FormCreate() {}
     // The rights level its edits get: 0 (all rights) to 4 (no access).
     virtual int GetRecht() const { return Recht; }
-    bool allowsWrite(vamo::data::WriteKind kind) const override
-    {
-        return vamo::data::levelAllowsWrite(GetRecht(), kind);
-    }
+    // What the form's level allows, raised to the level of every form it belongs to (formRecht).
+    bool allowsWrite(vamo::data::WriteKind kind) const override;
     void DoDataSetEvent(QObject* dataSet);
     // Runs the form modally in its own event loop and gives ReturnValue. ModalResult starts at 0 (mrNone) and is
     // mrCancel (2) after a close that set none.
@@ -166,7 +164,8 @@ private:
 // differs from the name its designs, masks and language files go by), else its class name without namespaces.
 QString formKeyOf(const QMetaObject* meta);
 
-// The rights level of the base form a control sits on (0 when it sits on none).
+// The rights level of the base form a control sits on, raised to the level of every form that one belongs to (0 when
+// it sits on none).
 int formRecht(const QWidget* control);
 
 // The shell-command flavoured scaling of a window: ScaleControls announcing "BeforeScaleForm" and

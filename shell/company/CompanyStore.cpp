@@ -87,7 +87,7 @@ QString mainRowCondition()
     return QStringLiteral("coalesce(IND1, '') = '' and (W0 is null or trim(W0) = '' or trim(W0) = '0')");
 }
 
-LoadedCompany loadCompany(TsDatabase& db, bool firstOpening, const QDate& today)
+LoadedCompany loadCompany(TsDatabase& db, bool firstOpening, const QDate& today, bool mayCreate)
 {
     LoadedCompany out;
     CompanyValues& v = out.values;
@@ -130,7 +130,7 @@ LoadedCompany loadCompany(TsDatabase& db, bool firstOpening, const QDate& today)
         v[QStringLiteral("BABLISTENNR")] = sStrToInt(r.text(QStringLiteral("F1")));
         v[QStringLiteral("KALKAENDER")] = r.value(QStringLiteral("AENDDATUM"));
         v[QStringLiteral("KALKBEDIENER")] = r.text(QStringLiteral("AENDBED"));
-    } else {
+    } else if (mayCreate) {
         datamodule::execCommitted(db, QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0) "
                                                      "values ('KZU', '', '', '', '0')"));
         out.kzuCreated = true;
@@ -252,11 +252,11 @@ void saveCompany(TsDatabase& db, const CompanyValues& v, const std::vector<Surch
             const QString value = text(v, column.toLatin1().constData());
             params[column] = column == QLatin1String("AKTPER") ? QVariant(sStrToInt(value)) : QVariant(value);
         }
+        if (sets.isEmpty())
+            return; // nothing of the settings row was changed
         // The one settings row; a database without it gets LFDNR 1 (the row of the default data).
         if (selectRows(tr, QStringLiteral("select first 1 LFDNR from K_BASIS")).empty())
             execIn(tr, QStringLiteral("insert into K_BASIS (LFDNR) values (1)"));
-        if (sets.isEmpty())
-            return; // nothing of the settings row was changed
         execIn(tr, QStringLiteral("update K_BASIS set ") + sets.join(QStringLiteral(", ")) +
                        QStringLiteral(" where LFDNR = (select first 1 LFDNR from K_BASIS)"),
                params);

@@ -53,7 +53,8 @@ struct LoadedCompany {
 
 // LoadData steps 2 and 4-9 (the client file's colour and logo are the form's). `firstOpening`: the client is
 // opened for the first time (MandantenNeuanlage not "JA").
-LoadedCompany loadCompany(TsDatabase& db, bool firstOpening, const QDate& today);
+// `mayCreate`: a missing "KZU" row is created (a form that may insert; any other only shows what is there).
+LoadedCompany loadCompany(TsDatabase& db, bool firstOpening, const QDate& today, bool mayCreate = true);
 
 // The K_ZUSCHLAG rows of a list with BABNR 1 and above, by BABNR.
 std::vector<SurchargeRow> loadSurcharges(TsDatabase& db, int listennr);

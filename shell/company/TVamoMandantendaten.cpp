@@ -278,7 +278,8 @@ void TVamoMandantendaten::LoadData()
 
     TDM_Vamo& dm = datamodule::DM_Vamo();
     TBasisDefs& defs = BasisDefs();
-    const LoadedCompany loaded = loadCompany(dm.database(), firstOpening_, today());
+    const LoadedCompany loaded =
+        loadCompany(dm.database(), firstOpening_, today(), table::formAllowsWrite(this, data::WriteKind::Insert));
     asLoaded_ = loaded.values;
     if (loaded.fiscalYearDefaulted) {
         defs.SetDate(QStringLiteral("VonGJahr"), loaded.values.value(QStringLiteral("GESCHJHRVON")).toDate());
