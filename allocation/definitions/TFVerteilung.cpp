@@ -91,19 +91,6 @@ std::vector<DistributionRow> distributionRowsOf(TDataSet& t)
     return rows;
 }
 
-// The rows a form loads or merges for showing are no writes of its operator's: the rows' guard is off meanwhile.
-class RowsLoading {
-public:
-    explicit RowsLoading(TDataSet& rows) : rows_(rows), guarded_(rows.GuardWrites) { rows_.GuardWrites = false; }
-    ~RowsLoading() { rows_.GuardWrites = guarded_; }
-    RowsLoading(const RowsLoading&) = delete;
-    RowsLoading& operator=(const RowsLoading&) = delete;
-
-private:
-    TDataSet& rows_;
-    bool guarded_;
-};
-
 QString distributionFieldText(const TDataSet& ds, const char* name)
 {
     const TField* f = ds.FindField(QLatin1String(name));
@@ -467,7 +454,7 @@ void TFVerteilung::readOthersRows()
     const int current = TA_Verteil->IsEmpty() ? -1 : TA_Verteil->RecNo() - 1;
     {
         const ControlsOff quiet(*TA_Verteil);
-        const RowsLoading loading(*TA_Verteil);
+        const LoadingRows loading(*TA_Verteil);
         TA_Verteil->EmptyTable();
         for (const DistributionRow& r : merged.rows) {
             TA_Verteil->Append();

@@ -370,6 +370,20 @@ private:
     TDataEvent enableEvent_ = deDataSetChange;
 };
 
+// While alive, the data set's writes are not governed by its form's rights: what a form loads or merges into a
+// memory table it guards, for showing, is no write of its operator's.
+class LoadingRows {
+public:
+    explicit LoadingRows(TDataSet& rows) : rows_(rows), guarded_(rows.GuardWrites) { rows_.GuardWrites = false; }
+    ~LoadingRows() { rows_.GuardWrites = guarded_; }
+    LoadingRows(const LoadingRows&) = delete;
+    LoadingRows& operator=(const LoadingRows&) = delete;
+
+private:
+    TDataSet& rows_;
+    bool guarded_;
+};
+
 // Disables a data set's controls for a scope.
 struct ControlsOff {
     TDataSet& ds;

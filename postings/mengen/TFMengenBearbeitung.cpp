@@ -65,19 +65,6 @@ using data::WriteKind;
 // What storing the row in its edit would be: a new receiver or a change of one.
 WriteKind pendingKind(const TDataSet& ds) { return ds.State() == dsInsert ? WriteKind::Insert : WriteKind::Edit; }
 
-// While the form fills the receivers for showing: what it loads is no write of the operator's.
-class Unguarded {
-public:
-    explicit Unguarded(TDataSet& ds) : ds_(ds), was_(ds.GuardWrites) { ds_.GuardWrites = false; }
-    ~Unguarded() { ds_.GuardWrites = was_; }
-    Unguarded(const Unguarded&) = delete;
-    Unguarded& operator=(const Unguarded&) = delete;
-
-private:
-    TDataSet& ds_;
-    bool was_;
-};
-
 // While the program moves the tree cursor (loading, opening a node, going back): the receivers stay as they are.
 class QuietTree {
 public:
@@ -452,7 +439,7 @@ void TFMengenBearbeitung::LoadReceivers()
         while (st.Next())
             rows.push_back(st.Row());
         tr.Commit();
-        const Unguarded loading(*TA_Menge);
+        const LoadingRows loading(*TA_Menge);
         for (const QVariantList& r : rows) {
             const QString empf = r.value(3).toString().trimmed();
             const QVariantList bez = db.SelectRow(QStringLiteral("select BEZEICH1 ausgabe from brq_vamo_kstktr where KTNR = :feldname"),

@@ -32,13 +32,18 @@ void BackupRun::attach(TsService& service) const
     service.Attach(location_.server, request_.dbUserName, request_.dbPassword);
 }
 
-QStringList BackupRun::loggedOnOperators() const
+void BackupRun::openDatabase(TsDatabase& db) const
 {
-    TsDatabase db;
     TsConnectParams params;
     params.user = request_.dbUserName;
     params.password = request_.dbPassword;
     db.Open(request_.databaseName, params);
+}
+
+QStringList BackupRun::loggedOnOperators() const
+{
+    TsDatabase db;
+    openDatabase(db);
     // The programs still running: the row of one that was killed does not refuse the restore.
     QStringList out;
     for (const vamo::table::LoggedOnProgram& p : vamo::table::loggedOnPrograms(db))
@@ -50,10 +55,7 @@ QStringList BackupRun::loggedOnOperators() const
 QStringList BackupRun::otherAttachments() const
 {
     TsDatabase db;
-    TsConnectParams params;
-    params.user = request_.dbUserName;
-    params.password = request_.dbPassword;
-    db.Open(request_.databaseName, params);
+    openDatabase(db);
     return backup::otherAttachments(db);
 }
 

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <functional>
 
+class TsDatabase;
+
 namespace vamo::shell::backup {
 
 struct BackupOutcome {
@@ -39,6 +41,8 @@ public:
 
     // The operators with a session row ("<operator> an Rechner <computer>"); raises EDatabaseError when the
     // database cannot be read.
+    // Attaches the database with the request's login.
+    void openDatabase(TsDatabase& db) const;
     QStringList loggedOnOperators() const;
 
     // The other attachments to the database (OtherAttachments); raises EDatabaseError when it cannot be read.

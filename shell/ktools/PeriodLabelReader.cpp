@@ -4,10 +4,7 @@
 
 namespace vamo::ktools {
 
-namespace {
-
-// The integer at the beginning of a text (leading blanks and a sign allowed); 0 when there is none.
-int labelLeadingInt(QStringView text)
+int leadingInt(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text[i] == u' ')
@@ -24,15 +21,13 @@ int labelLeadingInt(QStringView text)
     return int(negative ? -v : v);
 }
 
-} // namespace
-
 QString PeriodLabelToMonthYear(const QString& label)
 {
     const qsizetype open = label.indexOf(u'(');
     const qsizetype close = label.indexOf(u')');
     if (open < 0 || close < 0)
         return {};
-    if (labelLeadingInt(QStringView(label).left(open).trimmed()) > 12)
+    if (leadingInt(QStringView(label).left(open).trimmed()) > 12)
         return QStringLiteral("13.") + label.mid(std::max<qsizetype>(0, close - 4), std::min<qsizetype>(4, close));
     return label.mid(open + 1, close - open - 1);
 }
@@ -42,7 +37,7 @@ int PeriodLabelToMonat(const QString& label)
     const QString my = PeriodLabelToMonthYear(label);
     if (my.isEmpty())
         return 0;
-    return labelLeadingInt(QStringView(my).mid(3, 4)) * 100 + labelLeadingInt(QStringView(my).left(2));
+    return leadingInt(QStringView(my).mid(3, 4)) * 100 + leadingInt(QStringView(my).left(2));
 }
 
 } // namespace vamo::ktools

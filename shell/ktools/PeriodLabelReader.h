@@ -2,9 +2,12 @@
 // Reading a period label "PP (MM.YYYY)" back into its key. Pure text work on Qt Core only, so that the report
 // plug-in compiles this very file and reads the labels the program shows as the program does.
 #include <QString>
+#include <QStringView>
 
 namespace vamo::ktools {
 
+// The integer at the beginning of a text (leading blanks and a sign allowed); 0 when there is none.
+int leadingInt(QStringView text);
 // "MM.YYYY" of a period label: the text between the parentheses, or "13." and the year for a period above 12;
 // empty without both parentheses.
 QString PeriodLabelToMonthYear(const QString& label);

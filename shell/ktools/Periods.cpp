@@ -9,24 +9,6 @@ namespace vamo::ktools {
 
 namespace {
 
-// The integer at the beginning of a text (leading blanks and a sign allowed); 0 when there is none.
-int leadingInt(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    qint64 v = 0;
-    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
-        v = v * 10 + (text[i].unicode() - u'0');
-        if (v > 2147483647LL)
-            return 0;
-    }
-    return int(negative ? -v : v);
-}
-
 QString twoDigits(int v)
 {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
