@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -43,6 +44,35 @@
 using namespace vamo;
 
 namespace {
+
+// The writes the data layer refused (its log category "vamo.rights"): a refusal while a form opens means that its
+// own loading ran into the level, and the form shows less than it should.
+int refusedWrites = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void countRefusals(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "vamo.rights") == 0) {
+        ++refusedWrites;
+        return;
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// Counts the refused writes while alive.
+struct RefusalCount {
+    RefusalCount()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("vamo.rights.debug=true"));
+        previousHandler = qInstallMessageHandler(countRefusals);
+    }
+    ~RefusalCount()
+    {
+        qInstallMessageHandler(previousHandler);
+        QLoggingCategory::setFilterRules(QString());
+    }
+};
 
 const QString sweepGroup = QStringLiteral("SWEEP");
 const QString sweepOperator = QStringLiteral("LESER");
@@ -179,6 +209,7 @@ protected:
             if (qobject_cast<forms::TsForm*>(w) && w->isVisible())
                 before.insert(w);
         bool driven = false;
+        int refusedBefore = refusedWrites;
         QPointer<QWidget> found;
         // Windows that are no form of the line (an information window, a message) are answered meanwhile.
         QStringList answered;
@@ -200,6 +231,8 @@ protected:
                     return;
                 driven = true;
                 poll.stop();
+                if (refusedWrites != refusedBefore)
+                    refusedWhileOpening << where;
                 sweep.drive(*form, where, 1);
                 return;
             }
@@ -212,6 +245,7 @@ protected:
             }
         });
         poll.start();
+        refusedBefore = refusedWrites;
         action->trigger();
         QCoreApplication::sendPostedEvents(&menu->window(), shell::WM_RUNMENUITEM);
         QEventLoop loop;
@@ -325,6 +359,9 @@ protected:
             for (const QString& n : sweep.notes)
                 std::cout << "note: " << n.toStdString() << '\n';
         EXPECT_TRUE(notOpened.isEmpty()) << "no form opened: " << notOpened.join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(refusedWhileOpening.isEmpty())
+            << "a write refused while the form opened (its loading runs into the level): "
+            << refusedWhileOpening.join(QStringLiteral("; ")).toStdString();
         if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY"))
             EXPECT_GT(forms, 30);
         QStringList written;
@@ -338,6 +375,8 @@ protected:
     std::unique_ptr<exchange::import::DM_ImpExpRegistration> impExpRegistration;
     std::unique_ptr<vamo::test::MenuWindow> menu;
     vamo::test::DataWatch* watch = nullptr;
+    QStringList refusedWhileOpening;
+    RefusalCount refusals;
 };
 
 // One suite per level, so that CTest runs them side by side.
