@@ -313,8 +313,15 @@ void TAnmeldung::FormInit()
 {
     initialised_ = true;
     ED_BedienerExit();
-    if (AutoLogon)
+    if (AutoLogon) {
         BT_AnmeldClick();
+        return;
+    }
+    // The operator's name is proposed: the password is what is typed first.
+    if (ED_Bediener->currentText().trimmed().isEmpty())
+        ED_Bediener->setFocus();
+    else
+        ED_Codewort->setFocus();
 }
 
 void TAnmeldung::showEvent(QShowEvent* event)

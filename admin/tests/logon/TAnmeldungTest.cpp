@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 using namespace vamo::logon::test;
 
@@ -49,6 +50,28 @@ TEST_F(TAnmeldungDialog, LogsOnThroughTheWindow)
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_TRUE(session.Connected());
     EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Bedname")), QStringLiteral("MAI"));
+}
+
+// The dialog opens with the operator's name proposed and the focus in "Codewort": the password typed first goes
+// there, and the logon succeeds at the first try.
+TEST_F(TAnmeldungDialog, ThePasswordTypedFirstLogsOn)
+{
+    ClientDb clientDb;
+    clientDb.version = QStringLiteral("3.2.1");
+    clientDb.operators = {{QStringLiteral("ADMIN"), QStringLiteral("Admin-pw")}};
+    createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), clientDb);
+    writeClientFile(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"));
+
+    TAnmeldung dialog(environment());
+    selectRow(dialog, 0);
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog.focusWidget(), dialog.ED_Codewort);
+    QTest::keyClicks(dialog.focusWidget(), QStringLiteral("Admin-pw"));
+    QTest::mouseClick(dialog.BT_Anmelden, Qt::LeftButton);
+    EXPECT_TRUE(shownKeys.isEmpty()) << shownKeys.join(u',').toStdString();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_TRUE(session.Connected());
 }
 
 TEST_F(TAnmeldungDialog, TheClientGridSortsOnATitleClickAndADoubleClickOnARowLogsOn)
