@@ -791,12 +791,28 @@ void TFMengenBearbeitung::DeleteInTree()
     const int leistnr = treeField("leistnr").toInt();
     const QString empfktnr = treeField("empfktnr");
     const bool receiver = !empfktnr.isEmpty() && treeField("owner") != QStringLiteral("L%1S%2").arg(leistnr).arg(ktnr);
+    TsDatabase& db = *BasisDefs().Database;
+    // A receiver whose quantities all come from ident postings has nothing the tree may delete: it says so, as the
+    // receivers' grid does, instead of asking and deleting nothing.
+    if (receiver) {
+        const QVariantList held = db.SelectRow(
+            QStringLiteral("select (select count(*) from k_mengen where satzart = 'L' and ktnr = :ktnr and leistnr = :leistnr "
+                           "and empfktnr = :empfktnr), (select count(*) from k_leistvor where ktnr = :ktnr and "
+                           "leistnr = :leistnr and empfktnr = :empfktnr), (select count(*) from k_mengen where satzart = 'I' "
+                           "and ktnr = :ktnr and leistnr = :leistnr and empfktnr = :empfktnr) from rdb$database"),
+            {{QStringLiteral("ktnr"), ktnr}, {QStringLiteral("leistnr"), leistnr}, {QStringLiteral("empfktnr"), empfktnr}});
+        if (held.value(0).toInt() == 0 && held.value(1).toInt() == 0 && held.value(2).toInt() > 0) {
+            sMessageDlg(QStringLiteral("!o"), windowTitle(),
+                        QStringLiteral("Es sind noch Identbuchungen vorhanden deshalb kann der Empfänger nicht gelöscht werden."),
+                        QStringLiteral("kmengenbearbeitung_901"), {});
+            return;
+        }
+    }
     if (sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Soll %s (%s) gelöscht werden?"),
                     QStringLiteral("kmengenbearbeitung_104"), {funktion, receiver ? empfktnr : ktnr})
         != mrYes)
         return;
     // Both tables in one transaction; quantities of kind I belong to ident postings and stay while those exist.
-    TsDatabase& db = *BasisDefs().Database;
     table::requireFormWrite(this, WriteKind::Delete, db);
     TsTransaction tr(db);
     std::vector<std::pair<QString, QVariant>> keys{{QStringLiteral("ktnr"), ktnr}, {QStringLiteral("leistnr"), leistnr}};

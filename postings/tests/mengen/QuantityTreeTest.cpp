@@ -365,6 +365,25 @@ TEST_F(QuantityTree, DeletesRefuseReceiversWithIdentPostingsAndKeepTheirActualQu
     EXPECT_EQ(count(QStringLiteral("K_MENGEN where LEISTNR = 1")), 4);
 }
 
+// A receiver whose quantities all come from ident postings: the tree's delete says that it cannot delete it, asks
+// nothing and changes nothing.
+TEST_F(QuantityTree, ATreeDeleteOfAReceiverWithOnlyIdentQuantitiesSaysWhy)
+{
+    client.exec(QStringLiteral("delete from K_LEISTVOR where KTNR = 'K100' and LEISTNR = 2 and EMPFKTNR = 'K200'"));
+    client.exec(QStringLiteral("delete from K_MENGEN where SATZART = 'L' and KTNR = 'K100' and LEISTNR = 2 and EMPFKTNR = 'K200'"));
+    const int before = count(QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 2"));
+    ASSERT_GT(count(QStringLiteral("K_MENGEN where SATZART = 'I' and KTNR = 'K100' and LEISTNR = 2 and EMPFKTNR = 'K200'")), 0);
+    fromMenu([&](TFMengenBearbeitung& f) {
+        ASSERT_TRUE(toNode(f, QStringLiteral("L2SK100K200")));
+        messages.clear();
+        f.GR_Auswahl->setFocus();
+        key(f.GR_Auswahl, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMENGENBEARBEITUNG_901|"))) << messages[0].toStdString();
+    });
+    EXPECT_EQ(count(QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 2")), before);
+}
+
 TEST_F(QuantityTree, PeriodTableOpensTheQuantityEditorOfTheReceiver)
 {
     fromMenu([&](TFMengenBearbeitung& f) {
