@@ -29,6 +29,8 @@ fail() {
 
 export VAMO_HOME=$work/home
 mkdir -p "$VAMO_HOME"
+# The program's settings and the file dialogs' history go into the test's folder, not the user's.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 password=$("$bin/vamoclient" --demo-client | sed -n 's/.*password: //p')
 [ -n "$password" ] || fail "no demo client"
 database=$(ls "$VAMO_HOME"/Mandanten/*/BRQ.GDB)

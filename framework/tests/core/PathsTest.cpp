@@ -2,6 +2,8 @@
 #include "tests/TestSupport.h"
 
 #include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace vamo;
@@ -54,4 +56,13 @@ TEST(Paths, SafeFileNames)
         EXPECT_FALSE(paths::isSafeFileName(bad)) << bad;
     for (const char* good : {"ADMIN", "Müller", "a.b", "..x"})
         EXPECT_TRUE(paths::isSafeFileName(QString::fromUtf8(good))) << good;
+}
+
+// The tests leave the user's own settings as they are: the settings file and the file dialogs' history of a test
+// program lie in folders of its run.
+TEST(Paths, TestsKeepOutOfTheUsersSettings)
+{
+    const QString userConfig = QDir::homePath() + QStringLiteral("/.config");
+    EXPECT_FALSE(QSettings(QStringLiteral("BRQ"), QStringLiteral("VAMO")).fileName().startsWith(userConfig));
+    EXPECT_FALSE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(userConfig));
 }
