@@ -737,6 +737,14 @@ void TFMengenBearbeitung::DeleteReceiver()
     TA_Menge->Delete();
 }
 
+// A receiver with ident postings is not deleted, from the grid or from the tree.
+void TFMengenBearbeitung::tellReceiverHasIdentPostings()
+{
+    sMessageDlg(QStringLiteral("!o"), windowTitle(),
+                QStringLiteral("Es sind noch Identbuchungen vorhanden deshalb kann der Empfänger nicht gelöscht werden."),
+                QStringLiteral("kmengenbearbeitung_901"), {});
+}
+
 // Before a receiver row leaves the grid: a receiver with ident postings stays (the edit of its row is cancelled);
 // otherwise its kind-L rows are deleted and the tree is read again, so that the sums of its sender and activity
 // type follow at once. Its presets row stays.
@@ -752,9 +760,7 @@ void TFMengenBearbeitung::TA_MengeBeforeDelete()
                                                            "and leistnr = :leistnr and empfktnr = :empfktnr"),
                                             {{keys[0].first, keys[0].second}, {keys[1].first, keys[1].second}, {keys[2].first, keys[2].second}});
     if (count.value(0).toInt() > 0) {
-        sMessageDlg(QStringLiteral("!o"), windowTitle(),
-                    QStringLiteral("Es sind noch Identbuchungen vorhanden deshalb kann der Empfänger nicht gelöscht werden."),
-                    QStringLiteral("kmengenbearbeitung_901"), {});
+        tellReceiverHasIdentPostings();
         if (editing(TA_Menge)) {
             loading_ = true;
             TA_Menge->Cancel();
@@ -802,9 +808,7 @@ void TFMengenBearbeitung::DeleteInTree()
                            "and ktnr = :ktnr and leistnr = :leistnr and empfktnr = :empfktnr) from rdb$database"),
             {{QStringLiteral("ktnr"), ktnr}, {QStringLiteral("leistnr"), leistnr}, {QStringLiteral("empfktnr"), empfktnr}});
         if (held.value(0).toInt() == 0 && held.value(1).toInt() == 0 && held.value(2).toInt() > 0) {
-            sMessageDlg(QStringLiteral("!o"), windowTitle(),
-                        QStringLiteral("Es sind noch Identbuchungen vorhanden deshalb kann der Empfänger nicht gelöscht werden."),
-                        QStringLiteral("kmengenbearbeitung_901"), {});
+            tellReceiverHasIdentPostings();
             return;
         }
     }

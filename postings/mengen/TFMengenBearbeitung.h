@@ -85,6 +85,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void tellReceiverHasIdentPostings();
     QString treeField(const char* name) const;
     bool hasSender() const;
     void showHead();

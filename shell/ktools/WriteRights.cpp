@@ -5,8 +5,6 @@
 
 namespace vamo::ktools {
 
-bool writesGoverned(const TDataSet& dataSet) { return dataSet.WritesGuarded(); }
-
 vamo::data::WriteKind valueWriteKind(const TDataSet& dataSet)
 {
     if (dataSet.State() == dsInsert || (dataSet.Active() && dataSet.IsEmpty()))
@@ -16,7 +14,7 @@ vamo::data::WriteKind valueWriteKind(const TDataSet& dataSet)
 
 bool valueWriteRefused(const TDataSet* dataSet)
 {
-    return dataSet && writesGoverned(*dataSet) && !table::formAllowsWrite(dataSet, valueWriteKind(*dataSet));
+    return dataSet && dataSet->WritesGuarded() && !table::formAllowsWrite(dataSet, valueWriteKind(*dataSet));
 }
 
 } // namespace vamo::ktools

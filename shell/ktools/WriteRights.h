@@ -9,8 +9,6 @@ class TDataSet;
 
 namespace vamo::ktools {
 
-// Whether the rights of the owning form govern the data set's writes.
-bool writesGoverned(const TDataSet& dataSet);
 // The write that taking a value into the current record makes: an insert for a new record or an empty data set
 // (the value appends one), else a change.
 vamo::data::WriteKind valueWriteKind(const TDataSet& dataSet);
