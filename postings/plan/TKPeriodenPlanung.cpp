@@ -740,8 +740,6 @@ void TKPeriodenPlanung::SB_BerechnenClick()
 {
     if (!TA_PLAN->Active() || !TA_PLANVOR->Active())
         return;
-    // The lock first: the calculation starts from the presets and the periods as they are saved now.
-    presetsEdit();
     PlanCalcInput in;
     in.method = method();
     if (in.method == u'A' || in.method == u'S') {
@@ -768,6 +766,8 @@ void TKPeriodenPlanung::SB_BerechnenClick()
     in.fixedSeasonalMode = FixedSeasonalMode;
     if (in.method == u'S')
         in.seasonal = readSeasonalFactors();
+    // The lock first: the calculation starts from the periods as they are saved now.
+    presetsEdit();
     writePeriodRows(calculatePlan(in, periodRows()));
     recalcFooters();
 }

@@ -558,7 +558,7 @@ TEST_F(PlanEditor, AnOldScreensEditShowsThePresetsTheFirstSavedAndCalculatesFrom
     typeTotal(b->ED_VarBetr, "24");
     ASSERT_EQ(b->TA_PLANVOR->State(), dsEdit);
     EXPECT_EQ(sStrToFloat(b->ED_FixBetr->Text()), 120); // shown once B's edit holds the lock
-    EXPECT_EQ(b->ED_VarBetr->Text().trimmed(), QStringLiteral("24"));
+    EXPECT_EQ(sStrToFloat(b->ED_VarBetr->Text()), 24);
     QTest::mouseClick(b->SB_Berechnen, Qt::LeftButton);
     save(b);
     EXPECT_EQ(b->TA_PLANVOR->State(), dsBrowse);
