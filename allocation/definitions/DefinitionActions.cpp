@@ -7,7 +7,6 @@
 #include "framework/data/Field.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsNavBar.h"
-#include "framework/table/CallerTransaction.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/pattern/TMasterForm.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -65,19 +64,6 @@ void tellRowsNotSaved(const std::exception& error)
 {
     sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"), QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"),
                 QStringLiteral("ktool_609"), {QString::fromUtf8(error.what())});
-}
-
-bool commitDefinitionSave(table::CallerTransaction& save, TDataSet& definition, const std::function<void()>& drop)
-{
-    try {
-        save.Commit();
-        return true;
-    } catch (const std::exception& e) {
-        drop();
-        tellRowsNotSaved(e);
-        definition.Edit();
-        return false;
-    }
 }
 
 QString definitionNumber(TDataSet& definition) { return definitionFieldText(definition, "VERRECHNR"); }

@@ -17,9 +17,6 @@ class TsTable;
 namespace vamo::grid {
 class TsNavBar;
 }
-namespace vamo::table {
-class CallerTransaction;
-}
 namespace vamo::forms {
 class TsForm;
 }
@@ -68,11 +65,6 @@ bool askBeforeClosing(TsTable& table, QString& returnValue);
 
 // Tells the operator that the distribution rows of a save could not be written (nothing of the save is stored).
 void tellRowsNotSaved(const std::exception& error);
-
-// Commits the transaction of a definition's save with its rows. When the commit fails nothing is stored: `drop`
-// ends the save, the operator is told and the definition goes back into edit with what was typed. Whether it
-// was stored.
-bool commitDefinitionSave(table::CallerTransaction& save, TDataSet& definition, const std::function<void()>& drop);
 
 // The number of the current definition (empty without one).
 QString definitionNumber(TDataSet& definition);

@@ -1,6 +1,7 @@
 #include "exchange/import/TKImportDefinition.h"
 
 #include "framework/table/FormWrite.h"
+#include "framework/table/RowSave.h"
 
 #include "exchange/import/ClientImport.h"
 #include "exchange/import/DefinitionRules.h"
@@ -15,6 +16,7 @@
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataSource.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/XmlFieldTypes.h"
 #include "framework/grid/TsGrid.h"
@@ -109,7 +111,22 @@ void TKImportDefinition::FormCreate()
     DS_Def->SetDataSet(&dm.TA_ImpFiles);
     DS_Zuord->SetDataSet(&dm.TA_Zuord);
     DS_Werte->SetDataSet(&dm.TA_W1);
-    dm.TA_ImpFiles.BeforePost = [this](TDataSet&) { TA_DefBeforePost(); };
+    // A definition takes no lock: a save over one another program stored since it was read is refused, and the
+    // definition is shown as stored, its mapping with it.
+    save_ = std::make_unique<table::RowSave>(
+        dm.TA_ImpFiles,
+        [] {
+            return db::ConflictRecord{QStringLiteral("K_IMPORT"),
+                                      QStringLiteral("IMPORTNR ") + DM_ImpExp().TA_ImpFiles.FieldByName(QStringLiteral("IMPORTNR")).AsString().trimmed()};
+        },
+        [this] { guarded([this] { TA_DefAfterScroll(); }); });
+    dm.TA_ImpFiles.BeforePost = [this](TDataSet&) {
+        TA_DefBeforePost();
+        save_->Begin();
+        save_->Attach();
+    };
+    dm.TA_ImpFiles.AfterPost = [this](TDataSet&) { save_->Commit(); };
+    dm.TA_ImpFiles.OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { save_->Drop(); };
     dm.TA_ImpFiles.AfterScroll = [this](TDataSet&) { guarded([this] { TA_DefAfterScroll(); }); };
     if (!dm.TA_Zuord.Active())
         dm.TA_Zuord.Open();
@@ -454,7 +471,11 @@ void TKImportDefinition::FormCloseQuery()
 {
     TDM_ImpExp& dm = DM_ImpExp();
     dm.TA_ImpFiles.BeforePost = nullptr;
+    dm.TA_ImpFiles.AfterPost = nullptr;
+    dm.TA_ImpFiles.OnPostError = nullptr;
     dm.TA_ImpFiles.AfterScroll = nullptr;
+    if (save_)
+        save_->Drop();
     dm.TA_Zuord.AfterPost = nullptr;
     dm.TA_Zuord.AfterDelete = nullptr;
     mappingEvents_ = false;

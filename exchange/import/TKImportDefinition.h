@@ -6,8 +6,11 @@
 // record kind.
 #include "exchange/import/Mapping.h"
 #include "framework/forms/TsForm.h"
+#include "framework/table/RowSave.h"
 
 #include <QHash>
+
+#include <memory>
 
 class QPushButton;
 class QWidget;
@@ -84,6 +87,7 @@ private:
     QStringList zielChoices_;
     QHash<QString, QString> targetTypes_; // type names of the target table's columns
     bool mappingEvents_ = false;
+    std::unique_ptr<table::RowSave> save_;
 };
 
 } // namespace vamo::exchange::import

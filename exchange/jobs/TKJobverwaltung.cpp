@@ -16,6 +16,7 @@
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/Component.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
@@ -23,6 +24,7 @@
 #include "framework/grid/TsDatagrid.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/RowSave.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "framework/table/WordFilter.h"
@@ -84,7 +86,10 @@ TKJobverwaltung::~TKJobverwaltung()
     if (TA_Jobs) {
         TA_Jobs->AfterScroll = nullptr;
         TA_Jobs->AfterCancel = nullptr;
+        TA_Jobs->AfterEdit = nullptr;
         TA_Jobs->BeforePost = nullptr;
+        TA_Jobs->AfterPost = nullptr;
+        TA_Jobs->OnPostError = nullptr;
         if (TA_Jobs->Active() && editing(*TA_Jobs))
             controls::runGuarded([this] { TA_Jobs->Cancel(); });
     }
@@ -215,7 +220,46 @@ void TKJobverwaltung::FormCreate()
 
     TA_Jobs->AfterScroll = [this](TDataSet&) { TA_JobsAfterScroll(); };
     TA_Jobs->AfterCancel = [this](TDataSet&) { TA_JobsAfterScroll(); };
-    TA_Jobs->BeforePost = [this](TDataSet&) { TA_JobsBeforePost(); };
+    // A job is locked while it is edited. The edit that takes the lock shows what another program stored since the
+    // job was read; an action list changed on the list as it was before is not saved over the stored one: the
+    // save is refused and the job shown as stored.
+    save_ = std::make_unique<table::RowSave>(
+        *TA_Jobs, [this] { return db::ConflictRecord{QStringLiteral("K_JOBS"), QStringLiteral("JOBNR ") + jobText("JOBNR").trimmed()}; },
+        [this] { TA_JobsAfterScroll(); });
+    TA_Jobs->AfterEdit = [this](TDataSet&) { takeStoredJob(); };
+    TA_Jobs->BeforePost = [this](TDataSet&) {
+        if (TA_Jobs->State() == dsEdit && shownDefinition_ != jobText("DEFINITION"))
+            save_->Refuse();
+        save_->Begin();
+        try {
+            TA_JobsBeforePost();
+        } catch (...) {
+            save_->Drop();
+            throw;
+        }
+        save_->Attach();
+    };
+    TA_Jobs->AfterPost = [this](TDataSet&) {
+        if (save_->Commit())
+            shownDefinition_ = jobText("DEFINITION");
+    };
+    TA_Jobs->OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { save_->Drop(); };
+}
+
+void TKJobverwaltung::takeStoredJob()
+{
+    if (!save_->AdoptStored())
+        return;
+    showStatus();
+    // An edit begun in the action list keeps the list being changed (its save is refused should the stored one
+    // differ); any other edit shows the stored actions.
+    if (actionEdit_ || shownDefinition_ == jobText("DEFINITION"))
+        return;
+    TA_Aktion->EmptyTable();
+    if (!jobText("DEFINITION").isEmpty())
+        TextToMemTable(*TA_Aktion, jobText("DEFINITION"));
+    shownDefinition_ = jobText("DEFINITION");
+    rebuildSheet();
 }
 
 void TKJobverwaltung::FormInit()
@@ -272,6 +316,7 @@ void TKJobverwaltung::TA_JobsAfterScroll()
     showStatus();
     TA_Aktion->EmptyTable();
     const QString definition = TA_Jobs->Active() && !TA_Jobs->IsEmpty() ? jobText("DEFINITION") : QString();
+    shownDefinition_ = definition;
     if (!definition.isEmpty())
         TextToMemTable(*TA_Aktion, definition);
     rebuildSheet();
@@ -405,8 +450,11 @@ void TKJobverwaltung::RebuildFromSheet()
 
 void TKJobverwaltung::markEdited()
 {
-    if (TA_Jobs->Active() && !TA_Jobs->IsEmpty() && !editing(*TA_Jobs))
+    if (TA_Jobs->Active() && !TA_Jobs->IsEmpty() && !editing(*TA_Jobs)) {
+        actionEdit_ = true;
+        auto done = qScopeGuard([this] { actionEdit_ = false; });
         TA_Jobs->Edit();
+    }
 }
 
 void TKJobverwaltung::TA_JobsBeforePost()

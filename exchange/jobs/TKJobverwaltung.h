@@ -32,6 +32,10 @@ class TsGrid;
 class TsNavBar;
 } // namespace vamo::grid
 
+namespace vamo::table {
+class RowSave;
+}
+
 namespace vamo::exchange::jobs {
 
 class JobRun;
@@ -130,6 +134,8 @@ private:
     QString jobText(const char* name) const;
     void loadHistory();
     void markEdited();
+    // After the edit that took the job's lock: the job as another program stored it since it was read.
+    void takeStoredJob();
     int currentActionNumber() const;
 
     std::unique_ptr<JobRun> run_;
@@ -138,6 +144,10 @@ private:
     bool stop_ = false;
     bool building_ = false;
     import::ProtocolMemo memo_;
+    std::unique_ptr<table::RowSave> save_;
+    // The action list the sheet was built from (as read or as saved).
+    QString shownDefinition_;
+    bool actionEdit_ = false;
 };
 
 // Registers TKJobverwaltung with the form registry.

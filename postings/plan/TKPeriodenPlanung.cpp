@@ -22,6 +22,7 @@
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/CallerTransaction.h"
+#include "framework/table/RowSave.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "postings/ComboKeys.h"
@@ -182,7 +183,14 @@ void TKPeriodenPlanung::FormCreate()
     TA_PLANVOR->BeforePost = [this](TDataSet&) { TA_PLANVORBeforePost(); };
     TA_PLANVOR->AfterPost = [this](TDataSet&) { TA_PLANVORAfterPost(); };
     TA_PLANVOR->AfterScroll = [this](TDataSet&) { TA_PLANVORAfterScroll(); };
-    TA_PLANVOR->AfterEdit = [this](TDataSet&) { readOthersSaves(); };
+    // The edit that takes the presets row's lock shows the row and the periods as another operator saved them since
+    // they were read.
+    presets_ = std::make_unique<table::RowSave>(*TA_PLANVOR, nullptr, nullptr);
+    TA_PLANVOR->AfterEdit = [this](TDataSet&) {
+        if (presets_->AdoptStored())
+            showStoredPresets();
+        readOthersSaves();
+    };
     TA_PLAN->BeforeEdit = [this](TDataSet&) { TA_PLANBeforeEdit(); };
     TA_PLAN->AfterPost = [this](TDataSet&) { TA_PLANAfterPost(); };
 
@@ -682,6 +690,25 @@ void TKPeriodenPlanung::showPeriods(const PlanPeriods& rows)
             kost.Clear();
         TA_PLAN->Post();
     }
+}
+
+// The presets row another operator saved since it was read was taken into the edit: the method, the cost split,
+// the totals and the field rules follow it. A total being typed keeps its text.
+void TKPeriodenPlanung::showStoredPresets()
+{
+    const bool typing = ED_BetragGes->hasFocus();
+    const QString text = ED_BetragGes->Text();
+    const int cursor = ED_BetragGes->cursorPosition();
+    const int selStart = ED_BetragGes->selectionStart();
+    const int selLength = int(ED_BetragGes->selectedText().size());
+    LoadPlan(false);
+    if (!typing)
+        return;
+    ED_BetragGes->SetText(text);
+    if (selStart >= 0)
+        ED_BetragGes->setSelection(selStart, selLength);
+    else
+        ED_BetragGes->setCursorPosition(cursor);
 }
 
 // The presets row went into edit (its lock is this editor's until the save or cancel). The periods another

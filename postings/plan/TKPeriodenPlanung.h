@@ -18,6 +18,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QCloseEvent;
 class QKeyEvent;
@@ -36,6 +37,10 @@ namespace vamo::grid {
 class TsGrid;
 class TsNavBar;
 } // namespace vamo::grid
+
+namespace vamo::table {
+class RowSave;
+}
 
 namespace vamo::postings::plan {
 
@@ -140,6 +145,7 @@ private:
     PlanPeriods shownPeriods();
     void showPeriods(const PlanPeriods& rows);
     void readOthersSaves();
+    void showStoredPresets();
     void readOthersPresetsRow();
     PeriodRows periodRows();
     void writePeriodRows(const PeriodRows& rows);
@@ -154,6 +160,7 @@ private:
     bool amountSync_ = false;   // an amount field is being set from another
     bool closing_ = false;
     PlanPeriods read_;          // the periods as read or last saved; a shown period that differs was changed here
+    std::unique_ptr<table::RowSave> presets_;
 };
 
 // Shows the editor modally with the start text; its return value when the modal result is OK, else empty.

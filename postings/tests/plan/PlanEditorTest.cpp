@@ -4,6 +4,7 @@
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
@@ -524,6 +525,53 @@ TEST_F(PlanEditor, AnOldScreensRefusedInsertReadsThePlanAgainAndTheNextSaveStore
     EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202505, 5500, 0}, {202506, 6600, 0}}));
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 1);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING")).toInt(), 0);
+}
+
+// Two operators on two connections have the same presets row open (method V, fixed and variable planned apart).
+// A types a fixed total, calculates and saves. B's editor was read before that: B's first key in the variable total
+// takes the lock and shows the presets as A stored them (the fixed total with them), so B's calculation and save
+// start from A's total instead of writing the empty one B had read over A's periods.
+TEST_F(PlanEditor, AnOldScreensEditShowsThePresetsTheFirstSavedAndCalculatesFromThem)
+{
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD) "
+                               "values ('K100', 4711, 'PLAN', 'V', 1, 12)"));
+    std::unique_ptr<TsDatabase> desk = client.connect();
+    TKPeriodenPlanung* a = open(start("K100", "4711", "PLAN"));
+    TKPeriodenPlanung* b = open(start("K100", "4711", "PLAN"), desk.get(), bernd);
+    const auto typeTotal = [](TsEdit* edit, const char* total) {
+        QApplication::setActiveWindow(edit->window());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(total));
+        QCoreApplication::processEvents();
+    };
+
+    typeTotal(a->ED_FixBetr, "120");
+    QTest::mouseClick(a->SB_Berechnen, Qt::LeftButton);
+    save(a);
+    ASSERT_EQ(a->TA_PLANVOR->State(), dsBrowse);
+    ASSERT_EQ(client.value(QStringLiteral("select PLANFIX from K_PLANVOR")).toDouble(), 120);
+    ASSERT_EQ(lines("K100", "PLAN").size(), 12u);
+    ASSERT_EQ(lines("K100", "PLAN").front(), (Line{202407, 10, 0}));
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+
+    typeTotal(b->ED_VarBetr, "24");
+    ASSERT_EQ(b->TA_PLANVOR->State(), dsEdit);
+    EXPECT_EQ(sStrToFloat(b->ED_FixBetr->Text()), 120); // shown once B's edit holds the lock
+    EXPECT_EQ(sStrToFloat(b->ED_VarBetr->Text()), 24);
+    QTest::mouseClick(b->SB_Berechnen, Qt::LeftButton);
+    save(b);
+    EXPECT_EQ(b->TA_PLANVOR->State(), dsBrowse);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select PLANFIX from K_PLANVOR")).toDouble(), 120);
+    EXPECT_EQ(client.value(QStringLiteral("select PLANVAR from K_PLANVOR")).toDouble(), 24);
+    const std::vector<Line> saved = lines("K100", "PLAN");
+    ASSERT_EQ(saved.size(), 12u);
+    for (const Line& l : saved) {
+        EXPECT_DOUBLE_EQ(l.fix, 10) << l.monat;
+        EXPECT_DOUBLE_EQ(l.var, 2) << l.monat;
+    }
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI <> '$BEDIENER$'")).toInt(), 0);
 }
 
 TEST_F(PlanEditor, AnAccrualPlanKeepsNoPresetsOfItsOwnAndWritesCostType0)
