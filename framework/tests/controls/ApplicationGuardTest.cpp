@@ -173,6 +173,12 @@ QString blanked(const QString& s)
             end = end < 0 ? s.size() : end + 2;
             blank(i, end);
             i = end;
+        } else if (s[i] == u'"' && i > 0 && s[i - 1] == u'R' && s.indexOf(u'(', i) > i) { // R"delimiter( ... )delimiter"
+            const QString end = u')' + s.mid(i + 1, s.indexOf(u'(', i) - i - 1) + u'"';
+            qsizetype j = s.indexOf(end, i);
+            j = j < 0 ? s.size() : j + end.size() - 1;
+            blank(i + 1, j);
+            i = j + 1;
         } else if (s[i] == u'"' || (s[i] == u'\'' && (i == 0 || !s[i - 1].isDigit()))) {
             const QChar quote = s[i];
             qsizetype j = i + 1;
@@ -205,9 +211,11 @@ qsizetype closing(const QString& s, qsizetype open)
 // "file:line: call" for each message dialog given the failure caught (or taken as a parameter) around it.
 QStringList findings(const QString& file, const QString& source)
 {
+    // A catch clause naming what it caught, or a parameter list taking an exception (a function, a lambda).
     static const QRegularExpression handler(
         QStringLiteral(R"((?:\bcatch\s*\(\s*(?:const\s+)?[\w:]+\s*&\s*(\w+)\s*\))"
-                       R"(|\([^()]*?\bconst\s+(?:std::exception|E[A-Z]\w*)\s*&\s*(\w+)[^()]*\)\s*(?:const\s*)?(?:noexcept\s*)?)\s*\{)"));
+                       R"(|\([^()]*?\bconst\s+(?:std::exception|E[A-Z]\w*)\s*&\s*(\w+)[^()]*\))"
+                       R"(\s*(?:const\s*)?(?:noexcept\s*)?)\s*\{)"));
     static const QRegularExpression message(QStringLiteral(R"(\b(sMessageDlg|ShowMessage|QMessageBox::\w+)\s*\()"));
     const QString s = blanked(source);
     QStringList out;
@@ -221,7 +229,10 @@ QStringList findings(const QString& file, const QString& source)
             const QRegularExpressionMatch c = call.next();
             const qsizetype open = c.capturedEnd() - 1;
             if (block.mid(open, closing(block, open) - open + 1).contains(named))
-                out << QStringLiteral("%1:%2: %3").arg(file).arg(s.left(body + c.capturedStart()).count(u'\n') + 1).arg(c.captured(1));
+                out << QStringLiteral("%1:%2: %3")
+                           .arg(file)
+                           .arg(s.left(body + c.capturedStart()).count(u'\n') + 1)
+                           .arg(c.captured(1));
         }
     }
     return out;
@@ -246,9 +257,10 @@ TEST(ShownErrorsSweep, RecognisesAFailureShownPastTheGuard)
         // Through the guard, or a message of its own without the failure: none.
         {"try { f(); } catch (const EVamo& e) { controls::showActionError(e, \"!\"); }", 0},
         {"try { f(); } catch (const EVamo&) { sMessageDlg(\"!\", \"\", \"Datei fehlt\", \"\", {}); }", 0},
-        {"try { f(); } catch (const EVamo& e) { log(e.text()); sMessageDlg(\"?\", \"\", \"Weiter?\", \"\", {error}); }", 0},
+        {"try { f(); } catch (const EVamo& e) {\n  log(e.text());\n  sMessageDlg(\"?\", \"\", \"Weiter?\", \"\", {error});\n}", 0},
         {"// catch (const EVamo& e) { sMessageDlg(\"!\", \"\", e.text(), \"\", {}); }\nvoid f() {}", 0},
         {"const char* t = \"catch (const EVamo& e) { sMessageDlg(e.text()); }\";", 0},
+        {"auto q = QStringLiteral(R\"(where A = \"x\")\");\ntry { f(); } catch (const EVamo& e) { sMessageDlg(e.text()); }", 1},
         {"void f(const TDataSet& e) { sMessageDlg(\"!\", \"\", e.Name(), \"\", {}); }", 0},
     };
     for (const Case& c : cases) {
