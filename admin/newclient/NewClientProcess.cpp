@@ -4,6 +4,7 @@
 #include "admin/logon/NameValueFile.h"
 #include "admin/logon/PasswordHash.h"
 #include "admin/reorg/Reorg.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
@@ -67,7 +68,7 @@ bool WriteMandantTxt(const QString& clientFile, const QString& databaseName, con
         file.Save(clientFile);
         list = file.lines();
     } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), caption, e.text(), {}, {});
+        vamo::controls::showActionError(e, QStringLiteral("!"), caption);
         return false;
     }
     return logon::CreateClientSubfolders(QFileInfo(clientFile).absolutePath(), caption);

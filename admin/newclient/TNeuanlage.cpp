@@ -2,6 +2,7 @@
 
 #include "admin/reorg/ReorgProgress.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/ErrorText.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -370,7 +371,7 @@ void TNeuanlage::BT_FertigClick()
         } catch (const std::exception& e) {
             ran = false;
             RE_Log->append(errorText(e));
-            sMessageDlg(QStringLiteral("!O"), windowTitle(), errorText(e), QString(), {});
+            vamo::controls::showActionError(e, QStringLiteral("!O"), windowTitle(), errorText(e));
         }
     }
     ran_ = ran;

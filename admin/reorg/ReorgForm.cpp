@@ -1,6 +1,7 @@
 #include "admin/reorg/ReorgForm.h"
 #include "admin/reorg/ReorgProgress.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -176,7 +177,7 @@ void TReorgForm::guarded(F&& work)
     try {
         work();
     } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), QStringLiteral("Reorganisation"), e.text(), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!"), QStringLiteral("Reorganisation"));
     }
 }
 

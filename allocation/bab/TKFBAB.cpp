@@ -679,7 +679,7 @@ void TKFBAB::afterPost()
         lastSaveStatements_ = bab::saveLineDetails(*BasisDefs().Database, list_, babnr, d);
     } catch (const std::exception& e) {
         // Nothing of the details was written: the edited rows stay for another save.
-        sMessageDlg(QStringLiteral("!o"), windowTitle(), QString::fromUtf8(e.what()), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!o"), windowTitle());
         TA_BAB->Edit();
         return;
     }

@@ -82,9 +82,9 @@ bool TStammBABKoartKopieren::BT_OKClick()
             throw EVamo(QStringLiteral("Database nicht angeschlossen"));
         result = bab::copyList(*db, r);
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!o"), QStringLiteral("Neuanlage"),
-                    QStringLiteral("Neuer Datensatz konnte nicht angelgt werden!\\n%s"), QStringLiteral("kktcpy_137"),
-                    {QString::fromUtf8(e.what())});
+        vamo::controls::showActionError(e, QStringLiteral("!o"), QStringLiteral("Neuanlage"),
+                                        QStringLiteral("Neuer Datensatz konnte nicht angelgt werden!\\n%s"),
+                                        QStringLiteral("kktcpy_137"), {QString::fromUtf8(e.what())});
         return false;
     }
     switch (result.outcome) {

@@ -62,8 +62,9 @@ QString startNumber(const QString& startText)
 
 void tellRowsNotSaved(const std::exception& error)
 {
-    sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"), QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"),
-                QStringLiteral("ktool_609"), {QString::fromUtf8(error.what())});
+    controls::showActionError(error, QStringLiteral("!"), QStringLiteral("Fehler"),
+                              QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"),
+                              QStringLiteral("ktool_609"), {QString::fromUtf8(error.what())});
 }
 
 QString definitionNumber(TDataSet& definition) { return definitionFieldText(definition, "VERRECHNR"); }

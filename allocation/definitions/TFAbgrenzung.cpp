@@ -257,8 +257,9 @@ QWidget* TFAbgrenzung::createView(bool accrual)
         }
         return form.release();
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!S"), windowTitle(), QStringLiteral("Anzeigefehler:\\n%s"),
-                    accrual ? QStringLiteral("kabgrenzung_258") : QStringLiteral("kabgrenzung_236"), {errorText(e)});
+        vamo::controls::showActionError(e, QStringLiteral("!S"), windowTitle(), QStringLiteral("Anzeigefehler:\\n%s"),
+                                        accrual ? QStringLiteral("kabgrenzung_258") : QStringLiteral("kabgrenzung_236"),
+                                        {errorText(e)});
         return nullptr;
     }
 }

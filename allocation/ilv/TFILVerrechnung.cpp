@@ -444,8 +444,9 @@ void TFILVerrechnung::Run(bool booking)
                     overall ? QStringLiteral("ILV_406") : QStringLiteral("ILV_568"), {});
         PBar1->setValue(0);
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehler"), QStringLiteral("Fehler in der ILV!\\nFehler(1):\\n%s"),
-                    QStringLiteral("ILV_411"), {errorText(e)});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), QStringLiteral("Fehler"),
+                                        QStringLiteral("Fehler in der ILV!\\nFehler(1):\\n%s"),
+                                        QStringLiteral("ILV_411"), {errorText(e)});
     }
     archiveProtocol();
     PC_Einstell->tabBar()->setEnabled(true);
@@ -465,8 +466,9 @@ void TFILVerrechnung::archiveProtocol()
         datamodule::DM_Vamo().ArchiveText(this, *TA_Archiv, reference, subject_, keywords_, protocol_);
         writeIlvHistory(datamodule::DM_Vamo().database(), DataSetToText(*TA_Archiv));
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehler"), QStringLiteral("Archiv-Fehler!\\n%s"),
-                    QStringLiteral("ILV_479"), {errorText(e)});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), QStringLiteral("Fehler"),
+                                        QStringLiteral("Archiv-Fehler!\\n%s"), QStringLiteral("ILV_479"),
+                                        {errorText(e)});
     }
 }
 
@@ -532,7 +534,7 @@ void scopeChange(QWidget* form, F&& change)
     try {
         change();
     } catch (const EAllocationScopeBooked& e) {
-        sMessageDlg(QStringLiteral("!O"), form->windowTitle(), e.text(), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), form->windowTitle());
     }
 }
 

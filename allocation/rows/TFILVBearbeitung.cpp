@@ -335,11 +335,12 @@ bool TFILVBearbeitung::store()
         lastSaveOk_ = true;
         return true;
     } catch (const EAllocationRowRefused& e) {
-        sMessageDlg(QStringLiteral("!O"), windowTitle(), e.text(), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), windowTitle());
         return false;
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehlermeldung"),
-                    QStringLiteral("Fehler bei Neuanlage!\n\rFehler:\n\r%s"), QString(), {errorText(e)});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), QStringLiteral("Fehlermeldung"),
+                                        QStringLiteral("Fehler bei Neuanlage!\n\rFehler:\n\r%s"), QString(),
+                                        {errorText(e)});
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsNavBar.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -237,6 +238,7 @@ TEST_F(RowEditor, DefinitionFormOfTheKind)
 // A row whose scope has allocation postings in an open month keeps its scope; its validity may change.
 TEST_F(RowEditor, TheScopeOfABookedRowStays)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("insert into k_buch (herkunft, monat, ktnr, koartnr, verrechnr, kzsh, btrfixvar, betrag) "
                                "values ('IZ', 202506, 'K100', 4000, 1, 'S', 'F', 50)"));
     const auto caller = rowOf(1, 6);
@@ -253,6 +255,7 @@ TEST_F(RowEditor, TheScopeOfABookedRowStays)
     QStringList after = before;
     after[2] = QStringLiteral("1:6:Z:1:K100:4000::12.2025");
     EXPECT_EQ(verrtab(), after);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // Closing with changes asks: Cancel keeps the dialog, No drops the change, Yes stores it.

@@ -12,6 +12,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "tests/TestApplication.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -239,6 +240,7 @@ TEST_F(TreeEdit, DeleteRules)
 // the scope may go.
 TEST_F(TreeEdit, ARowWithOpenAllocationPostingsStays)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("insert into k_buch (herkunft, monat, ktnr, koartnr, verrechnr, kzsh, btrfixvar, betrag) "
                                "values ('IZ', 202506, 'K100', 4000, 1, 'S', 'F', 50)"));
     open();
@@ -253,6 +255,7 @@ TEST_F(TreeEdit, ARowWithOpenAllocationPostingsStays)
     key(Qt::Key_Delete);
     EXPECT_EQ(verrtab().size(), 4);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrtab where verrtabnr = 6")), 0);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // Two sessions store rows at the same time: every row is stored under a number of its own.

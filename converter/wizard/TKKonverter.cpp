@@ -6,6 +6,7 @@
 #include "converter/version/FileVersionInfo.h"
 #include "converter/wizard/ClientCompany.h"
 #include "converter/wizard/OldClientYears.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
@@ -490,7 +491,7 @@ bool TKKonverter::ReadOldClientYearsOf(const QString& folder)
             sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("%s"), {}, {notes.join(QLatin1Char('\n'))});
         return true;
     } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("XO"), QStringLiteral("Fehler"), e.text(), {}, {});
+        vamo::controls::showActionError(e, QStringLiteral("XO"), QStringLiteral("Fehler"));
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "exchange/import/TKDatenImport.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/table/FormWrite.h"
 
 #include "exchange/import/ClientImport.h"
@@ -168,7 +169,7 @@ void TKDatenImport::guarded(F&& work)
         work();
     } catch (const EAbort&) {
     } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!"), windowTitle());
     }
 }
 

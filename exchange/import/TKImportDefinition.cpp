@@ -1,5 +1,6 @@
 #include "exchange/import/TKImportDefinition.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/table/FormWrite.h"
 #include "framework/table/RowSave.h"
 
@@ -77,7 +78,7 @@ void TKImportDefinition::guarded(F&& work)
     } catch (const EAbort&) {
     } catch (const EVamo& e) {
         // Errors of the sources (ODBC driver, files) show here; passwords never reach the text.
-        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!"), windowTitle());
     }
 }
 

@@ -678,10 +678,9 @@ void TKJobverwaltung::TI_AutostartTimer()
             RunCurrentJob();
         }
     } catch (const std::exception& e) {
-        const EVamo* v = dynamic_cast<const EVamo*>(&e);
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Job Start\n\r") + (v ? v->text() : QString::fromUtf8(e.what())),
-                    QStringLiteral("kjobs_1549"), {});
+        controls::showActionError(e, QStringLiteral("!O"), QStringLiteral("Fehler"),
+                                  QStringLiteral("Fehler beim Job Start\n\r") + controls::actionErrorText(e),
+                                  QStringLiteral("kjobs_1549"));
     }
     close();
 }

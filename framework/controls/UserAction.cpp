@@ -11,15 +11,20 @@
 
 namespace vamo::controls {
 
-void showActionError(const std::exception& error)
+QString actionErrorText(const std::exception& error)
+{
+    const auto* vamo = dynamic_cast<const EVamo*>(&error);
+    return vamo ? vamo->text() : QString::fromLocal8Bit(error.what());
+}
+
+int showActionError(const std::exception& error, const QString& style, const QVariant& caption, const QString& text,
+                    const QString& key, const QVariantList& args)
 {
     if (dynamic_cast<const EAbort*>(&error))
-        return;
+        return mrNone;
     if (auto* app = qobject_cast<GuardedApplication*>(QCoreApplication::instance()))
         app->actionFailed(error);
-    const auto* vamo = dynamic_cast<const EVamo*>(&error);
-    sMessageDlg(QStringLiteral("XO"), QString(), vamo ? vamo->text() : QString::fromLocal8Bit(error.what()),
-                QString(), {});
+    return sMessageDlg(style, caption, text.isEmpty() ? actionErrorText(error) : text, key, args);
 }
 
 bool changeRefused(const QWidget* control, const TsFieldDataLink& link)

@@ -1,5 +1,6 @@
 #include "framework/core/BasisDefs.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -341,8 +342,8 @@ void TBasisDefs::ActiveControlChange()
             && plainClassName(control->metaObject()).compare(QLatin1StringView("TsTreeView"), Qt::CaseInsensitive) != 0)
             DoContextHelp(isForm(owner) ? owner : form, control, QString());
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("FOCUSControl"), QString::fromUtf8(e.what()),
-                    QStringLiteral("sbasis_368"), {});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), QStringLiteral("FOCUSControl"),
+                                        QString::fromUtf8(e.what()), QStringLiteral("sbasis_368"));
     }
 }
 

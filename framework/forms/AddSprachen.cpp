@@ -1,5 +1,6 @@
 #include "framework/forms/AddSprachen.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/ErrorText.h"
 #include "framework/core/Errors.h"
@@ -252,7 +253,7 @@ bool TFAddSprachen::runCreate(const QString& name, const QString& code)
     try {
         return CreateLanguage(name, code);
     } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), ProgTitle(), e.text(), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!"), ProgTitle());
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "framework/forms/SystemMenu.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -206,7 +207,7 @@ void TsForm::SystemCommand(int command)
         try {
             SaveMask(file);
         } catch (const EVamo& e) {
-            sMessageDlg(QStringLiteral("!"), ProgTitle(), e.text(), QString(), {});
+            vamo::controls::showActionError(e, QStringLiteral("!"), ProgTitle());
         }
         return;
     }
@@ -227,7 +228,7 @@ void TsForm::SystemCommand(int command)
         try {
             SaveLanguage(file, true, false);
         } catch (const EVamo& e) {
-            sMessageDlg(QStringLiteral("!"), ProgTitle(), e.text(), QString(), {});
+            vamo::controls::showActionError(e, QStringLiteral("!"), ProgTitle());
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "framework/forms/TsForm.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/MessageDialog.h"
@@ -173,8 +174,8 @@ bool TsForm::LoadMask(const QString& maskName)
         clearComponents();
         Version.clear();
         maskFile_.clear();
-        const int answer = sMessageDlg(
-            QStringLiteral("?JN"), ProgTitle(),
+        const int answer = vamo::controls::showActionError(
+            e, QStringLiteral("?JN"), ProgTitle(),
             QStringLiteral("Maskendatei \"%s\" kann nicht geladen werden!\nFehlerText : %s\nStandardmaske starten?"),
             QStringLiteral("sform_440"), {file, e.text()});
         if (answer == mrYes)

@@ -228,11 +228,9 @@ bool TsGridDelegate::write(QWidget* editor, QAbstractItemModel* model, const QMo
     if (c && grid_->OnUpdateData) {
         try {
             grid_->OnUpdateData(*grid_, *c, text, value, useText, handled);
-        } catch (const EAbort&) {
-            return false; // refused: the field keeps its value
         } catch (const EVamo& e) {
-            sMessageDlg(QStringLiteral("!"), QString(), e.text(), QString(), {});
-            return false;
+            controls::showActionError(e, QStringLiteral("!")); // an abort is silent
+            return false; // refused: the field keeps its value
         }
     }
     if (!handled)

@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
@@ -586,8 +587,7 @@ bool TsDatagrid::event(QEvent* e)
         try {
             lookupButton();
         } catch (const std::exception& ex) {
-            sMessageDlg(QStringLiteral("!"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), QString::fromUtf8(ex.what()),
-                        QString(), {});
+            controls::showActionError(ex, QStringLiteral("!"), BasisDefs().GetValue(QStringLiteral("ProgTitle")));
         }
         return true;
     }

@@ -1,5 +1,6 @@
 #include "framework/grid/TsGrid.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
@@ -46,13 +47,7 @@ QWidget* ownerForm(QWidget* w)
 } // namespace
 
 // An error of an action the user started: shown, never passed into the event loop.
-void TsGrid::reportError(const std::exception& e)
-{
-    if (dynamic_cast<const EAbort*>(&e))
-        return;
-    const auto* v = dynamic_cast<const EVamo*>(&e);
-    sMessageDlg(QStringLiteral("!"), QString(), v ? v->text() : QString::fromLocal8Bit(e.what()), QString(), {});
-}
+void TsGrid::reportError(const std::exception& e) { controls::showActionError(e, QStringLiteral("!")); }
 
 QColor stdHighColor() { return sStrToColor(BasisDefs().GetValue(QStringLiteral("StdHighColor")), QColor(0, 255, 0)); }
 

@@ -1,5 +1,6 @@
 #include "framework/grid/TsNavBar.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -54,14 +55,6 @@ private:
 
 namespace {
 
-void showError(const std::exception& e)
-{
-    if (dynamic_cast<const EAbort*>(&e))
-        return;
-    const auto* v = dynamic_cast<const EVamo*>(&e);
-    sMessageDlg(QStringLiteral("!"), QString(), v ? v->text() : QString::fromLocal8Bit(e.what()), QString(), {});
-}
-
 bool isEditing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
 QStringList lines(const QString& text)
@@ -99,7 +92,7 @@ TsNavBar::TsNavBar(QWidget* parent)
         try {
             RepeatTick();
         } catch (const std::exception& e) {
-            showError(e);
+            controls::showActionError(e, QStringLiteral("!"));
         }
     });
     Dialog.Locate = true;
@@ -239,7 +232,7 @@ void TsNavBar::BuildButtons(bool loading)
                 try {
                     ButtonClick(b);
                 } catch (const std::exception& e) {
-                    showError(e);
+                    controls::showActionError(e, QStringLiteral("!"));
                 }
             });
             layout->insertWidget(speedIndex++, b);
@@ -288,7 +281,7 @@ void TsNavBar::BuildButtons(bool loading)
                 try {
                     ButtonClick(b);
                 } catch (const std::exception& e) {
-                    showError(e);
+                    controls::showActionError(e, QStringLiteral("!"));
                 }
             });
             w = b;
@@ -614,7 +607,7 @@ void TsNavBar::paintEvent(QPaintEvent* e)
             try {
                 OpenOnFirstPaint();
             } catch (const std::exception& ex) {
-                showError(ex);
+                controls::showActionError(ex, QStringLiteral("!"));
             }
         });
     }

@@ -3,6 +3,7 @@
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
@@ -511,7 +512,7 @@ void TFGridBtnDesigner::designReported()
         DesignList();
     } catch (const EAbort&) {
     } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), windowTitle(), e.text(), QString(), {});
+        controls::showActionError(e, QStringLiteral("!"), windowTitle());
     }
 }
 

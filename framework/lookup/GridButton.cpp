@@ -2,6 +2,7 @@
 
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -48,11 +49,8 @@ void guarded(const std::function<void()>& action)
 {
     try {
         action();
-    } catch (const EAbort&) {
-    } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), QString(), e.text(), QString(), {});
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!"), QString(), QString::fromLocal8Bit(e.what()), QString(), {});
+        controls::showActionError(e, QStringLiteral("!"));
     }
 }
 

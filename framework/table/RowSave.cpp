@@ -1,5 +1,6 @@
 #include "framework/table/RowSave.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
@@ -204,9 +205,7 @@ bool RowSave::Commit()
         if (OnCommitFailed) {
             OnCommitFailed(e);
         } else {
-            const auto* vamo = dynamic_cast<const EVamo*>(&e);
-            sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"), vamo ? vamo->text() : QString::fromUtf8(e.what()),
-                        QString(), {});
+            controls::showActionError(e, QStringLiteral("!"), QStringLiteral("Fehler"));
         }
         table_.Edit();
         return false;

@@ -93,9 +93,9 @@ CopyOutcome TStammKopieren::copyMasterRecord(bool& failed)
         outcome = copyRow(*db, request(), number);
     } catch (const std::exception& e) {
         failed = true;
-        sMessageDlg(QStringLiteral("!o"), QStringLiteral("Neuanlage"),
-                    QStringLiteral("Neuer Datensatz konnte nicht angelgt werden!\\n%s"), QString(),
-                    {QString::fromUtf8(e.what())});
+        vamo::controls::showActionError(e, QStringLiteral("!o"), QStringLiteral("Neuanlage"),
+                                        QStringLiteral("Neuer Datensatz konnte nicht angelgt werden!\\n%s"), QString(),
+                                        {QString::fromUtf8(e.what())});
         return outcome;
     }
     if (outcome == CopyOutcome::NumberTaken) {

@@ -2,6 +2,7 @@
 
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -147,9 +148,9 @@ bool TStammKstKtrKopieren::CopyWithDependants()
         }
     } catch (const std::exception& e) {
         lines_.clear();
-        sMessageDlg(QStringLiteral("!o"), QStringLiteral("Neuanlage"),
-                    QStringLiteral("Neuer Datensatz konnte nicht angelgt werden!\\n%s"), QStringLiteral("kktcpy_137"),
-                    {QString::fromUtf8(e.what())});
+        vamo::controls::showActionError(e, QStringLiteral("!o"), QStringLiteral("Neuanlage"),
+                                        QStringLiteral("Neuer Datensatz konnte nicht angelgt werden!\\n%s"),
+                                        QStringLiteral("kktcpy_137"), {QString::fromUtf8(e.what())});
         return false;
     }
     if (outcome == CopyOutcome::NumberTaken) {

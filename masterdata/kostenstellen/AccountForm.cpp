@@ -360,8 +360,8 @@ void TAccountForm::guardedLoad(const QString& key, const std::function<void()>& 
     } catch (const std::exception& e) {
         // The shared query stays usable for the other tabs.
         controls::runGuarded([] { datamodule::DM_Vamo().TA_SQL.Close(); });
-        sMessageDlg(QStringLiteral("!S"), windowTitle(), QStringLiteral("%s"), cfg_.unitKey + key,
-                    {QString::fromUtf8(e.what())});
+        controls::showActionError(e, QStringLiteral("!S"), windowTitle(), QStringLiteral("%s"), cfg_.unitKey + key,
+                                  {QString::fromUtf8(e.what())});
     }
 }
 

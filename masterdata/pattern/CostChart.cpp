@@ -1,5 +1,6 @@
 #include "masterdata/pattern/CostChart.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -25,11 +26,8 @@ chart::TFSChart* embeddedChart(QPointer<chart::TFSChart>& chart, QWidget* panel,
     const auto restore = qScopeGuard([&defs] { defs.SetValue(QStringLiteral("CanLoadSprache"), QStringLiteral("1")); });
     try {
         chart = forms::TsForm::create<chart::TFSChart>(panel);
-    } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!S"), caption, e.text(), QString(), {});
-        return nullptr;
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!S"), caption, QString::fromUtf8(e.what()), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!S"), caption);
         return nullptr;
     }
     chart->setWindowFlags(Qt::Widget);

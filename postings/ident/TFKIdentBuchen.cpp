@@ -3,6 +3,7 @@
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -306,7 +307,7 @@ void TFKIdentBuchen::closeEvent(QCloseEvent* e)
     } catch (const EAbort&) {
         ok = false;
     } catch (const EVamo& ex) {
-        sMessageDlg(QStringLiteral("!"), windowTitle(), ex.text(), QString(), {});
+        vamo::controls::showActionError(ex, QStringLiteral("!"), windowTitle());
         ok = false;
     }
     if (!ok) {

@@ -2,6 +2,7 @@
 
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
@@ -81,7 +82,7 @@ void JournalFormParts::guarded(const std::function<void()>& work)
         work();
     } catch (const EAbort&) {
     } catch (const EVamo& e) {
-        sMessageDlg(QStringLiteral("!"), form_.windowTitle(), e.text(), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!"), form_.windowTitle());
     }
 }
 

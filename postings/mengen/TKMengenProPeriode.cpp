@@ -461,8 +461,7 @@ bool TKMengenProPeriode::Save()
             tx.Rollback();
         if (!periodEditing(TA_Vorgab))
             controls::runGuarded([this] { TA_Vorgab->Edit(); });
-        const auto* vamo = dynamic_cast<const EVamo*>(&e);
-        sMessageDlg(QStringLiteral("!"), windowTitle(), vamo ? vamo->text() : QString::fromLocal8Bit(e.what()), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!"), windowTitle());
     }
     if (ok)
         showChanged("kperiodenmengen_421");

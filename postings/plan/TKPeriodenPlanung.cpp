@@ -817,8 +817,7 @@ bool TKPeriodenPlanung::Save()
         // The presets row stays in edit when its post was refused; after a failed commit it is edited again.
         if (!editing(TA_PLANVOR))
             controls::runGuarded([this] { TA_PLANVOR->Edit(); });
-        const auto* vamo = dynamic_cast<const EVamo*>(&e);
-        sMessageDlg(QStringLiteral("!"), windowTitle(), vamo ? vamo->text() : QString::fromLocal8Bit(e.what()), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!"), windowTitle());
         const auto* database = dynamic_cast<const EDatabaseError*>(&e);
         if (inserting && database && db::conflictOf(database->gdsCodes()) == db::Conflict::Duplicate)
             controls::runGuarded([this] { readOthersPresetsRow(); });

@@ -452,7 +452,7 @@ void TVamoMandantendaten::SaveData()
         saveCompany(datamodule::DM_Vamo().database(), values, rows, {}, &asLoaded_);
     } catch (const SaveStepError& e) {
         unlockRecord();
-        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehlermeldung"), e.message(), e.key(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), QStringLiteral("Fehlermeldung"), e.message(), e.key());
         return;
     }
     unlockRecord();

@@ -2,6 +2,7 @@
 // program.
 #include "shell/datamodule/TDM_Vamo.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/db/TsDatabase.h"
@@ -79,9 +80,9 @@ void TDM_Vamo::LoadGridLayout(grid::TsGrid& grid, QStringList& list, bool fromDa
             grid.SetColumns(std::move(columns));
         }
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Laden des Tabellenaufbaus! \\n\\n%s"), QStringLiteral("ktool_1685"),
-                    {QString::fromUtf8(e.what())});
+        vamo::controls::showActionError(e, QStringLiteral("!S"), QStringLiteral("Fehler"),
+                                        QStringLiteral("Fehler beim Laden des Tabellenaufbaus! \\n\\n%s"),
+                                        QStringLiteral("ktool_1685"), {QString::fromUtf8(e.what())});
     }
 }
 
@@ -96,9 +97,9 @@ QString TDM_Vamo::GetGridLayoutText(grid::TsGrid& grid)
     try {
         return text(GridLayoutLines(grid.Columns(), prefixOf(grid)));
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Speichern des Tabellenaufbaus! \\n\\n%s"), QStringLiteral("ktool_1738"),
-                    {QString::fromUtf8(e.what())});
+        vamo::controls::showActionError(e, QStringLiteral("!S"), QStringLiteral("Fehler"),
+                                        QStringLiteral("Fehler beim Speichern des Tabellenaufbaus! \\n\\n%s"),
+                                        QStringLiteral("ktool_1738"), {QString::fromUtf8(e.what())});
         return {};
     }
 }
@@ -122,9 +123,9 @@ void TDM_Vamo::SaveGridLayout(grid::TsGrid& grid)
                params);
         tr.Commit();
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Speichern der Tabelleneigenschaften! \\n\\n%s"),
-                    QStringLiteral("ktool_1798"), {QString::fromUtf8(e.what())});
+        vamo::controls::showActionError(e, QStringLiteral("!S"), QStringLiteral("Fehler"),
+                                        QStringLiteral("Fehler beim Speichern der Tabelleneigenschaften! \\n\\n%s"),
+                                        QStringLiteral("ktool_1798"), {QString::fromUtf8(e.what())});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/datamodule/TDM_Vamo.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/ErrorText.h"
 #include "framework/core/Helpers.h"
@@ -231,9 +232,10 @@ bool TDM_Vamo::OpenClient()
         try {
             (this->*adaptation)();
         } catch (const std::exception& e) {
-            sMessageDlg(QStringLiteral("!O"), QStringLiteral("Fehlermeldung"),
-                        QStringLiteral("Fehler:") + QChar(u'\n') + QChar(u'\r') + QStringLiteral("%s"),
-                        QStringLiteral("ktool_1243"), {QString::fromUtf8(e.what())});
+            vamo::controls::showActionError(
+                e, QStringLiteral("!O"), QStringLiteral("Fehlermeldung"),
+                QStringLiteral("Fehler:") + QChar(u'\n') + QChar(u'\r') + QStringLiteral("%s"),
+                QStringLiteral("ktool_1243"), {QString::fromUtf8(e.what())});
         }
     }
 

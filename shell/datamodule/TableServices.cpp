@@ -3,6 +3,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/TableServices.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -325,9 +326,9 @@ bool TDM_Vamo::SaveDistributionTable(int verteilnr, TDataSet& oldRows, TDataSet&
         tr.Commit();
         return true;
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"),
-                    QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"), QStringLiteral("ktool_609"),
-                    {QString::fromUtf8(e.what())});
+        vamo::controls::showActionError(e, QStringLiteral("!"), QStringLiteral("Fehler"),
+                                        QStringLiteral("Fehler beim Speichern der Verteilungstabelle.\\n\\n%s"),
+                                        QStringLiteral("ktool_609"), {QString::fromUtf8(e.what())});
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/ktools/GridButton.h"
 
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
@@ -155,8 +156,8 @@ void CallGridButton(QObject* component, QObject* owner)
         grid->viewport()->update();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!o"), QStringLiteral("Grid-Aufruf Fehler"), errorText(e),
-                    QStringLiteral("ktool_104"), {});
+        vamo::controls::showActionError(e, QStringLiteral("!o"), QStringLiteral("Grid-Aufruf Fehler"), errorText(e),
+                                        QStringLiteral("ktool_104"), {});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "admin/menu/DefaultMenu.h"
 #include "admin/menu/MenuLanguage.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/ErrorText.h"
 #include "framework/core/Errors.h"
@@ -317,8 +318,8 @@ bool TFHaupt::OpenClientOrLogOnAgain()
         setup_.client->openClient();
         return true;
     } catch (const std::exception& e) {
-        sMessageDlg(QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), errorText(e), QString(),
-                    {});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")),
+                                        errorText(e));
     }
     Logout();
     SetCaption();
@@ -428,7 +429,7 @@ void TFHaupt::ExecuteCommand(const CommandRequest& request, QString& result)
         dispatcher_->ExecuteCommand(request, result);
     } catch (const EVamo& e) {
         result.clear();
-        sMessageDlg(QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")), e.text(), QString(), {});
+        vamo::controls::showActionError(e, QStringLiteral("!O"), BasisDefs().GetValue(QStringLiteral("ProgTitle")));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "tests/DbFixture.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,6 +245,7 @@ TEST_F(NewClient, TheLogonOverAnEmptyClientListRunsTheWizardWindow)
 // An unexpected error during "Fertigstellen" is shown; the wait cursor ends and the pages can be used again.
 TEST_F(NewClient, AnUnexpectedErrorOfTheRunLeavesTheWizardUsable)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     TAnmeldung dialog(realLockEnvironment());
     QStringList shown;
     int failures = 1;
@@ -274,6 +276,7 @@ TEST_F(NewClient, AnUnexpectedErrorOfTheRunLeavesTheWizardUsable)
     dialog.BT_Anmelden->click();
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.value(1), QStringLiteral("unerwartet"));
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(NewClient, TheDemoClientIsCreatedOnceAndTheDialogLogsOnToIt)

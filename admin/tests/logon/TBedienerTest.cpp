@@ -15,6 +15,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -275,6 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OperatorForm, AFileThatCannotBeWrittenLeavesTheRowUnwritten)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     root.write(QStringLiteral("Bediener"), "no folder"); // the folder cannot be created
     openForm();
     type(form->ED_Name, QStringLiteral("x"));
@@ -282,6 +284,7 @@ TEST_F(OperatorForm, AFileThatCannotBeWrittenLeavesTheRowUnwritten)
     EXPECT_EQ(shownKeys.size(), 1);
     EXPECT_EQ(form->TA_User->State(), dsEdit);
     EXPECT_EQ(row().value(1).toString(), QStringLiteral("Maier"));
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(OperatorForm, CancellingReloadsTheForm)

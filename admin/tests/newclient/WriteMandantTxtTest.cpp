@@ -2,6 +2,7 @@
 #include "admin/logon/ClientFile.h"
 #include "admin/newclient/NewClientProcess.h"
 #include "admin/tests/logon/LogonFixture.h"
+#include "tests/TestApplication.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@ class WriteMandantTxt : public LogonFixture {};
 
 TEST_F(WriteMandantTxt, FailuresAreMessagesAndWritesCompleteTheFolder)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     root.write(QStringLiteral("Mandanten/Datei"), "a file where the client folder belongs");
     QDir().mkpath(dataRoot + QStringLiteral("Mandanten/Neu"));
     const QString file = dataRoot + QStringLiteral("Mandanten/Neu/Mandant.txt");
@@ -48,6 +50,7 @@ TEST_F(WriteMandantTxt, FailuresAreMessagesAndWritesCompleteTheFolder)
     EXPECT_EQ(m->value(mandant_key::Mandname), QStringLiteral("1_Neu"));
     for (const char* sub : {"Reports", "Masken", "Grids"})
         EXPECT_TRUE(QFileInfo(dataRoot + QStringLiteral("Mandanten/Neu/") + QString::fromLatin1(sub)).isDir()) << sub;
+    EXPECT_EQ(expectedFailures.texts().size(), 2);
 }
 
 } // namespace

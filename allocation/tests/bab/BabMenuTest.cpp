@@ -21,6 +21,7 @@
 #include "framework/table/TsTable.h"
 #include "shell/datamodule/SqlRows.h"
 #include "tests/OpenTransactions.h"
+#include "tests/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>
@@ -431,6 +432,7 @@ TEST_F(BabMenuForm, ANewLineFollowsItsLevelAtOnceAndItsListsShowCodeAndText)
 // save.
 TEST_F(BabMenuForm, TwoOperatorsSavingOneCostTypeOnTwoLinesLeaveItOnOne)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     std::unique_ptr<TsDatabase> other = client.connect();
     fromMenu([&](TKFBAB& f) {
         toLine(f, 20);
@@ -459,12 +461,14 @@ TEST_F(BabMenuForm, TwoOperatorsSavingOneCostTypeOnTwoLinesLeaveItOnOne)
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_babkoart where listennr = 1 and koartnr = 4200")), 1);
     EXPECT_EQ(lineCostTypes(1, 10), QStringLiteral("4000,4200"));
     EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100"));
+    EXPECT_EQ(expectedFailures.texts().size(), 2);
 }
 
 // A line's cost types and surcharges are saved together: a cost type refused leaves the surcharge typed with it
 // unsaved too; once the cost type is given back, both are stored.
 TEST_F(BabMenuForm, ALinesCostTypesAndSurchargesAreSavedTogetherOrNotAtAll)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     lookupAnswers(QStringLiteral("K100"));
     fromMenu([&](TKFBAB& f) {
         toLine(f, 90);
@@ -500,6 +504,7 @@ TEST_F(BabMenuForm, ALinesCostTypesAndSurchargesAreSavedTogetherOrNotAtAll)
     EXPECT_EQ(lineCostTypes(1, 90), QStringLiteral("8000"));
     EXPECT_EQ(client.value(QStringLiteral("select trim(ktnr) from k_babzusch where listennr = 1 and babnr = 90")).toString(),
               QStringLiteral("K100"));
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // Cancel gives the moved cost types back to the free ones and writes nothing.
@@ -631,6 +636,7 @@ TEST_F(BabMenuForm, AnEmptyListAsksForALineFirst)
 // the line stays with everything on it.
 TEST_F(BabMenuForm, ALineWhoseSurchargesCannotGoStaysWhole)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     refuseSurchargeDeletes();
     fromMenu([&](TKFBAB& f) {
         toList(f, 1);
@@ -643,12 +649,14 @@ TEST_F(BabMenuForm, ALineWhoseSurchargesCannotGoStaysWhole)
     });
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 2 and babnr = 40")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_babzusch where listennr = 2 and babnr = 40")), 1);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // Two operators: A deletes a line that B still shows. B's delete of it is refused ("Kein Löschen möglich") and
 // keeps no transaction open: nothing of the line's cost types is held, and B's next save of another line is stored.
 TEST_F(BabMenuForm, ADeleteOfALineGoneMeanwhileKeepsNoTransactionAndTheNextSaveIsStored)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     std::unique_ptr<TsDatabase> operatorA = client.connect();
     const qint64 operatorB = vamo::test::attachmentId(client.db());
     fromMenu([&](TKFBAB& f) {
@@ -672,12 +680,14 @@ TEST_F(BabMenuForm, ADeleteOfALineGoneMeanwhileKeepsNoTransactionAndTheNextSaveI
         EXPECT_EQ(vamo::test::openWriteTransactions(*operatorA, operatorB), 0);
     });
     EXPECT_EQ(lineCostTypes(1, 20), QStringLiteral("4100,4200")); // committed: read in a transaction of its own
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // A list is deleted with its lines in one transaction: when a part cannot be deleted, the list stays whole. The
 // list on display that is deleted is no longer shown: the line form goes to the first list left.
 TEST_F(BabMenuForm, DeletingAListTakesItsLinesOrNothingAndTheFormLeavesIt)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("insert into k_bablisten (listennr, bezeich, kzlistenart) values (3, 'Drei', '')"));
     client.exec(QStringLiteral("insert into k_bab (listennr, babnr, bezeich) values (3, 10, 'Zeile')"));
     client.exec(QStringLiteral("insert into k_babkoart (listennr, babnr, koartnr) values (3, 10, 4000)"));
@@ -714,6 +724,7 @@ TEST_F(BabMenuForm, DeletingAListTakesItsLinesOrNothingAndTheFormLeavesIt)
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_bablisten where listennr = 3")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_bab where listennr = 3")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_babkoart where listennr = 3")), 0);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // The calculation layout prints the sheet's report of its printer menu, and leaving it removes the line form's

@@ -8,6 +8,7 @@
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -346,6 +347,7 @@ TEST_F(ChargingKeys, AValueTypedIntoTheLastSheetRowCountsAtOnce)
 // definition stays (closing the form shows nothing more).
 TEST_F(ChargingKeys, DeletingADefinitionInUseIsRefusedAtOnce)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("insert into k_verrtab (kalknr, verrtabnr, kzverrech, verrechnr, ktnr, koartnr) "
                                "values (1, 1, 'R', 1, 'K100', 4000)"));
     byCommand<TFVerrechnung>(QStringLiteral("TFVerrechnung"), QStringLiteral("verrechnr=1"), [&](TFVerrechnung& f) {
@@ -363,6 +365,7 @@ TEST_F(ChargingKeys, DeletingADefinitionInUseIsRefusedAtOnce)
     });
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString(); // nothing more on closing
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'R' and verrechnr = 1")), 1);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // A number typed into the key edit shows that definition whole: its page, its sheet and its receivers.
@@ -443,6 +446,7 @@ TEST_F(ChargingReceivers, ReceiversAreCheckedAndStoredInUpperCase)
 // workstation saved a row of the same position meanwhile), the renamed definition is not stored either.
 TEST_F(ChargingReceivers, ADefinitionIsNeverStoredWithoutItsReceivers)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     const std::unique_ptr<TsDatabase> other = client.connect();
     fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
         f.ED_bezeich->setFocus();
@@ -462,11 +466,13 @@ TEST_F(ChargingReceivers, ADefinitionIsNeverStoredWithoutItsReceivers)
     });
     EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Verrechnung eins"));
     EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|K100,2|T1");
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // "-" on a definition in use while it is edited: the refusal stores nothing of the edit, which stays unsaved.
 TEST_F(ChargingReceivers, ARefusedDeleteStoresNoUnsavedEdit)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("insert into k_verrtab (kalknr, verrtabnr, kzverrech, verrechnr, ktnr, koartnr) "
                                "values (1, 1, 'R', 1, 'K100', 4000)"));
     fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
@@ -489,4 +495,5 @@ TEST_F(ChargingReceivers, ARefusedDeleteStoresNoUnsavedEdit)
     });
     EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Verrechnung eins"));
     EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|K100");
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }

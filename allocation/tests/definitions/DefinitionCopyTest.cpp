@@ -5,6 +5,7 @@
 #include "allocation/definitions/DefinitionCopy.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "tests/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -73,6 +74,7 @@ TEST_F(DefinitionCopy, CopiesTheRowsUnderTheCopysOwnDistributionNumber)
 
 TEST_F(DefinitionCopy, AFailingRowTakesTheCopiedDefinitionBack)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("create exception TEST_VERTEIL_FAIL 'Zeile abgelehnt'"));
     client.exec(QStringLiteral("create trigger TEST_VERTEIL_BI for k_verteil before insert as begin "
                                "if (new.ktnr = 'T1') then exception TEST_VERTEIL_FAIL; end"));
@@ -80,6 +82,7 @@ TEST_F(DefinitionCopy, AFailingRowTakesTheCopiedDefinitionBack)
     EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Zeile abgelehnt"))) << shown.join(u'\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V' and verrechnr = 8")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verteil")), 3);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 } // namespace vamo::allocation::test

@@ -13,6 +13,7 @@
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
+#include "tests/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -287,6 +288,7 @@ TEST_F(DistributionForm, RangeKindSavesNoRows)
 // copy; a row the database refuses takes the whole copy back.
 TEST_F(DistributionForm, CopiesTheRowsUnderTheCopysOwnNumberOrNothing)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     addRow('V', 1, "K100", 10);
     addRow('V', 1, "T1", 20);
     QString typed;
@@ -330,6 +332,7 @@ TEST_F(DistributionForm, CopiesTheRowsUnderTheCopysOwnNumberOrNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V' and verrechnr = 8")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verteil")), rows);
     EXPECT_EQ(f->TA_Verrech->FieldByName(QStringLiteral("verrechnr")).AsInteger(), 7);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // INSERT: a new definition of the kind with the next number of its range, shown at once. DELETE asks with the
@@ -513,6 +516,7 @@ TEST_F(DistributionForm, ListsShowTheirLinesAndInsertStampsTheCreation)
 // the form keeps both as typed, with the message; the next save stores both.
 TEST_F(DistributionForm, ARefusedRowKeepsTheDefinitionAndTheTypedRows)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     addRow('V', 1, "K100", 10);
     client.exec(QStringLiteral("create exception K_VERTEIL_ABGELEHNT 'abgelehnt'"));
     client.exec(QStringLiteral("create trigger K_VERTEIL_ABLEHNEN for K_VERTEIL before insert as begin "
@@ -546,6 +550,7 @@ TEST_F(DistributionForm, ARefusedRowKeepsTheDefinitionAndTheTypedRows)
                   .trimmed(),
               QStringLiteral("Neu"));
     EXPECT_EQ(rowsOf('V', 1), QStringList{QStringLiteral("1|K100|20")});
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 } // namespace vamo::allocation::test

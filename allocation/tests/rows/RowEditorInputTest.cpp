@@ -8,6 +8,7 @@
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsNavBar.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,6 +66,7 @@ TEST_F(RowEditorInput, TheAccountShowsItsName)
 // does not exist is refused and nothing is written.
 TEST_F(RowEditorInput, TheCalculationIsReadOnlyAndMustExist)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     const auto caller = storedAssignmentRow(client, 1, 4);
     QString untouched, whileEdited;
     driveRowEditor(QStringLiteral("StartArt=Update\r\nKzVerrech=V"), caller.get(), [&](TFILVBearbeitung& e) {
@@ -90,11 +92,13 @@ TEST_F(RowEditorInput, TheCalculationIsReadOnlyAndMustExist)
     EXPECT_EQ(result, QString());
     EXPECT_TRUE(shown.contains(QStringLiteral(":Kalkulation 9 nicht angelegt!"))) << shown.join(u'\n').toStdString();
     EXPECT_EQ(verrtab(), before);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // A row another session deleted meanwhile is not reported saved, and nothing is written in its place.
 TEST_F(RowEditorInput, AnUpdateOfADeletedRowSaysSo)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     const auto caller = storedAssignmentRow(client, 1, 5);
     bool stayedOpen = false;
     const QString result =
@@ -109,6 +113,7 @@ TEST_F(RowEditorInput, AnUpdateOfADeletedRowSaysSo)
     EXPECT_EQ(result, QString());
     EXPECT_TRUE(shown.contains(QStringLiteral(":Zuordnung 5 nicht gefunden."))) << shown.join(u'\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrtab where verrtabnr = 5")), 0);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // A new row opens the definition form once account and cost type are typed: the first accrual of a client is

@@ -23,6 +23,7 @@
 #include "shell/datamodule/SqlRows.h"
 #include "tests/ModalDriver.h"
 #include "tests/client/ClientDb.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -520,6 +521,7 @@ TEST_F(ImportForms, EditorSavesTheTableAndFileKindChosenWithTheMouse)
 // is refused with a message and the row keeps its target.
 TEST_F(ImportForms, ZielCellTakesOnlyAnItemOfTheTargetList)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     definition("K", 1, "Buchungen", "K_BUCH", "CSV", QString(),
                mappingText({{QStringLiteral("DATUM"), 10, QStringLiteral("Belegnummer"), {}}}));
     impExp.OpenDefinitions(QStringLiteral("K"));
@@ -580,6 +582,7 @@ TEST_F(ImportForms, ZielCellTakesOnlyAnItemOfTheTargetList)
         client.value(QStringLiteral("select DEFINITION from K_IMPORT where SATZART = 'K' and IMPORTNR = 1")).toString());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].ziel, QStringLiteral("Buchungstext"));
+    EXPECT_EQ(expectedFailures.texts().size(), 2);
 }
 
 TEST_F(ImportForms, CopyTakesTheNextNumberOfItsKindWithMappingAndSettings)

@@ -1,6 +1,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/controls/TsEdit.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -133,6 +134,7 @@ TEST_F(Highlight, ContextHelpWithTheFormAsOwner)
 
 TEST_F(Highlight, ErrorsAreShownAsMessage)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     std::vector<MessageRequest> shown;
     setMessageSeam([&](const MessageRequest& r) {
         shown.push_back(r);
@@ -146,6 +148,7 @@ TEST_F(Highlight, ErrorsAreShownAsMessage)
     EXPECT_EQ(shown[0].text, "kaputt");
     EXPECT_EQ(shown[0].key, "SBASIS_368");
     EXPECT_EQ(shown[0].style.kind, MessageKind::Warning);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "framework/forms/StreamWriter.h"
 #include "framework/forms/TsForm.h"
 #include "tests/TestSupport.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -152,6 +153,7 @@ TEST_F(TsFormTest, MaskReplacesTheBuiltInDesign)
 
 TEST_F(TsFormTest, MissingOrFaultyMaskFallsBackToTheBuiltInDesign)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     vamo::test::TempDir dir;
     std::unique_ptr<TFTestForm> form(TsForm::create<TFTestForm>(nullptr, dir.file(QStringLiteral("Fehlt"))));
     EXPECT_EQ(form->windowTitle(), "Test");
@@ -170,6 +172,7 @@ TEST_F(TsFormTest, MissingOrFaultyMaskFallsBackToTheBuiltInDesign)
 
     answers = {mrNo};
     EXPECT_THROW(TsForm::create<TFTestForm>(nullptr, dir.file(QStringLiteral("Kaputt.txt"))), EVamo);
+    EXPECT_EQ(expectedFailures.texts().size(), 2);
 }
 
 TEST_F(TsFormTest, MaskInTheClientFolderWins)

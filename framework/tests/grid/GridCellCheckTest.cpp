@@ -149,3 +149,53 @@ TEST_F(CheckedGrid, F4AndAltDownPopAPickListsList)
 }
 
 } // namespace
+
+// A check or a move of the grid that fails with a message shows it as a failed user action (told to the application,
+// where the test programs see it) in the grid's warning; the editor stays open with what was typed.
+TEST_F(CheckedGrid, AFailureOfACheckOrAMoveIsShownAsAFailedAction)
+{
+    std::vector<MessageRequest> shown;
+    setMessageSeam([&](const MessageRequest& r) {
+        shown.push_back(r);
+        return int(mrOk);
+    });
+    table.AppendRecord({2, "zwei"});
+    table.First();
+    grid.OnUpdateData = [](TsGrid&, const TColumnEh&, QString& text, QString&, bool&, bool&) {
+        if (text == "gesperrt")
+            throw EVamo(QStringLiteral("Satz gesperrt"));
+    };
+    {
+        SCOPED_TRACE("check");
+        const vamo::test::ExpectedActionErrors failed;
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText("gesperrt");
+        press(editor, Qt::Key_Return);
+        EXPECT_EQ(failed.texts(), QStringList{"Satz gesperrt"});
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Satz gesperrt");
+        EXPECT_EQ(shown[0].style.kind, MessageKind::Warning);
+        EXPECT_TRUE(grid.EditorShown());
+        EXPECT_EQ(editor->text(), "gesperrt");
+        EXPECT_EQ(table.FieldByName("NAME").AsString(), "alt");
+        editor->setText("alt");
+        press(editor, Qt::Key_Return);
+        table.Cancel();
+        QApplication::processEvents();
+    }
+    {
+        SCOPED_TRACE("move");
+        shown.clear();
+        const vamo::test::ExpectedActionErrors failed;
+        grid.setFocus();
+        table.BeforeScroll = [](TDataSet&) { throw EVamo(QStringLiteral("Satz gesperrt")); };
+        press(&grid, Qt::Key_Down);
+        table.BeforeScroll = nullptr;
+        EXPECT_EQ(failed.texts(), QStringList{"Satz gesperrt"});
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].style.kind, MessageKind::Warning);
+        EXPECT_EQ(table.RecNo(), 1);
+    }
+    setMessageSeam({});
+}

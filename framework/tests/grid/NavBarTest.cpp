@@ -5,9 +5,11 @@
 #include "framework/data/MemTable.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsNavBar.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -481,5 +483,92 @@ TEST_F(NavBarFixture, TheFormsHandlerSeesNoWriteBeyondTheRights)
         for (const char* w : {"DDELETE", "DINSERT", "DUPDATE"})
             bar->Click(w);
         EXPECT_EQ(seen, c.seen) << c.recht;
+    }
+}
+
+// What fails in the bar's own work (a button clicked, the arrow held down, the opening after the first paint) is
+// shown as a failed user action: in the bar's warning, and told to the application, where the test programs see it.
+TEST(NavBarFailure, IsShownAsAFailedAction)
+{
+    struct Bar {
+        TMemTable table;
+        TDataSource src;
+        std::unique_ptr<vamo::forms::TsForm> form = std::make_unique<vamo::forms::TsForm>();
+        TsNavBar* bar = new TsNavBar(form.get());
+        std::vector<MessageRequest> requests;
+        Bar()
+        {
+            table.FieldDefs().Add("NR", ftInteger);
+            table.FieldDefs().Add("NAME", ftString, 20);
+            table.CreateTable();
+            src.SetDataSet(&table);
+            bar->SetDataSource(&src);
+            bar->SetOptions({nbFile, nbSave, nbInsert});
+            bar->Loaded();
+            setMessageSeam([this](const MessageRequest& r) {
+                requests.push_back(r);
+                return int(mrOk);
+            });
+        }
+        ~Bar() { setMessageSeam(nullptr); }
+        void fill(int n)
+        {
+            table.Open();
+            for (int i = 1; i <= n; ++i)
+                table.AppendRecord({i, QString("N%1").arg(i)});
+            table.First();
+        }
+        void show()
+        {
+            form->show();
+            bar->grab(); // the first paint: the bar opens its data set once the event loop is back
+            QApplication::processEvents();
+        }
+    };
+    const auto fail = [](auto&) { throw EVamo(QStringLiteral("Satz gesperrt")); };
+    struct Case {
+        const char* what;
+        std::function<void(Bar&)> act;
+    };
+    const Case cases[] = {
+        {"SAVE clicked, the post fails",
+         [&](Bar& b) {
+             b.fill(2);
+             b.show();
+             b.table.Edit();
+             b.table.FieldByName("NAME").SetAsString("neu");
+             b.table.BeforePost = fail;
+             QTest::mouseClick(b.bar->Button("SAVE"), Qt::LeftButton);
+             EXPECT_EQ(b.table.State(), dsEdit);
+         }},
+        {"NEXT held down, the scroll fails",
+         [&](Bar& b) {
+             b.fill(3);
+             b.show();
+             b.table.BeforeScroll = fail;
+             QWidget* next = b.bar->Button("NEXT");
+             QTest::mousePress(next, Qt::LeftButton);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !b.requests.empty(); }, 5000));
+             EXPECT_FALSE(b.bar->repeatTimer()->isActive());
+             b.table.BeforeScroll = nullptr;
+             QTest::mouseRelease(next, Qt::LeftButton);
+             EXPECT_EQ(b.table.RecNo(), 2); // the click on release moves on
+         }},
+        {"the opening fails",
+         [&](Bar& b) {
+             b.bar->OnBeforeOpen = fail;
+             b.show();
+             EXPECT_FALSE(b.table.Active());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bar b;
+        const vamo::test::ExpectedActionErrors failed;
+        c.act(b);
+        EXPECT_EQ(failed.texts(), QStringList{"Satz gesperrt"});
+        ASSERT_EQ(b.requests.size(), 1u);
+        EXPECT_EQ(b.requests[0].text, "Satz gesperrt");
+        EXPECT_EQ(b.requests[0].style.kind, MessageKind::Warning);
     }
 }

@@ -7,6 +7,7 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "tests/DbFixture.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -66,6 +67,7 @@ TEST_F(RefusedDelete, TheEngineErrorCarriesTheExceptionsMessage)
 
 TEST_F(RefusedDelete, TheNavigationBarsDeleteShowsTheMessageWhole)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     TDataSource source;
     source.SetDataSet(&table_);
     vamo::forms::TsForm form;
@@ -88,6 +90,7 @@ TEST_F(RefusedDelete, TheNavigationBarsDeleteShowsTheMessageWhole)
     ASSERT_EQ(shown.size(), 2u); // the question, then the refusal
     EXPECT_EQ(shown[1].text, kRefusal);
     EXPECT_EQ(db_.db().SelectRow("select count(*) from LART").value(0).toInt(), 2);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "framework/table/TsTable.h"
 #include "framework/tests/controls/ControlTestSupport.h"
 #include "tests/DbFixture.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -154,6 +155,7 @@ TempDatabase* GridButtonForm::db_ = nullptr;
 
 TEST_F(GridButtonForm, ASearchTheServerRefusesLeavesTheListOpenOnItsRows)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     // BEZ is a name of the select's output only: a search condition on it is refused by the server.
     open("select NR, NAME, NAME || '''' as BEZ from T order by NR", {{"NR", "Nr"}, {"NAME", "Name"}, {"BEZ", "Bez"}});
     ASSERT_EQ(shownNames(), (QStringList{"Zander", "Meier :W1 GmbH", "Adler"}));
@@ -173,6 +175,7 @@ TEST_F(GridButtonForm, ASearchTheServerRefusesLeavesTheListOpenOnItsRows)
     EXPECT_EQ(list->ModalResult(), 1);
     EXPECT_EQ(list->ReturnValue, QStringLiteral("NR=2"));
     EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(GridButtonForm, AWordHoldingAParameterNameFindsWhatItSays)

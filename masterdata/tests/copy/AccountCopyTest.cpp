@@ -8,6 +8,7 @@
 #include "framework/controls/TsEdit.h"
 #include "masterdata/copy/DependantCopy.h"
 #include "masterdata/copy/TStammKstKtrKopieren.h"
+#include "tests/TestApplication.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -196,6 +197,7 @@ TEST_F(AccountCopy, AnAccountsExistingPlanLinesAreUpdated)
 
 TEST_F(AccountCopy, AFailingInsertLeavesNothingAndASecondOkWorks)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("create exception E_KOPIE_TEST 'kaputt'"));
     client.exec(QStringLiteral("create trigger T_KOPIE_TEST for K_VERRTAB active before insert position 5 as begin "
                                "if (new.KTNR = 'K4200') then exception E_KOPIE_TEST; end"));
@@ -212,6 +214,7 @@ TEST_F(AccountCopy, AFailingInsertLeavesNothingAndASecondOkWorks)
     click(d.BT_Start);
     EXPECT_EQ(d.NewNumber, QStringLiteral("4200"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from K_VERRTAB where KTNR = 'K4200'")), 2);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(AccountCopy, ACostObjectUnderATextNumber)

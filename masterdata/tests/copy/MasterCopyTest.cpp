@@ -5,6 +5,7 @@
 #include "framework/controls/TsEdit.h"
 #include "masterdata/copy/MasterCopy.h"
 #include "masterdata/copy/TStammKopieren.h"
+#include "tests/TestApplication.h"
 
 using namespace vamo::masterdata;
 using vamo::masterdata::test::MasterDataClient;
@@ -124,6 +125,7 @@ TEST_F(MasterCopy, RecordKindsComeWithTheCopy)
 
 TEST_F(MasterCopy, AFailingPostLeavesNoRow)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("update KOART set BEZEICH2 = 'FEHLER' where KOARTNR = 4000"));
     client.db().ExecuteImmediate(QStringLiteral("create exception E_COPY_TEST 'Kopie abgelehnt'"));
     client.db().ExecuteImmediate(QStringLiteral("create trigger T_COPY_TEST for KOART before update as begin "
@@ -137,6 +139,7 @@ TEST_F(MasterCopy, AFailingPostLeavesNoRow)
     EXPECT_EQ(koartRows(), before);
     EXPECT_EQ(client.value(QStringLiteral("select W3 from BRQDEF where SATZART = 'TI' and IND1 = 'KOART'")).toString(),
               QStringLiteral("8000"));
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(MasterCopy, EnterAsksBeforeCopying)

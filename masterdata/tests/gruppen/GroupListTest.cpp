@@ -14,6 +14,7 @@
 #include "masterdata/pattern/TGridListForm.h"
 
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -179,6 +180,7 @@ TEST_F(GroupList, TheStatusShowsTheLastChangeAfterAPost)
 
 TEST_F(GroupList, ANumberTheKindHasAlreadyIsRefusedWithAMessage)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     TKGruppen& f = open(QStringLiteral("TKKostenstellenGruppen"));
     ASSERT_TRUE(f.TA_Gruppen->Locate(QStringLiteral("GRUPPENNR"), 2));
     f.TA_Gruppen->Edit();
@@ -190,6 +192,7 @@ TEST_F(GroupList, ANumberTheKindHasAlreadyIsRefusedWithAMessage)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_GRUPPEN where SATZART = 'K' and GRUPPENNR in (2, 11)")).toInt(), 2);
     // The cost-type group 1 shares its number with the cost-centre group 1: another kind, no conflict.
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_GRUPPEN where GRUPPENNR = 1")).toInt(), 2);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST(GroupListMenu, StammdatenLeadsToPersonnelTheFiveGroupListsAndTheKeys)

@@ -14,6 +14,7 @@
 #include "masterdata/copy/TStammKopieren.h"
 #include "masterdata/identnummern/TKIdentnummern.h"
 #include "shell/ktools/PeriodCombos.h"
+#include "tests/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -153,6 +154,7 @@ TEST_F(IdentNumberForm, CopyTakesTheNextNumberAndTheVipComboStoresItsDigit)
 
 TEST_F(IdentNumberForm, TheDatabaseRefusesToDeleteAnIdentNumberWithPostings)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     TKIdentnummern& f = open();
     auto* del = qobject_cast<QToolButton*>(f.pNavBar1->Button(QStringLiteral("DELETE")));
     ASSERT_NE(del, nullptr);
@@ -171,6 +173,7 @@ TEST_F(IdentNumberForm, TheDatabaseRefusesToDeleteAnIdentNumberWithPostings)
     ASSERT_TRUE(f.TA_Ident->Locate(QStringLiteral("IDENTNR"), QStringLiteral("A\"1")));
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from IDENT where IDENTNR = ?"), {QStringLiteral("A\"1")}).toInt(), 0);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(IdentNumberForm, ALayoutMayShowTheReceiverNumber)

@@ -9,6 +9,7 @@
 #include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "tests/OpenTransactions.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QTest>
@@ -164,6 +165,7 @@ TEST_F(CostObjectForm, DeletedAccountLeavesNoRowNamingIt)
 
 TEST_F(CostObjectForm, FailedAccountDeleteKeepsEverything)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     const QString ktnr = QStringLiteral("K3000");
     const QStringList before = rowsNamingAccount(client, ktnr, QStringLiteral("UEBERKST"), 3000);
     const int postings = client.value(QStringLiteral("select count(*) from K_BUCH")).toInt();
@@ -187,6 +189,7 @@ TEST_F(CostObjectForm, FailedAccountDeleteKeepsEverything)
     clickAccountDelete(*f.pNavBar1);
     EXPECT_EQ(rowsNamingAccount(client, ktnr, QStringLiteral("UEBERKST"), 3000), QStringList());
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 3000")).toInt(), 0);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // Two operators: A deletes cost centre 4000 while B still shows it. B's delete of it is refused ("Kein Löschen
@@ -194,6 +197,7 @@ TEST_F(CostObjectForm, FailedAccountDeleteKeepsEverything)
 // stored, and A changes the same cost centre at once.
 TEST_F(CostObjectForm, ADeleteOfAnAccountGoneMeanwhileKeepsNoTransactionAndLaterSavesAreStored)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     TKKostenstellen& f = open();
     ASSERT_TRUE(f.TA_Kst->Locate(QStringLiteral("KSTNR"), 4000));
     auto operatorA = client.connect();
@@ -226,6 +230,7 @@ TEST_F(CostObjectForm, ADeleteOfAnAccountGoneMeanwhileKeepsNoTransactionAndLater
     TsStatement change(*operatorA, QStringLiteral("update KST set BEZEICH1 = 'Montage A' where KSTNR = 3200"));
     EXPECT_NO_THROW(change.Execute(tr));
     tr.Commit();
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // The delete question names every kind of row the delete removes or changes, each with its number of rows: the

@@ -14,6 +14,7 @@
 #include "masterdata/MasterDataForms.h"
 #include "masterdata/kostenstellen/CostsQuery.h"
 #include "masterdata/pattern/ReportVars.h"
+#include "tests/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -139,6 +140,7 @@ TEST(CostObjectLifeTime, EmptyAndEarlyDatesSpanTheWholeRange)
 
 TEST_F(CostObjectForm, AFailingCostsLoadIsShownAndTheOtherTabsStillLoad)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     // The cost procedure fails for every call.
     client.exec(QStringLiteral(
         "alter procedure BRQ_VAMO_KOSTEN_KTNR (KTNR VARCHAR(13), VON INTEGER, BIS INTEGER, PROMONAT VARCHAR(1), "
@@ -158,6 +160,7 @@ TEST_F(CostObjectForm, AFailingCostsLoadIsShownAndTheOtherTabsStillLoad)
     EXPECT_EQ(f.LoadedKeyText(), QStringLiteral("100"));
     EXPECT_EQ(column(*f.TA_Plaetze, "KTRNR"), (QStringList{"110", "120"}));
     EXPECT_TRUE(f.TA_Planung->Active());
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(CostObjectForm, DeleteCheckCountsTheCostObjectsPostings)

@@ -18,6 +18,7 @@
 #include "masterdata/leistungsarten/TKLeistungsarten.h"
 #include "masterdata/pattern/ReportVars.h"
 #include "shell/ktools/PeriodCombos.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QTest>
@@ -257,6 +258,7 @@ TEST_F(ActivityTypeForm, CopyWithAnEmptyNumberTakesTheNextOfTheRangeAndInsertNum
 
 TEST_F(ActivityTypeForm, TheDatabaseRefusesToDeleteAnActivityTypeInUse)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     TKLeistungsarten& f = open();
     auto* del = qobject_cast<QToolButton*>(f.pNavBar1->Button(QStringLiteral("DELETE")));
     ASSERT_NE(del, nullptr);
@@ -278,6 +280,7 @@ TEST_F(ActivityTypeForm, TheDatabaseRefusesToDeleteAnActivityTypeInUse)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTUNG where LEISTNR = 4")).toInt(), 0);
     EXPECT_EQ(client.value(QStringLiteral("select LEISTNR from KST where KSTNR = 1000")).toInt(), 4);
     EXPECT_EQ(f.AccountName(QStringLiteral("4")), QString());
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(ActivityTypeForm, ALayoutMayShowTheReceiverNumberAndTheActivityName)

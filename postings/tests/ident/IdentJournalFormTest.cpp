@@ -18,6 +18,7 @@
 #include "../extract/QuantityClient.h"
 #include "../journal/JournalClient.h"
 #include "../journal/UserDoubleClick.h"
+#include "tests/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -603,6 +604,7 @@ TEST_F(IdentJournal, F7CopiesTheCellOfTheRowBeforeAndSkipsReadOnlyAndHiddenColum
 
 TEST_F(IdentJournal, AFailedStoreKeepsTheRowInEditWithTheErrorShown)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec("create exception E_ABGELEHNT 'Buchung abgelehnt'");
     client.exec("create trigger T_ABLEHNEN for K_IDENTBUCH before insert as begin "
                 "if (new.BUCHTEXT = 'FEHLER') then exception E_ABGELEHNT; end");
@@ -635,6 +637,7 @@ TEST_F(IdentJournal, AFailedStoreKeepsTheRowInEditWithTheErrorShown)
     press(Qt::Key_Return);
     EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH where BUCHTEXT = 'richtig' and BUCHMENGE = 2.5").toInt(), 1);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // Another program closes September while a September posting is typed: Yes at the closed-period question of the

@@ -18,6 +18,7 @@
 #include "../closing/ClosingMenu.h"
 #include "../plan/ActivityClient.h"
 #include "../plan/GridCellTyping.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -368,6 +369,7 @@ TEST_F(PeriodQuantities, CloseQuestionNoWritesNothingAndAStartValueWithoutReceiv
 
 TEST_F(PeriodQuantities, AFailingWriteWritesNothingAndKeepsThePresetsRowInEdit)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     // The write of period 12 (202506) fails: neither the 13 rows nor the presets row are written.
     client.exec(QStringLiteral("create exception MENGEN_TEST_FEHLER 'Testfehler'"));
     client.db().ExecuteImmediate(QStringLiteral("create trigger MENGEN_TEST_BI for K_MENGEN active before insert position 5 as "
@@ -399,4 +401,5 @@ TEST_F(PeriodQuantities, AFailingWriteWritesNothingAndKeepsThePresetsRowInEdit)
     }));
     EXPECT_EQ(rows("L", 1).size(), 15u);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTVOR where LEISTNR = 1")).toInt(), 1);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }

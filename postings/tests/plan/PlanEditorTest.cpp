@@ -21,6 +21,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "tests/client/ClientDb.h"
 #include "GridCellTyping.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -339,6 +340,7 @@ TEST_F(PlanEditor, OnlyTheFiscalYearsOwnLinesAreShownAndChanged)
 
 TEST_F(PlanEditor, AFailingWriteLeavesNothingWrittenAndTheRowInEdit)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("create exception PLAN_TEST_FEHLER 'Testfehler'"));
     client.db().ExecuteImmediate(QStringLiteral("create trigger PLAN_TEST_BI for K_AUTOBUCH active before insert position 5 as "
                                                 "begin if (new.MONAT = 202412 and new.FIXKOST = 100) then exception PLAN_TEST_FEHLER; end"));
@@ -360,6 +362,7 @@ TEST_F(PlanEditor, AFailingWriteLeavesNothingWrittenAndTheRowInEdit)
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
     EXPECT_EQ(lines("K100", "PLAN").size(), 12u);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 1);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(PlanEditor, TheDefaultsFillANewPresetsRowOnly)
@@ -494,6 +497,7 @@ TEST_F(PlanEditor, AnOldScreenOfASecondOperatorKeepsThePeriodTheFirstSaved)
 // at once, showing A's May beside its own June, and B's next save stores June.
 TEST_F(PlanEditor, AnOldScreensRefusedInsertReadsThePlanAgainAndTheNextSaveStores)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     client.exec(QStringLiteral("update KOART set KZFIXVAR = 'F' where KOARTNR = 4711"));
     client.exec(QStringLiteral("update K_BASIS set PPLANART = 'M'")); // a new presets row: typed by period
     line("K100", 4711, 202505, "PLAN", 5000);
@@ -525,6 +529,7 @@ TEST_F(PlanEditor, AnOldScreensRefusedInsertReadsThePlanAgainAndTheNextSaveStore
     EXPECT_EQ(lines("K100", "PLAN"), (std::vector<Line>{{202505, 5500, 0}, {202506, 6600, 0}}));
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR")).toInt(), 1);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING")).toInt(), 0);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 // Two operators on two connections have the same presets row open (method V, fixed and variable planned apart).

@@ -10,6 +10,7 @@
 #include "shell/ktools/ValueTexts.h"
 #include "tests/client/ClientDb.h"
 #include "tests/DbFixture.h"
+#include "tests/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -225,6 +226,7 @@ TEST(DataModuleRegistration, DM_VamoIsTheRegisteredModuleWhileTheRegistrationLiv
 
 TEST_F(DataModule, EachAdaptationOfAnOlderDatabaseRunsOnItsOwn)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     fiscalYear("01.01.2024", "31.12.2024", {}, 1, "MandantenNeuanlage=JA\r\n");
     // An older database: no sender procedure, so the sender rows are added from K_MENGEN, and here they cannot be
     // written; and postings of cost centre 0 without cost object, so the postings adaptation asks.
@@ -255,6 +257,7 @@ TEST_F(DataModule, EachAdaptationOfAnOlderDatabaseRunsOnItsOwn)
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("KTOOL_1243|Eine Datenbank anpassung")));
     EXPECT_TRUE(messages[2].startsWith(QStringLiteral("KTOOL_1243|Fehler:")));
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 1); // rolled back
+    EXPECT_EQ(expectedFailures.texts().size(), 3);
 }
 
 TEST_F(DataModule, OtherUsersLoggedInCountsOtherSessionsOfThisProgramOnly)
@@ -393,6 +396,7 @@ void addRow(TMemTable& t, int v, int pos, const QString& ktnr, double wert)
 
 TEST_F(DataModule, SaveDistributionTableRewritesChangedRowsInOneTransaction)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     for (int i = 1; i <= 3; ++i)
         client.exec(QStringLiteral("insert into K_VERTEIL (VERTEILNR, POSNR, KTNR, PLANWERT) values (7, ?, ?, ?)"),
                     {i, QStringLiteral("K%1").arg(i), i * 10.0});
@@ -420,6 +424,7 @@ TEST_F(DataModule, SaveDistributionTableRewritesChangedRowsInOneTransaction)
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KTOOL_609|Fehler beim Speichern der Verteilungstabelle.")));
     rows = client.rows(QStringLiteral("select POSNR, KTNR from K_VERTEIL where VERTEILNR = 7 order by POSNR"));
     EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(DataModule, CompanyValuesAndSiblingPrograms)

@@ -8,6 +8,7 @@
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "shell/ktools/GridButton.h"
+#include "tests/TestApplication.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -253,6 +254,7 @@ TEST_F(GridButton, NothingHappensWithoutLookupLinesOrAnswer)
 
 TEST_F(GridButton, ErrorsAreShown)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     table.AppendRecord({12});
     select(0);
     error = QStringLiteral("Liste KBAB nicht gefunden");
@@ -274,6 +276,7 @@ TEST_F(GridButton, ErrorsAreShown)
     CallGridButton(grid, &form);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].text.contains(QStringLiteral("FEHLT"))) << messages[1].text.toStdString();
+    EXPECT_EQ(expectedFailures.texts().size(), 2);
 }
 
 TEST_F(GridButton, OwnerGridIsFoundUpTheOwnerChain)

@@ -7,6 +7,7 @@
 #include "shell/main/MenuWidgets.h"
 #include "shell/main/TFHaupt.h"
 #include "tests/TestSupport.h"
+#include "tests/TestApplication.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -478,6 +479,7 @@ TEST_F(MainWindowTest, EndToEndLogonMenuFormAndClose)
 // goes on with the next client.
 TEST_F(MainWindowTest, AClientThatFailsToOpenLeadsBackToTheLogon)
 {
+    const vamo::test::ExpectedActionErrors expectedFailures;
     TFHaupt& w = start(&logon);
     client.failures = 1;
     BasisDefs().List(QStringLiteral("Menue")) = kMenu;
@@ -492,6 +494,7 @@ TEST_F(MainWindowTest, AClientThatFailsToOpenLeadsBackToTheLogon)
     EXPECT_EQ(client.opened, 2);
     EXPECT_TRUE(logon.connected());
     EXPECT_FALSE(w.menuBar()->actions().isEmpty());
+    EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
 
 TEST_F(MainWindowTest, CancelledLogonClosesTheWindow)
