@@ -280,7 +280,7 @@ TEST(ConverterWizard, CommandLineRunIntoTheNamedDatabaseAndClosingMidRun)
     WizardFixture f;
     const QString clientFolder = f.dir.path() + "/ziel";
     QDir().mkpath(clientFolder);
-    const QString commandLine = f.db.client.path() + ";" + sScramble("SYSDBA") + ";" + sScramble("pw") + ";MAI;" + clientFolder;
+    const QString commandLine = f.db.client.path() + ";" + sScramble("SYSDBA") + ";" + sScramble("Kennwort-7q") + ";MAI;" + clientFolder;
     TKKonverter::Setup s = f.setup(commandLine);
     TKKonverter* wizard = nullptr;
     QStringList folders;
@@ -305,8 +305,8 @@ TEST(ConverterWizard, CommandLineRunIntoTheNamedDatabaseAndClosingMidRun)
     // The first field names a file that is not BRQ.GDB: its folder's BRQ.GDB is meant.
     const QString named = QFileInfo(f.db.client.path()).absolutePath() + "/BRQ.GDB";
     EXPECT_TRUE(w.LA_DataBaseName->text().startsWith("Datenbank: " + named + "  Bediener: MAI"));
-    EXPECT_FALSE(w.LA_DataBaseName->text().contains("pw"));
-    EXPECT_FALSE(w.LA_DataBaseName->toolTip().contains("pw"));
+    EXPECT_FALSE(w.LA_DataBaseName->text().contains("Kennwort-7q"));
+    EXPECT_FALSE(w.LA_DataBaseName->toolTip().contains("Kennwort-7q"));
     EXPECT_EQ(w.ED_Bediener->text(), "MAI");
     EXPECT_EQ(f.db.dm.DatabaseName, named);
     f.db.dm.DatabaseName = f.db.client.path(); // the test database is not named BRQ.GDB
