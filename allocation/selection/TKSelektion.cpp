@@ -399,7 +399,11 @@ void TKSelektion::closeEvent(QCloseEvent* e)
     ReturnValue.clear();
     if (ModalResult() == 1) {
         BuiltSelection built;
-        controls::runGuarded([&] { built = BuildSelection(); });
+        // A row the selection cannot be built of (a cost type that is no number) keeps the editor open.
+        if (!controls::runGuarded([&] { built = BuildSelection(); })) {
+            e->ignore();
+            return;
+        }
         if (built.cut)
             sMessageDlg(QStringLiteral("!O"), windowTitle(),
                         QStringLiteral("Die Selektion ist länger als %s Zeichen und wurde nach dem letzten "

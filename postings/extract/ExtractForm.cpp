@@ -104,8 +104,17 @@ bool ExtractForm::eventFilter(QObject* watched, QEvent* e)
     return TsForm::eventFilter(watched, e);
 }
 
+QString ExtractForm::secondKeyText() const { return secondEdit()->QLineEdit::text().trimmed(); }
+
 void ExtractForm::ED_KTNRExit()
 {
+    // A second key that is no number is refused as a number field refuses it: the list stays as it was, and the
+    // edit gets the focus back with the text to be corrected.
+    if (const QString refused = refusedHeadKey(secondKeyText(), secondKeyInteger()); !refused.isEmpty()) {
+        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"), QStringLiteral("%s"), QString(), {refused});
+        secondEdit()->setFocus();
+        return;
+    }
     for (TsEdit* e : {ED_VonPer, ED_BisPer}) {
         if (periodEditMonthOutside(e->Text())) {
             // Refused: the list stays as it was, and the edit gets the focus back.
