@@ -793,6 +793,8 @@ void TKPeriodenPlanung::SB_BerechnenClick()
     in.fix = editValue(ED_FixBetr);
     in.var = editValue(ED_VarBetr);
     in.variator = editValue(ED_Variator);
+    if (ED_BetragGes->isEnabled())
+        editValue(ED_BetragGes); // the grand total the split shows, refused alike when it is no number
     if (in.von > 1 || in.bis < 12)
         in.clearOthers = sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Kosten der anderen Perioden löschen"),
                                      QStringLiteral("KPlanBearbeitung_101"), {})
