@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vamo::postings::plan {
 namespace {
@@ -758,12 +759,20 @@ void TKPeriodenPlanung::readOthersSaves()
 
 SeasonalFactors TKPeriodenPlanung::readSeasonalFactors()
 {
+    // The season's number as typed (its decimals dropped); a text that is no number within the range of the key is
+    // refused as a number field refuses it, with the focus back in the edit.
+    const QString typed = shownText(ED_Saison);
+    const std::optional<double> key = typed.isEmpty() ? std::optional<double>(0) : sTypedNumber(typed);
+    if (!key || std::fabs(*key) > std::numeric_limits<int>::max()) {
+        ED_Saison->setFocus();
+        throw EConvertError(data::refusedNumberText(ftInteger, typed));
+    }
     SeasonalFactors factors;
     const QVariantList row = TA_PLANVOR->GetDatabase()->SelectRow(
         QStringLiteral("select PERIODE1, PERIODE2,PERIODE3,PERIODE4,PERIODE5,PERIODE6, "
                        "PERIODE7,PERIODE8,PERIODE9,PERIODE10,PERIODE11,PERIODE12, GESAMT from k_saison "
                        " where saisonnr = :saisonnr"),
-        {{QStringLiteral("saisonnr"), sStrToInt(ED_Saison->Text())}});
+        {{QStringLiteral("saisonnr"), int(*key)}});
     for (int i = 0; i < 12; ++i)
         factors.factor[i] = row.value(i).toDouble();
     factors.gesamt = row.value(12).toDouble();
@@ -795,14 +804,15 @@ void TKPeriodenPlanung::SB_BerechnenClick()
     in.variator = editValue(ED_Variator);
     if (ED_BetragGes->isEnabled())
         editValue(ED_BetragGes); // the grand total the split shows, refused alike when it is no number
+    if (in.method == u'S')
+        in.seasonal = readSeasonalFactors();
     if (in.von > 1 || in.bis < 12)
         in.clearOthers = sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Kosten der anderen Perioden löschen"),
                                      QStringLiteral("KPlanBearbeitung_101"), {})
                          == mrYes;
     in.yearly = ED_Bezug->Text().trimmed().toUpper().startsWith(QLatin1Char('J'));
     in.fixedSeasonalMode = FixedSeasonalMode;
-    if (in.method == u'S')
-        in.seasonal = readSeasonalFactors();
+
     // The lock first: the calculation starts from the periods as they are saved now.
     presetsEdit();
     writePeriodRows(calculatePlan(in, periodRows()));

@@ -851,3 +851,33 @@ TEST_F(PlanEditor, AVariatorOrTotalThatIsNoNumberKeepsTheSplitAndIsRefused)
     EXPECT_DOUBLE_EQ(preset[2].toDouble(), 40);
     EXPECT_EQ(form->ED_Variator->QLineEdit::text(), QStringLiteral("nan"));
 }
+
+// The season of a seasonal plan is a number as the operator writes it; a text that is no number is refused with the
+// words an integer field gives and changes no period (not the factors of a season 0).
+TEST_F(PlanEditor, ASeasonThatIsNoNumberIsRefused)
+{
+    client.exec(QStringLiteral("insert into K_SAISON (SAISONNR, BEZEICH, PERIODE1, PERIODE2, GESAMT) values (1, 'Sommer', 10, 30, 40)"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    choose(form->ED_Einstell, 3); // S-Saisonfaktoren
+    form->ED_VarBetr->SetText(QStringLiteral("400"));
+    for (const char* text : {"nan", "1e999", "1x"}) {
+        SCOPED_TRACE(text);
+        form->ED_Saison->setFocus();
+        form->ED_Saison->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(form->ED_Saison, &paste);
+        ASSERT_EQ(form->ED_Saison->QLineEdit::text(), QString::fromLatin1(text));
+        shown.clear();
+        const vamo::test::ExpectedActionErrors refused;
+        click(form->SB_Berechnen);
+        EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("'%1' ist kein gültiger Integerwert").arg(QLatin1String(text))});
+        EXPECT_EQ(form->ED_Saison->QLineEdit::text(), QString::fromLatin1(text));
+        for (int p : {1, 2, 3})
+            EXPECT_TRUE(std::get<1>(period(form, p)).isNull()) << p;
+    }
+    form->ED_Saison->SetText(QStringLiteral("1"));
+    click(form->SB_Berechnen);
+    EXPECT_DOUBLE_EQ(std::get<1>(period(form, 1)).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(std::get<1>(period(form, 2)).toDouble(), 300);
+}
