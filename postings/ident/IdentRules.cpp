@@ -361,7 +361,7 @@ CellResult checkIdentCell(const QString& fieldName, CellEdit& edit, const CellCh
             error(QStringLiteral("Bitte geben Sie eine Buchungsmenge ein!"), QStringLiteral("kidentbuchen_1207"));
             return CellResult::Refused;
         }
-        edit.text = data::floatText(*quantity);
+        edit.text = journal::exactNumberText(*quantity);
         edit.value = edit.text;
         return CellResult::Accepted;
     }

@@ -1,5 +1,6 @@
 #include "postings/journal/CellChecks.h"
 
+#include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/TypedNumber.h"
@@ -180,6 +181,11 @@ CellResult checkCostType(CellEdit& edit, const CellCheckContext& ctx)
 
 } // namespace
 
+QString exactNumberText(double value)
+{
+    return QString::number(value, 'g', 17).replace(QLatin1Char('.'), BasisDefs().formats().DecimalSeparator);
+}
+
 CellResult checkCell(const QString& fieldName, CellEdit& edit, const CellCheckContext& ctx)
 {
     const QString f = fieldName.trimmed().toLower();
@@ -215,7 +221,7 @@ CellResult checkCell(const QString& fieldName, CellEdit& edit, const CellCheckCo
             error(QStringLiteral("Bitte geben Sie eine Betrag ein!"), QStringLiteral("kbuchen_1410"), {edit.text});
             return CellResult::Refused;
         }
-        edit.text = data::floatText(*amount);
+        edit.text = exactNumberText(*amount);
         edit.value = edit.text;
         return CellResult::Accepted;
     }

@@ -1,6 +1,7 @@
 // The cell checks of the journal grid against a stub row and stub services: what is written, what is refused,
 // and the exact messages.
 #include "framework/core/MessageDialog.h"
+#include "framework/data/FieldValues.h"
 #include "postings/journal/CellChecks.h"
 
 #include <QHash>
@@ -246,6 +247,9 @@ TEST_F(JournalCellChecks, AmountsAndCostTypesAreTypedNumbers)
             EXPECT_EQ(e.value, QLatin1String(c.value));
         }
     }
+    // Written with every digit: the field takes back the number typed.
+    for (const double v : {12345678901234.56, 0.1, -1e20, 1234.5})
+        EXPECT_EQ(vamo::data::parseFloat(exactNumberText(v)), v) << exactNumberText(v).toStdString();
     QStringList asked;
     ctx.checkCostType = [&asked](const QString& n) {
         asked << n;
