@@ -1,6 +1,8 @@
 #include "allocation/selection/SelectionText.h"
 
-#include "framework/core/Helpers.h"
+#include "framework/core/Errors.h"
+#include "framework/core/TypedNumber.h"
+#include "framework/data/FieldValues.h"
 #include "shell/ktools/ValueTexts.h"
 
 #include <QStringList>
@@ -45,12 +47,15 @@ void splitRangeItem(const QString& item, QString& von, QString& bis)
 
 QString costTypeText(const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
         return {};
-    // Either separator stands for the decimals ("4711,5" and "4711.5" alike), whatever the workstation's locale.
-    bool ok = false;
-    const double value = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ktools::FloatToSqlText(ok ? value : sStrToFloatEx(text.trimmed()));
+    // Read as a number cell reads it ("4711,5", "4711.5" and "1.234,5" alike); a text that is no finite number
+    // ("nan", "1e999", letters) is refused as a number field refuses it.
+    const std::optional<double> value = sTypedNumber(typed);
+    if (!value)
+        throw EConvertError(data::refusedNumberText(ftFloat, typed));
+    return ktools::FloatToSqlText(*value);
 }
 
 BuiltSelection cutSelection(const QString& text, int limit)

@@ -35,8 +35,9 @@ QChar selectionKind(QChar kind);
 // there is none).
 void splitRangeItem(const QString& item, QString& von, QString& bis);
 
-// A cost-type number as the selection writes it: parsed tolerantly ("4711,5" and "4711.5" alike) and written
-// with "." as decimal separator; an empty text stays empty.
+// A cost-type number as the selection writes it: read as a typed number ("4711,5" and "4711.5" alike) and written
+// with "." as decimal separator; an empty text stays empty. Throws EConvertError for a text that is no finite
+// number.
 QString costTypeText(const QString& text);
 
 // The selection text of the rows: the kind's "all" value for mode All; else the rows in order separated by ",",

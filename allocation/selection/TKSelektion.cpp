@@ -146,6 +146,12 @@ void TKSelektion::FormCreate()
         controls::runGuarded([this] { Lookup(); });
     };
     TA_Auswahl->BeforePost = [this](TDataSet&) { fillDescription(); };
+    // OK with a row the selection cannot be built of (a cost type that is no number) is refused, and the editor
+    // stays open with the row to be corrected.
+    pNavBar1->OnButtonClick = [this](QObject* sender, bool& ok) {
+        if (sender && sender->objectName().compare(QLatin1String("SAVE"), Qt::CaseInsensitive) == 0)
+            ok = controls::runGuarded([this] { (void)BuildSelection(); });
+    };
 }
 
 void TKSelektion::defineFields()
@@ -399,7 +405,11 @@ void TKSelektion::closeEvent(QCloseEvent* e)
     ReturnValue.clear();
     if (ModalResult() == 1) {
         BuiltSelection built;
-        controls::runGuarded([&] { built = BuildSelection(); });
+        // A selection that cannot be built (a cost type that is no number) is never returned: the close is refused.
+        if (!controls::runGuarded([&] { built = BuildSelection(); })) {
+            e->ignore();
+            return;
+        }
         if (built.cut)
             sMessageDlg(QStringLiteral("!O"), windowTitle(),
                         QStringLiteral("Die Selektion ist länger als %s Zeichen und wurde nach dem letzten "

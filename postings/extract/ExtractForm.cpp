@@ -14,6 +14,7 @@
 #include "shell/ktools/Periods.h"
 #include "shell/ktools/ValueTexts.h"
 
+#include <QPointer>
 #include <QFocusEvent>
 #include <QEvent>
 #include <QRegularExpression>
@@ -104,8 +105,29 @@ bool ExtractForm::eventFilter(QObject* watched, QEvent* e)
     return TsForm::eventFilter(watched, e);
 }
 
+QString ExtractForm::secondKeyText() const { return secondEdit()->QLineEdit::text().trimmed(); }
+
 void ExtractForm::ED_KTNRExit()
 {
+    // A second key that is no number is refused as a number field refuses it: the list stays as it was, and the
+    // edit gets the focus back with the text to be corrected.
+    if (const QString refused = refusedHeadKey(secondKeyText(), secondKeyInteger()); !refused.isEmpty()) {
+        const QString typed = secondEdit()->QLineEdit::text();
+        sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"), QStringLiteral("%s"), QString(), {refused});
+        secondEdit()->setFocus();
+        // The edit's own leaving shows its text in its number picture, which reads the refused text as 0 (an
+        // empty edit): the text comes back once that is done.
+        QPointer<TsEdit> edit = secondEdit();
+        QMetaObject::invokeMethod(
+            edit, [edit, typed] {
+                if (edit && edit->QLineEdit::text() != typed) {
+                    edit->QLineEdit::setText(typed);
+                    edit->selectAll();
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     for (TsEdit* e : {ED_VonPer, ED_BisPer}) {
         if (periodEditMonthOutside(e->Text())) {
             // Refused: the list stays as it was, and the edit gets the focus back.

@@ -51,8 +51,10 @@ protected:
     void bindFields(forms::ComponentBinder& binder) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-    // The second head edit (cost type or activity type).
+    // The second head edit (cost type or activity type), whether its key is an integer, and its text as shown.
     virtual TsEdit* secondEdit() const = 0;
+    virtual bool secondKeyInteger() const = 0;
+    QString secondKeyText() const;
     virtual QString secondStartKey() const = 0;
     virtual QString originList() const = 0;
     virtual ExtractStatement statement(int von, int bis) = 0;

@@ -1,7 +1,12 @@
 #include "postings/extract/ExtractSql.h"
 
 #include "framework/core/Helpers.h"
+#include "framework/core/TypedNumber.h"
+#include "framework/data/FieldValues.h"
 #include "shell/ktools/MonthRange.h"
+
+#include <cmath>
+#include <limits>
 
 namespace vamo::postings::extract {
 
@@ -56,6 +61,24 @@ int periodOfEdit(const QString& text)
 {
     const auto [month, year] = periodEditParts(text);
     return sStrToInt(year) * 100 + sStrToInt(month);
+}
+
+std::optional<double> typedHeadKey(const QString& text, bool integer)
+{
+    const std::optional<double> key = sTypedNumber(text);
+    if (!key || !integer)
+        return key;
+    if (std::fabs(*key) > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return double(int(*key));
+}
+
+QString refusedHeadKey(const QString& text, bool integer)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty() || typedHeadKey(typed, integer))
+        return {};
+    return data::refusedNumberText(integer ? ftInteger : ftFloat, typed);
 }
 
 bool periodEditMonthOutside(const QString& text)
@@ -189,13 +212,12 @@ namespace {
 std::optional<NameStatement> accountName(const QString& v, bool head)
 {
     if (v.startsWith(u'K')) {
-        bool ok = false;
-        const double number = v.mid(1, 12).trimmed().toDouble(&ok);
-        if (!ok)
+        const std::optional<double> number = sTypedNumber(v.mid(1, 12));
+        if (!number)
             return std::nullopt;
         return NameStatement{(head ? nameText("bezeich1", "bezeich2") : QStringLiteral("select bezeich1 "))
                                  + QStringLiteral("from kst where kstnr = :kstnr"),
-                             QStringLiteral("kstnr"), number};
+                             QStringLiteral("kstnr"), *number};
     }
     if (v.startsWith(u'T'))
         return NameStatement{(head ? nameText("bezeich1", "bezeich2") : QStringLiteral("select bezeich1 "))
@@ -204,11 +226,14 @@ std::optional<NameStatement> accountName(const QString& v, bool head)
     return std::nullopt;
 }
 
-std::optional<double> number(const QString& v)
+// Numbers are read as typed numbers: a text that is no finite number ("nan", "1e999") has no name.
+std::optional<double> number(const QString& v) { return sTypedNumber(v); }
+
+// An activity type's number: a typed number within the range of its integer key.
+std::optional<int> activityNumber(const QString& v)
 {
-    bool ok = false;
-    const double n = QString(v).replace(u',', u'.').toDouble(&ok);
-    return ok ? std::optional<double>(n) : std::nullopt;
+    const std::optional<double> n = typedHeadKey(v, true);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
 } // namespace
@@ -235,12 +260,12 @@ std::optional<NameStatement> quantityHeadName(const QString& key)
     if (v.isEmpty())
         return std::nullopt;
     if (v.startsWith(u'L')) {
-        const auto n = number(v.mid(1));
+        const auto n = activityNumber(v.mid(1));
         if (!n)
             return std::nullopt;
         return NameStatement{QStringLiteral("select trim(coalesce(bezeich, '')) || ' Einheit: ' || "
                                             "trim(coalesce(einheit, '')) as text from k_leistung where leistnr = :leistnr"),
-                             QStringLiteral("leistnr"), int(*n)};
+                             QStringLiteral("leistnr"), *n};
     }
     if (v.startsWith(u'I'))
         return NameStatement{nameText("bezeich1", "bezeich2") + QStringLiteral("from ident where identnr = :identnr"),
@@ -271,11 +296,11 @@ std::optional<NameStatement> quantityCellName(const QString& value)
     if (v.startsWith(u'I'))
         return NameStatement{QStringLiteral("select bezeich1 from ident where identnr = :identnr"),
                              QStringLiteral("identnr"), v.mid(1, 12).trimmed()};
-    const auto n = number(v);
+    const auto n = activityNumber(v);
     if (!n)
         return std::nullopt;
     return NameStatement{QStringLiteral("select bezeich as bezeich1 from k_leistung where leistnr = :leistnr"),
-                         QStringLiteral("leistnr"), int(*n)};
+                         QStringLiteral("leistnr"), *n};
 }
 
 } // namespace vamo::postings::extract

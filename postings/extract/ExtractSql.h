@@ -22,6 +22,12 @@ struct ExtractStatement {
 int periodOfEdit(const QString& text);
 // Whether a period edit's month is typed but lies outside 1..13 ("93.2024", "00.2024"); a blank month is none.
 bool periodEditMonthOutside(const QString& text);
+// The key typed into a head edit (the cost type, or with `integer` the activity type): nothing for an empty text,
+// for a text that is no finite number ("nan", "1e999", letters) and, for an integer key, for a number beyond the
+// range of an integer (whose decimals it drops).
+std::optional<double> typedHeadKey(const QString& text, bool integer);
+// The words a head key's text is refused with, as a number field refuses it; empty for an empty text or a key.
+QString refusedHeadKey(const QString& text, bool integer);
 // A `monat` key "YYYYMM" -> "MM.YYYY" (characters 5-6, ".", characters 1-4).
 QString periodEditText(const QString& monat);
 

@@ -21,16 +21,16 @@ void TKMengenBelegAuszug::bindFields(forms::ComponentBinder& b)
 
 QString TKMengenBelegAuszug::secondHeadKey() const
 {
-    const QString text = ED_Leistnr->Text().trimmed();
-    return text.isEmpty() ? QString() : QStringLiteral("L") + ktools::FloatToSqlText(sStrToFloat(text));
+    const std::optional<double> leistnr = typedHeadKey(secondKeyText(), true);
+    return leistnr ? QStringLiteral("L") + ktools::FloatToSqlText(*leistnr) : QString();
 }
 
 ExtractStatement TKMengenBelegAuszug::statement(int von, int bis)
 {
     QuantityExtractRequest r;
     r.ktnr = ED_KTNR->Text().trimmed();
-    if (!ED_Leistnr->Text().trimmed().isEmpty())
-        r.leistnr = int(sStrToFloat(ED_Leistnr->Text()));
+    if (const std::optional<double> leistnr = typedHeadKey(secondKeyText(), true))
+        r.leistnr = int(*leistnr);
     r.von = von;
     r.bis = bis;
     r.fiscalStartMonth = datamodule::DM_Vamo().FiscalYear().startMonth();

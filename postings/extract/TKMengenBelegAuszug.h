@@ -20,6 +20,7 @@ public:
 protected:
     void bindFields(forms::ComponentBinder& binder) override;
     TsEdit* secondEdit() const override { return ED_Leistnr; }
+    bool secondKeyInteger() const override { return true; }
     QString secondStartKey() const override { return QStringLiteral("leistnr"); }
     QString originList() const override { return QStringLiteral("K_IDENTBUCH.HERKUNFT"); }
     ExtractStatement statement(int von, int bis) override;

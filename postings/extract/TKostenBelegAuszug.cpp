@@ -23,6 +23,13 @@ bool isColumn(const grid::TColumnEh& c, const char* name) { return c.FieldName.c
 
 } // namespace
 
+std::optional<double> TKostenBelegAuszug::costType() const
+{
+    // The edit's number picture shows cost type 0 as an empty edit: 0 stands for no cost type.
+    const std::optional<double> koartnr = typedHeadKey(secondKeyText(), false);
+    return koartnr && *koartnr != 0 ? koartnr : std::nullopt;
+}
+
 void TKostenBelegAuszug::bindFields(forms::ComponentBinder& b)
 {
     ExtractForm::bindFields(b);
@@ -43,16 +50,15 @@ void TKostenBelegAuszug::FormCreate()
 
 QString TKostenBelegAuszug::secondHeadKey() const
 {
-    const QString text = ED_KOARTNR->Text().trimmed();
-    return text.isEmpty() ? QString() : ktools::FloatToSqlText(sStrToFloat(text));
+    const std::optional<double> koartnr = costType();
+    return koartnr ? ktools::FloatToSqlText(*koartnr) : QString();
 }
 
 ExtractStatement TKostenBelegAuszug::statement(int von, int bis)
 {
     CostExtractRequest r;
     r.ktnr = ED_KTNR->Text().trimmed();
-    if (!ED_KOARTNR->Text().trimmed().isEmpty())
-        r.koartnr = sStrToFloat(ED_KOARTNR->Text());
+    r.koartnr = costType();
     r.von = von;
     r.bis = bis;
     r.fiscalStartMonth = datamodule::DM_Vamo().FiscalYear().startMonth();

@@ -32,6 +32,7 @@ public:
 protected:
     void bindFields(forms::ComponentBinder& binder) override;
     TsEdit* secondEdit() const override { return ED_KOARTNR; }
+    bool secondKeyInteger() const override { return false; }
     QString secondStartKey() const override { return QStringLiteral("koartnr"); }
     QString originList() const override { return QStringLiteral("K_BUCH.HERKUNFT"); }
     ExtractStatement statement(int von, int bis) override;
@@ -42,6 +43,7 @@ protected:
     void decorateCell(const grid::TColumnEh& column, QString& text, QColor& foreground) override;
 
 private:
+    std::optional<double> costType() const; // the cost type typed into the head; none when empty
     void showTotals();
     Totals totals_;
     bool plusMinus_ = false; // KZSOLLHABEN "1": the side shows "+" and "-"

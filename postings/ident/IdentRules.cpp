@@ -4,11 +4,14 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
+#include "framework/core/TypedNumber.h"
+#include "framework/data/FieldValues.h"
 #include "postings/journal/DateCompletion.h"
 #include "postings/journal/NewRowDefaults.h"
 #include "shell/ktools/MonthRange.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vamo::postings::ident {
 
@@ -22,6 +25,9 @@ void error(const QString& text, const QString& key, const QVariantList& args = {
 {
     sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"), text, key, args);
 }
+
+// A number the row holds, read as a typed number; 0 for an empty text or one that is no number.
+double rowNumber(const QString& text) { return sTypedNumber(text).value_or(0); }
 
 QStringList identRowCheckOf(TsTable& t)
 {
@@ -136,12 +142,12 @@ std::optional<IdentName> identNameLookup(const QString& value)
             return std::nullopt;
         return IdentName{n->sql, n->param, n->value};
     }
-    bool ok = false;
-    const double number = QString(v).replace(u',', u'.').toDouble(&ok);
-    if (!ok)
+    // An activity type's number as a typed number within the range of its integer key; anything else has no name.
+    const std::optional<double> number = sTypedNumber(v);
+    if (!number || std::fabs(*number) > std::numeric_limits<int>::max())
         return std::nullopt;
     return IdentName{QStringLiteral("Select bezeich as bezeich1 from k_leistung  where leistnr = :leistnr"),
-                     QStringLiteral("leistnr"), int(number)};
+                     QStringLiteral("leistnr"), int(*number)};
 }
 
 QString identImportNameSelect()
@@ -278,7 +284,7 @@ CellResult checkIdent(CellEdit& edit, const CellCheckContext& ctx, const IdentCh
         return CellResult::Refused;
     }
     const bool complete = !ctx.rowField(QStringLiteral("ktnr")).trimmed().isEmpty()
-                          && sStrToFloat(ctx.rowField(QStringLiteral("leistnr"))) > 0;
+                          && rowNumber(ctx.rowField(QStringLiteral("leistnr"))) > 0;
     if (complete || edit.value.trimmed().isEmpty())
         return CellResult::Accepted;
     const auto [ktnr, leistnr] = s.identDefaults(number);
@@ -295,10 +301,12 @@ CellResult checkIdent(CellEdit& edit, const CellCheckContext& ctx, const IdentCh
 CellResult checkActivity(CellEdit& edit, const CellCheckContext& ctx, const IdentCheckServices& s)
 {
     const QString field = QStringLiteral("leistnr");
-    if (s.checkActivityType(edit.value) == datamodule::msMissing) {
+    // An activity type's number that is no number ("nan", "1e999", letters) names no activity type.
+    const bool number = edit.value.trimmed().isEmpty() || sTypedNumber(edit.value).has_value();
+    if (!number || s.checkActivityType(edit.value) == datamodule::msMissing) {
         error(QStringLiteral("Leistung \"%s\" ist nicht angelegt!"), QStringLiteral("kidentbuchen_881"), {edit.value});
         ctx.openLookup(field);
-        if (sStrToFloat(ctx.rowField(field)) < 1)
+        if (rowNumber(ctx.rowField(field)) < 1)
             return CellResult::Refused;
         edit.handled = true;
         return CellResult::Accepted;
@@ -339,11 +347,22 @@ CellResult checkIdentCell(const QString& fieldName, CellEdit& edit, const CellCh
     if (f == QLatin1String("leistnr"))
         return checkActivity(edit, ctx, services);
     if (f == QLatin1String("buchmenge")) {
-        if (std::fabs(sStrToFloat(edit.text)) < 0.001) {
+        // The quantity as a typed number ("1.234,5", "-5"); a text that is no finite number is refused as a number
+        // field refuses it, and the cell keeps it to be corrected.
+        const QString typed = edit.text.trimmed();
+        const std::optional<double> quantity = typed.isEmpty() ? std::optional<double>(0) : sTypedNumber(typed);
+        if (!quantity) {
+            edit.handled = true;
+            error(QStringLiteral("%s"), QString(), {data::refusedNumberText(ftFloat, typed)});
+            return CellResult::Refused;
+        }
+        if (std::fabs(*quantity) < 0.001) {
             edit.handled = true;
             error(QStringLiteral("Bitte geben Sie eine Buchungsmenge ein!"), QStringLiteral("kidentbuchen_1207"));
             return CellResult::Refused;
         }
+        edit.text = journal::exactNumberText(*quantity);
+        edit.value = edit.text;
         return CellResult::Accepted;
     }
     if (f == QLatin1String("ktnr"))
@@ -362,7 +381,7 @@ IdentEnter identEnterAction(const IdentEnterInput& in)
         || (c == QLatin1String("ktnr") && in.ktnr.trimmed().isEmpty())
         || (c == QLatin1String("empfktnr") && in.empfktnr.trimmed().isEmpty()))
         return IdentEnter::Lookup;
-    if (c == QLatin1String("buchmenge") && std::fabs(sStrToFloat(in.buchmengeText)) < 0.001)
+    if (c == QLatin1String("buchmenge") && std::fabs(rowNumber(in.buchmengeText)) < 0.001)
         return IdentEnter::QuantityMissing;
     return IdentEnter::Tab;
 }

@@ -1,7 +1,10 @@
 #include "postings/journal/CellChecks.h"
 
+#include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/core/TypedNumber.h"
+#include "framework/data/FieldValues.h"
 #include "postings/journal/DateCompletion.h"
 #include "postings/journal/NewRowDefaults.h"
 #include "shell/ktools/Periods.h"
@@ -22,6 +25,9 @@ void error(const QString& text, const QString& key, const QVariantList& args)
 {
     sMessageDlg(QStringLiteral("!S"), kError, text, key, args);
 }
+
+// A number the row holds, read as a typed number; 0 for an empty text or one that is no number.
+double rowNumber(const QString& text) { return sTypedNumber(text).value_or(0); }
 
 // "k"/"t" as first character become "K"/"T" in text and value.
 void upperAccountPrefix(CellEdit& edit)
@@ -147,11 +153,13 @@ CellResult checkDate(CellEdit& edit, const CellCheckContext& ctx)
 CellResult checkCostType(CellEdit& edit, const CellCheckContext& ctx)
 {
     const QString field = QStringLiteral("koartnr");
-    switch (ctx.checkCostType(edit.value)) {
+    // A cost type's number that is no number ("nan", "1e999", letters) names no cost type.
+    const bool number = edit.value.trimmed().isEmpty() || sTypedNumber(edit.value).has_value();
+    switch (number ? ctx.checkCostType(edit.value) : datamodule::msMissing) {
     case datamodule::msMissing:
         error(QStringLiteral("Kostenart \"%s\" ist nicht angelegt!"), QStringLiteral("kbuchen_1224"), {edit.value});
         ctx.openLookup(field);
-        if (sStrToFloat(ctx.rowField(field)) <= 0.001)
+        if (rowNumber(ctx.rowField(field)) <= 0.001)
             return CellResult::Refused;
         edit.handled = true;
         break;
@@ -163,7 +171,7 @@ CellResult checkCostType(CellEdit& edit, const CellCheckContext& ctx)
         break;
     }
     const QString koartnr = edit.handled ? ctx.rowField(field) : edit.value;
-    if (ctx.rowField(QStringLiteral("kzsh")).trimmed().isEmpty() && sStrToFloat(koartnr) > 0.001) {
+    if (ctx.rowField(QStringLiteral("kzsh")).trimmed().isEmpty() && rowNumber(koartnr) > 0.001) {
         const QString side = ctx.costTypeSide(koartnr).trimmed();
         const bool credit = !side.isEmpty() && QStringLiteral("hH+").contains(side);
         ctx.setRowField(QStringLiteral("kzsh"), credit ? QStringLiteral("H") : QStringLiteral("S"));
@@ -172,6 +180,11 @@ CellResult checkCostType(CellEdit& edit, const CellCheckContext& ctx)
 }
 
 } // namespace
+
+QString exactNumberText(double value)
+{
+    return QString::number(value, 'g', 17).replace(QLatin1Char('.'), BasisDefs().formats().DecimalSeparator);
+}
 
 CellResult checkCell(const QString& fieldName, CellEdit& edit, const CellCheckContext& ctx)
 {
@@ -194,11 +207,22 @@ CellResult checkCell(const QString& fieldName, CellEdit& edit, const CellCheckCo
     if (f == QStringLiteral("koartnr"))
         return checkCostType(edit, ctx);
     if (f == QStringLiteral("betrag")) {
-        if (std::fabs(sStrToFloat(edit.text)) < 0.001) {
+        // The amount as a typed number ("1.234,50", "-5"); a text that is no finite number is refused as a number
+        // field refuses it, and the cell keeps it to be corrected.
+        const QString typed = edit.text.trimmed();
+        const std::optional<double> amount = typed.isEmpty() ? std::optional<double>(0) : sTypedNumber(typed);
+        if (!amount) {
+            edit.handled = true;
+            error(QStringLiteral("%s"), QString(), {data::refusedNumberText(ftFloat, typed)});
+            return CellResult::Refused;
+        }
+        if (std::fabs(*amount) < 0.001) {
             edit.handled = true;
             error(QStringLiteral("Bitte geben Sie eine Betrag ein!"), QStringLiteral("kbuchen_1410"), {edit.text});
             return CellResult::Refused;
         }
+        edit.text = exactNumberText(*amount);
+        edit.value = edit.text;
         return CellResult::Accepted;
     }
     if (f == QStringLiteral("kzsh")) {

@@ -40,6 +40,9 @@ struct CellEdit {
 
 enum class CellResult { Accepted, Refused };
 
+// A number as the text a number field takes back exactly (all its digits, the process decimal separator).
+QString exactNumberText(double value);
+
 // Runs the check of the field's column (names compared without regard to case); other fields pass.
 CellResult checkCell(const QString& fieldName, CellEdit& edit, const CellCheckContext& ctx);
 

@@ -1,6 +1,7 @@
 #include "postings/journal/JournalSql.h"
 
 #include "framework/core/Errors.h"
+#include "framework/core/TypedNumber.h"
 #include "shell/ktools/MonthRange.h"
 
 #include <QRegularExpression>
@@ -74,18 +75,22 @@ std::optional<NameLookup> nameLookup(const QString& fieldName, const QString& fi
     const QString v = fieldValue.trimmed();
     if (v.isEmpty())
         return std::nullopt;
-    if (v.startsWith(u'K'))
+    // Numbers are read as typed numbers: a text that is no finite number ("Knan", "1e999") has no name.
+    if (v.startsWith(u'K')) {
+        const std::optional<double> kstnr = sTypedNumber(v.mid(1, 12));
+        if (!kstnr)
+            return std::nullopt;
         return NameLookup{QStringLiteral("Select bezeich1 from kst where kstnr = :kstnr"), QStringLiteral("kstnr"),
-                          QVariant(v.mid(1, 12).trimmed().toDouble())};
+                          QVariant(*kstnr)};
+    }
     if (v.startsWith(u'T'))
         return NameLookup{QStringLiteral("Select bezeich1 from ktr where ktrnr = :ktrnr"), QStringLiteral("ktrnr"),
                           QVariant(v.mid(1, 12))};
-    bool ok = false;
-    const double number = QString(v).replace(u',', u'.').toDouble(&ok);
-    if (!ok)
+    const std::optional<double> number = sTypedNumber(v);
+    if (!number)
         return std::nullopt;
     return NameLookup{QStringLiteral("Select bezeich1 from koart where koartnr = :koartnr"), QStringLiteral("koartnr"),
-                      QVariant(number)};
+                      QVariant(*number)};
 }
 
 QString importNameSelect()

@@ -1,6 +1,6 @@
 #include "postings/journal/KeyRules.h"
 
-#include "framework/core/Helpers.h"
+#include "framework/core/TypedNumber.h"
 
 namespace vamo::postings::journal {
 
@@ -18,7 +18,7 @@ EnterAction enterAction(const EnterInput& in)
         return EnterAction::Lookup;
     if (is(in.column, "kzsh") && in.kzsh.trimmed().isEmpty())
         return EnterAction::DropDown;
-    if (is(in.column, "betrag") && sStrToFloat(in.betragText) == 0 && !in.editorVisible)
+    if (is(in.column, "betrag") && sTypedNumber(in.betragText).value_or(0) == 0 && !in.editorVisible)
         return EnterAction::AmountMissing;
     if (is(in.column, "betrag") && counterAccountReadOnly(in.herkunft))
         return EnterAction::SkipToLast;

@@ -10,6 +10,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
+#include "framework/core/TypedNumber.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/FieldValues.h"
@@ -44,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vamo::postings::plan {
 namespace {
@@ -62,7 +64,27 @@ const QString kPeriodDelete = QStringLiteral(
 const QString kPeriodInsert =
     QStringLiteral("execute procedure brq_vamo_insert_plan(:ktnr, :koartnr, :monat, :betragfix, :betragvar, :kostendef)");
 
-double editValue(const TsEdit* edit) { return edit ? sStrToFloat(edit->Text()) : 0; }
+// The text an edit shows, as typed (its picture would read a text that is no number as 0).
+QString shownText(const TsEdit* edit) { return edit ? edit->QLineEdit::text().trimmed() : QString(); }
+
+// The number an edit shows: 0 when it is empty, nothing when its text is no finite number ("nan", "1e999",
+// letters, or a sign typed alone so far).
+std::optional<double> editNumber(const TsEdit* edit)
+{
+    const QString text = shownText(edit);
+    return text.isEmpty() ? std::optional<double>(0) : sTypedNumber(text);
+}
+
+// The number of an edit a calculation starts from: a text that is no number is refused as a number field refuses
+// it, with the focus back in the edit.
+double editValue(TsEdit* edit)
+{
+    if (const std::optional<double> value = editNumber(edit))
+        return *value;
+    const QString typed = shownText(edit);
+    edit->setFocus();
+    throw EConvertError(data::refusedNumberText(ftFloat, typed));
+}
 
 bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
@@ -428,7 +450,7 @@ void TKPeriodenPlanung::determineCostSplit()
     in.kzfixvar = koart.value(2).toString();
     in.variatorChecked = CB_Variator->isChecked();
     in.method = method();
-    in.editVariator = editValue(ED_Variator);
+    in.editVariator = editNumber(ED_Variator).value_or(CostTypeVariator);
     in.currentVariator = CostTypeVariator;
     const plan::CostSplit split = plan::determineCostSplit(in);
     CostSplit = split.split;
@@ -491,7 +513,11 @@ void TKPeriodenPlanung::TA_PLANVORAfterScroll()
 
 void TKPeriodenPlanung::applyGrandTotal()
 {
-    ED_BetragGes->SetText(data::floatText(editValue(ED_FixBetr) + editValue(ED_VarBetr)));
+    // An amount that is no number (yet) leaves the grand total as it is.
+    const std::optional<double> fix = editNumber(ED_FixBetr);
+    const std::optional<double> var = editNumber(ED_VarBetr);
+    if (fix && var)
+        ED_BetragGes->SetText(data::floatText(*fix + *var));
 }
 
 void TKPeriodenPlanung::ED_BetragGesChange()
@@ -499,10 +525,14 @@ void TKPeriodenPlanung::ED_BetragGesChange()
     if (paused_ > 0 || !runtimeHandlers_ || CostSplit != SplitByVariator || !ED_BetragGes->isEnabled()
         || !TA_PLANVOR->Active() || TA_PLANVOR->IsEmpty())
         return;
+    // A grand total that is no number (yet) splits nothing: the presets keep their amounts.
+    const std::optional<double> typed = editNumber(ED_BetragGes);
+    if (!typed)
+        return;
     presetsEdit();
     if (!editing(TA_PLANVOR))
         return;
-    const double total = editValue(ED_BetragGes);
+    const double total = *typed;
     const double var = total * CostTypeVariator * 10 / 100;
     TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).SetAsFloat(var);
     TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).SetAsFloat(total - var);
@@ -522,10 +552,14 @@ void TKPeriodenPlanung::applyVariatorRule()
         l->setVisible(shown);
     if (!shown)
         return;
-    const QString text = ED_Variator->Text().trimmed();
-    double v = sStrToFloat(text);
-    const bool ok = !text.isEmpty() && (v != 0 || text.contains(QLatin1Char('0')));
-    if (!ok || v < 0) {
+    const QString text = shownText(ED_Variator);
+    // A text that is no number ("nan", "1e999", letters) stays as typed, to be corrected: the split keeps the
+    // variator it had, and the edit refuses the text when it is left.
+    const std::optional<double> typed = text.isEmpty() ? std::optional<double>(0) : sTypedNumber(text);
+    if (!typed)
+        return;
+    double v = *typed;
+    if (text.isEmpty() || v < 0) {
         v = 0;
         if (text != QLatin1String("0") && ED_Variator->isEnabled() && !text.isEmpty())
             ED_Variator->SetText(QStringLiteral("0"));
@@ -538,8 +572,9 @@ void TKPeriodenPlanung::applyVariatorRule()
     LA_Fix->setText(sFormat(QStringLiteral("%5.2f%%"), {100 - v * 10}));
     // Also while the plan is loaded (a change of the method): the edited presets row takes its split of the
     // grand total, which the calculation reads from the fixed and variable totals.
-    if (editing(TA_PLANVOR) && ED_BetragGes->isEnabled() && !ED_BetragGes->Text().isEmpty()) {
-        const double total = editValue(ED_BetragGes);
+    const std::optional<double> grandTotal = editNumber(ED_BetragGes);
+    if (editing(TA_PLANVOR) && ED_BetragGes->isEnabled() && !ED_BetragGes->Text().isEmpty() && grandTotal) {
+        const double total = *grandTotal;
         const double var = total * CostTypeVariator * 10 / 100;
         TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).SetAsFloat(var);
         TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).SetAsFloat(total - var);
@@ -724,12 +759,20 @@ void TKPeriodenPlanung::readOthersSaves()
 
 SeasonalFactors TKPeriodenPlanung::readSeasonalFactors()
 {
+    // The season's number as typed (its decimals dropped); a text that is no number within the range of the key is
+    // refused as a number field refuses it, with the focus back in the edit.
+    const QString typed = shownText(ED_Saison);
+    const std::optional<double> key = typed.isEmpty() ? std::optional<double>(0) : sTypedNumber(typed);
+    if (!key || std::fabs(*key) > std::numeric_limits<int>::max()) {
+        ED_Saison->setFocus();
+        throw EConvertError(data::refusedNumberText(ftInteger, typed));
+    }
     SeasonalFactors factors;
     const QVariantList row = TA_PLANVOR->GetDatabase()->SelectRow(
         QStringLiteral("select PERIODE1, PERIODE2,PERIODE3,PERIODE4,PERIODE5,PERIODE6, "
                        "PERIODE7,PERIODE8,PERIODE9,PERIODE10,PERIODE11,PERIODE12, GESAMT from k_saison "
                        " where saisonnr = :saisonnr"),
-        {{QStringLiteral("saisonnr"), sStrToInt(ED_Saison->Text())}});
+        {{QStringLiteral("saisonnr"), int(*key)}});
     for (int i = 0; i < 12; ++i)
         factors.factor[i] = row.value(i).toDouble();
     factors.gesamt = row.value(12).toDouble();
@@ -755,17 +798,21 @@ void TKPeriodenPlanung::SB_BerechnenClick()
                     QStringLiteral("KPlanBearbeitung_130"), {});
         return;
     }
+    // The amounts first: an amount that is no number changes no period and asks nothing.
+    in.fix = editValue(ED_FixBetr);
+    in.var = editValue(ED_VarBetr);
+    in.variator = editValue(ED_Variator);
+    if (ED_BetragGes->isEnabled())
+        editValue(ED_BetragGes); // the grand total the split shows, refused alike when it is no number
+    if (in.method == u'S')
+        in.seasonal = readSeasonalFactors();
     if (in.von > 1 || in.bis < 12)
         in.clearOthers = sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Kosten der anderen Perioden löschen"),
                                      QStringLiteral("KPlanBearbeitung_101"), {})
                          == mrYes;
-    in.fix = editValue(ED_FixBetr);
-    in.var = editValue(ED_VarBetr);
-    in.variator = editValue(ED_Variator);
     in.yearly = ED_Bezug->Text().trimmed().toUpper().startsWith(QLatin1Char('J'));
     in.fixedSeasonalMode = FixedSeasonalMode;
-    if (in.method == u'S')
-        in.seasonal = readSeasonalFactors();
+
     // The lock first: the calculation starts from the periods as they are saved now.
     presetsEdit();
     writePeriodRows(calculatePlan(in, periodRows()));

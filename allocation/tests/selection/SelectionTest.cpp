@@ -9,7 +9,10 @@
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/core/Errors.h"
+#include "tests/TestApplication.h"
 
+#include <QApplication>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -106,7 +109,84 @@ TEST(SelectionText, AllValuesCaptionsAndLookups)
     EXPECT_EQ(selectionLookupLines(QLatin1Char('L')), (QStringList{"Return=leistnr=leistnr", "Dialog=leistung"}));
 }
 
+// A cost type of a selection is read as a typed number and written with "." for the decimals; a text that is no
+// finite number is refused with the words a number field gives.
+TEST(SelectionText, CostTypesAreTypedNumbers)
+{
+    const struct {
+        const char* typed;
+        const char* written; // nullptr: refused
+    } cases[] = {
+        {"4711", "4711"}, {"4711,5", "4711.5"}, {"4711.5", "4711.5"}, {"1.234,5", "1234.5"}, {" 12 ", "12"}, {"", ""},
+        {"nan", nullptr}, {"inf", nullptr},     {"-inf", nullptr},    {"1e999", nullptr},    {"47x", nullptr},
+        {"-", nullptr},   {"1,2,3", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        if (c.written) {
+            EXPECT_EQ(costTypeText(typed), QLatin1String(c.written));
+            continue;
+        }
+        try {
+            const QString written = costTypeText(typed);
+            ADD_FAILURE() << "taken as " << written.toStdString();
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(typed.trimmed()));
+        }
+        EXPECT_THROW(buildSelection(QLatin1Char('A'), SelectionMode::Single, {single("4711"), {typed, {}, {}, {}}}),
+                     EConvertError);
+        EXPECT_THROW(buildSelection(QLatin1Char('A'), SelectionMode::Range, {{{}, {}, QStringLiteral("4000"), typed}}),
+                     EConvertError);
+    }
+}
+
 class Selection : public DefinitionsClient {};
+
+// A cost type typed into the list that is no number: OK refuses it with the words a number field gives and the
+// editor stays open with the row to be corrected; the corrected row gives the selection.
+TEST_F(Selection, ACostTypeThatIsNoNumberKeepsTheEditorOpen)
+{
+    for (const char* typed : {"nan", "1e999", "47x"}) {
+        SCOPED_TRACE(typed);
+        bool seen = false;
+        const QString result = open(QLatin1Char('A'), QStringLiteral("4000"), [&](TKSelektion& f) {
+            grid::TsGrid& g = *f.GR_Auswahl;
+            // The first row's Auswahl clicked, typed over and left with Return.
+            const auto typeAuswahl = [&](const QString& text) {
+                QApplication::setActiveWindow(g.window());
+                g.setFocus();
+                int column = -1;
+                for (int c = 0; c < g.model()->columnCount(); ++c)
+                    if (const grid::TColumnEh* col = g.ShownColumn(c);
+                        col && col->FieldName.compare(QLatin1String("Auswahl"), Qt::CaseInsensitive) == 0)
+                        column = c;
+                ASSERT_GE(column, 0);
+                QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, g.visualRect(g.model()->index(0, column)).center());
+                const auto focus = [&g]() -> QWidget* { return QApplication::focusWidget() ? QApplication::focusWidget() : &g; };
+                QTest::keyClicks(focus(), text.left(1)); // the first key opens the cell's editor with it
+                QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(focus(), text);
+                QTest::keyClick(focus(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+            };
+            typeAuswahl(QString::fromLatin1(typed));
+            ASSERT_EQ(listed(f).value(0).section(u'|', 0, 0), QString::fromLatin1(typed));
+            {
+                const vamo::test::ExpectedActionErrors refused;
+                pressOk(f);
+                EXPECT_EQ(refused.texts(),
+                          QStringList{QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(QLatin1String(typed))});
+            }
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(listed(f).value(0).section(u'|', 0, 0), QString::fromLatin1(typed));
+            typeAuswahl(QStringLiteral("4800"));
+            pressOk(f);
+        }, &seen);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(result, QStringLiteral("4800"));
+    }
+}
 
 // Per kind and selection: the mode chosen and the rows listed, and the text OK gives without changes.
 TEST_F(Selection, LoadsModeAndRowsAndBuildsThemAgain)

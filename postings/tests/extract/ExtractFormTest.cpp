@@ -15,6 +15,7 @@
 #include "shell/datamodule/ValueLists.h"
 #include "QuantityClient.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QApplication>
 #include <QLabel>
@@ -500,4 +501,50 @@ TEST_F(QuantityExtract, CellsAndReloading)
     retype(f->ED_BisPer, "102024");
     EXPECT_EQ(f->ED_BisPer->Text(), "10.2024");
     EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
+}
+
+// The cost type or activity type of the head is a number as the operator writes it. A text that is no finite number
+// (pasted where the keys would not take it) is refused with the words a number field gives: the list stays as it
+// was, and the edit keeps the focus and the text to be corrected.
+TEST_F(QuantityExtract, AHeadKeyThatIsNoNumberIsRefusedAndTheListStays)
+{
+    const struct {
+        bool cost;
+        const char* text;
+    } cases[] = {{true, "nan"}, {true, "inf"}, {true, "1e999"}, {true, "47x"}, {true, "1,2,3"},
+                 {false, "nan"}, {false, "-inf"}, {false, "1e999"}, {false, "3e9"}, {false, "2x"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cost ? "cost " : "quantity ") + c.text);
+        QStringList messages;
+        setMessageSeam([&](const MessageRequest& r) {
+            messages << r.text;
+            return 1;
+        });
+        ExtractForm* f = c.cost ? static_cast<ExtractForm*>(open<TKostenBelegAuszug>(
+                                      "TKostenBelegAuszug", start("MU", "K100", "4711", "202409", "202409")))
+                                : open<TKMengenBelegAuszug>("TKMengenBelegAuszug",
+                                                            "ktnr=I1001\nleistnr=2\nvonmonat=202409\nbismonat=202409");
+        TsEdit* edit = c.cost ? static_cast<TKostenBelegAuszug*>(f)->ED_KOARTNR : static_cast<TKMengenBelegAuszug*>(f)->ED_Leistnr;
+        const char* textField = c.cost ? "butext" : "buchtext";
+        const QStringList before = column(*f->TA_1, textField);
+        ASSERT_FALSE(before.isEmpty());
+        const QString name = f->TX_2bez->text();
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.text));
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &paste);
+        f->GR_Buchen->setFocus();
+        QApplication::processEvents();
+        setMessageSeam({});
+        EXPECT_EQ(messages, QStringList{QStringLiteral("'%1' ist kein gültiger %2")
+                                            .arg(QLatin1String(c.text), c.cost ? QStringLiteral("Gleitkommawert")
+                                                                               : QStringLiteral("Integerwert"))});
+        EXPECT_TRUE(f->attached());
+        EXPECT_EQ(column(*f->TA_1, textField), before);
+        EXPECT_EQ(f->TX_2bez->text(), name);
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->QLineEdit::text(), QString::fromLatin1(c.text));
+    }
 }

@@ -174,3 +174,50 @@ TEST(ExtractSql, PostingsStandInTheOrderOfTime)
             << start;
     }
 }
+
+// Keys typed into the head and the names of cells: numbers as the operator writes them; a text that is no finite
+// number is no key (refused with the words a number field gives) and has no name.
+TEST(ExtractSql, TypedKeysAndNamesRefuseWhatIsNoNumber)
+{
+    const std::optional<double> none;
+    const struct {
+        const char* text;
+        std::optional<double> costType;
+        std::optional<double> activity;
+    } keys[] = {
+        {"4711", 4711, 4711}, {"4711,5", 4711.5, 4711}, {"1.234,50", 1234.5, 1234}, {" 7 ", 7, 7}, {"-5", -5, -5},
+        {"", none, none},     {"nan", none, none},       {"inf", none, none},      {"-inf", none, none},
+        {"1e999", none, none}, {"12abc", none, none},    {"3e9", 3e9, none},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.text);
+        const QString text = QString::fromLatin1(k.text);
+        EXPECT_EQ(typedHeadKey(text, false), k.costType);
+        EXPECT_EQ(typedHeadKey(text, true), k.activity);
+        const QString typed = text.trimmed();
+        EXPECT_EQ(refusedHeadKey(text, false),
+                  typed.isEmpty() || k.costType ? QString() : QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(typed));
+        EXPECT_EQ(refusedHeadKey(text, true),
+                  typed.isEmpty() || k.activity ? QString() : QStringLiteral("'%1' ist kein gültiger Integerwert").arg(typed));
+    }
+    const struct {
+        const char* key;
+        bool costHead, quantityHead, costCell, quantityCell;
+    } names[] = {
+        {"4711,5", true, false, true, true}, {"K100", true, true, true, true}, {"L2", false, true, false, false},
+        {"nan", false, false, false, false}, {"1e999", false, false, false, false}, {"Knan", false, false, false, false},
+        {"K1e999", false, false, false, false}, {"Lnan", false, false, false, false}, {"L1e999", false, false, false, false},
+        {"L3e9", false, false, false, false},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.key);
+        const QString key = QString::fromLatin1(n.key);
+        EXPECT_EQ(costHeadName(key).has_value(), n.costHead);
+        EXPECT_EQ(quantityHeadName(key).has_value(), n.quantityHead);
+        EXPECT_EQ(costCellName(key).has_value(), n.costCell);
+        EXPECT_EQ(quantityCellName(key).has_value(), n.quantityCell);
+    }
+    EXPECT_DOUBLE_EQ(costHeadName("1.234,5")->value.toDouble(), 1234.5);
+    EXPECT_EQ(quantityHeadName("L2,5")->value.toInt(), 2);
+    EXPECT_EQ(quantityCellName("2")->value.toInt(), 2);
+}

@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -659,4 +660,41 @@ TEST_F(IdentJournal, YesAtTheClosedPeriodQuestionOfAStoreShowsPeriod13)
     EXPECT_EQ(client.value("select AKTPER from K_BASIS").toInt(), 13);
     EXPECT_EQ(form->LA_Aktper->text(), QStringLiteral("akt.Periode 13"));
     EXPECT_TRUE(form->ED_AktPeriode->Text().startsWith(QStringLiteral("13"))) << form->ED_AktPeriode->Text().toStdString();
+}
+
+// A quantity is a number as the operator writes it: "1.234,5" is stored as 1234.5; a text that is no finite number
+// ("nan", "inf", "1e999", letters after digits) is refused with the words a number field gives, nothing is stored,
+// and the cell keeps the text to be corrected.
+TEST_F(IdentJournal, AQuantityThatIsNoNumberIsRefusedAndTheCellKeepsItToBeCorrected)
+{
+    JournalMessages messages;
+    open();
+    press(Qt::Key_Insert);
+    enterCell("15.09.2024");
+    enterCell("i1001");
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    enterCell("Zahl");
+    ASSERT_EQ(selected(), "buchmenge");
+    int shown = 0;
+    for (const char* typed : {"nan", "inf", "-inf", "1e999", "2abc"}) {
+        SCOPED_TRACE(typed);
+        enterCell(QString::fromLatin1(typed));
+        const QStringList texts = messages.texts().mid(shown);
+        shown = int(messages.texts().size());
+        EXPECT_EQ(texts, QStringList{QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(QLatin1String(typed))});
+        EXPECT_EQ(selected(), "buchmenge");
+        auto* editor = form->GR_Buchen->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(typed));
+        EXPECT_TRUE(form->TA_Buchen->FieldByName("buchmenge").IsNull());
+    }
+    enterCell("1.234,5");
+    ASSERT_EQ(selected(), "empfktnr");
+    press(Qt::Key_A, Qt::ControlModifier);
+    type("tA1");
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(messages.texts().size(), shown) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(client.value("select BUCHMENGE from K_IDENTBUCH where BUCHTEXT = 'Zahl'").toDouble(), 1234.5);
 }

@@ -49,6 +49,9 @@ TEST(IdentJournalRules, EnterFunctionKeysAndIdentCharacters)
         {"empfktnr", false, 1, "I1", "K1", "", "1", IdentEnter::Lookup},
         {"buchmenge", false, 1, "I1", "K1", "K2", "0", IdentEnter::QuantityMissing},
         {"buchmenge", true, 1, "I1", "K1", "K2", "0", IdentEnter::Tab},
+        {"buchmenge", false, 1, "I1", "K1", "K2", "1.234,5", IdentEnter::Tab},
+        {"buchmenge", false, 1, "I1", "K1", "K2", "1e999", IdentEnter::QuantityMissing}, // no number is no quantity
+        {"buchmenge", false, 1, "I1", "K1", "K2", "nan", IdentEnter::QuantityMissing},
         {"buchtext", false, 0, "", "", "", "0", IdentEnter::Tab},
     };
     for (const Case& c : cases) {
@@ -254,4 +257,27 @@ TEST(IdentJournalCells, IdentFillActivityQuantityOriginAndDate)
     EXPECT_EQ(t[2], "Bitte geben Sie eine Buchungsmenge ein!");
     EXPECT_EQ(t[3], "Falsches Datum \"31.02.2024\" eingegeben");
     EXPECT_EQ(t.size(), 5); // the closed-month question, answered No
+}
+
+// The names of the cells: an activity type's number as the operator writes it, within the range of its integer key;
+// a text that is no finite number has no name.
+TEST(IdentJournalRules, NameLookupsReadActivityNumbersAsTyped)
+{
+    const struct {
+        const char* value;
+        int leistnr; // 0: no lookup
+    } cases[] = {{"7", 7}, {"7,5", 7}, {"1.234", 1}, {"1.234,0", 1234}, {" 12 ", 12}, {"nan", 0}, {"inf", 0},
+                 {"-inf", 0}, {"1e999", 0}, {"3e9", 0}, {"7x", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto name = identNameLookup(QString::fromLatin1(c.value));
+        ASSERT_EQ(name.has_value(), c.leistnr != 0);
+        if (name) {
+            EXPECT_EQ(name->param, QStringLiteral("leistnr"));
+            EXPECT_EQ(name->value.toInt(), c.leistnr);
+        }
+    }
+    EXPECT_EQ(identNameLookup("I1001")->value.toString(), "1001");
+    EXPECT_EQ(identNameLookup("K100")->param, "kstnr");
+    EXPECT_FALSE(identNameLookup("Knan"));
 }

@@ -1,6 +1,7 @@
 // The cell checks of the journal grid against a stub row and stub services: what is written, what is refused,
 // and the exact messages.
 #include "framework/core/MessageDialog.h"
+#include "framework/data/FieldValues.h"
 #include "postings/journal/CellChecks.h"
 
 #include <QHash>
@@ -211,4 +212,54 @@ TEST_F(JournalCellChecks, Dates)
             << stub.messages.join(u'#').toStdString();
         EXPECT_EQ(stub.switched, c.switched);
     }
+}
+
+// The amount is a typed number, written as the field takes it; a text that is no finite number is refused with the
+// words a number field gives. A cost type's number that is no number names no cost type (the data module is not
+// asked for it).
+TEST_F(JournalCellChecks, AmountsAndCostTypesAreTypedNumbers)
+{
+    const struct {
+        const char* typed;
+        CellResult result;
+        const char* value;   // written on acceptance
+        const char* message; // empty: none
+    } amounts[] = {
+        {"1.234,50", CellResult::Accepted, "1234,5", ""},
+        {"-5", CellResult::Accepted, "-5", ""},
+        {"12.5", CellResult::Accepted, "12,5", ""},
+        {"", CellResult::Refused, "", "Fehler|Bitte geben Sie eine Betrag ein!"},
+        {"0", CellResult::Refused, "", "Fehler|Bitte geben Sie eine Betrag ein!"},
+        {"nan", CellResult::Refused, "", "Fehler|'nan' ist kein gültiger Gleitkommawert"},
+        {"inf", CellResult::Refused, "", "Fehler|'inf' ist kein gültiger Gleitkommawert"},
+        {"1e999", CellResult::Refused, "", "Fehler|'1e999' ist kein gültiger Gleitkommawert"},
+        {"12abc", CellResult::Refused, "", "Fehler|'12abc' ist kein gültiger Gleitkommawert"},
+        {"-", CellResult::Refused, "", "Fehler|'-' ist kein gültiger Gleitkommawert"},
+    };
+    for (const auto& c : amounts) {
+        SCOPED_TRACE(c.typed);
+        stub.messages.clear();
+        CellEdit e;
+        EXPECT_EQ(check("betrag", QString::fromUtf8(c.typed), &e), c.result);
+        EXPECT_EQ(stub.messages, *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+        if (c.result == CellResult::Accepted) {
+            EXPECT_EQ(e.text, QLatin1String(c.value));
+            EXPECT_EQ(e.value, QLatin1String(c.value));
+        }
+    }
+    // Written with every digit: the field takes back the number typed.
+    for (const double v : {12345678901234.56, 0.1, -1e20, 1234.5})
+        EXPECT_EQ(vamo::data::parseFloat(exactNumberText(v)), v) << exactNumberText(v).toStdString();
+    QStringList asked;
+    ctx.checkCostType = [&asked](const QString& n) {
+        asked << n;
+        return msUsable;
+    };
+    for (const char* typed : {"nan", "inf", "1e999", "47x"}) {
+        SCOPED_TRACE(typed);
+        stub.messages.clear();
+        EXPECT_EQ(check("koartnr", QString::fromLatin1(typed)), CellResult::Refused);
+        EXPECT_EQ(stub.messages, QStringList{QStringLiteral("Fehler|Kostenart \"%1\" ist nicht angelegt!").arg(QLatin1String(typed))});
+    }
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u',').toStdString();
 }

@@ -664,3 +664,36 @@ TEST_F(JournalTyping, ANewRowProposesNoDayOfAMonthClosedAfterTheLogon)
     EXPECT_EQ(form->TA_Buchen->FieldByName("budatum").AsDateTime().date(), QDate(2024, 4, 1));
     EXPECT_EQ(form->TA_Buchen->FieldByName("monat").AsInteger(), 202404);
 }
+
+// An amount is a number as the operator writes it: "1.234,50" is stored as 1234.5; a text that is no finite number
+// ("nan", "inf", "1e999", letters after digits) is refused with the words a number field gives, nothing is stored,
+// and the cell keeps the text to be corrected.
+TEST_F(JournalTyping, AnAmountThatIsNoNumberIsRefusedAndTheCellKeepsItToBeCorrected)
+{
+    open();
+    key(Qt::Key_Insert);
+    key(Qt::Key_Return); // the date as proposed
+    enterCell("k100");
+    enterCell("4711");
+    enterCell("Zahl");
+    key(Qt::Key_Return); // the side as the cost type gave it
+    ASSERT_EQ(grid()->SelectedIndex(), column("betrag"));
+    for (const char* typed : {"nan", "inf", "-inf", "1e999", "12abc"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        enterCell(QString::fromLatin1(typed));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(QLatin1String(typed))});
+        EXPECT_EQ(form->TA_Buchen->State(), dsInsert);
+        EXPECT_EQ(grid()->SelectedIndex(), column("betrag"));
+        auto* editor = grid()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(typed));
+        EXPECT_TRUE(form->TA_Buchen->FieldByName("betrag").IsNull());
+        EXPECT_EQ(stored("Zahl"), "0 rows");
+    }
+    messages.clear();
+    enterCell(QStringLiteral("1.234,50"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
+    EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'Zahl'").toDouble(), 1234.5);
+}

@@ -54,3 +54,34 @@ TEST(JournalSql, BalancesOfAJulyYearLeaveOutThePreviousClosingPeriod)
                             .replace(QStringLiteral(":bis"), QStringLiteral("202506"));
     EXPECT_DOUBLE_EQ(110.0, client.value(sql).toDouble());
 }
+
+// The names of cells: a cost centre's or cost type's number is read as the operator writes it; a text that is no
+// finite number has no name (and never binds a non-finite number).
+TEST(JournalSql, NameLookupsReadNumbersAsTypedAndRefuseTheRest)
+{
+    const struct {
+        const char* field;
+        const char* value;
+        const char* param; // empty: no lookup
+        double number;
+    } cases[] = {
+        {"koartnr", "4711", "koartnr", 4711},     {"koartnr", "4711,5", "koartnr", 4711.5},
+        {"koartnr", "4.711,5", "koartnr", 4711.5}, {"koartnr", "-5", "koartnr", -5},
+        {"ktnr", "K100", "kstnr", 100},           {"ktnr", "K 100", "kstnr", 100},
+        {"koartnr", "nan", "", 0},                {"koartnr", "inf", "", 0},
+        {"koartnr", "1e999", "", 0},              {"koartnr", "47x", "", 0},
+        {"ktnr", "Knan", "", 0},                  {"ktnr", "Kinf", "", 0},
+        {"ktnr", "K1e999", "", 0},                {"ktnr", "K1x", "", 0},
+        {"koartnr", "", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        const auto lookup = nameLookup(QString::fromLatin1(c.field), QString::fromLatin1(c.value));
+        ASSERT_EQ(lookup.has_value(), *c.param != 0);
+        if (!lookup)
+            continue;
+        EXPECT_EQ(lookup->param, QLatin1String(c.param));
+        EXPECT_DOUBLE_EQ(lookup->value.toDouble(), c.number);
+    }
+    EXPECT_EQ(nameLookup("ktnr", "TA1")->value.toString(), "A1");
+}

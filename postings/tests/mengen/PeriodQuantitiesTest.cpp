@@ -15,12 +15,15 @@
 #include "postings/mengen/QuantityCalc.h"
 #include "postings/mengen/TKMengenProPeriode.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "tests/TestApplication.h"
 #include "../closing/ClosingMenu.h"
 #include "../plan/ActivityClient.h"
 #include "../plan/GridCellTyping.h"
 #include "tests/TestApplication.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -402,4 +405,63 @@ TEST_F(PeriodQuantities, AFailingWriteWritesNothingAndKeepsThePresetsRowInEdit)
     EXPECT_EQ(rows("L", 1).size(), 15u);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTVOR where LEISTNR = 1")).toInt(), 1);
     EXPECT_EQ(expectedFailures.texts().size(), 1);
+}
+
+// A total is a number as the operator writes it; a text that is no finite number (typed, or pasted where the keys
+// would not take it) is refused with the words a number field gives: no period changes, nothing is asked, and the
+// edit keeps the text to be corrected.
+TEST_F(PeriodQuantities, ATotalThatIsNoNumberIsRefusedAndChangesNoPeriod)
+{
+    ASSERT_TRUE(open(QStringLiteral("ktnr=K100\r\nleistnr=1\r\nempfktnr=K200"), [&](TKMengenProPeriode& f) {
+        // However the drive ends, the close question drops what is left.
+        const struct CloseWithoutSaving {
+            QList<int>& answers;
+            ~CloseWithoutSaving() { answers = {mrNo}; }
+        } closing{answers};
+        choose(f.ED_Einstell, 1); // Z-Zuweisen
+        choose(f.ED_VonPeriode, 0);
+        choose(f.ED_BisPeriode, 11);
+        struct Case {
+            TsEdit* edit;
+            const char* text;
+            bool pasted;
+        };
+        const Case cases[] = {{f.ED_Planges, "nan", true},    {f.ED_Planges, "inf", true},  {f.ED_Planges, "1e999", true},
+                              {f.ED_Planges, "7abc", true},   {f.ED_Planges, "1,2,3", false}, {f.ED_Planges, "-", false},
+                              {f.ED_Istges, "nan", true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            f.ED_Planges->SetText(QStringLiteral("5"));
+            c.edit->SetText(QString());
+            c.edit->setFocus();
+            if (c.pasted) {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(c.text));
+                QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+                QCoreApplication::sendEvent(c.edit, &paste);
+            } else {
+                QTest::keyClicks(c.edit, QString::fromLatin1(c.text));
+            }
+            ASSERT_EQ(c.edit->QLineEdit::text(), QString::fromLatin1(c.text));
+            messages.clear();
+            const vamo::test::ExpectedActionErrors refused;
+            QTest::mouseClick(f.SB_Berechnen, Qt::LeftButton);
+            const QString words = QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(QLatin1String(c.text));
+            EXPECT_EQ(refused.texts(), QStringList{words});
+            EXPECT_EQ(messages, QStringList{u'|' + words}); // no question about the other periods
+            EXPECT_EQ(c.edit->QLineEdit::text(), QString::fromLatin1(c.text));
+            EXPECT_DOUBLE_EQ(cell(f, 1, "planmenge").toDouble(), 407);
+            EXPECT_TRUE(cell(f, 2, "planmenge").isNull());
+            EXPECT_TRUE(cell(f, 2, "istmenge").isNull());
+        }
+        f.ED_Istges->SetText(QString());
+        f.ED_Planges->SetText(QString());
+        QTest::keyClicks(f.ED_Planges, QStringLiteral("1234,5"));
+        messages.clear();
+        QTest::mouseClick(f.SB_Berechnen, Qt::LeftButton);
+        for (int p = 1; p <= 12; ++p)
+            EXPECT_DOUBLE_EQ(cell(f, p, "planmenge").toDouble(), 1234.5) << p;
+        save(f);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    }));
+    EXPECT_EQ(plans(), std::vector<double>(12, 1234.5));
 }

@@ -19,11 +19,13 @@
 #include "postings/plan/TKPeriodenPlanung.h"
 #include "postings/plan/TPlanVoreinstellungen.h"
 #include "shell/datamodule/TDM_Vamo.h"
+#include "tests/TestApplication.h"
 #include "tests/client/ClientDb.h"
 #include "GridCellTyping.h"
 #include "tests/TestApplication.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -785,3 +787,102 @@ TEST(PlanComboKeys, PageKeysStepHomeAndEndJumpAndTheEndsStay)
 }
 
 } // namespace
+
+// The variator and the grand total of a variator plan are numbers as the operator writes them. A text that is no
+// finite number (typed, or pasted where the keys would not take it) keeps the split as it was (not a variator or
+// total of 0), Berechnen refuses it with the words a number field gives and changes no period, the save stores
+// none of it, and the edit keeps the text to be corrected.
+TEST_F(PlanEditor, AVariatorOrTotalThatIsNoNumberKeepsTheSplitAndIsRefused)
+{
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD, VARIATOR, "
+                               "KZMONAT, PLANFIX, PLANVAR) values ('K100', 4711, 'PLAN', 'V', 1, 12, 4, 'J', 60, 40)"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    choose(form->ED_Einstell, 4); // A-Variator
+    ASSERT_EQ(form->ED_BetragGes->Text(), QStringLiteral("100,00"));
+    ASSERT_DOUBLE_EQ(form->CostTypeVariator, 4);
+    struct Case {
+        TsEdit* edit;
+        const char* text;
+        bool pasted;
+    };
+    const Case cases[] = {{form->ED_Variator, "nan", true},    {form->ED_Variator, "inf", true},
+                          {form->ED_Variator, "1e999", true},  {form->ED_Variator, "5x", true},
+                          {form->ED_Variator, "-", false},     {form->ED_BetragGes, "nan", true},
+                          {form->ED_BetragGes, "1e999", true}, {form->ED_BetragGes, "-", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        form->ED_Variator->SetText(QStringLiteral("4"));
+        form->ED_BetragGes->SetText(QStringLiteral("100"));
+        c.edit->setFocus();
+        c.edit->selectAll();
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(c.text));
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::sendEvent(c.edit, &paste);
+        } else {
+            type(c.edit, QString::fromLatin1(c.text));
+        }
+        ASSERT_EQ(c.edit->QLineEdit::text(), QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(form->CostTypeVariator, 4);
+        EXPECT_EQ(form->LA_Var->text(), QStringLiteral("40,00%"));
+        EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANVAR")).AsFloat(), 40);
+        EXPECT_DOUBLE_EQ(form->TA_PLANVOR->FieldByName(QStringLiteral("PLANFIX")).AsFloat(), 60);
+        shown.clear();
+        const vamo::test::ExpectedActionErrors refused;
+        click(form->SB_Berechnen);
+        const QString words = QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(QLatin1String(c.text));
+        EXPECT_EQ(refused.texts(), QStringList{words});
+        EXPECT_EQ(shown, QStringList{u':' + words});
+        EXPECT_EQ(c.edit->QLineEdit::text(), QString::fromLatin1(c.text));
+        const auto [fix1, var1, kost1] = period(form, 1);
+        EXPECT_TRUE(fix1.isNull() && var1.isNull() && kost1.isNull());
+    }
+    // Saved with a variator that is no number: refused, nothing of it stored.
+    {
+        const vamo::test::ExpectedActionErrors refused;
+        form->ED_Variator->setFocus();
+        form->ED_Variator->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("nan"));
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(form->ED_Variator, &paste);
+        save(form);
+    }
+    EXPECT_TRUE(lines("K100", "PLAN").empty());
+    const QVariantList preset = client.rows(QStringLiteral("select VARIATOR, PLANFIX, PLANVAR from K_PLANVOR "
+                                                           "where KTNR = 'K100' and KOARTNR = 4711 and KOSTENDEF = 'PLAN'"))
+                                    .at(0);
+    EXPECT_DOUBLE_EQ(preset[0].toDouble(), 4);
+    EXPECT_DOUBLE_EQ(preset[1].toDouble(), 60);
+    EXPECT_DOUBLE_EQ(preset[2].toDouble(), 40);
+    EXPECT_EQ(form->ED_Variator->QLineEdit::text(), QStringLiteral("nan"));
+}
+
+// The season of a seasonal plan is a number as the operator writes it; a text that is no number is refused with the
+// words an integer field gives and changes no period (not the factors of a season 0).
+TEST_F(PlanEditor, ASeasonThatIsNoNumberIsRefused)
+{
+    client.exec(QStringLiteral("insert into K_SAISON (SAISONNR, BEZEICH, PERIODE1, PERIODE2, GESAMT) values (1, 'Sommer', 10, 30, 40)"));
+    TKPeriodenPlanung* form = open(start("K100", "4711", "PLAN"));
+    choose(form->ED_Einstell, 3); // S-Saisonfaktoren
+    form->ED_VarBetr->SetText(QStringLiteral("400"));
+    for (const char* text : {"nan", "1e999", "1x"}) {
+        SCOPED_TRACE(text);
+        form->ED_Saison->setFocus();
+        form->ED_Saison->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(form->ED_Saison, &paste);
+        ASSERT_EQ(form->ED_Saison->QLineEdit::text(), QString::fromLatin1(text));
+        shown.clear();
+        const vamo::test::ExpectedActionErrors refused;
+        click(form->SB_Berechnen);
+        EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("'%1' ist kein gültiger Integerwert").arg(QLatin1String(text))});
+        EXPECT_EQ(form->ED_Saison->QLineEdit::text(), QString::fromLatin1(text));
+        for (int p : {1, 2, 3})
+            EXPECT_TRUE(std::get<1>(period(form, p)).isNull()) << p;
+    }
+    form->ED_Saison->SetText(QStringLiteral("1"));
+    click(form->SB_Berechnen);
+    EXPECT_DOUBLE_EQ(std::get<1>(period(form, 1)).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(std::get<1>(period(form, 2)).toDouble(), 300);
+}
