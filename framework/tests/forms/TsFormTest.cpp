@@ -88,8 +88,6 @@ struct TsFormTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(TsFormTest, BuiltInDesignBindsFieldsAndHandlers)
 {
     std::unique_ptr<TFTestForm> form(TsForm::create<TFTestForm>(nullptr));
@@ -356,5 +354,7 @@ TEST_F(TsFormTest, DestroyHookRunsFirst)
     delete TsForm::create<TFTestForm>(nullptr);
     EXPECT_EQ(seen, "Test");
 }
+
+} // namespace
 
 #include "TsFormTest.moc"

@@ -36,8 +36,6 @@ QStringList shown(QToolBar* bar)
     return out;
 }
 
-} // namespace
-
 TEST(NavBarLayout, ButtonSetsPerMode)
 {
     struct Case {
@@ -139,8 +137,6 @@ TEST(NavBarLayout, StateTable)
     }
 }
 
-namespace {
-
 class NavBarFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -174,8 +170,6 @@ protected:
     std::vector<MessageRequest> requests;
     int answer = mrYes;
 };
-
-} // namespace
 
 TEST_F(NavBarFixture, EmptyTableStates)
 {
@@ -483,3 +477,5 @@ TEST_F(NavBarFixture, TheFormsHandlerSeesNoWriteBeyondTheRights)
         EXPECT_EQ(seen, c.seen) << c.recht;
     }
 }
+
+} // namespace

@@ -150,8 +150,6 @@ protected:
 
 TempDatabase* GridButtonForm::db_ = nullptr;
 
-} // namespace
-
 TEST_F(GridButtonForm, ASearchTheServerRefusesLeavesTheListOpenOnItsRows)
 {
     // BEZ is a name of the select's output only: a search condition on it is refused by the server.
@@ -223,3 +221,5 @@ TEST_F(GridButtonForm, ADesignedListEndsWithEitherButtonOfItsBar)
         EXPECT_EQ(designed->ReturnValue, "NR=NR");
     }
 }
+
+} // namespace
