@@ -90,8 +90,6 @@ protected:
     QString error;
 };
 
-} // namespace
-
 TEST(GridButtonLines, StartLineCompletedOrRemoved)
 {
     EXPECT_EQ(GridButtonStartLines(kLookup, QStringLiteral("12")),
@@ -285,3 +283,5 @@ TEST_F(GridButton, OwnerGridIsFoundUpTheOwnerChain)
     EXPECT_EQ(FindOwnerGrid(&form), nullptr);
     EXPECT_EQ(FindOwnerGrid(nullptr), nullptr);
 }
+
+} // namespace
