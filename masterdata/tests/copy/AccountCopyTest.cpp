@@ -97,8 +97,6 @@ protected:
     int count(const QString& sql) { return client.value(sql).toInt(); }
 };
 
-} // namespace
-
 TEST_F(AccountCopy, PlanAndSurchargesOf3000)
 {
     TStammKstKtrKopieren& d = dialog(QStringLiteral("kst"), QStringLiteral("3000"), QString());
@@ -136,8 +134,6 @@ TEST_F(AccountCopy, CurrentYearLeavesTheClosingPeriodAndLastYear)
     EXPECT_TRUE(messages.back().text.contains(QStringLiteral("des akt. Geschäftsjahres")));
 }
 
-namespace {
-
 // The demo client on a fiscal year from July 2026 to June 2027: its closing key is 202713; 202613 closes the year
 // before.
 class AccountCopyFromJuly : public AccountCopy {
@@ -166,8 +162,6 @@ protected:
         return found;
     }
 };
-
-} // namespace
 
 TEST_F(AccountCopyFromJuly, CurrentYearIsJulyToJuneWithoutAnyClosingPeriod)
 {
@@ -257,3 +251,5 @@ TEST_F(AccountCopy, ReturnInTheNumberCopiesAsOkDoes)
     EXPECT_EQ(count(QStringLiteral("select count(distinct VERRTABNR) from K_VERRTAB where KTNR = 'K4400' and KZVERRECH = 'Z'")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from KTR where KTRNR in ('A1', '0100')")), 2);
 }
+
+} // namespace
