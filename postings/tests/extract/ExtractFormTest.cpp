@@ -116,8 +116,6 @@ protected:
 
 class CostExtract : public ExtractFixture {};
 
-} // namespace
-
 TEST_F(CostExtract, OriginAndRangeGiveTheRowsAndTheThreeTotals)
 {
     struct Case {
@@ -419,11 +417,9 @@ TEST_F(CostExtract, WithoutAnAccountTheFormCloses)
     EXPECT_FALSE(f->isVisible());
 }
 
-namespace {
 class CostExtractPlusMinus : public ExtractFixture {
     QString kzSollHaben() const override { return QStringLiteral("1"); }
 };
-} // namespace
 
 TEST_F(CostExtractPlusMinus, TheSideShowsPlusAndMinus)
 {
@@ -433,7 +429,6 @@ TEST_F(CostExtractPlusMinus, TheSideShowsPlusAndMinus)
     EXPECT_EQ(cell(f->GR_Buchen, 0, "kzsh"), "-");
 }
 
-namespace {
 class QuantityExtract : public ExtractFixture {
 protected:
     void SetUp() override
@@ -445,7 +440,6 @@ protected:
         identPosting(client, "M", 202410, "I1001", "K100", 1, "TA1", 2, "Oktober");
     }
 };
-} // namespace
 
 TEST_F(QuantityExtract, IdentKeyAccountKeyAndActivity)
 {
@@ -501,3 +495,5 @@ TEST_F(QuantityExtract, CellsAndReloading)
     EXPECT_EQ(f->ED_BisPer->Text(), "10.2024");
     EXPECT_EQ(column(*f->TA_1, "buchtext"), QStringList{"Fraesen"});
 }
+
+} // namespace

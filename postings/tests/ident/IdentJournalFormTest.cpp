@@ -180,8 +180,6 @@ protected:
     std::unique_ptr<TFKIdentBuchen> form;
 };
 
-} // namespace
-
 TEST_F(IdentJournal, TheShippedMenuOpensItUnderBuchungen)
 {
     QFile f(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
@@ -657,3 +655,5 @@ TEST_F(IdentJournal, YesAtTheClosedPeriodQuestionOfAStoreShowsPeriod13)
     EXPECT_EQ(form->LA_Aktper->text(), QStringLiteral("akt.Periode 13"));
     EXPECT_TRUE(form->ED_AktPeriode->Text().startsWith(QStringLiteral("13"))) << form->ED_AktPeriode->Text().toStdString();
 }
+
+} // namespace

@@ -71,8 +71,6 @@ protected:
     CellCheckContext ctx = stub.context();
 };
 
-} // namespace
-
 TEST_F(JournalCellChecks, Accounts)
 {
     const QString kt = QStringLiteral("Fehler|Bitte \"K\" für Kostenstelle oder \"T\" für Kostenträger angeben!");
@@ -212,3 +210,5 @@ TEST_F(JournalCellChecks, Dates)
         EXPECT_EQ(stub.switched, c.switched);
     }
 }
+
+} // namespace

@@ -258,8 +258,6 @@ protected:
     QPointer<TFKBuchen> form;
 };
 
-} // namespace
-
 TEST_F(JournalTyping, APostingTypedWithTheKeyboardAloneIsStored)
 {
     open();
@@ -664,3 +662,5 @@ TEST_F(JournalTyping, ANewRowProposesNoDayOfAMonthClosedAfterTheLogon)
     EXPECT_EQ(form->TA_Buchen->FieldByName("budatum").AsDateTime().date(), QDate(2024, 4, 1));
     EXPECT_EQ(form->TA_Buchen->FieldByName("monat").AsInteger(), 202404);
 }
+
+} // namespace

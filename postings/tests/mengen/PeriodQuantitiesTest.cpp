@@ -46,8 +46,6 @@ struct CalcCase {
     double each; // every period of the range
 };
 
-} // namespace
-
 TEST(PeriodQuantitiesCalc, DistributesAndAssignsByTheQuantityDecimals)
 {
     const CalcCase cases[] = {
@@ -91,8 +89,6 @@ TEST(PeriodQuantitiesCalc, ClearsTheOtherPeriodsButNeverPeriod13AndLeavesCapture
     calculateQuantities(q, in);
     EXPECT_FALSE(q[1].plan.has_value()); // manual: the range is not calculated
 }
-
-namespace {
 
 class PeriodQuantities : public ::testing::Test {
 protected:
@@ -211,8 +207,6 @@ protected:
     QStringList messages;
     QList<int> answers;
 };
-
-} // namespace
 
 TEST_F(PeriodQuantities, DistributesAndSavesThirteenRowsOfTheFiscalYearOnly)
 {
@@ -400,3 +394,5 @@ TEST_F(PeriodQuantities, AFailingWriteWritesNothingAndKeepsThePresetsRowInEdit)
     EXPECT_EQ(rows("L", 1).size(), 15u);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_LEISTVOR where LEISTNR = 1")).toInt(), 1);
 }
+
+} // namespace
