@@ -178,8 +178,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(BabMenuForm, MovedCostTypesPutTheLineIntoEditAndCtrlSSavesThem)
 {
     fromMenu([&](TKFBAB& f) {
@@ -752,3 +750,5 @@ TEST_F(BabMenuForm, TheCalculationLayoutPrintsAndRemovesTheLinesReportVariables)
     settle();
     EXPECT_EQ(vars, QStringList{QStringLiteral("TABELLE=K_BAB")});
 }
+
+} // namespace

@@ -39,8 +39,6 @@ QStringList rowTexts(const std::vector<PriceSheetRow>& rows)
     return out;
 }
 
-} // namespace
-
 TEST(ChargingSheet, RowsBySubKindPriceSettingAndOnePriceFlag)
 {
     DefinitionValues definition{{"preisistvar", "1,5"}, {"preisistfix", "2"}, {"preisplanvar", "3"},
@@ -138,11 +136,7 @@ TEST(ChargingSheet, ActivitySelectionMerge)
             << c.old;
 }
 
-namespace {
-
 class ChargingForm : public vamo::allocation::test::ChargingMenu {};
-
-} // namespace
 
 TEST_F(ChargingForm, FromTheMenuASaveKeepsTheActivitySelection)
 {
@@ -216,8 +210,6 @@ TEST_F(ChargingForm, AnEmptySubKindShowsFixedValuesAndStoresF)
     EXPECT_EQ(stored(QStringLiteral("kzverteil")), QStringLiteral("F"));
 }
 
-namespace {
-
 // The form's grids and bar driven as the operator drives them.
 class ChargingKeys : public ChargingForm {
 protected:
@@ -279,8 +271,6 @@ protected:
         settle();
     }
 };
-
-} // namespace
 
 // Down on the last receiver and Insert add a receiver, Ctrl+Del removes one: the definition keeps all its
 // receivers.
@@ -387,8 +377,6 @@ TEST_F(ChargingKeys, ANumberTypedIntoTheKeyEditShowsThatDefinitionWhole)
     });
 }
 
-namespace {
-
 // The receivers of fixed values typed as the operator types them: a new row with Down, the account, Ctrl+S.
 class ChargingReceivers : public ChargingKeys {
 protected:
@@ -399,8 +387,6 @@ protected:
         settle();
     }
 };
-
-} // namespace
 
 // A receiver must be an existing account, each account once; the account is stored as checked (upper case). A
 // refused save stores nothing and keeps the definition in edit.
@@ -490,3 +476,5 @@ TEST_F(ChargingReceivers, ARefusedDeleteStoresNoUnsavedEdit)
     EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Verrechnung eins"));
     EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|K100");
 }
+
+} // namespace

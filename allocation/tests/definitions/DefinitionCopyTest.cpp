@@ -58,8 +58,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DefinitionCopy, CopiesTheRowsUnderTheCopysOwnDistributionNumber)
 {
     EXPECT_EQ(copyByDialog(QStringLiteral("7")), QStringLiteral("ModalResult=True\r\nverrechnr=7"));
@@ -81,5 +79,7 @@ TEST_F(DefinitionCopy, AFailingRowTakesTheCopiedDefinitionBack)
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verrech where kzverrech = 'V' and verrechnr = 8")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verteil")), 3);
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test

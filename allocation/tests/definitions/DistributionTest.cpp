@@ -138,8 +138,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(DistributionKinds, PagesRowsSelectionsAndTextsPerKind)
 {
     struct Case {
@@ -547,5 +545,7 @@ TEST_F(DistributionForm, ARefusedRowKeepsTheDefinitionAndTheTypedRows)
               QStringLiteral("Neu"));
     EXPECT_EQ(rowsOf('V', 1), QStringList{QStringLiteral("1|K100|20")});
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test
