@@ -208,8 +208,10 @@ LogonProcess::Step LogonProcess::Logon(const QString& operatorName, const QStrin
     BasisDefs().List(listMandant) = file->lines();
     // A database the converter left without forced writes (its run failed before switching them on) gets them
     // back before anyone works in it.
-    const QString restored = RestoreForcedWritesOf(paths::join(mandantenDir(), row.MandPfad),
-                                                   TsConnectParams{file->databaseUser(), file->databasePassword()});
+    TsConnectParams credentials;
+    credentials.user = file->databaseUser();
+    credentials.password = file->databasePassword();
+    const QString restored = RestoreForcedWritesOf(paths::join(mandantenDir(), row.MandPfad), credentials);
     if (!restored.isEmpty())
         qInfo().noquote() << restored;
     const LogonResultCode code =

@@ -118,8 +118,6 @@ protected:
     int lookups = 0;
 };
 
-} // namespace
-
 TEST_F(DistributionRights, AtLevelTwoReceiversChangeButAreNeitherRemovedNorAdded)
 {
     const QStringList before{"K3200", "K4000", "T100"};
@@ -171,3 +169,5 @@ TEST_F(DistributionRights, AtLevelThreeTheReceiversLookupDoesNotOpenAndNothingCh
     });
     EXPECT_EQ(storedReceivers(), before);
 }
+
+} // namespace

@@ -159,8 +159,6 @@ protected:
     QString lastMessage() const { return shown.isEmpty() ? QString() : shown.last(); }
 };
 
-} // namespace
-
 TEST_F(IlvForm, OpensWithTheTreeAndTheRangeOfTheClientSetting)
 {
     TFILVerrechnung* form = open();
@@ -356,3 +354,5 @@ TEST_F(IlvForm, AResetIsProtocolledInGermanAndF5ReloadsTheTreeAfterwards)
         ++verrtabnr;
     }
 }
+
+} // namespace

@@ -50,8 +50,6 @@ QStringList owners(TMemTable& t)
     return out;
 }
 
-} // namespace
-
 TEST_F(IlvTreeDataTest, LoadsTheTreeAndFoldsTheRunSelection)
 {
     IlvTreeData data(*services, ver, ilv);
@@ -78,3 +76,5 @@ TEST_F(IlvTreeDataTest, ChildrenLoadOnceAndTRowsTakeTheActivityQuantities)
     EXPECT_EQ("VK1Z10:Kst. 300|VK1Z10:Kst. 400|UK1Z11:Kst. 300", children.join(QLatin1Char('|')).toStdString());
     EXPECT_FALSE(data.loadChildren(QStringLiteral("nobody"), 202501, 202512, QStringLiteral("TEST")));
 }
+
+} // namespace

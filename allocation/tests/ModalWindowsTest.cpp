@@ -107,8 +107,6 @@ protected:
     std::unique_ptr<vamo::test::MenuWindow> menu;
 };
 
-} // namespace
-
 TEST_F(ModalWindows, TheDistributionOfTheAccountAssignmentKeysIsADialogOfTheMainWindow)
 {
     ModalWindow seen;
@@ -150,3 +148,5 @@ TEST_F(ModalWindows, ANewSurchargeRowOfACostCentreIsADialogOfTheMainWindow)
     }));
     expectDialogOfMain(seen, "Neuanlage Zuschlag");
 }
+
+} // namespace

@@ -95,8 +95,6 @@ protected:
 
 class ReadOnlyCloseQuestions : public ReadOnlyAccrualPath {};
 
-} // namespace
-
 TEST_F(ReadOnlyAccrualPath, NoLevelOfTheAccrualPathStoresAnything)
 {
     const std::string before = stored();
@@ -209,3 +207,5 @@ TEST_F(ReadOnlyCloseQuestions, TheRowEditorsCloseAsksNothingAndStoresNothing)
     EXPECT_TRUE(closingQuestions().isEmpty()) << closingQuestions().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(stored(), before);
 }
+
+} // namespace

@@ -52,8 +52,6 @@ QString distributionName(vamo::test::ClientDb& client)
         .trimmed();
 }
 
-} // namespace
-
 TEST_F(ReadOnlyEditors, ThePlanEditorOfAReadOnlyCostCentreStoresNothing)
 {
     const QString before = planOfAccount(client);
@@ -184,8 +182,6 @@ TEST_F(ReadOnlyEditors, ThePlanPresetsOfAReadOnlyPlanEditorStoreNothing)
     EXPECT_EQ(presets(), before);
 }
 
-namespace {
-
 // A master-data form with an attachment list, opened from the menu at "2 - Ändern".
 struct AttachmentCase {
     const char* caption;
@@ -196,8 +192,6 @@ struct AttachmentCase {
 };
 
 class ReadOnlyAttachments : public ReadOnlyEditors, public ::testing::WithParamInterface<AttachmentCase> {};
-
-} // namespace
 
 // Ins and Del in the attachment list add and delete only where the form's level allows an insert (1) and a
 // delete (0), as the bar's buttons do: at "2 - Ändern" the archive is not called, nothing is asked, the stored
@@ -262,3 +256,5 @@ INSTANTIATE_TEST_SUITE_P(CostAndActivityTypes, ReadOnlyAttachments,
                          ::testing::Values(AttachmentCase{"Kostenarten", "TKKostenarten", "KOART", "KOARTNR", 4000},
                                            AttachmentCase{"Leistungsarten", "TKLeistungsarten", "K_LEISTUNG", "LEISTNR", 2}),
                          [](const auto& info) { return std::string(info.param.formClass); });
+
+} // namespace

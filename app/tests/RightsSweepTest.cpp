@@ -362,8 +362,9 @@ protected:
         EXPECT_TRUE(refusedWhileOpening.isEmpty())
             << "a write refused while the form opened (its loading runs into the level): "
             << refusedWhileOpening.join(QStringLiteral("; ")).toStdString();
-        if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY"))
+        if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY")) {
             EXPECT_GT(forms, 30);
+        }
         QStringList written;
         for (const vamo::test::SweepFinding& f : dataWatch.findings)
             written << f.text();

@@ -154,7 +154,7 @@ std::vector<AssignmentRow> assignmentRowsIn(TsDatabase& db, int kalknr)
 void bookExample(ClientDatabase& db, const QString& mode)
 {
     const std::vector<AssignmentRow> rows = assignmentRows(db);
-    for (const QString kind : {QStringLiteral("IST"), QStringLiteral("PLAN")})
+    for (const QString& kind : {QStringLiteral("IST"), QStringLiteral("PLAN")})
         for (const AssignmentRow& row : rows)
             runRow(db, row, kind, 202501, 202512, mode);
 }

@@ -77,8 +77,9 @@ TEST(AllocTree, TheExampleTreeKeepsThePropertiesTheFormRelieOn)
             ASSERT_TRUE(byOwner.contains(r.parent)) << str(r.owner);
             EXPECT_EQ(byOwner[r.parent]->ebene + 1, r.ebene) << str(r.owner);
         }
-        if (r.ebene >= 2) // owners and parents of kind and assignment rows begin with the kind letter
+        if (r.ebene >= 2) { // owners and parents of kind and assignment rows begin with the kind letter
             EXPECT_EQ(r.owner.left(1), r.ebene == 2 ? r.owner.left(1) : r.parent.left(1));
+        }
         if (r.ebene == 3) {
             ++assignments;
             EXPECT_TRUE(r.keyval.startsWith(QLatin1String("verrtabnr="))) << str(r.keyval);
@@ -87,8 +88,9 @@ TEST(AllocTree, TheExampleTreeKeepsThePropertiesTheFormRelieOn)
             EXPECT_EQ(r.keyval, rows[i + 1].keyval);
             EXPECT_TRUE(rows[i + 1].funktion.startsWith(QLatin1String("Kostenart ")));
         }
-        if (r.ebene <= 2)
+        if (r.ebene <= 2) {
             EXPECT_TRUE(r.keyval.isEmpty());
+        }
     }
     EXPECT_EQ(17, assignments);
     // Amounts: distribution 1 moved K100's energy, 1500.00 + 1650.00 + 1425.00 in IST over the year.
@@ -100,8 +102,9 @@ TEST(AllocTree, TheExampleTreeKeepsThePropertiesTheFormRelieOn)
     EXPECT_NEAR(byOwner.value(QStringLiteral("VK1"))->ist, kindSum, 1e-6);
     // The range limits the amounts.
     for (const TreeRow& r : topLevel(db, 202501, 202501))
-        if (r.owner == QLatin1String("VK1Z10"))
+        if (r.owner == QLatin1String("VK1Z10")) {
             EXPECT_NEAR(r.ist, 1500.0, 1e-6);
+        }
 }
 
 TEST(AllocTree, ChildrenOfEachKindAndSubKind)
@@ -159,8 +162,9 @@ TEST(AllocTree, ChildrenOfEachKindAndSubKind)
             EXPECT_EQ(4, r[8].toInt());
         }
         EXPECT_EQ(str(c.funktionen.join(QLatin1Char('|'))), str(funktionen.join(QLatin1Char('|')))) << c.procedure;
-        if (c.firstIst != 0 && !rows.empty())
+        if (c.firstIst != 0 && !rows.empty()) {
             EXPECT_NEAR(c.firstIst, rows.front()[4].toDouble(), 1e-6) << c.procedure;
+        }
     }
 }
 

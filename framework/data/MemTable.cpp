@@ -15,7 +15,9 @@
 
 using namespace vamo::data;
 
-namespace {
+// The record and index types are those of TMemTable::Impl's members: a namespace of their own, not the anonymous one
+// (a class with external linkage must not hold members of types only this file knows).
+namespace vamo::data::memtable {
 
 struct MemRecord {
     quint64 id = 0;  // the bookmark: generation (high half) and slot (low half)
@@ -55,6 +57,12 @@ struct ViewLess {
 // An ordered set with positional access: insert, erase, find_by_order and order_of_key in O(log n).
 using ViewTree = __gnu_pbds::tree<MemRecord*, __gnu_pbds::null_type, ViewLess, __gnu_pbds::rb_tree_tag,
                                   __gnu_pbds::tree_order_statistics_node_update>;
+
+} // namespace vamo::data::memtable
+
+using namespace vamo::data::memtable;
+
+namespace {
 
 constexpr qint64 kSeqGap = qint64(1) << 20;
 constexpr quint64 kSlotMask = 0xffffffffu;

@@ -70,8 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"FirstCallOther", nullptr, "3.2.1", "MAI", "", Next::Stay, "sanmeldung_699"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
-
 TEST_F(LogonOnDatabase, LoggedOnFillsSettingsListsClientFileAndLock)
 {
     createDatabase(QStringLiteral("Firma"), QStringLiteral("BRQ.FDB"), versioned("3.2.1"));
@@ -248,3 +246,5 @@ TEST_F(LogonOnDatabase, AnEmptyOperatorLanguageIsTheGermanLanguageFilesCode)
     EXPECT_EQ(BasisDefs().GetValue(QStringLiteral("Sprache")), QStringLiteral("DEU"));
     EXPECT_EQ(LineValue(BasisDefs().List(QStringLiteral("Bediener")), QStringLiteral("Sprache")), QStringLiteral("DEU"));
 }
+
+} // namespace

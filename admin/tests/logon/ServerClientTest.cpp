@@ -64,8 +64,6 @@ private:
     static inline int count_ = 0;
 };
 
-} // namespace
-
 TEST_F(ServerClient, AClientPutOnTheServerIsUsedFromTwoWorkstations)
 {
     const auto server = vamo::test::testServer();
@@ -267,3 +265,5 @@ TEST_F(ServerClient, TheClientsUserOwnsTheDatabaseAndSysdbaStaysOnTheServer)
         }
     }
 }
+
+} // namespace

@@ -55,8 +55,9 @@ TEST(DefaultMenu, SeedFileIsTheWrittenDefaultMenuWithTheCostAccountingEntries)
         EXPECT_EQ(mainEntries, (QStringList{"Firma", "Stammdaten", "Buchungen", "Verrechnung", "Import/Export", "Zusatz", "?"}));
         std::function<void(const QList<MenuItemDef>&)> expectShipped = [&](const QList<MenuItemDef>& items) {
             for (const MenuItemDef& item : items) {
-                if (!item.commandWord().isEmpty() && item.commandWord() != QLatin1String("-"))
+                if (!item.commandWord().isEmpty() && item.commandWord() != QLatin1String("-")) {
                     EXPECT_NE(findMenuItemByCommand(shipped, item.hint, true), nullptr) << item.hint.toStdString();
+                }
                 expectShipped(item.children);
             }
         };

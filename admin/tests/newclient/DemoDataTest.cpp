@@ -22,8 +22,6 @@ protected:
     vamo::test::ClientDb client;
 };
 
-} // namespace
-
 // Every cost type posted is on a line of list 1 that has a level, and its total "Gesamtkosten" over the year is the
 // sum of the postings; so is the sum of its level-1 lines.
 TEST_F(DemoData, TheCostAllocationSheetAddsUpToThePostings)
@@ -52,3 +50,5 @@ TEST_F(DemoData, TheCostAllocationSheetAddsUpToThePostings)
                       "l.KZSUMMEN = '1'"),
                 posted, 0.005);
 }
+
+} // namespace

@@ -66,8 +66,6 @@ protected:
     QString shipped;
 };
 
-} // namespace
-
 TEST_F(LockingUpgrade, AnEarlierLockingTableIsReorganisedWithItsRows)
 {
     const QString domains = shippedText(shipped, "brq_domaenen.meta");
@@ -119,3 +117,5 @@ TEST_F(LockingUpgrade, AnEarlierLockingTableIsReorganisedWithItsRows)
     EXPECT_EQ(t.db().SelectRow(QStringLiteral("select count(*) from LOCKING where DATEI = 'KST'")).value(0).toInt(), 2);
     EXPECT_EQ(vamo::table::loggedOnPrograms(t.db()).size(), 2u);
 }
+
+} // namespace

@@ -792,7 +792,6 @@ TEST_F(RechteForm, ClosingRefreshesTheLoggedOnOperatorAndReloadsTheMenu)
     EXPECT_EQ(commands[0].Modal, 1);
 }
 
-} // namespace
 // Shown before its data is read, as the program opens it: the sheet's captions stay in sight beside the value
 // cell it selects (it scrolled sideways to the value column and showed bare, unlabelled cells).
 TEST_F(RechteForm, MenuSheetShownFirstKeepsItsCaptionsInSight)
@@ -812,8 +811,6 @@ TEST_F(RechteForm, MenuSheetShownFirstKeepsItsCaptionsInSight)
     EXPECT_EQ(g->currentIndex().column(), 1);
 }
 
-namespace {
-
 // Clicks a row of a grid as the user does.
 void clickGridRow(vamo::grid::TsGrid* grid, int row)
 {
@@ -832,8 +829,6 @@ int gridRowOf(TDataSet& table, const char* field, const char* value)
     table.SetRecNo(was);
     return row;
 }
-
-} // namespace
 
 // Unsaved changes of a group or an operator are not dropped when another row is clicked: the question of closing
 // comes, Ja stores, Nein drops and Abbrechen stays on the row with the changes. A group's level set with Space on
@@ -957,3 +952,5 @@ TEST_F(RechteForm, DeletingAGroupWithOperatorsSaysTheyGetTheDefaultMenu)
         EXPECT_EQ(groupStored(c.group), !c.deleted);
     }
 }
+
+} // namespace

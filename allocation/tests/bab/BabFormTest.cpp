@@ -61,8 +61,6 @@ protected:
     void countOpens() { dm->TA_SQL.AfterOpen = [this](TDataSet&) { ++sqlOpens; }; }
 };
 
-} // namespace
-
 TEST_F(BabForm, TheShippedMenuReachesBothFormsUnderVerrechnung)
 {
     const menu::MenuDefinition m = menu::readMenuFile(qEnvironmentVariable("VAMO_SOURCE_DIR") +
@@ -159,3 +157,5 @@ TEST_F(BabForm, PrintingSendsTheReportOfTheListKind)
     EXPECT_TRUE(vars.contains(QStringLiteral("listennr=2"))) << vars.join(u'|').toStdString();
     EXPECT_TRUE(vars.contains(QStringLiteral("TABELLE=K_BAB")));
 }
+
+} // namespace

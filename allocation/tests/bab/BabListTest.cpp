@@ -31,8 +31,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(BabList, ACopyToAnExistingNumberWritesNothing)
 {
     const int before = count(QStringLiteral("select count(*) from k_bab"));
@@ -89,3 +87,5 @@ TEST_F(BabList, ACopyTakesEveryLineColumnAndTheTickedDependants)
         cells << v.toString();
     EXPECT_EQ(cells.join(u'|'), QStringLiteral("K200|10|5|3|4"));
 }
+
+} // namespace

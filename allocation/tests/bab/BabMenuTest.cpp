@@ -179,8 +179,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(BabMenuForm, MovedCostTypesPutTheLineIntoEditAndCtrlSSavesThem)
 {
     fromMenu([&](TKFBAB& f) {
@@ -763,3 +761,5 @@ TEST_F(BabMenuForm, TheCalculationLayoutPrintsAndRemovesTheLinesReportVariables)
     settle();
     EXPECT_EQ(vars, QStringList{QStringLiteral("TABELLE=K_BAB")});
 }
+
+} // namespace

@@ -143,8 +143,6 @@ protected:
     QStringList reportVars;
 };
 
-} // namespace
-
 TEST_F(BabPrint, ListWithoutKindShowsIstAndPlanPerLineOverPeriods1To12)
 {
     OperatorAtTheReport op;
@@ -217,3 +215,5 @@ TEST_F(BabPrint, ThePrintedListIsTitledWithTheListAndDrawsItsSeparatorLines)
             separator = l;
     EXPECT_TRUE(separator.contains(QStringLiteral("**********"))) << all.toStdString();
 }
+
+} // namespace

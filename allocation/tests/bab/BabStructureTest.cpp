@@ -46,8 +46,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(BabStructure, AClientWithACostTypeOnTwoLinesIsUpdatedAndGetsTheIndexOnceItIsRemoved)
 {
     ASSERT_EQ(uniqueFlag(), 1);
@@ -67,3 +65,5 @@ TEST_F(BabStructure, AClientWithACostTypeOnTwoLinesIsUpdatedAndGetsTheIndexOnceI
     EXPECT_EQ(second.failed, 0) << second.errors.join(u'\n').toStdString();
     EXPECT_EQ(uniqueFlag(), 1);
 }
+
+} // namespace

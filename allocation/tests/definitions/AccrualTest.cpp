@@ -92,8 +92,6 @@ protected:
     QString messages() const { return shown.join(u'\n'); }
 };
 
-} // namespace
-
 TEST_F(Accrual, KindOneShowsThePlanCostsOfTheRowsAccount)
 {
     client.exec(QStringLiteral("update k_verrech set kzverteil = '1' where kzverrech = 'A' and verrechnr = 1"));
@@ -325,5 +323,7 @@ TEST_F(Accrual, APlanTypedOnTheAccrualPageIsBookedAgainstTheActualCosts)
     EXPECT_DOUBLE_EQ(ista[0][0].toDouble(), 150); // plan 250 - actual 100
     EXPECT_DOUBLE_EQ(ista[0][1].toDouble(), 0);
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test

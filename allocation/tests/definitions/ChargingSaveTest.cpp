@@ -77,8 +77,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A saves "A-Verr"; B's screen was read before that: B's save of "B-Verr" is refused with the conflict's words and
 // B's screen shows A's definition as stored. B's next save, on what B now sees, is stored; A's own save twice in
 // a row is no conflict.
@@ -282,5 +280,7 @@ TEST_F(ChargingSave, TheNumbersDotsOpenTheLookupList)
     menu->answer = nullptr;
     EXPECT_EQ(lookups, (QStringList{QStringLiteral("ED_Verrechnr:kverrechnung"), QStringLiteral("ED_Verrechnr:kzuschlag")}));
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test

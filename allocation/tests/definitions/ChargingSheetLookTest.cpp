@@ -33,8 +33,6 @@ protected:
     QColor disabled() const { return datamodule::ColorOf(dm->Colors().EditDisabled); }
 };
 
-} // namespace
-
 // Sheet values in the edit colour, their captions in the disabled one; a receiver's name in the disabled colour.
 TEST_F(ChargingLook, SheetsAndReceiverNamesHaveTheEditAndDisabledColours)
 {
@@ -92,5 +90,7 @@ TEST_F(ChargingLook, ASelectionCutToItsColumnIsToldOnce)
                                            "vollständigen Eintrag gekürzt:\n") + cut;
     EXPECT_EQ(shown, QStringList{warning});
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test

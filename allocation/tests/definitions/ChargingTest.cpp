@@ -40,8 +40,6 @@ QStringList rowTexts(const std::vector<PriceSheetRow>& rows)
     return out;
 }
 
-} // namespace
-
 TEST(ChargingSheet, RowsBySubKindPriceSettingAndOnePriceFlag)
 {
     DefinitionValues definition{{"preisistvar", "1,5"}, {"preisistfix", "2"}, {"preisplanvar", "3"},
@@ -139,11 +137,7 @@ TEST(ChargingSheet, ActivitySelectionMerge)
             << c.old;
 }
 
-namespace {
-
 class ChargingForm : public vamo::allocation::test::ChargingMenu {};
-
-} // namespace
 
 TEST_F(ChargingForm, FromTheMenuASaveKeepsTheActivitySelection)
 {
@@ -217,8 +211,6 @@ TEST_F(ChargingForm, AnEmptySubKindShowsFixedValuesAndStoresF)
     EXPECT_EQ(stored(QStringLiteral("kzverteil")), QStringLiteral("F"));
 }
 
-namespace {
-
 // The form's grids and bar driven as the operator drives them.
 class ChargingKeys : public ChargingForm {
 protected:
@@ -280,8 +272,6 @@ protected:
         settle();
     }
 };
-
-} // namespace
 
 // Down on the last receiver and Insert add a receiver, Ctrl+Del removes one: the definition keeps all its
 // receivers.
@@ -390,8 +380,6 @@ TEST_F(ChargingKeys, ANumberTypedIntoTheKeyEditShowsThatDefinitionWhole)
     });
 }
 
-namespace {
-
 // The receivers of fixed values typed as the operator types them: a new row with Down, the account, Ctrl+S.
 class ChargingReceivers : public ChargingKeys {
 protected:
@@ -402,8 +390,6 @@ protected:
         settle();
     }
 };
-
-} // namespace
 
 // A receiver must be an existing account, each account once; the account is stored as checked (upper case). A
 // refused save stores nothing and keeps the definition in edit.
@@ -497,3 +483,5 @@ TEST_F(ChargingReceivers, ARefusedDeleteStoresNoUnsavedEdit)
     EXPECT_EQ(storedReceivers(1).join(u',').toStdString(), "1|K100");
     EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
+
+} // namespace

@@ -59,8 +59,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DefinitionCopy, CopiesTheRowsUnderTheCopysOwnDistributionNumber)
 {
     EXPECT_EQ(copyByDialog(QStringLiteral("7")), QStringLiteral("ModalResult=True\r\nverrechnr=7"));
@@ -84,5 +82,7 @@ TEST_F(DefinitionCopy, AFailingRowTakesTheCopiedDefinitionBack)
     EXPECT_EQ(count(QStringLiteral("select count(*) from k_verteil")), 3);
     EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test

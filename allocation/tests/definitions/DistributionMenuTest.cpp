@@ -58,8 +58,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DistributionMenu, TheMenuLinesOpenTheDefinitionsOfTheirKind)
 {
     fromMenu<TFVerteilung>("Verteilungen", "TFVerteilung", [&](TFVerteilung& f) {
@@ -109,8 +107,9 @@ TEST_F(DistributionMenu, TheRangeListsShowTheirWholeLines)
         // The lists stand below their selections, neither covering another control of the page.
         for (QWidget* w : f.TS_Bereiche->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             for (TsEdit* list : {f.ED_KZREFKST1, f.ED_KZREFKTR1})
-                if (w != list && w->isVisible())
+                if (w != list && w->isVisible()) {
                     EXPECT_FALSE(w->geometry().intersects(list->geometry())) << w->objectName().toStdString();
+                }
     });
 }
 
@@ -144,5 +143,7 @@ TEST_F(DistributionMenu, TheAccountAssignmentKeysEditTheirDistribution)
     EXPECT_EQ(answered, QStringLiteral("2"));
     EXPECT_EQ(bezeich('V', 2), QStringLiteral("Schluessel zwei"));
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test

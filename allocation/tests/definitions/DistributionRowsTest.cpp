@@ -115,8 +115,6 @@ protected:
     std::unique_ptr<TsDatabase> desk;
 };
 
-} // namespace
-
 // An account typed in lower case passes the check and is stored as checked, in upper case.
 TEST_F(DistributionRows, AnAccountIsStoredAsChecked)
 {
@@ -240,6 +238,8 @@ TEST_F(DistributionTwoOperators, AnEditAfterARefusedLockTakesTheLockAndIsStored)
     EXPECT_FALSE(b->isVisible());
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test
 

@@ -139,8 +139,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(DistributionKinds, PagesRowsSelectionsAndTextsPerKind)
 {
     struct Case {
@@ -552,5 +550,7 @@ TEST_F(DistributionForm, ARefusedRowKeepsTheDefinitionAndTheTypedRows)
     EXPECT_EQ(rowsOf('V', 1), QStringList{QStringLiteral("1|K100|20")});
     EXPECT_EQ(expectedFailures.texts().size(), 1);
 }
+
+} // namespace
 
 } // namespace vamo::allocation::test

@@ -31,8 +31,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(RefusedSheetValue, ARefusedRateStopsTheSaveAndTheNextValueIsSaved)
 {
     client.exec(QStringLiteral("update k_verrech set prozistfix = 2.5, prozistvar = 1, aenddatum = null "
@@ -99,3 +97,5 @@ TEST_F(RefusedSheetValue, ARateThatIsNoFiniteNumberIsRefused)
         EXPECT_TRUE(stored("aenddatum").isNull()) << typed.toStdString();
     }
 }
+
+} // namespace

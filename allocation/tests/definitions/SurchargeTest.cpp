@@ -119,8 +119,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SurchargeForm, FromTheMenuTheSheetShowsTheDefinitionAndF2EditsTheCostCentres)
 {
     bool selectionSeen = false;
@@ -351,3 +349,5 @@ TEST_F(SurchargeForm, AYesNoRowTakesTheLineTypedIntoIt)
                        c.shownAfter, c.storedAfter); // typed, then Return
     }
 }
+
+} // namespace

@@ -410,8 +410,8 @@ TEST(stepsRerun, ARunKilledInsideAStepThenRunAgainEqualsOneRun)
     d.ops.importDefinitions = [&](const QString& folder) {
         TsDatabase reader;
         reader.Open(d.t.db.client.path(), params);
-        for (const QString& table : {"K_BUCH", "K_AUTOBUCH", "K_IDENTBUCH", "K_MENGEN"})
-            reader.SelectRow("select count(*) from " + table);
+        for (const char* table : {"K_BUCH", "K_AUTOBUCH", "K_IDENTBUCH", "K_MENGEN"})
+            reader.SelectRow(QStringLiteral("select count(*) from ") + QLatin1String(table));
         backouts = reader
                        .SelectRow("select r.MON$RECORD_BACKOUTS from MON$ATTACHMENTS a join MON$RECORD_STATS r on "
                                   "r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")

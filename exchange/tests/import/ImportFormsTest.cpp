@@ -571,8 +571,9 @@ TEST_F(ImportForms, ZielCellTakesOnlyAnItemOfTheTargetList)
             impExp.TA_Zuord.Post();
         EXPECT_EQ(mappingRows(impExp.TA_Zuord).at(0).ziel, QString::fromLatin1(c.stored));
         EXPECT_EQ(messages.size(), c.refused ? 1 : 0) << messages.join(u'|').toStdString();
-        if (c.refused && !messages.isEmpty())
+        if (c.refused && !messages.isEmpty()) {
             EXPECT_EQ(messages[0], QStringLiteral("Das Ziel \"%1\" steht nicht in der Liste der Ziele.").arg(QLatin1String(c.typed)));
+        }
     }
     EXPECT_EQ(impExp.TA_ImpFiles.State(), dsEdit);
     QTest::mouseClick(editor->pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);

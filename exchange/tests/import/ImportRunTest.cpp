@@ -300,8 +300,6 @@ TEST_F(ImportRunTest, CancelIsReportedAndTheLoopGoesOn)
     EXPECT_TRUE(run.protocol.contains(QStringLiteral("Bediener Abbruch.")));
 }
 
-} // namespace
-
 // The period range against the closed-to date read when a definition starts: a range wholly closed is refused
 // before anything is deleted or imported; one that begins in a closed month starts after it, its deletion too.
 TEST_F(ImportRunTest, ClosedMonthsRefuseOrShortenTheRangeOfDeletionAndImport)
@@ -361,3 +359,5 @@ TEST_F(ImportRunTest, DeletionBeforeAnImportWaitsForTheSourceToHoldRecords)
     EXPECT_EQ(rec.calls, (QStringList{QStringLiteral("K:a.csv:202401-202412"), QStringLiteral("K:c.csv:202401-202412")}));
     EXPECT_EQ(run.protocol.count(QStringLiteral("- Nichts geändert: die Buchungen des früheren Imports bleiben erhalten.")), 2);
 }
+
+} // namespace

@@ -183,7 +183,8 @@ TEST(CloseQuestion, StoresOrThrowsAwayAndAsksNothingAtAReadOnlyLevel)
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(mayClose, c.mayClose);
         EXPECT_EQ(f.table->FieldByName(QStringLiteral("NAME")).AsString(), QString::fromLatin1(c.stored));
-        if (c.mayClose)
+        if (c.mayClose) {
             EXPECT_EQ(f.table->State(), dsBrowse);
+        }
     }
 }

@@ -36,8 +36,9 @@ TEST(Codec, AgreesWithIcuOnDefinedCharacters)
         const QString ours = QByteArray(name) == "IBM850" ? fromIbm850(bytes) : fromWin1252(bytes);
         ASSERT_EQ(expected.size(), 256);
         for (int i = 0x20; i < 256; ++i)
-            if (i != 0x7F)
+            if (i != 0x7F) {
                 EXPECT_EQ(ours.at(i), expected.at(i)) << name << " byte " << i;
+            }
     }
 }
 

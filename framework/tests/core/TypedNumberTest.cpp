@@ -30,8 +30,9 @@ void expectRead(const TypedCase& c)
 {
     const std::optional<double> read = sTypedNumber(QString::fromUtf8(c.text));
     ASSERT_EQ(read.has_value(), c.value.has_value()) << '"' << c.text << '"';
-    if (c.value)
+    if (c.value) {
         EXPECT_DOUBLE_EQ(*read, *c.value) << '"' << c.text << '"';
+    }
 }
 
 } // namespace

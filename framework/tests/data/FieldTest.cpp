@@ -165,8 +165,6 @@ TEST(FieldValues, TypeNamesRoundTrip)
     EXPECT_EQ(fieldTypeFromName("ftNothing"), ftUnknown);
 }
 
-} // namespace
-
 // A number value that is no finite number is refused as a text that is no number is; the field keeps its value.
 TEST_F(TypedTable, NoFiniteNumberIsStored)
 {
@@ -182,3 +180,5 @@ TEST_F(TypedTable, NoFiniteNumberIsStored)
     EXPECT_EQ(f("F").AsFloat(), 2.5);
     EXPECT_EQ(f("I").AsInteger(), 7);
 }
+
+} // namespace

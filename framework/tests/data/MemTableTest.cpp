@@ -446,8 +446,9 @@ TEST(MemTableTree, RandomTreesShowTheRowsOfThePlainWalk)
             const int current = t.FieldByName("ID").AsInteger();
             t.SetTreeFields("owner", "parent");
             t.SetTreeMode(true);
-            if (expected.contains(QRegularExpression(QStringLiteral("^\\d+:%1$").arg(current))))
+            if (expected.contains(QRegularExpression(QStringLiteral("^\\d+:%1$").arg(current)))) {
                 EXPECT_EQ(t.FieldByName("ID").AsInteger(), current);
+            }
             QStringList rows;
             std::vector<TBookmark> marks;
             for (t.First(); !t.Eof(); t.Next()) {

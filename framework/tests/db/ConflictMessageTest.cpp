@@ -86,8 +86,6 @@ struct ConflictCase {
     QString engineWord; // a word of the engine's text
 };
 
-} // namespace
-
 TEST_F(ConflictMessage, AnotherOperatorsWorkIsNamedInGermanAndTheEngineTextIsOnlyInTheDetails)
 {
     const QString update = QStringLiteral("update k_kst set bezeichnung = :bezeichnung where kstnr = :kstnr");
@@ -226,3 +224,5 @@ TEST(ConflictWording, TheWrittenTableOfAStatement)
     for (const auto& [sql, table] : cases)
         EXPECT_EQ(vamo::db::writtenTable(QString::fromUtf8(sql)), QString::fromUtf8(table)) << sql;
 }
+
+} // namespace

@@ -114,8 +114,6 @@ struct FormDesignerTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(FormDesignerTest, ClickSelectsShiftAddsAndDragMovesOnTheGrid)
 {
     ASSERT_NE(designer.glass(), nullptr);
@@ -524,5 +522,7 @@ TEST(DesignerDialogs, CaptionsAndSizes)
         buttons << b->text();
     EXPECT_EQ(buttons, (QStringList{"&Ok", "&Abbruch"}));
 }
+
+} // namespace
 
 #include "FormDesignerTest.moc"

@@ -66,8 +66,6 @@ struct AddSprachenTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(AddSprachenTest, ExistingLanguagesAreListedApart)
 {
     writeLanguageFile(sprachen(QStringLiteral("VAMO.DEU.TXT")), {});
@@ -162,8 +160,6 @@ TEST_F(AddSprachenTest, ClosingIsRefusedWhileLanguageFilesAreCreated)
     EXPECT_TRUE(form->close());
 }
 
-namespace {
-
 vamo::grid::TColumnEh column(const QString& field, const QString& caption, const QString& hint = {})
 {
     vamo::grid::TColumnEh c;
@@ -172,8 +168,6 @@ vamo::grid::TColumnEh column(const QString& field, const QString& caption, const
     c.Title.Hint = hint;
     return c;
 }
-
-} // namespace
 
 TEST_F(AddSprachenTest, CreateLanguageWritesGridLayoutFilesKeepingTheirTranslations)
 {
@@ -250,3 +244,5 @@ TEST_F(AddSprachenTest, AFaultyLookupListAsksAndNoEndsTheRun)
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Gridbuttondatei \"A.GBTN\" kann nicht geladen werden!"))) << messages[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(sprachen(QStringLiteral("B.ENG.GBTN"))));
 }
+
+} // namespace

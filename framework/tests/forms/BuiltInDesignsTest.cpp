@@ -46,8 +46,6 @@ QByteArray design(const QString& name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
-
 TEST_F(BuiltInDesignsTest, EveryDesignHasAFormClassAndEveryFormClassADesign)
 {
     const QStringList designs = builtInDesignNames();
@@ -121,3 +119,5 @@ TEST_F(BuiltInDesignsTest, Zoom125ScalesARealDesign)
     else
         EXPECT_DOUBLE_EQ(b.pointSizeF(), a.pointSizeF() * 1.25);
 }
+
+} // namespace

@@ -51,8 +51,6 @@ struct FormLook : ::testing::Test {
     }
 };
 
-} // namespace
-
 // The page control's active page is drawn from the first show, also when every tab is hidden (the form switches
 // its pages itself); the other page stays hidden until it is chosen.
 TEST_F(FormLook, TheActivePageShowsAlthoughItsTabIsHidden)
@@ -107,5 +105,7 @@ TEST_F(FormLook, AModalFormHasItsOwnWindow)
     EXPECT_EQ(shownSize, QSize(400, 300));
     delete form;
 }
+
+} // namespace
 
 #include "FormLookTest.moc"

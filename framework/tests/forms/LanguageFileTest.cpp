@@ -78,8 +78,6 @@ struct LanguageFileTest : ::testing::Test {
     void writeLines(const QString& name, const QStringList& lines) const { writeLanguageFile(sprachen(name), lines); }
 };
 
-} // namespace
-
 TEST_F(LanguageFileTest, FormTextsAreCollectedByPropertyPath)
 {
     std::unique_ptr<TFLangForm> form(TsForm::create<TFLangForm>(nullptr));
@@ -239,5 +237,7 @@ TEST_F(LanguageFileTest, ApplyLanguageFileTranslatesAPlainWindow)
     ApplyLanguageFile(&root, QString());
     EXPECT_EQ(root.windowTitle(), "Accounts");
 }
+
+} // namespace
 
 #include "LanguageFileTest.moc"

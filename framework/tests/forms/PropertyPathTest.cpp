@@ -25,8 +25,6 @@ struct PathForm : ::testing::Test {
     T* get(const char* name) { return qobject_cast<T*>(findComponent(&form, QLatin1String(name))); }
 };
 
-} // namespace
-
 TEST_F(PathForm, ReadsPropertiesByPath)
 {
     const struct {
@@ -109,3 +107,5 @@ TEST_F(PathForm, ListsTextPropertiesWithTheirPaths)
         paths << e.path;
     EXPECT_TRUE(paths.contains("ME_Notiz.Lines.Text"));
 }
+
+} // namespace

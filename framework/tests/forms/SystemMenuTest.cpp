@@ -103,8 +103,6 @@ struct SystemMenuTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST(SystemMenuParts, SaveEntryNamesTheMask)
 {
     struct Case {
@@ -270,5 +268,7 @@ TEST_F(SystemMenuTest, FirstShowBuildsTheMenuAndInitialisesOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(form->inits, 1);
 }
+
+} // namespace
 
 #include "SystemMenuTest.moc"

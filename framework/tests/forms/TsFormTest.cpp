@@ -89,8 +89,6 @@ struct TsFormTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(TsFormTest, BuiltInDesignBindsFieldsAndHandlers)
 {
     std::unique_ptr<TFTestForm> form(TsForm::create<TFTestForm>(nullptr));
@@ -359,5 +357,7 @@ TEST_F(TsFormTest, DestroyHookRunsFirst)
     delete TsForm::create<TFTestForm>(nullptr);
     EXPECT_EQ(seen, "Test");
 }
+
+} // namespace
 
 #include "TsFormTest.moc"

@@ -84,8 +84,6 @@ protected:
     std::vector<std::pair<QString, QString>> saved;
 };
 
-} // namespace
-
 TEST(GridLayout, WriteReadWriteGivesSameBytes)
 {
     const QByteArray first = writeLayoutBytes(richLayout());
@@ -322,8 +320,6 @@ TEST_F(Settings, ABinaryLayoutLeavesTheDesignColumnsAndTheFormOpens)
     EXPECT_FALSE(grid->LoadDef("KONTEN"));
 }
 
-namespace {
-
 // Runs `act` on the dialog of class D that the grid opens modally next.
 template <class D>
 void whenModal(TsGrid& grid, std::function<void(D&)> act)
@@ -343,8 +339,6 @@ void whenModal(TsGrid& grid, std::function<void(D&)> act)
         }
     });
 }
-
-} // namespace
 
 TEST_F(Settings, TheGroupChosenInTheDialogsIsTheGroupSaved)
 {
@@ -398,3 +392,5 @@ TEST(GridLayout, FileFiltersInTheQtForm)
     for (const auto& [vcl, qt] : cases)
         EXPECT_EQ(vamo::grid::qtFileFilter(vcl), qt) << vcl.toStdString();
 }
+
+} // namespace

@@ -317,8 +317,6 @@ TEST_F(PagedGrid, TheGridLeavesWindowModeForAMemoryTable)
     EXPECT_TRUE(grid_.verticalScrollBar()->isVisible());
 }
 
-} // namespace
-
 TEST_F(PagedGrid, AGridEnlargedAtTheEndShowsTheRowsAboveItsFirstWindow)
 {
     grid_.resize(400, 80);
@@ -335,3 +333,5 @@ TEST_F(PagedGrid, AGridEnlargedAtTheEndShowsTheRowsAboveItsFirstWindow)
     EXPECT_EQ(shownAt(grid_, 0).toInt(), kRows - page() + 1);
     EXPECT_LE(table_.RecordCount(), 3 * std::max(table_.Bufferchunks(), page()));
 }
+
+} // namespace

@@ -38,8 +38,6 @@ QStringList shown(QToolBar* bar)
     return out;
 }
 
-} // namespace
-
 TEST(NavBarLayout, ButtonSetsPerMode)
 {
     struct Case {
@@ -141,8 +139,6 @@ TEST(NavBarLayout, StateTable)
     }
 }
 
-namespace {
-
 class NavBarFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,8 +172,6 @@ protected:
     std::vector<MessageRequest> requests;
     int answer = mrYes;
 };
-
-} // namespace
 
 TEST_F(NavBarFixture, EmptyTableStates)
 {
@@ -572,3 +566,4 @@ TEST(NavBarFailure, IsShownAsAFailedAction)
         EXPECT_EQ(b.requests[0].style.kind, MessageKind::Warning);
     }
 }
+} // namespace

@@ -47,8 +47,6 @@ protected:
     int lastRecNo = 0;
 };
 
-} // namespace
-
 TEST_F(PanelFixture, HiddenPanelNeverRequestsItsForm)
 {
     panel->SetDataSource(&src);
@@ -215,3 +213,5 @@ TEST_F(PanelFixture, APanelWithoutDataSourceCreatesItsFormOnTheFirstPaint)
     QApplication::processEvents();
     EXPECT_EQ(requested, 1);
 }
+
+} // namespace

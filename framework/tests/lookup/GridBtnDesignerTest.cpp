@@ -79,8 +79,6 @@ struct GridBtnDesignerTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(GridBtnDesignerTest, TitlesAreDecodedAsTheFormReaderDoes)
 {
     struct Case {
@@ -264,8 +262,6 @@ TEST_F(GridBtnDesignerTest, CancellingARowDropsItsDesignAndRestoresTheWriteProte
     BasisDefs().SetValue("Sprache", QString());
 }
 
-namespace {
-
 void clickTitle(vamo::grid::TsGrid* grid, int column)
 {
     QHeaderView* header = grid->horizontalHeader();
@@ -287,8 +283,6 @@ QStringList column(TkbmMemTable* t, const char* field)
     }
     return out;
 }
-
-} // namespace
 
 TEST_F(GridBtnDesignerTest, AColumnTitleSortsTheListAndShowsTheAscendingArrow)
 {
@@ -486,3 +480,5 @@ TEST_F(GridBtnDesignerTest, ADesignedListEndsItsDesignHoweverItIsClosed)
         d->TA_Files->Cancel();
     }
 }
+
+} // namespace

@@ -151,8 +151,6 @@ protected:
 
 TempDatabase* GridButtonForm::db_ = nullptr;
 
-} // namespace
-
 TEST_F(GridButtonForm, ASearchTheServerRefusesLeavesTheListOpenOnItsRows)
 {
     const vamo::test::ExpectedActionErrors expectedFailures;
@@ -226,3 +224,5 @@ TEST_F(GridButtonForm, ADesignedListEndsWithEitherButtonOfItsBar)
         EXPECT_EQ(designed->ReturnValue, "NR=NR");
     }
 }
+
+} // namespace

@@ -51,8 +51,6 @@ protected:
     std::vector<std::pair<QString, QString>> saved_;
 };
 
-} // namespace
-
 // Two programs of one operator on two computers (the second threw the first out): the end of the first removes
 // its own record locks, never the second's logon row and locks.
 TEST_F(LockOwners, AProgramsLogoutEndsOnlyTheRowsOfItsComputer)
@@ -299,3 +297,5 @@ TEST(LockOwnersServer, AKilledProgramsLockIsFreedByTheNextWhoMeetsIt)
     EXPECT_EQ(code, int(LockResult::Done));
     EXPECT_EQ(rows(), 1); // ANNA's lock; the killed program's logon row went with its lock
 }
+
+} // namespace

@@ -274,8 +274,6 @@ TEST_F(TableBehaviour, ParamsAndTableNames)
     EXPECT_EQ(t_.GetIndexFields("kst"), "KSTNR");
 }
 
-} // namespace
-
 TEST_F(TableBehaviour, AfterASaveTheWindowHoldsTheRowsAroundTheSavedOne)
 {
     t_.SetSQL("select * from KST order by KSTNR");
@@ -308,3 +306,5 @@ TEST_F(TableBehaviour, AfterASaveTheWindowHoldsTheRowsAroundTheSavedOne)
         EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     }
 }
+
+} // namespace

@@ -18,8 +18,6 @@ protected:
     TsTable a; // ANNA's first window
 };
 
-} // namespace
-
 TEST_F(LostLocks, ASaveWhoseLockWasLostIsRefusedAndTheRowReadAgain)
 {
     struct Case {
@@ -91,3 +89,5 @@ TEST_F(LostLocks, AHeldLockOrNoLockingSavesAsBefore)
     EXPECT_EQ(kst(110, "BEZEICH1").value(0).toString(), "ohne Sperre");
     EXPECT_TRUE(messages.shown().empty());
 }
+
+} // namespace

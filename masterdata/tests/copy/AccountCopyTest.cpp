@@ -98,8 +98,6 @@ protected:
     int count(const QString& sql) { return client.value(sql).toInt(); }
 };
 
-} // namespace
-
 TEST_F(AccountCopy, PlanAndSurchargesOf3000)
 {
     TStammKstKtrKopieren& d = dialog(QStringLiteral("kst"), QStringLiteral("3000"), QString());
@@ -137,8 +135,6 @@ TEST_F(AccountCopy, CurrentYearLeavesTheClosingPeriodAndLastYear)
     EXPECT_TRUE(messages.back().text.contains(QStringLiteral("des akt. Geschäftsjahres")));
 }
 
-namespace {
-
 // The demo client on a fiscal year from July 2026 to June 2027: its closing key is 202713; 202613 closes the year
 // before.
 class AccountCopyFromJuly : public AccountCopy {
@@ -167,8 +163,6 @@ protected:
         return found;
     }
 };
-
-} // namespace
 
 TEST_F(AccountCopyFromJuly, CurrentYearIsJulyToJuneWithoutAnyClosingPeriod)
 {
@@ -260,3 +254,5 @@ TEST_F(AccountCopy, ReturnInTheNumberCopiesAsOkDoes)
     EXPECT_EQ(count(QStringLiteral("select count(distinct VERRTABNR) from K_VERRTAB where KTNR = 'K4400' and KZVERRECH = 'Z'")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from KTR where KTRNR in ('A1', '0100')")), 2);
 }
+
+} // namespace

@@ -38,8 +38,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(GroupListDemoClient, PersonnelListsTheDemoPersonsAndInsertsTheThird)
 {
     TKAdressentabelle& f = show<TKAdressentabelle>(QStringLiteral("TKAdressentabelle"));
@@ -92,3 +90,5 @@ TEST_F(GroupListDemoClient, TheDemoKeySharesBetweenAdministrationAndSalesAndCanB
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_VERTEIL")).toInt(), 3);
     EXPECT_EQ(f.TA_Verteil->RecordCount(), 4);
 }
+
+} // namespace

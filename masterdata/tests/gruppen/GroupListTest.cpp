@@ -59,8 +59,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(GroupList, EachClassListsOnlyItsKindWithItsCaptionLayoutAndOptions)
 {
     struct Case {
@@ -222,11 +220,14 @@ TEST(GroupListMenu, StammdatenLeadsToPersonnelTheFiveGroupListsAndTheKeys)
     for (const QString& line : expected) {
         EXPECT_TRUE(below.contains(line)) << line.toStdString() << "\nin\n" << below.join(QLatin1Char('\n')).toStdString();
         const QString word = line.section(QLatin1Char('|'), 2);
-        if (!word.isEmpty())
+        if (!word.isEmpty()) {
             EXPECT_TRUE(vamo::forms::formClassFactory(word)) << word.toStdString();
+        }
     }
     // The group lists follow their submenu in this order.
     const qsizetype at = below.indexOf(expected[1]);
     ASSERT_GE(at, 0);
     EXPECT_EQ(below.mid(at, 6), expected.mid(1, 6));
 }
+
+} // namespace

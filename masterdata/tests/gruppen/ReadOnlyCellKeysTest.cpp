@@ -77,8 +77,6 @@ ListParts partsOf(vamo::forms::TsForm& f)
     return {};
 }
 
-} // namespace
-
 TEST_F(ReadOnlyCellKeys, PasteCutAndDeleteInACellChangeNothingAtReadOnly)
 {
     for (const CellKeyCase& c : cellKeyCases) {
@@ -117,3 +115,5 @@ TEST_F(ReadOnlyCellKeys, PasteCutAndDeleteInACellChangeNothingAtReadOnly)
         shown.reset();
     }
 }
+
+} // namespace

@@ -45,8 +45,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(IdentNumberForm, QuantitiesPerReceiverAndActivityType)
 {
     TKIdentnummern& f = open();
@@ -189,3 +187,5 @@ TEST_F(IdentNumberForm, ALayoutMayShowTheReceiverNumber)
     EXPECT_EQ(f.GR_LV->model()->index(f.TA_Mengen->RecNo() - 1, f.GR_LV->model()->columnCount() - 1).data().toString(),
               QStringLiteral("200"));
 }
+
+} // namespace

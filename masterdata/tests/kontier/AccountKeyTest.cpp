@@ -80,8 +80,6 @@ protected:
     std::vector<EditorCall> calls;
 };
 
-} // namespace
-
 TEST_F(AccountKey, TheTreeListsEachKeyFollowedByItsReceivers)
 {
     TKKontierschluessel& f = open();
@@ -241,3 +239,5 @@ TEST_F(AccountKey, ThePrinterMenuStartsTheReportWithItsNameOnly)
     EXPECT_EQ(calls[0].name, QStringLiteral("zqReporter4.dll"));
     EXPECT_EQ(calls[0].start, QStringLiteral("Reportname=KKontierschlüssel*.fr4"));
 }
+
+} // namespace

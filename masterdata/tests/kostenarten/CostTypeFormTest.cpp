@@ -60,8 +60,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CostTypeForm, CostsOfACostTypePerAccountSelection)
 {
     TKKostenarten& f = open();
@@ -343,3 +341,5 @@ TEST_F(CostTypeForm, ATitleClickSortsTheListAscendingUnderItsArrow)
     EXPECT_EQ(header->sortIndicatorSection(), name);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }
+
+} // namespace

@@ -15,8 +15,6 @@ namespace {
 
 class CostTypeTexts : public vamo::masterdata::test::MasterDataClient {};
 
-} // namespace
-
 TEST_F(CostTypeTexts, CombosAndTheListShowTheTextsOfTheCodes)
 {
     auto& f = show<TKKostenarten>(QStringLiteral("TKKostenarten"));
@@ -50,3 +48,5 @@ TEST_F(CostTypeTexts, CombosAndTheListShowTheTextsOfTheCodes)
         EXPECT_EQ(c.combo->text(), QString::fromUtf8(c.text)) << c.combo->objectName().toStdString() << " " << c.koartnr;
     }
 }
+
+} // namespace

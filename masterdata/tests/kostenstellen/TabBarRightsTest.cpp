@@ -46,8 +46,6 @@ bool anyAllowed(int level)
 
 class CostObjectTabBars : public vamo::masterdata::test::CostObjectForm {};
 
-} // namespace
-
 class CostCentreTabBars : public CostCentreFormOfAGroup {};
 
 TEST_F(CostCentreTabBars, PlusAndMinusAreGreyWhereTheLevelForbidsThem)
@@ -89,3 +87,5 @@ TEST_F(CostObjectTabBars, PlusAndMinusAreGreyWhereTheLevelForbidsThem)
         f->close();
     }
 }
+
+} // namespace

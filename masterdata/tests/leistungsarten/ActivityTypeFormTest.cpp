@@ -58,8 +58,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(ActivityTypeMenu, StammdatenLeadsToBothForms)
 {
     const vamo::menu::MenuDefinition menu = vamo::menu::readMenuFile(
@@ -301,3 +299,5 @@ TEST_F(ActivityTypeForm, ALayoutMayShowTheReceiverNumberAndTheActivityName)
     EXPECT_EQ(f.GR_LV->model()->index(row, n - 2).data().toString(), QStringLiteral("3100"));
     EXPECT_EQ(f.GR_LV->model()->index(row, n - 1).data().toString(), QStringLiteral("Fertigungsstunden"));
 }
+
+} // namespace

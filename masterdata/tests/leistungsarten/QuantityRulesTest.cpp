@@ -77,8 +77,6 @@ namespace {
 
 class ActivityTypePlans : public vamo::masterdata::test::ActivityTypeClient {};
 
-} // namespace
-
 TEST_F(ActivityTypePlans, TheQuantitySelectsUseAnIndex)
 {
     const vamo::ktools::MonthRange months = vamo::ktools::monthRange(202407, 202513, 7);
@@ -117,3 +115,5 @@ TEST(ActivityTypeRules, TheDefaultDataBringsTheNumberRangesOfBothForms)
     EXPECT_EQ(ranges[QStringLiteral("IDENT")], QStringLiteral("IDENTNR"));
     EXPECT_EQ(ranges[QStringLiteral("KOART")], QStringLiteral("KOARTNR")); // the reader finds the known rows
 }
+
+} // namespace

@@ -47,8 +47,6 @@ protected:
 
 const char* const activityColumns = "coalesce(ERFASSART, '-') || coalesce(SUMANZEIGE, '-') || coalesce(KZISTERF, '-')";
 
-} // namespace
-
 TEST_F(ShownComboValues, ActivityTypesStoreManualSumAndActualCapture)
 {
     const auto stored = [&](int leistnr) {
@@ -98,3 +96,5 @@ TEST_F(ShownComboValues, IdentNumbersStoreNoVipCheck)
     ASSERT_FALSE(created.isEmpty());
     EXPECT_EQ(stored(created), QStringLiteral("0"));
 }
+
+} // namespace

@@ -8,8 +8,6 @@ namespace {
 
 class MasterHelp : public vamo::masterdata::test::MasterDataClient {};
 
-} // namespace
-
 TEST_F(MasterHelp, EachFormCarriesItsHelpKeyword)
 {
     const std::pair<const char*, const char*> forms[] = {
@@ -27,3 +25,5 @@ TEST_F(MasterHelp, EachFormCarriesItsHelpKeyword)
         shown.reset();
     }
 }
+
+} // namespace

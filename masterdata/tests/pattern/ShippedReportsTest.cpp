@@ -84,8 +84,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ShippedReports, CostCentreMenusOnTheListAndTheRecord)
 {
     auto& f = show<TKKostenstellen>(QStringLiteral("TKKostenstellen"));
@@ -145,3 +143,5 @@ TEST_F(ShippedReports, TheCostCentreListShowsTheLeaderOfThePersonnelNumber)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value(4).toString().trimmed(), QStringLiteral("Erika Muster"));
 }
+
+} // namespace

@@ -51,8 +51,6 @@ protected:
     QStringList numbers(TKAdressentabelle& f) { return column(*f.TA_PERSONAL, QStringLiteral("PERSONALNR")); }
 };
 
-} // namespace
-
 TEST_F(Personnel, TheGridShowsThePersonsWithTheirColumnsAndLayout)
 {
     TKAdressentabelle& f = open();
@@ -188,3 +186,5 @@ TEST_F(Personnel, APersonThatManagesACostCentreCanBeDeleted)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from PERSONAL where PERSONALNR = 12")).toInt(), 0);
     EXPECT_EQ(numbers(f), (QStringList{"1", "2"}));
 }
+
+} // namespace

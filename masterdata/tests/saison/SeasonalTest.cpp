@@ -72,8 +72,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SeasonalForm, TheTotalFollowsEveryFactorAndIsStored)
 {
     TKSaisonfaktoren& f = open(1);
@@ -204,3 +202,5 @@ TEST_F(SeasonalForm, PasteAndTabAtReadOnlyStampNothing)
     f.close();
     EXPECT_TRUE(messages.empty());
 }
+
+} // namespace

@@ -97,8 +97,6 @@ protected:
     std::unique_ptr<TKKstStruktur> structure;
 };
 
-} // namespace
-
 TEST_F(AccountStructureForm, TheTreeNestsTheAccountsAndShowsTheUnreachedOnce)
 {
     TKKstStruktur& f = openStructure(600);
@@ -196,8 +194,6 @@ TEST_F(AccountStructureForm, AReportSetsTheAccountVariablesAndRemovesThem)
     EXPECT_EQ(reportVar(BasisDefs().List(QStringLiteral("ReportVar")), QStringLiteral("ktnr")), QString());
 }
 
-namespace {
-
 // The accounts of the tree in its order, and the parent of each by key.
 struct TreeRows {
     QStringList keys;
@@ -235,8 +231,6 @@ void typeFilter(TKKstStruktur& f, const QString& words)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
-
-} // namespace
 
 TEST_F(AccountStructureForm, TheHiddenFilterLineNarrowsBothHalvesAndCtrlSChangesNothing)
 {
@@ -283,3 +277,5 @@ TEST_F(AccountStructureForm, TheHiddenFilterLineNarrowsBothHalvesAndCtrlSChanges
     // An empty line shows the whole tree again, the unreached accounts included.
     EXPECT_EQ(cleared.keys.size(), rowsBefore);
 }
+
+} // namespace

@@ -69,8 +69,6 @@ protected:
     QString abortAt;
 };
 
-} // namespace
-
 TEST_F(CarryOverRun, ActualCostsBecomeOnePlanLineAYearOn)
 {
     const QStringList protocol = run({3, 1, 3, 1});
@@ -150,12 +148,8 @@ TEST_F(CarryOverRun, AbortInACopyLeavesNoneOfTheStepsRows)
     EXPECT_EQ(lines.value(plan + 2), QString());
 }
 
-namespace {
-
 const char* const kChildDatabase = "VAMO_CARRYOVER_CHILD_DB";
 constexpr int kManyAccounts = 4000;
-
-} // namespace
 
 // The child of the kill test below: runs the carry-over on the database it is given; on its own it does nothing.
 TEST(CarryOverKilled, Child)
@@ -228,3 +222,5 @@ TEST(CarryOverKilled, MidCopyLeavesBeforeOrAfter)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT = 202403")).toInt(),
               kManyAccounts);
 }
+
+} // namespace

@@ -44,8 +44,6 @@ protected:
     vamo::test::ClientDb client;
 };
 
-} // namespace
-
 TEST_F(CarryOverSelect, ActualSidesSumIntoOnePlanLineAYearOn)
 {
     add("K100", 4711, "IST", 202403, 1, 1, 100);
@@ -84,3 +82,5 @@ TEST_F(CarryOverSelect, QuantitySelectsCarryTheKeys)
     EXPECT_DOUBLE_EQ(r[0].value(5).toDouble(), 8); // ISTMENGE as PLANMENGE
     EXPECT_DOUBLE_EQ(r[0].value(6).toDouble(), 0);
 }
+
+} // namespace

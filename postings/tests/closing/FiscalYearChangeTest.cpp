@@ -77,8 +77,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(FiscalYearChange, ShowsTheYearsAndChangesIntoAClosedYearAndBack)
 {
     bool closedAfterOk = false;
@@ -192,8 +190,6 @@ TEST_F(FiscalYearChange, AnEmptyYearTableCreatesNothing)
 
 // --- Killed before the commit
 
-namespace {
-
 // The child: the change into 2023, or the new year, on the database it is given, stopped before the commit.
 void runChildOperation(const QString& operation)
 {
@@ -206,8 +202,6 @@ void runChildOperation(const QString& operation)
         createNextFiscalYear(db, highestTableYear(db), QDate(2024, 7, 1), QDate(2025, 6, 30), stop);
     vamo::test::sayFinished();
 }
-
-} // namespace
 
 TEST(FiscalYearChangeKill, ChangeChild)
 {
@@ -250,3 +244,5 @@ TEST(FiscalYearChangeKill, KilledBeforeTheCommitChangesNothing)
     EXPECT_TRUE(added.finished) << added.output.toStdString();
     EXPECT_NE(vamo::test::dumpTables(client.db()), changed);
 }
+
+} // namespace

@@ -61,8 +61,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(FiscalYearList, TheYearLeftStaysInTheListAndCanBeChosenAgain)
 {
     // Postings of 2024/25 and the closing period 202413 of 2023/24, the current year 2025 and the table's 2026.
@@ -89,3 +87,5 @@ TEST_F(FiscalYearList, TheYearOfAMonthBeforeTheLastClosingKeyIsListed)
     EXPECT_EQ(shown, (QList<int>{2023, 2024, 2025, 2026, 2027}));
     EXPECT_EQ(dm.FiscalYearStartMonat(), 202707);
 }
+
+} // namespace

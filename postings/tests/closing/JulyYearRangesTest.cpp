@@ -70,8 +70,6 @@ protected:
     test::ClientDb client;
 };
 
-} // namespace
-
 TEST_F(JulyYearRanges, BalancesSumTheTwelveMonthsOfTheYear)
 {
     // The balances of the cost journal and of the ident journal: from the fiscal year's first to its last month;
@@ -186,3 +184,5 @@ TEST_F(JulyYearRanges, QuantitiesOfPeriodsOneToThirteenTakeTheYearsOwnClosingPer
         EXPECT_LT(sum, test::kPriorClosingAmount);
     }
 }
+
+} // namespace

@@ -129,8 +129,6 @@ protected:
     QStringList messages;
 };
 
-} // namespace
-
 TEST_F(MonthCloseForm, OffersTheMonthAfterTheClosingDate)
 {
     struct Case {
@@ -415,3 +413,5 @@ TEST_F(MonthCloseForm, DesignReadsWithoutIssues)
     for (const vamo::forms::ReaderIssue& i : issues)
         ADD_FAILURE() << i.message.toStdString();
 }
+
+} // namespace

@@ -73,8 +73,6 @@ protected:
     const ClosingMonth january = chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), QDate(2024, 12, 31));
 };
 
-} // namespace
-
 TEST_F(ClosingClient, CloseOnlyMovesTheDateAndThePeriod)
 {
     MonthCloseRun run = makeRun();
@@ -433,8 +431,9 @@ TEST_F(ClosingClient, FailedDeletionKeepsTheMonthOpen)
         EXPECT_EQ(defs.GetValue(QStringLiteral("AKTPER")), QStringLiteral("7"));
         EXPECT_FALSE(reloaded);
         // The other chosen deletion still runs: it does not depend on the failed one.
-        if (c.options.deleteIdentPostings)
+        if (c.options.deleteIdentPostings) {
             EXPECT_TRUE(lines.contains(QStringLiteral("  Alle Identbuchungen bis 31.01.2025 gelöscht. (Anzahl 1)")));
+        }
     }
 }
 
@@ -452,8 +451,6 @@ TEST_F(ClosingClient, ExistingFileGetsTheNextFreeName)
     EXPECT_EQ(check.readAll(), "old");
 }
 
-namespace {
-
 // In the child of a kill test: deletes the postings and ident postings up to January, with their exports into the
 // folder "mandant" beside the database or without, and prints its protocol when it ends.
 void runMonthCloseChild(bool exportFirst, bool deletes = true)
@@ -469,8 +466,6 @@ void runMonthCloseChild(bool exportFirst, bool deletes = true)
     std::fputs(qPrintable(run.Lines().join(u'\n') + u'\n'), stdout);
     vamo::test::sayFinished();
 }
-
-} // namespace
 
 TEST(MonthCloseKill, Child)
 {
@@ -702,3 +697,5 @@ TEST_F(ClosingClient, HistoryIsInsertedThenUpdated)
     EXPECT_THROW(writeWizardMemo(client.db(), monthEndRecord(), QStringLiteral("W1; drop"), QString()),
                  EDatabaseError);
 }
+
+} // namespace

@@ -74,8 +74,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PriorYearForm, TwiceGivesWhatOnceGives)
 {
     QStringList protocol;
@@ -130,11 +128,7 @@ TEST_F(PriorYearForm, TheFirstYearHasNothingToTakeOver)
 
 // --- Killed in its copy and before its commit
 
-namespace {
-
 constexpr int kPriorYearAccounts = 300;
-
-} // namespace
 
 TEST(PriorYearKill, Child)
 {
@@ -177,3 +171,5 @@ TEST(PriorYearKill, KilledInTheCopyOrBeforeTheCommitLeavesTheClientAsBefore)
     EXPECT_TRUE(done.finished) << done.output.toStdString();
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT = 202409")).toInt(), kPriorYearAccounts);
 }
+
+} // namespace

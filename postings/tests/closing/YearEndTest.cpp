@@ -157,8 +157,6 @@ bool serverFunctionsMissing(vamo::test::ClientDb& client, std::string& why)
     return !why.empty();
 }
 
-} // namespace
-
 TEST(YearEndRun, NothingChosenOnlySwitchesTheYear)
 {
     RunClient c;
@@ -416,8 +414,6 @@ TEST(YearEndRun, AnAbortKeepsTheFinishedStepsAndSwitchesNothing)
 
 // --- The window from the shipped menu
 
-namespace {
-
 class YearEndForm : public vamo::test::ClosingFormFixture {
 protected:
     void SetUp() override
@@ -446,8 +442,6 @@ protected:
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(YearEndForm, TheDefaultsCarryThePlansAndSwitchToTheNextYear)
 {
@@ -632,8 +626,6 @@ TEST_F(YearEndForm, OtherSessionsCloseTheWindow)
 
 // --- Killed at its points
 
-namespace {
-
 constexpr int kYearEndAccounts = 300;
 
 void fillKillClient(vamo::test::ClientDb& client)
@@ -646,8 +638,6 @@ void fillKillClient(vamo::test::ClientDb& client)
                                "i = i + 1; end end")
                     .arg(kYearEndAccounts));
 }
-
-} // namespace
 
 TEST(YearEndKill, Child)
 {
@@ -734,8 +724,6 @@ TEST(YearEndKill, ChildWithoutDeletion)
         vamo::test::sayFinished();
 }
 
-namespace {
-
 // The closing client with the year's data and the client folder "mandant" beside its database, where the export
 // child writes its files.
 class YearEndExportKill : public ::testing::Test {
@@ -753,8 +741,6 @@ protected:
     vamo::test::ClientDb client;
     const QDir folder{QFileInfo(client.path()).absolutePath() + QStringLiteral("/mandant")};
 };
-
-} // namespace
 
 TEST_F(YearEndExportKill, KilledAfterItsExportsLeavesNoExportFile)
 {
@@ -829,3 +815,5 @@ TEST_F(YearEndExportKill, AYearEndWithoutDeletionPublishesTheExportLeftFirst)
     EXPECT_EQ(exports(), QStringList{QStringLiteral("Buchungen_31.01.2025.XML")});
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART = 'KEX'")).toInt(), 0);
 }
+
+} // namespace

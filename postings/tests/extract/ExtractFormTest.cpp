@@ -117,8 +117,6 @@ protected:
 
 class CostExtract : public ExtractFixture {};
 
-} // namespace
-
 TEST_F(CostExtract, OriginAndRangeGiveTheRowsAndTheThreeTotals)
 {
     struct Case {
@@ -420,11 +418,9 @@ TEST_F(CostExtract, WithoutAnAccountTheFormCloses)
     EXPECT_FALSE(f->isVisible());
 }
 
-namespace {
 class CostExtractPlusMinus : public ExtractFixture {
     QString kzSollHaben() const override { return QStringLiteral("1"); }
 };
-} // namespace
 
 TEST_F(CostExtractPlusMinus, TheSideShowsPlusAndMinus)
 {
@@ -434,7 +430,6 @@ TEST_F(CostExtractPlusMinus, TheSideShowsPlusAndMinus)
     EXPECT_EQ(cell(f->GR_Buchen, 0, "kzsh"), "-");
 }
 
-namespace {
 class QuantityExtract : public ExtractFixture {
 protected:
     void SetUp() override
@@ -446,7 +441,6 @@ protected:
         identPosting(client, "M", 202410, "I1001", "K100", 1, "TA1", 2, "Oktober");
     }
 };
-} // namespace
 
 TEST_F(QuantityExtract, IdentKeyAccountKeyAndActivity)
 {
@@ -548,3 +542,4 @@ TEST_F(QuantityExtract, AHeadKeyThatIsNoNumberIsRefusedAndTheListStays)
         EXPECT_EQ(edit->QLineEdit::text(), QString::fromLatin1(c.text));
     }
 }
+} // namespace

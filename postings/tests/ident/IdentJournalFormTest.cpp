@@ -182,8 +182,6 @@ protected:
     std::unique_ptr<TFKIdentBuchen> form;
 };
 
-} // namespace
-
 TEST_F(IdentJournal, TheShippedMenuOpensItUnderBuchungen)
 {
     QFile f(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
@@ -698,3 +696,4 @@ TEST_F(IdentJournal, AQuantityThatIsNoNumberIsRefusedAndTheCellKeepsItToBeCorrec
     EXPECT_EQ(messages.texts().size(), shown) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(client.value("select BUCHMENGE from K_IDENTBUCH where BUCHTEXT = 'Zahl'").toDouble(), 1234.5);
 }
+} // namespace

@@ -72,8 +72,6 @@ protected:
     CellCheckContext ctx = stub.context();
 };
 
-} // namespace
-
 TEST_F(JournalCellChecks, Accounts)
 {
     const QString kt = QStringLiteral("Fehler|Bitte \"K\" für Kostenstelle oder \"T\" für Kostenträger angeben!");
@@ -263,3 +261,4 @@ TEST_F(JournalCellChecks, AmountsAndCostTypesAreTypedNumbers)
     }
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u',').toStdString();
 }
+} // namespace

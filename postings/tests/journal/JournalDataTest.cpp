@@ -52,8 +52,6 @@ protected:
     JournalData data{table, ws.dm, ws.defs};
 };
 
-} // namespace
-
 TEST_F(JournalTable, NewRowIsStoredWithGeneratorNumberCostLineAndDocumentNumber)
 {
     JournalMessages messages;
@@ -428,3 +426,5 @@ TEST_F(JournalTable, AMonthClosedByAnotherProgramAfterLogonAsksAtStore)
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(client.value("select MONAT from K_BUCH").toInt(), 202404);
 }
+
+} // namespace

@@ -108,8 +108,6 @@ protected:
     std::unique_ptr<TFKBuchen> form;
 };
 
-} // namespace
-
 TEST_F(JournalForm, APostingTypedOnManualIsStoredAndShowsInTheBalances)
 {
     JournalMessages messages;
@@ -213,3 +211,5 @@ TEST_F(JournalForm, ImportSummaryInfoBalancesAndSelection)
     EXPECT_EQ(form->TA_Extern->RecordCount(), 0);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
 }
+
+} // namespace

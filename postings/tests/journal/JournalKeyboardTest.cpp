@@ -258,8 +258,6 @@ protected:
     QPointer<TFKBuchen> form;
 };
 
-} // namespace
-
 TEST_F(JournalTyping, APostingTypedWithTheKeyboardAloneIsStored)
 {
     open();
@@ -697,3 +695,4 @@ TEST_F(JournalTyping, AnAmountThatIsNoNumberIsRefusedAndTheCellKeepsItToBeCorrec
     EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
     EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'Zahl'").toDouble(), 1234.5);
 }
+} // namespace

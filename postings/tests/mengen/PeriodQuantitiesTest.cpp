@@ -50,8 +50,6 @@ struct CalcCase {
     double each; // every period of the range
 };
 
-} // namespace
-
 TEST(PeriodQuantitiesCalc, DistributesAndAssignsByTheQuantityDecimals)
 {
     const CalcCase cases[] = {
@@ -95,8 +93,6 @@ TEST(PeriodQuantitiesCalc, ClearsTheOtherPeriodsButNeverPeriod13AndLeavesCapture
     calculateQuantities(q, in);
     EXPECT_FALSE(q[1].plan.has_value()); // manual: the range is not calculated
 }
-
-namespace {
 
 class PeriodQuantities : public ::testing::Test {
 protected:
@@ -215,8 +211,6 @@ protected:
     QStringList messages;
     QList<int> answers;
 };
-
-} // namespace
 
 TEST_F(PeriodQuantities, DistributesAndSavesThirteenRowsOfTheFiscalYearOnly)
 {
@@ -465,3 +459,5 @@ TEST_F(PeriodQuantities, ATotalThatIsNoNumberIsRefusedAndChangesNoPeriod)
     }));
     EXPECT_EQ(plans(), std::vector<double>(12, 1234.5));
 }
+
+} // namespace

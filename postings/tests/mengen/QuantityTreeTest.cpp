@@ -180,8 +180,6 @@ protected:
     QString lookupAnswer;
 };
 
-} // namespace
-
 TEST_F(QuantityTree, MenuLineShowsTheTreeWithItsSumsAndAPeriodChangeReloadsTheReceiversOnly)
 {
     fromMenu([&](TFMengenBearbeitung& f) {
@@ -550,8 +548,6 @@ TEST_F(QuantityTree, AFailingWriteKeepsTheReceiverRowInItsEditWithTheErrorShown)
     EXPECT_EQ(count(QStringLiteral("K_LEISTVOR where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100'")), 1);
 }
 
-namespace {
-
 // A receiver row typed into the grid of the sender K100 / activity 1 in period 1, still in its edit.
 void typeReceiverRow(TFMengenBearbeitung& f, const std::function<void(QWidget*, int)>& key,
                      const std::function<void(QWidget*, const QString&)>& type, int planColumn)
@@ -579,8 +575,6 @@ bool editingRow(TFMengenBearbeitung& f)
     return f.TA_Menge->State() == dsInsert || f.TA_Menge->State() == dsEdit;
 }
 const QString kTypedRow = QStringLiteral("K_MENGEN where KTNR = 'K100' and LEISTNR = 1 and EMPFKTNR = 'K100' and PLANMENGE = 25");
-
-} // namespace
 
 TEST_F(QuantityTree, ClosingWithAChangedReceiverRowAsksAndCancelKeepsItNoDropsIt)
 {
@@ -878,3 +872,5 @@ TEST_F(QuantityTree, AProgramThatLostItsLogonRowDeletesNoQuantities)
         EXPECT_EQ(count(receiverRows), 4);
     }
 }
+
+} // namespace

@@ -282,8 +282,6 @@ protected:
 
 const QString jan = MonthLabel(202401), feb = MonthLabel(202402), nov = MonthLabel(202311);
 
-} // namespace
-
 TEST_F(CostsPerPeriodView, ViewShowsThePeriodsOfTheWholeFiscalYear)
 {
     // February to March lies inside the fiscal year: the whole year with its closing period is shown.
@@ -631,3 +629,5 @@ TEST_F(QuantitiesPerPeriodViewFromJuly, TwoFiscalYearsAreListedInTheOrderOfTime)
         EXPECT_EQ(months, expected);
     }
 }
+
+} // namespace

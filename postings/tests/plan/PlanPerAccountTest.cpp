@@ -193,8 +193,6 @@ private:
     std::function<void(QWidget&)> drive_;
 };
 
-} // namespace
-
 TEST_F(PlanPerAccount, MenuLineListsTheAccountsAndShowsThePlanPerCostTypeOfTheRange)
 {
     fromMenu([&](TFPlanBearbeitung& f) {
@@ -469,3 +467,5 @@ TEST_F(PlanPerAccount, AProgramThatLostItsLogonRowDeletesNoPlan)
         EXPECT_EQ(count("KOSTENDEF = 'PLAN' and KOARTNR = 4711"), 14);
     }
 }
+
+} // namespace

@@ -115,8 +115,6 @@ struct MandantendatenForm : ::testing::Test {
     QStringList shown;
 };
 
-} // namespace
-
 TEST_F(MandantendatenForm, FirstOpeningShowsTheCalendarYearEditableAndInEdit)
 {
     open(true);
@@ -225,8 +223,6 @@ TEST_F(MandantendatenForm, CalculationFillsTheRatesAndTheNextSaveStoresThem)
     EXPECT_EQ(value(QStringLiteral("select AENDBED from BRQDEF where SATZART = 'KZU'")), QStringLiteral("ANNA"));
 }
 
-namespace {
-
 // Two BAB lists with a surcharge line each and their stored surcharges; the second list's line has costs to
 // calculate from.
 void twoSurchargeLists(ClientDb& client)
@@ -251,8 +247,6 @@ void twoSurchargeLists(ClientDb& client)
     client.exec(QStringLiteral("insert into K_ZUSCHLAG (BABLISTENNR, BABNR, ISTKALK, ISTMAN) values (2, 20, 4, 22)"));
     client.exec(QStringLiteral("update BRQDEF set W1 = '01.01.2026', W2 = '31.12.2026' where SATZART = 'KO1'"));
 }
-
-} // namespace
 
 TEST_F(MandantendatenForm, SurchargesAreSavedUnderTheSelectedList)
 {
@@ -355,8 +349,6 @@ TEST_F(MandantendatenForm, OpenedFromTheMenuAndClosedUntouchedAsksNothing)
     EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
 }
 
-namespace {
-
 // A key pressed and released in a widget, as the keyboard sends it.
 void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -391,8 +383,6 @@ void pickWithKeys(TsEdit* edit, int downs)
     press(edit, Qt::Key_Return);
     settle();
 }
-
-} // namespace
 
 // A client whose settings row has no allocation basis and no current period (as a new client's): the period shows
 // empty, and the basis chosen on the page "Einstellungen" is stored and shown again at the next opening.
@@ -594,3 +584,5 @@ TEST_F(MandantendatenForm, StoredChoicesShowTheirItemsText)
         form.reset();
     }
 }
+
+} // namespace

@@ -36,8 +36,6 @@ struct MandantendatenStore : ::testing::Test {
     QVariant value(const QString& sql) { return client.value(sql); }
 };
 
-} // namespace
-
 TEST_F(MandantendatenStore, FirstOpeningWithoutDatesTakesTheCalendarYearAndCreatesTheSurchargeRow)
 {
     const LoadedCompany first = load(true);
@@ -202,3 +200,5 @@ TEST_F(MandantendatenStore, CalculationGivesTheRatesOfTheSurchargeLines)
     EXPECT_FALSE(rates.at(20).second.has_value()); // plan base 0
     EXPECT_DOUBLE_EQ(rates.at(10).first.value_or(-1), 800);
 }
+
+} // namespace

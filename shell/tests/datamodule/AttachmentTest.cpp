@@ -64,8 +64,6 @@ protected:
     QStringList asked;
 };
 
-} // namespace
-
 TEST_F(Attachments, ArchivedTextIsListedStoredAndReloaded)
 {
     dm.LoadAttachments(list, record, QStringLiteral("KST"));
@@ -154,3 +152,5 @@ TEST_F(Attachments, AChangedSubjectIsStoredOnlyFromAFormThatMayChange)
             EXPECT_EQ(after, before);
     }
 }
+
+} // namespace

@@ -64,8 +64,6 @@ QDateTime day(int y, int m, int d)
     return QDate(y, m, d).startOfDay();
 }
 
-} // namespace
-
 TEST_F(DataModule, FiscalYearWithoutDatesIsTheCurrentCalendarYear)
 {
     fiscalYear("", "");
@@ -376,8 +374,6 @@ TEST_F(DataModule, CopyQueryIntoTableAbortedInTheCopyTakesBackItsRows)
     }
 }
 
-namespace {
-
 void distributionFields(TMemTable& t)
 {
     t.FieldDefs().Add(QStringLiteral("VERTEILNR"), ftInteger);
@@ -391,8 +387,6 @@ void addRow(TMemTable& t, int v, int pos, const QString& ktnr, double wert)
 {
     t.AppendRecord({v, pos, ktnr, wert});
 }
-
-} // namespace
 
 TEST_F(DataModule, SaveDistributionTableRewritesChangedRowsInOneTransaction)
 {
@@ -472,3 +466,5 @@ TEST_F(DataModule, OtherUsersLoggedInIgnoresTheLogonRowOfAnEndedProgram)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Angemeldete Bediener:\r\nOTT Ott"))) << messages[0].toStdString();
 }
+
+} // namespace

@@ -96,8 +96,6 @@ protected:
     TsGrid* grid = nullptr;
 };
 
-} // namespace
-
 TEST_F(GridLayoutStore, SavedLayoutIsShownAgainAfterLoading)
 {
     grid->SetColumns({column("KTNR", 80, "Konto"), column("BEZEICH", 200, "Bezeichnung"),
@@ -172,3 +170,5 @@ TEST_F(GridLayoutStore, OperatorWithoutRowStoresNothing)
     EXPECT_EQ(list.size(), 3);
     EXPECT_EQ(grid->columnWidth(0), 99);
 }
+
+} // namespace

@@ -37,8 +37,6 @@ protected:
     TDM_Vamo dm{defs};
 };
 
-} // namespace
-
 TEST_F(BookedPeriods, YearRangesStartAtTheFiscalYearOfTheFirstBooking)
 {
     EXPECT_TRUE(BookedYearRangesText(dm, {}, 0, 0).startsWith(QStringLiteral("01 (04.2024) - 13 (03.2025)\r\n")));
@@ -144,3 +142,5 @@ TEST_F(BookedPeriods, LookupsByAccountKey)
     EXPECT_EQ(LookupKeyColumn(db, row, QStringLiteral("KTNR"), b), QStringLiteral("Werk"));
     EXPECT_EQ(LookupKeyColumn(db, row, QStringLiteral("koartnr"), b), QStringLiteral("Material"));
 }
+
+} // namespace

@@ -39,8 +39,6 @@ protected:
     TDM_Vamo dm{defs};
 };
 
-} // namespace
-
 TEST_F(StatusChecks, CostCentresAndCostObjects)
 {
     struct {
@@ -133,3 +131,5 @@ TEST_F(StatusChecks, CreationRaceOfTwoOperatorsReadsTheRecordAgain)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from KST where KSTNR = 777")).toInt(), 1);
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from IDENT where IDENTNR = 'RACE'")).toInt(), 1);
 }
+
+} // namespace

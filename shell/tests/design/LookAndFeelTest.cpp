@@ -125,8 +125,6 @@ struct LookAndFeel : ::testing::Test {
     }
 };
 
-} // namespace
-
 // Deleting the design file and starting the program creates it with the defaults.
 TEST_F(LookAndFeel, DesignFileFirstStartWritesTheDefaults)
 {
@@ -308,5 +306,7 @@ TEST(SkinFile, ParsedSwitchesAndSheet)
     EXPECT_EQ(plain.background, QString());
     EXPECT_EQ(vamo::design::effectiveStyleSheet(plain), QStringLiteral("A{}"));
 }
+
+} // namespace
 
 #include "LookAndFeelTest.moc"

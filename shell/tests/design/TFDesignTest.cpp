@@ -69,8 +69,6 @@ struct DesignFileDialog : ::testing::Test {
     QString field(const char* name) const { return form->TA_1->FieldByName(QString::fromLatin1(name)).AsString(); }
 };
 
-} // namespace
-
 // Showing loads the row without writing the file; the check box reads "J".
 TEST_F(DesignFileDialog, ShowLoadsTheRowWithoutSaving)
 {
@@ -139,8 +137,6 @@ TEST_F(DesignFileDialog, CloseQuestion)
 // forms change as the operator asks.
 using vamo::datamodule::DM_VamoRegistration;
 using vamo::datamodule::TDM_Vamo;
-
-namespace {
 
 vamo::shell::FormRegistry& designMenuForms()
 {
@@ -237,8 +233,6 @@ struct ReadOnlyDesignForms : ::testing::Test {
     QStringList shown;
 };
 
-} // namespace
-
 TEST_F(ReadOnlyDesignForms, DesignSettingsOpenNoDialogWhereNothingCanBeStored)
 {
     for (const int level : {3, 2}) {
@@ -328,3 +322,5 @@ TEST_F(ReadOnlyDesignForms, TheToolbarDesignerChangesNoRowWhereTheToolbarCannotB
         EXPECT_TRUE(shown.filter(QStringLiteral("SSYMBOLDESIGNER")).isEmpty()) << shown.join(u',').toStdString();
     }
 }
+
+} // namespace

@@ -85,8 +85,6 @@ struct WindowSizeDb : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST(WindowSize, RestorePlacementTable)
 {
     const QRect frame(0, 0, 1000, 800);
@@ -289,5 +287,7 @@ TEST_F(WindowSizeDb, MdiChildThroughTheMainWindowHooks)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+} // namespace
 
 #include "WindowSizeTest.moc"

@@ -91,8 +91,6 @@ protected:
     QString error;
 };
 
-} // namespace
-
 TEST(GridButtonLines, StartLineCompletedOrRemoved)
 {
     EXPECT_EQ(GridButtonStartLines(kLookup, QStringLiteral("12")),
@@ -288,3 +286,5 @@ TEST_F(GridButton, OwnerGridIsFoundUpTheOwnerChain)
     EXPECT_EQ(FindOwnerGrid(&form), nullptr);
     EXPECT_EQ(FindOwnerGrid(nullptr), nullptr);
 }
+
+} // namespace

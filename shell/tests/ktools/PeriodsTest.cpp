@@ -178,8 +178,9 @@ TEST(Periods, RoundTripsForEveryStartMonth)
             }
             EXPECT_EQ(PeriodYearTextToMonat(fy, QStringLiteral("%1.2023").arg(p, 2, 10, QLatin1Char('0'))), monat);
             EXPECT_EQ(AlignToFiscalYearStart(fy, monat % 100 > 12 ? fy.startMonat : monat), fy.startMonat);
-            if (p <= 12)
+            if (p <= 12) {
                 EXPECT_EQ(AlignToFiscalYearEnd(fy, monat), fy.endMonat);
+            }
         }
         EXPECT_EQ(FiscalPeriodToMonat(fy, 12), fy.endMonat);
         EXPECT_EQ(FiscalYearLabels(fy, 2023).size(), 13);

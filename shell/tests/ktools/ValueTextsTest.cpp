@@ -73,8 +73,6 @@ protected:
     const QString sprache = BasisDefs().GetValue("Sprache");
 };
 
-} // namespace
-
 TEST_F(ValueTextsTranslated, DisplayTexts)
 {
     struct {
@@ -138,3 +136,5 @@ TEST(AccountKey, EncodeAndDecode)
     EXPECT_EQ(KtnrKeyColumn(KtnrKind::Kostenart), "KOARTNR");
     EXPECT_EQ(KtnrMasterTable(KtnrKind::None), "");
 }
+
+} // namespace

@@ -93,8 +93,6 @@ struct LookupEndToEnd : LookupFixture {
     }
 };
 
-} // namespace
-
 // A record with KSTNR and NAME and an edit on its KSTNR whose lookup names the list KST.
 struct KstEdit {
     TMemTable record;
@@ -235,3 +233,5 @@ TEST_F(LookupEndToEnd, NavigationBarLookupListIsFilteredLikeTheBarsDataSet)
     EXPECT_EQ(k.chooseLast(), 1010); // 4711 lies outside the filter
     EXPECT_EQ(k.table.FieldByName("KSTNR").AsInteger(), 1010);
 }
+
+} // namespace

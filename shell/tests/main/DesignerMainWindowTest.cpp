@@ -108,8 +108,6 @@ struct DesignerMainWindow : ::testing::Test {
     FormDesigner* designer() { return window->formDesigner(); }
 };
 
-} // namespace
-
 TEST_F(DesignerMainWindow, TheFormsDesignEntrySwitchesTheDesignerOnAndOff)
 {
     TsForm* form = open();
@@ -232,8 +230,6 @@ TEST_F(DesignerMainWindow, AFormClosedBeforeTheMessageArrivesIsNotDesigned)
     EXPECT_TRUE(designer() == nullptr || !designer()->active());
 }
 
-namespace {
-
 struct DesignerMainWindowDb : DesignerMainWindow {
     vamo::test::ClientDb client;
 
@@ -249,8 +245,6 @@ struct DesignerMainWindowDb : DesignerMainWindow {
         DesignerMainWindow::SetUp();
     }
 };
-
-} // namespace
 
 // Design a form from its system menu, add a label with two lines and move it, save the mask: the file holds
 // the label at its new place and the group's masks name the file.
@@ -297,5 +291,7 @@ TEST_F(DesignerMainWindowDb, DesignAddMoveAndSaveTheMask)
               QStringLiteral("TFDesignMain=ExePath\\DesignMain.txt\r\n"));
     EXPECT_EQ(window->GetMaske(QStringLiteral("TFDesignMain")), saveAs);
 }
+
+} // namespace
 
 #include "DesignerMainWindowTest.moc"

@@ -507,15 +507,9 @@ TEST_F(MainWindowTest, CancelledLogonClosesTheWindow)
     EXPECT_TRUE(w.menuBar()->actions().isEmpty());
 }
 
-} // namespace
-
 #include "MainWindowTest.moc"
 
-namespace {
-
 QMdiSubWindow* frameOf(QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); }
-
-} // namespace
 
 // A form opens at the size of its design (not collapsed to its title bar), whole in the main window's area; a
 // design larger than the area is made to fit.
@@ -596,4 +590,6 @@ TEST_F(MainWindowTest, ShippedMenuLinesOfMissingProgramsSaySo)
             << c.caption << ": " << messages[0].text.toStdString();
     }
 }
+
+} // namespace
 

@@ -93,8 +93,6 @@ protected:
     vamo::test::TempDatabase temp_;
 };
 
-} // namespace
-
 TEST_F(ImportExportDb, ExportChoosesTheFormatByExtension)
 {
     TImportExport ie(&db());
@@ -291,3 +289,5 @@ TEST(ImportExport, LogModeAgainstDialogMode)
     EXPECT_TRUE(shown[2].text.startsWith(QStringLiteral("Fehler: XML-Datei")));
     EXPECT_EQ(ie.Log().size(), 2);
 }
+
+} // namespace
