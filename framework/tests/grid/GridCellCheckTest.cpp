@@ -148,8 +148,6 @@ TEST_F(CheckedGrid, F4AndAltDownPopAPickListsList)
     }
 }
 
-} // namespace
-
 // A check or a move of the grid that fails with a message shows it as a failed user action (told to the application,
 // where the test programs see it) in the grid's warning; the editor stays open with what was typed.
 TEST_F(CheckedGrid, AFailureOfACheckOrAMoveIsShownAsAFailedAction)
@@ -199,3 +197,5 @@ TEST_F(CheckedGrid, AFailureOfACheckOrAMoveIsShownAsAFailedAction)
     }
     setMessageSeam({});
 }
+
+} // namespace

@@ -684,10 +684,6 @@ TEST_F(PlanEditor, PresetsEditTheOneBaseRow)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BASIS")).toInt(), 1);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(PlanEditor, SeasonalFactorIBelongsToFiscalPeriodI)
 {
     client.exec(QStringLiteral("insert into K_SAISON (SAISONNR, BEZEICH, PERIODE1, PERIODE2, GESAMT) values (1, 'Sommer', 10, 30, 40)"));
@@ -785,8 +781,6 @@ TEST(PlanComboKeys, PageKeysStepHomeAndEndJumpAndTheEndsStay)
     EXPECT_FALSE(vamo::postings::ED_ComboKeyDown(combo, Qt::Key_A));
     EXPECT_EQ(combo.Text(), QStringLiteral("2"));
 }
-
-} // namespace
 
 // The variator and the grand total of a variator plan are numbers as the operator writes them. A text that is no
 // finite number (typed, or pasted where the keys would not take it) keeps the split as it was (not a variator or
@@ -886,3 +880,5 @@ TEST_F(PlanEditor, ASeasonThatIsNoNumberIsRefused)
     EXPECT_DOUBLE_EQ(std::get<1>(period(form, 1)).toDouble(), 100);
     EXPECT_DOUBLE_EQ(std::get<1>(period(form, 2)).toDouble(), 300);
 }
+
+} // namespace
