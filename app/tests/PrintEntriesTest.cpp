@@ -16,6 +16,7 @@
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/ValueLists.h"
 #include "tests/client/ClientDb.h"
+#include "tests/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -94,14 +95,18 @@ TEST(PrintEntries, EveryPrintEntryOfEveryFormOfTheProgramFindsItsReport)
         SCOPED_TRACE(className.toStdString());
         std::unique_ptr<vamo::forms::TsForm> form;
         try {
+            // A form that needs its caller's start text may fail while it opens, raised or shown.
+            const vamo::test::ExpectedActionErrors opening;
             form.reset(vamo::forms::formClassFactory(className)(nullptr, {}));
             if (!form)
                 continue;
             form->show();
             for (int i = 0; i < 10; ++i)
                 QCoreApplication::processEvents();
+            if (!opening.texts().isEmpty())
+                continue;
         } catch (...) {
-            continue; // a dialog that needs its caller's start text
+            continue;
         }
         for (const auto& [entry, trigger] : printEntries(*form)) {
             ++entries;
