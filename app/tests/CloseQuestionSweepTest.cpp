@@ -1,0 +1,553 @@
+// No form of the shipped menu drops a change without asking, whichever way it is closed: an operator with every
+// line at level 0 opens each form through the menu on the demo client, types into the first field or grid cell the
+// form stores (an edit, memo or grid over a table it writes), and closes it by the bar's Exit, by Esc, or as the
+// window manager closes a window. The question whether to store the change must come: answered "Abbrechen" the
+// form stays open with the change, answered "Nein" (at once where the question has no "Abbrechen") nothing is
+// stored. Forms without such a field (reports, runs, wizards) are told and skipped; forms whose fields take no
+// typed change are listed with the reason. The three ways are three suites, so that they run side by side.
+// VAMO_SWEEP_ONLY=<command word> sweeps one line.
+#include "app/tests/DataWatch.h"
+#include "app/tests/MenuSweep.h"
+#include "app/tests/TableFingerprint.h"
+#include "framework/controls/TsEdit.h"
+#include "framework/controls/TsMemo.h"
+#include "framework/core/MessageDialog.h"
+#include "framework/data/DataSet.h"
+#include "framework/data/DataSource.h"
+#include "framework/data/Field.h"
+#include "framework/forms/TsForm.h"
+#include "framework/grid/TsDatagrid.h"
+#include "framework/grid/TsGrid.h"
+#include "tests/TestApplication.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace vamo;
+
+namespace {
+
+enum class Way { Bar, Esc, Window };
+
+// Menu lines whose form has fields of stored data that take no typed change, and why.
+struct NotTyped {
+    const char* word;
+    const char* why;
+};
+const NotTyped notTyped[] = {
+    {"", ""},
+};
+
+const char* notTypedReason(const QString& word)
+{
+    for (const NotTyped& n : notTyped)
+        if (*n.word && word.compare(QLatin1String(n.word), Qt::CaseInsensitive) == 0)
+            return n.why;
+    return nullptr;
+}
+
+bool trace() { return qEnvironmentVariableIsSet("VAMO_SWEEP_TRACE"); }
+
+void step(const QString& what)
+{
+    if (trace())
+        std::cout << "  " << what.toStdString() << std::endl;
+}
+
+void settle(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool inEdit(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+bool stored(const TDataSet* ds) { return ds && ds->Active() && ds->WritesGuarded(); }
+
+// A field a typed digit changes as a user would: no date, time, flag or picture.
+bool takesDigit(const TField* f)
+{
+    if (!f || f->ReadOnly || f->FieldKind() != fkData)
+        return false;
+    switch (f->DataType()) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftBoolean:
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes:
+    case ftAutoInc:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The close question: whether to store what was changed.
+bool isCloseQuestion(const MessageRequest& r)
+{
+    const auto& b = r.style.buttons;
+    const bool yesNo = std::find(b.begin(), b.end(), mrYes) != b.end() && std::find(b.begin(), b.end(), mrNo) != b.end();
+    return yesNo && (r.text.contains(QStringLiteral("Daten wurden geändert")) ||
+                     r.text.contains(QStringLiteral("speichern"), Qt::CaseInsensitive));
+}
+
+bool belongs(const QWidget* w, const forms::TsForm& form)
+{
+    return w->isVisible() && w->isEnabled() && w->window() == form.window() && form.isAncestorOf(w);
+}
+
+// A control of stored data and the change typed into it.
+struct Target {
+    QPointer<QWidget> control;
+    QList<QPointer<TDataSet>> sets; // the data sets the change puts into edit
+    QString name;
+    QString typed; // the control's text after the change
+    bool changed() const
+    {
+        for (const auto& ds : sets)
+            if (inEdit(ds))
+                return true;
+        // A cell's editor holding what was typed: the grid stores it when the editor closes.
+        auto* g = qobject_cast<const grid::TsGrid*>(control.data());
+        return g && g->EditorShown();
+    }
+};
+
+QString controlText(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const TsCustomEdit*>(w))
+        return e->text();
+    if (auto* m = qobject_cast<const TsMemo*>(w))
+        return m->toPlainText();
+    if (auto* g = qobject_cast<const grid::TsGrid*>(w)) {
+        if (QWidget* editor = g->indexWidget(g->currentIndex()))
+            if (auto* line = qobject_cast<const QLineEdit*>(editor))
+                return line->text();
+        for (auto* line : g->viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible())
+                return line->text();
+        return g->currentIndex().data(Qt::DisplayRole).toString();
+    }
+    return QString();
+}
+
+// The controls of the form's visible page bound to data the form stores, in the order of the focus chain.
+QList<Target> candidates(forms::TsForm& form)
+{
+    QList<Target> out;
+    QSet<QWidget*> seen;
+    for (QWidget* w = form.nextInFocusChain(); w && w != &form && !seen.contains(w); w = w->nextInFocusChain()) {
+        seen.insert(w);
+        if (!belongs(w, form))
+            continue;
+        Target t;
+        t.control = w;
+        t.name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        if (auto* e = qobject_cast<TsCustomEdit*>(w)) {
+            if (e->ReadOnly() || e->Primary() || !stored(e->LinkedDataSet()) || !takesDigit(e->Field()))
+                continue;
+            t.sets << e->LinkedDataSet();
+        } else if (auto* m = qobject_cast<TsMemo*>(w)) {
+            TDataSet* ds = m->DataSource() ? m->DataSource()->DataSet() : nullptr;
+            if (m->ReadOnly() || !stored(ds))
+                continue;
+            t.sets << ds;
+        } else if (auto* g = qobject_cast<grid::TsGrid*>(w)) {
+            if (g->editTriggers() == QAbstractItemView::NoEditTriggers)
+                continue;
+            TDataSet* ds = g->DataSet();
+            auto* sheet = qobject_cast<grid::TsDatagrid*>(g);
+            TDataSet* bound = sheet && sheet->BoundSource() ? sheet->BoundSource()->DataSet() : nullptr;
+            if (!stored(ds) && !stored(bound))
+                continue;
+            t.sets << ds;
+            if (bound)
+                t.sets << bound;
+        } else {
+            continue;
+        }
+        out << t;
+    }
+    return out;
+}
+
+// Types a digit into the control as a user does; true when the form took it as a change of its data.
+bool typeChange(Target& t)
+{
+    QWidget* w = t.control;
+    if (auto* g = qobject_cast<grid::TsGrid*>(w)) {
+        QAbstractItemModel* model = g->model();
+        if (!model || model->rowCount() == 0)
+            return false;
+        QModelIndex cell;
+        for (int c = 0; c < model->columnCount() && !cell.isValid(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            const QModelIndex i = model->index(0, c);
+            const grid::TColumnEh* column = g->ShownColumn(c);
+            TField* f = column && g->DataSet() ? g->DataSet()->FindField(column->FieldName) : nullptr;
+            if ((model->flags(i) & Qt::ItemIsEditable) && (!column || !column->ReadOnly) && (!f || takesDigit(f)))
+                cell = i;
+        }
+        if (!cell.isValid())
+            return false;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+        g->setFocus(Qt::MouseFocusReason);
+        g->setCurrentIndex(cell);
+        settle();
+        QTest::keyClicks(g, QStringLiteral("7"));
+        settle();
+        step(QStringLiteral("cell %1,%2 editing %3 state %4 focus %5 rows %6")
+                 .arg(cell.row()).arg(cell.column()).arg(g->EditorShown()).arg(int(g->DataSet() ? g->DataSet()->State() : -1))
+                 .arg(QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) : QString())
+                 .arg(model->rowCount()));
+        // A grid that finds its rows by typed letters edits a cell after F2.
+        if (t.control && !t.changed() && !g->EditorShown()) {
+            QTest::keyClick(g, Qt::Key_F2);
+            settle();
+            QWidget* editor = QApplication::focusWidget();
+            if (editor && g->isAncestorOf(editor)) {
+                QTest::keyClick(editor, Qt::Key_End);
+                QTest::keyClicks(editor, QStringLiteral("7"));
+            }
+        }
+    } else {
+        QWidget* input = w->focusProxy() ? w->focusProxy() : w;
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(4, input->height() / 2));
+        w->setFocus(Qt::MouseFocusReason);
+        settle();
+        QTest::keyClick(input, Qt::Key_End, qobject_cast<TsMemo*>(w) ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::keyClicks(input, QStringLiteral("7"));
+    }
+    settle();
+    t.typed = t.control ? controlText(t.control) : QString();
+    return t.control && t.changed();
+}
+
+// The button of the form's bar for `word` (EXIT, INSERT), visible.
+QAbstractButton* barButton(forms::TsForm& form, const QString& word)
+{
+    for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
+        if (b->objectName().compare(word, Qt::CaseInsensitive) == 0 && b->isVisible() &&
+            b->window() == form.window())
+            return b;
+    return nullptr;
+}
+
+QAbstractButton* exitButton(forms::TsForm& form)
+{
+    QAbstractButton* b = barButton(form, QStringLiteral("EXIT"));
+    return b && b->isEnabled() ? b : nullptr;
+}
+
+// The candidates of the page shown; none there, the other pages in turn, chosen by their tabs as the user chooses.
+QList<Target> candidatesOnPages(forms::TsForm& form)
+{
+    QPointer<forms::TsForm> f(&form);
+    QList<Target> targets = candidates(form);
+    for (QTabBar* bar : form.findChildren<QTabBar*>()) {
+        for (int i = 0; f && i < bar->count() && targets.isEmpty() && belongs(bar, form); ++i) {
+            if (!bar->isTabEnabled(i) || i == bar->currentIndex())
+                continue;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            settle();
+            if (f && f->isVisible())
+                targets = candidates(form);
+        }
+        if (!targets.isEmpty() || !f || !f->isVisible())
+            break;
+    }
+    return targets;
+}
+
+class CloseQuestionSweep : public vamo::test::MenuSweepTest, public ::testing::WithParamInterface<Way> {
+protected:
+    void SetUp() override { setUpAt(0); }
+
+    int answerMessage(const MessageRequest& r) override
+    {
+        if (!isCloseQuestion(r))
+            return int(r.style.unattendedResult());
+        questions << r.text.simplified();
+        const auto& b = r.style.buttons;
+        if (answerCancel && std::find(b.begin(), b.end(), mrCancel) != b.end())
+            return int(mrCancel);
+        return int(mrNo);
+    }
+
+    // Closes the form once, the sweep's way; for Esc, Esc until the form closes or asks.
+    void closeOnce(forms::TsForm& form)
+    {
+        QPointer<forms::TsForm> f(&form);
+        switch (GetParam()) {
+        case Way::Bar:
+            if (QAbstractButton* exit = exitButton(form))
+                QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+            break;
+        case Way::Esc:
+            for (int i = 0; i < 6 && f && f->isVisible(); ++i) {
+                const qsizetype asked = questions.size();
+                QWidget* focus = QApplication::focusWidget();
+                if (target && target->control)
+                    textBeforeEsc = controlText(target->control);
+                step(QStringLiteral("Esc in ") + (focus ? focus->objectName() + QLatin1Char('/') + QString::fromLatin1(focus->metaObject()->className()) : QString()));
+                QTest::keyClick(focus && f->isAncestorOf(focus) ? focus : f.data(), Qt::Key_Escape);
+                settle();
+                if (questions.size() != asked)
+                    break;
+            }
+            break;
+        case Way::Window:
+            if (form.isWindow() && form.windowHandle())
+                form.windowHandle()->close();
+            else
+                form.close();
+            break;
+        }
+        settle();
+    }
+
+    // Types a change into the form, closes it and checks the question; false when nothing could be typed.
+    void sweepForm(forms::TsForm& form, const QString& where, const QString& word)
+    {
+        QPointer<forms::TsForm> f(&form);
+        if (GetParam() == Way::Bar && !exitButton(form)) {
+            noWay << where;
+            closeAfter(form);
+            return;
+        }
+        QList<Target> targets = candidatesOnPages(form);
+        if (!f || !f->isVisible()) {
+            failures << where + QStringLiteral(": beim Wählen eines Reiters geschlossen");
+            return;
+        }
+        if (trace() && targets.isEmpty())
+            for (QWidget* w : form.findChildren<QWidget*>()) {
+                TDataSet* ds = nullptr;
+                if (auto* e = qobject_cast<TsCustomEdit*>(w))
+                    ds = e->LinkedDataSet();
+                else if (auto* g = qobject_cast<grid::TsGrid*>(w))
+                    ds = g->DataSet();
+                else
+                    continue;
+                std::cout << "    " << w->objectName().toStdString() << " vis " << w->isVisible() << " en "
+                          << w->isEnabled() << " ds " << (ds ? ds->metaObject()->className() : "-") << " "
+                          << (ds ? ds->objectName().toStdString() : "") << " active " << (ds && ds->Active())
+                          << " guarded " << (ds && ds->WritesGuarded()) << " win " << (w->window() == form.window())
+                          << std::endl;
+            }
+        if (targets.isEmpty()) {
+            nothingStored << where;
+            closeAfter(form);
+            return;
+        }
+        watch->baseline();
+        // Windows the typing opens (a lookup on a key) are closed: that control is not typed into.
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (m && m != f && !m->isAncestorOf(f))
+                QMetaObject::invokeMethod(m, qobject_cast<QDialog*>(m) ? "reject" : "close", Qt::QueuedConnection);
+        });
+        answer.start();
+        Target* changed = nullptr;
+        QStringList tried;
+        const auto tryTargets = [&] {
+            for (Target& t : targets) {
+                if (!f || !f->isVisible())
+                    break;
+                step(QStringLiteral("typing into ") + t.name);
+                if (typeChange(t)) {
+                    changed = &t;
+                    break;
+                }
+                tried << t.name;
+            }
+        };
+        tryTargets();
+        // Nothing there to change (no record yet): a new one, by the bar's insert button, is typed into.
+        if (!changed && f && f->isVisible()) {
+            QAbstractButton* insert = barButton(form, QStringLiteral("INSERT"));
+            if (insert && insert->isEnabled()) {
+                step(QStringLiteral("new record"));
+                QTest::mouseClick(insert, Qt::LeftButton, {}, insert->rect().center());
+                settle();
+                if (f && f->isVisible()) {
+                    targets = candidatesOnPages(form);
+                    tryTargets();
+                }
+            }
+        }
+        if (!f || !f->isVisible()) {
+            failures << where + QStringLiteral(": beim Eingeben geschlossen");
+            answer.stop();
+            return;
+        }
+        if (!changed) {
+            if (const char* why = notTypedReason(word))
+                notTypedForms << where + QStringLiteral(": ") + QString::fromUtf8(why);
+            else
+                failures << where + QStringLiteral(": keine Eingabe angenommen (") + tried.join(u',') +
+                                QLatin1Char(')');
+            answer.stop();
+            closeAfter(form);
+            return;
+        }
+        const QString what = where + QStringLiteral(" / ") + changed->name;
+        target = changed;
+        ++typedForms;
+
+        // First the close, answered "Abbrechen" where the question offers it.
+        answerCancel = true;
+        questions.clear();
+        step(QStringLiteral("closing"));
+        bool withdrawn = false;
+        closeOnce(form);
+        if (questions.isEmpty()) {
+            if (f && f->isVisible() && GetParam() == Way::Esc && !changed->changed()) {
+                withdrawn = true; // Esc took the change back before the form closed: nothing left to ask about
+            } else {
+                failures << what + (f && f->isVisible() ? QStringLiteral(": nicht geschlossen, keine Frage")
+                                                        : QStringLiteral(": ohne Frage geschlossen"));
+            }
+        } else if (f && !f->isVisible()) {
+            // Closed after the question: fine where it offers no "Abbrechen" (answered "Nein").
+        } else if (f) {
+            // What the control showed when the close was asked for (Esc in an edit first takes its typing back).
+            const QString shown = GetParam() == Way::Esc ? textBeforeEsc : changed->typed;
+            const bool isGrid = qobject_cast<grid::TsGrid*>(changed->control.data());
+            if (!changed->changed() || (changed->control && !isGrid && controlText(changed->control) != shown))
+                failures << what + QStringLiteral(": nach \"Abbrechen\" ist die Eingabe fort");
+            // Then again, answered "Nein".
+            answerCancel = false;
+            step(QStringLiteral("closing again"));
+            const qsizetype asked = questions.size();
+            closeOnce(form);
+            if (questions.size() == asked && !withdrawn)
+                failures << what + QStringLiteral(": beim zweiten Schließen keine Frage");
+        }
+        if (withdrawn)
+            withdrawnByEsc << what;
+        answerCancel = false;
+        closeAfter(form);
+        target = nullptr;
+        answer.stop();
+        const qsizetype before = watch->findings.size();
+        watch->fullCheck(what + QStringLiteral(" / \"Nein\""));
+        for (qsizetype i = before; i < watch->findings.size(); ++i)
+            failures << watch->findings[i].text();
+    }
+
+    // The form closed, as far as it goes, answering "Nein".
+    void closeAfter(forms::TsForm& form)
+    {
+        QPointer<forms::TsForm> f(&form);
+        answerCancel = false;
+        for (int i = 0; i < 3 && f && f->isVisible(); ++i)
+            closeOnce(*f);
+        if (f && f->isVisible())
+            f->close();
+        settle();
+        // A form that refuses to close (a run still going) is hidden, which ends its modal run.
+        if (f && f->isVisible()) {
+            step(QStringLiteral("schließt nicht, verborgen"));
+            f->hide();
+            emit f->closed();
+        }
+        settle();
+    }
+
+    void runSweep()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        auto readerDb = client.connect();
+        vamo::test::TableReader reader(*readerDb);
+        ASSERT_GT(reader.tables().size(), 20);
+        // The record locks (and the names kept for them) and the surcharge calculation's report rows are no data.
+        vamo::test::DataWatch dataWatch(
+            reader, 3, {QStringLiteral("LOCKING"), QStringLiteral("LOCKING_NAME"), QStringLiteral("K_BABREPORT")});
+        watch = &dataWatch;
+        vamo::test::ProgramGuard guard;
+        QStringList notOpened, disabled, skipped;
+        int forms = 0;
+        forEachLine(
+            [&](QAction* action, const QString& where, const QString& word) {
+                QElapsedTimer formClock;
+                formClock.start();
+                if (trace())
+                    std::cout << "sweeping " << where.toStdString() << std::endl;
+                QStringList answered;
+                const bool opened = openLine(
+                    action,
+                    [&](forms::TsForm& form) {
+                        ++forms;
+                        sweepForm(form, where, word);
+                    },
+                    answered);
+                if (!opened)
+                    notOpened << where;
+                answerCancel = false;
+                closeForms();
+                std::cout << "swept " << where.toStdString() << " in " << formClock.elapsed() << " ms\n"
+                          << std::flush;
+            },
+            skipped, disabled);
+        watch = nullptr;
+
+        std::cout << forms << " forms, " << typedForms << " typed into, " << clock.elapsed() / 1000.0 << " s\n";
+        for (const QString& s : skipped)
+            std::cout << "not swept: " << s.toStdString() << '\n';
+        for (const QString& s : nothingStored)
+            std::cout << "no field of stored data: " << s.toStdString() << '\n';
+        for (const QString& s : notTypedForms)
+            std::cout << "takes no typed change: " << s.toStdString() << '\n';
+        for (const QString& s : noWay)
+            std::cout << "no Exit button: " << s.toStdString() << '\n';
+        for (const QString& s : withdrawnByEsc)
+            std::cout << "Esc took the change back: " << s.toStdString() << '\n';
+        EXPECT_TRUE(notOpened.isEmpty()) << "no form opened: " << notOpened.join(QStringLiteral("; ")).toStdString();
+        if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY"))
+            EXPECT_GT(typedForms, 20);
+        EXPECT_TRUE(failures.isEmpty()) << failures.size() << " findings:\n" << failures.join(u'\n').toStdString();
+    }
+
+    vamo::test::DataWatch* watch = nullptr;
+    bool answerCancel = false;
+    QStringList questions;
+    const Target* target = nullptr; // the control typed into
+    QString textBeforeEsc;          // its text before the last Esc
+    QStringList failures, nothingStored, notTypedForms, noWay, withdrawnByEsc;
+    int typedForms = 0;
+};
+
+// One suite per way, so that CTest runs them side by side.
+class ExitButton : public CloseQuestionSweep {};
+class Escape : public CloseQuestionSweep {};
+class WindowClose : public CloseQuestionSweep {};
+
+} // namespace
+
+TEST_P(ExitButton, EveryFormAsksBeforeDroppingAChange) { runSweep(); }
+TEST_P(Escape, EveryFormAsksBeforeDroppingAChange) { runSweep(); }
+TEST_P(WindowClose, EveryFormAsksBeforeDroppingAChange) { runSweep(); }
+
+INSTANTIATE_TEST_SUITE_P(CloseQuestionSweep, ExitButton, ::testing::Values(Way::Bar));
+INSTANTIATE_TEST_SUITE_P(CloseQuestionSweep, Escape, ::testing::Values(Way::Esc));
+INSTANTIATE_TEST_SUITE_P(CloseQuestionSweep, WindowClose, ::testing::Values(Way::Window));
