@@ -285,38 +285,47 @@ protected:
             return int(r.style.unattendedResult());
         questions << r.text.simplified();
         const auto& b = r.style.buttons;
-        if (answerCancel && std::find(b.begin(), b.end(), mrCancel) != b.end())
-            return int(mrCancel);
-        return int(mrNo);
+        lastAnswer = answerCancel && std::find(b.begin(), b.end(), mrCancel) != b.end() ? mrCancel : mrNo;
+        return int(lastAnswer);
     }
 
     // Closes the form once, the sweep's way; for Esc, Esc until the form closes or asks.
-    void closeOnce(forms::TsForm& form)
+    void closeOnce(const QPointer<forms::TsForm>& f)
     {
-        QPointer<forms::TsForm> f(&form);
+        if (!f)
+            return;
         switch (GetParam()) {
         case Way::Bar:
-            if (QAbstractButton* exit = exitButton(form))
+            if (QAbstractButton* exit = exitButton(*f))
                 QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
             break;
         case Way::Esc:
             for (int i = 0; i < 6 && f && f->isVisible(); ++i) {
                 const qsizetype asked = questions.size();
+                if (!QApplication::activeWindow())
+                    QApplication::setActiveWindow(f->window());
                 QWidget* focus = QApplication::focusWidget();
+                if (!focus || !f->isAncestorOf(focus))
+                    focus = f->focusWidget();
                 if (target && target->control)
                     textBeforeEsc = controlText(target->control);
+                pendingBeforeEsc = target && target->changed();
                 step(QStringLiteral("Esc in ") + (focus ? focus->objectName() + QLatin1Char('/') + QString::fromLatin1(focus->metaObject()->className()) : QString()));
                 QTest::keyClick(focus && f->isAncestorOf(focus) ? focus : f.data(), Qt::Key_Escape);
                 settle();
+                if (trace() && f) {
+                    QWidget* now = QApplication::focusWidget();
+                    step(QStringLiteral("  then focus %1, form's %2, active %3").arg(now ? now->objectName() : QString(), f->focusWidget() ? f->focusWidget()->objectName() : QString(), QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QString()));
+                }
                 if (questions.size() != asked)
                     break;
             }
             break;
         case Way::Window:
-            if (form.isWindow() && form.windowHandle())
-                form.windowHandle()->close();
+            if (f->isWindow() && f->windowHandle())
+                f->windowHandle()->close();
             else
-                form.close();
+                f->close();
             break;
         }
         settle();
@@ -328,7 +337,7 @@ protected:
         QPointer<forms::TsForm> f(&form);
         if (GetParam() == Way::Bar && !exitButton(form)) {
             noWay << where;
-            closeAfter(form);
+            closeAfter(f);
             return;
         }
         QList<Target> targets = candidatesOnPages(form);
@@ -353,7 +362,7 @@ protected:
             }
         if (targets.isEmpty()) {
             nothingStored << where;
-            closeAfter(form);
+            closeAfter(f);
             return;
         }
         watch->baseline();
@@ -406,7 +415,7 @@ protected:
                 failures << where + QStringLiteral(": keine Eingabe angenommen (") + tried.join(u',') +
                                 QLatin1Char(')');
             answer.stop();
-            closeAfter(form);
+            closeAfter(f);
             return;
         }
         const QString what = where + QStringLiteral(" / ") + changed->name;
@@ -418,17 +427,21 @@ protected:
         questions.clear();
         step(QStringLiteral("closing"));
         bool withdrawn = false;
-        closeOnce(form);
+        closeOnce(f);
         if (questions.isEmpty()) {
-            if (f && f->isVisible() && GetParam() == Way::Esc && !changed->changed()) {
+            const bool open = f && f->isVisible();
+            if (open && GetParam() == Way::Esc && !changed->changed())
                 withdrawn = true; // Esc took the change back before the form closed: nothing left to ask about
-            } else {
-                failures << what + (f && f->isVisible() ? QStringLiteral(": nicht geschlossen, keine Frage")
-                                                        : QStringLiteral(": ohne Frage geschlossen"));
-            }
-        } else if (f && !f->isVisible()) {
-            // Closed after the question: fine where it offers no "Abbrechen" (answered "Nein").
-        } else if (f) {
+            else if (!open && GetParam() == Way::Esc && !pendingBeforeEsc)
+                withdrawn = true; // an Esc took the change back, a later one closed the form
+            else
+                failures << what + (open ? QStringLiteral(": nicht geschlossen, keine Frage")
+                                         : QStringLiteral(": ohne Frage geschlossen"));
+        } else if (lastAnswer != mrCancel) {
+            // A question without "Abbrechen", answered "Nein": the change is thrown away, the form may stay.
+        } else if (!f || !f->isVisible()) {
+            failures << what + QStringLiteral(": nach \"Abbrechen\" geschlossen");
+        } else {
             // What the control showed when the close was asked for (Esc in an edit first takes its typing back).
             const QString shown = GetParam() == Way::Esc ? textBeforeEsc : changed->typed;
             const bool isGrid = qobject_cast<grid::TsGrid*>(changed->control.data());
@@ -438,14 +451,14 @@ protected:
             answerCancel = false;
             step(QStringLiteral("closing again"));
             const qsizetype asked = questions.size();
-            closeOnce(form);
+            closeOnce(f);
             if (questions.size() == asked && !withdrawn)
                 failures << what + QStringLiteral(": beim zweiten Schließen keine Frage");
         }
         if (withdrawn)
             withdrawnByEsc << what;
         answerCancel = false;
-        closeAfter(form);
+        closeAfter(f);
         target = nullptr;
         answer.stop();
         const qsizetype before = watch->findings.size();
@@ -455,12 +468,11 @@ protected:
     }
 
     // The form closed, as far as it goes, answering "Nein".
-    void closeAfter(forms::TsForm& form)
+    void closeAfter(const QPointer<forms::TsForm>& f)
     {
-        QPointer<forms::TsForm> f(&form);
         answerCancel = false;
         for (int i = 0; i < 3 && f && f->isVisible(); ++i)
-            closeOnce(*f);
+            closeOnce(f);
         if (f && f->isVisible())
             f->close();
         settle();
@@ -530,6 +542,8 @@ protected:
 
     vamo::test::DataWatch* watch = nullptr;
     bool answerCancel = false;
+    int lastAnswer = mrNone;
+    bool pendingBeforeEsc = false; // the change was there before the last Esc
     QStringList questions;
     const Target* target = nullptr; // the control typed into
     QString textBeforeEsc;          // its text before the last Esc
