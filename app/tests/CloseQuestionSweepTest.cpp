@@ -1,11 +1,13 @@
 // No form of the shipped menu drops a change without asking, whichever way it is closed: an operator with every
-// line at level 0 opens each form through the menu on the demo client, types into the first field or grid cell the
-// form stores (an edit, memo or grid over a table it writes), and closes it by the bar's Exit, by Esc, or as the
+// line at level 0 opens each form through the menu on the demo client, types a digit into the first edit, memo or
+// grid cell of the form's data that takes it (the tables it writes first, then its memory tables; on another page,
+// or in a new record of the bar's insert button, when the page shown has none), and closes the form by the bar's
+// Exit, by Esc (until it closes or asks; an Esc that takes the typing back leaves nothing to ask about), or as the
 // window manager closes a window. The question whether to store the change must come: answered "Abbrechen" the
 // form stays open with the change, answered "Nein" (at once where the question has no "Abbrechen") nothing is
-// stored. Forms without such a field (reports, runs, wizards) are told and skipped; forms whose fields take no
-// typed change are listed with the reason. The three ways are three suites, so that they run side by side.
-// VAMO_SWEEP_ONLY=<command word> sweeps one line.
+// stored. Forms without such a control (reports, runs, wizards) are told and skipped; forms of stored data that
+// take no typed change here are listed with the reason. VAMO_SWEEP_ONLY=<command word> sweeps one line,
+// VAMO_SWEEP_TRACE=1 tells every step.
 #include "app/tests/DataWatch.h"
 #include "app/tests/MenuSweep.h"
 #include "app/tests/TableFingerprint.h"
@@ -46,13 +48,19 @@ struct NotTyped {
     const char* why;
 };
 const NotTyped notTyped[] = {
-    {"", ""},
+    {"TFMengenBearbeitung", "quantities are typed for a receiver under a sender; the demo client has none, and a new "
+                            "sender is chosen in a lookup and stored at once"},
+    {"TFPlanBearbeitung", "the plan is typed in the period editor, a window of its own opened on a cost type's row"},
+    {"TKKontierschluessel", "a tree of the distributions; each is edited in the distribution editor it opens"},
+    {"TSymbolDesigner", "the toolbar is put together with buttons that add, remove and move rows; nothing is typed"},
+    {"TKDatenImport", "a run form: its lists show the import definitions to tick for a run (none on the demo client); "
+                      "the definitions are edited in their own form"},
 };
 
 const char* notTypedReason(const QString& word)
 {
     for (const NotTyped& n : notTyped)
-        if (*n.word && word.compare(QLatin1String(n.word), Qt::CaseInsensitive) == 0)
+        if (word.compare(QLatin1String(n.word), Qt::CaseInsensitive) == 0)
             return n.why;
     return nullptr;
 }
@@ -73,7 +81,8 @@ void settle(int rounds = 5)
 
 bool inEdit(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
-bool stored(const TDataSet* ds) { return ds && ds->Active() && ds->WritesGuarded(); }
+// A data set a control may change: the form's tables and memory tables, open.
+bool bound(const TDataSet* ds) { return ds && ds->Active(); }
 
 // A field a typed digit changes as a user would: no date, time, flag or picture.
 bool takesDigit(const TField* f)
@@ -111,12 +120,22 @@ bool belongs(const QWidget* w, const forms::TsForm& form)
     return w->isVisible() && w->isEnabled() && w->window() == form.window() && form.isAncestorOf(w);
 }
 
-// A control of stored data and the change typed into it.
+// What a control shows: an edit's or memo's text, a grid's open editor or current cell.
+QString controlText(const QWidget* w);
+
+// A data-aware control and the change typed into it.
 struct Target {
     QPointer<QWidget> control;
     QList<QPointer<TDataSet>> sets; // the data sets the change puts into edit
     QString name;
     QString typed; // the control's text after the change
+    // The change as typed is still there: in edit, and an edit still shows what was typed.
+    bool pending() const
+    {
+        if (!changed())
+            return false;
+        return qobject_cast<const grid::TsGrid*>(control.data()) || controlText(control) == typed;
+    }
     bool changed() const
     {
         for (const auto& ds : sets)
@@ -130,6 +149,8 @@ struct Target {
 
 QString controlText(const QWidget* w)
 {
+    if (!w)
+        return QString();
     if (auto* e = qobject_cast<const TsCustomEdit*>(w))
         return e->text();
     if (auto* m = qobject_cast<const TsMemo*>(w))
@@ -159,30 +180,36 @@ QList<Target> candidates(forms::TsForm& form)
         t.control = w;
         t.name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         if (auto* e = qobject_cast<TsCustomEdit*>(w)) {
-            if (e->ReadOnly() || e->Primary() || !stored(e->LinkedDataSet()) || !takesDigit(e->Field()))
+            if (e->ReadOnly() || e->Primary() || !bound(e->LinkedDataSet()) || !takesDigit(e->Field()))
                 continue;
             t.sets << e->LinkedDataSet();
         } else if (auto* m = qobject_cast<TsMemo*>(w)) {
             TDataSet* ds = m->DataSource() ? m->DataSource()->DataSet() : nullptr;
-            if (m->ReadOnly() || !stored(ds))
+            if (m->ReadOnly() || !bound(ds))
                 continue;
             t.sets << ds;
         } else if (auto* g = qobject_cast<grid::TsGrid*>(w)) {
+            // A list to choose from (its rows are edited elsewhere, or not at all) takes no typing.
             if (g->editTriggers() == QAbstractItemView::NoEditTriggers)
                 continue;
             TDataSet* ds = g->DataSet();
             auto* sheet = qobject_cast<grid::TsDatagrid*>(g);
-            TDataSet* bound = sheet && sheet->BoundSource() ? sheet->BoundSource()->DataSet() : nullptr;
-            if (!stored(ds) && !stored(bound))
+            TDataSet* boundSet = sheet && sheet->BoundSource() ? sheet->BoundSource()->DataSet() : nullptr;
+            if (!bound(ds) && !bound(boundSet))
                 continue;
             t.sets << ds;
-            if (bound)
-                t.sets << bound;
+            if (boundSet)
+                t.sets << boundSet;
         } else {
             continue;
         }
         out << t;
     }
+    // The data the form stores first (the tables it writes and the memory tables its rights guard), then the rest
+    // (memory tables it stores by code of its own).
+    std::stable_partition(out.begin(), out.end(), [](const Target& t) {
+        return std::any_of(t.sets.begin(), t.sets.end(), [](const QPointer<TDataSet>& ds) { return ds && ds->WritesGuarded(); });
+    });
     return out;
 }
 
@@ -194,11 +221,13 @@ bool typeChange(Target& t)
         QAbstractItemModel* model = g->model();
         if (!model || model->rowCount() == 0)
             return false;
+        // The first editable cell of the first rows (a tree's group rows take nothing).
         QModelIndex cell;
+        for (int r = 0; r < std::min(model->rowCount(), 20) && !cell.isValid(); ++r)
         for (int c = 0; c < model->columnCount() && !cell.isValid(); ++c) {
             if (g->isColumnHidden(c))
                 continue;
-            const QModelIndex i = model->index(0, c);
+            const QModelIndex i = model->index(r, c);
             const grid::TColumnEh* column = g->ShownColumn(c);
             TField* f = column && g->DataSet() ? g->DataSet()->FindField(column->FieldName) : nullptr;
             if ((model->flags(i) & Qt::ItemIsEditable) && (!column || !column->ReadOnly) && (!f || takesDigit(f)))
@@ -212,10 +241,6 @@ bool typeChange(Target& t)
         settle();
         QTest::keyClicks(g, QStringLiteral("7"));
         settle();
-        step(QStringLiteral("cell %1,%2 editing %3 state %4 focus %5 rows %6")
-                 .arg(cell.row()).arg(cell.column()).arg(g->EditorShown()).arg(int(g->DataSet() ? g->DataSet()->State() : -1))
-                 .arg(QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) : QString())
-                 .arg(model->rowCount()));
         // A grid that finds its rows by typed letters edits a cell after F2.
         if (t.control && !t.changed() && !g->EditorShown()) {
             QTest::keyClick(g, Qt::Key_F2);
@@ -255,27 +280,28 @@ QAbstractButton* exitButton(forms::TsForm& form)
     return b && b->isEnabled() ? b : nullptr;
 }
 
-// The candidates of the page shown; none there, the other pages in turn, chosen by their tabs as the user chooses.
-QList<Target> candidatesOnPages(forms::TsForm& form)
+// Runs `tryPage` on the page shown and, while it answers false, on the other pages in turn, each chosen by its tab
+// as the user chooses it; true when one answered true.
+bool onPages(const QPointer<forms::TsForm>& f, const std::function<bool()>& tryPage)
 {
-    QPointer<forms::TsForm> f(&form);
-    QList<Target> targets = candidates(form);
-    for (QTabBar* bar : form.findChildren<QTabBar*>()) {
-        for (int i = 0; f && i < bar->count() && targets.isEmpty() && belongs(bar, form); ++i) {
-            if (!bar->isTabEnabled(i) || i == bar->currentIndex())
+    if (!f || tryPage())
+        return true;
+    QList<QPointer<QTabBar>> bars;
+    for (QTabBar* bar : f->findChildren<QTabBar*>())
+        bars << bar;
+    for (const QPointer<QTabBar>& bar : bars)
+        for (int i = 0; f && f->isVisible() && bar && i < bar->count(); ++i) {
+            if (!belongs(bar, *f) || !bar->isTabEnabled(i) || i == bar->currentIndex())
                 continue;
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
             settle();
-            if (f && f->isVisible())
-                targets = candidates(form);
+            if (f && f->isVisible() && tryPage())
+                return true;
         }
-        if (!targets.isEmpty() || !f || !f->isVisible())
-            break;
-    }
-    return targets;
+    return false;
 }
 
-class CloseQuestionSweep : public vamo::test::MenuSweepTest, public ::testing::WithParamInterface<Way> {
+class CloseQuestionSweep : public vamo::test::MenuSweepTest {
 protected:
     void SetUp() override { setUpAt(0); }
 
@@ -294,7 +320,7 @@ protected:
     {
         if (!f)
             return;
-        switch (GetParam()) {
+        switch (way) {
         case Way::Bar:
             if (QAbstractButton* exit = exitButton(*f))
                 QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
@@ -309,14 +335,10 @@ protected:
                     focus = f->focusWidget();
                 if (target && target->control)
                     textBeforeEsc = controlText(target->control);
-                pendingBeforeEsc = target && target->changed();
-                step(QStringLiteral("Esc in ") + (focus ? focus->objectName() + QLatin1Char('/') + QString::fromLatin1(focus->metaObject()->className()) : QString()));
+                pendingBeforeEsc = target && target->pending();
+                step(QStringLiteral("Esc in ") + (focus ? focus->objectName() : QString()));
                 QTest::keyClick(focus && f->isAncestorOf(focus) ? focus : f.data(), Qt::Key_Escape);
                 settle();
-                if (trace() && f) {
-                    QWidget* now = QApplication::focusWidget();
-                    step(QStringLiteral("  then focus %1, form's %2, active %3").arg(now ? now->objectName() : QString(), f->focusWidget() ? f->focusWidget()->objectName() : QString(), QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QString()));
-                }
                 if (questions.size() != asked)
                     break;
             }
@@ -335,33 +357,8 @@ protected:
     void sweepForm(forms::TsForm& form, const QString& where, const QString& word)
     {
         QPointer<forms::TsForm> f(&form);
-        if (GetParam() == Way::Bar && !exitButton(form)) {
+        if (way == Way::Bar && !exitButton(form)) {
             noWay << where;
-            closeAfter(f);
-            return;
-        }
-        QList<Target> targets = candidatesOnPages(form);
-        if (!f || !f->isVisible()) {
-            failures << where + QStringLiteral(": beim Wählen eines Reiters geschlossen");
-            return;
-        }
-        if (trace() && targets.isEmpty())
-            for (QWidget* w : form.findChildren<QWidget*>()) {
-                TDataSet* ds = nullptr;
-                if (auto* e = qobject_cast<TsCustomEdit*>(w))
-                    ds = e->LinkedDataSet();
-                else if (auto* g = qobject_cast<grid::TsGrid*>(w))
-                    ds = g->DataSet();
-                else
-                    continue;
-                std::cout << "    " << w->objectName().toStdString() << " vis " << w->isVisible() << " en "
-                          << w->isEnabled() << " ds " << (ds ? ds->metaObject()->className() : "-") << " "
-                          << (ds ? ds->objectName().toStdString() : "") << " active " << (ds && ds->Active())
-                          << " guarded " << (ds && ds->WritesGuarded()) << " win " << (w->window() == form.window())
-                          << std::endl;
-            }
-        if (targets.isEmpty()) {
-            nothingStored << where;
             closeAfter(f);
             return;
         }
@@ -375,33 +372,44 @@ protected:
                 QMetaObject::invokeMethod(m, qobject_cast<QDialog*>(m) ? "reject" : "close", Qt::QueuedConnection);
         });
         answer.start();
+        QList<Target> targets;
         Target* changed = nullptr;
         QStringList tried;
-        const auto tryTargets = [&] {
+        bool anyControl = false;
+        const auto tryPage = [&] {
+            targets = candidates(*f);
+            anyControl = anyControl || !targets.isEmpty();
             for (Target& t : targets) {
                 if (!f || !f->isVisible())
                     break;
                 step(QStringLiteral("typing into ") + t.name);
                 if (typeChange(t)) {
                     changed = &t;
-                    break;
+                    return true;
                 }
                 tried << t.name;
             }
+            return false;
         };
-        tryTargets();
-        // Nothing there to change (no record yet): a new one, by the bar's insert button, is typed into.
-        if (!changed && f && f->isVisible()) {
-            QAbstractButton* insert = barButton(form, QStringLiteral("INSERT"));
+        // The first control of the form's data that takes a typed digit, page by page; nothing there to change
+        // (no record yet): a new one, by the bar's insert button.
+        if (!onPages(f, tryPage) && f && f->isVisible()) {
+            QAbstractButton* insert = barButton(*f, QStringLiteral("INSERT"));
             if (insert && insert->isEnabled()) {
                 step(QStringLiteral("new record"));
                 QTest::mouseClick(insert, Qt::LeftButton, {}, insert->rect().center());
                 settle();
-                if (f && f->isVisible()) {
-                    targets = candidatesOnPages(form);
-                    tryTargets();
-                }
+                onPages(f, tryPage);
             }
+        }
+        if (f && f->isVisible() && !anyControl) {
+            answer.stop();
+            if (const char* why = notTypedReason(word))
+                notTypedForms << where + QStringLiteral(": ") + QString::fromUtf8(why);
+            else
+                nothingStored << where;
+            closeAfter(f);
+            return;
         }
         if (!f || !f->isVisible()) {
             failures << where + QStringLiteral(": beim Eingeben geschlossen");
@@ -430,9 +438,9 @@ protected:
         closeOnce(f);
         if (questions.isEmpty()) {
             const bool open = f && f->isVisible();
-            if (open && GetParam() == Way::Esc && !changed->changed())
+            if (open && way == Way::Esc && !changed->pending())
                 withdrawn = true; // Esc took the change back before the form closed: nothing left to ask about
-            else if (!open && GetParam() == Way::Esc && !pendingBeforeEsc)
+            else if (!open && way == Way::Esc && !pendingBeforeEsc)
                 withdrawn = true; // an Esc took the change back, a later one closed the form
             else
                 failures << what + (open ? QStringLiteral(": nicht geschlossen, keine Frage")
@@ -443,7 +451,7 @@ protected:
             failures << what + QStringLiteral(": nach \"Abbrechen\" geschlossen");
         } else {
             // What the control showed when the close was asked for (Esc in an edit first takes its typing back).
-            const QString shown = GetParam() == Way::Esc ? textBeforeEsc : changed->typed;
+            const QString shown = way == Way::Esc ? textBeforeEsc : changed->typed;
             const bool isGrid = qobject_cast<grid::TsGrid*>(changed->control.data());
             if (!changed->changed() || (changed->control && !isGrid && controlText(changed->control) != shown))
                 failures << what + QStringLiteral(": nach \"Abbrechen\" ist die Eingabe fort");
@@ -485,8 +493,9 @@ protected:
         settle();
     }
 
-    void runSweep()
+    void runSweep(Way how)
     {
+        way = how;
         QElapsedTimer clock;
         clock.start();
         auto readerDb = client.connect();
@@ -540,6 +549,7 @@ protected:
         EXPECT_TRUE(failures.isEmpty()) << failures.size() << " findings:\n" << failures.join(u'\n').toStdString();
     }
 
+    Way way = Way::Bar;
     vamo::test::DataWatch* watch = nullptr;
     bool answerCancel = false;
     int lastAnswer = mrNone;
@@ -551,17 +561,8 @@ protected:
     int typedForms = 0;
 };
 
-// One suite per way, so that CTest runs them side by side.
-class ExitButton : public CloseQuestionSweep {};
-class Escape : public CloseQuestionSweep {};
-class WindowClose : public CloseQuestionSweep {};
-
 } // namespace
 
-TEST_P(ExitButton, EveryFormAsksBeforeDroppingAChange) { runSweep(); }
-TEST_P(Escape, EveryFormAsksBeforeDroppingAChange) { runSweep(); }
-TEST_P(WindowClose, EveryFormAsksBeforeDroppingAChange) { runSweep(); }
-
-INSTANTIATE_TEST_SUITE_P(CloseQuestionSweep, ExitButton, ::testing::Values(Way::Bar));
-INSTANTIATE_TEST_SUITE_P(CloseQuestionSweep, Escape, ::testing::Values(Way::Esc));
-INSTANTIATE_TEST_SUITE_P(CloseQuestionSweep, WindowClose, ::testing::Values(Way::Window));
+TEST_F(CloseQuestionSweep, ByTheBarsExitButton) { runSweep(Way::Bar); }
+TEST_F(CloseQuestionSweep, ByEsc) { runSweep(Way::Esc); }
+TEST_F(CloseQuestionSweep, AsTheWindowManagerClosesTheWindow) { runSweep(Way::Window); }
