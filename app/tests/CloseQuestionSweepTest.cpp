@@ -2,8 +2,8 @@
 // line at level 0 opens each form through the menu on the demo client, types a digit into the first edit, memo or
 // grid cell of the form's data that takes it (the tables it writes first, then its memory tables; on another page,
 // or in a new record of the bar's insert button, when the page shown has none), and closes the form by the bar's
-// Exit, by Esc (until it closes or asks; an Esc that takes the typing back leaves nothing to ask about), or as the
-// window manager closes a window. The question whether to store the change must come: answered "Abbrechen" the
+// Exit, by Esc (up to six times, until it closes or asks; an Esc that takes the typing back leaves nothing to ask
+// about when a later one closes the form), or as the window manager closes a window. The question whether to store the change must come: answered "Abbrechen" the
 // form stays open with the change, answered "Nein" (at once where the question has no "Abbrechen") nothing is
 // stored. Forms without such a control (reports, runs, wizards) are told and skipped; forms of stored data that
 // take no typed change here are listed with the reason. VAMO_SWEEP_ONLY=<command word> sweeps one line,
@@ -438,9 +438,7 @@ protected:
         closeOnce(f);
         if (questions.isEmpty()) {
             const bool open = f && f->isVisible();
-            if (open && way == Way::Esc && !changed->pending())
-                withdrawn = true; // Esc took the change back before the form closed: nothing left to ask about
-            else if (!open && way == Way::Esc && !pendingBeforeEsc)
+            if (!open && way == Way::Esc && !pendingBeforeEsc)
                 withdrawn = true; // an Esc took the change back, a later one closed the form
             else
                 failures << what + (open ? QStringLiteral(": nicht geschlossen, keine Frage")
