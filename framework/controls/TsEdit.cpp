@@ -461,8 +461,12 @@ bool TsCustomEdit::RefuseTyping() const { return readOnly_ || changeRefused(this
 
 void TsCustomEdit::PassEscapeToForm()
 {
-    if (auto* form = qobject_cast<vamo::forms::TsForm*>(window()))
-        QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    // The form the edit sits on, also where that form is a window inside the main window.
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* form = qobject_cast<vamo::forms::TsForm*>(p)) {
+            QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            return;
+        }
 }
 
 bool TsCustomEdit::KeyPress(QKeyEvent* e, QString& text)

@@ -165,6 +165,9 @@ public:
     bool DropDown();
     // The in-place editor is open.
     bool EditorShown() const { return state() == QAbstractItemView::EditingState; }
+    // Writes a changed open editor into the current record (see TsGridDelegate::commit); false when refused. A
+    // form asks it before its close question, so that what was typed into a cell is part of the change it asks about.
+    bool commitOpenEditor();
     int escapeCount() const { return escCount_; }
 
     // --- Scrolling over a paged data set
@@ -209,8 +212,6 @@ private:
     void windowBarAction(int action);
     void syncWindowBar();
     void commitEditor();
-    // Writes a changed open editor into the current record (see TsGridDelegate::commit); false when refused.
-    bool commitOpenEditor();
     // The record under an open, unchanged editor changed: the editor shows it again, or closes when its row
     // is no longer the current record.
     void refreshEditor();

@@ -277,7 +277,10 @@ bool TGridListForm::FormCloseQuery()
     if (!p_.table || !p_.table->Active())
         return true;
     bool mayClose = false;
-    controls::runGuarded([this, &mayClose] { mayClose = AskSaveChanges(*p_.table); });
+    // What was typed into a cell whose editor is still open is part of the change the question is about.
+    controls::runGuarded([this, &mayClose] {
+        mayClose = (!p_.grid || p_.grid->commitOpenEditor()) && AskSaveChanges(*p_.table);
+    });
     return mayClose;
 }
 

@@ -313,6 +313,9 @@ void JournalFormParts::navBarClick(QObject* sender, bool& ok)
 bool JournalFormParts::closeQuery(bool loaded, bool wholeTable)
 {
     TsTable& t = *w_.table;
+    // What was typed into a cell whose editor is still open is part of the change the question is about.
+    if (data_ && t.Active() && w_.postings && !w_.postings->commitOpenEditor())
+        return false;
     if (data_ && t.Active() && (wholeTable ? !t.IsEmpty() : partsEditing(t))) {
         if (data_->validateRow(true)) {
             if (!AskSaveChanges(t))
