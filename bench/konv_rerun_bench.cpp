@@ -2,10 +2,13 @@
 // (KBUCH020) converted by the run's posting step into a client written without forced writes (first run), then a
 // second run killed (SIGKILL, a child process of this program) at 74 % of its posting step, then the re-run after the
 // kill and a second re-run (no kill before it). Each run first removes what a killed run left, as the conversion run
-// does before its steps. Reports the rates, the database's transaction markers and each run's record statistics,
-// and the ratios of the re-run after the kill to the first run and to the second re-run; exit code 1 when the re-run
-// after the kill takes more than 1.25 times as long as the second re-run (the kill costs the re-run nothing beyond
-// removing its rests; any re-run deletes the earlier run's rows in its step transaction).
+// does before its steps. The sequence runs twice: with forced writes off throughout, and with them on from the end of
+// the first run on, as the converter leaves them for the runs into an existing client. Reports per run the time of
+// the removal, of the step's records and of the whole step, the page and record statistics and the database's
+// transaction markers; the ratios of the re-run after the kill to the first run and to the second re-run. Exit code
+// 1 when, without forced writes, the re-run after the kill takes more than 1.25 times as long as the second re-run
+// (the kill costs the re-run nothing beyond removing its rests; any re-run deletes the earlier run's rows in its step
+// transaction).
 //   konv_rerun_bench [postings]
 #include <QWidget> // the settings object holds widget pointers
 
@@ -74,12 +77,22 @@ struct PostingRun {
         c.input.operatorName = "ADMIN";
         c.operatorName = "ADMIN";
     }
-    double collectSeconds = 0;
+    double collectSeconds = 0;        // the removal of a killed run's rests before the step
+    QElapsedTimer stepStart;
+    double beforeRecordsSeconds = -1; // the step to its first record (the earlier rows deleted)
+    double lastRecordSeconds = -1;    // the step to the last progress report of its records (every 50 ms)
+    double stepSeconds = -1;          // the whole step with its commit
     // The step; seconds, or -1 when it failed.
     double step(const QString& oldFolder)
     {
         QElapsedTimer t;
         t.start();
+        if (!c.recordProgress)
+            c.recordProgress = [this](int, int) {
+                if (beforeRecordsSeconds < 0)
+                    beforeRecordsSeconds = vamo::bench::seconds(stepStart);
+                lastRecordSeconds = vamo::bench::seconds(stepStart);
+            };
         dm.Connect();
         // As the conversion run does before its steps.
         if (HasDeadTransaction(dm.IBDB)) {
@@ -88,9 +101,11 @@ struct PostingRun {
             CollectDeadVersions(dm.IBDB, BulkTargetTables(), {});
             collectSeconds = vamo::bench::seconds(collect);
         }
+        stepStart.start();
         dm.BeginStep();
         const bool ok = ImportPostings(c, oldFolder);
         dm.EndStep(ok);
+        stepSeconds = vamo::bench::seconds(stepStart);
         if (!ok) {
             std::fprintf(stderr, "ImportPostings: %s\n", qPrintable(dm.Lines.join('\n')));
             return -1;
@@ -107,9 +122,17 @@ struct PostingRun {
             "select r.MON$RECORD_SEQ_READS, r.MON$RECORD_IDX_READS, r.MON$RECORD_INSERTS, r.MON$RECORD_DELETES, "
             "r.MON$RECORD_BACKOUTS, r.MON$RECORD_PURGES, r.MON$RECORD_EXPUNGES from MON$ATTACHMENTS a join "
             "MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
-        std::printf("  %s: rests of a killed run removed in %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
+        const QVariantList io = db.SelectRow(
+            "select i.MON$PAGE_READS, i.MON$PAGE_WRITES, i.MON$PAGE_FETCHES, i.MON$PAGE_MARKS, "
+            "(select MON$PAGE_BUFFERS from MON$DATABASE) from MON$ATTACHMENTS a join MON$IO_STATS i on "
+            "i.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        std::printf("  %s: pages read %s, written %s, fetched %s, marked %s (page buffers %s)\n", what,
+                    qPrintable(io.value(0).toString()), qPrintable(io.value(1).toString()),
+                    qPrintable(io.value(2).toString()), qPrintable(io.value(3).toString()),
+                    qPrintable(io.value(4).toString()));
+        std::printf("  %s: rests of a killed run removed in %.2f s; step to its first record %.2f s, to its last %.2f s, whole step %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
                     "inserts %s, deletes %s, backouts %s, purges %s, expunges %s\n",
-                    what, collectSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
+                    what, collectSeconds, beforeRecordsSeconds, lastRecordSeconds, stepSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
                     qPrintable(tx.value(2).toString()), qPrintable(tx.value(3).toString()),
                     qPrintable(rs.value(0).toString()), qPrintable(rs.value(1).toString()),
                     qPrintable(rs.value(2).toString()), qPrintable(rs.value(3).toString()),
@@ -164,42 +187,54 @@ int main(int argc, char** argv)
     QTemporaryDir old;
     writePostings(old.path(), postings);
 
-    vamo::test::ClientDb client;
-    const TsConnectParams params = client.db().params();
-    client.db().Close();
-    SetForcedWrites(client.path(), params, false);
+    bool met = true;
+    for (const bool forcedWrites : {false, true}) {
+        const char* mode = forcedWrites ? "with forced writes" : "without forced writes";
+        std::printf("konv re-run %s:\n", mode);
+        std::fflush(stdout);
+        vamo::test::ClientDb client;
+        const TsConnectParams params = client.db().params();
+        client.db().Close();
+        SetForcedWrites(client.path(), params, false);
 
-    std::vector<double> times;
-    {
-        PostingRun first(client.path(), params, old.path());
-        times.push_back(first.step(old.path()));
-        first.report("first run");
-    }
-    if (!killedRun(client.path(), old.path())) {
-        std::fprintf(stderr, "the run to be killed did not reach 74 %% of its posting step\n");
-        return 2;
-    }
-    for (const char* what : {"re-run after the kill", "second re-run"}) {
-        PostingRun again(client.path(), params, old.path());
-        times.push_back(again.step(old.path()));
-        again.report(what);
-    }
-    for (double t : times)
-        if (t < 0)
+        std::vector<double> times;
+        {
+            PostingRun first(client.path(), params, old.path());
+            times.push_back(first.step(old.path()));
+            first.report("first run");
+        }
+        // The first run of a new client ends with forced writes on again; the runs into the existing client keep them.
+        if (forcedWrites)
+            SetForcedWrites(client.path(), params, true);
+        if (!killedRun(client.path(), old.path())) {
+            std::fprintf(stderr, "the run to be killed did not reach 74 %% of its posting step\n");
             return 2;
-    TsDatabase check;
-    check.Open(client.path(), params);
-    const int rows = check.SelectRow("select count(*) from K_BUCH").value(0).toInt();
-    check.Close();
-    std::printf("konv re-run: %d postings; first run %.2f s = %.0f records/s\n", postings, times[0], postings / times[0]);
-    std::printf("konv re-run after a killed run %.2f s = %.0f records/s; second re-run %.2f s = %.0f records/s "
-                "(%d postings in K_BUCH)\n",
-                times[1], postings / times[1], times[2], postings / times[2], rows);
-    std::printf("konv re-run after a kill: time ratio re-run after the kill/first run %.2f, second re-run/first run "
-                "%.2f\n",
-                times[1] / times[0], times[2] / times[0]);
-    const double ratio = times[1] / times[2];
-    std::printf("konv re-run after a kill: time ratio re-run after the kill/second re-run %.2f (target <= 1.25): %s\n",
-                ratio, ratio <= 1.25 ? "met" : "missed");
-    return ratio <= 1.25 ? 0 : 1;
+        }
+        for (const char* what : {"re-run after the kill", "second re-run"}) {
+            PostingRun again(client.path(), params, old.path());
+            times.push_back(again.step(old.path()));
+            again.report(what);
+        }
+        for (double t : times)
+            if (t < 0)
+                return 2;
+        TsDatabase check;
+        check.Open(client.path(), params);
+        const int rows = check.SelectRow("select count(*) from K_BUCH").value(0).toInt();
+        check.Close();
+        std::printf("konv re-run %s: %d postings; first run %.2f s = %.0f records/s\n", mode, postings, times[0],
+                    postings / times[0]);
+        std::printf("konv re-run %s: re-run after a killed run %.2f s = %.0f records/s; second re-run %.2f s = %.0f "
+                    "records/s (%d postings in K_BUCH)\n",
+                    mode, times[1], postings / times[1], times[2], postings / times[2], rows);
+        std::printf("konv re-run %s: time ratio re-run after the kill/first run %.2f, second re-run/first run %.2f\n",
+                    mode, times[1] / times[0], times[2] / times[0]);
+        const double ratio = times[1] / times[2];
+        std::printf("konv re-run %s: time ratio re-run after the kill/second re-run %.2f%s\n", mode, ratio,
+                    forcedWrites ? "" : ratio <= 1.25 ? " (target <= 1.25): met" : " (target <= 1.25): missed");
+        std::fflush(stdout);
+        if (!forcedWrites)
+            met = ratio <= 1.25;
+    }
+    return met ? 0 : 1;
 }

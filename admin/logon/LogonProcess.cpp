@@ -5,6 +5,7 @@
 #include "admin/logon/NameValueFile.h"
 #include "admin/logon/OperatorFile.h"
 #include "admin/logon/OperatorSettings.h"
+#include "admin/logon/UnfinishedConversion.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -180,6 +181,11 @@ LogonProcess::Step LogonProcess::Logon(const QString& operatorName, const QStrin
     if (row.Databasename.isEmpty()) {
         message(QStringLiteral("Kein Mandantenpfad angelegt !!!"), QStringLiteral("sanmeldung_311"));
         removeRow(current_);
+        return {Next::Stay, LogonFocus::None};
+    }
+    // A client whose conversion has not ended holds part of its data: nobody works in it until a run completes it.
+    if (ConversionUnfinished(paths::join(mandantenDir(), row.MandPfad))) {
+        message(ConversionUnfinishedText(row.MandPfad), {});
         return {Next::Stay, LogonFocus::None};
     }
     if (operatorName.trimmed().isEmpty()) {

@@ -3,6 +3,8 @@
 // VamoKonvertProtokoll.laeuft.txt, which the end of the run makes the folder's VamoKonvertProtokoll.txt. A work file
 // found at a later start is the protocol of a run that was broken off (the program or the computer stopped): the
 // client holds part of a conversion, and the converter says so.
+#include "admin/logon/UnfinishedConversion.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,8 @@
 namespace vamo::converter {
 
 inline const QString ProtocolFileName = QStringLiteral("VamoKonvertProtokoll.txt");
-inline const QString RunningProtocolFileName = QStringLiteral("VamoKonvertProtokoll.laeuft.txt");
+// The main program knows the work file too: it refuses to log on to a client that holds one.
+inline const QString& RunningProtocolFileName = logon::ConversionWorkProtocolName;
 
 class RunProtocolFile {
 public:

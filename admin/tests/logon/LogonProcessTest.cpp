@@ -113,6 +113,42 @@ TEST_F(LogonOnDatabase, LoggedOnFillsSettingsListsClientFileAndLock)
     EXPECT_EQ(QFile::permissions(file) & 0x7077, ClientFilePermissions & 0x7077);
 }
 
+// A client whose conversion has not ended (the converter's work protocol in its folder: the run was broken off or
+// still works) is refused with the reason, whoever logs on; the database is not opened and the client file stays as
+// it was. The protocol made final, the same logon succeeds.
+TEST_F(LogonOnDatabase, AClientWhoseConversionHasNotEndedIsRefusedWithTheReason)
+{
+    createDatabase(QStringLiteral("7_Firma"), QStringLiteral("BRQ.GDB"), versioned("3.2.1"));
+    const QString file = writeClientFile(QStringLiteral("7_Firma"), QStringLiteral("BRQ.GDB"));
+    const QString work = root.write(QStringLiteral("Mandanten/7_Firma/VamoKonvertProtokoll.laeuft.txt"),
+                                    "Konvertierung gestartet\r\nImportiere Buchungen aus Geschäftsjahr 2004\r\n");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    for (const char* op : {"MAI", "ADMIN", ""}) {
+        SCOPED_TRACE(op);
+        shownTexts.clear();
+        const auto step = logon(op, "Mai-pw");
+        EXPECT_EQ(step.next, Next::Stay);
+        ASSERT_EQ(shownTexts.size(), 1) << shownTexts.join(u'\n').toStdString();
+        EXPECT_TRUE(shownTexts[0].contains(QStringLiteral("Konvertierung des Mandanten '7_Firma' wurde abgebrochen")))
+            << shownTexts[0].toStdString();
+        EXPECT_TRUE(shownTexts[0].contains(QStringLiteral("erneut"))) << shownTexts[0].toStdString();
+        EXPECT_FALSE(session.Connected());
+        EXPECT_TRUE(lock.requests.empty());
+        // Still listed: the user sees which client it is and why it cannot be opened.
+        EXPECT_EQ(process->rowOfFolder(QStringLiteral("7_Firma")), 0);
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+
+    ASSERT_TRUE(QFile::rename(work, dataRoot + QStringLiteral("Mandanten/7_Firma/VamoKonvertProtokoll.txt")));
+    shownTexts.clear();
+    EXPECT_EQ(logon("MAI", "Mai-pw").next, Next::Accept) << shownTexts.join(u'\n').toStdString();
+}
+
 // A client file's name is never rewritten with the route the connection took: relative names stay relative,
 // absolute ones stay as written (the session still knows the connection name).
 TEST_F(LogonOnDatabase, DatabaseNamesAreKeptAsWrittenWhateverTheRoute)

@@ -1,6 +1,9 @@
 // A run of the wizard killed (SIGKILL) inside its posting step: the client folder's protocol is the work file of the
-// broken run, the next start of the converter names the client and says what to do, and the re-run ends with the
-// figures of one clean run. A run refused because the client is in use leaves the folder's protocol as it was.
+// broken run, the main program's logon refuses the half-converted client with the reason, the next start of the
+// converter names the client and says what to do, and the re-run ends with the figures of one clean run (and the
+// client can be logged on to again). A run refused because the client is in use leaves the folder's protocol as it was.
+#include "admin/logon/LogonProcess.h"
+#include "admin/logon/RecordSessionLock.h"
 #include "converter/run/RunProtocolFile.h"
 #include "converter/steps/StepContext.h"
 #include "converter/wizard/TKKonverter.h"
@@ -102,6 +105,45 @@ std::pair<int, double> postings(const QString& root)
     return {row.value(0).toInt() * 1000 + identRow.value(0).toInt(), row.value(1).toDouble()};
 }
 
+// The main program's logon to the client as ADMIN (the converter's administrator password): the messages it shows
+// and whether it logged on.
+struct MainProgramLogon {
+    QStringList shown;
+    bool loggedOn = false;
+};
+MainProgramLogon logOnInMainProgram(const QString& root)
+{
+    MainProgramLogon result;
+    const QString program = BasisDefs().GetValue("ProgName");
+    BasisDefs().SetValue("ProgName", "VAMO");
+    BasisDefs().List("Mandant").clear();
+    setMessageSeam([&result](const MessageRequest& r) {
+        result.shown << r.text;
+        return int(mrOk);
+    });
+    TsDatabase session;
+    vamo::logon::RecordSessionLock lock;
+    vamo::logon::LogonProcess::Environment env;
+    env.dataRoot = root;
+    env.shippedDir = root;
+    env.connect.fallbackPorts = {};
+    env.connect.allowPrivateServer = false;
+    env.db = &session;
+    env.lock = &lock;
+    vamo::logon::LogonProcess logon(env);
+    logon.LoadClientList();
+    logon.setCurrent(logon.rowOfFolder(clientFolderName));
+    if (logon.current() >= 0)
+        result.loggedOn = logon.Logon("ADMIN", "geheim").next == vamo::logon::LogonProcess::Next::Accept;
+    else
+        result.shown << "not listed";
+    session.Close();
+    setMessageSeam({});
+    BasisDefs().List("Mandant").clear();
+    BasisDefs().SetValue("ProgName", program);
+    return result;
+}
+
 QString newDataRoot(const QTemporaryDir& dir)
 {
     const QString root = dir.path() + "/";
@@ -169,6 +211,15 @@ TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
         EXPECT_TRUE(work.contains("Importiere Buchungen")) << work.toStdString();
         EXPECT_FALSE(work.contains("Konvertierung erfolgreich beendet.")) << work.toStdString();
 
+        // The main program does not open the half-converted client: its logon says why.
+        const MainProgramLogon refused = logOnInMainProgram(root);
+        EXPECT_FALSE(refused.loggedOn);
+        ASSERT_EQ(refused.shown.size(), 1) << refused.shown.join('\n').toStdString();
+        EXPECT_TRUE(refused.shown[0].contains("Die Konvertierung des Mandanten '" + clientFolderName +
+                                              "' wurde abgebrochen"))
+            << refused.shown[0].toStdString();
+        EXPECT_TRUE(refused.shown[0].contains("Konverter erneut")) << refused.shown[0].toStdString();
+
         // The next start names the client; the re-run completes it.
         ConverterStart next(root);
         TKKonverter w(next.setup());
@@ -184,6 +235,8 @@ TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
         EXPECT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains("Konvertierung erfolgreich beendet."));
         EXPECT_EQ(postings(root), clean);
         EXPECT_TRUE(BrokenRuns(root + "Mandanten").empty());
+        const MainProgramLogon completed = logOnInMainProgram(root);
+        EXPECT_FALSE(completed.shown.join('\n').contains("Konvertierung")) << completed.shown.join('\n').toStdString();
     }
 }
 
