@@ -542,8 +542,9 @@ protected:
         for (const QString& s : withdrawnByEsc)
             std::cout << "Esc took the change back: " << s.toStdString() << '\n';
         EXPECT_TRUE(notOpened.isEmpty()) << "no form opened: " << notOpened.join(QStringLiteral("; ")).toStdString();
-        if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY"))
+        if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY")) {
             EXPECT_GT(typedForms, 20);
+        }
         EXPECT_TRUE(failures.isEmpty()) << failures.size() << " findings:\n" << failures.join(u'\n').toStdString();
     }
 
