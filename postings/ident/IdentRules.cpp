@@ -347,15 +347,9 @@ CellResult checkIdentCell(const QString& fieldName, CellEdit& edit, const CellCh
     if (f == QLatin1String("leistnr"))
         return checkActivity(edit, ctx, services);
     if (f == QLatin1String("buchmenge")) {
-        // The quantity as a typed number ("1.234,5", "-5"); a text that is no finite number is refused as a number
-        // field refuses it, and the cell keeps it to be corrected.
-        const QString typed = edit.text.trimmed();
-        const std::optional<double> quantity = typed.isEmpty() ? std::optional<double>(0) : sTypedNumber(typed);
-        if (!quantity) {
-            edit.handled = true;
-            error(QStringLiteral("%s"), QString(), {data::refusedNumberText(ftFloat, typed)});
+        const std::optional<double> quantity = journal::typedCellNumber(edit);
+        if (!quantity)
             return CellResult::Refused;
-        }
         if (std::fabs(*quantity) < 0.001) {
             edit.handled = true;
             error(QStringLiteral("Bitte geben Sie eine Buchungsmenge ein!"), QStringLiteral("kidentbuchen_1207"));

@@ -186,6 +186,17 @@ QString exactNumberText(double value)
     return QString::number(value, 'g', 17).replace(QLatin1Char('.'), BasisDefs().formats().DecimalSeparator);
 }
 
+std::optional<double> typedCellNumber(CellEdit& edit)
+{
+    const QString typed = edit.text.trimmed();
+    const std::optional<double> number = typed.isEmpty() ? std::optional<double>(0) : sTypedNumber(typed);
+    if (!number) {
+        edit.handled = true;
+        error(QStringLiteral("%s"), QString(), {data::refusedNumberText(ftFloat, typed)});
+    }
+    return number;
+}
+
 CellResult checkCell(const QString& fieldName, CellEdit& edit, const CellCheckContext& ctx)
 {
     const QString f = fieldName.trimmed().toLower();
@@ -207,15 +218,9 @@ CellResult checkCell(const QString& fieldName, CellEdit& edit, const CellCheckCo
     if (f == QStringLiteral("koartnr"))
         return checkCostType(edit, ctx);
     if (f == QStringLiteral("betrag")) {
-        // The amount as a typed number ("1.234,50", "-5"); a text that is no finite number is refused as a number
-        // field refuses it, and the cell keeps it to be corrected.
-        const QString typed = edit.text.trimmed();
-        const std::optional<double> amount = typed.isEmpty() ? std::optional<double>(0) : sTypedNumber(typed);
-        if (!amount) {
-            edit.handled = true;
-            error(QStringLiteral("%s"), QString(), {data::refusedNumberText(ftFloat, typed)});
+        const std::optional<double> amount = typedCellNumber(edit);
+        if (!amount)
             return CellResult::Refused;
-        }
         if (std::fabs(*amount) < 0.001) {
             edit.handled = true;
             error(QStringLiteral("Bitte geben Sie eine Betrag ein!"), QStringLiteral("kbuchen_1410"), {edit.text});

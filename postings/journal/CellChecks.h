@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace vamo::postings::journal {
 
@@ -42,6 +43,11 @@ enum class CellResult { Accepted, Refused };
 
 // A number as the text a number field takes back exactly (all its digits, the process decimal separator).
 QString exactNumberText(double value);
+
+// The amount or quantity typed into a cell ("1.234,50", "-5"; an empty text is 0). A text that is no finite number
+// is refused as a number field refuses it: the operator is told, the cell is handled and keeps the text to be
+// corrected, and nothing is answered.
+std::optional<double> typedCellNumber(CellEdit& edit);
 
 // Runs the check of the field's column (names compared without regard to case); other fields pass.
 CellResult checkCell(const QString& fieldName, CellEdit& edit, const CellCheckContext& ctx);
