@@ -40,6 +40,42 @@ void sweep(const TsDatabase& db)
     call([&](Status& st) { att->detach(&st); });
 }
 
+// The table's active indexes, or only its unique ones that no constraint owns (those the engine lets be built anew).
+QStringList indexesOf(TsDatabase& db, const QString& table, bool uniqueOnly)
+{
+    TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
+    QString sql = QStringLiteral("select trim(i.RDB$INDEX_NAME) from RDB$INDICES i where i.RDB$RELATION_NAME = :T "
+                                 "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0");
+    if (uniqueOnly)
+        sql += QStringLiteral(" and i.RDB$UNIQUE_FLAG = 1 and coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 and not exists "
+                              "(select 1 from RDB$RELATION_CONSTRAINTS c where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)");
+    TsStatement st(db, sql);
+    st.SetParam(QStringLiteral("T"), table);
+    st.Execute(tr);
+    QStringList indexes;
+    while (st.Next())
+        indexes << st.Value(0).toString();
+    st.Close();
+    tr.Commit();
+    return indexes;
+}
+
+// Builds the indexes again from the table's rows: off and on in one transaction, so that a run stopped meanwhile
+// leaves them as they were.
+void rebuild(TsDatabase& db, const QStringList& indexes)
+{
+    if (indexes.isEmpty())
+        return;
+    TsTransaction tr(db);
+    for (const QString& index : indexes)
+        for (const char* state : {"inactive", "active"}) {
+            TsStatement st(db, QStringLiteral("alter index %1 %2").arg(index, QLatin1String(state)));
+            st.Execute(tr);
+            st.Close();
+        }
+    tr.Commit();
+}
+
 } // namespace
 
 QStringList BulkTargetTables()
@@ -61,29 +97,20 @@ void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::f
     if (log)
         log(QStringLiteral("Reste eines abgebrochenen Laufs werden aus der Datenbank entfernt ..."));
     for (const QString& table : tables) {
-        {
-            db::IndexesOff off(db, table);
-            // Reading every row removes the dead versions it meets.
-            db.SelectRow(QStringLiteral("select count(*) from %1").arg(table));
-            off.switchOn(kIndexWaitSeconds);
-        }
-        // The rebuilt indexes have statistics of the table as it is now; the unique ones, which were not rebuilt,
-        // get theirs too, so that the engine weighs all of them alike (a unique key left at the statistics of an
-        // empty table loses against a rebuilt index that reads every row of an account and month).
-        TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
-        TsStatement st(db, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$RELATION_NAME = :T "
-                                          "and coalesce(RDB$INDEX_INACTIVE, 0) = 0"));
-        st.SetParam(QStringLiteral("T"), table);
-        st.Execute(tr);
-        QStringList indexes;
-        while (st.Next())
-            indexes << st.Value(0).toString();
-        st.Close();
-        tr.Commit();
-        for (const QString& index : indexes)
-            execute(db, QStringLiteral("set statistics index %1").arg(index));
+        db::IndexesOff off(db, table);
+        // Reading every row removes the dead versions it meets.
+        db.SelectRow(QStringLiteral("select count(*) from %1").arg(table));
+        off.switchOn(kIndexWaitSeconds);
     }
     sweep(db);
+    for (const QString& table : tables) {
+        rebuild(db, indexesOf(db, table, true));
+        // Every index gets statistics of the table as it is now, so that the engine weighs all of them alike (a
+        // unique key left at the statistics of an empty table loses against a rebuilt index that reads every row
+        // of an account and month).
+        for (const QString& index : indexesOf(db, table, false))
+            execute(db, QStringLiteral("set statistics index %1").arg(index));
+    }
     if (log)
         log(QStringLiteral("Reste des abgebrochenen Laufs entfernt."));
 }

@@ -7,6 +7,11 @@
 // a kill took three times as long as a first run, up to fifty times on large clients. The run therefore removes them
 // before its steps, with the secondary indexes of the tables off (one pass over the rows, no index entry removed
 // one by one) and built again afterwards with fresh statistics of every index of the table.
+//
+// A dead embedded engine also leaves index pages on disk whose rows it never wrote (its cache died with it): no
+// reading or sweep ever meets those entries, yet every later insert into a unique index passes them (measured: the
+// re-runs after a kill fetched twice the pages of a first run, run after run). So the unique indexes of the tables,
+// which stay on while the rows are read, are built again as well once the database is swept.
 #include <QString>
 #include <QStringList>
 #include <functional>
