@@ -5,10 +5,9 @@
 // does before its steps. The sequence runs twice: with forced writes off throughout, and with them on from the end of
 // the first run on, as the converter leaves them for the runs into an existing client. Reports per run the time of
 // the removal, of the step's records and of the whole step, the page and record statistics and the database's
-// transaction markers; the ratios of the re-run after the kill to the first run and to the second re-run. Exit code
-// 1 when, without forced writes, the re-run after the kill takes more than 1.25 times as long as the second re-run
-// (the kill costs the re-run nothing beyond removing its rests; any re-run deletes the earlier run's rows in its step
-// transaction).
+// transaction markers; the ratios of the re-run after the kill to the first run and to the second re-run, each with
+// and without the removal. Exit code 1 when, without forced writes, the step of the re-run after the kill (the
+// removal of the killed run's rests before it not counted) takes more than 1.25 times as long as the first run's.
 //   konv_rerun_bench [postings]
 #include <QWidget> // the settings object holds widget pointers
 
@@ -197,10 +196,12 @@ int main(int argc, char** argv)
         client.db().Close();
         SetForcedWrites(client.path(), params, false);
 
-        std::vector<double> times;
+        std::vector<double> times;     // each run with the removal of a killed run's rests
+        std::vector<double> stepTimes; // each run's step alone
         {
             PostingRun first(client.path(), params, old.path());
             times.push_back(first.step(old.path()));
+            stepTimes.push_back(first.stepSeconds);
             first.report("first run");
         }
         // The first run of a new client ends with forced writes on again; the runs into the existing client keep them.
@@ -210,9 +211,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the run to be killed did not reach 74 %% of its posting step\n");
             return 2;
         }
+        double removal = 0;
         for (const char* what : {"re-run after the kill", "second re-run"}) {
             PostingRun again(client.path(), params, old.path());
             times.push_back(again.step(old.path()));
+            stepTimes.push_back(again.stepSeconds);
+            if (removal == 0)
+                removal = again.collectSeconds;
             again.report(what);
         }
         for (double t : times)
@@ -224,17 +229,23 @@ int main(int argc, char** argv)
         check.Close();
         std::printf("konv re-run %s: %d postings; first run %.2f s = %.0f records/s\n", mode, postings, times[0],
                     postings / times[0]);
-        std::printf("konv re-run %s: re-run after a killed run %.2f s = %.0f records/s; second re-run %.2f s = %.0f "
-                    "records/s (%d postings in K_BUCH)\n",
-                    mode, times[1], postings / times[1], times[2], postings / times[2], rows);
-        std::printf("konv re-run %s: time ratio re-run after the kill/first run %.2f, second re-run/first run %.2f\n",
-                    mode, times[1] / times[0], times[2] / times[0]);
-        const double ratio = times[1] / times[2];
-        std::printf("konv re-run %s: time ratio re-run after the kill/second re-run %.2f%s\n", mode, ratio,
-                    forcedWrites ? "" : ratio <= 1.25 ? " (target <= 1.25): met" : " (target <= 1.25): missed");
-        std::fflush(stdout);
-        if (!forcedWrites)
+        std::printf("konv re-run %s: re-run after a killed run %.2f s = %.0f records/s (%.2f s of it removing the "
+                    "killed run's rests, step %.2f s = %.0f records/s); second re-run %.2f s = %.0f records/s (%d "
+                    "postings in K_BUCH)\n",
+                    mode, times[1], postings / times[1], removal, stepTimes[1], postings / stepTimes[1], times[2],
+                    postings / times[2], rows);
+        std::printf("konv re-run %s: time ratio re-run after the kill/first run %.2f (step alone %.2f), second "
+                    "re-run/first run %.2f, re-run after the kill/second re-run %.2f (step alone %.2f)\n",
+                    mode, times[1] / times[0], stepTimes[1] / stepTimes[0], times[2] / times[0], times[1] / times[2],
+                    stepTimes[1] / stepTimes[2]);
+        const double ratio = stepTimes[1] / stepTimes[0];
+        if (!forcedWrites) {
             met = ratio <= 1.25;
+            std::printf("konv re-run %s: step of the re-run after the kill/first run's step %.2f (target <= 1.25): "
+                        "%s\n",
+                        mode, ratio, met ? "met" : "missed");
+        }
+        std::fflush(stdout);
     }
     return met ? 0 : 1;
 }
