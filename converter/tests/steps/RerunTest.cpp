@@ -3,6 +3,7 @@
 // read, an earlier year checked only in the second run, a posting typed while a step converts, and a run killed in
 // the middle of a step.
 #include "converter/steps/ValueStepSupport.h"
+#include "converter/tests/ClientFigures.h"
 #include "converter/tests/steps/OldValueRecords.h"
 #include "converter/tests/steps/StepTestSupport.h"
 #include "framework/core/Errors.h"
@@ -36,22 +37,6 @@ RunInput prepareDemo(const QString& root)
     return input;
 }
 
-// Counts and sums per table.
-const QStringList measures = {
-    "count(*), sum(case when KZSH = 'H' then -BETRAG else BETRAG end) from K_BUCH",
-    "count(*), sum(BUCHMENGE) from K_IDENTBUCH",
-    "count(*), sum(FIXKOST), sum(VARKOST) from K_AUTOBUCH",
-    "count(*), sum(ISTMENGE), sum(PLANMENGE) from K_MENGEN",
-    "count(*), sum(PLANMENGE) from K_LEISTVOR",
-    "count(*), sum(PLANFIX) from K_PLANVOR",
-    "count(*), sum(VERTEILNR) from K_VERRECH",
-    "count(*), sum(VERRECHNR) from K_VERRTAB",
-    "count(*), sum(PLANWERT), sum(ISTWERT) from K_VERTEIL",
-    "count(*) from K_BASIS", "count(*) from KST", "count(*) from KTR",
-    "count(*) from KOART", "count(*) from K_BAB", "count(*) from K_BABKOART", "count(*) from K_BABZUSCH",
-    "count(*) from IDENT", "count(*) from K_SAISON", "count(*) from K_LEISTUNG", "count(*) from K_IMPORT",
-    "count(*) from PERSONAL"};
-
 // A conversion of the demo old client into a test client, with the operations of the steps (changeable).
 struct DemoConversion {
     test::StepClient t;
@@ -77,18 +62,7 @@ struct DemoConversion {
     }
     QStringList snapshot(bool withLedger = false)
     {
-        QStringList list;
-        QStringList all = measures;
-        if (withLedger)
-            all << "count(*) from BRQDEF";
-        for (const QString& m : all) {
-            QStringList values;
-            const auto rows = t.rows("select " + m);
-            for (const QVariant& v : rows.at(0))
-                values << QString::number(v.toDouble(), 'f', 4);
-            list << m.mid(m.lastIndexOf(' ') + 1) + '=' + values.join('/');
-        }
-        return list;
+        return test::clientFigures([this](const QString& sql) { return t.rows(sql).at(0); }, withLedger);
     }
     std::vector<QVariantList> postingsPerYear()
     {

@@ -1,11 +1,13 @@
-// A run of the wizard killed (SIGKILL) inside its posting step: the client folder's protocol is the work file of the
-// broken run, the main program's logon refuses the half-converted client with the reason, the next start of the
-// converter names the client and says what to do, and the re-run ends with the figures of one clean run (and the
-// client can be logged on to again). A run refused because the client is in use leaves the folder's protocol as it was.
+// A run of the wizard killed (SIGKILL) after any of its step operations, inside that step's transaction: the
+// client folder's protocol is the work file of the broken run, the main program's logon refuses the half-converted
+// client with the reason, the next start of the converter names the client and says what to do, and the re-run ends
+// with the figures of one clean run (and the client can be logged on to again). A run refused because the client is
+// in use leaves the folder's protocol as it was.
 #include "admin/logon/LogonProcess.h"
 #include "admin/logon/RecordSessionLock.h"
 #include "converter/run/RunProtocolFile.h"
 #include "converter/steps/StepContext.h"
+#include "converter/tests/ClientFigures.h"
 #include "converter/wizard/TKKonverter.h"
 #include "converter/data/TDataModule1.h"
 #include "framework/core/BasisDefs.h"
@@ -94,16 +96,45 @@ QString fileText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? vamo::codec::fromWin1252(f.readAll()) : QString();
 }
 
-// The postings of the client: count and sum.
-std::pair<int, double> postings(const QString& root)
+// What the conversion wrote into the client: counts and sums per table.
+QStringList figures(const QString& root)
 {
     TsDatabase db;
     db.Open(folderOf(root) + "/BRQ.GDB", vamo::test::embeddedParams());
-    const QVariantList row = db.SelectRow("select count(*), sum(BETRAG) from K_BUCH");
-    const QVariantList identRow = db.SelectRow("select count(*) from K_IDENTBUCH");
+    QStringList lines = test::clientFigures([&db](const QString& sql) { return db.SelectRow(sql); });
     db.Close();
-    return {row.value(0).toInt() * 1000 + identRow.value(0).toInt(), row.value(1).toDouble()};
+    return lines;
 }
+
+// Every step operation by name, to stop the run after any of them.
+std::vector<std::pair<QString, StepOperation*>> namedOperations(StepOperations& o)
+{
+    return {{"importDefinitions", &o.importDefinitions},
+            {"importBaseData", &o.importBaseData},
+            {"importCostCentres", &o.importCostCentres},
+            {"importCostObjects", &o.importCostObjects},
+            {"importCostTypes", &o.importCostTypes},
+            {"importBabLines", &o.importBabLines},
+            {"importBabCostTypes", &o.importBabCostTypes},
+            {"importBabSurcharges", &o.importBabSurcharges},
+            {"importIdents", &o.importIdents},
+            {"importSeasons", &o.importSeasons},
+            {"importActivityTypes", &o.importActivityTypes},
+            {"importQuantities", &o.importQuantities},
+            {"importCosts", &o.importCosts},
+            {"importAccountAssignmentKeys", &o.importAccountAssignmentKeys},
+            {"importAccruals", &o.importAccruals},
+            {"importSurcharges", &o.importSurcharges},
+            {"importAllocations", &o.importAllocations},
+            {"importDistributions", &o.importDistributions},
+            {"importApportionments", &o.importApportionments},
+            {"importPostings", &o.importPostings},
+            {"exportIlvPostings", &o.exportIlvPostings},
+            {"importIdentPostings", &o.importIdentPostings},
+            {"importImportTables", &o.importImportTables}};
+}
+
+const QString lastStep = QStringLiteral("convertCostCentreManagers");
 
 // The main program's logon to the client as ADMIN (the converter's administrator password): the messages it shows
 // and whether it logged on.
@@ -162,10 +193,16 @@ TEST(ConverterBrokenRun, Child)
     ConverterStart start(root);
     TKKonverter w(start.setup([](StepContext& c) {
         StepOperations ops = makeStepOperations(c);
-        const StepOperation postings = ops.importPostings;
-        ops.importPostings = [postings](const QString& folder) {
-            const bool ok = postings(folder);
-            vamo::test::stopHere(QStringLiteral("postings written"));
+        // Stops at the kill point after the operation has written, before its step commits.
+        for (auto& [name, op] : namedOperations(ops))
+            *op = [name, done = *op](const QString& folder) {
+                const bool ok = done(folder);
+                vamo::test::stopHere(name);
+                return ok;
+            };
+        ops.convertCostCentreManagers = [done = ops.convertCostCentreManagers] {
+            const bool ok = done();
+            vamo::test::stopHere(lastStep);
             return ok;
         };
         return ops;
@@ -184,11 +221,20 @@ TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
         TKKonverter w(start.setup());
         ConverterStart::run(w);
     }
-    const auto clean = postings(cleanRoot);
-    ASSERT_GT(clean.first, 1000);
+    const QStringList clean = figures(cleanRoot);
+    ASSERT_TRUE(clean.value(0).startsWith("K_BUCH=")) << clean.join('\n').toStdString();
+    ASSERT_GT(clean.value(0).mid(7).section(QLatin1Char('/'), 0, 0).toDouble(), 0);
 
-    for (const bool existing : {false, true}) {
-        SCOPED_TRACE(existing ? "an existing client converted again" : "a new client");
+    // A new client killed in its first step and in the posting step; an existing client converted again killed in
+    // each step.
+    std::vector<std::pair<bool, QString>> kills = {{false, "importDefinitions"}, {false, "importPostings"}};
+    StepOperations names;
+    for (const auto& [name, op] : namedOperations(names))
+        kills.push_back({true, name});
+    kills.push_back({true, lastStep});
+    for (const auto& [existing, point] : kills) {
+        SCOPED_TRACE((existing ? "an existing client converted again, killed after " : "a new client, killed after ") +
+                     point.toStdString());
         QTemporaryDir dir;
         const QString root = newDataRoot(dir);
         const QString folder = folderOf(root);
@@ -201,14 +247,14 @@ TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
         const vamo::test::KilledChild killed = vamo::test::killChildWhen(
             QStringLiteral("ConverterBrokenRun.Child"),
             {{QString::fromLatin1(vamo::test::kKillDatabase), root},
-             {QString::fromLatin1(vamo::test::kKillPoint), QStringLiteral("postings written")}},
+             {QString::fromLatin1(vamo::test::kKillPoint), point}},
             [](const QByteArray& out) { return out.contains("stopped\n"); });
         ASSERT_TRUE(killed.reached) << killed.output.toStdString();
 
         // No protocol of the folder claims a success; the work file holds the broken run's lines.
         EXPECT_FALSE(QFileInfo::exists(folder + "/VamoKonvertProtokoll.txt"));
         const QString work = fileText(folder + "/" + RunningProtocolFileName);
-        EXPECT_TRUE(work.contains("Importiere Buchungen")) << work.toStdString();
+        EXPECT_FALSE(work.isEmpty());
         EXPECT_FALSE(work.contains("Konvertierung erfolgreich beendet.")) << work.toStdString();
 
         // The main program does not open the half-converted client: its logon says why.
@@ -233,7 +279,7 @@ TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
         EXPECT_EQ(lines.value(lines.size() - 1), "Konvertierung erfolgreich beendet.") << lines.join('\n').toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + "/" + RunningProtocolFileName));
         EXPECT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains("Konvertierung erfolgreich beendet."));
-        EXPECT_EQ(postings(root), clean);
+        EXPECT_EQ(figures(root), clean);
         EXPECT_TRUE(BrokenRuns(root + "Mandanten").empty());
         const MainProgramLogon completed = logOnInMainProgram(root);
         EXPECT_FALSE(completed.shown.join('\n').contains("Konvertierung")) << completed.shown.join('\n').toStdString();
