@@ -211,7 +211,11 @@ TEST(ConverterBrokenRun, Child)
     vamo::test::sayFinished();
 }
 
-TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
+namespace {
+
+// Each run killed at its point (into a new client, or into an existing one converted again): the next start names
+// the broken run and the re-run gives the figures of one clean run.
+void killAndConvertAgain(const std::vector<std::pair<bool, QString>>& kills)
 {
     // The figures of one clean run.
     QTemporaryDir cleanDir;
@@ -225,13 +229,6 @@ TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
     ASSERT_TRUE(clean.value(0).startsWith("K_BUCH=")) << clean.join('\n').toStdString();
     ASSERT_GT(clean.value(0).mid(7).section(QLatin1Char('/'), 0, 0).toDouble(), 0);
 
-    // A new client killed in its first step and in the posting step; an existing client converted again killed in
-    // each step.
-    std::vector<std::pair<bool, QString>> kills = {{false, "importDefinitions"}, {false, "importPostings"}};
-    StepOperations names;
-    for (const auto& [name, op] : namedOperations(names))
-        kills.push_back({true, name});
-    kills.push_back({true, lastStep});
     for (const auto& [existing, point] : kills) {
         SCOPED_TRACE((existing ? "an existing client converted again, killed after " : "a new client, killed after ") +
                      point.toStdString());
@@ -284,6 +281,43 @@ TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
         const MainProgramLogon completed = logOnInMainProgram(root);
         EXPECT_FALSE(completed.shown.join('\n').contains("Konvertierung")) << completed.shown.join('\n').toStdString();
     }
+}
+
+// The existing client's kill points of the step operations from `first` to before `last` (by their order in the run).
+std::vector<std::pair<bool, QString>> existingClientKills(int first, int last)
+{
+    StepOperations names;
+    const auto named = namedOperations(names);
+    std::vector<std::pair<bool, QString>> kills;
+    for (int i = first; i < last && i < int(named.size()); ++i)
+        kills.push_back({true, named[std::size_t(i)].first});
+    return kills;
+}
+
+} // namespace
+
+// A new client killed in its first step and in its posting step, an existing client in its posting step.
+TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
+{
+    killAndConvertAgain({{false, "importDefinitions"}, {false, "importPostings"}, {true, "importPostings"}});
+}
+
+// An existing client converted again, killed in each of its other steps (three suites, which run side by side).
+TEST(ConverterBrokenRunMasterData, KilledInEachStepTheReRunCompletesIt)
+{
+    killAndConvertAgain(existingClientKills(0, 11));
+}
+
+TEST(ConverterBrokenRunValues, KilledInEachStepTheReRunCompletesIt)
+{
+    killAndConvertAgain(existingClientKills(11, 19));
+}
+
+TEST(ConverterBrokenRunLastSteps, KilledInEachStepTheReRunCompletesIt)
+{
+    std::vector<std::pair<bool, QString>> kills = existingClientKills(20, 100);
+    kills.push_back({true, lastStep});
+    killAndConvertAgain(kills);
 }
 
 // The client open in vamo (another connection): the run is refused, and the folder keeps the protocol of the
