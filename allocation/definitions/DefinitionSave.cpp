@@ -5,14 +5,16 @@
 
 namespace vamo::allocation {
 
-DefinitionSave::DefinitionSave(TsTable& definition, QChar, std::function<void()> reread)
-    : save_(definition,
-            [&definition] {
-                return db::ConflictRecord{QStringLiteral("K_VERRECH"), QStringLiteral("VERRECHNR ") + definitionNumber(definition)};
-            },
-            std::move(reread))
+std::unique_ptr<table::RowSave> definitionSave(TsTable& definition, std::function<void()> reread)
 {
-    save_.OnCommitFailed = [](const std::exception& e) { tellRowsNotSaved(e); };
+    auto save = std::make_unique<table::RowSave>(
+        definition,
+        [&definition] {
+            return db::ConflictRecord{QStringLiteral("K_VERRECH"), QStringLiteral("VERRECHNR ") + definitionNumber(definition)};
+        },
+        std::move(reread));
+    save->OnCommitFailed = [](const std::exception& e) { tellRowsNotSaved(e); };
+    return save;
 }
 
 } // namespace vamo::allocation

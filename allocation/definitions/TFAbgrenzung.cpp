@@ -103,7 +103,7 @@ void TFAbgrenzung::FormCreate()
 
     // An accrual definition takes no lock: a save over one another program stored since it was read is refused,
     // and the definition is shown as stored.
-    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, kKind.at(0), [this] { RecordChanged(); });
+    save_ = definitionSave(*TA_Verrech, [this] { RecordChanged(); });
     TA_Verrech->BeforePost = [this](TDataSet&) {
         save_->Begin();
         save_->Attach();

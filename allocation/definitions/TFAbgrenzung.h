@@ -28,9 +28,12 @@ namespace vamo::postings::plan {
 class TKPeriodenPlanung;
 }
 
+namespace vamo::table {
+class RowSave;
+}
+
 namespace vamo::allocation {
 
-class DefinitionSave;
 
 class TFAbgrenzung : public forms::TsForm {
     Q_OBJECT
@@ -87,7 +90,7 @@ private:
 
     bool scrollAttached_ = false;
     bool creatingView_ = false; // a view's initialisation processes events: a panel's paint must not ask again
-    std::unique_ptr<DefinitionSave> save_;
+    std::unique_ptr<table::RowSave> save_;
 };
 
 // Opens the accrual definitions modally with the start text (verrechnr, ktnr, koartnr) and answers their return

@@ -165,7 +165,7 @@ void TFVerrechnung::FormCreate()
     PC_Mengen->setCurrentIndex(0);
     setupDefinitionTable(*TA_Verrech, QLatin1Char('R'), false);
     // A save refused over a definition another program stored shows that one: its name, its sheet, its rows.
-    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, QLatin1Char('R'), [this] {
+    save_ = definitionSave(*TA_Verrech, [this] {
         loadedOnce_ = false;
         RecordDisplay();
     });

@@ -24,9 +24,12 @@ class TsDatagrid;
 class TsGrid;
 class TsNavBar;
 } // namespace vamo::grid
+namespace vamo::table {
+class RowSave;
+}
+
 namespace vamo::allocation {
 
-class DefinitionSave;
 
 class TFVerrechnung : public forms::TsForm {
     Q_OBJECT
@@ -100,7 +103,7 @@ private:
     bool displaying_ = false;
     bool rowsQuiet_ = false; // the distribution rows are loaded or saved: no change of the definition
     std::map<std::pair<int, QString>, QString> pending_;
-    std::unique_ptr<DefinitionSave> save_;
+    std::unique_ptr<table::RowSave> save_;
     QStringList activityColumns_;
     std::vector<TDataSource*> sheetWatches_; // the sheets' value changes, children of the form
     bool closing_ = false;

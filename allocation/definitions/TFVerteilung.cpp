@@ -196,7 +196,7 @@ void TFVerteilung::FormCreate()
     TA_Verrech->Satzarten().ParamByName(QStringLiteral("kzverrech")).Value = QString(v.kind);
     // The definition is locked while it is edited; a save over one another program stored since it was read (the
     // lock taken after that save) is refused, and the definition is shown as stored, its rows with it.
-    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, v.kind, [this] {
+    save_ = definitionSave(*TA_Verrech, [this] {
         reloadRows_ = true;
         RecordChanged();
     });

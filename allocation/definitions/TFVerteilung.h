@@ -30,9 +30,12 @@ class TsNavBar;
 class TsTransaction;
 
 
+namespace vamo::table {
+class RowSave;
+}
+
 namespace vamo::allocation {
 
-class DefinitionSave;
 
 class TFVerteilung : public forms::TsForm {
     Q_OBJECT
@@ -136,7 +139,7 @@ private:
     bool currentRowGone_ = false; // the rows read again no longer hold the current row
     bool rowsQuiet_ = false; // the rows are loaded or numbered for the save: no change of the definition
     // The definition and its distribution rows are saved in one transaction.
-    std::unique_ptr<DefinitionSave> save_;
+    std::unique_ptr<table::RowSave> save_;
 };
 
 // The apportionment definitions: the same form for kind "U".

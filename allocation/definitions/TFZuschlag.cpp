@@ -99,7 +99,7 @@ void TFZuschlag::FormCreate()
     // A definition is locked while it is edited; a save over one another program stored since it was read (the
     // lock taken after that save) is refused, and the definition is shown as stored.
     setupDefinitionTable(*TA_Verrech, QLatin1Char('Z'), true);
-    save_ = std::make_unique<DefinitionSave>(*TA_Verrech, QLatin1Char('Z'), [this] { RecordDisplay(); });
+    save_ = definitionSave(*TA_Verrech, [this] { RecordDisplay(); });
     GR_Detailvar->Designer = false;
     loadSheet(*GR_Detailvar, surchargeSheetRows());
     ED_Zuschart->OnComboChange = [this](TsCustomEdit*) { controls::runGuarded([this] { RecordDisplay(); }); };

@@ -18,9 +18,12 @@ class TsDatagrid;
 class TsNavBar;
 } // namespace vamo::grid
 
+namespace vamo::table {
+class RowSave;
+}
+
 namespace vamo::allocation {
 
-class DefinitionSave;
 
 class TFZuschlag : public forms::TsForm {
     Q_OBJECT
@@ -66,7 +69,7 @@ private:
     // The edit of the reference cost type shows a stored number of either decimal separator.
     void showSendingCostType();
     bool displaying_ = false;
-    std::unique_ptr<DefinitionSave> save_;
+    std::unique_ptr<table::RowSave> save_;
 };
 
 } // namespace vamo::allocation
