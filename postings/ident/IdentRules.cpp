@@ -26,9 +26,6 @@ void error(const QString& text, const QString& key, const QVariantList& args = {
     sMessageDlg(QStringLiteral("!S"), QStringLiteral("Fehler"), text, key, args);
 }
 
-// A number the row holds, read as a typed number; 0 for an empty text or one that is no number.
-double rowNumber(const QString& text) { return sTypedNumber(text).value_or(0); }
-
 QStringList identRowCheckOf(TsTable& t)
 {
     IdentRow r;
@@ -284,7 +281,7 @@ CellResult checkIdent(CellEdit& edit, const CellCheckContext& ctx, const IdentCh
         return CellResult::Refused;
     }
     const bool complete = !ctx.rowField(QStringLiteral("ktnr")).trimmed().isEmpty()
-                          && rowNumber(ctx.rowField(QStringLiteral("leistnr"))) > 0;
+                          && journal::rowNumber(ctx.rowField(QStringLiteral("leistnr"))) > 0;
     if (complete || edit.value.trimmed().isEmpty())
         return CellResult::Accepted;
     const auto [ktnr, leistnr] = s.identDefaults(number);
@@ -306,7 +303,7 @@ CellResult checkActivity(CellEdit& edit, const CellCheckContext& ctx, const Iden
     if (!number || s.checkActivityType(edit.value) == datamodule::msMissing) {
         error(QStringLiteral("Leistung \"%s\" ist nicht angelegt!"), QStringLiteral("kidentbuchen_881"), {edit.value});
         ctx.openLookup(field);
-        if (rowNumber(ctx.rowField(field)) < 1)
+        if (journal::rowNumber(ctx.rowField(field)) < 1)
             return CellResult::Refused;
         edit.handled = true;
         return CellResult::Accepted;
@@ -375,7 +372,7 @@ IdentEnter identEnterAction(const IdentEnterInput& in)
         || (c == QLatin1String("ktnr") && in.ktnr.trimmed().isEmpty())
         || (c == QLatin1String("empfktnr") && in.empfktnr.trimmed().isEmpty()))
         return IdentEnter::Lookup;
-    if (c == QLatin1String("buchmenge") && std::fabs(rowNumber(in.buchmengeText)) < 0.001)
+    if (c == QLatin1String("buchmenge") && std::fabs(journal::rowNumber(in.buchmengeText)) < 0.001)
         return IdentEnter::QuantityMissing;
     return IdentEnter::Tab;
 }

@@ -26,9 +26,6 @@ void error(const QString& text, const QString& key, const QVariantList& args)
     sMessageDlg(QStringLiteral("!S"), kError, text, key, args);
 }
 
-// A number the row holds, read as a typed number; 0 for an empty text or one that is no number.
-double rowNumber(const QString& text) { return sTypedNumber(text).value_or(0); }
-
 // "k"/"t" as first character become "K"/"T" in text and value.
 void upperAccountPrefix(CellEdit& edit)
 {
@@ -180,6 +177,8 @@ CellResult checkCostType(CellEdit& edit, const CellCheckContext& ctx)
 }
 
 } // namespace
+
+double rowNumber(const QString& text) { return sTypedNumber(text).value_or(0); }
 
 QString exactNumberText(double value)
 {

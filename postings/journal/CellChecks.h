@@ -44,6 +44,9 @@ enum class CellResult { Accepted, Refused };
 // A number as the text a number field takes back exactly (all its digits, the process decimal separator).
 QString exactNumberText(double value);
 
+// A number the row holds, read as a typed number; 0 for an empty text or one that is no number.
+double rowNumber(const QString& text);
+
 // The amount or quantity typed into a cell ("1.234,50", "-5"; an empty text is 0). A text that is no finite number
 // is refused as a number field refuses it: the operator is told, the cell is handled and keeps the text to be
 // corrected, and nothing is answered.

@@ -8,10 +8,9 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
-#include "framework/core/TypedNumber.h"
+#include "framework/controls/EditNumber.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
-#include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/db/TsDatabase.h"
@@ -59,19 +58,6 @@ void setQuantity(TField& f, const std::optional<double>& v)
         f.SetAsFloat(*v);
     else
         f.Clear();
-}
-
-// The total typed into an edit: 0 when it is empty. A text that is no finite number ("nan", "1e999", letters) is
-// refused as a number field refuses it, with the focus back in the edit that shows it.
-double typedTotal(TsEdit& edit)
-{
-    const QString typed = edit.QLineEdit::text().trimmed(); // as shown: the picture would read "nan" as 0
-    if (typed.isEmpty())
-        return 0;
-    if (const std::optional<double> total = sTypedNumber(typed))
-        return *total;
-    edit.setFocus();
-    throw EConvertError(data::refusedNumberText(ftFloat, typed));
 }
 
 QString describe(TsDatabase& db, const QString& sql, const QString& key, const QVariant& value)
@@ -412,8 +398,8 @@ void TKMengenProPeriode::SB_BerechnenClick()
     if (in.von < 1 || in.bis < in.von)
         return;
     // The totals first: a total that is no number changes no period and asks nothing.
-    in.plan = typedTotal(*ED_Planges);
-    in.actual = ActualEditable ? typedTotal(*ED_Istges) : 0;
+    in.plan = requireEditNumber(ED_Planges);
+    in.actual = ActualEditable ? requireEditNumber(ED_Istges) : 0;
     if (asksClearOthers(in.von, in.bis))
         in.clearOthers = sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Werte der anderen Perioden löschen"),
                                      QStringLiteral("KPeriodenMengenBearbeitung_101"), {})

@@ -10,7 +10,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
-#include "framework/core/TypedNumber.h"
+#include "framework/controls/EditNumber.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/FieldValues.h"
@@ -63,28 +63,6 @@ const QString kPeriodDelete = QStringLiteral(
     " and journalnr = 0 and posnr = 0");
 const QString kPeriodInsert =
     QStringLiteral("execute procedure brq_vamo_insert_plan(:ktnr, :koartnr, :monat, :betragfix, :betragvar, :kostendef)");
-
-// The text an edit shows, as typed (its picture would read a text that is no number as 0).
-QString shownText(const TsEdit* edit) { return edit ? edit->QLineEdit::text().trimmed() : QString(); }
-
-// The number an edit shows: 0 when it is empty, nothing when its text is no finite number ("nan", "1e999",
-// letters, or a sign typed alone so far).
-std::optional<double> editNumber(const TsEdit* edit)
-{
-    const QString text = shownText(edit);
-    return text.isEmpty() ? std::optional<double>(0) : sTypedNumber(text);
-}
-
-// The number of an edit a calculation starts from: a text that is no number is refused as a number field refuses
-// it, with the focus back in the edit.
-double editValue(TsEdit* edit)
-{
-    if (const std::optional<double> value = editNumber(edit))
-        return *value;
-    const QString typed = shownText(edit);
-    edit->setFocus();
-    throw EConvertError(data::refusedNumberText(ftFloat, typed));
-}
 
 bool editing(const TDataSet* ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
@@ -450,7 +428,7 @@ void TKPeriodenPlanung::determineCostSplit()
     in.kzfixvar = koart.value(2).toString();
     in.variatorChecked = CB_Variator->isChecked();
     in.method = method();
-    in.editVariator = editNumber(ED_Variator).value_or(CostTypeVariator);
+    in.editVariator = shownEditNumber(ED_Variator).value_or(CostTypeVariator);
     in.currentVariator = CostTypeVariator;
     const plan::CostSplit split = plan::determineCostSplit(in);
     CostSplit = split.split;
@@ -514,8 +492,8 @@ void TKPeriodenPlanung::TA_PLANVORAfterScroll()
 void TKPeriodenPlanung::applyGrandTotal()
 {
     // An amount that is no number (yet) leaves the grand total as it is.
-    const std::optional<double> fix = editNumber(ED_FixBetr);
-    const std::optional<double> var = editNumber(ED_VarBetr);
+    const std::optional<double> fix = shownEditNumber(ED_FixBetr);
+    const std::optional<double> var = shownEditNumber(ED_VarBetr);
     if (fix && var)
         ED_BetragGes->SetText(data::floatText(*fix + *var));
 }
@@ -526,7 +504,7 @@ void TKPeriodenPlanung::ED_BetragGesChange()
         || !TA_PLANVOR->Active() || TA_PLANVOR->IsEmpty())
         return;
     // A grand total that is no number (yet) splits nothing: the presets keep their amounts.
-    const std::optional<double> typed = editNumber(ED_BetragGes);
+    const std::optional<double> typed = shownEditNumber(ED_BetragGes);
     if (!typed)
         return;
     presetsEdit();
@@ -552,10 +530,10 @@ void TKPeriodenPlanung::applyVariatorRule()
         l->setVisible(shown);
     if (!shown)
         return;
-    const QString text = shownText(ED_Variator);
+    const QString text = shownEditText(ED_Variator);
     // A text that is no number ("nan", "1e999", letters) stays as typed, to be corrected: the split keeps the
     // variator it had, and the edit refuses the text when it is left.
-    const std::optional<double> typed = text.isEmpty() ? std::optional<double>(0) : sTypedNumber(text);
+    const std::optional<double> typed = shownEditNumber(ED_Variator);
     if (!typed)
         return;
     double v = *typed;
@@ -572,7 +550,7 @@ void TKPeriodenPlanung::applyVariatorRule()
     LA_Fix->setText(sFormat(QStringLiteral("%5.2f%%"), {100 - v * 10}));
     // Also while the plan is loaded (a change of the method): the edited presets row takes its split of the
     // grand total, which the calculation reads from the fixed and variable totals.
-    const std::optional<double> grandTotal = editNumber(ED_BetragGes);
+    const std::optional<double> grandTotal = shownEditNumber(ED_BetragGes);
     if (editing(TA_PLANVOR) && ED_BetragGes->isEnabled() && !ED_BetragGes->Text().isEmpty() && grandTotal) {
         const double total = *grandTotal;
         const double var = total * CostTypeVariator * 10 / 100;
@@ -761,11 +739,10 @@ SeasonalFactors TKPeriodenPlanung::readSeasonalFactors()
 {
     // The season's number as typed (its decimals dropped); a text that is no number within the range of the key is
     // refused as a number field refuses it, with the focus back in the edit.
-    const QString typed = shownText(ED_Saison);
-    const std::optional<double> key = typed.isEmpty() ? std::optional<double>(0) : sTypedNumber(typed);
+    const std::optional<double> key = shownEditNumber(ED_Saison);
     if (!key || std::fabs(*key) > std::numeric_limits<int>::max()) {
         ED_Saison->setFocus();
-        throw EConvertError(data::refusedNumberText(ftInteger, typed));
+        throw EConvertError(data::refusedNumberText(ftInteger, shownEditText(ED_Saison)));
     }
     SeasonalFactors factors;
     const QVariantList row = TA_PLANVOR->GetDatabase()->SelectRow(
@@ -799,11 +776,11 @@ void TKPeriodenPlanung::SB_BerechnenClick()
         return;
     }
     // The amounts first: an amount that is no number changes no period and asks nothing.
-    in.fix = editValue(ED_FixBetr);
-    in.var = editValue(ED_VarBetr);
-    in.variator = editValue(ED_Variator);
+    in.fix = requireEditNumber(ED_FixBetr);
+    in.var = requireEditNumber(ED_VarBetr);
+    in.variator = requireEditNumber(ED_Variator);
     if (ED_BetragGes->isEnabled())
-        editValue(ED_BetragGes); // the grand total the split shows, refused alike when it is no number
+        requireEditNumber(ED_BetragGes); // the grand total the split shows, refused alike when it is no number
     if (in.method == u'S')
         in.seasonal = readSeasonalFactors();
     if (in.von > 1 || in.bis < 12)
