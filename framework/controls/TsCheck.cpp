@@ -125,12 +125,7 @@ void TsCheck::keyPressEvent(QKeyEvent* e)
     if (key == Qt::Key_Escape) {
         if (link_.Field())
             link_.Reset();
-        // The form the box sits on, also where that form is a window inside the main window.
-        for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-            if (auto* form = qobject_cast<vamo::forms::TsForm*>(p)) {
-                QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-                break;
-            }
+        vamo::forms::passEscapeToForm(this);
         return;
     }
     QCheckBox::keyPressEvent(e);

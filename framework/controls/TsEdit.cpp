@@ -459,15 +459,7 @@ void TsCustomEdit::PrimaryLookup()
 // setting.
 bool TsCustomEdit::RefuseTyping() const { return readOnly_ || changeRefused(this, link_); }
 
-void TsCustomEdit::PassEscapeToForm()
-{
-    // The form the edit sits on, also where that form is a window inside the main window.
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-        if (auto* form = qobject_cast<vamo::forms::TsForm*>(p)) {
-            QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            return;
-        }
-}
+void TsCustomEdit::PassEscapeToForm() { vamo::forms::passEscapeToForm(this); }
 
 bool TsCustomEdit::KeyPress(QKeyEvent* e, QString& text)
 {

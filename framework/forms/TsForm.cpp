@@ -410,6 +410,16 @@ int formRecht(const QWidget* control)
     return recht;
 }
 
+void passEscapeToForm(const QWidget* control)
+{
+    for (const QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* form = qobject_cast<const TsForm*>(w)) {
+            QCoreApplication::postEvent(const_cast<TsForm*>(form),
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            return;
+        }
+}
+
 bool TsForm::allowsWrite(vamo::data::WriteKind kind) const
 {
     return vamo::data::levelAllowsWrite(formRecht(this), kind);

@@ -168,6 +168,10 @@ QString formKeyOf(const QMetaObject* meta);
 // it sits on none).
 int formRecht(const QWidget* control);
 
+// Passes an Esc the control did not take to the form it sits on (the nearest form among its parents, also where that
+// form is a window inside the main window); nothing when it sits on none.
+void passEscapeToForm(const QWidget* control);
+
 // The shell-command flavoured scaling of a window: ScaleControls announcing "BeforeScaleForm" and
 // "AfterScaleForm" through TBasisDefs::ExecuteCommand.
 void ScaleControls(QWidget* window, int newZoom, int oldZoom);
