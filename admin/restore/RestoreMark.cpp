@@ -177,6 +177,8 @@ RestoreRecovery recoverInterruptedRestore(const QString& databaseName, const QSt
     const QString path = databaseFileHere(databaseName);
     if (path.isEmpty() || !QFile::exists(restoreMarkFile(path)))
         return out;
+    // The embedded engine checks no password; it still wants a user name.
+    const QString login = user.isEmpty() ? QStringLiteral("SYSDBA") : user;
     std::optional<RestoreMark> mark;
     try {
         mark = RestoreMark::take(path);
@@ -193,7 +195,7 @@ RestoreRecovery recoverInterruptedRestore(const QString& databaseName, const QSt
     bool wasShutDown = false;
     try {
         TsService service;
-        service.Attach(serverOf(databaseName), user, password);
+        service.Attach(serverOf(databaseName), login, password);
         wasShutDown = QFile::exists(path) && service.BringOnline(path);
     } catch (const std::exception& e) {
         out.failed = true;
@@ -210,7 +212,7 @@ RestoreRecovery recoverInterruptedRestore(const QString& databaseName, const QSt
     try {
         TsDatabase db;
         TsConnectParams params;
-        params.user = user;
+        params.user = login;
         params.password = password;
         db.Open(databaseName, params);
         opens = true;

@@ -161,9 +161,12 @@ BackupOutcome BackupRun::restore(const QString& archive)
     if (filesReachableHere()) {
         const vamo::restore::RestoreRecovery recovery =
             vamo::restore::recoverInterruptedRestore(request_.databaseName, request_.dbUserName, request_.dbPassword);
-        if (recovery.running || recovery.failed)
+        if (recovery.running)
             return {false, recovery.message};
+        // A database that cannot be brought back is what this restore replaces: it goes on.
         recovered = recovery.message;
+        if (!recovered.isEmpty() && progress_)
+            progress_(recovered);
         try {
             mark = vamo::restore::RestoreMark::take(location_.path);
         } catch (const std::exception& e) {
@@ -174,6 +177,7 @@ BackupOutcome BackupRun::restore(const QString& archive)
             return {false, vamo::restore::restoreRunningText()};
     }
     mark_ = mark ? &*mark : nullptr;
+    shutDown_ = false;
     leftShutDown_ = false;
     BackupOutcome outcome = restoreMarked(archive);
     mark_ = nullptr;
@@ -245,6 +249,7 @@ BackupOutcome BackupRun::restoreMarked(const QString& archive)
         TsService service;
         attach(service);
         service.ShutDown(location_.path, TsService::Shutdown::Single, TsService::Others::Refuse);
+        shutDown_ = true;
     } catch (const std::exception& e) {
         try {
             if (const QStringList others = otherAttachments(); !others.isEmpty())
@@ -262,6 +267,8 @@ BackupOutcome BackupRun::restoreMarked(const QString& archive)
 
 void BackupRun::finishOnline(BackupOutcome& outcome)
 {
+    if (!shutDown_)
+        return;
     if (const QString failure = bringOnline(); !failure.isEmpty()) {
         leftShutDown_ = true;
         outcome.ok = false;
@@ -269,12 +276,13 @@ void BackupRun::finishOnline(BackupOutcome& outcome)
     }
 }
 
-std::optional<BackupOutcome> BackupRun::shutDownFully(const QString& safety) const
+std::optional<BackupOutcome> BackupRun::shutDownFully(const QString& safety)
 {
     try {
         TsService service;
         attach(service);
         service.ShutDown(location_.path, TsService::Shutdown::Full, TsService::Others::Refuse);
+        shutDown_ = true;
         return std::nullopt;
     } catch (const EDatabaseError& e) {
         // A database that cannot be opened at all (the restore without a safety copy) has nobody in it.
@@ -500,6 +508,7 @@ BackupOutcome BackupRun::replaceInPlace(const QString& archive, const QString& s
         TsService service;
         attach(service);
         service.ShutDown(location_.path, TsService::Shutdown::Single, TsService::Others::Refuse);
+        shutDown_ = true;
         failure = clearSessionRows(request_.databaseName);
     } catch (const std::exception& e) {
         failure = errorText(e);

@@ -60,7 +60,7 @@ private:
     // Shuts the database down so that no attachment is let in, before it is replaced; the refusal when another
     // program is in it (the safety copy then removed). Nothing: held, or a database that cannot be opened at all
     // (`safety` empty) that nobody can be in.
-    std::optional<BackupOutcome> shutDownFully(const QString& safety) const;
+    std::optional<BackupOutcome> shutDownFully(const QString& safety);
     // Deletes the logon rows and record locks of a restored database (its attachment numbers start anew); the
     // failure's text, empty when done.
     QString clearSessionRows(const QString& database) const;
@@ -99,8 +99,9 @@ private:
     // The names of this restore's files, chosen when it starts.
     QString safety_;
     QString work_;
-    // The mark this restore holds while it runs, and whether it left the database shut down.
+    // The mark this restore holds while it runs; whether it shut the database down, and left it so.
     vamo::restore::RestoreMark* mark_ = nullptr;
+    bool shutDown_ = false;
     bool leftShutDown_ = false;
 };
 
