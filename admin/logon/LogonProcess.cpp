@@ -6,6 +6,7 @@
 #include "admin/logon/OperatorFile.h"
 #include "admin/logon/OperatorSettings.h"
 #include "admin/logon/UnfinishedConversion.h"
+#include "admin/restore/RestoreMark.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
@@ -321,6 +322,12 @@ LogonResultCode LogonProcess::CheckLogon(const QString& databaseName, const QStr
         written = {databaseName, resolved.keepsWritten};
     }
 
+    // A restore of this database that runs refuses the logon; one that died is cleared up first.
+    if (const auto restore = restore::recoverInterruptedRestore(resolved.name, user, password); !restore.message.isEmpty()) {
+        message(restore.message, {});
+        if (restore.running || restore.failed)
+            return lrRefused;
+    }
     ConnectRequest req;
     req.databaseName = resolved.name;
     req.user = user;

@@ -1,5 +1,7 @@
 #include "admin/newclient/ServerClient.h"
 
+#include "admin/restore/RestoreMark.h"
+
 #include "admin/logon/ClientFile.h"
 #include "framework/core/Paths.h"
 #include "framework/db/ConnectionName.h"
@@ -118,6 +120,12 @@ QString PutClientOnServer(const QString& dataRoot, const QString& folder, const 
         TsService server;
         server.Attach(db::BuildDatabaseName(target.host, target.port, {}), params.user, params.password);
         server.RestoreFromDevice(in, target.filePath, {}, TsService::Existing::Refuse);
+        server.Detach();
+        // Nobody knows the new database yet: it starts without the local client's logon rows and record locks,
+        // which would stand for the server's attachments of the same numbers.
+        TsDatabase restored;
+        restored.Open(connectionName, params);
+        restore::clearSessionRows(restored);
     } catch (const EVamo& e) {
         QString why = QStringLiteral("The client cannot be put on the server: %1").arg(e.text());
         if (e.text().contains(QStringLiteral("CREATE access to DATABASE")))

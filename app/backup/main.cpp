@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 VAMO_VERSION_BLOCK("Backup", "Datensicherung BRQ-Kostenrechnung")
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
     // files (the lock passes on with the descriptor): kept here, a watcher whose restore was killed would hold the
     // engine's start-up lock for good and wait for it itself, and every embedded program on the computer with it.
     ::close_range(3, ~0U, 0);
+    // Archives, safety copies and work files hold the whole client: never readable by other users of the
+    // computer, not even while they are being written.
+    ::umask(S_IRWXO);
     QApplication app(argc, argv);
     // Started by a restore as its watcher: reads its standard input itself, to the end.
     if (app.arguments().value(1) == QLatin1String(vamo::shell::backup::kWatchRestore))

@@ -2,6 +2,7 @@
 
 #include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
 
+#include "admin/logon/ClientFile.h"
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/OldFields.h"
 #include "converter/steps/RerunLedger.h"
@@ -199,7 +200,8 @@ bool ExportIlvPostings(StepContext& c, const QString& folder)
     }
     // The file is written next to its final name and replaces it only when complete.
     QSaveFile out(sAddPath(c.run.ClientFolder, ilvFileName(firstDay, lastDay)));
-    if (!out.open(QIODevice::WriteOnly))
+    // The postings of the client: readable by their owner only, as the client file.
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(logon::ClientFilePermissions))
         throw EFileError(out.fileName() + QStringLiteral(": ") + out.errorString());
     exchange::XmlDataWriter writer(out, BasisDefs().formats());
     writer.writeTableDef(QStringLiteral("ILV"), fields);

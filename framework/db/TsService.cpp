@@ -226,6 +226,12 @@ bool TsService::BringOnline(const QString& database)
     return true;
 }
 
+bool TsService::RefusedWhileInUse(const EDatabaseError& e)
+{
+    return e.hasGdsCode(isc_shutfail) || e.hasGdsCode(isc_shutdown) || e.hasGdsCode(isc_shutinprog)
+           || e.hasGdsCode(isc_lock_timeout);
+}
+
 void TsService::Backup(const QString& database, const QString& archive, const ProgressLine& progress)
 {
     vamo::db::fb::Xpb spb(IXpbBuilder::SPB_START);

@@ -60,6 +60,9 @@ public:
     // Brings a shut-down database back online; false when it was online already. Raises EDatabaseError on
     // failure.
     bool BringOnline(const QString& database);
+    // Whether a shutdown failed because the database is in use: attachments that did not end, or the one
+    // attachment a shut-down database lets in taken by another.
+    static bool RefusedWhileInUse(const EDatabaseError& e);
 
 private:
     QByteArray query(unsigned char item);

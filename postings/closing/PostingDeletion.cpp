@@ -1,5 +1,7 @@
 #include "postings/closing/PostingDeletion.h"
 
+#include "admin/logon/ClientFile.h"
+
 #include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
@@ -220,6 +222,8 @@ QString publishExportFile(const QString& workFile, const QString& folder, const 
                           const QString& periodText)
 {
     const QDir dir(folder);
+    // The deleted postings of the client: readable by their owner only, as the client file.
+    QFile::setPermissions(workFile, logon::ClientFilePermissions);
     for (int n = 0; n < 10000; ++n) {
         const QString name = n == 0 ? QStringLiteral("%1_%2.XML").arg(prefix, periodText)
                                     : QStringLiteral("%1%2_%3.XML").arg(prefix).arg(n).arg(periodText);

@@ -2,6 +2,9 @@
 
 #include "framework/table/Locking.h"
 
+#include "admin/logon/ClientFile.h"
+#include "admin/restore/RestoreMark.h"
+
 #include "shell/backup/OtherAttachments.h"
 #include "shell/backup/RestoreWatch.h"
 
@@ -80,6 +83,12 @@ BackupOutcome BackupRun::backup(const QString& archive)
                 QFile::remove(partial);
                 throw;
             }
+            // The archive holds the whole client, the operators' password hashes included.
+            if (!QFile::setPermissions(partial, vamo::logon::ClientFilePermissions)) {
+                QFile::remove(partial);
+                return {false, sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht geschrieben werden:\n%2"), QStringLiteral("backup_111"))
+                                   .arg(archive, QStringLiteral("chmod"))};
+            }
             if ((QFile::exists(archive) && !QFile::remove(archive)) || !QFile::rename(partial, archive)) {
                 QFile::remove(partial);
                 return {false, sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht geschrieben werden:\n%2"), QStringLiteral("backup_111"))
@@ -90,6 +99,9 @@ BackupOutcome BackupRun::backup(const QString& archive)
             // only once it is complete.
             QSaveFile file(archive);
             if (!file.open(QIODevice::WriteOnly))
+                return {false, sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht angelegt werden:\n%2"), QStringLiteral("backup_110"))
+                                   .arg(archive, file.errorString())};
+            if (!file.setPermissions(vamo::logon::ClientFilePermissions))
                 return {false, sTranslate(QStringLiteral("Die Archivdatei %1 kann nicht angelegt werden:\n%2"), QStringLiteral("backup_110"))
                                    .arg(archive, file.errorString())};
             service.BackupToDevice(location_.path, file, progress_);
@@ -127,18 +139,77 @@ BackupOutcome refusedWhileAttached(const QStringList& others)
                        .arg(others.join(u'\n'))};
 }
 
+BackupOutcome refusedInUse(const QString& why)
+{
+    return {false, sTranslate(QStringLiteral("Die Rücksicherung wurde nicht durchgeführt: ein anderes Programm hat sich "
+                                             "während der Rücksicherung mit der Datenbank verbunden. Die Datenbank "
+                                             "bleibt, wie sie war.\n%1"),
+                              QStringLiteral("backup_147"))
+                       .arg(why)};
+}
+
 } // namespace
 
 BackupOutcome BackupRun::restore(const QString& archive)
 {
     if (!QFile::exists(archive))
         return {false, sTranslate(QStringLiteral("Die Archivdatei %1 wurde nicht gefunden."), QStringLiteral("backup_117")).arg(archive)};
+    // The mark beside the database tells a running restore from one that died: a restore left behind is cleared
+    // up first, a running one refuses this one.
+    QString recovered;
+    std::optional<vamo::restore::RestoreMark> mark;
+    if (filesReachableHere()) {
+        const vamo::restore::RestoreRecovery recovery =
+            vamo::restore::recoverInterruptedRestore(request_.databaseName, request_.dbUserName, request_.dbPassword);
+        if (recovery.running)
+            return {false, recovery.message};
+        // A database that cannot be brought back is what this restore replaces: it goes on.
+        recovered = recovery.message;
+        if (!recovered.isEmpty() && progress_)
+            progress_(recovered);
+        try {
+            mark = vamo::restore::RestoreMark::take(location_.path);
+        } catch (const std::exception& e) {
+            return {false, sTranslate(QStringLiteral("Die Rücksicherung kann nicht beginnen:\n%1"), QStringLiteral("backup_148"))
+                               .arg(errorText(e))};
+        }
+        if (!mark)
+            return {false, vamo::restore::restoreRunningText()};
+    }
+    mark_ = mark ? &*mark : nullptr;
+    shutDown_ = false;
+    leftShutDown_ = false;
+    BackupOutcome outcome = restoreMarked(archive);
+    mark_ = nullptr;
+    // A database left shut down keeps the mark (unlocked once this program ends): the next logon or restore
+    // brings it back.
+    if (mark && !leftShutDown_)
+        mark->remove();
+    if (!recovered.isEmpty())
+        outcome.message = recovered + QStringLiteral("\n\n") + outcome.message;
+    return outcome;
+}
 
+void BackupRun::recordFiles() const
+{
+    if (!mark_)
+        return;
+    QStringList files;
+    for (const QString& f : {work_, safety_})
+        if (!f.isEmpty())
+            files << f;
+    mark_->record(files);
+}
+
+BackupOutcome BackupRun::restoreMarked(const QString& archive)
+{
     QStringList operators;
     try {
         operators = loggedOnOperators();
     } catch (const std::exception& e) {
-        return restoreWithoutSafetyCopy(archive, errorText(e));
+        BackupOutcome outcome = restoreWithoutSafetyCopy(archive, errorText(e));
+        finishOnline(outcome);
+        return outcome;
     }
     if (!operators.isEmpty())
         return {false, sTranslate(QStringLiteral("Die Rücksicherung ist nur möglich, wenn kein Bediener angemeldet ist.\n\n"
@@ -159,19 +230,26 @@ BackupOutcome BackupRun::restore(const QString& archive)
     safety_ = safetyArchive(location_.path, archive, now,
                             [this](const QString& n) { return filesReachableHere() && QFile::exists(n); });
     work_ = restoreWorkFile(location_.path, now);
+    try {
+        recordFiles();
+    } catch (const std::exception& e) {
+        return {false, sTranslate(QStringLiteral("Die Rücksicherung kann nicht beginnen:\n%1"), QStringLiteral("backup_148"))
+                           .arg(errorText(e))};
+    }
     // From the shutdown on, a death of this process must not leave the database shut down.
     std::optional<RestoreWatch> watch;
     if (!WatchProgram.isEmpty()) {
         watch.emplace(WatchProgram);
         watch->start(request_, filesReachableHere() ? QStringList{work_, safety_} : QStringList{});
     }
-    // Nobody may log on between the check and the replace: the database is shut down (one attachment of the
-    // owner is let in, the safety backup's) and brought back online afterwards, whatever the outcome. Whoever
-    // attached since the check is not cut off: the restore is refused instead.
+    // Nobody may log on between the check and the replace: the database is shut down to one attachment of the
+    // owner, which the safety backup takes, and fully before the replace (replaceDatabase); brought back online
+    // afterwards, whatever the outcome. Whoever attached since the check is not cut off: the restore is refused.
     try {
         TsService service;
         attach(service);
         service.ShutDown(location_.path, TsService::Shutdown::Single, TsService::Others::Refuse);
+        shutDown_ = true;
     } catch (const std::exception& e) {
         try {
             if (const QStringList others = otherAttachments(); !others.isEmpty())
@@ -183,11 +261,37 @@ BackupOutcome BackupRun::restore(const QString& archive)
                            .arg(errorText(e))};
     }
     BackupOutcome outcome = backUpAndReplace(archive);
+    finishOnline(outcome);
+    return outcome;
+}
+
+void BackupRun::finishOnline(BackupOutcome& outcome)
+{
+    if (!shutDown_)
+        return;
     if (const QString failure = bringOnline(); !failure.isEmpty()) {
+        leftShutDown_ = true;
         outcome.ok = false;
         outcome.message += QStringLiteral("\n\n") + failure;
     }
-    return outcome;
+}
+
+std::optional<BackupOutcome> BackupRun::shutDownFully(const QString& safety)
+{
+    try {
+        TsService service;
+        attach(service);
+        service.ShutDown(location_.path, TsService::Shutdown::Full, TsService::Others::Refuse);
+        shutDown_ = true;
+        return std::nullopt;
+    } catch (const EDatabaseError& e) {
+        // A database that cannot be opened at all (the restore without a safety copy) has nobody in it.
+        if (safety.isEmpty() && !TsService::RefusedWhileInUse(e))
+            return std::nullopt;
+        if (!safety.isEmpty() && filesReachableHere())
+            QFile::remove(safety);
+        return refusedInUse(errorText(e));
+    }
 }
 
 BackupOutcome BackupRun::restoreWithoutSafetyCopy(const QString& archive, const QString& reason)
@@ -228,6 +332,9 @@ BackupOutcome BackupRun::backUpAndReplace(const QString& archive)
             QFile::remove(safety);
         return restoreWithoutSafetyCopy(archive, errorText(e));
     }
+    // The safety copy holds the whole client as the archive does (a server on another computer writes it there).
+    if (filesReachableHere())
+        QFile::setPermissions(safety, vamo::logon::ClientFilePermissions);
     return replaceDatabase(archive, safety);
 }
 
@@ -272,6 +379,16 @@ BackupOutcome BackupRun::replaceDatabase(const QString& archive, const QString& 
 {
     if (work_.isEmpty())
         work_ = restoreWorkFile(location_.path, QDateTime::currentDateTime());
+    try {
+        recordFiles();
+    } catch (const std::exception& e) {
+        return failedDatabaseKept(errorText(e), safety);
+    }
+    // From here to the replace nobody but this restore gets in: fully shut down, the database lets no attachment
+    // in, the owner's neither (every workstation logs on as the owner). A program that got in since the check
+    // refuses the restore: it never works on in a file that is replaced under it.
+    if (auto refused = shutDownFully(safety))
+        return *refused;
     return filesReachableHere() ? replaceThroughWorkFile(archive, safety) : replaceInPlace(archive, safety);
 }
 
@@ -303,6 +420,21 @@ QString BackupRun::checkRestored(const QString& work) const
     }
 }
 
+QString BackupRun::clearSessionRows(const QString& database) const
+{
+    try {
+        TsDatabase db;
+        TsConnectParams params;
+        params.user = request_.dbUserName;
+        params.password = request_.dbPassword;
+        db.Open(database, params);
+        vamo::restore::clearSessionRows(db);
+        return {};
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+}
+
 BackupOutcome BackupRun::replaceThroughWorkFile(const QString& archive, const QString& safety)
 {
     removeLeftoverWorkFiles();
@@ -325,6 +457,8 @@ BackupOutcome BackupRun::replaceThroughWorkFile(const QString& archive, const QS
     if (progress_)
         progress_(sTranslate(QStringLiteral("Die zurückgesicherte Datenbank wird geprüft."), QStringLiteral("backup_137")));
     if (const QString failure = checkRestored(work); !failure.isEmpty())
+        return discard(failure);
+    if (const QString failure = clearSessionRows(connectionName(work)); !failure.isEmpty())
         return discard(failure);
     if (progress_)
         progress_(sTranslate(QStringLiteral("Die zurückgesicherte Datenbank wird an die Stelle von %1 gesetzt."),
@@ -366,7 +500,25 @@ BackupOutcome BackupRun::replaceInPlace(const QString& archive, const QString& s
         }
         return failedDatabaseKept(failure, safety);
     }
-    return {true, sTranslate(QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen."), QStringLiteral("backup_121")).arg(archive)};
+    BackupOutcome done{true, sTranslate(QStringLiteral("Die Rücksicherung aus %1 ist abgeschlossen."), QStringLiteral("backup_121")).arg(archive)};
+    // The restored database is online already: it is held with one attachment of this restore's own while the
+    // archive's logon rows go.
+    QString failure;
+    try {
+        TsService service;
+        attach(service);
+        service.ShutDown(location_.path, TsService::Shutdown::Single, TsService::Others::Refuse);
+        shutDown_ = true;
+        failure = clearSessionRows(request_.databaseName);
+    } catch (const std::exception& e) {
+        failure = errorText(e);
+    }
+    if (!failure.isEmpty())
+        done.message += QStringLiteral("\n\n") + sTranslate(QStringLiteral("Die Anmeldungen und Satzsperren aus der "
+                                                                          "Archivdatei konnten nicht gelöscht werden:\n%1"),
+                                                           QStringLiteral("backup_149"))
+                                                    .arg(failure);
+    return done;
 }
 
 } // namespace vamo::shell::backup

@@ -8,12 +8,14 @@
 // computer: the server streams it here and reads it back from here; the safety copy stays beside the database on
 // the server, and there the archive is restored over the database itself (this computer cannot rename the
 // server's files), the safety copy put back when that fails.
+#include "admin/restore/RestoreMark.h"
 #include "framework/db/TsService.h"
 #include "shell/backup/BackupRequest.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TsDatabase;
 
@@ -49,6 +51,19 @@ public:
     QStringList otherAttachments() const;
 
 private:
+    // The restore once this program holds the database's mark (none for a database on another computer).
+    BackupOutcome restoreMarked(const QString& archive);
+    // Names this restore's files in the mark.
+    void recordFiles() const;
+    // Brings the database online at the end of a restore; a failure goes into the outcome.
+    void finishOnline(BackupOutcome& outcome);
+    // Shuts the database down so that no attachment is let in, before it is replaced; the refusal when another
+    // program is in it (the safety copy then removed). Nothing: held, or a database that cannot be opened at all
+    // (`safety` empty) that nobody can be in.
+    std::optional<BackupOutcome> shutDownFully(const QString& safety);
+    // Deletes the logon rows and record locks of a restored database (its attachment numbers start anew); the
+    // failure's text, empty when done.
+    QString clearSessionRows(const QString& database) const;
     // Whether the files the server writes (safety copies, the work file) are this computer's files.
     bool filesReachableHere() const;
     void attach(TsService& service) const;
@@ -84,6 +99,10 @@ private:
     // The names of this restore's files, chosen when it starts.
     QString safety_;
     QString work_;
+    // The mark this restore holds while it runs; whether it shut the database down, and left it so.
+    vamo::restore::RestoreMark* mark_ = nullptr;
+    bool shutDown_ = false;
+    bool leftShutDown_ = false;
 };
 
 } // namespace vamo::shell::backup

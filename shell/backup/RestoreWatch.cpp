@@ -2,6 +2,7 @@
 
 #include "framework/core/Codec.h"
 #include "framework/db/TsService.h"
+#include "admin/restore/RestoreMark.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -79,9 +80,20 @@ int runRestoreWatch()
         return 1;
     // The engine may still hold the database for the program that died (its files, a service of the server
     // finishing): tried again for a while.
-    const DatabaseLocation location = locateDatabase(request->databaseName);
     QElapsedTimer waited;
     waited.start();
+    // A database on this computer: the restore's mark names its files, and goes once the database is back.
+    const QString here = vamo::restore::databaseFileHere(request->databaseName);
+    if (!here.isEmpty() && QFile::exists(vamo::restore::restoreMarkFile(here))) {
+        for (;;) {
+            const vamo::restore::RestoreRecovery recovery =
+                vamo::restore::recoverInterruptedRestore(request->databaseName, request->dbUserName, request->dbPassword);
+            if ((!recovery.running && !recovery.failed) || waited.elapsed() > 60000)
+                return 0;
+            QThread::msleep(200);
+        }
+    }
+    const DatabaseLocation location = locateDatabase(request->databaseName);
     for (;;) {
         try {
             TsService service;

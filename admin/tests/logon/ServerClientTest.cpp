@@ -123,6 +123,40 @@ TEST_F(ServerClient, AClientPutOnTheServerIsUsedFromTwoWorkstations)
     secondSession.Close();
 }
 
+// The server numbers its attachments anew: a client put on the server starts without the logon rows and record
+// locks the local database held, which would otherwise stand for the server's attachments of those numbers.
+TEST_F(ServerClient, AClientPutOnTheServerStartsWithoutLogonRowsAndRecordLocks)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    const QString client = QStringLiteral("15_Sperren");
+    ClientDb data;
+    data.version = QStringLiteral("3.2.1");
+    data.operators = {{QStringLiteral("ADMIN"), QStringLiteral("Adm1n")}};
+    const QString local = createDatabase(client, QStringLiteral("BRQ.FDB"), data);
+    writeClientFile(client, QStringLiteral("BRQ.FDB"));
+    {
+        TsDatabase db;
+        db.Open(local, vamo::test::embeddedParams());
+        db.ExecuteImmediate(QStringLiteral("create table LOCKING (DATEI varchar(40), REFERENZ varchar(40), "
+                                           "BEDIENER varchar(20), RECHNER varchar(40), VERBINDUNG double precision)"));
+        db.ExecuteImmediate(QStringLiteral("create table LOCKING_NAME (DATEI varchar(40), REFERENZ varchar(40))"));
+        db.ExecuteImmediate(QStringLiteral("insert into LOCKING values ('$BEDIENER$', 'NEU', 'NEU_VAMO', 'ws2', 1)"));
+        db.ExecuteImmediate(QStringLiteral("insert into LOCKING values ('K_KST', '4000', 'NEU_VAMO', 'ws2', 1)"));
+        db.ExecuteImmediate(QStringLiteral("insert into LOCKING_NAME values ('K_KST', '4000')"));
+    }
+    vamo::test::TempDir serverFolder;
+    const QString onServer = server->server + u':' + serverFolder.file(QStringLiteral("sperren.fdb"));
+    const ClientUser user(*server);
+    ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, client, onServer, user.login()), QString());
+    TsDatabase db;
+    db.Open(onServer, user.params());
+    EXPECT_EQ(db.SelectRow(QStringLiteral("select count(*) from LOCKING")).value(0).toInt(), 0);
+    EXPECT_EQ(db.SelectRow(QStringLiteral("select count(*) from LOCKING_NAME")).value(0).toInt(), 0);
+    EXPECT_EQ(db.SelectRow(QStringLiteral("select count(*) from USERTABLE")).value(0).toInt(), 1);
+}
+
 // A second workstation puts its client on the path where the server already holds the first one's database: it is
 // refused with the reason, and the database on the server stays what it was. The restore behind it refuses an
 // existing file by itself too.

@@ -156,6 +156,9 @@ TEST(stepsPostings, IlvPostingsGoToAFilePerFiscalYear)
     EXPECT_TRUE(text.contains("ILV"));
     EXPECT_FALSE(text.contains("<ROW"));
     EXPECT_EQ(QDir(t.client.path()).entryList(QDir::Files).size(), 2); // no temporary file left
+    // The client's postings: no other user of the computer reads them.
+    EXPECT_EQ(current.permissions() & 0x0077, QFileDevice::Permissions{});
+    EXPECT_EQ(previous.permissions() & 0x0077, QFileDevice::Permissions{});
 }
 
 TEST(stepsPostings, IdentPostings)

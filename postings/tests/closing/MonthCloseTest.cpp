@@ -133,6 +133,9 @@ TEST_F(ClosingClient, DeletionExportsExactlyTheDeletedRows)
               (std::vector<int>{101, 102, 103, 104, 107, 108}));
     EXPECT_EQ(journalsInFile(folder.filePath(QStringLiteral("Identbuchungen_31.01.2025.XML"))),
               (std::vector<int>{202412}));
+    // The exports hold the client's postings: no other user of the computer reads them.
+    for (const char* name : {"Buchungen_31.01.2025.XML", "Identbuchungen_31.01.2025.XML"})
+        EXPECT_EQ(QFile::permissions(folder.filePath(QString::fromLatin1(name))) & 0x0077, QFileDevice::Permissions{}) << name;
     // The derived values stay; the trigger switch is off again.
     EXPECT_DOUBLE_EQ(costSum(), costs);
     EXPECT_DOUBLE_EQ(quantitySum(), quantities);

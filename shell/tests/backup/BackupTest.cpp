@@ -3,6 +3,7 @@
 #include "shell/backup/BackupRun.h"
 #include "shell/backup/BackupWindow.h"
 #include "shell/backup/RestoreWatch.h"
+#include "admin/restore/RestoreMark.h"
 
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
@@ -498,8 +499,28 @@ void waitForRestoreWatchers()
         QThread::msleep(50);
 }
 
+// The watchers the backup program `parent` started.
+QList<pid_t> watchersOf(qint64 parent)
+{
+    QList<pid_t> out;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(proc.filePath(pid + QStringLiteral("/cmdline")));
+        QFile status(proc.filePath(pid + QStringLiteral("/status")));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(vamo::shell::backup::kWatchRestore)
+            || !status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("PPid:") && line.mid(5).trimmed().toLongLong() == parent)
+                out << pid_t(pid.toInt());
+    }
+    return out;
+}
+
+enum class Watcher { Lives, KilledToo };
+
 ProgramRun runRestoreProgram(const QString& database, const TsConnectParams& params, const QString& archive,
-                             const QByteArray& killAt = {})
+                             const QByteArray& killAt = {}, Watcher watcher = Watcher::Lives)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -516,6 +537,10 @@ ProgramRun runRestoreProgram(const QString& database, const TsConnectParams& par
         child.waitForReadyRead(20);
         run.output += child.readAll();
         if (!killAt.isEmpty() && run.output.contains(killAt)) {
+            // As a power failure would: the watcher first, so that it does nothing.
+            if (watcher == Watcher::KilledToo)
+                for (const pid_t w : watchersOf(child.processId()))
+                    ::kill(w, SIGKILL);
             ::kill(pid_t(child.processId()), SIGKILL);
             run.killed = true;
             break;
@@ -722,6 +747,166 @@ TEST(RestoreKill, RefusedWhileAnotherProgramIsAttached)
         other.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1) values ('XX', '1')"));
         EXPECT_EQ(filesOfRestores(client.path), QStringList{});
         other.Close();
+        db.Open(client.name, client.params);
+    }
+}
+
+
+// Logon rows and record locks as programs leave them: the archive's attachment numbers mean nothing after a restore.
+void writeSessionRows(TsDatabase& db)
+{
+    db.ExecuteImmediate(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, VERBINDUNG) values "
+                                       "('$BEDIENER$', 'NEU', 'NEU_VAMO', 'ws2', 1)"));
+    db.ExecuteImmediate(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, VERBINDUNG) values "
+                                       "('K_KST', '4000', 'NEU_VAMO', 'ws2', 1)"));
+    if (db.SelectRow(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'LOCKING_NAME'"))
+            .value(0)
+            .toInt())
+        db.ExecuteImmediate(QStringLiteral("insert into LOCKING_NAME (DATEI, REFERENZ) values ('K_KST', '4000')"));
+}
+
+int sessionRows(TsDatabase& db)
+{
+    int rows = db.SelectRow(QStringLiteral("select count(*) from LOCKING")).value(0).toInt();
+    if (db.SelectRow(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'LOCKING_NAME'"))
+            .value(0)
+            .toInt())
+        rows += db.SelectRow(QStringLiteral("select count(*) from LOCKING_NAME")).value(0).toInt();
+    return rows;
+}
+
+// From its check to the replace, the restore lets nobody in: a second program that tries to log on while the
+// archive is restored, checked and put in place is refused each time, so it stores nothing that the replace
+// would lose. The restored database has no logon rows or record locks of the archive; the archive and the safety
+// copy are readable by their owner only.
+TEST(RestoreHold, NobodyGetsInFromTheCheckToTheReplace)
+{
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "test server" : "embedded engine");
+        RestoreClient client;
+        if (!makeRestoreClient(client, onServer)) {
+            GTEST_SKIP() << vamo::test::noServerReason();
+        }
+        TsDatabase& db = client.db();
+        db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
+        writeSessionRows(db);
+        db.Close();
+        BackupRequest request;
+        request.databaseName = client.name;
+        request.dbUserName = client.params.user;
+        request.dbPassword = client.params.password;
+        const QString archive = client.folder + QStringLiteral("/VAARCHIV_halten.fbk");
+        ASSERT_TRUE(BackupRun(request).backup(archive).ok);
+        EXPECT_EQ(QFile::permissions(archive) & 0x0077, QFileDevice::Permissions{}) << "group or others may read it";
+
+        db.Open(client.name, client.params);
+        db.ExecuteImmediate(QStringLiteral("delete from LOCKING"));
+        db.ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'Heute GmbH' where SATZART = 'FA1'"));
+        db.Close();
+
+        const QStringList points{QStringLiteral("in die Arbeitsdatei"), QStringLiteral("wird geprüft"),
+                                 QStringLiteral("wird an die Stelle von")};
+        QStringList gotIn;
+        QStringList refused;
+        QStringList safetyModes;
+        std::vector<std::unique_ptr<TsDatabase>> others;
+        BackupRun run(request, [&](const QString& line) {
+            for (const QString& point : points) {
+                if (!line.contains(point))
+                    continue;
+                for (const QString& copy : safetyCopies(client.name))
+                    safetyModes << QString::number(int(QFile::permissions(QFileInfo(client.path).dir().filePath(copy)) & 0x0077));
+                auto other = std::make_unique<TsDatabase>();
+                try {
+                    other->Open(client.name, client.params);
+                    other->ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'geist' where SATZART = 'FA1'"));
+                    gotIn << point;
+                    others.push_back(std::move(other));
+                } catch (const EDatabaseError&) {
+                    refused << point;
+                }
+            }
+        });
+        const BackupOutcome outcome = run.restore(archive);
+        others.clear();
+        EXPECT_EQ(gotIn, QStringList{}) << outcome.message.toStdString();
+        EXPECT_EQ(refused, points);
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_FALSE(safetyModes.isEmpty());
+        EXPECT_EQ(safetyModes, QStringList(safetyModes.size(), QStringLiteral("0"))) << "the safety copy is readable by others";
+        db.Open(client.name, client.params);
+        EXPECT_EQ(db.SelectRow(QStringLiteral("select F1 from BRQDEF where SATZART = 'FA1'")).value(0).toString().trimmed(),
+                  "Archiv GmbH");
+        EXPECT_EQ(sessionRows(db), 0) << "the archive's logon rows and record locks came back";
+        EXPECT_EQ(filesOfRestores(client.path), QStringList{});
+        EXPECT_FALSE(QFile::exists(vamo::restore::restoreMarkFile(client.path)));
+    }
+}
+
+// A restore killed together with its watcher (as by a power failure) leaves the database shut down. The next logon
+// (the recovery it calls) or the next restore finds the mark no live restore holds, brings the database back
+// online, removes the restore's unfinished files and says so; while a restore runs, its mark refuses both.
+TEST(RestoreKill, KilledWithItsWatcherTheNextStartBringsTheClientBack)
+{
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "test server" : "embedded engine");
+        RestoreClient client;
+        if (!makeRestoreClient(client, onServer)) {
+            GTEST_SKIP() << vamo::test::noServerReason();
+        }
+        TsDatabase& db = client.db();
+        db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
+        for (int i = 0; i < 100; ++i)
+            db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('Z%1', '%1', 'Archiv')")
+                                    .arg(i, 2, 10, QLatin1Char('0')));
+        const QStringList archived = vamo::test::dumpTables(db);
+        db.Close();
+        BackupRequest request;
+        request.databaseName = client.name;
+        request.dbUserName = client.params.user;
+        request.dbPassword = client.params.password;
+        const QString archive = client.folder + QStringLiteral("/VAARCHIV_strom.fbk");
+        ASSERT_TRUE(BackupRun(request).backup(archive).ok);
+
+        // Killed while checking the restored work file: the database stays shut down, its files stay.
+        ProgramRun run = runRestoreProgram(client.name, client.params, archive, "wird geprüft", Watcher::KilledToo);
+        ASSERT_TRUE(run.killed) << run.output.toStdString();
+        EXPECT_THROW(TsDatabase().Open(client.name, client.params), EDatabaseError) << "the database is not shut down";
+        EXPECT_EQ(filesOfRestores(client.path).size(), 2) << filesOfRestores(client.path).join(u' ').toStdString();
+        {
+            // A running restore holds its mark: the logon is refused with a message, nothing is changed.
+            auto held = vamo::restore::RestoreMark::take(client.path);
+            ASSERT_TRUE(held);
+            const auto refused = vamo::restore::recoverInterruptedRestore(client.name, client.params.user, client.params.password);
+            EXPECT_TRUE(refused.running);
+            EXPECT_TRUE(refused.message.contains(QStringLiteral("läuft gerade eine Datenrücksicherung")))
+                << refused.message.toStdString();
+            EXPECT_EQ(filesOfRestores(client.path).size(), 2);
+        }
+        const auto recovery = vamo::restore::recoverInterruptedRestore(client.name, client.params.user, client.params.password);
+        EXPECT_FALSE(recovery.running || recovery.failed) << recovery.message.toStdString();
+        EXPECT_TRUE(recovery.message.contains(QStringLiteral("wieder freigegeben"))
+                    && recovery.message.contains(QStringLiteral("Entfernt")))
+            << recovery.message.toStdString();
+        QString why;
+        auto opened = openAsTwoPrograms(client.name, client.params, why);
+        ASSERT_TRUE(opened) << why.toStdString();
+        EXPECT_EQ(filesOfRestores(client.path), QStringList{});
+        EXPECT_FALSE(QFile::exists(vamo::restore::restoreMarkFile(client.path)));
+        opened->ExecuteImmediate(QStringLiteral("update BRQDEF set F1 = 'Heute GmbH' where SATZART = 'FA1'"));
+        opened.reset();
+
+        // Killed during its safety backup; the next restore clears up first, says so and runs.
+        run = runRestoreProgram(client.name, client.params, archive, "writing data for table", Watcher::KilledToo);
+        ASSERT_TRUE(run.killed) << run.output.toStdString();
+        const ProgramRun next = runRestoreProgram(client.name, client.params, archive);
+        EXPECT_EQ(next.exitCode, 0) << next.output.toStdString();
+        EXPECT_TRUE(next.output.contains("wieder freigegeben")) << next.output.toStdString();
+        opened = openAsTwoPrograms(client.name, client.params, why);
+        ASSERT_TRUE(opened) << why.toStdString();
+        EXPECT_EQ(vamo::test::dumpTables(*opened), archived);
+        EXPECT_EQ(filesOfRestores(client.path), QStringList{});
+        opened.reset();
         db.Open(client.name, client.params);
     }
 }
