@@ -292,4 +292,37 @@ INSTANTIATE_TEST_SUITE_P(Forms, DefinitionConflict, ::testing::ValuesIn(kDefinit
                              return std::string(info.param.name);
                          });
 
+// The forms whose definition carries a sheet of values. A stores another value of the sheet; B's sheet still shows
+// the old one, B types into that value and saves. B's value was typed over the old one, not over A's: the save is
+// refused with the conflict's words, A's value stays stored and B's sheet shows it.
+class SheetConflict : public DefinitionConflict {};
+
+TEST_P(SheetConflict, AValueTypedIntoAnOldSheetIsRefusedAndTheStoredValueShown)
+{
+    openB();
+    ASSERT_TRUE(b);
+    const double old = shownSheetValue(*b);
+    asA([&](forms::TsForm& a) {
+        typeSheetValue(a, QStringLiteral("12"));
+        clickSave(a);
+        EXPECT_EQ(definition(a).State(), dsBrowse) << said().toStdString();
+    });
+    ASSERT_DOUBLE_EQ(storedValue(), 12);
+    ASSERT_NE(old, 12);
+    ASSERT_TRUE(shown.isEmpty()) << said().toStdString();
+
+    typeSheetValue(*b, QStringLiteral("7"));
+    clickSave(*b);
+    EXPECT_TRUE(said().contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << said().toStdString();
+    EXPECT_DOUBLE_EQ(storedValue(), 12);
+    EXPECT_EQ(definition(*b).State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(shownSheetValue(*b), 12);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI = 'K_VERRECH'")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SheetConflict, ::testing::Values(kDefinitionCases[1], kDefinitionCases[2]),
+                         [](const ::testing::TestParamInfo<DefinitionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace vamo::allocation::test
