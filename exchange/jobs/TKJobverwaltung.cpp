@@ -221,8 +221,8 @@ void TKJobverwaltung::FormCreate()
     TA_Jobs->AfterScroll = [this](TDataSet&) { TA_JobsAfterScroll(); };
     TA_Jobs->AfterCancel = [this](TDataSet&) { TA_JobsAfterScroll(); };
     // A job is locked while it is edited. The edit that takes the lock shows what another program stored since the
-    // job was read; an action list changed on the list as it was before is not saved over the stored one: the
-    // save is refused and the job shown as stored.
+    // job was read; what was changed on the job as it was before (a text typed into the old name, an action list
+    // changed on the old one) is not saved over the stored one: the save is refused and the job shown as stored.
     save_ = std::make_unique<table::RowSave>(
         *TA_Jobs, [this] { return db::ConflictRecord{QStringLiteral("K_JOBS"), QStringLiteral("JOBNR ") + jobText("JOBNR").trimmed()}; },
         [this] { TA_JobsAfterScroll(); });

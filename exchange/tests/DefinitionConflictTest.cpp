@@ -1,9 +1,9 @@
 // Two programs on one definition of the data exchange (an import definition, a job), each on a connection of its
 // own: operator B's window was read before operator A's program stored the definition. A table over the forms: a
-// form that takes no lock refuses a save over a definition stored since it was read with the conflict's words and
-// shows everything of it anew, and B's next save stores what B sees; a form that locks its definitions shows, with
-// the edit that takes the lock, what A stored, and B's save writes onto it. While B edits, A's edit of a locking
-// form is refused; of another, the later save.
+// save over a definition stored since it was read is refused with the conflict's words and everything of it shown
+// anew, and B's next save stores what B sees. A form that locks its definitions shows, with the edit that takes the
+// lock, what A stored; what B typed over the old name there is refused all the same. While B edits, A's edit of a
+// locking form is refused; of another, the later save.
 #include "jobs/JobClient.h"
 #include "jobs/JobMenu.h"
 
@@ -319,9 +319,10 @@ const ConflictCase kConflictCases[] = {
 bool storedAs(const QString& stored, const QString& shown) { return !stored.isEmpty() && shown.startsWith(stored); }
 
 // A saves the definition (its name and a value beyond it); B's screen was read before that. Where the form locks
-// its definitions, B's edit takes the lock and shows what A stored, and B's save writes onto it. Elsewhere B's save
-// is refused with the conflict's words, nothing of it is stored, and B's screen shows the definition as A stored
-// it; B's next save, on what B now sees, is stored. Either way A's value stays.
+// its definitions, B's edit takes the lock and shows what A stored beside the name B types into. B's save is
+// refused with the conflict's words either way (the name B typed replaced the old one B saw, not A's), nothing of
+// it is stored, and B's screen shows the definition as A stored it; B's next save, on what B now sees, is stored.
+// A's value stays.
 TEST_P(ExchangeConflict, AnOldScreenNeverSavesOverWhatAnotherProgramStored)
 {
     openB();
@@ -342,22 +343,53 @@ TEST_P(ExchangeConflict, AnOldScreenNeverSavesOverWhatAnotherProgramStored)
     if (form->locks()) {
         ASSERT_EQ(form->table(*b).State(), dsEdit) << said().toStdString();
         EXPECT_EQ(form->shownValue(*b), value);
-    } else {
-        clickSave(*b);
-        EXPECT_TRUE(said().contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << said().toStdString();
-        EXPECT_EQ(form->storedName(client), QStringLiteral("A-Name"));
-        EXPECT_EQ(form->table(*b).State(), dsBrowse);
-        EXPECT_EQ(form->nameEdit(*b).text(), QStringLiteral("A-Name"));
-        EXPECT_EQ(form->shownValue(*b), value);
-        messages.clear();
-        typeName(*b, QStringLiteral("B-Name"));
     }
+    clickSave(*b);
+    EXPECT_TRUE(said().contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << said().toStdString();
+    EXPECT_EQ(form->storedName(client), QStringLiteral("A-Name"));
+    EXPECT_EQ(form->table(*b).State(), dsBrowse);
+    EXPECT_EQ(form->nameEdit(*b).text(), QStringLiteral("A-Name"));
+    EXPECT_EQ(form->shownValue(*b), value);
+    messages.clear();
+
+    typeName(*b, QStringLiteral("B-Name"));
     clickSave(*b);
     EXPECT_EQ(form->table(*b).State(), dsBrowse) << said().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << said().toStdString();
     EXPECT_EQ(form->storedName(client), QStringLiteral("B-Name"));
     EXPECT_TRUE(storedAs(form->storedValue(client), value)) << form->storedValue(client).toStdString();
     EXPECT_EQ(form->shownValue(*b), value);
+}
+
+// B's screen still shows the name as read when A stores another; B goes to the end of the old name and types on,
+// then saves with ✓. B's text was typed over the old name, not over A's: the save is refused with the conflict's
+// words, A's name stays stored and B's screen shows it, and no lock is left behind.
+TEST_P(ExchangeConflict, TextTypedOnAnOldNameIsRefusedAndTheStoredNameShown)
+{
+    openB();
+    ASSERT_TRUE(b);
+    const QString old = form->nameEdit(*b).text();
+    asA([&](forms::TsForm& a) {
+        typeName(a, QStringLiteral("Verteilen A"));
+        clickSave(a);
+        EXPECT_EQ(form->table(a).State(), dsBrowse) << said().toStdString();
+    });
+    ASSERT_EQ(form->storedName(client), QStringLiteral("Verteilen A")) << said().toStdString();
+    ASSERT_NE(old, QStringLiteral("Verteilen A"));
+    ASSERT_TRUE(messages.isEmpty()) << said().toStdString();
+
+    QApplication::setActiveWindow(b->window());
+    TsEdit& edit = form->nameEdit(*b);
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClicks(&edit, QStringLiteral(" B"));
+    settle();
+    clickSave(*b);
+    EXPECT_TRUE(said().contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << said().toStdString();
+    EXPECT_EQ(form->storedName(client), QStringLiteral("Verteilen A"));
+    EXPECT_EQ(form->table(*b).State(), dsBrowse);
+    EXPECT_EQ(edit.text(), QStringLiteral("Verteilen A"));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI <> '$BEDIENER$'")).toInt(), 0);
 }
 
 // B edits the definition. Where the form locks its definitions, A's edit is refused with the lock's words and B's

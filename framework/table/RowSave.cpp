@@ -65,6 +65,27 @@ QVariant readStamp(const TsCustomTable& t)
     return f ? f->Value() : QVariant();
 }
 
+// Whether two values of a field read alike on a screen: a text without its trailing blanks (none as an empty
+// text), a number as a number (none as 0), a memo as its text.
+bool sameShownValue(const TField& f, const QVariant& one, const QVariant& other)
+{
+    const TFieldType type = f.DataType();
+    if (isStringType(type) || isMemoType(type)) {
+        const auto shown = [](const QVariant& v) {
+            QString text = v.isNull() ? QString() : v.toString();
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            return text;
+        };
+        return shown(one) == shown(other);
+    }
+    if (isFloatType(type) || isIntegerType(type))
+        return (one.isNull() ? 0.0 : one.toDouble()) == (other.isNull() ? 0.0 : other.toDouble());
+    if (one.isNull() || other.isNull())
+        return one.isNull() == other.isNull();
+    return one == other;
+}
+
 } // namespace
 
 bool sameStamp(const QVariant& stored, const QVariant& read)
@@ -113,7 +134,7 @@ void RowSave::Begin()
         sMessageDlg(QStringLiteral("!"), QStringLiteral("Fehler"), db::conflictMessage(conflict, named), QString(), {});
         Abort();
     }
-    if (changed)
+    if (changed || WritesOverStored())
         Refuse();
 }
 
@@ -147,6 +168,7 @@ bool RowSave::StoredSinceRead()
 
 bool RowSave::AdoptStored()
 {
+    adopted_.reset();
     if (table_.State() != dsEdit)
         return false;
     table_.CheckDatabase();
@@ -163,15 +185,37 @@ bool RowSave::AdoptStored()
         st.Close();
         return false;
     }
+    Adopted adopted;
     for (int c = 0; c < st.ColumnCount(); ++c)
         if (TField* f = table_.FindField(st.ColumnName(c).trimmed()); f && f->FieldKind() == fkData) {
             const QVariant v = st.Value(c);
-            if (f->Value() != v)
-                f->SetValue(v);
+            if (f->Value() == v)
+                continue;
+            const QVariant read = f->Value();
+            f->SetValue(v);
+            // A value that reads as it did on the screen (none stored as 0) was not changed on it.
+            if (!sameShownValue(*f, read, f->Value()))
+                adopted.values.emplace_back(f->FieldName(), f->Value());
         }
     st.Close();
     tr.Commit();
+    adopted.stamp = readStamp(table_);
+    adopted_ = std::move(adopted);
     return true;
+}
+
+bool RowSave::WritesOverStored() const
+{
+    // Only the edit that took the stored row in: its stamp is the one taken, the row as read had another.
+    if (!adopted_ || table_.State() != dsEdit || !sameStamp(readStamp(table_), adopted_->stamp))
+        return false;
+    const TField* stampField = table_.FindField(QStringLiteral("AENDDATUM"));
+    if (!stampField || sameStamp(stampField->OldValue(), adopted_->stamp))
+        return false;
+    for (const auto& [name, value] : adopted_->values)
+        if (const TField* f = table_.FindField(name); f && !sameShownValue(*f, f->Value(), value))
+            return true;
+    return false;
 }
 
 void RowSave::Refuse()

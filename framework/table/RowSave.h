@@ -7,7 +7,10 @@
 // writes with it) runs in the transaction and stands or falls with it.
 //
 // A form that locks its rows takes the lock with the edit: that edit takes the row as another program stored it
-// since it was read (AdoptStored), so that the save writes onto it.
+// since it was read (AdoptStored), so that the save writes onto it. What the screen showed of the values that
+// program changed was old when the edit began: a save that writes anything but the stored value over one of them
+// (the text typed into the edit that began the edit, a sheet written back as it was read) is refused like a save
+// over a row stored since it was read.
 #include "framework/db/DatabaseConflict.h"
 
 #include <QVariant>
@@ -15,6 +18,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class TsCustomTable;
 class TsTransaction;
@@ -39,8 +45,13 @@ public:
     void Begin();
     // For a form that locks its rows, after the edit that took the lock: a row another program stored since it
     // was read is taken into the edit as stored (an edit being typed into keeps its text), so that the save
-    // writes onto it. Whether it was.
+    // writes onto it. Whether it was. The values that program changed are kept to the save: one written over
+    // with anything else refuses it (Begin, WritesOverStored).
     bool AdoptStored();
+    // Whether the edit writes over a value another program stored since the row was read, taken in by AdoptStored
+    // when the edit began, with anything but that stored value: what was typed or written there was typed over
+    // the old value the screen showed. For a form that saves in a transaction of its own; Begin asks it itself.
+    bool WritesOverStored() const;
     // Whether the row as stored now differs from the row as read (another program stored or removed it).
     bool StoredSinceRead();
     // The save's transaction (after Begin).
@@ -67,6 +78,12 @@ private:
     std::function<db::ConflictRecord()> record_;
     std::function<void()> reread_;
     std::unique_ptr<CallerTransaction> save_;
+    // The row as AdoptStored took it into the edit: its stamp and the values another program changed.
+    struct Adopted {
+        QVariant stamp;
+        std::vector<std::pair<QString, QVariant>> values;
+    };
+    std::optional<Adopted> adopted_;
 };
 
 // Whether two AENDDATUM stamps are the same (both null counts as the same).

@@ -184,8 +184,11 @@ void TKPeriodenPlanung::FormCreate()
     TA_PLANVOR->AfterPost = [this](TDataSet&) { TA_PLANVORAfterPost(); };
     TA_PLANVOR->AfterScroll = [this](TDataSet&) { TA_PLANVORAfterScroll(); };
     // The edit that takes the presets row's lock shows the row and the periods as another operator saved them since
-    // they were read.
-    presets_ = std::make_unique<table::RowSave>(*TA_PLANVOR, nullptr, nullptr);
+    // they were read. What was typed over a value of the row that operator saved, on the screen as it was before,
+    // is not saved over it: the save is refused and the plan read again once the refused post is over.
+    presets_ = std::make_unique<table::RowSave>(*TA_PLANVOR, nullptr, [this] {
+        QMetaObject::invokeMethod(this, [this] { controls::runGuarded([this] { LoadPlan(true); }); }, Qt::QueuedConnection);
+    });
     TA_PLANVOR->AfterEdit = [this](TDataSet&) {
         if (presets_->AdoptStored())
             showStoredPresets();
@@ -878,6 +881,8 @@ void TKPeriodenPlanung::readOthersPresetsRow()
 void TKPeriodenPlanung::TA_PLANVORBeforePost()
 {
     const bool inserting = TA_PLANVOR->State() == dsInsert;
+    if (!inserting && presets_->WritesOverStored())
+        presets_->Refuse();
     for (const QString& line : DefaultList) {
         const QString name = line.section(u'=', 0, 0);
         const bool key = name.compare(QLatin1String("ktnr"), Qt::CaseInsensitive) == 0

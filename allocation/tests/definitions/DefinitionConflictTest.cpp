@@ -2,7 +2,8 @@
 // definition was read before operator A's program stored it. A table over the definition forms: a save over a
 // definition stored since it was read is refused with the conflict's words, and everything on B's screen is read
 // again (the name as much as a value of its sheet); B's next save stores what B sees. Where the form locks its
-// definitions, A's edit is refused while B edits.
+// definitions, the edit that takes the lock shows what A stored, but the text B typed into the old name is no
+// text typed over A's: that save is refused all the same. A's edit is refused while B edits.
 #include "DefinitionsMenu.h"
 
 #include "allocation/definitions/TFAbgrenzung.h"
@@ -170,9 +171,10 @@ protected:
 };
 
 // A saves the definition (its name and a value of its sheet); B's screen was read before that. Where the form locks
-// its definitions, B's edit takes the lock and shows what A stored, and B's save writes onto it. Elsewhere B's save
-// is refused with the conflict's words, nothing of it is stored, and B's screen shows the definition as A stored
-// it; B's next save, on what B now sees, is stored. Either way A's value stays.
+// its definitions, B's edit takes the lock and shows what A stored beside the name B types into. B's save is
+// refused with the conflict's words either way (the name B typed replaced the old one B saw, not A's), nothing of
+// it is stored, and B's screen shows the definition as A stored it; B's next save, on what B now sees, is stored.
+// A's value stays.
 TEST_P(DefinitionConflict, AnOldScreenNeverSavesOverWhatAnotherProgramStored)
 {
     const DefinitionCase& c = GetParam();
@@ -197,18 +199,19 @@ TEST_P(DefinitionConflict, AnOldScreenNeverSavesOverWhatAnotherProgramStored)
         if (c.sheet) {
             EXPECT_DOUBLE_EQ(shownSheetValue(*b), 12);
         }
-    } else {
-        clickSave(*b);
-        EXPECT_TRUE(said().contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << said().toStdString();
-        EXPECT_EQ(storedName(), QStringLiteral("A-Name"));
-        EXPECT_EQ(definition(*b).State(), dsBrowse);
-        EXPECT_EQ(nameEdit(*b).text(), QStringLiteral("A-Name"));
-        if (c.sheet) {
-            EXPECT_DOUBLE_EQ(shownSheetValue(*b), 12);
-        }
-        shown.clear();
-        typeName(*b, QStringLiteral("B-Name"));
     }
+    clickSave(*b);
+    EXPECT_TRUE(said().contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << said().toStdString();
+    EXPECT_EQ(storedName(), QStringLiteral("A-Name"));
+    EXPECT_EQ(definition(*b).State(), dsBrowse);
+    EXPECT_EQ(nameEdit(*b).text(), QStringLiteral("A-Name"));
+    if (c.sheet) {
+        EXPECT_DOUBLE_EQ(shownSheetValue(*b), 12);
+    }
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI = 'K_VERRECH'")).toInt(), 0);
+    shown.clear();
+
+    typeName(*b, QStringLiteral("B-Name"));
     clickSave(*b);
     EXPECT_EQ(definition(*b).State(), dsBrowse) << said().toStdString();
     EXPECT_TRUE(shown.isEmpty()) << said().toStdString();
@@ -217,6 +220,37 @@ TEST_P(DefinitionConflict, AnOldScreenNeverSavesOverWhatAnotherProgramStored)
         EXPECT_DOUBLE_EQ(storedValue(), 12);
         EXPECT_DOUBLE_EQ(shownSheetValue(*b), 12);
     }
+}
+
+// B's screen still shows the name as read when A stores another; B goes to the end of the old name and types on,
+// then saves with ✓. B's text was typed over the old name, not over A's: the save is refused with the conflict's
+// words, A's name stays stored and B's screen shows it, and no lock is left behind.
+TEST_P(DefinitionConflict, TextTypedOnAnOldNameIsRefusedAndTheStoredNameShown)
+{
+    openB();
+    ASSERT_TRUE(b);
+    const QString old = nameEdit(*b).text();
+    asA([&](forms::TsForm& a) {
+        typeName(a, QStringLiteral("GK Fertigung A"));
+        clickSave(a);
+        EXPECT_EQ(definition(a).State(), dsBrowse) << said().toStdString();
+    });
+    ASSERT_EQ(storedName(), QStringLiteral("GK Fertigung A")) << said().toStdString();
+    ASSERT_NE(old, QStringLiteral("GK Fertigung A"));
+    ASSERT_TRUE(shown.isEmpty()) << said().toStdString();
+
+    QApplication::setActiveWindow(b.get());
+    TsEdit& edit = nameEdit(*b);
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClicks(&edit, QStringLiteral(" B"));
+    settle();
+    clickSave(*b);
+    EXPECT_TRUE(said().contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << said().toStdString();
+    EXPECT_EQ(storedName(), QStringLiteral("GK Fertigung A"));
+    EXPECT_EQ(definition(*b).State(), dsBrowse);
+    EXPECT_EQ(edit.text(), QStringLiteral("GK Fertigung A"));
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI = 'K_VERRECH'")).toInt(), 0);
 }
 
 // B edits the definition. Where the form locks its definitions, A's edit is refused with the lock's words and
@@ -254,6 +288,39 @@ TEST_P(DefinitionConflict, WhileBEditsALockingFormRefusesAsEditAndAnotherRefuses
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DefinitionConflict, ::testing::ValuesIn(kDefinitionCases),
+                         [](const ::testing::TestParamInfo<DefinitionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The forms whose definition carries a sheet of values. A stores another value of the sheet; B's sheet still shows
+// the old one, B types into that value and saves. B's value was typed over the old one, not over A's: the save is
+// refused with the conflict's words, A's value stays stored and B's sheet shows it.
+class SheetConflict : public DefinitionConflict {};
+
+TEST_P(SheetConflict, AValueTypedIntoAnOldSheetIsRefusedAndTheStoredValueShown)
+{
+    openB();
+    ASSERT_TRUE(b);
+    const double old = shownSheetValue(*b);
+    asA([&](forms::TsForm& a) {
+        typeSheetValue(a, QStringLiteral("12"));
+        clickSave(a);
+        EXPECT_EQ(definition(a).State(), dsBrowse) << said().toStdString();
+    });
+    ASSERT_DOUBLE_EQ(storedValue(), 12);
+    ASSERT_NE(old, 12);
+    ASSERT_TRUE(shown.isEmpty()) << said().toStdString();
+
+    typeSheetValue(*b, QStringLiteral("7"));
+    clickSave(*b);
+    EXPECT_TRUE(said().contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << said().toStdString();
+    EXPECT_DOUBLE_EQ(storedValue(), 12);
+    EXPECT_EQ(definition(*b).State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(shownSheetValue(*b), 12);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI = 'K_VERRECH'")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SheetConflict, ::testing::Values(kDefinitionCases[1], kDefinitionCases[2]),
                          [](const ::testing::TestParamInfo<DefinitionCase>& info) {
                              return std::string(info.param.name);
                          });

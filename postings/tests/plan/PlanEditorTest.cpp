@@ -581,6 +581,51 @@ TEST_F(PlanEditor, AnOldScreensEditShowsThePresetsTheFirstSavedAndCalculatesFrom
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI <> '$BEDIENER$'")).toInt(), 0);
 }
 
+// Two operators on two connections have the same presets row open (method V). A types a fixed total of 120,
+// calculates and saves. B's editor was read before that and still shows no fixed total: B types 50 into it and
+// saves. B's 50 was typed over the old total, not over A's: the save is refused with the conflict's words, the plan
+// is read again (A's total and periods shown), A's total and periods stay stored and no lock is left behind.
+TEST_F(PlanEditor, ATotalTypedOnAnOldScreenIsRefusedAndThePlanReadAgain)
+{
+    client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD) "
+                               "values ('K100', 4711, 'PLAN', 'V', 1, 12)"));
+    std::unique_ptr<TsDatabase> desk = client.connect();
+    TKPeriodenPlanung* a = open(start("K100", "4711", "PLAN"));
+    TKPeriodenPlanung* b = open(start("K100", "4711", "PLAN"), desk.get(), bernd);
+    const auto typeTotal = [](TsEdit* edit, const char* total) {
+        QApplication::setActiveWindow(edit->window());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(total));
+        QCoreApplication::processEvents();
+    };
+
+    typeTotal(a->ED_FixBetr, "120");
+    QTest::mouseClick(a->SB_Berechnen, Qt::LeftButton);
+    save(a);
+    ASSERT_EQ(a->TA_PLANVOR->State(), dsBrowse);
+    ASSERT_EQ(client.value(QStringLiteral("select PLANFIX from K_PLANVOR")).toDouble(), 120);
+    ASSERT_EQ(lines("K100", "PLAN").size(), 12u);
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+
+    typeTotal(b->ED_FixBetr, "50");
+    ASSERT_EQ(b->TA_PLANVOR->State(), dsEdit);
+    save(b);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("inzwischen von einem anderen Bediener geändert"))) << shown[0].toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select PLANFIX from K_PLANVOR")).toDouble(), 120);
+    const std::vector<Line> stored = lines("K100", "PLAN");
+    ASSERT_EQ(stored.size(), 12u);
+    for (const Line& l : stored)
+        EXPECT_DOUBLE_EQ(l.fix, 10) << l.monat;
+    EXPECT_EQ(b->TA_PLANVOR->State(), dsBrowse);
+    EXPECT_EQ(sStrToFloat(b->ED_FixBetr->Text()), 120);
+    EXPECT_DOUBLE_EQ(std::get<0>(period(b, 1)).toDouble(), 10);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI <> '$BEDIENER$'")).toInt(), 0);
+}
+
 TEST_F(PlanEditor, AnAccrualPlanKeepsNoPresetsOfItsOwnAndWritesCostType0)
 {
     TKPeriodenPlanung* bare = open(start("A5", "4711", "PLAN"));
