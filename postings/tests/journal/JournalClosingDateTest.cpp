@@ -11,6 +11,7 @@
 #include "JournalClient.h"
 
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ const JournalCase kCases[] = {
     {"cost", false, QDate(2024, 5, 15), QDate(2024, 5, 31), QDate(2025, 1, 31), QDate(2024, 12, 15), 202413},
     {"ident", true, QDate(2024, 10, 15), QDate(2024, 10, 31), QDate(2025, 7, 31), QDate(2024, 12, 15), 202513},
 };
+
+void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
 
 class JournalClosingDate : public ::testing::TestWithParam<JournalCase> {
 protected:
