@@ -35,8 +35,8 @@ QDate LockClosingDate(TsTransaction& tr, TBasisDefs& defs, int waitSeconds)
     waited.start();
     for (;;) {
         try {
-            if (selectRows(tr, QStringLiteral("select first 1 ABGERECHBIS from K_BASIS with lock")).empty())
-                throw EVamo(QStringLiteral("K_BASIS enthält keine Zeile"));
+            // Without a row of the client nothing is closed and nothing can close.
+            selectRows(tr, QStringLiteral("select first 1 ABGERECHBIS from K_BASIS with lock"));
             return RefreshClosingDate(tr, defs);
         } catch (const EDatabaseError& e) {
             // The engine words a holder that committed while this one waited like a row still held: the lock is

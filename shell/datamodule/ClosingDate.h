@@ -20,7 +20,7 @@ QDate RefreshClosingDate(TsTransaction& tr, TBasisDefs& defs);
 // closing that moved it and has not committed is waited for, and a closing that starts later waits for the writer's
 // commit, so the date read holds until the writer's transaction ends. After another transaction that held the row
 // committed, the lock is taken again, for up to `waitSeconds` (the transaction's own lock time-out bounds each
-// wait). Raises EVamo when the row stays held that long or when K_BASIS has no row.
+// wait). Raises EVamo when the row stays held that long; without a K_BASIS row the date is invalid (none).
 QDate LockClosingDate(TsTransaction& tr, TBasisDefs& defs, int waitSeconds);
 
 } // namespace vamo::datamodule
