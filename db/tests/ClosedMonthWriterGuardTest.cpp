@@ -35,6 +35,7 @@ struct Reader {
 
 const Reader kReaders[] = {
     {"RefreshClosingDate", "shell/datamodule/ClosingDate.cpp"},
+    {"LockClosingDate", "shell/datamodule/ClosingDate.cpp"},
     {"closedMonths", "exchange/import/ClientImport.cpp"},
     {"keepOutOfClosedMonths", "exchange/import/ImportRun.cpp"},
     {"closedMonthAllowed", "postings/journal/JournalData.cpp"},
@@ -84,11 +85,11 @@ struct CheckedElsewhere {
 
 const CheckedElsewhere kCheckedElsewhere[] = {
     {"postings/journal/JournalData.cpp", "c.table = QStringLiteral(\"K_BUCH\"", "postings/journal/JournalData.cpp",
-     "beforePost",
-     "the cost journal's table: every row it stores, new or changed, passes the closed-period question of the store "
-     "(a deletion goes ahead in any month)"},
+     "postSql",
+     "the cost journal's table: every row it stores, new or changed, is checked against the closing date read under "
+     "its lock in the store's transaction (a deletion goes ahead in any month)"},
     {"postings/ident/IdentRules.cpp", "c.table = QStringLiteral(\"K_IDENTBUCH\"", "postings/journal/JournalData.cpp",
-     "beforePost", "the ident journal's table, stored by the same journal data"},
+     "postSql", "the ident journal's table, stored by the same journal data"},
     {"exchange/import/PostingImport.cpp", "batch_.emplace(env_.tr, QStringLiteral(\"K_BUCH\"",
      "exchange/import/ImportRun.cpp", "RunImport", "the posting import's batch insert, run by the import run after its period check"},
     {"exchange/import/PostingImport.cpp", "insert into k_buch", "exchange/import/ImportRun.cpp", "RunImport",

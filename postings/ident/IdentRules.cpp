@@ -266,6 +266,10 @@ CellResult checkDate(CellEdit& edit, const CellCheckContext& ctx)
         ctx.switchToPeriod13();
         return CellResult::Accepted;
     }
+    case DateRule::Closed:
+        error(journal::closedPeriodRefusal().text, QStringLiteral("kidentbuchen_1061"),
+              journal::closedPeriodArgs(ctx.fiscalYear.endYear() * 100 + 13, ctx.abgerechBis));
+        return CellResult::Refused;
     case DateRule::Take:
         break;
     }

@@ -217,7 +217,7 @@ void TFKIdentBuchen::FormShow()
     PC_1->setCurrentWidget(data_->tab() == 1 && data_->importNr() == 0 ? TS_Extern : TS_Buchen);
     PC_Infos->setCurrentWidget(TS_Info);
     SelectPeriod(data_->currentPeriod());
-    LA_Aktper->setText(QStringLiteral("akt.Periode ") + QString::number(data_->currentPeriod()));
+    LA_Aktper->setText(journal::JournalData::currentPeriodHead(QString::number(data_->currentPeriod()), data_->yearClosed()));
     BuildInfo();
 }
 
@@ -230,7 +230,7 @@ void TFKIdentBuchen::ED_AktPeriodeChange()
         return;
     if (period != sStrToInt(BasisDefs().GetValue(QStringLiteral("AKTPER"))))
         data_->setCurrentPeriod(period);
-    LA_Aktper->setText(QStringLiteral("akt.Periode ") + QString::number(period));
+    LA_Aktper->setText(journal::JournalData::currentPeriodHead(QString::number(period), data_->yearClosed()));
 }
 
 QString TFKIdentBuchen::CurrentOrigin() const { return data_ ? data_->origin() : QStringLiteral("M"); }

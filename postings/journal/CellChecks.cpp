@@ -141,6 +141,10 @@ CellResult checkDate(CellEdit& edit, const CellCheckContext& ctx)
         ctx.switchToPeriod13();
         return CellResult::Accepted;
     }
+    case DateRule::Closed:
+        error(closedPeriodRefusal().text, closedPeriodRefusal().key,
+              closedPeriodArgs(ctx.fiscalYear.endYear() * 100 + 13, ctx.abgerechBis));
+        return CellResult::Refused;
     case DateRule::Take:
         break;
     }

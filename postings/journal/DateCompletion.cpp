@@ -45,8 +45,11 @@ DateRule postingDateRule(const QDate& date, const ktools::FiscalYearSettings& fy
     const int m = date.year() * 100 + date.month();
     if (m > fy.endMonat)
         return DateRule::NoticeAfterYear;
-    if (abgerechBis.isValid() && abgerechBis > QDate(1899, 12, 30))
+    if (abgerechBis.isValid() && abgerechBis > QDate(1899, 12, 30)) {
+        if (ktools::ClosingPeriodClosed(fy, abgerechBis) && (date <= abgerechBis || aktper == 13))
+            return DateRule::Closed;
         return date <= abgerechBis && aktper != 13 ? DateRule::AskClosedPeriod : DateRule::Take;
+    }
     return m < fy.startMonat && aktper != 13 ? DateRule::AskPriorYear : DateRule::Take;
 }
 
@@ -68,6 +71,19 @@ RuleText priorYearQuestion()
     return RuleText{QStringLiteral("Wenn Sie ins Vorjahr buchen wollen,\\nmüssen Sie zuerst auf die Periode 13 "
                                      "umschalten.\\n\\nJetzt auf Periode 13 umschalten?"),
                       QStringLiteral("kbuchen_1110")};
+}
+
+RuleText closedPeriodRefusal()
+{
+    return RuleText{QStringLiteral("In die Periode %s kann nicht mehr gebucht werden:\\ndie Kostenrechnung ist bis %s "
+                                     "abgeschlossen."),
+                      QStringLiteral("kbuchen_1111")};
+}
+
+QVariantList closedPeriodArgs(int monat, const QDate& closedTo)
+{
+    // The key as month and year, the closing period as 13: "05.2024", "13.2024".
+    return {QString::asprintf("%02d.%04d", monat % 100, monat / 100), closedTo.toString(QStringLiteral("dd.MM.yyyy"))};
 }
 
 } // namespace vamo::postings::journal

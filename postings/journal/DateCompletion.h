@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 
 namespace vamo::postings::journal {
 
@@ -23,10 +24,12 @@ enum class DateRule {
     NoticeAfterYear,   // taken, after the notice that it lies after the fiscal year
     AskClosedPeriod,   // in a closed month while the current period is not 13: switch to period 13?
     AskPriorYear,      // before the fiscal year (no closed day) while the current period is not 13: switch?
+    Closed,            // refused: the date lies in a closed month and period 13 of the fiscal year is closed too
 };
 
 // The rule for a posting date (its `monat` m) under the fiscal year, "AbgerechBis" (invalid: none) and the
-// current period.
+// current period. Once a month after the fiscal year is closed, its period 13 is closed as well: a date in the
+// year, or any date while the current period is 13, has no open period left.
 DateRule postingDateRule(const QDate& date, const ktools::FiscalYearSettings& fy, const QDate& abgerechBis, int aktper);
 
 // The texts of the rules, untranslated, with their translation keys.
@@ -37,5 +40,9 @@ struct RuleText {
 RuleText afterYearNotice();      // kbuchen_1108
 RuleText closedPeriodQuestion(); // kbuchen_1109
 RuleText priorYearQuestion();    // kbuchen_1110
+// The refusal of a posting into a closed period: "%s" the period (month and year), "%s" the closing date.
+RuleText closedPeriodRefusal();  // kbuchen_1111
+// The refusal's arguments for the key `monat` under the closing date `closedTo`.
+QVariantList closedPeriodArgs(int monat, const QDate& closedTo);
 
 } // namespace vamo::postings::journal

@@ -14,6 +14,7 @@
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/FieldTexts.h"
+#include "shell/ktools/FiscalYear.h"
 
 namespace vamo::postings::journal {
 
@@ -190,6 +191,12 @@ int JournalData::currentPeriod() const
     return effectiveCurrentPeriod(dm_.FiscalYear(), sStrToInt(defs_.GetValue(QStringLiteral("AKTPER"))));
 }
 
+QString JournalData::currentPeriodHead(const QString& periodText, bool yearClosed)
+{
+    return yearClosed ? QStringLiteral("akt.Periode - (Wirtschaftsjahr abgeschlossen)")
+                      : QStringLiteral("akt.Periode ") + periodText;
+}
+
 void JournalData::setCurrentPeriod(int period)
 {
     // A journal whose form may not change what it stores browses its periods without storing one.
@@ -250,12 +257,19 @@ bool JournalData::closedMonthAllowed()
 {
     if (!manualTab() || !table_.Active())
         return true;
-    // The closing date of the database now: another program may have closed a month since this one opened.
+    // The closing date of the database now: another program may have closed a month since this one opened. The
+    // store reads it again under its lock (postSql); this read asks the question before the store begins.
     const QDate closed = datamodule::RefreshClosingDate(*table_.GetDatabase(), defs_);
-    const QDate date = fieldDate(table_, config_.dateField);
-    if (sStrToInt(defs_.GetValue(QStringLiteral("AKTPER"))) == 13 || !closed.isValid() || !date.isValid()
-        || date > closed)
+    const ktools::FiscalYearSettings fy = fiscalYear();
+    const int monat = table_.FieldByName(QStringLiteral("monat")).AsInteger();
+    if (!ktools::IsMonatClosed(monat, closed, fy.startMonth()))
         return true;
+    // A row of a closed month may move into period 13 while that one is open.
+    const int closing = postingMonat(fy, 13, fieldDate(table_, config_.dateField));
+    if (monat == closing || ktools::IsMonatClosed(closing, closed, fy.startMonth())) {
+        refuseClosedPeriod(monat, closed);
+        return false;
+    }
     const RuleText question = closedPeriodQuestion();
     if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Hinweis"), question.text, question.key, {}) != mrYes)
         return false;
@@ -265,6 +279,13 @@ bool JournalData::closedMonthAllowed()
         setCurrentPeriod(13);
     setPostingMonth();
     return true;
+}
+
+void JournalData::refuseClosedPeriod(int monat, const QDate& closed)
+{
+    const RuleText refusal = closedPeriodRefusal();
+    sMessageDlg(QStringLiteral("!O"), QStringLiteral("Hinweis"), refusal.text, refusal.key,
+                closedPeriodArgs(monat, closed));
 }
 
 void JournalData::beforeInsert()
@@ -366,9 +387,17 @@ void JournalData::postSql(QString& sql)
     postTr_ = std::make_unique<table::CallerTransaction>(*table_.GetDatabase(), documentNumberStoreOptions());
     table_.SetCallerTransaction(postTr_.get());
     try {
+        TsTransaction& tr = postTr_->transaction();
+        // The closing date in the store's own transaction, under the lock the closings take on it: a month closed
+        // since the question of beforePost refuses the store, and no closing moves the date before this store ends.
+        if (manualTab()) {
+            const QDate closed = datamodule::LockClosingDate(tr, defs_, kDocumentNumberWaitSeconds);
+            const int monat = table_.FieldByName(QStringLiteral("monat")).AsInteger();
+            if (ktools::IsMonatClosed(monat, closed, fiscalYear().startMonth()))
+                refuseClosedStore(monat, closed);
+        }
         if (!sql.toUpper().contains(QStringLiteral("INSERT")))
             return;
-        TsTransaction& tr = postTr_->transaction();
         // The generator's name and the statement are the configuration's own; one row whatever the journal holds.
         const auto rows = datamodule::selectRows(
             tr, !config_.numberSql.isEmpty()
@@ -379,6 +408,8 @@ void JournalData::postSql(QString& sql)
             claimedNumber_ = claimDocumentNumber(tr);
             table_.FieldByName(QStringLiteral("belegnr")).SetAsString(claimedNumber_);
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const EDatabaseError&) {
         endTransaction(false);
         throw;
@@ -386,6 +417,14 @@ void JournalData::postSql(QString& sql)
         endTransaction(false);
         throw EDatabaseError(e.text());
     }
+}
+
+void JournalData::refuseClosedStore(int monat, const QDate& closed)
+{
+    // Nothing of the store is written; the row stays in its edit, and the next store asks again.
+    endTransaction(false);
+    refuseClosedPeriod(monat, closed);
+    Abort();
 }
 
 void JournalData::endTransaction(bool commit)

@@ -105,9 +105,13 @@ public:
     QStringList rowCheckLinesOfCurrent();
     const QVariant& insertionSnapshot() const { return snapshot_; }
     const QString& lastDocumentNumber() const { return lastDocumentNumber_; }
-    // A manual row in a closed month while the current period is not 13: true after the operator switched to
-    // period 13 (or when the rule does not apply); false refuses.
+    // A manual row whose period is closed: true after the operator switched to period 13 (or when the rule does not
+    // apply); false refuses, after the refusal's message when period 13 is closed as well.
     bool closedMonthAllowed();
+    // Every period of the current fiscal year is closed, period 13 included: nothing can be stored into it.
+    bool yearClosed() { return fiscalYear().closed(); }
+    // The head's text of the current period: "akt.Periode " and the period's text, or that the year is closed.
+    static QString currentPeriodHead(const QString& periodText, bool yearClosed);
 
     // Called after a row was stored and committed (the form rebuilds its info tabs).
     std::function<void()> AfterStore;
@@ -123,6 +127,10 @@ private:
     void afterInsert();
     void beforeEdit();
     void beforePost();
+    // The refusal of a row whose period is closed: the message, with the period and the closing date.
+    void refuseClosedPeriod(int monat, const QDate& closed);
+    // The same inside the store: its transaction is rolled back before the message, then the store is aborted.
+    [[noreturn]] void refuseClosedStore(int monat, const QDate& closed);
     void postSql(QString& sql);
     void afterPost();
     void afterCancel();

@@ -3,6 +3,8 @@
 #include "framework/core/Helpers.h"
 #include "shell/ktools/Periods.h"
 
+#include <algorithm>
+
 namespace vamo::postings::journal {
 
 namespace {
@@ -16,7 +18,7 @@ int effectiveCurrentPeriod(const ktools::FiscalYearSettings& fy, int aktper)
 {
     if (aktper >= 1 && aktper <= 13)
         return aktper;
-    return fy.firstOpenPeriod >= 1 ? fy.firstOpenPeriod : 1;
+    return std::clamp(fy.firstOpenPeriod, 1, 13);
 }
 
 namespace {

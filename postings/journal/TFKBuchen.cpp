@@ -256,7 +256,7 @@ void TFKBuchen::keyPressEvent(QKeyEvent* e)
 
 void TFKBuchen::showAktper()
 {
-    LA_Aktper->setText(QStringLiteral("akt.Periode ") + ED_AktPeriode->Text());
+    LA_Aktper->setText(JournalData::currentPeriodHead(ED_AktPeriode->Text(), data_ && data_->yearClosed()));
 }
 
 void TFKBuchen::SelectPeriod(int period) { parts_->selectPeriod(period); }
@@ -352,7 +352,7 @@ void TFKBuchen::ED_AktPeriodeChange()
     const int period = sStrToInt(item.left(2).trimmed());
     if (period != sStrToInt(BasisDefs().GetValue(QStringLiteral("AKTPER"))))
         data_->setCurrentPeriod(period);
-    LA_Aktper->setText(QStringLiteral("akt.Periode ") + item);
+    LA_Aktper->setText(JournalData::currentPeriodHead(item, data_->yearClosed()));
 }
 
 void TFKBuchen::ED_BelegErfChange()

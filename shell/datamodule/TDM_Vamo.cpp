@@ -147,8 +147,10 @@ void TDM_Vamo::LoadClientSettings()
         defs_.SetValue(QString::fromLatin1(column), basisText(column));
 
     ktools::FiscalYearSettings fy{startMonat_, endMonat_, 1};
-    firstOpen_ = ktools::FirstOpenPeriodOf(fy, abgerechBis);
-    const int aktper = std::max(sStrToInt(basisText("AKTPER")), firstOpen_);
+    firstOpen_ = ktools::FirstOpenPeriodOrNone(fy, abgerechBis);
+    // A current period before the first open one becomes that one; in a year closed to its end, period 13 included,
+    // it is 13, which every writer refuses as closed.
+    const int aktper = std::min(std::max(sStrToInt(basisText("AKTPER")), firstOpen_), 13);
     defs_.SetValue(QStringLiteral("AKTPER"), QString::number(aktper));
 }
 

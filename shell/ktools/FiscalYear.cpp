@@ -1,5 +1,6 @@
 #include "shell/ktools/FiscalYear.h"
 
+#include "shell/ktools/MonthRange.h"
 #include "shell/ktools/Periods.h"
 
 namespace vamo::ktools {
@@ -39,7 +40,7 @@ FiscalYearSettings FiscalYearSettings::fromDates(const QDate& vonGJahr, const QD
     FiscalYearSettings fy;
     fy.startMonat = MonatOfDate(von);
     fy.endMonat = MonatOfDate(bis);
-    fy.firstOpenPeriod = FirstOpenPeriodOf(fy, abgerechBis);
+    fy.firstOpenPeriod = FirstOpenPeriodOrNone(fy, abgerechBis);
     return fy;
 }
 
@@ -60,6 +61,23 @@ int FirstOpenPeriodOf(const FiscalYearSettings& fy, const QDate& abgerechBis)
     if (g < fy.endMonat)
         return MonthToFiscalPeriodText(fy, g % 100).toInt() + 1;
     return 13;
+}
+
+bool ClosingPeriodClosed(const FiscalYearSettings& fy, const QDate& abgerechBis)
+{
+    return IsMonatClosed(fy.endYear() * 100 + 13, abgerechBis, fy.startMonth());
+}
+
+int FirstOpenPeriodOrNone(const FiscalYearSettings& fy, const QDate& abgerechBis)
+{
+    return ClosingPeriodClosed(fy, abgerechBis) ? kNoOpenPeriod : FirstOpenPeriodOf(fy, abgerechBis);
+}
+
+bool IsMonatClosed(int monat, const QDate& closedTo, int fiscalStartMonth)
+{
+    if (!closedTo.isValid() || monat <= 0)
+        return false;
+    return monthOrder(monat, fiscalStartMonth) <= monthOrder(MonatOfDate(closedTo), fiscalStartMonth);
 }
 
 QDate AddMonthsClamped(const QDate& date, int months)

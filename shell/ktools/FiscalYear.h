@@ -7,10 +7,14 @@
 
 namespace vamo::ktools {
 
+// The first open period of a fiscal year none of whose periods is open: a month after its end is closed, and with it
+// its closing period 13.
+inline constexpr int kNoOpenPeriod = 14;
+
 struct FiscalYearSettings {
     int startMonat = 0;      // YYYYMM of the first month (VonGJahr)
     int endMonat = 0;        // YYYYMM of the last month (BisGJahr)
-    int firstOpenPeriod = 1; // 1..13
+    int firstOpenPeriod = 1; // 1..13, or kNoOpenPeriod
 
     int startMonth() const { return startMonat % 100; } // S
     int endMonth() const { return endMonat % 100; }     // E
@@ -18,12 +22,15 @@ struct FiscalYearSettings {
     int endYear() const { return endMonat / 100; }      // Ye
 
     // From the dates of the settings: when either date is missing, the calendar year of `today`. The first open
-    // period follows from AbgerechBis (the date up to which periods are closed; invalid for none).
+    // period follows from AbgerechBis (the date up to which periods are closed; invalid for none), FirstOpenPeriodOrNone.
     static FiscalYearSettings fromDates(const QDate& vonGJahr, const QDate& bisGJahr, const QDate& abgerechBis,
                                         const QDate& today);
 
     // A fiscal year starting in January or another month of the given start year.
     static FiscalYearSettings forStart(int startYear, int startMonth, int firstOpenPeriod = 1);
+
+    // Every period of the year is closed, its closing period 13 too.
+    bool closed() const { return firstOpenPeriod >= kNoOpenPeriod; }
 
     bool operator==(const FiscalYearSettings&) const = default;
 };
@@ -31,9 +38,22 @@ struct FiscalYearSettings {
 // The `monat` key of a date.
 int MonatOfDate(const QDate& date);
 
-// The first open fiscal period when periods are closed up to `abgerechBis`: 1 with no date or a date before the
-// fiscal year; the period after the date's month within the fiscal year; 13 from the fiscal year's end on.
+// The first fiscal period a current period may be when periods are closed up to `abgerechBis`: 1 with no date or a
+// date before the fiscal year; the period after the date's month within the fiscal year; 13 from the fiscal year's
+// end on, whether or not period 13 itself is still open (see FirstOpenPeriodOrNone).
 int FirstOpenPeriodOf(const FiscalYearSettings& fy, const QDate& abgerechBis);
+
+// Period 13 of the fiscal year is closed: a month after the year's end is closed (the month close of that month
+// takes the year's closing period with it). With the date at the year's last day period 13 is still open.
+bool ClosingPeriodClosed(const FiscalYearSettings& fy, const QDate& abgerechBis);
+
+// The first open fiscal period: FirstOpenPeriodOf, or kNoOpenPeriod when period 13 is closed as well.
+int FirstOpenPeriodOrNone(const FiscalYearSettings& fy, const QDate& abgerechBis);
+
+// Whether the key `monat` (a calendar month or a closing key year * 100 + 13) is closed when periods are closed up to
+// `closedTo` (invalid: none): the key lies, in time order, at or before the month of the closing date. A closing key
+// comes right after its fiscal year's last month, so it is closed once a month after that year is closed.
+bool IsMonatClosed(int monat, const QDate& closedTo, int fiscalStartMonth);
 
 // The date `months` months on; a day beyond the end of the target month becomes its last day
 // (29.02.2024 + 12 months is 28.02.2025).

@@ -660,6 +660,31 @@ TEST_F(IdentJournal, YesAtTheClosedPeriodQuestionOfAStoreShowsPeriod13)
     EXPECT_TRUE(form->ED_AktPeriode->Text().startsWith(QStringLiteral("13"))) << form->ED_AktPeriode->Text().toStdString();
 }
 
+// Year-end 2024/25 into 2025/26, the month close of July 2025 and the fiscal-year change back: period 13 of 2024/25
+// is closed too. The head does not offer period 13, and a December date typed into a new row is refused without the
+// period-13 question; nothing is stored.
+TEST_F(IdentJournal, AYearClosedBeyondItsEndOffersNoPeriodAndRefusesItsDates)
+{
+    JournalMessages messages;
+    client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = '31.07.2025', AKTPER = 2"));
+    dm.LoadClientSettings();
+    open();
+    EXPECT_NE(form->LA_Aktper->text(), QStringLiteral("akt.Periode 13"));
+    EXPECT_TRUE(form->LA_Aktper->text().contains(QStringLiteral("Wirtschaftsjahr abgeschlossen")))
+        << form->LA_Aktper->text().toStdString();
+    press(Qt::Key_Insert);
+    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+    ASSERT_EQ(selected(), "buchdatum");
+    enterCell("15.12.2024");
+    const QString texts = messages.texts().join('\n');
+    EXPECT_TRUE(texts.contains(QStringLiteral("kann nicht mehr gebucht werden"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Abgeschlossenen Zeitraum"))) << texts.toStdString();
+    EXPECT_EQ(selected(), "buchdatum");
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH").toInt(), 0);
+}
+
 // A quantity is a number as the operator writes it: "1.234,5" is stored as 1234.5; a text that is no finite number
 // ("nan", "inf", "1e999", letters after digits) is refused with the words a number field gives, nothing is stored,
 // and the cell keeps the text to be corrected.

@@ -629,6 +629,32 @@ TEST_F(JournalTyping, YesAtTheClosedPeriodQuestionOfAStoreShowsPeriod13)
     EXPECT_TRUE(form->ED_AktPeriode->Text().startsWith(QStringLiteral("13"))) << form->ED_AktPeriode->Text().toStdString();
 }
 
+// Year-end 2024 into 2025, the month close of January 2025 and the fiscal-year change back to 2024 leave the closing
+// date after the year's end: period 13 of 2024 is closed too. The head says that the year is closed instead of
+// offering period 13, the period combo offers no period, and a December date typed into a new row is refused with
+// the closed period named, without the period-13 question; nothing is stored and the client's period stays.
+TEST_F(JournalTyping, AYearClosedBeyondItsEndOffersNoPeriodAndRefusesItsDates)
+{
+    client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = '31.01.2025', AKTPER = 2"));
+    dm.LoadClientSettings();
+    open();
+    EXPECT_FALSE(form->LA_Aktper->text().startsWith(QStringLiteral("akt.Periode 13"))) << form->LA_Aktper->text().toStdString();
+    EXPECT_TRUE(form->LA_Aktper->text().contains(QStringLiteral("Wirtschaftsjahr abgeschlossen")))
+        << form->LA_Aktper->text().toStdString();
+    EXPECT_TRUE(form->ED_AktPeriode->Items().isEmpty()) << form->ED_AktPeriode->Items().join('|').toStdString();
+    key(Qt::Key_Insert);
+    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+    ASSERT_EQ(grid()->SelectedIndex(), column("budatum"));
+    enterCell("15.12.2024");
+    EXPECT_TRUE(shown("In die Periode 13.2024 kann nicht mehr gebucht werden")) << messages.join('\n').toStdString();
+    EXPECT_FALSE(shown("Abgeschlossenen Zeitraum")) << messages.join('\n').toStdString();
+    EXPECT_EQ(grid()->SelectedIndex(), column("budatum")); // the cell stays to be corrected
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 0);
+    EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), 2);
+}
+
 // "−" on a posting of a month closed by another program: the posting is deleted without the closed-period question,
 // and the journal stays in its current period.
 TEST_F(JournalTyping, DeletingAPostingOfAClosedMonthLeavesTheCurrentPeriod)

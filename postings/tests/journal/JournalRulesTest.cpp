@@ -98,6 +98,13 @@ TEST(JournalDateCompletion, PeriodRules)
         {"before the fiscal year, nothing closed", {2023, 12, 31}, {}, 3, DateRule::AskPriorYear},
         {"before the fiscal year in period 13", {2023, 12, 31}, {}, 13, DateRule::Take},
         {"before the fiscal year, closed", {2023, 12, 31}, closed, 3, DateRule::AskClosedPeriod},
+        // The year closed to its last month: period 13 still takes the closed months.
+        {"year closed to its end", {2024, 12, 15}, {2024, 12, 31}, 3, DateRule::AskClosedPeriod},
+        {"year closed to its end in period 13", {2024, 12, 15}, {2024, 12, 31}, 13, DateRule::Take},
+        // A month after the year closed: period 13 is closed too.
+        {"year closed beyond its end", {2024, 12, 15}, {2025, 1, 31}, 3, DateRule::Closed},
+        {"year closed beyond its end in period 13", {2024, 12, 15}, {2025, 1, 31}, 13, DateRule::Closed},
+        {"after a year closed beyond its end", {2025, 2, 1}, {2025, 1, 31}, 13, DateRule::NoticeAfterYear},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,6 +87,9 @@ TEST_F(DataModule, FirstOpenPeriodAndCurrentPeriod)
         {day(2024, 10, 31), 3, 8, "8"},
         {day(2024, 10, 31), 10, 8, "10"},
         {day(2024, 2, 29), 3, 1, "3"},
+        // Closed beyond the year's end (a month of the next year closed): no period is open, the current one is 13,
+        // which the writers refuse as closed.
+        {day(2025, 4, 30), 2, vamo::ktools::kNoOpenPeriod, "13"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.abgerechBis.toString().toStdString());

@@ -1,6 +1,7 @@
 #include "shell/ktools/FiscalYear.h"
 #include "shell/ktools/Periods.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vamo::ktools;
@@ -44,12 +45,52 @@ TEST(FiscalYear, FirstOpenPeriod)
         {&apr, QDate(2024, 10, 31), 8},
         {&apr, QDate(2025, 2, 28), 12},
         {&apr, QDate(2025, 3, 31), 13},
-        {&apr, QDate(2026, 1, 31), 13},
+        // A month after the year closed: its period 13 is closed too, no period is open.
+        {&apr, QDate(2025, 4, 30), kNoOpenPeriod},
+        {&apr, QDate(2026, 1, 31), kNoOpenPeriod},
         {&jan, QDate(2024, 11, 30), 12},
         {&jan, QDate(2024, 12, 31), 13},
+        {&jan, QDate(2025, 1, 31), kNoOpenPeriod},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FirstOpenPeriodOrNone(*c.fy, c.closedTo), c.expected) << c.closedTo.toString().toStdString();
+        // The first period a current period may be stays within 1..13.
+        EXPECT_EQ(FirstOpenPeriodOf(*c.fy, c.closedTo), std::min(c.expected, 13)) << c.closedTo.toString().toStdString();
+        EXPECT_EQ(FiscalYearSettings::fromDates(QDate(c.fy->startYear(), c.fy->startMonth(), 1),
+                                                QDate(c.fy->endYear(), c.fy->endMonth(), 28), c.closedTo, QDate())
+                      .firstOpenPeriod,
+                  c.expected);
+    }
+}
+
+// A key is closed when it lies, in time order, at or before the closing date's month; a closing key comes right after
+// its fiscal year's last month.
+TEST(FiscalYear, ClosedKeys)
+{
+    struct {
+        int monat;
+        QDate closedTo;
+        int startMonth;
+        bool closed;
+    } cases[] = {
+        {202405, QDate(), 1, false},
+        {202405, QDate(2024, 4, 30), 1, false},
+        {202405, QDate(2024, 5, 31), 1, true},
+        {202404, QDate(2024, 5, 31), 1, true},
+        {202413, QDate(2024, 11, 30), 1, false},
+        {202413, QDate(2024, 12, 31), 1, false}, // the year's last month closed: its period 13 stays open
+        {202413, QDate(2025, 1, 31), 1, true},
+        {202313, QDate(2024, 5, 31), 1, true},
+        // July years: 202513 closes the year 07.2024-06.2025.
+        {202513, QDate(2025, 6, 30), 7, false},
+        {202513, QDate(2025, 7, 31), 7, true},
+        {202513, QDate(2025, 3, 31), 7, false},
+        {202507, QDate(2025, 6, 30), 7, false},
+        {202413, QDate(2024, 7, 31), 7, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FirstOpenPeriodOf(*c.fy, c.closedTo), c.expected) << c.closedTo.toString().toStdString();
+        EXPECT_EQ(IsMonatClosed(c.monat, c.closedTo, c.startMonth), c.closed)
+            << c.monat << " " << c.closedTo.toString().toStdString() << " " << c.startMonth;
 }
 
 TEST(FiscalYear, AddMonthsClampsToTheMonthEnd)
