@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 
 namespace vamo::reorg {
 
@@ -44,26 +45,31 @@ std::vector<TodoEntry> TodoList::ordered() const
     return out;
 }
 
-QHash<QString, int> viewDepths(const MetaCatalog& catalog)
+namespace {
+
+// The depth of each object of one kind among the objects of that kind, judged from the names of the others in the
+// texts `texts` gives for it.
+QHash<QString, int> useDepths(const MetaCatalog& catalog, const QString& objectKind,
+                              const std::function<std::vector<const QString*>(const MetaObject&)>& texts)
 {
     QHash<QString, QSet<QString>> uses;
     for (const MetaObject& row : catalog.rows())
-        if (row.Typ == kind::View)
+        if (row.Typ == objectKind)
             uses.insert(row.Name, {});
     for (const MetaObject& row : catalog.rows()) {
-        if (row.Typ != kind::View)
+        if (row.Typ != objectKind)
             continue;
         QSet<QString>& used = uses[row.Name];
-        for (const QString* text : {&row.RDB, &row.IB}) {
+        for (const QString* text : texts(row)) {
             const QStringList tokens = Tokenize(*text);
-            // Skip "CREATE VIEW name": the view's own name is not a use.
+            // Skip "CREATE VIEW name" and the like: the object's own name is not a use.
             for (qsizetype i = 3; i < tokens.size(); ++i)
                 if (tokens[i] != row.Name && uses.contains(tokens[i]))
                     used.insert(tokens[i]);
         }
     }
     QHash<QString, int> depth;
-    // Longest chain, with a guard against cycles (a cycle cannot be created anyway; it must not hang us).
+    // Longest chain, with a guard against cycles (procedures may call each other; it must not hang us).
     std::function<int(const QString&, QSet<QString>&)> visit = [&](const QString& v, QSet<QString>& path) -> int {
         if (const auto it = depth.constFind(v); it != depth.constEnd())
             return *it;
@@ -82,6 +88,22 @@ QHash<QString, int> viewDepths(const MetaCatalog& catalog)
         visit(it.key(), path);
     }
     return depth;
+}
+
+} // namespace
+
+QHash<QString, int> viewDepths(const MetaCatalog& catalog)
+{
+    return useDepths(catalog, kind::View,
+                     [](const MetaObject& row) { return std::vector<const QString*>{&row.RDB, &row.IB}; });
+}
+
+QHash<QString, int> procedureDepths(const MetaCatalog& catalog)
+{
+    // The text that the full alter compiles: the target's, or the live one of a procedure the metadata lack.
+    return useDepths(catalog, kind::Procedure, [](const MetaObject& row) {
+        return std::vector<const QString*>{row.RDB.isEmpty() ? &row.IB : &row.RDB};
+    });
 }
 
 namespace {
@@ -103,6 +125,15 @@ public:
             todo_.setOrder(DropView, kind::View, it.key(), -*it);
             todo_.setOrder(CreateView, kind::View, it.key(), *it);
         }
+        // Full procedure texts after those of the procedures they call: a body is compiled against the callee's
+        // parameters as they stand, so a callee whose parameters change is altered before its callers.
+        const QHash<QString, int> calls = procedureDepths(catalog_);
+        QStringList altered;
+        for (const TodoEntry& e : todo_.entries())
+            if (e.Level == AlterProcedure)
+                altered << e.Name;
+        for (const QString& name : altered)
+            todo_.setOrder(AlterProcedure, kind::Procedure, name, calls.value(name));
         return std::move(todo_);
     }
 

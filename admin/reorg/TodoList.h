@@ -28,7 +28,7 @@ enum TodoLevel : int {
     CreateProcedure = 10, // PROCEDURE + a new procedure with an empty body (CREATE): after the domains and
                           // tables its parameters and views may use, before any body that calls it
     CreateView = 11,     // VIEW     +  the CREATE VIEW text; views used by others first
-    AlterProcedure = 12, // PROCEDURE * + the full text with CREATE turned into ALTER
+    AlterProcedure = 12, // PROCEDURE * + the full text with CREATE turned into ALTER; called procedures first
     CreateTrigger = 13,  // TRIGGER  +  the full CREATE TRIGGER text
     CreateIndex = 14,    // INDEX    +  a CREATE INDEX statement
 };
@@ -40,7 +40,8 @@ struct TodoEntry {
     QString Procedure; // a changed table's change list (informational)
     QString Herkunft;  // origin, at most 40 characters
     QString Art;       // "*" change, "+" create, "-" drop or empty
-    int Order = 0;     // order among views of one level (dependent views dropped first, created last)
+    int Order = 0;     // order among views of one level (dependent views dropped first, created last) and among
+                       // full procedure texts (a called procedure before its callers)
 };
 
 // A dependent object as the server's dependency records report it.
@@ -85,5 +86,10 @@ TodoList BuildTodoList(const MetaCatalog& catalog, DependencySource& dependencie
 // The depth of each view among the views of the catalog: 0 for a view that uses no other view, else one more
 // than the deepest view it uses (judged from the view names in its target and live texts).
 QHash<QString, int> viewDepths(const MetaCatalog& catalog);
+
+// The depth of each procedure among the procedures of the catalog: 0 for one that calls no other, else one more
+// than the deepest procedure it calls (judged from the procedure names in its target text, or in its live text when
+// the metadata lack it).
+QHash<QString, int> procedureDepths(const MetaCatalog& catalog);
 
 } // namespace vamo::reorg

@@ -159,12 +159,54 @@ TEST(TodoList, NewProcedureCallingAnotherNewOneIsCreatedEmptyFirst)
     const QStringList expected = {
         QStringLiteral("10 PROCEDURE + P_A | CREATE PROCEDURE P_A ( X INTEGER ) RETURNS ( Y INTEGER ) AS BEGIN EXIT; END"),
         QStringLiteral("10 PROCEDURE + P_B | CREATE PROCEDURE P_B ( X INTEGER ) RETURNS ( Y INTEGER ) AS BEGIN EXIT; END"),
-        QStringLiteral("12 PROCEDURE * P_A | Alter PROCEDURE P_A (X INTEGER)\nRETURNS (Y INTEGER)\nAS\nBEGIN\n"
-                       "  EXECUTE PROCEDURE P_B :X RETURNING_VALUES :Y;\nEND"),
         QStringLiteral("12 PROCEDURE * P_B | Alter PROCEDURE P_B (X INTEGER)\nRETURNS (Y INTEGER)\nAS\nBEGIN\n"
                        "  Y = X + 1;\nEND"),
+        QStringLiteral("12 PROCEDURE * P_A | Alter PROCEDURE P_A (X INTEGER)\nRETURNS (Y INTEGER)\nAS\nBEGIN\n"
+                       "  EXECUTE PROCEDURE P_B :X RETURNING_VALUES :Y;\nEND"),
     };
     EXPECT_EQ(f.run(), expected);
+}
+
+// A procedure whose outputs change is altered before the procedures that call it, whatever their names: a caller's
+// body that reads the new outputs compiles only against them. Its callers are emptied first.
+TEST(TodoList, ProcedureWhoseParametersChangeIsAlteredBeforeItsCallers)
+{
+    Fixture f;
+    const auto proc = [](const char* name, const char* returns, const char* body) {
+        return QStringLiteral("CREATE PROCEDURE %1 (X INTEGER)\nRETURNS (%2)\nAS\nBEGIN\n%3\nEND")
+            .arg(QLatin1String(name), QLatin1String(returns), QLatin1String(body));
+    };
+    const auto live = [](const char* name, const char* returns, const char* body) {
+        return std::pair{QStringLiteral("ALTER PROCEDURE %1 \n( X INTEGER)\nRETURNS \n( %2)\nas\n%3")
+                             .arg(QLatin1String(name), QLatin1String(returns), QLatin1String(body)),
+                         QStringLiteral("ALTER PROCEDURE %1 \n( X INTEGER)\nRETURNS \n( %2)\nas\nBEGIN EXIT; END")
+                             .arg(QLatin1String(name), QLatin1String(returns))};
+    };
+    // Z_BEREICH gains an output; A_SUMME reads it, M_LISTE calls A_SUMME, B_ALT only calls Z_BEREICH as before.
+    f.target(PROCEDURE, QStringLiteral("Z_BEREICH"), proc("Z_BEREICH", "V INTEGER, W INTEGER", "V = X; W = X;"));
+    f.target(PROCEDURE, QStringLiteral("A_SUMME"),
+             proc("A_SUMME", "S INTEGER", "SELECT V + W FROM Z_BEREICH(:X) INTO :S;"));
+    f.target(PROCEDURE, QStringLiteral("M_LISTE"), proc("M_LISTE", "S INTEGER", "SELECT S FROM A_SUMME(:X) INTO :S;"));
+    f.target(PROCEDURE, QStringLiteral("B_ALT"), proc("B_ALT", "V INTEGER", "SELECT V FROM Z_BEREICH(:X) INTO :V;"));
+    for (const auto& [name, text] :
+         {std::pair{"Z_BEREICH", live("Z_BEREICH", "V INTEGER", "BEGIN V = X; END")},
+          std::pair{"A_SUMME", live("A_SUMME", "S INTEGER", "BEGIN SELECT V FROM Z_BEREICH(:X) INTO :S; END")},
+          std::pair{"M_LISTE", live("M_LISTE", "S INTEGER", "BEGIN SELECT S FROM A_SUMME(:X) INTO :S; END")},
+          std::pair{"B_ALT", live("B_ALT", "V INTEGER", "BEGIN SELECT V FROM Z_BEREICH(:X) INTO :V; END")}})
+        f.live(PROCEDURE, QLatin1String(name), text.first, text.second);
+    f.deps.records[QStringLiteral("Z_BEREICH")] = {{QStringLiteral("A_SUMME"), 5}, {QStringLiteral("B_ALT"), 5}};
+    f.deps.records[QStringLiteral("A_SUMME")] = {{QStringLiteral("M_LISTE"), 5}};
+
+    QStringList order;
+    for (const QString& line : f.run())
+        order << line.section(u'|', 0, 0).trimmed();
+    const QStringList expected = {
+        QStringLiteral("1 PROCEDURE - A_SUMME"),   QStringLiteral("1 PROCEDURE - B_ALT"),
+        QStringLiteral("1 PROCEDURE - M_LISTE"),   QStringLiteral("12 PROCEDURE * Z_BEREICH"),
+        QStringLiteral("12 PROCEDURE * A_SUMME"),  QStringLiteral("12 PROCEDURE + B_ALT"),
+        QStringLiteral("12 PROCEDURE + M_LISTE"),
+    };
+    EXPECT_EQ(order, expected);
 }
 
 TEST(TodoList, ChangedViewIsDroppedAfterItsDependentsAndCreatedBeforeThem)
