@@ -5,11 +5,13 @@
 #     in ~/.local/share/vamo and nothing in the build folder;
 #   - the program started directly with the run command's data root;
 #   - of "Several operators on one server": the block that makes the client's database user (SYSDBA's login read
-#     from the server's password file, as root or through sudo) and the two workstation blocks, against a Firebird
-#     server of its own on 127.0.0.1:$VAMO_FB_PORT (its security database a copy of the system server's, so the
-#     password file fits it; localhost, server.example/3050 and /srv/vamo standing for that server and a folder of
-#     its own), the second workstation on another fresh data root; then the database must belong to the client's
-#     user, and both client files must have mode 0600 and hold neither SYSDBA nor its password;
+#     from the server's password file, as root or through sudo), the holder's workstation block, the block that
+#     takes the right to create databases back and the other workstation's block, against a Firebird server of its
+#     own on 127.0.0.1:$VAMO_FB_PORT (its security database a copy of the system server's, so the password file fits
+#     it; localhost, server.example/3050 and /srv/vamo standing for that server and a folder of its own), the second
+#     workstation on another fresh data root; then the client's user must no longer create a database (it could
+#     before that block), the database must belong to the client's user, and both client files must have mode 0600
+#     and hold neither SYSDBA nor its password;
 #   - oldclient_gen.
 # The server's own set-up lines (apt-get, systemctl) are not run: they change the machine's system server.
 set -euo pipefail
@@ -134,6 +136,25 @@ client_user=$(sed -n 's/.*--user \([^ ]*\).*/\1/p' <<<"$holder")
 [ "${client_user^^}" != SYSDBA ] || fail "the holder's block stores SYSDBA"
 grep -qi -- "create user $client_user " <<<"$users" || fail "the client user's block does not make $client_user"
 run_block "$home1" "$holder" || fail "the holder's block failed"
+
+# Whether the client's user creates a database on the server (dropped again when it does).
+client_creates_database() {
+  local probe=$server_dir/probe-$RANDOM.fdb
+  if printf "create database '127.0.0.1/%s:%s';\ndrop database;\n" "$VAMO_FB_PORT" "$probe" |
+    ISC_USER=$client_user ISC_PASSWORD=$client_password isql-fb -q -bail >"$WORK/probe.log" 2>&1; then
+    return 0
+  fi
+  [ ! -e "$probe" ] || fail "the refused creation left $probe"
+  grep -q "CREATE access to DATABASE" "$WORK/probe.log" ||
+    { cat "$WORK/probe.log" >&2; fail "the client's user's creation failed for another reason"; }
+  return 1
+}
+client_creates_database || fail "the client's user cannot create a database before the right is taken back"
+revoke=$(readme_block "its administrator takes that right back" | on_our_server)
+grep -qi -- "revoke create database from user $client_user;" <<<"$revoke" ||
+  fail "the block that takes the right back does not revoke it from $client_user"
+run_block "$WORK/server" "$revoke" || fail "the block that takes the right back failed"
+if client_creates_database; then fail "the client's user still creates databases on the server"; fi
 home2=$WORK/workstation2
 other=$(readme_block "On every other workstation" | on_our_server)
 grep -q -- "--use-server" <<<"$other" || fail "the other workstation's block has no --use-server"

@@ -3,6 +3,7 @@
 #include "admin/logon/ClientFolder.h"
 #include "admin/logon/NameValueFile.h"
 #include "admin/logon/PasswordHash.h"
+#include "admin/newclient/ServerUser.h"
 #include "admin/reorg/Reorg.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
@@ -11,6 +12,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
+#include "framework/db/Connect.h"
 #include "framework/db/ConnectionName.h"
 
 #include <QDateTime>
@@ -42,6 +44,12 @@ QString comparablePath(const QString& name)
     const db::SplitName split = db::SplitDatabaseName(name);
     const QString path = split.filePath.isEmpty() ? name : split.filePath;
     return QDir::cleanPath(QFileInfo(paths::fromStored(path)).absoluteFilePath());
+}
+
+// Whether the database opened under that connection name lies on a server (the embedded engine opens a path).
+bool onServer(const QString& connectedName)
+{
+    return !db::SplitDatabaseName(connectedName).host.isEmpty();
 }
 
 } // namespace
@@ -122,6 +130,26 @@ bool NewClientProcess::credentialsStorable(const QString& user, const QString& p
     return true;
 }
 
+bool NewClientProcess::serverUserAccepted(const QString& user, const QString& title) const
+{
+    switch (RefusedServerUser(user)) {
+    case ServerUserRefusal::NoUser:
+        message(QStringLiteral("Die Datenbank liegt auf einem Server: bitte den Datenbank-Benutzer des Mandanten "
+                               "und sein Passwort angeben."),
+                {}, {}, title);
+        return false;
+    case ServerUserRefusal::Sysdba:
+        message(QStringLiteral("SYSDBA wird nicht im Mandanten gespeichert: sein Passwort öffnet jede Datenbank des "
+                               "Servers.\\nBitte den Datenbank-Benutzer des Mandanten angeben, den der Administrator "
+                               "des Servers angelegt hat."),
+                {}, {}, title);
+        return false;
+    case ServerUserRefusal::None:
+        break;
+    }
+    return true;
+}
+
 bool NewClientProcess::AcceptNewClientPage(const ClientData& data, const QString& dbUser, const QString& dbPassword,
                                            PageField* field)
 {
@@ -180,14 +208,31 @@ bool NewClientProcess::CreateClientDatabase(const ClientData& data, const QStrin
         message(QStringLiteral("Datenpfad \"%s\" bereits vorhanden !!!"), QStringLiteral("sanmeldung_727"), {dir});
         return false;
     }
+    const auto& env = logon_.environment();
+    const QString file = paths::join(dir, databaseFile);
+    // Where the database goes decides the login the client file keeps: the embedded engine its local one, a
+    // server the client's own user (asked for when none was typed), never SYSDBA. Found before anything is made.
+    ConnectRequest route;
+    route.databaseName = file;
+    route.user = dbUser;
+    route.password = dbPassword;
+    try {
+        ConnectDatabase(nullptr, route, env.connect);
+    } catch (const EVamo&) {
+        // Nothing answered: the creation below tells so.
+    }
+    if (!route.server.isEmpty() && !serverUserAccepted(route.user, QStringLiteral("Neuanlage")))
+        return false;
+    const QString user = route.user;
+    const QString password = route.password;
+    if (!credentialsStorable(user, password))
+        return false;
     if (!QDir().mkpath(dir)) {
         message(QStringLiteral("Datenpfad \"%s\" kann nicht angelegt werden !!!"), QStringLiteral("sanmeldung_732"),
                 {dir});
         return false;
     }
-    const auto& env = logon_.environment();
-    const QString file = paths::join(dir, databaseFile);
-    const QString name = CreateDatabase(env.db, file, dbUser, dbPassword, true, env.connect);
+    const QString name = CreateDatabase(env.db, file, user, password, true, env.connect);
     if (name.isEmpty()) {
         message(QStringLiteral("Datenbank \"%s\" kann nicht angelegt werden !!!"), QStringLiteral("sanmeldung_746"),
                 {file});
@@ -196,8 +241,6 @@ bool NewClientProcess::CreateClientDatabase(const ClientData& data, const QStrin
     logon_.FullDatabaseName = name;
     logon_.UncPath.clear();
     logon_.TakeoverPassword.clear();
-    const QString user = dbUser.isEmpty() ? QStringLiteral("SYSDBA") : dbUser;
-    const QString password = dbPassword.isEmpty() ? env.connect.defaultPassword : dbPassword;
     BasisDefs().List(listMandant).clear();
     if (!WriteMandantTxt(paths::join(dir, logon::ClientFileName), name, {}, user, password,
                          TypedFolderName(data.number.trimmed(), data.name1), true, logon_.caption))
@@ -287,7 +330,23 @@ bool NewClientProcess::ReorgDatabase(const ClientData& data, const QString& dbUs
 
 std::optional<LogonResultCode> NewClientProcess::ChooseDatabase(const QString& path)
 {
-    const LogonResultCode code = logon_.CheckLogon(path, {}, {}, true);
+    // The way to the database decides the login the client file keeps: the embedded engine its local one, a server
+    // that holds the file the client's own user (the login dialog asks), never SYSDBA.
+    ConnectRequest route;
+    route.databaseName = path;
+    bool reached = false;
+    try {
+        reached = ConnectDatabase(nullptr, route, logon_.environment().connect);
+    } catch (const EVamo&) {
+        reached = false;
+    }
+    if (!reached) {
+        logon_.LogonResult(logon::lrNotReached, true);
+        return std::nullopt;
+    }
+    if (onServer(route.connectedName) && !serverUserAccepted(route.user, QStringLiteral("AUSWAHL")))
+        return std::nullopt;
+    const LogonResultCode code = logon_.CheckLogon(path, route.user, route.password, true);
     if (code == logon::lrNotReached) {
         logon_.LogonResult(code, true);
         return std::nullopt;

@@ -91,6 +91,9 @@ private:
                  const QString& title = {}) const;
     std::optional<QString> metaFolder() const;
     bool credentialsStorable(const QString& user, const QString& password) const;
+    // Whether the user may be kept for a database on a server (the client's own user, not SYSDBA); a refusal is
+    // told under `title`.
+    bool serverUserAccepted(const QString& user, const QString& title) const;
 
     logon::LogonProcess& logon_;
 };

@@ -3,6 +3,7 @@
 #include "admin/restore/RestoreMark.h"
 
 #include "admin/logon/ClientFile.h"
+#include "admin/newclient/ServerUser.h"
 #include "framework/core/Paths.h"
 #include "framework/db/ConnectionName.h"
 #include "framework/db/TsDatabase.h"
@@ -22,20 +23,6 @@ TsConnectParams paramsOf(const ServerLogin& login)
     params.user = login.user.trimmed();
     params.password = login.password;
     return params;
-}
-
-// The reason a login is not stored on a workstation, else an empty text.
-QString refusedLogin(const ServerLogin& login)
-{
-    const QString user = login.user.trimmed();
-    if (user.isEmpty())
-        return QStringLiteral("No database user given: name the client's own database user on the server "
-                              "(--user <user>).");
-    if (user.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("SYSDBA is not stored on a workstation: its password opens every database of the "
-                              "server. Have the server's administrator make a database user of the client and give "
-                              "that one (--user <user>).");
-    return {};
 }
 
 QString clientFolder(const QString& dataRoot, const QString& folder)

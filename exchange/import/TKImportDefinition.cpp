@@ -5,6 +5,7 @@
 #include "framework/table/RowSave.h"
 
 #include "exchange/import/ClientImport.h"
+#include "exchange/import/DefinitionNumber.h"
 #include "exchange/import/DefinitionRules.h"
 #include "exchange/import/ImportKinds.h"
 #include "exchange/import/SelectionSettings.h"
@@ -125,6 +126,19 @@ void TKImportDefinition::FormCreate()
         TA_DefBeforePost();
         save_->Begin();
         save_->Attach();
+        // A definition typed into the empty editor comes without a number: it takes the next one of its record
+        // kind's range in the save's transaction, as one made with "+" does.
+        TsTable& defs = DM_ImpExp().TA_ImpFiles;
+        TField& number = defs.FieldByName(QStringLiteral("IMPORTNR"));
+        if (defs.State() == dsInsert && !definitionNumbered(number.AsString()) && DM_ImpExp().database()) {
+            try {
+                number.SetValue(drawDefinitionNumber(*DM_ImpExp().database(), save_->transaction(),
+                                                     defs.Satzarten().ParamByName(QStringLiteral("Satzart")).Value.toString()));
+            } catch (...) {
+                save_->Drop();
+                throw;
+            }
+        }
     };
     dm.TA_ImpFiles.AfterPost = [this](TDataSet&) { save_->Commit(); };
     dm.TA_ImpFiles.OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { save_->Drop(); };

@@ -46,6 +46,14 @@ TsConnectParams paramsOf(const QString& user, const QString& password)
     return p;
 }
 
+// The login of the embedded engine, which checks no password: a user or password left empty is its local one,
+// SYSDBA with the configured password. A server never gets it in place of none (ActivateServerService asks).
+TsConnectParams localLogin(const ConnectRequest& req, const ConnectEnvironment& env)
+{
+    return paramsOf(req.user.isEmpty() ? QStringLiteral("SYSDBA") : req.user,
+                    req.password.isEmpty() ? env.defaultPassword : req.password);
+}
+
 // The folder part of a path (with "/" or "\" separators), ending with the separator.
 QString folderOf(const QString& path)
 {
@@ -108,18 +116,22 @@ bool resolveThroughAuxiliary(ConnectRequest& req, const ConnectEnvironment& env,
 
 bool ActivateServerService(TsService& service, const QString& serverName, QString& user, QString& password)
 {
-    for (;;) {
+    // Without a user the login is asked for first: a server is never given the administrator's login in place of
+    // none.
+    for (bool ask = user.trimmed().isEmpty();; ask = true) {
+        if (ask) {
+            LoginDialogData data{serverName.isEmpty() ? QStringLiteral("Local") : serverName, user, password, {}};
+            if (!ShowLoginDialog(data))
+                return true;
+            user = data.user;
+            password = data.password;
+        }
         try {
             service.Attach(serverName, user, password);
             return false;
         } catch (const EDatabaseError& e) {
             if (!(e.sqlCode() == -902 && e.hasGdsCode(gds::loginRefused)))
                 return false;
-            LoginDialogData data{serverName.isEmpty() ? QStringLiteral("Local") : serverName, user, password, {}};
-            if (!ShowLoginDialog(data))
-                return true;
-            user = data.user;
-            password = data.password;
         }
     }
 }
@@ -132,10 +144,6 @@ bool ConnectDatabase(TsDatabase* given, ConnectRequest& req, const ConnectEnviro
     QString name = req.databaseName;
     if (name.isEmpty())
         name = BuildDatabaseName(req.host, req.port, req.filePath);
-    if (req.user.isEmpty())
-        req.user = QStringLiteral("SYSDBA");
-    if (req.password.isEmpty())
-        req.password = env.defaultPassword;
     if (req.port.isEmpty())
         req.port = QStringLiteral("23050");
 
@@ -162,14 +170,22 @@ bool ConnectDatabase(TsDatabase* given, ConnectRequest& req, const ConnectEnviro
             if (t.kind == TryKind::Embedded) {
                 if (req.filePath.isEmpty())
                     continue;
+                const TsConnectParams login = localLogin(req, env);
                 try {
-                    db.Open(req.filePath, paramsOf(req.user, req.password));
+                    db.Open(req.filePath, login);
+                    req.user = login.user;
+                    req.password = login.password;
                     req.local = true;
                     return true;
                 } catch (const EDatabaseError& e) {
                     embeddedUnavailable = isEmbeddedEngineUnavailable(e);
-                    if (!isHeldByServer(e) && !embeddedUnavailable)
-                        return false; // the file itself cannot be opened here; no server would do better
+                    if (!isHeldByServer(e) && !embeddedUnavailable) {
+                        // The file itself cannot be opened here; no server would do better. Created, it is the
+                        // embedded engine's, with its login.
+                        req.user = login.user;
+                        req.password = login.password;
+                        return false;
+                    }
                 }
                 continue;
             }

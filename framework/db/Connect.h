@@ -21,8 +21,8 @@ struct ConnectRequest {
     QString host;
     QString port;         // "23050" when empty; the port that answered
     QString filePath;     // the file as the server sees it
-    QString user;         // "SYSDBA" when empty
-    QString password;     // the configured administrator password when empty
+    QString user;         // in and out: the login in effect. Empty: the embedded engine takes its local
+    QString password;     // SYSDBA with the configured password; a server asks through the login dialog
     QString uncPath;      // out: the network form of the file
     QString server;       // out: the server that answered ("host/port"), empty for the embedded engine
     bool local = false;   // out: reached through the embedded engine
@@ -36,7 +36,7 @@ struct ConnectEnvironment {
     QStringList fallbackPorts{QStringLiteral("23050"), QStringLiteral("3050")};
     QString auxiliaryFolder; // where BRQSec.FDB lies; empty: beside the server's security database
     bool allowPrivateServer = true;
-    QString defaultPassword = QStringLiteral("bluefinch"); // for an empty password
+    QString defaultPassword = QStringLiteral("bluefinch"); // the embedded engine's, for an empty password
 
     // From the settings: RechnerName, the executable's folder, "BRQSecPfad", DefaultAdminPassword().
     static ConnectEnvironment fromSettings();
@@ -59,9 +59,9 @@ QString CreateDatabase(TsDatabase* db, const QString& name, const QString& user,
 QString CreateDatabase(TsDatabase* db, const QString& name, const QString& user, const QString& password,
                        bool resolve);
 
-// Activates the service manager of a server (empty: the embedded engine). When the server refuses the login, the
-// login dialog asks for user and password, which are written back, and the attach is tried again. True only when
-// the user cancelled the dialog; any other failure leaves the service inactive.
+// Activates the service manager of a server (empty: the embedded engine). When no user is given, or the server
+// refuses the login, the login dialog asks for user and password, which are written back, and the attach is tried
+// again. True only when the user cancelled the dialog; any other failure leaves the service inactive.
 bool ActivateServerService(TsService& service, const QString& serverName, QString& user, QString& password);
 
 // Declares one function of brq_udf from the declaration table (dropping an existing declaration first). False

@@ -517,6 +517,45 @@ TEST_F(ImportForms, EditorSavesTheTableAndFileKindChosenWithTheMouse)
               QStringLiteral("XML"));
 }
 
+// On a client without definitions the editor opens empty; a definition typed into it takes the next number of its
+// record kind's range like one made with "+", never 0 (the number of postings that come from no import).
+TEST_F(ImportForms, TheFirstDefinitionTypedIntoTheEmptyEditorTakesANumberOfTheRange)
+{
+    // The posting definitions' range as a new client has it.
+    client.exec(QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, F1, F2, W1, W2, W3, W4) values "
+                               "('TI', 'K_IMPORT', 'K', '', 'Importdefinition Buchungen', 'IMPORTNR', '1', '9999', "
+                               "'0', '1')"));
+    std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
+    ASSERT_NE(form, nullptr);
+    const bool driven = vamo::test::driveModal<TKImportDefinition>(
+        [&] { QTest::mouseClick(form->SB_Importdef, Qt::LeftButton); },
+        [&](TKImportDefinition& editor) {
+            EXPECT_TRUE(impExp.TA_ImpFiles.IsEmpty());
+            editor.ED_Bezeichnung->setFocus();
+            QTest::keyClicks(editor.ED_Bezeichnung, QStringLiteral("Erste"));
+            QTest::mouseClick(editor.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            // The next one made with "+" follows it.
+            QTest::mouseClick(editor.pNavBar1->Button(QStringLiteral("INSERT")), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            editor.ED_Bezeichnung->setFocus();
+            QTest::keyClicks(editor.ED_Bezeichnung, QStringLiteral("Zweite"));
+            QTest::mouseClick(editor.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        });
+    ASSERT_TRUE(driven);
+    const auto rows = client.rows(QStringLiteral("select IMPORTNR, trim(BEZEICHNUNG) from K_IMPORT where SATZART = 'K' "
+                                                 "order by IMPORTNR"));
+    ASSERT_EQ(rows.size(), 2u) << messages.join(u'|').toStdString();
+    EXPECT_EQ(rows[0][0].toInt(), 1);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Erste"));
+    EXPECT_EQ(rows[1][0].toInt(), 2);
+    EXPECT_EQ(rows[1][1].toString(), QStringLiteral("Zweite"));
+    EXPECT_EQ(client.value(QStringLiteral("select W3 from BRQDEF where SATZART = 'TI' and IND1 = 'K_IMPORT' and "
+                                          "IND2 = 'K'")).toString().trimmed(),
+              QStringLiteral("2"));
+}
+
 // The Ziel cell takes an item of the target list only (typed in any case, stored as the list spells it); other text
 // is refused with a message and the row keeps its target.
 TEST_F(ImportForms, ZielCellTakesOnlyAnItemOfTheTargetList)
