@@ -9,11 +9,14 @@
 #include "framework/forms/Component.h"
 #include "framework/forms/FileDialogs.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/table/FormWrite.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QAction>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -181,8 +184,36 @@ void TReorgForm::guarded(F&& work)
     }
 }
 
+bool TReorgForm::mayRun(data::WriteKind kind) const { return table::formAllowsWrite(this, kind); }
+
+void TReorgForm::requireRun(data::WriteKind kind)
+{
+    TsDatabase* program = BasisDefs().Database;
+    if (program)
+        table::requireFormWrite(this, kind, *program);
+    else if (!mayRun(kind))
+        data::refuseWrite(this, kind);
+}
+
+void TReorgForm::greyRuns()
+{
+    const bool defaultData = mayRun(defaultDataKind);
+    const bool correction = mayRun(correctionKind);
+    if (auto* insert = findChild<QAbstractButton*>(QStringLiteral("SB_Einfuegen")))
+        insert->setEnabled(defaultData);
+    if (auto* insert = findChild<QAction*>(QStringLiteral("Vorgabedateneinfgen1")))
+        insert->setEnabled(defaultData);
+    for (const char* name : {"LschenTrigger1", "LschenTriggerProceduren1", "LschenTriggerProcedurenFunctions1",
+                             "LschenTriggerProcedurenFunctionsIndizees1"})
+        if (auto* drop = findChild<QAction*>(QLatin1String(name)))
+            drop->setEnabled(correction);
+    if (!correction)
+        BT_Korrektur->setEnabled(false);
+}
+
 void TReorgForm::FormShow()
 {
+    greyRuns();
     QCoreApplication::processEvents();
     setDialogText(VorgabeDialog, "InitialDir", reorg_.ImportPfad);
     setDialogText(MetaDialog, "InitialDir", reorg_.MetaPfad);
@@ -200,8 +231,10 @@ bool TReorgForm::runCheck()
     RunScope scope(this);
     takeCheckedFiles();
     const bool result = reorg_.Check();
-    // Differences allow a correction only with nobody else attached; default data to write always do.
-    BT_Korrektur->setEnabled(reorg_.DefaultDataPending() || (result && reorg_.CorrectionPossible()));
+    // Differences allow a correction only with nobody else attached; default data to write always do. Either way
+    // only at the level that may delete: the correction changes the structure of the tables.
+    BT_Korrektur->setEnabled(mayRun(correctionKind)
+                             && (reorg_.DefaultDataPending() || (result && reorg_.CorrectionPossible())));
     return result;
 }
 
@@ -231,6 +264,7 @@ void TReorgForm::Correct()
 {
     if (busy_)
         return;
+    requireRun(correctionKind);
     BT_Korrektur->setEnabled(false);
     RE_Prot->clear();
     if (!reorg_.Connect())
@@ -307,6 +341,7 @@ void TReorgForm::Importeinfuegen()
     if (busy_)
         return;
     guarded([this] {
+        requireRun(defaultDataKind);
         RunScope scope(this);
         reorg_.CancelRequested = false;
         reorg_.XmlFiles = checkedNames(LB_XMLTabelle);
@@ -339,6 +374,7 @@ void TReorgForm::DeleteAll(bool triggers, bool procedures, bool functions, bool 
     if (busy_)
         return;
     guarded([&] {
+        requireRun(correctionKind);
         RunScope scope(this);
         reorg_.DeleteAll(triggers, procedures, functions, indices);
     });

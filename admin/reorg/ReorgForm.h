@@ -80,6 +80,16 @@ protected:
 
 private:
     class RunScope;
+    // The kinds of write of the runs, asked of the form's level where a run starts: the default data insert and
+    // update rows; the correction and the deletions change or drop the tables' structure.
+    static constexpr data::WriteKind defaultDataKind = data::WriteKind::Insert;
+    static constexpr data::WriteKind correctionKind = data::WriteKind::Delete;
+    bool mayRun(data::WriteKind kind) const;
+    // Refuses the run silently (nothing stored) where the level does not allow its kind or the program's logon
+    // row is gone.
+    void requireRun(data::WriteKind kind);
+    // The starts of the runs the level does not allow are greyed.
+    void greyRuns();
     bool runCheck();
     void takeCheckedFiles();
     void windowProgress(int position, int maximum);

@@ -339,18 +339,22 @@ bool ImportRun::RunDefinition(int fromMonat, int toMonat)
     return false;
 }
 
+ImportRun::Mode ImportRun::modeOfImportArt(const QString& art)
+{
+    return art == QLatin1String("1") ? CheckRun
+         : art == QLatin1String("3") ? Delete
+         : art == QLatin1String("4") ? DeleteAndImport
+                                     : Import;
+}
+
 bool ImportRun::RunFromStartValue(const QString& text)
 {
     startValue = text;
     const auto value = [&](const char* name) { return sTextValue(text, QString::fromLatin1(name)); };
     satzart = value("satzart");
     onlyErrors = QStringLiteral("WAHR TRUE 1").split(QLatin1Char(' ')).contains(value("NurFehlerDrucken").toUpper());
-    const QString art = value("ImportArt");
-    checkFlag = art == QLatin1String("1");
-    mode = art == QLatin1String("1") ? CheckRun
-         : art == QLatin1String("3") ? Delete
-         : art == QLatin1String("4") ? DeleteAndImport
-                                     : Import;
+    mode = modeOfImportArt(value("ImportArt"));
+    checkFlag = mode == CheckRun;
     const QString importnr = value("importnr");
     if (!definitions_.Active() || importnr.isEmpty()
         || !definitions_.Locate(QStringLiteral("importnr"), importnr.toInt())) {

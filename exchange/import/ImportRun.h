@@ -98,6 +98,8 @@ public:
     // The job entry: reads the start value, locates the definition and runs it; false when it was not found
     // (then nothing ran).
     bool RunFromStartValue(const QString& text);
+    // The mode of a start value's "ImportArt": "1" check run, "3" deletion, "4" deletion and import, else import.
+    static Mode modeOfImportArt(const QString& art);
     QString GetImportFileName() const;
     // A flag of the current definition (KZAENDERN, KZMORVA, ...): the start value's when there is one, else the
     // row's column.

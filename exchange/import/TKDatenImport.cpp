@@ -397,12 +397,7 @@ void TKDatenImport::BT_StartClick(QPushButton* sender)
     }
     if (sender != BT_Pruef)
         r.checkFlag = false;
-    // A run that deletes earlier imported postings needs the level to delete, one that books the level to insert;
-    // a check stores nothing.
-    if (r.mode == ImportRun::Delete || r.mode == ImportRun::DeleteAndImport)
-        table::requireFormWrite(this, data::WriteKind::Delete, dm.database());
-    else if (r.mode == ImportRun::Import)
-        table::requireFormWrite(this, data::WriteKind::Insert, dm.database());
+    requireRun(ImportRun::Mode(r.mode));
     if (r.satzart == QLatin1String("I")) {
         from = comboPeriod(ED_KIdentVonPer);
         to = comboPeriod(ED_KIdentBisPer);
@@ -499,10 +494,31 @@ void TKDatenImport::SB_ImportdefClick()
     TA_ImpFilesAfterScroll();
 }
 
+std::optional<data::WriteKind> TKDatenImport::runWriteKind(ImportRun::Mode mode)
+{
+    switch (mode) {
+    case ImportRun::Delete:
+    case ImportRun::DeleteAndImport:
+        return data::WriteKind::Delete;
+    case ImportRun::Import:
+        return data::WriteKind::Insert;
+    case ImportRun::CheckRun:
+        break;
+    }
+    return std::nullopt;
+}
+
+void TKDatenImport::requireRun(ImportRun::Mode mode)
+{
+    if (const auto kind = runWriteKind(mode))
+        table::requireFormWrite(this, *kind, DM_Vamo().database());
+}
+
 bool TKDatenImport::RunFromStartValue(const QString& startValue)
 {
     TDM_ImpExp& dm = DM_ImpExp();
     const QString kind = sTextValue(startValue, QStringLiteral("satzart"));
+    requireRun(ImportRun::modeOfImportArt(sTextValue(startValue, QStringLiteral("ImportArt"))));
     PC_1->setCurrentWidget(TS_Protokoll);
     dm.OpenDefinitions(kind);
     dm.TA_ImpFiles.AfterScroll = [this](TDataSet&) { TA_ImpFilesAfterScroll(); };

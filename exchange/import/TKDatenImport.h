@@ -5,9 +5,11 @@
 // the form gives it the definitions of the import data module and its services (database, dialogs, history).
 #include "exchange/import/ImportRun.h"
 #include "exchange/import/RunProtocol.h"
+#include "framework/data/WriteGate.h"
 #include "framework/forms/TsForm.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -46,6 +48,12 @@ public:
     // Chooses the import file of the current row (the definition editor for ODBC sources).
     void GR_ImportColumns1EditButtonClick();
     bool RunFromStartValue(const QString& startValue);
+    // The kind of write a run of the mode does: a run that deletes earlier imported postings deletes, an import
+    // inserts, a check run stores nothing.
+    static std::optional<data::WriteKind> runWriteKind(ImportRun::Mode mode);
+    // Refuses a run of the mode silently (nothing stored) where the form's level does not allow its kind of write
+    // or the program's logon row is gone. The form's level is its own or, run by a job, the job management's.
+    void requireRun(ImportRun::Mode mode);
     // Selects the first item whose first two characters, read as a number, equal the period.
     static void SelectPeriodItem(TsEdit& combo, int period);
 

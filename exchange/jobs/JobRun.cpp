@@ -10,11 +10,14 @@
 #include "framework/core/Errors.h"
 #include "framework/core/Format.h"
 #include "framework/core/Helpers.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/core/Translation.h"
 #include "framework/data/DataSetText.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/forms/TsForm.h"
+#include "framework/table/FormWrite.h"
 #include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -108,13 +111,56 @@ void JobRun::stampStart(const QString& op)
     job_.Post();
 }
 
+std::optional<data::WriteKind> JobRun::actionWriteKind(const QString& art, const QString& importArt)
+{
+    if (art.compare(QLatin1String("Import"), Qt::CaseInsensitive) == 0)
+        return import::TKDatenImport::runWriteKind(import::ImportRun::modeOfImportArt(importArt));
+    if (art.compare(QLatin1String("ILV"), Qt::CaseInsensitive) == 0)
+        return data::WriteKind::Insert;
+    return std::nullopt;
+}
+
+bool JobRun::allowedToStart()
+{
+    const QString job = job_.FieldByName(QStringLiteral("JOBNR")).AsString() + QStringLiteral(" - ")
+                        + job_.FieldByName(QStringLiteral("BEZEICHNUNG")).AsString();
+    const auto refuse = [&](const QString& text) {
+        line(job);
+        line(text);
+        ++errors;
+        processEvents();
+        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Job Verwaltung"), text, QString(), {});
+        return false;
+    };
+    // The start stamp and the history change stored rows.
+    if (!table::formAllowsWrite(owner_, data::WriteKind::Edit))
+        return refuse(sTranslateFmt(QStringLiteral("Der Job \"%s\" darf aufgrund der eingestellten Bedienerrechte nicht "
+                                            "gestartet werden."),
+                             QStringLiteral("kjobs_913"), {job}));
+    if (actions_.Active())
+        for (actions_.First(); !actions_.Eof(); actions_.Next()) {
+            if (!action("Aktiv").startsWith(QLatin1Char('1')))
+                continue;
+            const auto kind = actionWriteKind(action("Art"), action("ImportArt"));
+            if (kind && !table::formAllowsWrite(owner_, *kind))
+                return refuse(sTranslateFmt(QStringLiteral("Die Aktion \"%s\" darf aufgrund der eingestellten Bedienerrechte "
+                                                    "nicht ausgeführt werden.\\nDer Job \"%s\" wurde nicht gestartet."),
+                                     QStringLiteral("kjobs_912"), {action("Bezeichnung"), job}));
+        }
+    // A program that was thrown out or whose operator was deleted starts nothing (silently).
+    table::requireFormWrite(owner_, data::WriteKind::Edit, DM_Vamo().database());
+    return true;
+}
+
 bool JobRun::RunJob()
 {
+    warnings = 0;
+    errors = 0;
+    if (!allowedToStart())
+        return false;
     const QString op = operatorName();
     stampStart(op);
 
-    warnings = 0;
-    errors = 0;
     const qsizetype start = protocol.size();
     const QString number = job_.FieldByName(QStringLiteral("JOBNR")).AsString();
     const QString name = job_.FieldByName(QStringLiteral("BEZEICHNUNG")).AsString();
@@ -252,6 +298,9 @@ void JobRun::runImportAction()
     };
     const qsizetype importStart = protocol.size();
     std::unique_ptr<import::TKDatenImport> form(forms::TsForm::create<import::TKDatenImport>(nullptr));
+    // The import runs at the level of the job management that runs the job, and asks it for its kind of write.
+    form->Recht = quint8(forms::formRecht(qobject_cast<const QWidget*>(owner_)));
+    form->requireRun(import::ImportRun::modeOfImportArt(action("ImportArt")));
     import::ImportRun& run = form->run();
     run.lineObserver = [this, &show](const QString& text) {
         protocol << text;

@@ -3,9 +3,12 @@
 // report output, export), the protocol with start and end lines and the summary, and the job's and the allocation
 // run's histories. What comes from the form (the protocol display, the processing of input, the import run form,
 // the report plug-in) is reached through hooks, so that the run is driven without a display.
+#include "framework/data/WriteGate.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TDataSet;
 class TMemTable;
@@ -18,8 +21,15 @@ public:
     // The job's row (K_JOBS) and its action list; the histories are memory tables of the form.
     JobRun(TDataSet& job, TMemTable& actions, TMemTable& jobHistory, QObject* owner);
 
-    // Runs the current job. False when an action failed or errors were counted.
+    // Runs the current job. False when an action failed or errors were counted. A job runs at the level of the
+    // job management (the form that owns the run): before anything is stored it asks that level for the start's
+    // own write and the kind of write of every active action, and refuses the whole job (nothing stored) when one
+    // is not allowed.
     bool RunJob();
+
+    // The kind of write an action of the kind `art` does ("Import" with its "ImportArt", "ILV", "Export",
+    // "Ausgabe"): an import's by its mode, an allocation inserts; an export or an output stores nothing.
+    static std::optional<data::WriteKind> actionWriteKind(const QString& art, const QString& importArt);
 
     QStringList protocol;
     int warnings = 0;
@@ -40,6 +50,9 @@ private:
     void line(const QString& text);
     // Stamps the job row with the start time and operator.
     void stampStart(const QString& op);
+    // False (told in the protocol and by a message, an error counted) when the level of the job management does
+    // not allow the job's start or one of its active actions.
+    bool allowedToStart();
     void runAction();
     void runImportAction();
     void runIlvAction();

@@ -24,6 +24,7 @@
 #include "framework/grid/TsDatagrid.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/RowSave.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
@@ -277,6 +278,8 @@ void TKJobverwaltung::FormShow()
         TA_Jobs->Open();
     loadHistory();
     TA_JobsAfterScroll();
+    // A job's start stores its stamp: where the level cannot change a row, no job starts.
+    SB_StartJob->setEnabled(table::formAllowsWrite(this, data::WriteKind::Edit));
     if (!StartValue.trimmed().isEmpty())
         TI_Autostart->start();
 }

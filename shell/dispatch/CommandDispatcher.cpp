@@ -133,7 +133,7 @@ void CommandDispatcher::ExecuteCommand(const CommandRequest& request, QString& r
         return;
     }
     case CommandKind::Keyword:
-        runKeyword(*target.keyword, unexpanded, request);
+        runKeyword(*target.keyword, unexpanded, request, level);
         return;
     case CommandKind::Form: {
         // The form shown by the opening receives the caller's data set.
@@ -166,7 +166,8 @@ QByteArray CommandDispatcher::callPlugin(const QString& word, ParameterLines lin
     return {};
 }
 
-void CommandDispatcher::runKeyword(Keyword keyword, const CommandText& unexpanded, const CommandRequest& request)
+void CommandDispatcher::runKeyword(Keyword keyword, const CommandText& unexpanded, const CommandRequest& request,
+                                   int level)
 {
     switch (keyword) {
     case Keyword::Telefon:
@@ -190,6 +191,7 @@ void CommandDispatcher::runKeyword(Keyword keyword, const CommandText& unexpande
     }
     KeywordCall call;
     call.keyword = keyword;
+    call.level = level;
     switch (keyword) {
     case Keyword::SkinData:
         call.text = request.Start;

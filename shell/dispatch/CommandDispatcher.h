@@ -53,7 +53,7 @@ public:
 private:
     bool refusedByRights(const QString& word, int level);
     QByteArray callPlugin(const QString& word, ParameterLines lines, const QByteArray& tail, QObject* owner);
-    void runKeyword(Keyword keyword, const CommandText& unexpanded, const CommandRequest& request);
+    void runKeyword(Keyword keyword, const CommandText& unexpanded, const CommandRequest& request, int level);
     int shellExecute(const CommandText& unexpanded);
     // A command's program that is missing or cannot be started is named in a message.
     void reportShellFailure(const CommandText& unexpanded, int code);

@@ -74,6 +74,7 @@ struct KeywordCall {
     QObject* owner = nullptr; // GRIDDESIGNER, LOADDEFOPENDLG, LOADDEFSAVEDLG: the grid
     QString text;             // SkinData: Start (a window handle); Hilfe: Zusatz (the topic)
     bool flag = false;        // SKINDESIGN: skin on; Sprache: rebuild the menu
+    int level = 0;            // the rights level of the command (its menu line's and the word's)
     bool operator==(const KeywordCall&) const = default;
 };
 

@@ -58,6 +58,19 @@ RightsVerdict checkCommandRights(const QString& word, int level, const QString& 
     return RightsVerdict::Allowed;
 }
 
+std::optional<data::WriteKind> keywordWriteKind(Keyword keyword)
+{
+    if (keyword == Keyword::Restore)
+        return data::WriteKind::Delete;
+    return std::nullopt;
+}
+
+bool levelAllowsKeyword(Keyword keyword, int level)
+{
+    const auto kind = keywordWriteKind(keyword);
+    return !kind || data::levelAllowsWrite(level, *kind);
+}
+
 void handLevelOn(forms::TsForm& opened, const QWidget* opener)
 {
     opened.Recht = quint8(handedOnLevel(opened.Recht, forms::formRecht(opener)));

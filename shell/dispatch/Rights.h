@@ -2,8 +2,12 @@
 // The rights check of the dispatcher over the rights list of the logged-on group (settings list "Rechte", built
 // by admin/menu's RightsList): every command word's level `Recht` (0 all rights, 1 insert and change, 2 change,
 // 3 read only, 4 no access).
+#include "framework/data/WriteGate.h"
+#include "shell/dispatch/DispatchDecision.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 class TBasisDefs;
@@ -40,5 +44,12 @@ enum class RightsVerdict { Allowed, NoAccess, AdminOnly };
 // The dispatcher's decision for a word (its file-name part) at a level, for the operator's group: level 4
 // or above refuses, except "TRechte" for the group ADMIN; admin-only words are refused for other groups.
 RightsVerdict checkCommandRights(const QString& word, int level, const QString& group);
+
+// The kind of write a keyword's run does to the client's data; none for a keyword that stores nothing there. A
+// restore replaces every table: it needs the level that may delete.
+std::optional<data::WriteKind> keywordWriteKind(Keyword keyword);
+
+// Whether a run of the keyword may start at the level of its command.
+bool levelAllowsKeyword(Keyword keyword, int level);
 
 } // namespace vamo::shell

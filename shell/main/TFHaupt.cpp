@@ -501,6 +501,14 @@ void TFHaupt::TI_AutostartTimer()
 
 void TFHaupt::runKeyword(const KeywordCall& call)
 {
+    // A run that writes starts only where the level of its command allows the kind of write it does.
+    if (!levelAllowsKeyword(call.keyword, call.level)) {
+        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Datenrücksicherung"),
+                    QStringLiteral("Die Rücksicherung ersetzt alle Daten des Mandanten.\\nSie darf aufgrund der "
+                                   "eingestellten Bedienerrechte nicht gestartet werden."),
+                    QStringLiteral("haupt_2604"), {});
+        return;
+    }
     switch (call.keyword) {
     case Keyword::LoadMenue:
         LoadMenue();

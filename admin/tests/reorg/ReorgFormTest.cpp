@@ -5,8 +5,12 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/forms/FileDialogs.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/formats/XmlDataWriter.h"
+#include "tests/DatabaseDigest.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QTest>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -279,6 +283,107 @@ TEST_F(ReorgForm, ChoosingADatabaseRenamesTheWindowAndTheNextCheckUsesIt)
 } // namespace
 
 namespace {
+
+// Each run of the form declares the kind of write it does and starts only where the form's level allows it: the
+// default data insert and change rows (level 0 or 1), the correction and the deletions change the structure
+// (level 0). Where the level forbids the run its start is grey, and the handler called all the same stores
+// nothing: the database's tables, rows and structure stay as they were.
+enum class ReorgStart { Correction, DefaultData, DropTriggers };
+
+struct ReorgRunCase {
+    ReorgStart start;
+    int level;
+    bool runs;
+};
+
+void PrintTo(const ReorgRunCase& c, std::ostream* os)
+{
+    static const char* const names[] = {"Korrektur", "XML -> DB Einfügen", "Löschen Trigger"};
+    *os << names[int(c.start)] << " at level " << c.level << (c.runs ? " runs" : " is refused");
+}
+
+class ReorgFormRights : public ReorgForm, public ::testing::WithParamInterface<ReorgRunCase> {
+protected:
+    // ARTIKEL with its trigger in place and a default-data file with one new row of it.
+    void prepareTables()
+    {
+        TReorg& r = form->reorg();
+        r.LoadMetaFileList();
+        ASSERT_TRUE(r.Check());
+        ASSERT_EQ(r.RunTodo(), 0);
+        r.Check(); // the catalogue of what the database holds now
+        QDir().mkpath(folder());
+        QFile f(QDir(folder()).filePath(QStringLiteral("artikel.xml")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        vamo::exchange::XmlDataWriter w(f, BasisDefs().formats());
+        const std::vector<vamo::exchange::XmlField> fields{{QStringLiteral("ID"), vamo::exchange::FieldType::Integer, 0},
+                                                           {QStringLiteral("NAME"), vamo::exchange::FieldType::String, 20}};
+        w.writeTableDef(QStringLiteral("ARTIKEL"), fields);
+        w.beginTable(QStringLiteral("ARTIKEL"));
+        w.writeRow({{QStringLiteral("ID"), QStringLiteral("7")}, {QStringLiteral("NAME"), QStringLiteral("Schraube")}});
+        w.endTable();
+        w.finish();
+    }
+    int count(const QString& sql) { return t.db().SelectRow(sql).value(0).toInt(); }
+};
+
+TEST_P(ReorgFormRights, EachRunStartsOnlyWhereTheLevelAllowsItsKindOfWrite)
+{
+    const ReorgRunCase c = GetParam();
+    if (c.start != ReorgStart::Correction)
+        prepareTables();
+    form->Recht = quint8(c.level);
+    form->show();
+    const QStringList before = vamo::test::databaseDigest(t.db());
+    switch (c.start) {
+    case ReorgStart::Correction: {
+        QTest::mouseClick(form->BT_Start, Qt::LeftButton);
+        EXPECT_EQ(form->BT_Korrektur->isEnabled(), c.runs) << protocol().toStdString();
+        QTest::mouseClick(form->BT_Korrektur, Qt::LeftButton);
+        if (!c.runs)
+            form->BT_KorrekturClick(); // the handler, called past the grey button
+        EXPECT_EQ(hasTable(QStringLiteral("ARTIKEL")), c.runs) << protocol().toStdString();
+        break;
+    }
+    case ReorgStart::DefaultData: {
+        auto* button = form->findChild<QAbstractButton*>(QStringLiteral("SB_Einfuegen"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), c.runs);
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (!c.runs)
+            form->Importeinfuegen();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ARTIKEL where ID = 7")), c.runs ? 1 : 0)
+            << protocol().toStdString();
+        break;
+    }
+    case ReorgStart::DropTriggers: {
+        auto* action = form->findChild<QAction*>(QStringLiteral("LschenTrigger1"));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->isEnabled(), c.runs);
+        action->trigger();
+        if (!c.runs)
+            form->DeleteAll(true, false, false, false);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'ARTIKEL_BI'")),
+                  c.runs ? 0 : 1);
+        break;
+    }
+    }
+    if (!c.runs) {
+        EXPECT_EQ(vamo::test::databaseDigest(t.db()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReorgFormRights, ReorgFormRights,
+                         ::testing::Values(ReorgRunCase{ReorgStart::Correction, 0, true},
+                                           ReorgRunCase{ReorgStart::Correction, 1, false},
+                                           ReorgRunCase{ReorgStart::Correction, 2, false},
+                                           ReorgRunCase{ReorgStart::Correction, 3, false},
+                                           ReorgRunCase{ReorgStart::DefaultData, 1, true},
+                                           ReorgRunCase{ReorgStart::DefaultData, 2, false},
+                                           ReorgRunCase{ReorgStart::DefaultData, 3, false},
+                                           ReorgRunCase{ReorgStart::DropTriggers, 0, true},
+                                           ReorgRunCase{ReorgStart::DropTriggers, 1, false},
+                                           ReorgRunCase{ReorgStart::DropTriggers, 3, false}));
 
 TEST(ReorgFormServer, ARunOverTheServerCorrectsTheDatabaseAndASecondCheckFindsNothing)
 {

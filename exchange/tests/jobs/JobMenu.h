@@ -15,8 +15,10 @@ using namespace vamo;
 
 class JobMenu : public vamo::test::MenuWindow {
 public:
-    // `autostart`: menu lines put under an "Autostart" item of the first menu entry.
-    explicit JobMenu(const QStringList& autostart = {}) : MenuWindow(registry(), menuWith(autostart))
+    // `autostart`: menu lines put under an "Autostart" item of the first menu entry; `jobLevel`: the rights level
+    // of the menu line "Jobverwaltung".
+    explicit JobMenu(const QStringList& autostart = {}, int jobLevel = 0)
+        : MenuWindow(registry(), menuWith(autostart, jobLevel))
     {
         answer = [this](const CommandRequest& r, QString& result) {
             if (r.Name.compare(QStringLiteral("zqArchiv.dll"), Qt::CaseInsensitive) != 0
@@ -32,9 +34,13 @@ public:
     std::function<void(const CommandRequest&, QString&)> plugins;
 
 private:
-    static QStringList menuWith(const QStringList& autostart)
+    static QStringList menuWith(const QStringList& autostart, int jobLevel)
     {
         QStringList menu = shippedMenu();
+        for (QString& line : menu)
+            if (line.contains(QLatin1String("\"TKJobverwaltung||||\",,0,")))
+                line.replace(QLatin1String("\"TKJobverwaltung||||\",,0,"),
+                             QStringLiteral("\"TKJobverwaltung||||\",,%1,").arg(jobLevel));
         if (!autostart.isEmpty()) {
             const qsizetype first = menu.indexOf(QStringLiteral("[MENUE]")) + 2;
             QStringList lines{QStringLiteral("900=1,\"Autostart\",\"||||\",,0,\"\",-1")};

@@ -8,6 +8,7 @@
 #include "framework/grid/TsGrid.h"
 #include "shell/main/BackupStart.h"
 #include "shell/main/FormRegistry.h"
+#include "shell/main/MenuWidgets.h"
 #include "shell/main/TFHaupt.h"
 #include "tests/TestSupport.h"
 
@@ -283,6 +284,49 @@ TEST_F(MainWindowKeywords, RestoreStopsWhenAChildStaysOpenOrTheSharedDatabaseIsN
     ASSERT_EQ(runner.runs.size(), 1);
     EXPECT_EQ(runner.runs[0].arguments.value(0), QStringLiteral("START_RESTORE"));
     EXPECT_TRUE(runner.runs[0].input.startsWith("Start=Restore\r\n"));
+}
+
+// A restore replaces every table of the client: chosen from the menu it starts only where the menu line and the
+// word "Restore" stand at level 0; at levels 1 to 3 it is refused with a message before anything is asked, closed
+// or logged out, and the backup program never runs.
+TEST_F(MainWindowKeywords, TheMenuStartsARestoreOnlyAtTheLevelThatMayDelete)
+{
+    backupProgram();
+    struct Case {
+        int lineLevel;
+        int wordLevel; // the word's level in [RECHTE]
+        bool starts;
+    };
+    const Case cases[] = {{0, 0, true}, {1, 0, false}, {2, 0, false}, {3, 0, false}, {0, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.lineLevel << ", word " << c.wordLevel);
+        runner.runs.clear();
+        messages.clear();
+        logon.logouts = 0;
+        TBasisDefs& defs = BasisDefs();
+        defs.List(QStringLiteral("Menue")) = QStringList{
+            QStringLiteral("[MENUE]"), QStringLiteral("1=0,\"&Firma\",\"||||\",,0,\"\",-1"),
+            QStringLiteral("2=1,\"Datenrücksicherung\",\"Restore||||\",,%1,\"\",-1").arg(c.lineLevel),
+            QStringLiteral("[RECHTE]"), QStringLiteral("Restore=%1").arg(c.wordLevel)};
+        window->LoadMenue();
+        QAction* line = findMenuItemByCommand(window->menuBar(), QStringLiteral("Restore||||"), false);
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(line->isEnabled());
+        line->trigger();
+        QCoreApplication::sendPostedEvents(window.get(), WM_RUNMENUITEM);
+        if (c.starts) {
+            ASSERT_EQ(runner.runs.size(), 1);
+            EXPECT_EQ(runner.runs[0].arguments.value(0), QStringLiteral("START_RESTORE"));
+            EXPECT_EQ(logon.logouts, 1);
+            QCoreApplication::sendPostedEvents(window.get(), WM_LOGON);
+        } else {
+            EXPECT_TRUE(runner.runs.isEmpty());
+            EXPECT_EQ(logon.logouts, 0);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages[0].key, QStringLiteral("HAUPT_2604"));
+            EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Bedienerrechte"))) << messages[0].text.toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowKeywords, GridLayoutDialogsOfTheOwnerGrid)
