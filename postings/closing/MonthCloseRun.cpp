@@ -6,7 +6,7 @@
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
 #include "framework/table/RunGate.h"
-#include "postings/closing/ClosingGate.h"
+#include "postings/closing/SoleOperator.h"
 #include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/PostingDeletion.h"
 #include "shell/datamodule/ClosingDate.h"

@@ -17,7 +17,6 @@
 #include "framework/grid/TsGrid.h"
 #include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
-#include "postings/closing/ClosingGate.h"
 #include "postings/closing/FiscalYearChange.h"
 #include "postings/closing/MainCaption.h"
 #include "postings/closing/SoleOperator.h"

@@ -6,7 +6,7 @@
 #include "framework/core/Translation.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "postings/closing/CarryOver.h"
-#include "postings/closing/ClosingGate.h"
+#include "postings/closing/SoleOperator.h"
 #include "postings/closing/MainCaption.h"
 #include "postings/closing/YearDates.h"
 #include "shell/datamodule/SqlRows.h"

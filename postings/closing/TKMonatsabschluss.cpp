@@ -5,7 +5,7 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
-#include "postings/closing/ClosingGate.h"
+#include "postings/closing/SoleOperator.h"
 #include "postings/closing/MonthCloseRun.h"
 #include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/TDM_Vamo.h"

@@ -8,7 +8,7 @@
 #include "framework/table/RunGate.h"
 #include "postings/closing/CarryOver.h"
 #include "postings/closing/CarryOverRun.h"
-#include "postings/closing/ClosingGate.h"
+#include "postings/closing/SoleOperator.h"
 #include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/TransactionSteps.h"

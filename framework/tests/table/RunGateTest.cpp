@@ -75,8 +75,9 @@ TEST_F(RunGateTest, TheRunSeesAProgramThatGotPastTheGateAndAGateThatWasRemoved)
     const QString why = gate.lostBecause();
     EXPECT_TRUE(why.contains(QStringLiteral("BERND_VAMO an Rechner PC2"))) << why.toStdString();
 
-    // Its second look, after its row's commit, finds the gate: it gives the row back.
+    // Any further logon is refused; once that program is gone again the run is alone as it was.
     EXPECT_FALSE(logOn(other));
+    callLockProcedure(other, sessionDatei, bernd.bedname, bernd, false);
     EXPECT_EQ(rows(QStringLiteral("DATEI = '$BEDIENER$'")), 0);
     EXPECT_TRUE(gate.lostBecause().isEmpty());
 
