@@ -9,6 +9,9 @@
 #include "postings/closing/TKGeschaeftsjahreswechsel.h"
 #include "ClosingFormFixture.h"
 #include "LateLogon.h"
+#include "tests/TestApplication.h"
+
+#include <optional>
 #include "ClosingKill.h"
 
 #include <QAbstractButton>
@@ -247,8 +250,6 @@ TEST(FiscalYearChangeKill, KilledBeforeTheCommitChangesNothing)
     EXPECT_NE(vamo::test::dumpTables(client.db()), changed);
 }
 
-} // namespace
-
 // The change keeps others out from its check to its commit, its question's time included: a logon meanwhile is
 // refused; a program whose logon row got past the gate makes the change stay undone, and says so.
 TEST_F(FiscalYearChange, NobodyLogsOnWhileTheChangeRuns)
@@ -259,14 +260,20 @@ TEST_F(FiscalYearChange, NobodyLogsOnWhileTheChangeRuns)
         SCOPED_TRACE(slipsIn ? "past the gate" : "at the logon");
         messages.clear();
         bool loggedOn = false;
+        // The change that stays undone is told as the failed action it is.
+        std::optional<vamo::test::ExpectedActionErrors> expected;
+        if (slipsIn)
+            expected.emplace();
         open([&](TKGeschaeftsjahreswechsel& f) {
             f.BeforeCommit = [&] { loggedOn = slipsIn ? (huber.slipIn(), true) : huber.logOn(); };
             chooseYear(f, 2023);
             click(f.BT_OK);
         });
         if (slipsIn) {
-            EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("Der Jahreswechsel wurde nicht durchgeführt.")))
-                << messages.join(u'\n').toStdString();
+            ASSERT_EQ(expected->texts().size(), 1);
+            EXPECT_TRUE(expected->texts()[0].contains(QStringLiteral("HUBER_VAMO an Rechner PC3")) &&
+                        expected->texts()[0].contains(QStringLiteral("Der Jahreswechsel wurde nicht durchgeführt.")))
+                << expected->texts()[0].toStdString();
             EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2024"));
             huber.logOff();
         } else {
@@ -278,3 +285,5 @@ TEST_F(FiscalYearChange, NobodyLogsOnWhileTheChangeRuns)
         EXPECT_EQ(value("select count(*) from LOCKING where DATEI = '$ABSCHLUSS$'").toInt(), 0);
     }
 }
+
+} // namespace

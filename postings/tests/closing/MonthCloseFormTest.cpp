@@ -417,8 +417,6 @@ TEST_F(MonthCloseForm, DesignReadsWithoutIssues)
         ADD_FAILURE() << i.message.toStdString();
 }
 
-} // namespace
-
 // From its check of other programs to its end the closing keeps others out: a program logging on in the middle of
 // the run is refused and told whose run it is; one whose logon row got past the gate, and that stores a posting of
 // the month, makes the run end without closing, and the posting stays.
@@ -471,3 +469,5 @@ TEST_F(MonthCloseForm, NobodyLogsOnWhileTheClosingRuns)
         EXPECT_EQ(value("select count(*) from LOCKING where DATEI = '$ABSCHLUSS$'").toInt(), 0) << "the gate is let go";
     }
 }
+
+} // namespace

@@ -173,8 +173,6 @@ TEST(PriorYearKill, KilledInTheCopyOrBeforeTheCommitLeavesTheClientAsBefore)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT = 202409")).toInt(), kPriorYearAccounts);
 }
 
-} // namespace
-
 // The take-over keeps others out from its check to its commit: a logon in the middle is refused; a program whose
 // logon row got past the gate makes the run take everything back.
 TEST_F(PriorYearForm, NobodyLogsOnWhileTheTakeOverRuns)
@@ -209,3 +207,5 @@ TEST_F(PriorYearForm, NobodyLogsOnWhileTheTakeOverRuns)
         EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI = '$ABSCHLUSS$'")).toInt(), 0);
     }
 }
+
+} // namespace
