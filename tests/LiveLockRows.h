@@ -3,6 +3,7 @@
 // VERBINDUNG), which stays open while this object lives, so that the rule "a row no live attachment holds is
 // stale" counts it. Tests that put other operators' logon rows or record locks in place use it.
 #include "framework/db/TsDatabase.h"
+#include "tests/DbFixture.h"
 
 #include <QString>
 #include <QVariant>
@@ -22,8 +23,8 @@ public:
         auto db = std::make_unique<TsDatabase>();
         db->Open(database_, params_);
         TsTransaction tr(*db);
-        TsStatement st(*db, QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM, VERBINDUNG, "
-                                           "ANZAHL) values (:D, :R, :B, :C, :T, current_connection, 1)"));
+        TsStatement st(*db, QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM, VERBINDUNG) "
+                                           "values (:D, :R, :B, :C, :T, current_connection)"));
         st.SetParam(QStringLiteral("D"), datei);
         st.SetParam(QStringLiteral("R"), referenz);
         st.SetParam(QStringLiteral("B"), bediener);

@@ -4,6 +4,7 @@
 // one cost type; the defaults of a new line; the surcharges' accounts and alternative-plan percentages; the empty
 // list; deleting a line or a list with everything on it or nothing; the list administration behind "&Bearbeiten"
 // and its copy dialog; the calculation layout's printing and report variables.
+#include "tests/DbFixture.h"
 #include "tests/LiveLockRows.h"
 #include "BabMenu.h"
 

@@ -268,7 +268,9 @@ TEST_F(DataModule, OtherUsersLoggedInCountsOtherSessionsOfThisProgramOnly)
     const auto session = [&](const char* ref, const char* rechner) {
         others.session(QString::fromLatin1(ref), QString::fromLatin1(ref), QString::fromLatin1(rechner));
     };
-    session("MAI_VAMO", "pc1");
+    // This program's own logon row, on its own attachment.
+    client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, VERBINDUNG) values "
+                               "('$BEDIENER$', 'MAI_VAMO', 'MAI_VAMO', 'pc1', current_connection)"));
     EXPECT_FALSE(dm.OtherUsersLoggedIn());
     EXPECT_TRUE(messages.isEmpty());
 
