@@ -4,6 +4,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/db/TsDatabase.h"
+#include "framework/table/RunGate.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -120,28 +121,28 @@ qint64 deleteOwnLocks(TsDatabase& db, const QString& bedProg, const QString& rec
     return n;
 }
 
-std::vector<LoggedOnProgram> loggedOnPrograms(TsDatabase& db, const QString& ownSession)
+QString liveRowCondition(const QString& alias)
 {
     // A connection that does not see every attachment (the rule of BRQ_LOCK20) cannot tell an ended program's row
     // from one of another database user's program: it counts it.
-    const QString own = ownSession.trimmed();
-    QString sql = QStringLiteral(
-        "select L.REFERENZ, L.BEDIENER, L.RECHNER, L.DATUM from LOCKING L where L.DATEI = '$BEDIENER$' "
-        "and (L.VERBINDUNG is null or L.VERBINDUNG <> current_connection) "
-        "and (L.VERBINDUNG is null or exists (select 1 from MON$ATTACHMENTS A where A.MON$ATTACHMENT_ID = L.VERBINDUNG) "
-        "or not (current_user = 'SYSDBA' or current_role = 'RDB$ADMIN' "
-        "or exists (select 1 from MON$DATABASE D where D.MON$OWNER = current_user)))");
-    if (!own.isEmpty())
-        sql += QStringLiteral(" and not (L.VERBINDUNG is null and L.REFERENZ = :OWN)");
+    return QStringLiteral("(%1.VERBINDUNG is not null and (exists (select 1 from MON$ATTACHMENTS A where "
+                          "A.MON$ATTACHMENT_ID = %1.VERBINDUNG) or not (current_user = 'SYSDBA' or current_role = "
+                          "'RDB$ADMIN' or exists (select 1 from MON$DATABASE D where D.MON$OWNER = current_user))))")
+        .arg(alias);
+}
+
+std::vector<LoggedOnProgram> loggedOnPrograms(TsDatabase& db, const QString&)
+{
+    const QString sql = QStringLiteral("select L.REFERENZ, L.BEDIENER, L.RECHNER, L.DATUM, L.VERBINDUNG from LOCKING L "
+                                       "where L.DATEI = '$BEDIENER$' and L.VERBINDUNG <> current_connection and ") +
+                        liveRowCondition(QStringLiteral("L"));
     TsTransaction tr(db, TsTransactionOptions::readCommittedReadOnly());
     TsStatement st(db, sql);
-    if (!own.isEmpty())
-        st.SetParam(QStringLiteral("OWN"), own);
     st.Execute(tr);
     std::vector<LoggedOnProgram> out;
     while (st.Next())
         out.push_back({st.Value(0).toString().trimmed(), st.Value(1).toString().trimmed(),
-                       st.Value(2).toString().trimmed(), st.Value(3)});
+                       st.Value(2).toString().trimmed(), st.Value(3), st.Value(4)});
     st.Close();
     tr.Commit();
     return out;
@@ -202,8 +203,16 @@ bool RecordLocker::lock(const QString& table, const QString& reference, int dept
     if (!isSession(table) && !ConfirmSession())
         return false;
     const LockIdentity who = identity();
-    const LockReply r = callLockProcedure(db_, table, reference, who, LockAction::Lock);
+    const LockReply r = isSession(table) ? takeSession(reference, who)
+                                         : callLockProcedure(db_, table, reference, who, LockAction::Lock);
     switch (LockResult(r.errCode)) {
+    case LockResult::RunGated:
+        sMessageDlg(QStringLiteral("!"), QStringLiteral("LOGIN"),
+                    QStringLiteral("Anmeldung nicht möglich: %s läuft seit %s.\r\nBediener %s an Rechner %s.\r\n\r\n"
+                                   "Bitte nach dem Ende des Laufs erneut anmelden."),
+                    QStringLiteral("stable_2790"), {r.run, lockTimeText(r.since), r.holder, r.computer});
+        reference_.clear();
+        return false;
     case LockResult::Done:
         if (isSession(table))
             sessionStarted(r.since);
@@ -361,13 +370,45 @@ bool RecordLocker::ConfirmSession()
         return true;
     // This program's logon row is gone: take it again, unless another computer holds the operator's session now (a
     // row of an ended program is free).
-    const LockReply r = callLockProcedure(db_, sessionDatei, who.bedname, who, LockAction::Lock);
+    const LockReply r = takeSession(who.bedname, who);
     if (r.is(LockResult::Done))
         return true;
+    if (r.is(LockResult::RunGated)) {
+        // Kept out until the run ends; the program stays and may store again then.
+        sMessageDlg(QStringLiteral("!O"), QString(),
+                    QStringLiteral("%s läuft seit %s.\r\nBediener %s an Rechner %s.\r\n\r\nEs wird nichts "
+                                   "gespeichert."),
+                    QStringLiteral("stable_2791"), {r.run, lockTimeText(r.since), r.holder, r.computer});
+        return false;
+    }
     sessionEnded(QStringLiteral("Der Bediener %s ist seit %s auf dem Rechner %s angemeldet und wurde hier "
                                 "abgemeldet.\r\n\r\nEs wird nichts mehr gespeichert, das Programm wird beendet."),
                  QStringLiteral("stable_2782"), {who.bedname, lockTimeText(r.since), r.computer});
     return false;
+}
+
+LockReply RecordLocker::takeSession(const QString& reference, const LockIdentity& who)
+{
+    const auto gated = [](const GateHolder& g) {
+        LockReply r;
+        r.errCode = int(LockResult::RunGated);
+        r.holder = g.bediener;
+        r.computer = g.rechner;
+        r.since = g.since;
+        r.run = g.run;
+        return r;
+    };
+    if (const std::optional<GateHolder> g = gateHeldByOther(db_))
+        return gated(*g);
+    const LockReply r = callLockProcedure(db_, sessionDatei, reference, who, LockAction::Lock);
+    if (!r.is(LockResult::Done))
+        return r;
+    // Read after the row's commit: a run that took its gate meanwhile is seen (and its check sees this row).
+    if (const std::optional<GateHolder> g = gateHeldByOther(db_)) {
+        callLockProcedure(db_, sessionDatei, reference, who, LockAction::Unlock);
+        return gated(*g);
+    }
+    return r;
 }
 
 void RecordLocker::sessionEnded(const QString& text, const QString& key, const QVariantList& args)

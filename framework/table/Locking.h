@@ -5,7 +5,9 @@
 // (the program) that holds it: two programs of one operator on one computer each have their own logon row and their
 // own hold on a record lock, and a program's logout or death ends only its own rows. A row whose attachment the
 // server no longer lists was left by a program that ended without logging off (killed, power lost) and counts as
-// free. Who is logged on is answered by loggedOnPrograms alone.
+// free; so is a row stored without its attachment (by a program from before rows named it): nothing ties it to a
+// program that still runs. Who is logged on is answered by loggedOnPrograms alone. While another program's run holds
+// the client's gate (RunGate.h), a session lock is refused.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -24,6 +26,7 @@ enum class LockResult {
     NoPermission = 2,  // the program ends
     LockedByOther = 3, // the holder is named in the reply
     LockGone = 4,      // unlocking a lock that no longer exists
+    RunGated = 5,      // a session: another program's run holds the client's gate (named in the reply)
 };
 
 // The Datei of a session lock.
@@ -49,6 +52,7 @@ struct LockReply {
     QString holder;   // ABediener
     QString computer; // ARechner
     QDateTime since;  // ADatum
+    QString run;      // RunGated: the run that holds the gate
 
     bool is(LockResult r) const { return errCode == int(r); }
 };
@@ -72,8 +76,9 @@ inline LockReply callLockProcedure(TsDatabase& db, const QString& datei, const Q
 }
 
 // Removes the LOCKING rows whose attachment has ended (of one operator and program when bedProg is given): the
-// logon rows and record-lock holds of programs that ended without logging off; and the LOCKING_NAME rows of names
-// nobody holds any more. A row another caller removes at the same time is left to it.
+// logon rows, record-lock holds and run gates of programs that ended without logging off, and the rows stored
+// without their attachment; and the LOCKING_NAME rows of names nobody holds any more. A connection that cannot see
+// every attachment removes only the rows without one. A row another caller removes at the same time is left to it.
 void clearStaleLocks(TsDatabase& db, const QString& bedProg = {});
 
 // Deletes the LOCKING rows of an operator and program: every row with this BEDIENER, or with a computer given
@@ -90,13 +95,19 @@ struct LoggedOnProgram {
     QString bediener; // BEDIENER
     QString rechner;  // RECHNER
     QVariant datum;   // DATUM: the start of its session, as stored
+    QVariant verbindung; // VERBINDUNG: its attachment
 };
 
+// The condition on a LOCKING row (alias `alias`) that its attachment is live: the server lists it, or the calling
+// connection cannot see every attachment (neither SYSDBA nor the database's owner) and so cannot judge it. A row
+// without an attachment is never live.
+QString liveRowCondition(const QString& alias);
+
 // Who is logged on: the logon rows ("$BEDIENER$") of the programs whose attachment the server still lists, one per
-// program, in the order stored. The row of a program that ended without logging off never counts; only a
-// connection that cannot see every attachment (neither SYSDBA nor the database's owner) counts the rows it cannot
-// judge. The calling connection's own row is left out, and so is a row stored without an attachment that carries
-// `ownSession` (the setting BED_PROG) when one is given. Every check of who else works in the client asks here.
+// program, in the order stored. The row of a program that ended without logging off never counts, nor a row stored
+// without an attachment; only a connection that cannot see every attachment (neither SYSDBA nor the database's
+// owner) counts the rows it cannot judge. The calling connection's own row is left out (`ownSession`, the setting
+// BED_PROG, is no longer needed to tell it). Every check of who else works in the client asks here.
 std::vector<LoggedOnProgram> loggedOnPrograms(TsDatabase& db, const QString& ownSession = {});
 
 // The lock handling of a table: asks, tells and keeps the reference of the row it holds locked.
@@ -139,6 +150,9 @@ public:
 
 private:
     bool lock(const QString& table, const QString& reference, int depth);
+    // The session lock through BRQ_LOCK20, kept out while another program's run holds the gate: asked before, and
+    // again after the logon row's commit (then the row is given back). A refusal by the gate is RunGated.
+    LockReply takeSession(const QString& reference, const LockIdentity& who);
     bool unlock(const QString& table, const QString& reference, LockAction action);
     void sessionEnded(const QString& text, const QString& key, const QVariantList& args);
     void setWatching(bool watching);

@@ -5,6 +5,8 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
+#include "framework/table/RunGate.h"
+#include "postings/closing/SoleOperator.h"
 #include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/PostingDeletion.h"
 #include "shell/datamodule/ClosingDate.h"
@@ -90,7 +92,7 @@ bool MonthCloseRun::Run(const ClosingMonth& month, const MonthCloseOptions& opti
             line(QString());
             line(sTranslate(QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."),
                             QStringLiteral("kmonatab_1001")));
-        } else if (!closeMonth(month)) {
+        } else if (!closeMonth(month, options)) {
             return false;
         }
     }
@@ -131,7 +133,26 @@ void MonthCloseRun::refuse(const ClosingMonth& month)
                     QStringLiteral("kmonatab_1032")));
 }
 
-bool MonthCloseRun::closeMonth(const ClosingMonth& month)
+QString MonthCloseRun::notAlone(TsTransaction& tr, const ClosingMonth& month, const MonthCloseOptions& options) const
+{
+    if (!Gate)
+        return {};
+    QString why = Gate->lostBecause();
+    const QVariantMap bound{{QStringLiteral("bismon"), month.monat}};
+    const std::pair<bool, DeletionStep> steps[] = {
+        {options.deletePostings, monthEndPostingsStep(month.fiscalYear.startMonth())},
+        {options.deleteIdentPostings, monthEndIdentPostingsStep(month.fiscalYear.startMonth())}};
+    for (const auto& [chosen, step] : steps) {
+        const qint64 left = chosen ? rowsOf(tr, step, bound) : 0;
+        if (left > 0)
+            why += (why.isEmpty() ? QString() : QStringLiteral(" ")) +
+                   sTranslateFmt(QStringLiteral("In %s stehen noch %d Zeilen bis %s."), QStringLiteral("kmonatab_1041"),
+                                 {step.table, left, month.lastDayText});
+    }
+    return why;
+}
+
+bool MonthCloseRun::closeMonth(const ClosingMonth& month, const MonthCloseOptions& options)
 {
     bool advance = false;
     {
@@ -143,6 +164,15 @@ bool MonthCloseRun::closeMonth(const ClosingMonth& month)
         if (!followsClosingDate(month, datamodule::RefreshClosingDate(tr, defs_))) {
             tr.Rollback();
             refuse(month);
+            return false;
+        }
+        // Held since the window's check: nobody else logged on, nothing of the month posted since the deletion.
+        if (const QString why = notAlone(tr, month, options); !why.isEmpty()) {
+            tr.Rollback();
+            line(QString());
+            line(QStringLiteral("  ") + why);
+            line(sTranslate(QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."),
+                            QStringLiteral("kmonatab_1001")));
             return false;
         }
         const int aktper = period.empty() ? 0 : period.front().values.value(0).toInt();

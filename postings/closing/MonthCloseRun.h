@@ -11,6 +11,11 @@
 
 class TBasisDefs;
 class TsDatabase;
+class TsTransaction;
+
+namespace vamo::table {
+class RunGate;
+}
 
 namespace vamo::exchange {
 class TImportExport;
@@ -41,6 +46,10 @@ public:
     std::function<void(const QString&)> Hook;
     // The time the lines carry (tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // The client's gate the window took at its check of other programs: the transaction that closes the month
+    // proves that it still stands, that nobody logged on since and that no posting is left up to the month where
+    // the postings were deleted; else the month stays open and the protocol says why.
+    const table::RunGate* Gate = nullptr;
 
     // Runs the steps; answers true when the run was not aborted. Export files a killed run left under their work
     // names are dealt with first (resolveLeftoverExports), and the protocol says so. The month must still follow the closing date the
@@ -59,7 +68,8 @@ public:
 private:
     void line(const QString& text);
     QString nowText() const;
-    bool closeMonth(const ClosingMonth& month);
+    bool closeMonth(const ClosingMonth& month, const MonthCloseOptions& options);
+    QString notAlone(TsTransaction& tr, const ClosingMonth& month, const MonthCloseOptions& options) const;
     void refuse(const ClosingMonth& month);
     bool deleteUpTo(const ClosingMonth& month, const DeletionStep& step, bool exportFirst);
 

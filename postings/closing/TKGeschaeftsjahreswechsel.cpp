@@ -3,8 +3,10 @@
 #include "framework/controls/ControlClasses.h"
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/core/Translation.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
@@ -153,16 +155,24 @@ void TKGeschaeftsjahreswechsel::BT_OKClick()
     controls::runGuarded([this, &done] {
         TBasisDefs& defs = BasisDefs();
         datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
-        const QStringList lines = otherSessionLines(dm.database(), defs.GetValue(QStringLiteral("BED_PROG")),
-                                                    QStringLiteral("kvorjahruebern_81"));
-        if (!lines.isEmpty()) {
-            const QString title = defs.GetValue(QStringLiteral("ProgTitle"));
-            sMessageDlg(QStringLiteral("!O"), title,
-                        QStringLiteral("Der Jahreswechsel kann nur durchgeführt werden, wenn Sie der einzige\\n"
-                                       "angemeldete Bediener in der %s sind.\\n\\nAngemeldete Bediener :\\n\\n%s"),
-                        QStringLiteral("kjahreswechsel_127"), {title, lines.join(QString())});
+        // From the check of other programs to the commit nobody logs on, the question's time included.
+        const std::unique_ptr<table::RunGate> gate =
+            enterAlone(dm.database(), sTranslate(QStringLiteral("Jahreswechsel"), QStringLiteral("kjahreswechsel_140")),
+                       [&] {
+                           const QStringList lines = otherSessionLines(
+                               dm.database(), defs.GetValue(QStringLiteral("BED_PROG")), QStringLiteral("kvorjahruebern_81"));
+                           if (lines.isEmpty())
+                               return true;
+                           const QString title = defs.GetValue(QStringLiteral("ProgTitle"));
+                           sMessageDlg(QStringLiteral("!O"), title,
+                                       QStringLiteral("Der Jahreswechsel kann nur durchgeführt werden, wenn Sie der "
+                                                      "einzige\\nangemeldete Bediener in der %s sind.\\n\\n"
+                                                      "Angemeldete Bediener :\\n\\n%s"),
+                                       QStringLiteral("kjahreswechsel_127"), {title, lines.join(QString())});
+                           return false;
+                       });
+        if (!gate)
             return;
-        }
         const int s = TA_Jahre->FieldByName(QStringLiteral("jahr")).AsInteger() * 100 +
                       TA_Jahre->FieldByName(QStringLiteral("vmon")).AsInteger();
         if (yearRowClosed(s, closedMonat()))
@@ -172,7 +182,13 @@ void TKGeschaeftsjahreswechsel::BT_OKClick()
         const QDate from = sStrToDate(TA_Jahre->FieldByName(QStringLiteral("vgjhr")).AsString()).date();
         const QDate to = sStrToDate(TA_Jahre->FieldByName(QStringLiteral("bgjhr")).AsString()).date();
         table::requireFormWrite(this, data::WriteKind::Edit, dm.database());
-        switchFiscalYear(dm.database(), from, to, BeforeCommit);
+        switchFiscalYear(dm.database(), from, to, [this, &gate] {
+            if (BeforeCommit)
+                BeforeCommit();
+            if (const QString why = gate->lostBecause(); !why.isEmpty())
+                throw EVamo(why + sTranslate(QStringLiteral("\r\n\r\nDer Jahreswechsel wurde nicht durchgeführt."),
+                                             QStringLiteral("kjahreswechsel_141")));
+        });
         // The settings follow the commit.
         defs.SetDate(QStringLiteral("VonGJahr"), from);
         defs.SetDate(QStringLiteral("BisGJahr"), to);

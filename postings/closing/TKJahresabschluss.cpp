@@ -6,6 +6,7 @@
 #include "framework/core/Translation.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "postings/closing/CarryOver.h"
+#include "postings/closing/SoleOperator.h"
 #include "postings/closing/MainCaption.h"
 #include "postings/closing/YearDates.h"
 #include "shell/datamodule/SqlRows.h"
@@ -52,6 +53,20 @@ bool noOtherOperators()
 {
     bool others = true;
     return controls::runGuarded([&others] { others = datamodule::DM_Vamo().OtherUsersLoggedIn(); }) && !others;
+}
+
+// The client's gate for the run, taken before the check of other operators and held until the caller lets it go:
+// nobody logs on while the questions stay open and the run goes on. Nothing when refused (told).
+std::unique_ptr<table::RunGate> gateAlone(const QString& run)
+{
+    std::unique_ptr<table::RunGate> gate;
+    controls::runGuarded([&] { gate = enterAlone(datamodule::DM_Vamo().database(), run, noOtherOperators); });
+    return gate;
+}
+
+void letGo(std::unique_ptr<table::RunGate>& gate)
+{
+    controls::runGuarded([&gate] { gate->release(); });
 }
 
 } // namespace
@@ -152,7 +167,11 @@ data::WriteKind TKJahresabschluss::runKind() const
 
 void TKJahresabschluss::BT_StartClick()
 {
-    if (Running() || ran_ || !mayRun() || !noOtherOperators())
+    if (Running() || ran_ || !mayRun())
+        return;
+    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+    std::unique_ptr<table::RunGate> gate = gateAlone(ClosingYearRun(dm).YearEndSubject());
+    if (!gate)
         return;
     YearEndChoices choices;
     choices.positions = {ED_KzLeistung->currentIndex(), ED_KzPlan->currentIndex(), ED_KzAPLAN->currentIndex(),
@@ -163,7 +182,6 @@ void TKJahresabschluss::BT_StartClick()
         choices.identPostingsRange = ED_IdentBuchLoesch->currentText();
     choices.exportFirst = CB_Datenexport && CB_Datenexport->isChecked();
     choices.detailed = CB_KzDetail->isChecked();
-    datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
     if (!planLinesMayBeOverwritten(dm, choices.positions) || !confirmRun())
         return;
     ran_ = true;
@@ -173,12 +191,14 @@ void TKJahresabschluss::BT_StartClick()
     if (Now)
         run.Now = Now;
     run.Hook = Hook;
+    run.Gate = gate.get();
     run.AfterSwitch = [&dm] {
         dm.OpenClient();
         renewMainCaption();
     };
     controls::runGuarded([&] { run.YearEnd(choices); });
     EndRun(run.YearEndSubject(), run.YearEndReference());
+    letGo(gate);
 }
 
 // --- Prior-year take-over
@@ -263,7 +283,10 @@ void TKVorjahresUebernahme::showYears()
 
 void TKVorjahresUebernahme::BT_StartClick()
 {
-    if (Running() || ran_ || !BT_Start->isEnabled() || !mayRun() || !noOtherOperators() || !confirmRun())
+    if (Running() || ran_ || !BT_Start->isEnabled() || !mayRun())
+        return;
+    std::unique_ptr<table::RunGate> gate = gateAlone(ClosingYearRun(datamodule::DM_Vamo()).PriorYearSubject());
+    if (!gate || !confirmRun())
         return;
     const std::array<int, 4> positions{ED_KzLeistung->currentIndex(), ED_KzPlan->currentIndex(),
                                        ED_KzAPLAN->currentIndex(), ED_KzAbgrenzung->currentIndex()};
@@ -275,8 +298,10 @@ void TKVorjahresUebernahme::BT_StartClick()
     if (Now)
         run.Now = Now;
     run.Hook = Hook;
+    run.Gate = gate.get();
     controls::runGuarded([&] { run.PriorYear(positions, detailed); });
     EndRun(run.PriorYearSubject(), run.PriorYearReference());
+    letGo(gate);
 }
 
 void registerYearEndForms()

@@ -5,6 +5,7 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "postings/closing/SoleOperator.h"
 #include "postings/closing/MonthCloseRun.h"
 #include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/TDM_Vamo.h"
@@ -104,22 +105,26 @@ void TKMonatsabschluss::BT_StartClick()
 {
     if (Running() || ran_ || month_.monat == 0 || !mayRun())
         return;
-    bool others = true;
-    if (!controls::runGuarded([&others] {
-            datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
-            others = dm.OtherUsersLoggedIn();
-        }) ||
-        others || !confirmRun())
-        return;
-
     const MonthCloseOptions options{CB_Abschluss->isChecked(), CB_BuchLoeschen->isChecked(),
                                     CB_IdentBuchLoeschen->isChecked(), CB_Datenexport->isChecked()};
+    // From the check of other programs to the run's end nobody logs on.
+    std::unique_ptr<table::RunGate> gate;
+    if (!controls::runGuarded([&] {
+            datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
+            gate = enterAlone(dm.database(), MonthCloseRun::Subject(month_, options.close),
+                              [&dm] { return !dm.OtherUsersLoggedIn(); });
+        }) ||
+        !gate || !confirmRun())
+        return;
+
     ran_ = true;
     BeginRun();
     MonthCloseRun run(BasisDefs(), datamodule::DM_Vamo().database());
     run.OnLine = [this](const QString& line) { ShowProtokoll(line); };
     run.AbortRequested = [this] { return AbortRequested(); };
     run.ReloadSettings = [] { datamodule::DM_Vamo().LoadClientSettings(); };
+    run.Hook = Hook;
+    run.Gate = gate.get();
     if (Now)
         run.Now = Now;
     std::exception_ptr error;
@@ -129,6 +134,7 @@ void TKMonatsabschluss::BT_StartClick()
         error = std::current_exception();
     }
     EndRun(MonthCloseRun::Subject(month_, options.close), run.Reference(month_));
+    controls::runGuarded([&gate] { gate->release(); });
     if (error)
         controls::runGuarded([&error] { std::rethrow_exception(error); });
 }

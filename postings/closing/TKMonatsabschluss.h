@@ -24,13 +24,16 @@ public:
     void FormInit() override;
     // Start is enabled while one of "abschließen" and the two delete boxes is checked (before a run).
     void CheckStart();
-    // The run, when no other operator of this program is logged on.
+    // The run, when no other operator of this program is logged on: the client's gate is taken before that check
+    // and held to the run's end, so that nobody logs on meanwhile.
     void BT_StartClick();
 
     const ClosingMonth& Month() const { return month_; }
 
     // The time the protocol and the archive carry (tests fix it).
     std::function<QDateTime()> Now;
+    // Named points of the run (tests stop there).
+    std::function<void(const QString&)> Hook;
 
     QCheckBox* CB_Abschluss = nullptr;
     QCheckBox* CB_BuchLoeschen = nullptr;

@@ -5,8 +5,10 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/formats/ImportExport.h"
+#include "framework/table/RunGate.h"
 #include "postings/closing/CarryOver.h"
 #include "postings/closing/CarryOverRun.h"
+#include "postings/closing/SoleOperator.h"
 #include "postings/closing/DeletedRowsCleanup.h"
 #include "postings/closing/PostingDeletion.h"
 #include "postings/closing/TransactionSteps.h"
@@ -82,6 +84,15 @@ std::optional<std::pair<QDate, QDate>> lockedFiscalYear(TsTransaction& tr)
         return std::nullopt;
     return std::pair{datamodule::dateOf(ko1.front().value(QStringLiteral("W1"))),
                      datamodule::dateOf(ko1.front().value(QStringLiteral("W2")))};
+}
+
+// Why a run must not commit: its gate lost, a program logged on since it was taken.
+void proveGate(const table::RunGate* gate)
+{
+    if (!gate)
+        return;
+    if (const QString why = gate->lostBecause(); !why.isEmpty())
+        throw EVamo(why);
 }
 
 } // namespace
@@ -200,6 +211,13 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
     std::vector<std::pair<QString, QString>> exports;
     // The steps that deleted rows: their tables are read once after the commit (collectDeletedRows).
     std::vector<std::pair<DeletionStep, DeletionResult>> deletedBy;
+    // Every chosen deletion with its bound and the rows it deleted: proved again before the commit.
+    struct Chosen {
+        DeletionStep step;
+        QVariantMap params;
+        qint64 deleted = 0;
+    };
+    std::vector<Chosen> chosen;
     bool aborted = false;
     YearEndClosing closing;
     try {
@@ -226,10 +244,10 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
                     return;
                 line(QString());
                 line(sTranslate(title, titleKey));
-                const DeletionResult result = deletePostingsIn(
-                    tr, exporter, step,
-                    {{QStringLiteral("bismon"), bound->bismon}},
-                    bound->monthText, choices.exportFirst, folder, yearText, log);
+                const QVariantMap params{{QStringLiteral("bismon"), bound->bismon}};
+                const DeletionResult result = deletePostingsIn(tr, exporter, step, params, bound->monthText,
+                                                               choices.exportFirst, folder, yearText, log);
+                chosen.push_back({step, params, result.count});
                 if (!result.file.isEmpty())
                     exports.emplace_back(result.file, step.filePrefix);
                 if (result.count > 0)
@@ -257,6 +275,13 @@ RunOutcome ClosingYearRun::YearEnd(const YearEndChoices& choices)
             ensureYearRowIn(tr, newFrom.year(), newFrom, newTo);
         }
         hook(QStringLiteral("before commit"));
+        proveGate(Gate);
+        // What a reader of the committed rows finds within a deletion's bound beyond what this run deleted came
+        // from another program meanwhile.
+        for (const Chosen& c : chosen)
+            if (Gate && committedRowsOf(db, c.step, c.params) > c.deleted)
+                throw EVamo(sTranslateFmt(QStringLiteral("In %s sind während des Laufs Zeilen hinzugekommen."),
+                                          QStringLiteral("kjahrab_902"), {c.step.table}));
         tr.Commit();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -325,6 +350,7 @@ RunOutcome ClosingYearRun::PriorYear(const std::array<int, 4>& positions, bool d
                        QStringLiteral("kvorjahruebern"), detailed, log,
                        [this](int rows) { hook(QStringLiteral("copy %1").arg(rows)); });
         hook(QStringLiteral("before commit"));
+        proveGate(Gate);
         tr.Commit();
     } catch (...) {
         line(errorText(std::current_exception()));

@@ -19,6 +19,10 @@ namespace vamo::datamodule {
 class TDM_Vamo;
 }
 
+namespace vamo::table {
+class RunGate;
+}
+
 namespace vamo::postings::closing {
 
 struct YearEndChoices {
@@ -58,6 +62,10 @@ public:
     std::function<void(const QString& point)> Hook;
     // After the commit of a year-end: the client opened again and the main window's caption renewed.
     std::function<void()> AfterSwitch;
+    // The client's gate the window took at its check of other programs: right before its commit the run proves
+    // that it still stands, that nobody logged on since and (a year-end) that no posting is left within a chosen
+    // deletion's bound; else it takes everything back and the protocol says why.
+    const table::RunGate* Gate = nullptr;
 
     // The current fiscal year (VonGJahr, BisGJahr) as the run found it.
     const QDate& From() const { return from_; }

@@ -4,6 +4,8 @@
 // one cost type; the defaults of a new line; the surcharges' accounts and alternative-plan percentages; the empty
 // list; deleting a line or a list with everything on it or nothing; the list administration behind "&Bearbeiten"
 // and its copy dialog; the calculation layout's printing and report variables.
+#include "tests/DbFixture.h"
+#include "tests/LiveLockRows.h"
 #include "BabMenu.h"
 
 #include "allocation/bab/TKFBAB.h"
@@ -302,8 +304,9 @@ TEST_F(BabMenuForm, BearbeitenOpensTheListsWhoseCopyTakesTheLinesAndTheTickedCos
 
 TEST_F(BabMenuForm, ALineHeldByAnotherOperatorKeepsItsCostTypes)
 {
-    client.exec(QStringLiteral("insert into locking (datei, referenz, bediener, rechner, datum) values "
-                               "('K_BAB', '120', 'MAI_VAMO', 'PC2', current_timestamp)"));
+    vamo::test::LiveLockRows others(client.path(), vamo::test::embeddedParams());
+    others.add(QStringLiteral("K_BAB"), QStringLiteral("120"), QStringLiteral("MAI_VAMO"), QStringLiteral("PC2"),
+               QDateTime::currentDateTime());
     fromMenu([&](TKFBAB& f) {
         toLine(f, 20);
         clickTab(f, 2);

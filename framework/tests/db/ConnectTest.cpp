@@ -1,3 +1,4 @@
+#include "tests/LiveLockRows.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/db/Connect.h"
@@ -192,8 +193,8 @@ TEST(DatabaseLogout, ReleasesTheSessionClosesTheConnectionAndSavesTheOperatorLis
     defs.List(QStringLiteral("Bediener")) = QStringList{QStringLiteral("Zeile=1"), QStringLiteral("Größe=2")};
     vamo::table::RecordLocker session(t.db());
     ASSERT_TRUE(session.LockRecord(vamo::table::sessionDatei, QStringLiteral("MÜLLER")));
-    t.db().ExecuteImmediate(QStringLiteral(
-        "insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER) values ('KST', '7', 'MUELLER_VAMO', 'PC2')"));
+    vamo::test::LiveLockRows pc2(t.path(), vamo::test::embeddedParams());
+    pc2.add(QStringLiteral("KST"), QStringLiteral("7"), QStringLiteral("MUELLER_VAMO"), QStringLiteral("PC2"));
     EXPECT_TRUE(DatabaseLogout());
     EXPECT_FALSE(t.db().Connected());
     {

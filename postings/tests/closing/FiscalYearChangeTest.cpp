@@ -1,12 +1,17 @@
 // "Jahreswechsel" from the shipped menu on the closing client (07.2024 - 06.2025, closed up to 31.12.2024): the
 // year table with its remarks and highlighted rows, the change into a closed year with its notice and back, the
 // sole-operator refusal and a new fiscal year; the change and the new year killed before their commit.
+#include "tests/LiveLockRows.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
 #include "postings/closing/FiscalYearChange.h"
 #include "postings/closing/TKGeschaeftsjahreswechsel.h"
 #include "ClosingFormFixture.h"
+#include "LateLogon.h"
+#include "tests/TestApplication.h"
+
+#include <optional>
 #include "ClosingKill.h"
 
 #include <QAbstractButton>
@@ -157,9 +162,9 @@ TEST_F(FiscalYearChange, AYearClosedSinceTheLogonIsNoticed)
 
 TEST_F(FiscalYearChange, OtherSessionsRefuseTheChange)
 {
-    client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) values "
-                               "('$BEDIENER$', 'S3-FIBU', 'HUBER', 'PC3', ?)"),
-                {QDateTime(QDate(2025, 2, 3), QTime(8, 0))});
+    vamo::test::LiveLockRows others(client.path(), vamo::test::embeddedParams());
+    others.session(QStringLiteral("S3-FIBU"), QStringLiteral("HUBER"), QStringLiteral("PC3"),
+                   QDateTime(QDate(2025, 2, 3), QTime(8, 0)));
     bool stillOpen = false;
     open([&](TKGeschaeftsjahreswechsel& f) {
         chooseYear(f, 2023);
@@ -243,6 +248,42 @@ TEST(FiscalYearChangeKill, KilledBeforeTheCommitChangesNothing)
                                             QStringLiteral("FiscalYearChangeKill.NewYearChild"), QStringLiteral("none"));
     EXPECT_TRUE(added.finished) << added.output.toStdString();
     EXPECT_NE(vamo::test::dumpTables(client.db()), changed);
+}
+
+// The change keeps others out from its check to its commit, its question's time included: a logon meanwhile is
+// refused; a program whose logon row got past the gate makes the change stay undone, and says so.
+TEST_F(FiscalYearChange, NobodyLogsOnWhileTheChangeRuns)
+{
+    BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
+    vamo::test::LateProgram huber(client);
+    for (const bool slipsIn : {true, false}) {
+        SCOPED_TRACE(slipsIn ? "past the gate" : "at the logon");
+        messages.clear();
+        bool loggedOn = false;
+        // The change that stays undone is told as the failed action it is.
+        std::optional<vamo::test::ExpectedActionErrors> expected;
+        if (slipsIn)
+            expected.emplace();
+        open([&](TKGeschaeftsjahreswechsel& f) {
+            f.BeforeCommit = [&] { loggedOn = slipsIn ? (huber.slipIn(), true) : huber.logOn(); };
+            chooseYear(f, 2023);
+            click(f.BT_OK);
+        });
+        if (slipsIn) {
+            ASSERT_EQ(expected->texts().size(), 1);
+            EXPECT_TRUE(expected->texts()[0].contains(QStringLiteral("HUBER_VAMO an Rechner PC3")) &&
+                        expected->texts()[0].contains(QStringLiteral("Der Jahreswechsel wurde nicht durchgeführt.")))
+                << expected->texts()[0].toStdString();
+            EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2024"));
+            huber.logOff();
+        } else {
+            EXPECT_FALSE(loggedOn);
+            EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("Jahreswechsel läuft seit")))
+                << messages.join(u'\n').toStdString();
+            EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2023"));
+        }
+        EXPECT_EQ(value("select count(*) from LOCKING where DATEI = '$ABSCHLUSS$'").toInt(), 0);
+    }
 }
 
 } // namespace

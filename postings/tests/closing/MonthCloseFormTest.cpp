@@ -1,5 +1,6 @@
 // The month-end closing window offscreen on the closing client: the month it offers, a run with its protocol, its
 // archived document and history, the sole-operator refusal, an abort during the run and the printed title.
+#include "tests/LiveLockRows.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
 #include "framework/forms/StreamReader.h"
@@ -10,6 +11,7 @@
 #include "postings/closing/WizardRecord.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "ClosingClient.h"
+#include "LateLogon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -369,15 +371,16 @@ TEST_F(MonthCloseForm, AbortDuringTheRunChangesNoSetting)
 
 TEST_F(MonthCloseForm, OtherSessionsRefuseTheWizard)
 {
-    const QString sql = QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) "
-                                       "values ('$BEDIENER$', ?, ?, ?, ?)");
     const QDateTime since(QDate(2025, 2, 3), QTime(8, 0));
-    client.exec(sql, {QStringLiteral("ME-VAMO"), QStringLiteral("ADMIN"), QStringLiteral("PC1"), since});
+    client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM, VERBINDUNG) values "
+                               "('$BEDIENER$', 'ME-VAMO', 'ADMIN', 'PC1', ?, current_connection)"),
+                {since});
     open();
     EXPECT_TRUE(messages.isEmpty()); // the own session does not count
     EXPECT_TRUE(form->isVisible());
 
-    client.exec(sql, {QStringLiteral("S3-FIBU"), QStringLiteral("HUBER"), QStringLiteral("PC3"), since});
+    vamo::test::LiveLockRows others(client.path(), vamo::test::embeddedParams());
+    others.session(QStringLiteral("S3-FIBU"), QStringLiteral("HUBER"), QStringLiteral("PC3"), since);
     open();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KMONATAB_93|Der Monatsabschluss kann nur durchgeführt werden, "
@@ -412,6 +415,59 @@ TEST_F(MonthCloseForm, DesignReadsWithoutIssues)
                                   *vamo::forms::componentClasses().find(QStringLiteral("TsForm"))));
     for (const vamo::forms::ReaderIssue& i : issues)
         ADD_FAILURE() << i.message.toStdString();
+}
+
+// From its check of other programs to its end the closing keeps others out: a program logging on in the middle of
+// the run is refused and told whose run it is; one whose logon row got past the gate, and that stores a posting of
+// the month, makes the run end without closing, and the posting stays.
+TEST_F(MonthCloseForm, NobodyLogsOnWhileTheClosingRuns)
+{
+    BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
+    vamo::test::LateProgram huber(client);
+    struct Case {
+        const char* name;
+        bool slipsIn;
+    };
+    for (const Case c : {Case{"past the gate", true}, Case{"at the logon", false}}) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        open();
+        form->CB_BuchLoeschen->click();
+        bool loggedOn = false;
+        form->Hook = [&](const QString& point) {
+            if (point != QStringLiteral("after commit"))
+                return;
+            loggedOn = c.slipsIn ? (huber.slipIn(), true) : huber.logOn();
+            // A program that is in stores a posting of the month being closed.
+            if (loggedOn)
+                huber.post(500, QDate(2025, 1, 20));
+        };
+        form->BT_Start->click();
+        const QStringList protocol = form->ProtocolLines();
+        if (c.slipsIn) {
+            EXPECT_EQ(protocol.last(), QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."))
+                << protocol.join(u'\n').toStdString();
+            EXPECT_FALSE(protocol.join(u'\n').contains(QStringLiteral("erfolgreich")));
+            EXPECT_TRUE(protocol.join(u'\n').contains(QStringLiteral("HUBER_VAMO an Rechner PC3")))
+                << protocol.join(u'\n').toStdString();
+            EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDate(), QDate(2024, 12, 31));
+            EXPECT_EQ(value("select count(*) from K_BUCH where JOURNALNR = 500").toInt(), 1);
+            huber.logOff();
+        } else {
+            EXPECT_FALSE(loggedOn);
+            ASSERT_FALSE(messages.isEmpty());
+            EXPECT_TRUE(messages.last().contains(QStringLiteral("Monatsabschluss")) &&
+                        messages.last().contains(QStringLiteral("ME-VAMO")) &&
+                        messages.last().contains(QStringLiteral("PC1")))
+                << messages.join(u'\n').toStdString();
+            EXPECT_EQ(value("select count(*) from LOCKING where DATEI = '$BEDIENER$'").toInt(), 0);
+            EXPECT_EQ(protocol.last(), QStringLiteral("Monatsabschluss erfolgreich."));
+            EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDate(), QDate(2025, 1, 31));
+            // The posting the first case left in January went with the month's deletion, into its export.
+            EXPECT_EQ(value("select count(*) from K_BUCH where MONAT <= 202501").toInt(), 0);
+        }
+        EXPECT_EQ(value("select count(*) from LOCKING where DATEI = '$ABSCHLUSS$'").toInt(), 0) << "the gate is let go";
+    }
 }
 
 } // namespace

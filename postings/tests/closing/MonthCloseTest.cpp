@@ -1,3 +1,4 @@
+#include "tests/LiveLockRows.h"
 #include "ClosingClient.h"
 #include "ClosingKill.h"
 #include "framework/core/BasisDefs.h"
@@ -655,12 +656,14 @@ TEST_F(ClosingClient, AbortChangesNoSetting)
 
 TEST_F(ClosingClient, OtherSessionsAreListed)
 {
-    const QString sql = QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) "
-                                       "values ('$BEDIENER$', ?, ?, ?, ?)");
     const QDateTime since(QDate(2025, 2, 3), QTime(8, 0));
-    client.exec(sql, {QStringLiteral("ME-VAMO"), QStringLiteral("ADMIN"), QStringLiteral("PC1"), since});
-    client.exec(sql, {QStringLiteral("S2-VAMO"), QStringLiteral("MEIER"), QStringLiteral("PC2"), since});
-    client.exec(sql, {QStringLiteral("S3-FIBU"), QStringLiteral("HUBER"), QStringLiteral("PC3"), since});
+    // The caller's own row, and two other programs'.
+    client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM, VERBINDUNG) values "
+                               "('$BEDIENER$', 'ME-VAMO', 'ADMIN', 'PC1', ?, current_connection)"),
+                {since});
+    vamo::test::LiveLockRows others(client.path(), vamo::test::embeddedParams());
+    others.session(QStringLiteral("S2-VAMO"), QStringLiteral("MEIER"), QStringLiteral("PC2"), since);
+    others.session(QStringLiteral("S3-FIBU"), QStringLiteral("HUBER"), QStringLiteral("PC3"), since);
     const QStringList lines = otherSessionLines(client.db(), QStringLiteral("ME-VAMO"), QStringLiteral("kmonatab_81"));
     EXPECT_EQ(lines, (QStringList{"\"MEIER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC2\"\r\n",
                                   "\"HUBER\"\t seit 03.02.2025 08:00:00 an Rechner \"PC3\"\r\n"}));

@@ -4,6 +4,7 @@
 #include "postings/closing/TKJahresabschluss.h"
 #include "postings/closing/YearEndRun.h"
 #include "ClosingFormFixture.h"
+#include "LateLogon.h"
 #include "ClosingKill.h"
 
 #include <QComboBox>
@@ -170,6 +171,41 @@ TEST(PriorYearKill, KilledInTheCopyOrBeforeTheCommitLeavesTheClientAsBefore)
         vamo::test::runChild(client.db(), client.path(), QStringLiteral("PriorYearKill.Child"), QStringLiteral("none"));
     EXPECT_TRUE(done.finished) << done.output.toStdString();
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_AUTOBUCH where MONAT = 202409")).toInt(), kPriorYearAccounts);
+}
+
+// The take-over keeps others out from its check to its commit: a logon in the middle is refused; a program whose
+// logon row got past the gate makes the run take everything back.
+TEST_F(PriorYearForm, NobodyLogsOnWhileTheTakeOverRuns)
+{
+    BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
+    vamo::test::LateProgram huber(client);
+    const QStringList before = carried();
+    for (const bool slipsIn : {true, false}) {
+        SCOPED_TRACE(slipsIn ? "past the gate" : "at the logon");
+        messages.clear();
+        bool loggedOn = false;
+        QStringList protocol;
+        open([&](TKVorjahresUebernahme& f) {
+            f.Hook = [&](const QString& point) {
+                if (point == QStringLiteral("before commit"))
+                    loggedOn = slipsIn ? (huber.slipIn(), true) : huber.logOn();
+            };
+            click(f.BT_Start);
+            protocol = f.ProtocolLines();
+        });
+        if (slipsIn) {
+            EXPECT_EQ(protocol.last(), QStringLiteral("Vorjahres Datenübernahme fehlgeschlagen, nichts geändert."))
+                << protocol.join(u'\n').toStdString();
+            EXPECT_EQ(carried(), before);
+            huber.logOff();
+        } else {
+            EXPECT_FALSE(loggedOn);
+            EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("Vorjahres Datenübernahme 2025 läuft seit")))
+                << messages.join(u'\n').toStdString();
+            EXPECT_EQ(protocol.last(), QStringLiteral("Vorjahres Datenübernahme erfolgreich."));
+        }
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from LOCKING where DATEI = '$ABSCHLUSS$'")).toInt(), 0);
+    }
 }
 
 } // namespace

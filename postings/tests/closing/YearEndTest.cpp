@@ -1,7 +1,9 @@
 // The year-end closing on the closing client (07.2024 - 06.2025) and on calendar and February clients: what the
 // run carries, deletes, exports and switches, its protocol lines; the window from the shipped menu with its
 // defaults, a second run, an abort and a failing step; and the run killed at its named points.
+#include "tests/LiveLockRows.h"
 #include "ClosingFormFixture.h"
+#include "LateLogon.h"
 #include "ClosingKill.h"
 #include "framework/data/MemTable.h"
 #include "framework/formats/XmlDataReader.h"
@@ -613,15 +615,60 @@ TEST_F(YearEndForm, PlanLinesOfTheNewYearAreToldBeforeTheStart)
 
 TEST_F(YearEndForm, OtherSessionsCloseTheWindow)
 {
-    client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) values "
-                               "('$BEDIENER$', 'S3-FIBU', 'HUBER', 'PC3', ?)"),
-                {QDateTime(QDate(2025, 2, 3), QTime(8, 0))});
+    vamo::test::LiveLockRows others(client.path(), vamo::test::embeddedParams());
+    others.session(QStringLiteral("S3-FIBU"), QStringLiteral("HUBER"), QStringLiteral("PC3"),
+                   QDateTime(QDate(2025, 2, 3), QTime(8, 0)));
     // The window closes itself after the message: the menu command returns.
     open([&](TKJahresabschluss& f) { click(f.BT_Start); });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("KJAHRAB_93|Der Jahresabschluss kann nur durchgeführt werden")));
     EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2024"));
     EXPECT_TRUE(menu->archived.empty());
+}
+
+// From its check of other programs (before its questions) to its commit the year-end keeps others out: a logon in
+// the middle of the run is refused and names the run, its operator and computer; a program whose logon row got
+// past the gate and that stores a posting of the year makes the run take everything back, and the posting stays.
+TEST_F(YearEndForm, NobodyLogsOnWhileTheYearEndRuns)
+{
+    BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
+    vamo::test::LateProgram huber(client);
+    for (const bool slipsIn : {true, false}) {
+        SCOPED_TRACE(slipsIn ? "past the gate" : "at the logon");
+        messages.clear();
+        bool loggedOn = false;
+        QStringList protocol;
+        open([&](TKJahresabschluss& f) {
+            f.ED_BuchLoesch->setCurrentIndex(2);
+            f.Hook = [&](const QString& point) {
+                if (point != QStringLiteral("before commit"))
+                    return;
+                loggedOn = slipsIn ? (huber.slipIn(), true) : huber.logOn();
+                if (loggedOn)
+                    huber.post(500, QDate(2025, 3, 20));
+            };
+            click(f.BT_Start);
+            protocol = f.ProtocolLines();
+        });
+        if (slipsIn) {
+            EXPECT_EQ(protocol.last(), QStringLiteral("Jahresabschluss fehlgeschlagen, nichts geändert."))
+                << protocol.join(u'\n').toStdString();
+            EXPECT_TRUE(protocol.join(u'\n').contains(QStringLiteral("HUBER_VAMO an Rechner PC3")))
+                << protocol.join(u'\n').toStdString();
+            EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2024"));
+            EXPECT_EQ(value("select count(*) from K_BUCH where JOURNALNR = 500").toInt(), 1);
+            huber.logOff();
+        } else {
+            EXPECT_FALSE(loggedOn);
+            EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("Jahresabschluss 2025 läuft seit")) &&
+                        messages.join(u'\n').contains(QStringLiteral("ME-VAMO an Rechner PC1")))
+                << messages.join(u'\n').toStdString();
+            EXPECT_EQ(protocol.last(), QStringLiteral("Jahresabschluss erfolgreich.")) << protocol.join(u'\n').toStdString();
+            EXPECT_EQ(text("select W1 from BRQDEF where SATZART = 'KO1'"), QStringLiteral("01.07.2025"));
+            EXPECT_EQ(value("select count(*) from LOCKING where DATEI = '$BEDIENER$'").toInt(), 0);
+        }
+        EXPECT_EQ(value("select count(*) from LOCKING where DATEI = '$ABSCHLUSS$'").toInt(), 0) << "the gate is let go";
+    }
 }
 
 // --- Killed at its points

@@ -1,3 +1,4 @@
+#include "tests/LiveLockRows.h"
 #include "shell/backup/BackupProgram.h"
 #include "shell/backup/BackupRequest.h"
 #include "shell/backup/BackupRun.h"
@@ -209,12 +210,14 @@ void roundTrip(TsDatabase& db, const QString& name, const TsConnectParams& param
 
     // Another operator logged on: refused, nothing changed.
     db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1) values ('XX', '2')"));
-    db.ExecuteImmediate(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER) values "
-                                       "('$BEDIENER$', 'MAX_VAMO', 'MAX', 'pc2')"));
-    const BackupOutcome refused = trip.run(BackupKind::Restore, archive);
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.message.contains(QLatin1String("MAX an Rechner pc2"))) << refused.message.toStdString();
-    EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
+    {
+        vamo::test::LiveLockRows others(name, params);
+        others.session(QStringLiteral("MAX_VAMO"), QStringLiteral("MAX"), QStringLiteral("pc2"));
+        const BackupOutcome refused = trip.run(BackupKind::Restore, archive);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.message.contains(QLatin1String("MAX an Rechner pc2"))) << refused.message.toStdString();
+        EXPECT_EQ(trip.count(QStringLiteral("BRQDEF where SATZART = 'XX'")), 1);
+    }
     db.ExecuteImmediate(QStringLiteral("delete from LOCKING"));
     // The logon row of a program that was killed (its attachment is gone) refuses nothing: the restore runs.
     db.ExecuteImmediate(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, VERBINDUNG) values "

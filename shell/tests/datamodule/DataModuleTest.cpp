@@ -1,5 +1,6 @@
 // The client opening, settings, fiscal-year cache and table services of the data module on a client database
 // with the shipped structure.
+#include "tests/LiveLockRows.h"
 #include "framework/core/Errors.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/MemTable.h"
@@ -266,18 +267,19 @@ TEST_F(DataModule, OtherUsersLoggedInCountsOtherSessionsOfThisProgramOnly)
     for (const char* op : {"MAI", "OTT", "ZED"})
         client.exec(QStringLiteral("insert into USERTABLE (PROGRAMM, BEDIENERNR, BEDIENERNAME) values ('VAMO', ?, ?)"),
                     {QString::fromLatin1(op), QStringLiteral("Name ") + QString::fromLatin1(op)});
+    vamo::test::LiveLockRows others(client.path(), vamo::test::embeddedParams());
     const auto session = [&](const char* ref, const char* rechner) {
-        client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER) values "
-                                   "('$BEDIENER$', ?, ?, ?)"),
-                    {QString::fromLatin1(ref), QString::fromLatin1(ref), QString::fromLatin1(rechner)});
+        others.session(QString::fromLatin1(ref), QString::fromLatin1(ref), QString::fromLatin1(rechner));
     };
-    session("MAI_VAMO", "pc1");
+    // This program's own logon row, on its own attachment.
+    client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, VERBINDUNG) values "
+                               "('$BEDIENER$', 'MAI_VAMO', 'MAI_VAMO', 'pc1', current_connection)"));
     EXPECT_FALSE(dm.OtherUsersLoggedIn());
     EXPECT_TRUE(messages.isEmpty());
 
     session("OTT_MORVA", "pc2"); // another program
-    client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER) values "
-                               "('KST', 'OTT_VAMO', 'OTT_VAMO', 'pc2')")); // a record lock, no session
+    others.add(QStringLiteral("KST"), QStringLiteral("OTT_VAMO"), QStringLiteral("OTT_VAMO"),
+               QStringLiteral("pc2")); // a record lock, no session
     EXPECT_FALSE(dm.OtherUsersLoggedIn());
 
     session("OTT_VAMO", "pc2");

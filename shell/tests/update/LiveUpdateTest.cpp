@@ -1,3 +1,4 @@
+#include "tests/LiveLockRows.h"
 #include "shell/update/LiveUpdate.h"
 #include "shell/update/HttpGet.h"
 
@@ -196,10 +197,11 @@ TEST_F(LiveUpdate, RefusedWithoutHostOrWithoutAWritableProgramFolder)
 TEST_F(LiveUpdate, AnotherOperatorsSessionRefusesTheUpdate)
 {
     vamo::test::ClientDb client;
-    const QString insert = QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM) values "
-                                          "('$BEDIENER$', ?, ?, ?, ?)");
-    client.exec(insert, {QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA_VAMO"), QStringLiteral("pc1"),
-                         QDateTime(QDate(2026, 3, 2), QTime(8, 15))});
+    client.exec(QStringLiteral("insert into LOCKING (DATEI, REFERENZ, BEDIENER, RECHNER, DATUM, VERBINDUNG) values "
+                               "('$BEDIENER$', ?, ?, ?, ?, current_connection)"),
+                {QStringLiteral("ANNA_VAMO"), QStringLiteral("ANNA_VAMO"), QStringLiteral("pc1"),
+                 QDateTime(QDate(2026, 3, 2), QTime(8, 15))});
+    vamo::test::LiveLockRows others(client.path(), vamo::test::embeddedParams());
     LiveUpdateContext c = context();
     c.database = &client.db();
     // Alone: the question comes (and is declined here).
@@ -210,8 +212,8 @@ TEST_F(LiveUpdate, AnotherOperatorsSessionRefusesTheUpdate)
     EXPECT_EQ(run(c), LiveUpdateResult::Declined);
     EXPECT_EQ(keys, QStringList{QStringLiteral("HAUPT_1217")});
 
-    client.exec(insert, {QStringLiteral("BERND_FIBU"), QStringLiteral("BERND_FIBU"), QStringLiteral("pc2"),
-                         QDateTime(QDate(2026, 3, 2), QTime(9, 0))});
+    others.session(QStringLiteral("BERND_FIBU"), QStringLiteral("BERND_FIBU"), QStringLiteral("pc2"),
+                   QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
     EXPECT_EQ(otherOperatorSessions(client.db(), QStringLiteral("ANNA_VAMO")),
               QStringList{QStringLiteral("\"BERND_FIBU\"\t seit 02.03.2026 09:00:00 an Rechner \"pc2\"\r\n")});
     keys.clear();
