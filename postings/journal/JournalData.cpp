@@ -20,9 +20,9 @@ namespace vamo::postings::journal {
 
 using datamodule::selectFirst;
 
-namespace {
+bool rowInEdit(const TDataSet& ds) { return ds.State() == dsInsert || ds.State() == dsEdit; }
 
-bool editing(const TDataSet& ds) { return ds.State() == dsInsert || ds.State() == dsEdit; }
+namespace {
 
 QDate fieldDate(const TDataSet& ds, const QString& name)
 {
@@ -225,7 +225,7 @@ void JournalData::setDocumentMode(const QString& mode)
 
 void JournalData::setPostingMonth()
 {
-    if (!table_.Active() || !editing(table_))
+    if (!table_.Active() || !rowInEdit(table_))
         return;
     const int aktper = sStrToInt(defs_.GetValue(QStringLiteral("AKTPER")));
     const int monat = postingMonat(fiscalYear(), aktper == 13 ? 13 : currentPeriod(), fieldDate(table_, config_.dateField));
@@ -296,7 +296,7 @@ void JournalData::beforeInsert()
 
 void JournalData::afterInsert()
 {
-    if (!editing(table_))
+    if (!rowInEdit(table_))
         return;
     table_.FieldByName(QStringLiteral("journalnr")).SetAsInteger(0);
     table_.FieldByName(QStringLiteral("herkunft")).SetAsString(QStringLiteral("M"));

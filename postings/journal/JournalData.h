@@ -26,6 +26,9 @@ class TDM_Vamo;
 
 namespace vamo::postings::journal {
 
+// A row of the data set takes typing: a new row or a changed one.
+bool rowInEdit(const TDataSet& ds);
+
 // What a journal of postings is made of: its table and key, the tabs and their origins, the statements, the
 // date field, the row check, the generator of the journal numbers and the document numbers. The cost journal
 // and the quantity journal by ident number differ only here.

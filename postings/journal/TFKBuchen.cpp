@@ -54,7 +54,6 @@ const QColor kTabGreen(0, 128, 0);
 const QColor kDebit(20, 34, 154);
 const QColor kCredit(187, 19, 65);
 
-bool editing(const TDataSet& ds) { return ds.State() == dsInsert || ds.State() == dsEdit; }
 bool same(const QString& a, const char* b) { return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 bool designMode() { return BasisDefs().GetValue(QStringLiteral("Designmodus")) == QStringLiteral("1"); }
 
@@ -445,7 +444,7 @@ void TFKBuchen::cellCheck(const TColumnEh& column, QString& text, QString& value
 {
     if (!data_ || !data_->manualTab())
         return;
-    if (!editing(*TA_Buchen))
+    if (!rowInEdit(*TA_Buchen))
         TA_Buchen->Edit();
     CellEdit e{text, value, useText, handled};
     if (checkCell(column.FieldName, e, cellContext()) == CellResult::Refused)
@@ -620,7 +619,7 @@ bool TFKBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
     if (const std::optional<bool> handled = parts_->commonKey(key))
         return *handled;
     const bool manual = data_->manualTab();
-    const QString herkunft = TA_Buchen->IsEmpty() && !editing(*TA_Buchen)
+    const QString herkunft = TA_Buchen->IsEmpty() && !rowInEdit(*TA_Buchen)
                                  ? QString()
                                  : TA_Buchen->FieldByName(QStringLiteral("herkunft")).AsString();
     switch (key) {
@@ -696,7 +695,7 @@ bool TFKBuchen::eventFilter(QObject* watched, QEvent* e)
     }
     if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && data_ && edit->parent() == GR_Buchen->viewport()) {
         const QString field = selectedField();
-        const QString herkunft = editing(*TA_Buchen) || !TA_Buchen->IsEmpty()
+        const QString herkunft = rowInEdit(*TA_Buchen) || !TA_Buchen->IsEmpty()
                                      ? TA_Buchen->FieldByName(QStringLiteral("herkunft")).AsString()
                                      : QString();
         const bool account = same(field, "ktnr") || same(field, "gktnr");
