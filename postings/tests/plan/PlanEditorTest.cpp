@@ -140,6 +140,25 @@ protected:
         ASSERT_TRUE(button->isEnabled());
         button->click();
     }
+    // Types `total` over the whole text of a total's edit, as a user who selected it would.
+    static void typeTotal(TsEdit* edit, const char* total)
+    {
+        QApplication::setActiveWindow(edit->window());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(total));
+        QCoreApplication::processEvents();
+    }
+    // A types a fixed total for K100/4711, calculates and saves: twelve plan lines stored.
+    void storeFixedTotal(TKPeriodenPlanung* a, const char* total)
+    {
+        typeTotal(a->ED_FixBetr, total);
+        QTest::mouseClick(a->SB_Berechnen, Qt::LeftButton);
+        save(a);
+        ASSERT_EQ(a->TA_PLANVOR->State(), dsBrowse);
+        ASSERT_EQ(client.value(QStringLiteral("select PLANFIX from K_PLANVOR")).toDouble(), sStrToFloat(QLatin1String(total)));
+        ASSERT_EQ(lines("K100", "PLAN").size(), 12u);
+    }
     void line(const char* ktnr, double koartnr, int monat, const char* kostendef, double fix, double var = 0)
     {
         client.exec(QStringLiteral("insert into K_AUTOBUCH (KTNR, KOARTNR, MONAT, KOSTENDEF, JOURNALNR, POSNR, FIXKOST, VARKOST) "
@@ -545,20 +564,8 @@ TEST_F(PlanEditor, AnOldScreensEditShowsThePresetsTheFirstSavedAndCalculatesFrom
     std::unique_ptr<TsDatabase> desk = client.connect();
     TKPeriodenPlanung* a = open(start("K100", "4711", "PLAN"));
     TKPeriodenPlanung* b = open(start("K100", "4711", "PLAN"), desk.get(), bernd);
-    const auto typeTotal = [](TsEdit* edit, const char* total) {
-        QApplication::setActiveWindow(edit->window());
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QLatin1String(total));
-        QCoreApplication::processEvents();
-    };
 
-    typeTotal(a->ED_FixBetr, "120");
-    QTest::mouseClick(a->SB_Berechnen, Qt::LeftButton);
-    save(a);
-    ASSERT_EQ(a->TA_PLANVOR->State(), dsBrowse);
-    ASSERT_EQ(client.value(QStringLiteral("select PLANFIX from K_PLANVOR")).toDouble(), 120);
-    ASSERT_EQ(lines("K100", "PLAN").size(), 12u);
+    storeFixedTotal(a, "120");
     ASSERT_EQ(lines("K100", "PLAN").front(), (Line{202407, 10, 0}));
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 
@@ -592,20 +599,8 @@ TEST_F(PlanEditor, ATotalTypedOnAnOldScreenIsRefusedAndThePlanReadAgain)
     std::unique_ptr<TsDatabase> desk = client.connect();
     TKPeriodenPlanung* a = open(start("K100", "4711", "PLAN"));
     TKPeriodenPlanung* b = open(start("K100", "4711", "PLAN"), desk.get(), bernd);
-    const auto typeTotal = [](TsEdit* edit, const char* total) {
-        QApplication::setActiveWindow(edit->window());
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QLatin1String(total));
-        QCoreApplication::processEvents();
-    };
 
-    typeTotal(a->ED_FixBetr, "120");
-    QTest::mouseClick(a->SB_Berechnen, Qt::LeftButton);
-    save(a);
-    ASSERT_EQ(a->TA_PLANVOR->State(), dsBrowse);
-    ASSERT_EQ(client.value(QStringLiteral("select PLANFIX from K_PLANVOR")).toDouble(), 120);
-    ASSERT_EQ(lines("K100", "PLAN").size(), 12u);
+    storeFixedTotal(a, "120");
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 
     typeTotal(b->ED_FixBetr, "50");

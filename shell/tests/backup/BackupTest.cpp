@@ -599,7 +599,25 @@ struct RestoreClient {
     QString path;
     QString folder;
     TsDatabase& db() { return embedded ? embedded->db() : server->db(); }
+    // A backup or restore of this client's database with its login.
+    BackupRequest request() const
+    {
+        BackupRequest r;
+        r.databaseName = name;
+        r.dbUserName = params.user;
+        r.dbPassword = params.password;
+        return r;
+    }
 };
+
+// The rows an archive of the restore tests holds: the company row and a hundred more.
+void insertArchiveRows(TsDatabase& db)
+{
+    db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
+    for (int i = 0; i < 100; ++i)
+        db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('Z%1', '%1', 'Archiv')")
+                                .arg(i, 2, 10, QLatin1Char('0')));
+}
 
 bool makeRestoreClient(RestoreClient& c, bool onServer)
 {
@@ -647,18 +665,12 @@ TEST(RestoreKill, TheClientOpensWithAllItsDataWhereverTheRestoreIsKilled)
             GTEST_SKIP() << vamo::test::noServerReason();
         }
         TsDatabase& db = client.db();
-        db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
-        for (int i = 0; i < 100; ++i)
-            db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('Z%1', '%1', 'Archiv')")
-                                    .arg(i, 2, 10, QLatin1Char('0')));
+        insertArchiveRows(db);
         const QStringList archived = vamo::test::dumpTables(db);
         db.Close();
         const QString archive = client.folder + QStringLiteral("/VAARCHIV_kill.fbk");
         {
-            BackupRequest request;
-            request.databaseName = client.name;
-            request.dbUserName = client.params.user;
-            request.dbPassword = client.params.password;
+            const BackupRequest request = client.request();
             const BackupOutcome saved = BackupRun(request).backup(archive);
             ASSERT_TRUE(saved.ok) << saved.message.toStdString();
         }
@@ -719,10 +731,7 @@ TEST(RestoreKill, RefusedWhileAnotherProgramIsAttached)
         TsDatabase& db = client.db();
         db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
         db.Close();
-        BackupRequest request;
-        request.databaseName = client.name;
-        request.dbUserName = client.params.user;
-        request.dbPassword = client.params.password;
+        const BackupRequest request = client.request();
         const QString archive = client.folder + QStringLiteral("/VAARCHIV_belegt.fbk");
         ASSERT_TRUE(BackupRun(request).backup(archive).ok);
 
@@ -794,10 +803,7 @@ TEST(RestoreHold, NobodyGetsInFromTheCheckToTheReplace)
         db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
         writeSessionRows(db);
         db.Close();
-        BackupRequest request;
-        request.databaseName = client.name;
-        request.dbUserName = client.params.user;
-        request.dbPassword = client.params.password;
+        const BackupRequest request = client.request();
         const QString archive = client.folder + QStringLiteral("/VAARCHIV_halten.fbk");
         ASSERT_TRUE(BackupRun(request).backup(archive).ok);
         EXPECT_EQ(QFile::permissions(archive) & 0x0077, QFileDevice::Permissions{}) << "group or others may read it";
@@ -858,16 +864,10 @@ TEST(RestoreKill, KilledWithItsWatcherTheNextStartBringsTheClientBack)
             GTEST_SKIP() << vamo::test::noServerReason();
         }
         TsDatabase& db = client.db();
-        db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('FA1', '7', 'Archiv GmbH')"));
-        for (int i = 0; i < 100; ++i)
-            db.ExecuteImmediate(QStringLiteral("insert into BRQDEF (SATZART, W1, F1) values ('Z%1', '%1', 'Archiv')")
-                                    .arg(i, 2, 10, QLatin1Char('0')));
+        insertArchiveRows(db);
         const QStringList archived = vamo::test::dumpTables(db);
         db.Close();
-        BackupRequest request;
-        request.databaseName = client.name;
-        request.dbUserName = client.params.user;
-        request.dbPassword = client.params.password;
+        const BackupRequest request = client.request();
         const QString archive = client.folder + QStringLiteral("/VAARCHIV_strom.fbk");
         ASSERT_TRUE(BackupRun(request).backup(archive).ok);
 
