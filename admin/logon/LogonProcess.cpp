@@ -5,6 +5,7 @@
 #include "admin/logon/NameValueFile.h"
 #include "admin/logon/OperatorFile.h"
 #include "admin/logon/OperatorSettings.h"
+#include "admin/logon/ServerUserRule.h"
 #include "admin/logon/UnfinishedConversion.h"
 #include "admin/restore/RestoreMark.h"
 #include "framework/core/BasisDefs.h"
@@ -345,6 +346,15 @@ LogonResultCode LogonProcess::CheckLogon(const QString& databaseName, const QStr
     if (!connected) {
         Disconnect();
         return DecideLogon(facts, {}).code;
+    }
+    // The login connected with is kept in the client file: on a server only the client's own user, never SYSDBA
+    // (typed into the login dialog or found in the file). The wizard checks its route before it comes here.
+    if (!wizard && !req.server.isEmpty()) {
+        if (const ServerUserRefusal refusal = RefusedServerUser(req.user); refusal != ServerUserRefusal::None) {
+            message(ServerUserRefusalText(refusal), {});
+            Disconnect();
+            return lrRefused;
+        }
     }
 
     LogonResultCode result = lrRefused;

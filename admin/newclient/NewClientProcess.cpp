@@ -132,22 +132,11 @@ bool NewClientProcess::credentialsStorable(const QString& user, const QString& p
 
 bool NewClientProcess::serverUserAccepted(const QString& user, const QString& title) const
 {
-    switch (RefusedServerUser(user)) {
-    case ServerUserRefusal::NoUser:
-        message(QStringLiteral("Die Datenbank liegt auf einem Server: bitte den Datenbank-Benutzer des Mandanten "
-                               "und sein Passwort angeben."),
-                {}, {}, title);
-        return false;
-    case ServerUserRefusal::Sysdba:
-        message(QStringLiteral("SYSDBA wird nicht im Mandanten gespeichert: sein Passwort öffnet jede Datenbank des "
-                               "Servers.\\nBitte den Datenbank-Benutzer des Mandanten angeben, den der Administrator "
-                               "des Servers angelegt hat."),
-                {}, {}, title);
-        return false;
-    case ServerUserRefusal::None:
-        break;
-    }
-    return true;
+    const ServerUserRefusal refusal = RefusedServerUser(user);
+    if (refusal == ServerUserRefusal::None)
+        return true;
+    message(logon::ServerUserRefusalText(refusal), {}, {}, title);
+    return false;
 }
 
 bool NewClientProcess::AcceptNewClientPage(const ClientData& data, const QString& dbUser, const QString& dbPassword,

@@ -2,16 +2,6 @@
 
 namespace vamo::newclient {
 
-ServerUserRefusal RefusedServerUser(const QString& user)
-{
-    const QString name = user.trimmed();
-    if (name.isEmpty())
-        return ServerUserRefusal::NoUser;
-    if (name.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0)
-        return ServerUserRefusal::Sysdba;
-    return ServerUserRefusal::None;
-}
-
 QString refusedLogin(const ServerLogin& login)
 {
     switch (RefusedServerUser(login.user)) {

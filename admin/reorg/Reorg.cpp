@@ -1,5 +1,6 @@
 #include "admin/reorg/Reorg.h"
 
+#include "admin/logon/ClientFile.h"
 #include "admin/reorg/DefaultDataImport.h"
 #include "admin/reorg/LiveMetadata.h"
 #include "admin/reorg/MetaFileReader.h"
@@ -89,16 +90,25 @@ bool TReorg::Connect()
         return true;
     if (db_.Connected())
         db_.Close();
-    if (DBUser.isEmpty())
-        DBUser = QStringLiteral("SYSDBA");
-    if (DBPassword.isEmpty())
-        DBPassword = DefaultAdminPassword();
+    // Without a login of its own the run takes the client file's for the client's database. Whatever stays empty
+    // is the embedded engine's local login there; a server asks through the login dialog and is never given SYSDBA
+    // with the configured password in place of none.
+    if (DBUser.isEmpty() && !DatabaseName.isEmpty() &&
+        DatabaseName == BasisDefs().GetValue(QStringLiteral("Databasename"))) {
+        const logon::MandantFile client(BasisDefs().List(QStringLiteral("Mandant")));
+        DBUser = client.databaseUser();
+        DBPassword = client.databasePassword();
+    }
     ConnectRequest req;
     req.databaseName = DatabaseName;
     req.user = DBUser;
     req.password = DBPassword;
     connectedName_ = DatabaseName;
-    return ConnectDatabase(&db_, req) && db_.Connected();
+    if (!ConnectDatabase(&db_, req) || !db_.Connected())
+        return false;
+    DBUser = req.user;
+    DBPassword = req.password;
+    return true;
 }
 
 int TReorg::attachmentId(TsDatabase& db)

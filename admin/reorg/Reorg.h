@@ -27,8 +27,10 @@ public:
     QString DatabaseName;
     QString MetaPfad;
     QString ImportPfad;
-    QString DBUser;     // empty: "SYSDBA"
-    QString DBPassword; // empty: the administrator password setting "DBAdminPasswort"
+    // The login of the run. Empty: the client file's for the client's database ("Databasename"); else the
+    // embedded engine's local login, and a server asks through the login dialog. Set to the login connected with.
+    QString DBUser;
+    QString DBPassword;
     bool Neuanlage = false;
     std::function<void(const QString& text, int level)> OnProtocol;
     std::function<void(int position, int maximum)> OnProgress;

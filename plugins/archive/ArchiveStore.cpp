@@ -1,5 +1,7 @@
 #include "plugins/archive/ArchiveStore.h"
 
+#include "admin/logon/ClientFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -73,6 +75,27 @@ QString dateText(const QDateTime& d)
 std::runtime_error failure(const QString& text)
 {
     return std::runtime_error(text.toStdString());
+}
+
+// The documents are the client's: readable by their owner only, as the client file, from their first byte on.
+// False when the copy fails (nothing is left under the target's name then).
+bool copyPrivately(const QString& sourceFile, const QString& target)
+{
+    QFile in(sourceFile);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) ||
+        !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, vamo::logon::ClientFilePermissions))
+        return false;
+    bool copied = true;
+    while (copied && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        copied = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    copied = copied && out.flush();
+    out.close();
+    if (!copied)
+        QFile::remove(target);
+    return copied;
 }
 
 } // namespace
@@ -171,7 +194,7 @@ std::vector<Document> ArchiveStore::documents() const
 void ArchiveStore::write(const std::vector<Document>& docs) const
 {
     QSaveFile out(indexPath());
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(vamo::logon::ClientFilePermissions))
         throw failure(QStringLiteral("Archivverzeichnis %1 kann nicht geschrieben werden").arg(yearFolder()));
     for (const Document& d : docs)
         out.write((indexLine(d) + u'\n').toUtf8());
@@ -210,7 +233,7 @@ Document ArchiveStore::add(const QString& sourceFile, const QString& referenz, c
     d.aendDatum = now;
     d.aendBed = bed;
     const QString target = filePath(d);
-    if (!QFile::copy(sourceFile, target))
+    if (!copyPrivately(sourceFile, target))
         throw failure(QStringLiteral("Datei %1 kann nicht archiviert werden").arg(sourceFile));
     docs.push_back(d);
     try {

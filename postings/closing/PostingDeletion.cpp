@@ -167,7 +167,14 @@ DeletionStep yearEndIdentPostingsStep(int fiscalStartMonth)
 
 QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText)
 {
-    return QDir(folder).filePath(QStringLiteral("~%1_%2.XML").arg(prefix, periodText));
+    const QString path = QDir(folder).filePath(QStringLiteral("~%1_%2.XML").arg(prefix, periodText));
+    // Made empty for the owner only before the export writes it: the export takes over the permissions of the file
+    // it replaces, so the deleted postings are never readable by others, not even while they are written.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, logon::ClientFilePermissions) ||
+        !file.setPermissions(logon::ClientFilePermissions))
+        throw EFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, file.errorString()));
+    return path;
 }
 
 void markExportIn(TsTransaction& tr, const QString& prefix, const QString& workFile)

@@ -50,6 +50,7 @@ DeletionStep yearEndIdentPostingsStep(int fiscalStartMonth);
 // copy of the deleted rows and is published, one whose deletion was rolled back holds rows that are still there and
 // is removed (resolveLeftoverWorkFiles, at the start of every closing run and of every deletion, with or without
 // export).
+// exportWorkFile makes the work file, empty and readable by its owner only, and gives its path.
 QString exportWorkFile(const QString& folder, const QString& prefix, const QString& periodText);
 // Records in the deletion's transaction that it exported into the work file (a BRQDEF row of kind "KEX": IND1 the
 // prefix, IND2 the run's own key, W0 the work file's name).

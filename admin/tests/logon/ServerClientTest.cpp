@@ -6,6 +6,7 @@
 #include "admin/newclient/ServerClient.h"
 #include "admin/tests/logon/LogonFixture.h"
 #include "framework/core/Helpers.h"
+#include "framework/db/LoginDialog.h"
 #include "framework/db/TsService.h"
 #include "tests/DbFixture.h"
 
@@ -297,6 +298,86 @@ TEST_F(ServerClient, TheClientsUserOwnsTheDatabaseAndSysdbaStaysOnTheServer)
                 EXPECT_NE(sUnscramble(value).toUpper(), secret.toUpper()) << line.toStdString();
             }
         }
+    }
+}
+
+// The ordinary logon to a client on the server keeps the login it connected with in the client file: SYSDBA typed
+// into the login dialog (asked for when the stored password no longer holds) or found in an old client file is
+// refused with the reason, and the client file keeps no trace of it; the client's own user logs on and is kept.
+TEST_F(ServerClient, TheLogonRefusesSysdbaForADatabaseOnTheServer)
+{
+    const auto server = vamo::test::testServer();
+    if (!server)
+        GTEST_SKIP() << vamo::test::noServerReason();
+    const QString client = QStringLiteral("16_Anmeldung");
+    ClientDb data;
+    data.version = QStringLiteral("3.2.1");
+    data.operators = {{QStringLiteral("ADMIN"), QStringLiteral("Adm1n")}};
+    createDatabase(client, QStringLiteral("BRQ.FDB"), data);
+    writeClientFile(client, QStringLiteral("BRQ.FDB"));
+    vamo::test::TempDir serverFolder;
+    const QString onServer = server->server + u':' + serverFolder.file(QStringLiteral("anmeldung.fdb"));
+    const ClientUser user(*server);
+    ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, client, onServer, user.login()), QString());
+    const QString path = dataRoot + QStringLiteral("Mandanten/") + client + QStringLiteral("/Mandant.txt");
+    const auto readText = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    struct Case {
+        const char* name;
+        QString storedUser, storedPassword; // the client file's login before the logon
+        QString answerUser, answerPassword; // the login dialog's answer
+        bool loggedOn;
+    };
+    const Case cases[] = {
+        {"SYSDBA typed", user.name(), QStringLiteral("veraltet"), server->user, server->password, false},
+        {"sysdba typed", user.name(), QStringLiteral("veraltet"), QStringLiteral("sysdba"), server->password, false},
+        {"SYSDBA stored", server->user, server->password, {}, {}, false},
+        {"client's user typed", user.name(), QStringLiteral("veraltet"), user.name(), user.login().password, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.Close();
+        shownTexts.clear();
+        auto file = MandantFile::Load(path);
+        ASSERT_TRUE(file);
+        file->setDatabaseCredentials(c.storedUser, c.storedPassword);
+        file->Save(path);
+        const QByteArray before = readText();
+        int asked = 0;
+        setLoginDialogSeam([&](LoginDialogData& d) {
+            ++asked;
+            d.user = c.answerUser;
+            d.password = c.answerPassword;
+            return !c.answerUser.isEmpty();
+        });
+        LogonProcess logon(environment());
+        logon.LoadClientList();
+        const auto step = logon.Logon(QStringLiteral("ADMIN"), QStringLiteral("Adm1n"));
+        setLoginDialogSeam({});
+        EXPECT_EQ(asked, c.answerUser.isEmpty() ? 0 : 1);
+        const auto after = MandantFile::Load(path);
+        ASSERT_TRUE(after);
+        if (!c.loggedOn) {
+            EXPECT_EQ(step.next, LogonProcess::Next::Stay);
+            EXPECT_FALSE(session.Connected());
+            ASSERT_EQ(shownTexts.size(), 1) << shownTexts.join(u'|').toStdString();
+            EXPECT_TRUE(shownTexts[0].contains(QStringLiteral("SYSDBA"))) << shownTexts[0].toStdString();
+            // The client file is left as it was: nothing typed into the dialog reaches it.
+            EXPECT_EQ(readText(), before);
+            if (c.storedUser == user.name()) {
+                for (const QString& secret : {server->user, server->password})
+                    for (const QString& form : {secret, sScramble(secret)})
+                        EXPECT_FALSE(readText().toUpper().contains(form.toUpper().toLatin1())) << secret.toStdString();
+            }
+            continue;
+        }
+        EXPECT_EQ(step.next, LogonProcess::Next::Accept) << shownTexts.join(u'|').toStdString();
+        EXPECT_EQ(after->databaseUser(), user.name());
+        EXPECT_EQ(after->databasePassword(), user.login().password);
+        EXPECT_EQ(after->value(mandant_key::DatabaseName), onServer);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
+#include <sys/stat.h>
 
 using namespace vamo::archive;
 
@@ -107,4 +108,43 @@ TEST(ArchiveStore, AFileLeftUnderALostNumberIsKept)
     QFile old(year + QStringLiteral("/1.pdf"));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+// The archive holds the client's documents: each stored file and each year's index is readable by its owner only,
+// as the client file, whatever the source file's permissions and the program's umask; an index written before
+// becomes so at the next change.
+TEST(ArchiveStore, StoredDocumentsAndTheIndexAreTheOwnersOnly)
+{
+    const mode_t umaskBefore = ::umask(022);
+    vamo::test::TempDir dir;
+    const QString src = dir.path() + QStringLiteral("/Rechnung.pdf");
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3 * 1024 * 1024 + 7, 'x'));
+    }
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(src, everyone));
+    const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QString archive = dir.path() + QStringLiteral("/Archiv");
+    ArchiveStore store(archive, 2024);
+    const Document first = store.add(src, QStringLiteral("KST|100"), QStringLiteral("Rechnung"), {},
+                                     QStringLiteral("D"), QStringLiteral("MAI"), now);
+    const QString index = archive + QStringLiteral("/2024/index.txt");
+    ASSERT_TRUE(QFile::setPermissions(index, everyone)); // as an earlier version left it
+    Document changed = first;
+    changed.betreff = QStringLiteral("Rechnung Mai");
+    ASSERT_TRUE(store.update(changed));
+    const Document second = store.add(src, QStringLiteral("KST|101"), {}, {}, QStringLiteral("D"),
+                                      QStringLiteral("MAI"), now);
+    ::umask(umaskBefore);
+    for (const QString& path : {store.filePath(first), store.filePath(second), index}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QFile stored(store.filePath(second));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), QByteArray(3 * 1024 * 1024 + 7, 'x'));
+    EXPECT_EQ(second.fileSize, 3 * 1024 * 1024 + 7);
 }

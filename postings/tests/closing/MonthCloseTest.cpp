@@ -22,6 +22,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <sys/stat.h>
 
 using namespace vamo::postings::closing;
 using vamo::ktools::FiscalYearSettings;
@@ -111,6 +112,33 @@ TEST_F(ClosingClient, PeriodAdvancesOnlyFromBelowAndBeforeTwelve)
         run.Run(chooseClosingMonth(FiscalYearSettings::forStart(2024, 7), c.closed), {true, false, false, true});
         EXPECT_EQ(client.value(QStringLiteral("select AKTPER from K_BASIS")).toInt(), c.expected) << c.aktper;
     }
+}
+
+// The deleted postings are the client's data from the export's first byte on: the work files the run writes and
+// holds until its deletion commits are readable by their owner only, whatever the program's umask lets others read.
+TEST_F(ClosingClient, TheExportsWorkFilesAreTheOwnersOnlyWhileTheRunHoldsThem)
+{
+    const mode_t umaskBefore = ::umask(022);
+    QStringList seen;
+    QStringList readable;
+    MonthCloseRun run = makeRun();
+    run.Hook = [&](const QString& point) {
+        if (point != QLatin1String("before commit"))
+            return;
+        for (const QFileInfo& fi : QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            seen << fi.fileName();
+            if (fi.permissions() & 0x0077)
+                readable << fi.fileName();
+        }
+    };
+    EXPECT_TRUE(run.Run(january, {true, true, true, true}));
+    ::umask(umaskBefore);
+    for (const char* work : {"~Buchungen_31.01.2025.XML", "~Identbuchungen_31.01.2025.XML"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(work))) << seen.join(u' ').toStdString();
+    EXPECT_EQ(readable, QStringList{});
+    for (const char* name : {"Buchungen_31.01.2025.XML", "Identbuchungen_31.01.2025.XML"})
+        EXPECT_EQ(QFile::permissions(folder.filePath(QString::fromLatin1(name))) & 0x0077, QFileDevice::Permissions{})
+            << name;
 }
 
 TEST_F(ClosingClient, DeletionExportsExactlyTheDeletedRows)
