@@ -69,14 +69,14 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
     setMandantValue(QStringLiteral("Databasename"), ClientFolder);
     BasisDefs().SetValue(QStringLiteral("Progname"), QStringLiteral("VAMO"));
     const QString existing = paths::join(ClientFolder, databaseFile);
-    discardInterruptedPlacing(existing);
+    const bool placed = finishInterruptedPlacing(existing);
     if (QFileInfo::exists(existing)) {
         NewDatabase = false;
         TargetDatabase = existing;
         reorganiseClientDatabase(f);
         log(QStringLiteral("Datenbank erfolgreich reorganisiert."));
         // A client that a broken run created has never been converted whole: it is converted as a new one.
-        if (createdByBrokenRun()) {
+        if (placed || createdByBrokenRun()) {
             NewDatabase = true;
             log(resumedCreationLine());
         }
@@ -111,17 +111,17 @@ bool TargetPreparation::createdByBrokenRun() const
     return false;
 }
 
-void TargetPreparation::discardInterruptedPlacing(const QString& existing)
+bool TargetPreparation::finishInterruptedPlacing(const QString& existing)
 {
     // A creation stopped while it put its client in place, database first: the database in the client folder is
-    // the one of the work folder, a client never completed (no conversion has touched it). It goes, and the client
-    // is created again as a new one, with the base records a new client gets.
+    // the complete one of the work folder, which no conversion has touched yet. The rest of the work folder follows
+    // it, and the client is converted as a new one.
     const QString work = CreationFolder(ClientFolder);
     if (!QFileInfo::exists(work) || QFileInfo::exists(paths::join(work, databaseFile)) || !QFileInfo::exists(existing))
-        return;
-    if (!QFile::remove(existing))
-        throw EVamo(QStringLiteral("Datei \"%1\" konnte nicht gelöscht werden.").arg(existing));
-    log(QStringLiteral("Die abgebrochene Neuanlage des Mandanten wird wiederholt."));
+        return false;
+    moveIntoPlace(work);
+    log(QStringLiteral("Die abgebrochene Neuanlage des Mandanten wird abgeschlossen."));
+    return true;
 }
 
 void TargetPreparation::hook(const QString& point) const
@@ -200,8 +200,9 @@ void TargetPreparation::moveIntoPlace(const QString& work)
             entries.move(i, entries.size() - 1);
     };
     last(logon::ClientFileName);
-    entries.removeAll(databaseFile);
-    entries.prepend(databaseFile);
+    // (The database may be there already: the rest of a placing that was stopped.)
+    if (entries.removeAll(databaseFile) > 0)
+        entries.prepend(databaseFile);
     // The mark of a running conversion before all.
     if (entries.removeAll(logon::ConversionWorkProtocolName) > 0)
         entries.prepend(logon::ConversionWorkProtocolName);

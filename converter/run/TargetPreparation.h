@@ -64,8 +64,9 @@ private:
     // its database first and its client file last.
     void moveIntoPlace(const QString& work);
     void hook(const QString& point) const;
-    // Removes the database an interrupted creation put in place before its client file (see the .cpp).
-    void discardInterruptedPlacing(const QString& existing);
+    // Puts the rest of a new client in place whose creation was stopped after its database was (see the .cpp);
+    // whether there was one.
+    bool finishInterruptedPlacing(const QString& existing);
     // Whether the client folder's work protocol (a broken run's) names the run as the one that created the client
     // or went on with such a client: its conversion never ended, it is still a new client.
     bool createdByBrokenRun() const;
