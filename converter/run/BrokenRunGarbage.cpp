@@ -92,15 +92,22 @@ bool HasDeadTransaction(TsDatabase& db)
     return row.value(0).toLongLong() < row.value(1).toLongLong() && row.value(2).toInt() == 0;
 }
 
-void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::function<void(const QString&)>& log)
+void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::function<void(const QString&)>& log,
+                         const std::function<void(const QString&)>& hook)
 {
     if (log)
         log(QStringLiteral("Reste eines abgebrochenen Laufs werden aus der Datenbank entfernt ..."));
     for (const QString& table : tables) {
+        // Indexes a removal stopped in its turn left off stay off while the rows are read and are built with the
+        // others: the table ends with all of them on, whatever the run before left.
+        const QStringList leftOff = db::SecondaryIndexes(db, table, false);
         db::IndexesOff off(db, table);
+        if (hook)
+            hook(QStringLiteral("indexes off"));
         // Reading every row removes the dead versions it meets.
         db.SelectRow(QStringLiteral("select count(*) from %1").arg(table));
         off.switchOn(kIndexWaitSeconds);
+        db::SetIndexesActive(db, leftOff, true);
     }
     sweep(db);
     for (const QString& table : tables) {

@@ -27,7 +27,10 @@ QStringList BulkTargetTables();
 // interesting transaction lies before the oldest active one and is no longer running.
 bool HasDeadTransaction(TsDatabase& db);
 
-// Removes them from the tables (see above); logs what it does. Failures are raised (EDatabaseError).
-void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::function<void(const QString&)>& log);
+// Removes them from the tables (see above); logs what it does. Secondary indexes of the tables found off (a removal
+// that was stopped itself) are built as well. `hook` is told the named point "indexes off" of each table (for the kill
+// tests). Failures are raised (EDatabaseError).
+void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::function<void(const QString&)>& log,
+                         const std::function<void(const QString&)>& hook = {});
 
 } // namespace vamo::converter

@@ -4,6 +4,7 @@
 #include "converter/run/BrokenRunGarbage.h"
 #include "framework/core/Errors.h"
 #include "framework/db/ForcedWrites.h"
+#include "framework/db/SecondaryIndexes.h"
 #include "admin/logon/ForcedWritesRecovery.h"
 
 #include <QWidget> // BasisDefs.h holds a QPointer<QWidget>
@@ -102,6 +103,18 @@ void ConversionRun::writeHeader(const RunInput& input, const FiscalYearRow& curr
             log(row.VonGJhr + QStringLiteral(" - ") + row.BisGJhr);
             ++CheckedYears;
         }
+        // A year left out is not touched: what an earlier conversion brought of it stays in the client.
+        QStringList skipped;
+        for (const FiscalYearRow& row : input.years)
+            if (row.Index != current.Index && (row.Index < 0 || row.Index >= int(input.checked.size())
+                                               || !input.checked[row.Index]))
+                skipped << row.VonGJhr + QStringLiteral(" - ") + row.BisGJhr;
+        if (!skipped.isEmpty()) {
+            log(QStringLiteral("Buchungen folgender Jahre nicht übernehmen (Buchungen aus einer früheren Konvertierung "
+                               "bleiben unverändert erhalten): "));
+            for (const QString& range : skipped)
+                log(range);
+        }
     }
     if (!input.importImportedPostings)
         log(QStringLiteral("Importierte-Buchungen des aktuellen Jahres werden nicht übernommen."));
@@ -181,14 +194,24 @@ void ConversionRun::endBulkWrites()
 
 void ConversionRun::collectBrokenRunRests()
 {
+    if (!dm_.IBDB.Connected())
+        return;
     try {
-        if (dm_.IBDB.Connected() && HasDeadTransaction(dm_.IBDB)) {
-            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), Log);
+        if (HasDeadTransaction(dm_.IBDB)) {
+            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), Log, Hook);
             log(QString());
         }
     } catch (const std::exception& e) {
         // Only slower: the steps meet the rests and remove them as they go.
         log(QStringLiteral("Reste eines abgebrochenen Laufs nicht entfernt: ") + runMessageOf(e));
+    }
+    try {
+        // Indexes a stopped run left off (its removal of rests, a closing's cleanup) are built before the steps
+        // write: with them off every deletion of the steps reads whole tables.
+        db::ActivateIndexesLeftOff(dm_.IBDB);
+    } catch (const std::exception& e) {
+        ++ownErrors_;
+        log(QStringLiteral("Indizes nicht wieder aufgebaut: ") + runMessageOf(e));
     }
 }
 
@@ -228,6 +251,7 @@ void ConversionRun::runPreviousYears(const RunInput& input, const FiscalYearRow&
 ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
 {
     Outcome outcome = Outcome::Failed;
+    Cancelled = false;
     std::optional<DatabaseHandover> handover;
     ownErrors_ = 0;
     DamagedFiles.clear();
@@ -330,6 +354,9 @@ ConversionRun::Outcome ConversionRun::Run(bool dryRun, const RunInput& input)
         outcome = Outcome::Failed;
     }
     RunState = 2;
+    // The cancel belongs to this run: the pages and the next run start without it.
+    Cancelled = CancelRequested && outcome == Outcome::Failed;
+    CancelRequested = false;
     handover.reset();
     endBulkWrites();
     dm_.ForceClose();

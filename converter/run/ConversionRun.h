@@ -62,6 +62,8 @@ public:
     std::function<bool(bool dryRun)> PrepareTarget;
     // Opens the connections of the real run (default: the data module's database); failures are exceptions.
     std::function<void()> OpenConnections;
+    // Named points of the run (the removal of a broken run's rests: "indexes off"), for the kill tests.
+    std::function<void(const QString& point)> Hook;
 
     ConversionStepTable Steps;
 
@@ -79,7 +81,8 @@ public:
     bool QueryClose(const std::function<bool()>& confirmCancel);
 
     int RunState = 2; // 2 no run active (closing allowed), 0 while a real run works
-    bool CancelRequested = false;
+    bool CancelRequested = false; // reset when the run ends
+    bool Cancelled = false;       // the last run ended by a cancel the user confirmed
     QString ClientFolder;
     QDate YearStart, YearEnd;
     int CheckedYears = 0;

@@ -48,21 +48,62 @@ void RunProtocolFile::Finish()
     }
 }
 
+void RunProtocolFile::Close() { file_.close(); }
+
+namespace {
+
+// The last line a work protocol got.
+QString lastLineOf(QFile& work)
+{
+    const QStringList lines = codec::fromWin1252(work.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString last;
+    for (qsizetype i = lines.size() - 1; i >= 0 && last.isEmpty(); --i)
+        last = lines[i].trimmed();
+    return last;
+}
+
+// The end line of a run that came to its end.
+bool isEndLine(const QString& line)
+{
+    return line == QStringLiteral("Konvertierung erfolgreich beendet.")
+        || line.startsWith(QStringLiteral("Konvertierung mit Fehlern beendet ("));
+}
+
+} // namespace
+
+QStringList FinishEndedRuns(const QString& mandantenDir)
+{
+    QStringList finished;
+    const QDir dir(mandantenDir);
+    for (const QString& folder : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = dir.filePath(folder);
+        QFile work(paths::join(path, RunningProtocolFileName));
+        if (!work.open(QIODevice::ReadOnly) || !isEndLine(lastLineOf(work)))
+            continue;
+        work.close();
+        const QString final = paths::join(path, ProtocolFileName);
+        QFile::remove(final);
+        if (QFile::rename(work.fileName(), final))
+            finished << folder;
+    }
+    return finished;
+}
+
 std::vector<BrokenRun> BrokenRuns(const QString& mandantenDir)
 {
     std::vector<BrokenRun> runs;
     const QDir dir(mandantenDir);
+    const QStringList creations = UnfinishedCreations(mandantenDir);
     for (const QString& folder : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        // A creation stopped while its client was put in place: named once, as a creation.
+        if (creations.contains(folder))
+            continue;
         QFile work(paths::join(dir.filePath(folder), RunningProtocolFileName));
         if (!work.open(QIODevice::ReadOnly))
             continue;
-        const QStringList lines = codec::fromWin1252(work.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QString last;
-        for (qsizetype i = lines.size() - 1; i >= 0 && last.isEmpty(); --i)
-            last = lines[i].trimmed();
-        runs.push_back({folder, false, last});
+        runs.push_back({folder, false, lastLineOf(work)});
     }
-    for (const QString& folder : UnfinishedCreations(mandantenDir))
+    for (const QString& folder : creations)
         runs.push_back({folder, true, {}});
     return runs;
 }

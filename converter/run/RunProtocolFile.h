@@ -31,6 +31,10 @@ public:
     void Append(const QString& line);
     // The run ended: the work file becomes the folder's protocol, replacing the one of the run before.
     void Finish();
+    // The run stopped before its end (cancelled, a step failed): the work file stays and marks the client as one
+    // that holds part of a conversion, as after a run that died.
+    void Close();
+    const QString& Folder() const { return folder_; }
 
 private:
     QFile file_;
@@ -43,6 +47,10 @@ struct BrokenRun {
     bool creation = false; // the client was being created: nothing of it is there
     QString lastLine;   // the last line its protocol got
 };
+
+// Work protocols whose run wrote its end line and was stopped only before the file became the folder's protocol:
+// made the folders' protocols. Gives the client folders.
+QStringList FinishEndedRuns(const QString& mandantenDir);
 
 // The runs broken off below the Mandanten folder: client folders holding a work protocol, and creations never
 // finished (work folders of TargetPreparation).

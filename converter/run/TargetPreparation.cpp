@@ -2,10 +2,12 @@
 
 #include "admin/logon/ClientFile.h"
 #include "admin/logon/PasswordHash.h"
+#include "admin/logon/UnfinishedConversion.h"
 #include "admin/newclient/NewClientProcess.h"
 #include "admin/reorg/Reorg.h"
 #include "converter/wizard/ConverterRules.h"
 #include "framework/core/BasisDefs.h"
+#include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -67,11 +69,17 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
     setMandantValue(QStringLiteral("Databasename"), ClientFolder);
     BasisDefs().SetValue(QStringLiteral("Progname"), QStringLiteral("VAMO"));
     const QString existing = paths::join(ClientFolder, databaseFile);
+    const bool placed = finishInterruptedPlacing(existing);
     if (QFileInfo::exists(existing)) {
         NewDatabase = false;
         TargetDatabase = existing;
         reorganiseClientDatabase(f);
         log(QStringLiteral("Datenbank erfolgreich reorganisiert."));
+        // A client that a broken run created has never been converted whole: it is converted as a new one.
+        if (placed || createdByBrokenRun()) {
+            NewDatabase = true;
+            log(resumedCreationLine());
+        }
         // A client put in place database first whose client file was not written yet.
         if (!paths::findNoCase(ClientFolder, logon::ClientFileName)
             && !newclient::WriteMandantTxt(paths::join(ClientFolder, logon::ClientFileName), existing, {}, DbUser,
@@ -87,6 +95,32 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
     TargetDatabase = existing;
     // The client's list entry names its database, as the main program's logon reads it from Mandant.txt.
     setMandantValue(QStringLiteral("Databasename"), TargetDatabase);
+    return true;
+}
+
+bool TargetPreparation::createdByBrokenRun() const
+{
+    QFile work(paths::join(ClientFolder, logon::ConversionWorkProtocolName));
+    if (!work.open(QIODevice::ReadOnly))
+        return false;
+    for (const QString& line : codec::fromWin1252(work.readAll()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed == createdLine() || trimmed == resumedCreationLine())
+            return true;
+    }
+    return false;
+}
+
+bool TargetPreparation::finishInterruptedPlacing(const QString& existing)
+{
+    // A creation stopped while it put its client in place, database first: the database in the client folder is
+    // the complete one of the work folder, which no conversion has touched yet. The rest of the work folder follows
+    // it, and the client is converted as a new one.
+    const QString work = CreationFolder(ClientFolder);
+    if (!QFileInfo::exists(work) || QFileInfo::exists(paths::join(work, databaseFile)) || !QFileInfo::exists(existing))
+        return false;
+    moveIntoPlace(work);
+    log(QStringLiteral("Die abgebrochene Neuanlage des Mandanten wird abgeschlossen."));
     return true;
 }
 
@@ -131,6 +165,12 @@ void TargetPreparation::createClientDatabase(const TargetFields& f)
                                         f.number.trimmed() + QLatin1Char('_') + f.name1.trimmed(), true, Caption))
             throw EVamo(QStringLiteral("Die Mandantendatei konnte nicht geschrieben werden."));
         hook(QStringLiteral("client file written"));
+        // Said before the client is put in place, so that the mark below names the run as the one that created it.
+        log(createdLine());
+        // The mark of a running conversion goes with the client, ahead of it: no moment leaves a client in place
+        // that is neither marked nor converted.
+        if (BeforePlacing)
+            BeforePlacing(work);
         moveIntoPlace(work);
         TargetDatabase = finalName;
     } catch (...) {
@@ -138,7 +178,6 @@ void TargetPreparation::createClientDatabase(const TargetFields& f)
         throw;
     }
     hook(QStringLiteral("in place"));
-    log(QStringLiteral("Datenbank erfolgreich angelegt."));
 }
 
 void TargetPreparation::moveIntoPlace(const QString& work)
@@ -161,8 +200,12 @@ void TargetPreparation::moveIntoPlace(const QString& work)
             entries.move(i, entries.size() - 1);
     };
     last(logon::ClientFileName);
-    entries.removeAll(databaseFile);
-    entries.prepend(databaseFile);
+    // (The database may be there already: the rest of a placing that was stopped.)
+    if (entries.removeAll(databaseFile) > 0)
+        entries.prepend(databaseFile);
+    // The mark of a running conversion before all.
+    if (entries.removeAll(logon::ConversionWorkProtocolName) > 0)
+        entries.prepend(logon::ConversionWorkProtocolName);
     for (const QString& name : entries) {
         const QString target = paths::join(ClientFolder, name);
         if (QFileInfo(target).isDir())
@@ -171,6 +214,7 @@ void TargetPreparation::moveIntoPlace(const QString& work)
             throw refused(target);
         if (!QDir().rename(from.filePath(name), target))
             throw refused(target);
+        hook(QStringLiteral("placed ") + name);
     }
     QDir(work).removeRecursively();
 }
@@ -228,6 +272,14 @@ void TargetPreparation::reorganiseClientDatabase(const TargetFields& f)
     }
     if (!ok)
         throw EVamo(QStringLiteral("Datenbankreorganisation fehlgeschlagen: ") + failure);
+}
+
+QString TargetPreparation::createdLine() { return QStringLiteral("Datenbank erfolgreich angelegt."); }
+
+QString TargetPreparation::resumedCreationLine()
+{
+    return QStringLiteral("Der Mandant wurde von einem abgebrochenen Lauf angelegt und wird wie ein neuer Mandant "
+                          "konvertiert.");
 }
 
 QString CreationFolder(const QString& clientFolder)

@@ -42,9 +42,12 @@ public:
     // Protocol (LogMessage: text and level) and progress of the reorganisation.
     std::function<void(const QString& text, int level)> Log;
     std::function<void(int position, int maximum)> Progress;
-    // Named points of a new client's creation ("database created", "reorganised", "client file written", "in
-    // place"), for the kill tests.
+    // Named points of a new client's creation ("database created", "reorganised", "client file written", "placed
+    // <name>" after each file put into an existing folder, "in place"), for the kill tests.
     std::function<void(const QString& point)> Hook;
+    // A new client, complete in its work folder, is about to be put in place: the run's mark (its work protocol)
+    // goes into the work folder now, so that it is in place before the client is. Failures are exceptions.
+    std::function<void(const QString& workFolder)> BeforePlacing;
 
     // The results.
     QString ClientFolder;
@@ -61,6 +64,14 @@ private:
     // its database first and its client file last.
     void moveIntoPlace(const QString& work);
     void hook(const QString& point) const;
+    // Puts the rest of a new client in place whose creation was stopped after its database was (see the .cpp);
+    // whether there was one.
+    bool finishInterruptedPlacing(const QString& existing);
+    // Whether the client folder's work protocol (a broken run's) names the run as the one that created the client
+    // or went on with such a client: its conversion never ended, it is still a new client.
+    bool createdByBrokenRun() const;
+    static QString createdLine();
+    static QString resumedCreationLine();
     void reorganiseClientDatabase(const TargetFields& fields);
     void log(const QString& text, int level = -1) const; // own lines always reach the protocol
 };

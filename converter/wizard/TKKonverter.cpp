@@ -170,6 +170,11 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
                            QStringLiteral("vamokonvert_324"), {folder})
             == mrYes;
     };
+    target_.BeforePlacing = [this](const QString& work) {
+        if (!protocolFile_.Begin(work, RE_1->toPlainText()))
+            throw EVamo(QStringLiteral("Das Protokoll konnte nicht angelegt werden."));
+        protocolFile_.Close();
+    };
     run_.PrepareTarget = [this](bool dryRun) {
         if (!target_.Prepare(dryRun, targetFields()))
             return false;
@@ -201,7 +206,9 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
     const QStringList restored = logon::RestoreForcedWrites(mandanten);
     for (const QString& line : restored)
         LogMessage(line, -1);
-    // Runs that were broken off (the program or the computer stopped): which clients, and what to do.
+    // Runs that were broken off (the program or the computer stopped): which clients, and what to do. A run stopped
+    // after its end line is finished here.
+    FinishEndedRuns(mandanten);
     const std::vector<BrokenRun> broken = BrokenRuns(mandanten);
     if (!broken.empty()) {
         QString text = BrokenRunsText(broken);
@@ -656,17 +663,26 @@ void TKKonverter::BT_StartClick()
     LA_7->setText(QStringLiteral("0"));
     LA_8->setText(QStringLiteral("0"));
     LA_Proz->setText(QStringLiteral("0%"));
-    // The protocol of a run that worked on the client becomes the folder's protocol; a run that ended quietly (the
-    // existing folder declined) or was refused before it changed anything leaves the protocol of the last run.
-    protocolFile_.Finish();
+    // The protocol of a run that came to its end becomes the folder's protocol; a run that ended quietly (the
+    // existing folder declined) or was refused before it changed anything leaves the protocol of the last run. A
+    // run cancelled or stopped by a failed step after it began to change the client leaves its work protocol: the
+    // client holds part of a conversion and counts as broken off, as after a run that died.
+    const bool clientChanged = protocolFile_.Active();
+    if (outcome == ConversionRun::Outcome::Failed)
+        protocolFile_.Close();
+    else
+        protocolFile_.Finish();
     // A run refused or broken off (the client in use, a step that failed): said, and the step bar no longer busy.
     if (outcome == ConversionRun::Outcome::Failed) {
         SetStepProgress(0, stepBarMaximum);
         const QStringList lines = RE_1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        // A cancel the user confirmed needs no message of its own.
-        if (!run_.CancelRequested)
+        const QString last = lines.isEmpty() ? QStringLiteral("Konvertierung abgebrochen!") : lines.last();
+        if (clientChanged)
             sMessageDlg(QStringLiteral("X"), Caption(), QStringLiteral("%s"), {},
-                        {lines.isEmpty() ? QStringLiteral("Konvertierung abgebrochen!") : lines.last()});
+                        {BrokenRunsText({{QFileInfo(protocolFile_.Folder()).fileName(), false, last.trimmed()}})});
+        // A cancel the user confirmed needs no message of its own unless the client is left incomplete.
+        else if (!run_.Cancelled)
+            sMessageDlg(QStringLiteral("X"), Caption(), QStringLiteral("%s"), {}, {last});
     }
     // Damaged old files leave the client incomplete: said at the end, not only somewhere in the protocol.
     if (!run_.DamagedFiles.isEmpty())

@@ -66,6 +66,7 @@ public:
     void ShowActivityReassignment(const std::function<bool()>& apply);
     const std::vector<FiscalYearRow>& years() const { return years_; }
     const TargetPreparation& target() const { return target_; }
+    TargetPreparation& target() { return target_; }
 
     // Controls (names as on the form).
     QStackedWidget* NO_Gesamt = nullptr;

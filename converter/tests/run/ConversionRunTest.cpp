@@ -110,6 +110,9 @@ TEST(ConverterRun, DryRunWritesTheHeaderOnly)
                                        "Aktuelles Jahr: 01.01.1997 - 31.12.1997", " ",
                                        "Buchungen folgender Jahre übernehmen: ", "01.01.1995 - 31.12.1995",
                                        "01.01.1997 - 31.12.1997",
+                                       "Buchungen folgender Jahre nicht übernehmen (Buchungen aus einer früheren "
+                                       "Konvertierung bleiben unverändert erhalten): ",
+                                       "01.01.1996 - 31.12.1996",
                                        "Importierte-Buchungen des aktuellen Jahres werden nicht übernommen."}));
     EXPECT_EQ(f.run.CheckedYears, 2);
     EXPECT_EQ(f.run.YearStart, QDate(1997, 1, 1));

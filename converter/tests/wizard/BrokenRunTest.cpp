@@ -6,6 +6,7 @@
 #include "admin/logon/LogonProcess.h"
 #include "admin/logon/RecordSessionLock.h"
 #include "converter/run/RunProtocolFile.h"
+#include "converter/run/TargetPreparation.h"
 #include "converter/steps/StepContext.h"
 #include "converter/tests/ClientFigures.h"
 #include "converter/wizard/TKKonverter.h"
@@ -13,6 +14,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/db/SecondaryIndexes.h"
 #include "tests/DbFixture.h"
 #include "tests/KillRunner.h"
 #include "tests/oldclient/OldClientFiles.h"
@@ -102,6 +104,13 @@ QStringList figures(const QString& root)
     TsDatabase db;
     db.Open(folderOf(root) + "/BRQ.GDB", vamo::test::embeddedParams());
     QStringList lines = test::clientFigures([&db](const QString& sql) { return db.SelectRow(sql); });
+    // The base record as the conversion leaves it.
+    QStringList base;
+    for (const QVariant& v : db.SelectRow("select PVARIATOR, KONTENRAHMEN, AKTBELEGNR, PSAISON from K_BASIS"))
+        base << (v.isNull() ? QString("<null>") : v.toString());
+    lines << "K_BASIS:" + base.join('/');
+    // Secondary indexes left off by a run that was stopped.
+    lines << "inactive indexes:" + vamo::db::SecondaryIndexes(db, {}, false).join(' ');
     db.Close();
     return lines;
 }
@@ -207,15 +216,28 @@ TEST(ConverterBrokenRun, Child)
         };
         return ops;
     }));
+    // The named points of the new client's creation and of the removal of a broken run's rests.
+    w.target().Hook = [](const QString& point) { vamo::test::stopHere(point); };
+    w.run().Hook = [](const QString& point) { vamo::test::stopHere(point); };
     ConverterStart::run(w);
     vamo::test::sayFinished();
 }
 
 namespace {
 
-// Each run killed at its point (into a new client, or into an existing one converted again): the next start names
-// the broken run and the re-run gives the figures of one clean run.
-void killAndConvertAgain(const std::vector<std::pair<bool, QString>>& kills)
+// Where a killed run starts: a new client, a new client into an empty folder that is there, or an existing client
+// converted again.
+enum class Start { NewClient, EmptyFolder, Converted };
+
+// A run, or several in a row, each killed at its point.
+struct Kill {
+    Start start = Start::Converted;
+    QStringList points;
+};
+
+// Each run killed at its point (into a new client, or into an existing one converted again; several kills in a
+// row on the same client): the next start names the broken run and the re-run gives the figures of one clean run.
+void killAndConvertAgain(const std::vector<Kill>& kills)
 {
     // The figures of one clean run.
     QTemporaryDir cleanDir;
@@ -229,24 +251,31 @@ void killAndConvertAgain(const std::vector<std::pair<bool, QString>>& kills)
     ASSERT_TRUE(clean.value(0).startsWith("K_BUCH=")) << clean.join('\n').toStdString();
     ASSERT_GT(clean.value(0).mid(7).section(QLatin1Char('/'), 0, 0).toDouble(), 0);
 
-    for (const auto& [existing, point] : kills) {
-        SCOPED_TRACE((existing ? "an existing client converted again, killed after " : "a new client, killed after ") +
-                     point.toStdString());
+    for (const Kill& kill : kills) {
+        static const char* const starts[] = {"a new client", "a new client into an empty folder",
+                                             "an existing client converted again"};
+        SCOPED_TRACE(std::string(starts[int(kill.start)]) + ", killed after " + kill.points.join(", then ").toStdString());
         QTemporaryDir dir;
         const QString root = newDataRoot(dir);
         const QString folder = folderOf(root);
-        if (existing) {
+        if (kill.start == Start::Converted) {
             ConverterStart start(root);
             TKKonverter w(start.setup());
             ConverterStart::run(w);
             ASSERT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains("Konvertierung erfolgreich beendet."));
+        } else if (kill.start == Start::EmptyFolder) {
+            ASSERT_TRUE(QDir().mkpath(folder));
         }
-        const vamo::test::KilledChild killed = vamo::test::killChildWhen(
-            QStringLiteral("ConverterBrokenRun.Child"),
-            {{QString::fromLatin1(vamo::test::kKillDatabase), root},
-             {QString::fromLatin1(vamo::test::kKillPoint), point}},
-            [](const QByteArray& out) { return out.contains("stopped\n"); });
-        ASSERT_TRUE(killed.reached) << killed.output.toStdString();
+        for (const QString& point : kill.points) {
+            const vamo::test::KilledChild killed = vamo::test::killChildWhen(
+                QStringLiteral("ConverterBrokenRun.Child"),
+                {{QString::fromLatin1(vamo::test::kKillDatabase), root},
+                 {QString::fromLatin1(vamo::test::kKillPoint), point}},
+                [](const QByteArray& out) { return out.contains("stopped\n"); });
+            ASSERT_TRUE(killed.reached) << point.toStdString() << "\n" << killed.output.toStdString();
+        }
+        // A creation stopped while its client was put in place: the client is not there as far as vamo knows.
+        const bool placing = kill.points.last().startsWith("placed ");
 
         // No protocol of the folder claims a success; the work file holds the broken run's lines.
         EXPECT_FALSE(QFileInfo::exists(folder + "/VamoKonvertProtokoll.txt"));
@@ -258,16 +287,21 @@ void killAndConvertAgain(const std::vector<std::pair<bool, QString>>& kills)
         const MainProgramLogon refused = logOnInMainProgram(root);
         EXPECT_FALSE(refused.loggedOn);
         ASSERT_EQ(refused.shown.size(), 1) << refused.shown.join('\n').toStdString();
-        EXPECT_TRUE(refused.shown[0].contains("Die Konvertierung des Mandanten '" + clientFolderName +
-                                              "' wurde abgebrochen"))
-            << refused.shown[0].toStdString();
-        EXPECT_TRUE(refused.shown[0].contains("Konverter erneut")) << refused.shown[0].toStdString();
+        if (placing) {
+            EXPECT_EQ(refused.shown[0], "not listed");
+        } else {
+            EXPECT_TRUE(refused.shown[0].contains("Die Konvertierung des Mandanten '" + clientFolderName +
+                                                  "' wurde abgebrochen"))
+                << refused.shown[0].toStdString();
+            EXPECT_TRUE(refused.shown[0].contains("Konverter erneut")) << refused.shown[0].toStdString();
+        }
 
         // The next start names the client; the re-run completes it.
         ConverterStart next(root);
         TKKonverter w(next.setup());
         ASSERT_EQ(next.asked.size(), 1) << next.asked.join('\n').toStdString();
-        EXPECT_TRUE(next.asked[0].contains("Die Konvertierung des Mandanten '" + clientFolderName + "' wurde abgebrochen"))
+        const QString named = placing ? "Die Neuanlage des Mandanten '" : "Die Konvertierung des Mandanten '";
+        EXPECT_TRUE(next.asked[0].contains(named + clientFolderName + "' wurde abgebrochen"))
             << next.asked[0].toStdString();
         EXPECT_TRUE(next.asked[0].contains("erneut")) << next.asked[0].toStdString();
         next.asked.clear();
@@ -278,9 +312,19 @@ void killAndConvertAgain(const std::vector<std::pair<bool, QString>>& kills)
         EXPECT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains("Konvertierung erfolgreich beendet."));
         EXPECT_EQ(figures(root), clean);
         EXPECT_TRUE(BrokenRuns(root + "Mandanten").empty());
+        EXPECT_TRUE(UnfinishedCreations(root + "Mandanten").isEmpty());
         const MainProgramLogon completed = logOnInMainProgram(root);
+        EXPECT_TRUE(completed.loggedOn) << completed.shown.join('\n').toStdString();
         EXPECT_FALSE(completed.shown.join('\n').contains("Konvertierung")) << completed.shown.join('\n').toStdString();
     }
+}
+
+void killAndConvertAgain(const std::vector<std::pair<bool, QString>>& kills)
+{
+    std::vector<Kill> runs;
+    for (const auto& [existing, point] : kills)
+        runs.push_back({existing ? Start::Converted : Start::NewClient, {point}});
+    killAndConvertAgain(runs);
 }
 
 // The existing client's kill points of the step operations from `first` to before `last` (by their order in the run).
@@ -300,6 +344,16 @@ std::vector<std::pair<bool, QString>> existingClientKills(int first, int last)
 TEST(ConverterBrokenRun, TheNextStartNamesTheBrokenRunAndTheReRunCompletesIt)
 {
     killAndConvertAgain({{false, "importDefinitions"}, {false, "importPostings"}, {true, "importPostings"}});
+}
+
+// A new client killed once it is in place, before its conversion began, and one killed while it was put into an
+// existing empty folder (its database moved, its client file not): neither is a client vamo opens, and the re-run
+// completes it as a new client. An existing client killed in its posting step and then in the removal of that run's
+// rests with the indexes off: the re-run ends with every index on.
+TEST(ConverterBrokenRun, KilledInThePlacingOrInTheRemovalOfRestsTheReRunCompletesIt)
+{
+    killAndConvertAgain({Kill{Start::NewClient, {"in place"}}, Kill{Start::EmptyFolder, {"placed BRQ.GDB"}},
+                         Kill{Start::Converted, {"importPostings", "indexes off"}}});
 }
 
 // An existing client converted again, killed in each of its other steps (three suites, which run side by side).
@@ -342,4 +396,108 @@ TEST(ConverterBrokenRun, ARefusedRunKeepsTheFoldersProtocol)
     EXPECT_TRUE(w.RE_1->toPlainText().contains("fehlgeschlagen")) << w.RE_1->toPlainText().toStdString();
     EXPECT_EQ(fileText(protocolPath), before);
     EXPECT_FALSE(QFileInfo::exists(folderOf(root) + "/" + RunningProtocolFileName));
+}
+
+// A re-run of an existing client that stops before its end, by a failed step or by a cancel the user confirms in
+// the ident postings: the client stays marked as broken off, the end and the next start say so with the advice of
+// a killed run, and vamo's logon refuses it. The same window, back on its first page, then converts it again.
+TEST(ConverterBrokenRun, ACancelledOrFailedRunLeavesTheClientMarkedAndTheNextRunCompletesIt)
+{
+    QTemporaryDir cleanDir;
+    const QString cleanRoot = newDataRoot(cleanDir);
+    {
+        ConverterStart start(cleanRoot);
+        TKKonverter w(start.setup());
+        ConverterStart::run(w);
+    }
+    const QStringList clean = figures(cleanRoot);
+
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "a step failed");
+        QTemporaryDir dir;
+        const QString root = newDataRoot(dir);
+        const QString folder = folderOf(root);
+        ConverterStart start(root);
+        {
+            TKKonverter w(start.setup());
+            ConverterStart::run(w);
+        }
+        ASSERT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains("Konvertierung erfolgreich beendet."));
+
+        TKKonverter* wizard = nullptr;
+        bool stopped = false;
+        TKKonverter w(start.setup([&](StepContext& c) {
+            StepOperations ops = makeStepOperations(c);
+            ops.importIdentPostings = [&, done = ops.importIdentPostings](const QString& from) {
+                const bool ok = done(from);
+                if (stopped)
+                    return ok;
+                stopped = true;
+                if (!cancel)
+                    return false;
+                wizard->close(); // "Konvertierung wirklich abbrechen?" answered Ja
+                return ok;
+            };
+            return ops;
+        }));
+        wizard = &w;
+        start.asked.clear();
+        ConverterStart::run(w);
+        ASSERT_TRUE(stopped);
+        EXPECT_FALSE(w.RE_1->toPlainText().contains("Konvertierung erfolgreich beendet."));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/VamoKonvertProtokoll.txt"));
+        EXPECT_TRUE(fileText(folder + "/" + RunningProtocolFileName).contains("Konvertierung abgebrochen"));
+        ASSERT_FALSE(start.asked.isEmpty());
+        EXPECT_TRUE(start.asked.last().contains("Die Konvertierung des Mandanten '" + clientFolderName +
+                                                "' wurde abgebrochen"))
+            << start.asked.join('\n').toStdString();
+        EXPECT_TRUE(start.asked.last().contains("erneut")) << start.asked.last().toStdString();
+        const std::vector<BrokenRun> broken = BrokenRuns(root + "Mandanten");
+        ASSERT_EQ(broken.size(), 1u);
+        EXPECT_EQ(broken[0].folder, clientFolderName);
+        const MainProgramLogon refused = logOnInMainProgram(root);
+        EXPECT_FALSE(refused.loggedOn);
+        EXPECT_TRUE(refused.shown.join('\n').contains("wurde abgebrochen")) << refused.shown.join('\n').toStdString();
+
+        // Back to the first page and through it again: the run starts and completes the client.
+        setMessageSeam([&start](const MessageRequest& r) {
+            start.asked << r.text;
+            return int(mrYes);
+        });
+        start.asked.clear();
+        w.BT_Zurueck->click();
+        w.BT_Zurueck->click();
+        ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Pfad);
+        ConverterStart::run(w);
+        EXPECT_FALSE(start.asked.join('\n').contains("Konvertierung abgebrochen!")) << start.asked.join('\n').toStdString();
+        const QStringList lines = w.RE_1->toPlainText().split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.value(lines.size() - 1), "Konvertierung erfolgreich beendet.") << lines.join('\n').toStdString();
+        EXPECT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains("Konvertierung erfolgreich beendet."));
+        EXPECT_TRUE(BrokenRuns(root + "Mandanten").empty());
+        EXPECT_EQ(figures(root), clean);
+    }
+}
+
+// A run stopped after its end line, before its work protocol became the folder's protocol: the next start finishes
+// it instead of naming a broken run whose last line says it ended.
+TEST(ConverterBrokenRun, ARunStoppedAfterItsEndLineIsFinishedAtTheNextStart)
+{
+    for (const QString& end : {QString("Konvertierung erfolgreich beendet."),
+                               QString("Konvertierung mit Fehlern beendet (2 Fehler).")}) {
+        SCOPED_TRACE(end.toStdString());
+        QTemporaryDir dir;
+        const QString root = newDataRoot(dir);
+        const QString folder = folderOf(root);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile work(folder + "/" + RunningProtocolFileName);
+        ASSERT_TRUE(work.open(QIODevice::WriteOnly));
+        work.write(vamo::codec::toWin1252("Version: 3\nKonvertierung Mandant: Demo\n\n" + end + "\n"));
+        work.close();
+        ConverterStart start(root);
+        TKKonverter w(start.setup());
+        EXPECT_TRUE(start.asked.isEmpty()) << start.asked.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + RunningProtocolFileName));
+        EXPECT_TRUE(fileText(folder + "/VamoKonvertProtokoll.txt").contains(end));
+        EXPECT_TRUE(BrokenRuns(root + "Mandanten").empty());
+    }
 }

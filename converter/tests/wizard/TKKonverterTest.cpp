@@ -158,6 +158,11 @@ TEST(ConverterWizard, PagesOfTheDemoClientAndTheDryRun)
     EXPECT_EQ(lines[1], "Konvertierung Mandant: Demo Altmandant GmbH");
     EXPECT_EQ(lines[2], "Aktuelles Jahr: 01.01.1997 - 31.12.1997");
     EXPECT_EQ(lines[5], "01.01.1996 - 31.12.1996");
+    // The year left out is named: an earlier conversion's postings of it stay as they are.
+    const qsizetype skipped = lines.indexOf("Buchungen folgender Jahre nicht übernehmen (Buchungen aus einer früheren "
+                                            "Konvertierung bleiben unverändert erhalten): ");
+    ASSERT_GT(skipped, 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.value(skipped + 1), "01.01.1995 - 31.12.1995");
     EXPECT_FALSE(QFileInfo::exists(f.dir.path() + "/Mandanten/7_Demo Altmandant GmbH"));
 
     w.BT_Zurueck->click();
@@ -317,14 +322,19 @@ TEST(ConverterWizard, CommandLineRunIntoTheNamedDatabaseAndClosingMidRun)
     ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
     w.BT_Start->click();
     EXPECT_EQ(folders, QStringList{f.current});
-    EXPECT_EQ(f.asked.size(), 2);
+    // Asked twice; the end says that the client holds part of a conversion.
+    ASSERT_EQ(f.asked.size(), 3);
     EXPECT_EQ(f.asked.value(0), "Konvertierung wirklich abbrechen?");
+    EXPECT_TRUE(f.asked.value(2).contains("Die Konvertierung des Mandanten 'ziel' wurde abgebrochen"))
+        << f.asked.value(2).toStdString();
     const QStringList lines = f.protocol(w);
     EXPECT_EQ(lines.last(), " => Konvertierung abgebrochen bei Kostenstellen!");
     EXPECT_TRUE(lines.contains("Zielpfad: " + clientFolder));
     EXPECT_EQ(w.BT_Abbruch->text(), "&Abbrechen");
     EXPECT_FALSE(f.db.dm.IBDB.Connected());
-    QFile file(clientFolder + "/VamoKonvertProtokoll.txt");
+    // The cancelled run is no finished one: its work protocol stays and marks the client.
+    EXPECT_FALSE(QFileInfo::exists(clientFolder + "/VamoKonvertProtokoll.txt"));
+    QFile file(clientFolder + "/VamoKonvertProtokoll.laeuft.txt");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(" => Konvertierung abgebrochen bei Kostenstellen!"));
     // After the run, closing is allowed again.
@@ -736,7 +746,10 @@ TEST(ConverterWizard, ARunThatBreaksOffSaysSoAndLeavesTheStepBarIdle)
     WizardFixture::start(w);
     if (::testing::Test::HasFatalFailure())
         return;
-    EXPECT_TRUE(f.asked.contains(" => Konvertierung abgebrochen bei Kostenstellen!")) << f.asked.join('\n').toStdString();
+    // The message names where it broke off and that the client it began to change is incomplete.
+    ASSERT_EQ(f.asked.size(), 1) << f.asked.join('\n').toStdString();
+    EXPECT_TRUE(f.asked[0].contains("=> Konvertierung abgebrochen bei Kostenstellen!")) << f.asked[0].toStdString();
+    EXPECT_TRUE(f.asked[0].contains("Der Mandant ist unvollständig")) << f.asked[0].toStdString();
     EXPECT_EQ(w.PB_1->maximum(), 24);
     EXPECT_EQ(w.PB_1->value(), 0);
 }
