@@ -43,6 +43,8 @@ const ReviewedWriter kReviewed[] = {
      "writes the periods only in the transaction of the presets' post, which the table's gate governs"},
     {"allocation/definitions/TFVerrechnung.cpp", "beforePost",
      "the activity prices go in the transaction of the definition's post, which the table's gate governs"},
+    {"allocation/definitions/DefinitionCopy.cpp", "copyDefinition",
+     "the copy dialog's copy, which TStammKopieren::copyMasterRecord starts after the form's write check"},
     {"exchange/import/TKDatenImport.cpp", "Services",
      "the history row of an import run, whose level the form asks where the run starts"},
 };

@@ -17,11 +17,11 @@ using namespace vamo::masterdata;
 
 namespace {
 
-QStringList storedData(TsDatabase& db)
+std::string storedData(TsDatabase& db)
 {
     QStringList d = vamo::test::databaseDigest(db);
-    d.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LOCKING:")); });
-    return d;
+    d.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LOCKING")); });
+    return d.join(u'\n').toStdString();
 }
 
 class DefinitionDeleteCheck : public vamo::masterdata::test::GroupClient {
@@ -47,7 +47,7 @@ TEST_F(DefinitionDeleteCheck, OnlyLevel0DeletesAKey)
         shown.reset();
         messages.clear();
         level = l;
-        const QStringList before = storedData(client.db());
+        const std::string before = storedData(client.db());
         deleteKey1();
         if (l == 0) {
             EXPECT_EQ(key1(), 0);
@@ -74,7 +74,7 @@ TEST_F(DefinitionDeleteCheck, AProgramThatLostItsLogonRowDeletesNoKey)
         vamo::test::GroupOperator op(client);
         ASSERT_TRUE(op.takeLogonRow());
         (op.*w.meanwhile)();
-        const QStringList before = storedData(client.db());
+        const std::string before = storedData(client.db());
         deleteKey1();
         EXPECT_EQ(storedData(client.db()), before);
         EXPECT_EQ(key1(), 1);

@@ -16,25 +16,21 @@
 using namespace vamo::masterdata;
 using vamo::masterdata::test::CostCentreForm;
 
-namespace {
-
-// The digest of every table but the logon rows (which a lost session changes by itself).
-QStringList storedData(TsDatabase& db)
+// The digest of every table but the logon and lock rows (LOCKING, LOCKING_NAME: a lost session changes them itself).
+static std::string storedData(TsDatabase& db)
 {
     QStringList d = vamo::test::databaseDigest(db);
-    d.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LOCKING:")); });
-    return d;
+    d.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LOCKING")); });
+    return d.join(u'\n').toStdString();
 }
 
 struct TabAction {
     const char* name;
     int refusedAt; // the lowest level that may not do it
     int kstnr;     // the cost centre it is done on
-    std::function<grid::TsGrid*(TKKostenstellen&)> prepare; // puts the row current, answers the grid the key goes to
+    std::function<vamo::grid::TsGrid*(TKKostenstellen&)> prepare; // puts the row current, answers the grid the key goes to
     Qt::Key key;
 };
-
-} // namespace
 
 class TabWriteCheck : public CostCentreForm {
 protected:
@@ -58,7 +54,7 @@ protected:
         TKKostenstellen& f = openOn(a.kstnr);
         if (level >= 0)
             f.Recht = quint8(level);
-        grid::TsGrid* grid = a.prepare(f);
+        vamo::grid::TsGrid* grid = a.prepare(f);
         ASSERT_NE(grid, nullptr);
         grid->setFocus();
         QTest::keyClick(grid, a.key);
@@ -91,7 +87,7 @@ protected:
          },
          Qt::Key_Delete},
         {"Del on a surcharge row", 1, 3000,
-         [](TKKostenstellen& f) -> grid::TsGrid* {
+         [](TKKostenstellen& f) -> vamo::grid::TsGrid* {
              const auto* z = f.allocationTab(QLatin1Char('Z'));
              if (!z)
                  return nullptr;
@@ -110,7 +106,7 @@ TEST_F(TabWriteCheck, ALevelThatMayNotDoTheWriteStoresNothing)
             form.reset();
             commands.clear();
             messages.clear();
-            const QStringList before = storedData(client.db());
+            const std::string before = storedData(client.db());
             drive(a, level);
             EXPECT_EQ(storedData(client.db()), before);
             EXPECT_FALSE(editorOpened());
@@ -136,7 +132,7 @@ TEST_F(TabWriteCheck, AProgramThatLostItsLogonRowStoresNothing)
             vamo::test::GroupOperator op(client);
             ASSERT_TRUE(op.takeLogonRow());
             (op.*w.meanwhile)();
-            const QStringList before = storedData(client.db());
+            const std::string before = storedData(client.db());
             drive(a);
             EXPECT_EQ(storedData(client.db()), before);
             EXPECT_FALSE(editorOpened());

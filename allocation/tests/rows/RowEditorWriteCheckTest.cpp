@@ -1,9 +1,9 @@
 // The assignment row editor stores a new row only where its level allows an insert (up to 1) and a changed one only
 // where it allows a change (up to 2), and nothing once the program lost its logon row (its operator deleted, or the
 // row taken over from another computer): the bar's SAVE is clicked, every table stays as it was.
-#include "TreeClient.h"
+#include "../TreeClient.h"
 #include "postings/tests/closing/GroupOperator.h"
-#include "rows/RowEditorDriver.h"
+#include "RowEditorDriver.h"
 
 #include "allocation/rows/TFILVBearbeitung.h"
 #include "framework/data/Field.h"
@@ -20,11 +20,11 @@ namespace vamo::allocation::test {
 
 namespace {
 
-QStringList storedData(TsDatabase& db)
+std::string storedData(TsDatabase& db)
 {
     QStringList d = vamo::test::databaseDigest(db);
-    d.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LOCKING:")); });
-    return d;
+    d.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LOCKING")); });
+    return d.join(u'\n').toStdString();
 }
 
 void setField(TFILVBearbeitung& e, const char* name, const QString& value)
@@ -72,7 +72,7 @@ TEST_F(RowEditorWriteCheck, ALevelThatMayNotDoTheWriteStoresNothing)
     const Case cases[] = {{true, 1, true}, {true, 2, false}, {true, 3, false}, {false, 2, true}, {false, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.insert ? "insert" : "change") << " at level " << c.level);
-        const QStringList before = storedData(client.db());
+        const std::string before = storedData(client.db());
         const QStringList rows = verrtab();
         saveFrom(c.level, c.insert);
         if (c.stored)
@@ -101,7 +101,7 @@ TEST_F(RowEditorWriteCheck, AProgramThatLostItsLogonRowStoresNothing)
             vamo::test::GroupOperator op(client);
             ASSERT_TRUE(op.takeLogonRow());
             (op.*w.meanwhile)();
-            const QStringList before = storedData(client.db());
+            const std::string before = storedData(client.db());
             saveFrom(0, insert);
             EXPECT_EQ(storedData(client.db()), before);
             ASSERT_FALSE(shown.isEmpty());
