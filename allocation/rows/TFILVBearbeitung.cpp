@@ -18,6 +18,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/dispatch/CallingDataSet.h"
@@ -298,6 +299,10 @@ bool TFILVBearbeitung::Save()
 bool TFILVBearbeitung::store()
 {
     lastSaveOk_ = false;
+    // A new row is the form's insert, a changed one its edit: refused silently where the level or the logon row
+    // does not allow it.
+    TsDatabase& db = *datamodule::DM_Vamo().TA_SQL.GetDatabase();
+    table::requireFormWrite(this, startArt_ == QLatin1Char('I') ? data::WriteKind::Insert : data::WriteKind::Edit, db);
     AllocationRowValues row;
     row.kalknr = rowFieldText(*TA_Verrtab, "kalknr").toLongLong();
     row.verrtabnr = rowFieldText(*TA_Verrtab, "verrtabnr").toLongLong();
@@ -313,7 +318,6 @@ bool TFILVBearbeitung::store()
         return false;
     }
     try {
-        TsDatabase& db = *datamodule::DM_Vamo().TA_SQL.GetDatabase();
         if (startArt_ == QLatin1Char('I')) {
             row.verrtabnr = insertAllocationRow(db, row, currentOperator());
             startArt_ = QLatin1Char('U');

@@ -10,6 +10,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
+#include "framework/table/FormWrite.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -87,6 +88,9 @@ CopyOutcome TStammKopieren::copyMasterRecord(bool& failed)
     TsDatabase* db = BasisDefs().Database;
     QString number = ED_Nr->Text().trimmed();
     CopyOutcome outcome = CopyOutcome::SourceMissing;
+    // The copy is the form's insert: refused silently where the level or the logon row does not allow it.
+    if (db)
+        table::requireFormWrite(this, data::WriteKind::Insert, *db);
     try {
         if (!db)
             throw EVamo(QStringLiteral("Database nicht angeschlossen"));

@@ -11,6 +11,7 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/kontier/DefinitionUse.h"
@@ -148,8 +149,11 @@ void TKKontierschluessel::DeleteDefinition()
     const std::optional<int> number = definitionNumberOf(text(*TA_Verteil, "KEYVAL"));
     if (!number)
         return;
-    const QString caption = DefinitionCaption();
     TsTable& query = datamodule::DM_Vamo().TA_SQL;
+    TsDatabase& db = *query.GetDatabase();
+    // Asked before anything is said about the definition, and again before it goes.
+    table::requireFormWrite(this, data::WriteKind::Delete, db);
+    const QString caption = DefinitionCaption();
     if (query.Active())
         query.Close();
     if (assignmentRowsUsing(query, QStringLiteral("V"), *number) > 0) {
@@ -163,8 +167,9 @@ void TKKontierschluessel::DeleteDefinition()
                     QStringLiteral("kontier_105"), {caption})
         != mrYes)
         return;
-    query.ExecSql(QStringLiteral("delete from K_VERRECH where KZVERRECH = 'V' and VERRECHNR = :NR"), QStringLiteral("NR"),
-                  QVariant(QVariantList{*number}));
+    table::execFormWrite(this, data::WriteKind::Delete, db,
+                         QStringLiteral("delete from K_VERRECH where KZVERRECH = 'V' and VERRECHNR = :NR"),
+                         {{QStringLiteral("NR"), *number}});
 }
 
 void TKKontierschluessel::Report(const QString& menuCaption)

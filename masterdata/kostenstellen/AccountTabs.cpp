@@ -18,6 +18,7 @@
 #include "framework/db/TsDatabase.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TsTable.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/datamodule/ValueKinds.h"
@@ -51,6 +52,8 @@ void setColumnTitle(grid::TsGrid& grid, const char* fieldName, const QString& ca
     if (grid::TColumnEh* c = ktools::GridColumnByField(grid, QLatin1String(fieldName)))
         c->Title.Caption = caption;
 }
+
+using data::WriteKind;
 
 void fillCombo(TsEdit& combo, const QStringList& items, int index)
 {
@@ -347,13 +350,17 @@ void TAccountForm::AddActivity()
 {
     if (!HasLoadedKey())
         return;
+    // The sender row is the form's own insert: asked before the lookup and again before it is written.
+    TsDatabase& db = *TA_Kst->GetDatabase();
+    table::requireFormWrite(this, WriteKind::Insert, db);
     const QString reply = lookupBelow(GR_Leistung, QStringLiteral("leistnr=leistnr"), QStringLiteral("Leistung"));
     if (reply.trimmed().isEmpty())
         return;
     const QString start = reply.trimmed() + QStringLiteral("\r\nktnr=") + LoadedKtnr();
-    TA_Kst->ExecSql(QStringLiteral("execute procedure brq_vamo_insert_lart_sender (:Ktnr, :Leistnr) "),
-                    QStringLiteral("Ktnr;Leistnr"),
-                    QVariant(QVariantList{sTextValue(start, QStringLiteral("ktnr")), sTextValue(start, QStringLiteral("leistnr"))}));
+    table::execFormWrite(this, WriteKind::Insert, db,
+                         QStringLiteral("execute procedure brq_vamo_insert_lart_sender (:Ktnr, :Leistnr)"),
+                         {{QStringLiteral("Ktnr"), sTextValue(start, QStringLiteral("ktnr"))},
+                          {QStringLiteral("Leistnr"), sTextValue(start, QStringLiteral("leistnr"))}});
     BasisDefs().ExecuteCommand(this, this, nullptr, 0, QStringLiteral("TFMengenBearbeitung"), 1, start);
     LoadActivities();
 }
@@ -362,6 +369,8 @@ void TAccountForm::DeleteActivity()
 {
     if (TA_Leistung->IsEmpty())
         return;
+    TsDatabase& db = *TA_Kst->GetDatabase();
+    table::requireFormWrite(this, WriteKind::Delete, db);
     if (!field(*TA_Leistung, "PARENT").isEmpty()) {
         const QString node = QStringLiteral("L") + field(*TA_Leistung, "LEISTNR");
         if (!TA_Leistung->Locate(QStringLiteral("OWNER"), node))
@@ -377,7 +386,7 @@ void TAccountForm::DeleteActivity()
     if (answer != mrYes)
         return;
     // Both tables in one transaction; quantities of kind I belong to ident postings and stay.
-    TsDatabase& db = *TA_Kst->GetDatabase();
+    table::requireFormWrite(this, WriteKind::Delete, db);
     TsTransaction tr(db);
     for (const QString& sql : {QStringLiteral("delete from k_leistvor where ktnr = :ktnr and leistnr = :leistnr"),
                                QStringLiteral("delete from k_mengen where ktnr = :ktnr and leistnr = :leistnr and satzart = \"L\"")}) {
@@ -449,6 +458,8 @@ void TAccountForm::DeletePlanYear()
 {
     if (TA_Planung->IsEmpty())
         return;
+    TsDatabase& db = *TA_Kst->GetDatabase();
+    table::requireFormWrite(this, WriteKind::Delete, db);
     datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
     const double koartnr = TA_Planung->FieldByName(QStringLiteral("KOARTNR")).AsFloat();
     const int answer = sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
@@ -458,13 +469,14 @@ void TAccountForm::DeletePlanYear()
         return;
     // The fiscal year's twelve months; its closing period stays. A plain key range would take in the previous
     // year's closing key for a year that does not start in January.
-    TA_Kst->ExecSql(QStringLiteral("delete from k_autobuch where ktnr = :ktnr and koartnr = :koartnr and kostendef = "
-                                   ":kostendef and ")
-                        + ktools::MonthRange{dm.FiscalYearStartMonat(), dm.FiscalYearEndMonat(), 0}.sqlCondition(
-                              QStringLiteral("monat")),
-                    QStringLiteral("ktnr;koartnr;kostendef"),
-                    QVariant(QVariantList{LoadedKtnr(), ktools::FloatToSqlText(koartnr),
-                                          planCostKind(ktools::ComboCode(*ED_Plan).toInt())}));
+    table::execFormWrite(this, WriteKind::Delete, db,
+                         QStringLiteral("delete from k_autobuch where ktnr = :ktnr and koartnr = :koartnr and kostendef = "
+                                        ":kostendef and ")
+                             + ktools::MonthRange{dm.FiscalYearStartMonat(), dm.FiscalYearEndMonat(), 0}.sqlCondition(
+                                 QStringLiteral("monat")),
+                         {{QStringLiteral("ktnr"), LoadedKtnr()},
+                          {QStringLiteral("koartnr"), ktools::FloatToSqlText(koartnr)},
+                          {QStringLiteral("kostendef"), planCostKind(ktools::ComboCode(*ED_Plan).toInt())}});
     ReloadPlan();
 }
 
@@ -580,6 +592,8 @@ void TAccountForm::DeleteAllocationNode(QChar kind)
     const std::optional<qint64> verrtabnr = parseVerrtabKey(keyval);
     if (kalknr.isEmpty() || (!keyval.isEmpty() && !verrtabnr))
         return; // a node that names no assignment rows
+    TsDatabase& db = *TA_Kst->GetDatabase();
+    table::requireFormWrite(this, WriteKind::Delete, db);
     toBlockStart(t, keyval);
     const int answer = sMessageDlg(QStringLiteral("?J_N"), windowTitle(),
                                    QStringLiteral("Wollen Sie den Knoten \"%s\" wirklich löschen?"), QString(),
@@ -587,12 +601,15 @@ void TAccountForm::DeleteAllocationNode(QChar kind)
     if (answer != mrYes)
         return;
     if (verrtabnr)
-        TA_Kst->ExecSql(QStringLiteral("delete from k_verrtab where kalknr = :kalknr and verrtabnr = :verrtabnr"),
-                        QStringLiteral("kalknr;verrtabnr"), QVariant(QVariantList{kalknr.toLongLong(), *verrtabnr}));
+        table::execFormWrite(this, WriteKind::Delete, db,
+                             QStringLiteral("delete from k_verrtab where kalknr = :kalknr and verrtabnr = :verrtabnr"),
+                             {{QStringLiteral("kalknr"), kalknr.toLongLong()}, {QStringLiteral("verrtabnr"), *verrtabnr}});
     else // the calculation's node: the rows it shows, those of this account and kind
-        TA_Kst->ExecSql(QStringLiteral("delete from k_verrtab where kalknr = :kalknr and ktnr = :ktnr and kzverrech = :kz"),
-                        QStringLiteral("kalknr;ktnr;kz"),
-                        QVariant(QVariantList{kalknr.toLongLong(), LoadedKtnr(), QString(kind.toUpper())}));
+        table::execFormWrite(this, WriteKind::Delete, db,
+                             QStringLiteral("delete from k_verrtab where kalknr = :kalknr and ktnr = :ktnr and kzverrech = :kz"),
+                             {{QStringLiteral("kalknr"), kalknr.toLongLong()},
+                              {QStringLiteral("ktnr"), LoadedKtnr()},
+                              {QStringLiteral("kz"), QString(kind.toUpper())}});
     ReloadAllocations(kind);
 }
 

@@ -7,6 +7,7 @@
 
 #include "admin/logon/OperatorTable.h"
 #include "admin/menu/MenuText.h"
+#include "framework/grid/TsGrid.h"
 
 #include <QApplication>
 #include <QCoreApplication>
