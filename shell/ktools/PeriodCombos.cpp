@@ -174,17 +174,21 @@ void FillOpenPeriodComboReadOnOpening(datamodule::TDM_Vamo& dm, TsEdit& combo, i
 {
     combo.SetItems(CurrentOpenPeriodLines(dm, style));
     combo.OnDropDown = [&dm, style](TsCustomEdit* sender) {
-        const QStringList lines = CurrentOpenPeriodLines(dm, style);
+        QStringList lines;
+        try {
+            lines = CurrentOpenPeriodLines(dm, style);
+        } catch (const std::exception&) {
+            return; // the list stays as it was read before
+        }
         if (lines == sender->Items())
             return;
-        // The chosen line stays chosen where the list still offers it; a line no longer offered stays in the
-        // edit as chosen, and the run refuses its closed month.
-        const int shown = sender->ItemIndex() >= 0 && sender->ItemIndex() < sender->Items().size()
-                              ? int(lines.indexOf(sender->Items().at(sender->ItemIndex())))
-                              : -1;
+        // The chosen line stays chosen where the list still offers it; in place of a month closed meanwhile the
+        // first open one is chosen, so that the chosen line is always one of the list.
+        const bool chosen = sender->ItemIndex() >= 0 && sender->ItemIndex() < sender->Items().size();
+        const int kept = chosen ? int(lines.indexOf(sender->Items().at(sender->ItemIndex()))) : -1;
         sender->SetItems(lines);
-        if (shown >= 0)
-            sender->SelectItem(shown);
+        if (chosen)
+            sender->SelectItem(kept >= 0 ? kept : lines.isEmpty() ? -1 : 0);
     };
 }
 
