@@ -263,7 +263,7 @@ void TFILVerrechnung::FormInit()
         WaitCursor wait;
         datamodule::TDM_Vamo& dm = datamodule::DM_Vamo();
         for (TsEdit* combo : {ED_Von, ED_Bis, ED_VonPeriode, ED_BisPeriode})
-            ktools::FillOpenPeriodCombo(dm, *combo, 3);
+            ktools::FillOpenPeriodComboReadOnOpening(dm, *combo, 3);
         presetRange();
         Laden();
         if (TA_ILV->Active() && !TA_ILV->IsEmpty()) {

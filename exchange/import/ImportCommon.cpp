@@ -25,7 +25,7 @@ QVariant convertedValue(ValueKind kind, const QString& text)
     case ValueKind::Float: {
         const std::optional<double> v = sourceNumber(t);
         if (!v)
-            throw EConvertError(QStringLiteral("'%1' ist keine Zahl").arg(text));
+            throw EConvertError(QStringLiteral("'%1' %2").arg(text, sourceNumberRefusal(t)));
         return *v;
     }
     case ValueKind::Date: {

@@ -148,7 +148,21 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
     const int historyStart = clear ? 0 : int(protocol.size());
     bool result = true;
     QStringList runNames;
+    // The head names the range the run keeps to: after the first definition's check against the closed months,
+    // which moves a start in a closed month past it.
+    bool headWritten = false;
+    int headFrom = fromMonat;
+    const auto writeHead = [&](int from) {
+        if (headWritten)
+            return;
+        headWritten = true;
+        headFrom = from;
+        writeKey(QStringLiteral("Zeitraum: %s - %s"), QStringLiteral("kimport_537"),
+                 {services_.periodLabel(from), services_.periodLabel(toMonat)});
+        appendLine(QString());
+    };
     const auto finish = [&] {
+        writeHead(fromMonat);
         if (!onlyErrors && !summary.isEmpty()) {
             appendLine(QString());
             for (const QString& line : summary)
@@ -166,15 +180,12 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
         writeKey(QStringLiteral("Ende: %s"), QStringLiteral("kimport_346"), {end});
         services_.setProgressText(sTranslate(QStringLiteral("Ende"), QStringLiteral("kimport_346")));
         if (mode != CheckRun)
-            saveRunHistory(fromMonat, toMonat, historyStart, runNames);
+            saveRunHistory(headFrom, toMonat, historyStart, runNames);
     };
 
     write(modeText(mode));
     writeKey(QStringLiteral("Startzeit: %s\\nBediener: %s"), QStringLiteral("kimport_416"),
              {services_.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), services_.operatorName()});
-    writeKey(QStringLiteral("Zeitraum: %s - %s"), QStringLiteral("kimport_537"),
-             {services_.periodLabel(fromMonat), services_.periodLabel(toMonat)});
-    appendLine(QString());
 
     try {
         while (definitions_.Active() && !definitions_.IsEmpty() && !definitions_.Eof()) {
@@ -200,8 +211,15 @@ bool ImportRun::RunImport(int fromMonat, int toMonat, bool clear)
                 }
             } unit{services_};
             services_.beginDefinition();
+            // Every definition shows the protocol, a refused one too.
+            services_.definitionStarts();
             int from = fromMonat;
-            if (postsIntoMonths() && !keepOutOfClosedMonths(from, toMonat)) {
+            const std::optional<PeriodNote> note =
+                postsIntoMonths() ? keepOutOfClosedMonths(from, toMonat) : std::optional<PeriodNote>();
+            writeHead(from);
+            if (note)
+                writeKey(note->text, note->key, {note->date});
+            if (note && note->refused) {
                 // Nothing of the definition is deleted or stored.
                 result = false;
                 if (mode != Delete)
@@ -269,25 +287,24 @@ bool ImportRun::postsIntoMonths() const
     return satzart == QLatin1String("K") || satzart == QLatin1String("I");
 }
 
-bool ImportRun::keepOutOfClosedMonths(int& fromMonat, int toMonat)
+std::optional<ImportRun::PeriodNote> ImportRun::keepOutOfClosedMonths(int& fromMonat, int toMonat)
 {
     const ClosedMonths closed = services_.closedMonths();
     if (!closed.closedTo.isValid())
-        return true;
+        return std::nullopt;
     const int closedMonat = closed.closedTo.year() * 100 + closed.closedTo.month();
     const PeriodCheck c =
         checkPeriod(fromMonat, toMonat, closedMonat, fiscalYearEndMonat(closedMonat, closed.fiscalStartMonth));
     const QString date = closed.closedTo.toString(QStringLiteral("dd.MM.yyyy"));
-    if (c.result == PeriodCheck::Closed) {
-        writeKey(QStringLiteral("Zeitraum des Imports ist bereits abgeschlossen (%s)"), QStringLiteral("kjobs_709"), {date});
-        return false;
-    }
+    if (c.result == PeriodCheck::Closed)
+        return PeriodNote{true, QStringLiteral("Zeitraum des Imports ist bereits abgeschlossen (%s)"),
+                          QStringLiteral("kjobs_709"), date};
     if (c.result == PeriodCheck::Moved) {
         fromMonat = c.from;
-        writeKey(QStringLiteral("Zeitraum des Imports geändert nach dem Abschlussdatum (%s)."), QStringLiteral("kjobs_716"),
-                 {date});
+        return PeriodNote{false, QStringLiteral("Zeitraum des Imports geändert nach dem Abschlussdatum (%s)."),
+                          QStringLiteral("kjobs_716"), date};
     }
-    return true;
+    return std::nullopt;
 }
 
 void ImportRun::sourceHoldsRecords()

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 class TDataSet;
 
@@ -130,9 +131,15 @@ private:
     QString field(const QString& name) const;
     // Whether the record kind is one of postings, kept out of closed months.
     bool postsIntoMonths() const;
-    // The period check against the closed-to date of the definition's transaction: false (with its line) when
-    // the whole range is closed; a range that begins in a closed month starts after it.
-    bool keepOutOfClosedMonths(int& fromMonat, int toMonat);
+    // The period check against the closed-to date of the definition's transaction: the protocol's note when the
+    // whole range is closed (refused) or when a range that begins in a closed month starts after it (moved).
+    struct PeriodNote {
+        bool refused = false;
+        QString text;
+        QString key;
+        QString date;
+    };
+    std::optional<PeriodNote> keepOutOfClosedMonths(int& fromMonat, int toMonat);
 
     // The deletion a "delete and import" definition still owes until its importer found records.
     struct PendingDeletion {

@@ -53,10 +53,11 @@ QString fittingNumber(const QString& column, int width, const QString& source, c
 {
     // A blank field is 0.
     const std::optional<double> value = number.trimmed().isEmpty() ? std::optional<double>(0.0) : sourceNumber(number);
-    if (!value)
+    if (!value && !sourceNumberBeyondLimit(number))
         refuseField(column, source, QStringLiteral("ist keine Zahl"));
-    const QString text = numberText(*value);
-    if (text.size() > width)
+    // A number beyond the limit of amounts is wider than any column of the interface.
+    const QString text = value ? numberText(*value) : QString();
+    if (!value || text.size() > width)
         refuseField(column, source, QStringLiteral("passt nicht in das Feld (%1 Stellen)").arg(width));
     return text;
 }

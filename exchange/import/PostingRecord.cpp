@@ -53,8 +53,12 @@ std::optional<double> recordNumber(const ImportRecord& record, const char* name)
 // from the digits the value begins with.
 QString notANumber(const ImportRecord& record, const char* name)
 {
+    const QString value = record.value(QString::fromLatin1(name));
+    const QString reason = sourceNumberRefusal(value);
+    if (reason != QLatin1String("ist keine Zahl"))
+        return QStringLiteral("Feld \"%1\": \"%2\" %3.").arg(QString::fromLatin1(name), sMaskSpecial(value, false), reason);
     return sTranslateFmt(QStringLiteral("Feld \"%s\": \"%s\" ist keine Zahl."), QStringLiteral("kimport_1102"),
-                         {QString::fromLatin1(name), sMaskSpecial(record.value(QString::fromLatin1(name)), false)});
+                         {QString::fromLatin1(name), sMaskSpecial(value, false)});
 }
 
 double paramNumber(const QVariantMap& params, const char* name)

@@ -1,5 +1,7 @@
 #include "exchange/import/SourceNumber.h"
 
+#include "framework/core/TypedNumber.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -48,7 +50,9 @@ QString plainText(const QString& text)
             return {};
         group = text[decimal] == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
     } else {
-        group = dots > 1 ? QLatin1Char('.') : QLatin1Char(',');
+        // Points alone or commas alone: one of them is the decimal separator ("1.234" is 1.234), so two of them
+        // are no number rather than a grouping that a single one would not be.
+        return {};
     }
     QStringView integer = decimal < 0 ? QStringView(text) : QStringView(text).left(decimal);
     QString sign;
@@ -78,9 +82,24 @@ std::optional<double> sourceNumber(const QString& text)
         return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(plain, &ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok || !sNumberWithinLimit(value))
         return std::nullopt;
     return value;
+}
+
+bool sourceNumberBeyondLimit(const QString& text)
+{
+    const QString plain = plainText(text.trimmed());
+    bool ok = false;
+    const double value = plain.isEmpty() ? 0 : QLocale::c().toDouble(plain, &ok);
+    return ok && std::isfinite(value) && !sNumberWithinLimit(value);
+}
+
+QString sourceNumberRefusal(const QString& text)
+{
+    if (sourceNumberBeyondLimit(text))
+        return QStringLiteral("ist zu groß (Beträge, Mengen und Preise gehen bis 9.999.999.999.999,99)");
+    return QStringLiteral("ist keine Zahl");
 }
 
 } // namespace vamo::exchange::import

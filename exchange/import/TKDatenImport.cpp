@@ -284,10 +284,10 @@ void TKDatenImport::FormCreate()
         loadHistory();
         run_->keepBlocked =
             DM_Vamo().CompanyListValue(QStringLiteral("KzImportGesperrteKTAnichtLöschen")).toUpper() == QLatin1String("JA");
-        ktools::FillOpenPeriodCombo(DM_Vamo(), *ED_KBuchVonPer, 1);
-        ktools::FillOpenPeriodCombo(DM_Vamo(), *ED_KIdentVonPer, 1);
-        ktools::FillOpenPeriodCombo(DM_Vamo(), *ED_KBuchBisPer, 2);
-        ktools::FillOpenPeriodCombo(DM_Vamo(), *ED_KIdentBisPer, 2);
+        ktools::FillOpenPeriodComboReadOnOpening(DM_Vamo(), *ED_KBuchVonPer, 1);
+        ktools::FillOpenPeriodComboReadOnOpening(DM_Vamo(), *ED_KIdentVonPer, 1);
+        ktools::FillOpenPeriodComboReadOnOpening(DM_Vamo(), *ED_KBuchBisPer, 2);
+        ktools::FillOpenPeriodComboReadOnOpening(DM_Vamo(), *ED_KIdentBisPer, 2);
     });
 }
 

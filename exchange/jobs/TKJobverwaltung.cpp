@@ -340,7 +340,7 @@ void TKJobverwaltung::rebuildSheet(int selectId)
                 lines << r.text(QStringLiteral("IMPORTNR")) + QStringLiteral(" - ") + r.text(QStringLiteral("BEZEICHNUNG"));
             return lines;
         };
-        c.importPeriods = ktools::OpenPeriodListText(dm, 3).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        c.importPeriods = ktools::CurrentOpenPeriodLines(dm, 3);
         c.ilvPeriods = ktools::BookedPeriodsText(dm, QString(), QStringLiteral("\n")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         c.periodLabel = [fy](int p) { return ktools::MonatToPeriodLabel(fy, ktools::FiscalPeriodToMonat(fy, p)); };
         c.firstOpenPeriod = dm.FirstOpenPeriod();

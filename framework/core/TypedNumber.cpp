@@ -43,9 +43,9 @@ bool plainDigits(QStringView part, std::string& out)
     return true;
 }
 
-} // namespace
-
-std::optional<double> sTypedNumber(const QString& text)
+// The text's number within the range of a double, the limit aside; with pointsAsDecimal false, a point in a text
+// without the decimal separator is read as the thousand separator (to name why such a text is refused).
+std::optional<double> finiteNumber(const QString& text, bool pointsAsDecimal)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -67,9 +67,11 @@ std::optional<double> sTypedNumber(const QString& text)
     const QStringView mantissa = e < 0 ? rest : rest.left(e);
     const QStringView exponent = e < 0 ? QStringView() : rest.mid(e + 1);
 
-    // The decimal mark: the decimal separator, or in a text without it one point standing for it.
+    // The decimal mark: the decimal separator, or in a text without it the point standing for it; a point there
+    // is never a thousand separator, so a second one refuses the text as a second decimal separator does.
     QChar mark = decimal;
-    if (!mantissa.contains(decimal) && decimal != QLatin1Char('.') && mantissa.count(QLatin1Char('.')) == 1)
+    if (pointsAsDecimal && !mantissa.contains(decimal) && decimal != QLatin1Char('.')
+        && mantissa.contains(QLatin1Char('.')))
         mark = QLatin1Char('.');
     const qsizetype at = mantissa.indexOf(mark);
     if (at >= 0 && mantissa.indexOf(mark, at + 1) >= 0)
@@ -102,4 +104,39 @@ std::optional<double> sTypedNumber(const QString& text)
     if (error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+QString limitText()
+{
+    const QChar thousand = BasisDefs().formats().ThousandSeparator;
+    const QString group = thousand.isNull() ? QString() : QString(thousand);
+    QString text = QStringLiteral("9");
+    for (int i = 0; i < 4; ++i)
+        text += group + QStringLiteral("999");
+    return text + BasisDefs().formats().DecimalSeparator + QStringLiteral("99");
+}
+
+} // namespace
+
+bool sNumberWithinLimit(double value) { return std::isfinite(value) && std::fabs(value) <= kTypedNumberLimit; }
+
+std::optional<double> sTypedNumber(const QString& text)
+{
+    const std::optional<double> value = finiteNumber(text, true);
+    if (!value || !sNumberWithinLimit(*value))
+        return std::nullopt;
+    return value;
+}
+
+QString sTypedNumberRefusalReason(const QString& text)
+{
+    if (const std::optional<double> value = finiteNumber(text, true)) {
+        if (!sNumberWithinLimit(*value))
+            return QStringLiteral("Beträge, Mengen und Preise gehen bis %1").arg(limitText());
+        return {};
+    }
+    if (finiteNumber(text, false))
+        return QStringLiteral("ohne Komma steht der Punkt für das Komma, Tausenderpunkte nur mit Komma (%1)")
+            .arg(QStringLiteral("1.234.567,00"));
+    return {};
 }

@@ -1,6 +1,7 @@
 #include "framework/data/FieldValues.h"
 
 #include "framework/core/BasisDefs.h"
+#include "framework/core/TypedNumber.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -155,8 +156,11 @@ std::optional<double> parseFloat(const QString& text)
 
 QString refusedNumberText(TFieldType type, const QString& text)
 {
-    return QStringLiteral("'%1' ist kein gültiger %2")
-        .arg(text, isIntegerType(type) ? QStringLiteral("Integerwert") : QStringLiteral("Gleitkommawert"));
+    // The words name why a number is refused where the text alone does not show it (its size, its points).
+    const QString reason = sTypedNumberRefusalReason(text);
+    return QStringLiteral("'%1' ist kein gültiger %2%3")
+        .arg(text, isIntegerType(type) ? QStringLiteral("Integerwert") : QStringLiteral("Gleitkommawert"),
+             reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
 }
 
 std::optional<qlonglong> parseInteger(const QString& text)

@@ -7,6 +7,7 @@
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
 #include "framework/table/WriteSql.h"
+#include "shell/datamodule/ClosingDate.h"
 #include "shell/datamodule/SqlRows.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/ktools/MonthRange.h"
@@ -92,27 +93,26 @@ void FillPlanPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, bool isFrom)
     preselect(dm.defs(), combo, fy, isFrom);
 }
 
+QString BookedPeriodsText(const FiscalYearSettings& fy, std::optional<std::pair<int, int>> bookedYears,
+                          const QString& separator)
+{
+    return PeriodComboLabels(fy, bookedYears).join(separator);
+}
+
 QString BookedPeriodsText(datamodule::TDM_Vamo& dm, const QString& table, const QString& separator)
 {
     try {
         const FiscalYearSettings fy = dm.FiscalYear();
-        int first = fy.startYear(), last = fy.startYear();
+        std::optional<std::pair<int, int>> years;
         if (!table.trimmed().isEmpty()) {
-            if (const auto r = BookedYears(dm.database(), table, fy)) {
-                first = r->first;
-                last = r->second;
-            }
+            years = BookedYears(dm.database(), table, fy);
         } else {
-            if (const auto r = BookedYears(dm.database(), QStringLiteral("K_AUTOBUCH"), fy)) {
-                first = r->first;
-                last = r->second;
-            }
-            if (const auto m = BookedYears(dm.database(), QStringLiteral("K_MENGEN"), fy)) {
-                first = std::min(first, m->first);
-                last = std::max(last, m->second);
-            }
+            years = BookedYears(dm.database(), QStringLiteral("K_AUTOBUCH"), fy);
+            if (const auto m = BookedYears(dm.database(), QStringLiteral("K_MENGEN"), fy))
+                years = years ? std::make_pair(std::min(years->first, m->first), std::max(years->second, m->second))
+                              : *m;
         }
-        return PeriodLabelsText(fy, first, last, separator);
+        return BookedPeriodsText(fy, years, separator);
     } catch (const std::exception&) {
         throw EVamo(sTranslate(QStringLiteral("Fehler beim Laden aller gebuchten Perioden."),
                                QStringLiteral("ktool_739")));
@@ -161,6 +161,35 @@ QString DefaultPeriodLabel(datamodule::TDM_Vamo& dm, bool isFrom)
 void FillOpenPeriodCombo(datamodule::TDM_Vamo& dm, TsEdit& combo, int style)
 {
     combo.SetItems(OpenPeriodLines(dm.FiscalYear(), style));
+}
+
+QStringList CurrentOpenPeriodLines(datamodule::TDM_Vamo& dm, int style)
+{
+    FiscalYearSettings fy = dm.FiscalYear();
+    fy.firstOpenPeriod = FirstOpenPeriodOrNone(fy, datamodule::RefreshClosingDate(dm.database(), dm.defs()));
+    return OpenPeriodLines(fy, style);
+}
+
+void FillOpenPeriodComboReadOnOpening(datamodule::TDM_Vamo& dm, TsEdit& combo, int style)
+{
+    combo.SetItems(CurrentOpenPeriodLines(dm, style));
+    combo.OnDropDown = [&dm, style](TsCustomEdit* sender) {
+        QStringList lines;
+        try {
+            lines = CurrentOpenPeriodLines(dm, style);
+        } catch (const std::exception&) {
+            return; // the list stays as it was read before
+        }
+        if (lines == sender->Items())
+            return;
+        // The chosen line stays chosen where the list still offers it; in place of a month closed meanwhile the
+        // first open one is chosen, so that the chosen line is always one of the list.
+        const bool chosen = sender->ItemIndex() >= 0 && sender->ItemIndex() < sender->Items().size();
+        const int kept = chosen ? int(lines.indexOf(sender->Items().at(sender->ItemIndex()))) : -1;
+        sender->SetItems(lines);
+        if (chosen)
+            sender->SelectItem(kept >= 0 ? kept : lines.isEmpty() ? -1 : 0);
+    };
 }
 
 QString OpenPeriodListText(datamodule::TDM_Vamo& dm, int style)

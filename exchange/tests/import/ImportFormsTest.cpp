@@ -352,6 +352,120 @@ TEST_F(ImportForms, AMonthClosedByAnotherProgramAfterLogonRefusesStartAndDelete)
     }
 }
 
+// A posting definition "Januar" of a January file, on a client whose current period is January, and the form as
+// the menu shows it on its posting page.
+class ImportFormsClosing : public ImportForms {
+protected:
+    std::unique_ptr<TKDatenImport> januaryDefinitionShown()
+    {
+        client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER) values (1, 1)"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Hundert')"));
+        client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1) values (4711, 'Material')"));
+        dm.LoadClientSettings();
+        const QString csv = client.folder() + QStringLiteral("/monate.csv");
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        f.write("KST;KOART;DATUM;SH;BETRAG\r\n100;4711;15.01.2024;S;12,5\r\n100;4711;15.02.2024;S;3\r\n");
+        f.close();
+        definition("K", 5, "Januar", "K_BUCH", "CSV", csv,
+                   mappingText({{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
+                                {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
+                                {QStringLiteral("DATUM"), 0, QStringLiteral("Belegdatum"), {}},
+                                {QStringLiteral("SH"), 0, QStringLiteral("SollHaben"), {}},
+                                {QStringLiteral("BETRAG"), 0, QStringLiteral("Betrag"), {}}}));
+        return shownOnPostingPage();
+    }
+    // Another program closes January.
+    void closeJanuaryElsewhere()
+    {
+        auto other = client.connect();
+        TsTransaction tr(*other, TsTransactionOptions::readCommittedWrite());
+        vamo::datamodule::execIn(tr, QStringLiteral("update K_BASIS set ABGERECHBIS = :bis, AKTPER = 2"),
+                                 {{QStringLiteral("bis"), QDate(2024, 1, 31).startOfDay()}});
+        tr.Commit();
+    }
+    int postings() { return client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(); }
+};
+
+// A run refused for a closed month shows its protocol as every run does: "Buchen", "Buchen" with the deletion and
+// "Löschen" each bring the protocol page forward with the refusal and the run's end.
+TEST_F(ImportFormsClosing, ARunRefusedForAClosedMonthShowsItsProtocol)
+{
+    std::unique_ptr<TKDatenImport> form = januaryDefinitionShown();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->ED_KBuchVonPer->Text().startsWith(QStringLiteral("1 ("))) << form->ED_KBuchVonPer->Text().toStdString();
+    ASSERT_TRUE(form->ED_KBuchBisPer->Text().startsWith(QStringLiteral("1 ("))) << form->ED_KBuchBisPer->Text().toStdString();
+    closeJanuaryElsewhere();
+    const struct {
+        QPushButton* button;
+        bool withDeletion;
+        const char* mode;
+    } runs[] = {{form->BT_Start, false, "Import"}, {form->BT_Start, true, "Löschen und Buchen"},
+                {form->BT_Loesch, false, "Löschen"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.mode);
+        ASSERT_EQ(form->PC_1->currentWidget(), form->TS_Auswahl);
+        if (form->CB_BuchenMitLoeschen->isChecked() != run.withDeletion)
+            QTest::mouseClick(form->CB_BuchenMitLoeschen, Qt::LeftButton, {}, QPoint(5, form->CB_BuchenMitLoeschen->height() / 2));
+        ASSERT_EQ(form->CB_BuchenMitLoeschen->isChecked(), run.withDeletion);
+        QTest::mouseClick(run.button, Qt::LeftButton);
+        EXPECT_EQ(form->PC_1->currentWidget(), form->TS_Protokoll);
+        const QStringList lines = form->RE_Prot1->toPlainText().split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.first(), QString::fromUtf8(run.mode)) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Zeitraum des Imports ist bereits abgeschlossen (31.01.2024)")))
+            << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Beendet mit Fehlern."));
+        EXPECT_EQ(postings(), 0);
+        // Back to the selection for the next run, as the operator goes back.
+        QTest::mouseClick(form->BT_Prior, Qt::LeftButton);
+        ASSERT_EQ(form->PC_1->currentWidget(), form->TS_Auswahl);
+    }
+}
+
+// A range that begins in a month another program closed runs from the first open month on, and the protocol's head
+// names that range.
+TEST_F(ImportFormsClosing, TheHeadOfAMovedRangeNamesTheRangeRun)
+{
+    std::unique_ptr<TKDatenImport> form = januaryDefinitionShown();
+    ASSERT_NE(form, nullptr);
+    chooseWithTheMouse(*form->ED_KBuchBisPer, QStringLiteral("2 (29.02.2024)"));
+    ASSERT_TRUE(form->ED_KBuchVonPer->Text().startsWith(QStringLiteral("1 ("))) << form->ED_KBuchVonPer->Text().toStdString();
+    closeJanuaryElsewhere();
+    if (form->CB_BuchenMitLoeschen->isChecked())
+        QTest::mouseClick(form->CB_BuchenMitLoeschen, Qt::LeftButton, {}, QPoint(5, form->CB_BuchenMitLoeschen->height() / 2));
+    QTest::mouseClick(form->BT_Start, Qt::LeftButton);
+    EXPECT_EQ(form->PC_1->currentWidget(), form->TS_Protokoll);
+    const QStringList lines = form->RE_Prot1->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Zeitraum: 02 (02.2024) - 02 (02.2024)"))) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Zeitraum: 01 (01.2024) - 02 (02.2024)"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Zeitraum des Imports geändert nach dem Abschlussdatum (31.01.2024).")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202402")).toInt(), 1);
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH where MONAT = 202401")).toInt(), 0);
+}
+
+// The period lists are read when they open: a month another program closed after this one opened the form is no
+// longer offered (two connections on one database).
+TEST_F(ImportFormsClosing, APeriodListOpenedAfterAnotherProgramClosedAMonthLacksIt)
+{
+    std::unique_ptr<TKDatenImport> form = januaryDefinitionShown();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->ED_KBuchVonPer->Items().first().startsWith(QStringLiteral("1 (")));
+    closeJanuaryElsewhere();
+    for (TsEdit* combo : {form->ED_KBuchVonPer, form->ED_KBuchBisPer}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        QTest::mouseClick(combo->Button(), Qt::LeftButton);
+        TsPopup* popup = combo->Popup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_GT(popup->count(), 0);
+        EXPECT_TRUE(popup->item(0)->text().startsWith(QStringLiteral("2 ("))) << popup->item(0)->text().toStdString();
+        EXPECT_TRUE(popup->findItems(QStringLiteral("1 ("), Qt::MatchStartsWith).isEmpty());
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(ImportForms, LastRunCellShowsTheDateWithItsOperator)
 {
     definition("K", 4, "Gelaufen", "K_BUCH", "CSV", QString(), QString());

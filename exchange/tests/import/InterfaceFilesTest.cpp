@@ -277,6 +277,9 @@ TEST(InterfaceFiles, NumbersThatDoNotFitTheirFieldRefuseTheRecord)
         {45, "1.2,3.4", "Betrag", "ist keine Zahl"},
         {45, "12.34,5", "Betrag", "ist keine Zahl"},
         {2, "1,00.5", "Kostenart", "ist keine Zahl"},
+        {45, "-1.234.567", "Betrag", "ist keine Zahl"},
+        {45, "1e300", "Betrag", "passt nicht in das Feld (12 Stellen)"},
+        {45, "-1,7e308", "Betrag", "passt nicht in das Feld (12 Stellen)"},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -309,7 +312,7 @@ TEST(InterfaceFiles, NumbersAreReadAsTheyAreWritten)
         const char* value;
     } cases[] = {
         {45, "1.234,56", "Betrag", "1234,56"},      {45, "1,234.56", "Betrag", "1234,56"},
-        {45, "-1.234.567", "Betrag", "-1234567"},   {45, "12.345.678,9", "Betrag", "12345678,9"},
+        {45, "-1.234.567,0", "Betrag", "-1234567"},   {45, "12.345.678,9", "Betrag", "12345678,9"},
         {45, "999999999,99", "Betrag", "999999999,99"}, {45, "1.5", "Betrag", "1,5"},
         {45, "", "Betrag", "0"},                    {2, "1E3", "Kostenart", "1000"},
         {2, "9999999", "Kostenart", "9999999"},     {2, "4.400", "Kostenart", "4,4"},

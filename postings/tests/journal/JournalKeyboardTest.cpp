@@ -721,4 +721,38 @@ TEST_F(JournalTyping, AnAmountThatIsNoNumberIsRefusedAndTheCellKeepsItToBeCorrec
     EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
     EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'Zahl'").toDouble(), 1234.5);
 }
+
+// Amounts are summed over a client's lifetime: an amount beyond 9.999.999.999.999,99 ("1e300", "1,7e308") is refused
+// with a message that names the limit, nothing is stored, and the sum of the amounts stays a number.
+TEST_F(JournalTyping, AnAmountBeyondTheLimitIsRefusedWithTheLimitAndNothingIsStored)
+{
+    open();
+    key(Qt::Key_Insert);
+    key(Qt::Key_Return); // the date as proposed
+    enterCell("k100");
+    enterCell("4711");
+    enterCell("Riesig");
+    key(Qt::Key_Return); // the side as the cost type gave it
+    ASSERT_EQ(grid()->SelectedIndex(), column("betrag"));
+    for (const char* typed : {"1e300", "1,7e308", "-1,7e308", "10.000.000.000.000,00"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        enterCell(QString::fromLatin1(typed));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("'%1' ist kein gültiger Gleitkommawert: Beträge, Mengen und "
+                                                       "Preise gehen bis 9.999.999.999.999,99")
+                                            .arg(QLatin1String(typed))});
+        EXPECT_EQ(form->TA_Buchen->State(), dsInsert);
+        auto* editor = grid()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(typed));
+        EXPECT_TRUE(form->TA_Buchen->FieldByName("betrag").IsNull());
+        EXPECT_EQ(stored("Riesig"), "0 rows");
+    }
+    messages.clear();
+    enterCell(QStringLiteral("9.999.999.999.999,99"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse);
+    EXPECT_EQ(client.value("select BETRAG from K_BUCH where BUTEXT = 'Riesig'").toDouble(), 9999999999999.99);
+    EXPECT_EQ(client.value("select count(*) from K_BUCH where abs(BETRAG) > 1e13").toInt(), 0);
+}
 } // namespace

@@ -70,7 +70,8 @@ TEST_F(BookedPeriods, PeriodComboHoldsBookedYearsAndTheCurrentOnePreselected)
     EXPECT_EQ(combo.Items().first(), QStringLiteral("01 (04.2021)")); // February 2022 lies in 2021/22
     EXPECT_EQ(combo.Items().at(13), QStringLiteral("01 (04.2024)"));
     EXPECT_EQ(PeriodComboMonat(combo), 202513); // VOREINPER 2: the to-combo preselects period 13
-    EXPECT_EQ(BookedPeriodsText(dm, QStringLiteral("K_AUTOBUCH"), QStringLiteral(";")).count(u';'), 12);
+    // The text lists what the combo lists: the booked year and the current one.
+    EXPECT_EQ(BookedPeriodsText(dm, QStringLiteral("K_AUTOBUCH"), QStringLiteral(";")).split(u';'), combo.Items());
     EXPECT_THROW(BookedPeriodsText(dm, QStringLiteral("K_AUTOBUCH x"), QStringLiteral(";")), EVamo);
     EXPECT_EQ(DefaultPeriodLabel(dm, true), QStringLiteral("01 (04.2024)"));
 }
@@ -94,6 +95,8 @@ TEST_F(BookedPeriods, PeriodListsHoldTheFiscalYearsThatHoldRows)
         {"01.07.2027", "30.06.2028", {202613, 202712}, "01 (07.2025)", "13 (06.2028)", 3},
         // October, current 2025/26: September 2025 and 202513 lie in 2024/25, September 2026 in 2025/26.
         {"01.10.2025", "30.09.2026", {202509, 202513, 202609}, "01 (10.2024)", "13 (09.2026)", 2},
+        // July after the year-end, current 2029/30 with no rows yet: the lists end with the current year.
+        {"01.07.2029", "30.06.2030", {202603, 202905}, "01 (07.2025)", "13 (06.2030)", 5},
         // January: calendar and fiscal years agree.
         {"01.01.2026", "31.12.2026", {202501, 202613}, "01 (01.2025)", "13 (12.2026)", 2},
     };

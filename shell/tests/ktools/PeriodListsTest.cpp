@@ -1,3 +1,4 @@
+#include "shell/ktools/PeriodCombos.h"
 #include "shell/ktools/PeriodLists.h"
 #include "shell/ktools/Periods.h"
 
@@ -122,4 +123,34 @@ TEST(PeriodLists, OpenPeriods)
     EXPECT_EQ(OpenPeriodListText(fy, 3), "11 (02.2025)\r\n12 (03.2025)\r\n13 (03.2025)\r\n");
     fy.firstOpenPeriod = 1;
     EXPECT_EQ(OpenPeriodLines(fy, 0).size(), 13);
+}
+
+// The period list of a job's ILV action and of the output selections offers what the period combos offer: every
+// booked year and the current fiscal year, also where nothing is booked in it yet.
+TEST(PeriodLists, BookedPeriodsTextHoldsTheCurrentYear)
+{
+    // A July client after the year-end: the current year 2029/30 has no rows yet.
+    const FiscalYearSettings kJul = FiscalYearSettings::forStart(2029, 7);
+    const struct {
+        const FiscalYearSettings* fy;
+        std::optional<std::pair<int, int>> booked;
+        const char* first;
+        const char* last;
+        qsizetype count;
+    } cases[] = {
+        {&kJul, std::pair{2025, 2028}, "01 (07.2025)", "13 (06.2030)", 5 * 13},
+        {&kJul, std::pair{2029, 2029}, "01 (07.2029)", "13 (06.2030)", 13},
+        {&kJul, std::nullopt, "01 (07.2029)", "13 (06.2030)", 13},
+        {&kJul, std::pair{2027, 2030}, "01 (07.2027)", "13 (06.2031)", 4 * 13},
+        {&kApr, std::pair{2021, 2022}, "01 (04.2021)", "13 (03.2025)", 3 * 13},
+        {&kJan, std::pair{2024, 2024}, "01 (01.2024)", "13 (12.2024)", 13},
+    };
+    for (const auto& c : cases) {
+        const QStringList labels = BookedPeriodsText(*c.fy, c.booked, QStringLiteral(";")).split(u';');
+        ASSERT_EQ(labels.size(), c.count) << c.first;
+        EXPECT_EQ(labels.first(), QString::fromLatin1(c.first));
+        EXPECT_EQ(labels.last(), QString::fromLatin1(c.last));
+        EXPECT_TRUE(labels.contains(FiscalPeriodLabel(*c.fy, 1, c.fy->startYear()))) << c.first;
+        EXPECT_EQ(labels, PeriodComboLabels(*c.fy, c.booked)) << c.first;
+    }
 }
