@@ -285,7 +285,9 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
                        : QStringLiteral("Alternativ-Plankosten"));
     PAN_Plan->setVisible(!isAccrual());
 
+    bool appended = false;
     if (reload) {
+        untouchedNew_.reset();
         readPeriods();
         openPresets();
         readClientPresets();
@@ -299,10 +301,13 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
                 if (TField* f = TA_PLANVOR->FindField(name))
                     f->SetAsString(line.section(u'=', 1));
             }
+            appended = true;
         }
     }
     determineCostSplit();
-    const QString presetKtnr = TA_PLANVOR->Active() ? TA_PLANVOR->FieldByName(QStringLiteral("KTNR")).AsString() : ktnr;
+    const QString presetKtnr = TA_PLANVOR->Active() && !TA_PLANVOR->IsEmpty()
+                                   ? TA_PLANVOR->FieldByName(QStringLiteral("KTNR")).AsString()
+                                   : ktnr;
     CB_Variator->setText(presetKtnr.startsWith(QLatin1Char('K'), Qt::CaseInsensitive)
                              ? sTranslate(QStringLiteral("für diese Kst. - Kostenarten Zuordnung gilt der hier eingestellte Variator."),
                                           QStringLiteral("kperiodenplan_245"))
@@ -318,6 +323,27 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
     runtimeHandlers_ = true;
     applyFieldRules();
     applyVariatorRule();
+    if (appended)
+        untouchedNew_ = presetValues();
+}
+
+QVariantList TKPeriodenPlanung::presetValues() const
+{
+    QVariantList values;
+    for (int i = 0; i < TA_PLANVOR->FieldCount(); ++i)
+        values << TA_PLANVOR->Fields(i)->Value();
+    return values;
+}
+
+// The new presets row holds only what the editor put in and no period was changed: nothing was typed.
+bool TKPeriodenPlanung::untouched()
+{
+    if (TA_PLANVOR->State() != dsInsert || !untouchedNew_ || *untouchedNew_ != presetValues())
+        return false;
+    for (const bool changed : changedPeriods(shownPeriods(), read_))
+        if (changed)
+            return false;
+    return true;
 }
 
 // The editor's saved lines of the fiscal year's 13 periods; a period without a line is empty.
@@ -943,8 +969,9 @@ bool TKPeriodenPlanung::FormCloseQuery()
 {
     if (closing_ || !TA_PLANVOR->Active() || !editing(TA_PLANVOR))
         return true;
-    // At a read-only level nothing is saved: what was changed is thrown away unasked.
-    if (GetRecht() > 2) {
+    // At a read-only level nothing is saved: what was changed is thrown away unasked; a new presets row nobody
+    // typed into is no change to ask about.
+    if (GetRecht() > 2 || untouched()) {
         TA_PLANVOR->Cancel();
         return true;
     }

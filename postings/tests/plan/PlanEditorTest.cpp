@@ -407,6 +407,33 @@ TEST_F(PlanEditor, TheDefaultsFillANewPresetsRowOnly)
     EXPECT_TRUE(fresh[4].toString().startsWith(QLatin1Char('J'), Qt::CaseInsensitive));
 }
 
+// A plan without presets row opens with a new one filled from the defaults: closing it untouched asks nothing and
+// stores nothing, while a typed total is asked about. The head names a cost centre "Kst.".
+TEST_F(PlanEditor, ClosingANewPresetsRowAsksOnlyAfterInput)
+{
+    const struct {
+        const char* typed;
+        bool asked;
+    } cases[] = {{"", false}, {"50", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        answers = {int(mrNo)};
+        TKPeriodenPlanung* form = open(start("K200", "4711", "PLAN"));
+        ASSERT_EQ(form->TA_PLANVOR->State(), dsInsert);
+        EXPECT_TRUE(form->CB_Variator->text().contains(QStringLiteral("Kst.")));
+        if (*c.typed) {
+            form->ED_BetragGes->SetText(QString());
+            type(form->ED_BetragGes, QString::fromLatin1(c.typed));
+        }
+        form->close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(shown.filter(QStringLiteral("Speichern?")).size(), c.asked ? 1 : 0) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR where KTNR = 'K200'")).toInt(), 0);
+    }
+}
+
 TEST_F(PlanEditor, ASecondOperatorsEditOfThePresetsRowIsRefused)
 {
     client.exec(QStringLiteral("insert into K_PLANVOR (KTNR, KOARTNR, KOSTENDEF, ERFASART, VONPERIOD, BISPERIOD) "
