@@ -161,6 +161,9 @@ private:
     bool amountSync_ = false;   // an amount field is being set from another
     bool closing_ = false;
     PlanPeriods read_;          // the periods as read or last saved; a shown period that differs was changed here
+    TMemTable* defaultsRow_ = nullptr; // shown where the level creates no presets row and there is none
+    void showPresets(bool defaults);
+    TDataSet& shownPresets() const;
     std::optional<QVariantList> untouchedNew_; // the new presets row as the editor filled it, before any input
     QVariantList presetValues() const;
     bool untouched();

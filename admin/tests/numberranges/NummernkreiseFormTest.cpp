@@ -212,6 +212,7 @@ TEST_F(NummernkreiseForm, TheTextsTakeTypingOnlyWhereTheLevelStoresAChange)
         ASSERT_NE(form, nullptr);
         form->Recht = quint8(level);
         form->FormInit();
+        ASSERT_TRUE(form->selectRange(QStringLiteral("BELEG"), QStringLiteral("V"), QStringLiteral("RE")));
         int typed = 0;
         for (QPlainTextEdit* memo : form->findChildren<QPlainTextEdit*>()) {
             if (memo->objectName().isEmpty() || !memo->isEnabled())
