@@ -311,7 +311,8 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
             }
             appended = true;
         }
-        showPresets(!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty());
+        showPresets(!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty()
+                    && !data::writeAllowed(TA_PLANVOR, data::WriteKind::Insert));
     }
     determineCostSplit();
     const QString presetKtnr = TA_PLANVOR->Active() && !TA_PLANVOR->IsEmpty()
