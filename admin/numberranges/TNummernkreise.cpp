@@ -177,6 +177,10 @@ void TNummernkreise::message(const char* style, const QString& caption, const QS
 void TNummernkreise::FormInit()
 {
     TsForm::FormInit();
+    // Where the level stores no change the texts take no typing.
+    if (!table::formAllowsWrite(this, data::WriteKind::Edit))
+        for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
+            memo->setReadOnly(true);
     controls::runGuarded([this] { LoadAll(); });
 }
 

@@ -25,6 +25,7 @@
 #include "framework/grid/TsDatagrid.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
+#include "framework/table/FormWrite.h"
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
@@ -686,8 +687,12 @@ void TRechte::CycleRightsRow()
     TA_Rechte->Post();
 }
 
+// The menu tree is what the group's menu stores: an entry is added where the level allows an insert, deleted
+// where it allows a delete and moved where it allows a change; elsewhere the tree stays as it is.
 QTreeWidgetItem* TRechte::AddEntry(bool asChild)
 {
+    if (!table::formAllowsWrite(this, data::WriteKind::Insert))
+        return nullptr;
     if (isEditing(TA_MenueOpt))
         TA_MenueOpt->Post();
     int nr = 0;
@@ -720,7 +725,7 @@ QTreeWidgetItem* TRechte::AddEntry(bool asChild)
 void TRechte::DeleteEntry()
 {
     QTreeWidgetItem* item = TV_Menu->currentItem();
-    if (!item)
+    if (!item || !table::formAllowsWrite(this, data::WriteKind::Delete))
         return;
     if (isEditing(TA_MenueOpt))
         TA_MenueOpt->Cancel();
@@ -740,7 +745,7 @@ void TRechte::DeleteEntry()
 
 void TRechte::MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target, bool asChild)
 {
-    if (!node || !target || node == target)
+    if (!node || !target || node == target || !table::formAllowsWrite(this, data::WriteKind::Edit))
         return;
     // A node is never moved into its own subtree.
     for (QTreeWidgetItem* p = target; p; p = p->parent())

@@ -19,6 +19,7 @@
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -128,6 +129,8 @@ void TSystemdaten::FormInit()
     TsForm::FormInit();
     QScopedValueRollback guard(loading_, true);
     TA_FA1->Open();
+    // Where the level stores nothing the text takes no typing.
+    ME_Text->setReadOnly(!recordWritable());
     textFromRecord();
     loading_ = false;
     LoadTree();
@@ -268,6 +271,12 @@ void TSystemdaten::editRecord()
     }
 }
 
+bool TSystemdaten::recordWritable() const
+{
+    const bool inserting = TA_FA1->Active() && TA_FA1->IsEmpty();
+    return table::formAllowsWrite(this, inserting ? data::WriteKind::Insert : data::WriteKind::Edit);
+}
+
 void TSystemdaten::ValueChange(QObject* sender)
 {
     if (loading_)
@@ -290,6 +299,11 @@ void TSystemdaten::BT_SystemVorgabeClick()
     SettingRow* row = currentRow();
     if (!row || row->fieldname.isEmpty() || row->isDefault())
         return;
+    // Refused before anything is asked where the level changes nothing.
+    if (!recordWritable()) {
+        QApplication::beep();
+        return;
+    }
     if (sMessageDlg(QStringLiteral("?J_N"), windowTitle(), QStringLiteral("Standardwert für \"%s\" (%s) übernehmen?"),
                     QStringLiteral("sSysDaten_367"), {row->fieldname, row->defaultValue}) != mrYes)
         return;

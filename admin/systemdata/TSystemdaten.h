@@ -89,6 +89,8 @@ protected:
 private:
     // The FA1 record into edit state (appended when the client has none yet).
     void editRecord();
+    // Whether the level lets the settings record be changed (inserted where there is none yet).
+    bool recordWritable() const;
     void textFromRecord();
     QStringList textLines() const;
     void setTextLines(const QStringList& lines);

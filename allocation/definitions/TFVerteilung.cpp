@@ -286,7 +286,12 @@ void TFVerteilung::gridKey(grid::TsGrid& g, int& key, Qt::KeyboardModifiers modi
 {
     const bool lookupGrid = &g == GR_Festwerte || &g == GR_Referenz;
     if (lookupGrid && (key == Qt::Key_Insert || key == Qt::Key_F2 || key == Qt::Key_F4)) {
+        const bool insertKey = key == Qt::Key_Insert;
         key = 0;
+        // Ins is taken for adding a receiver: where the level adds none it does nothing, so that its choice never
+        // replaces the account of the current row (F2, F4 and the button still change that account).
+        if (insertKey && !table::formAllowsWrite(this, data::WriteKind::Insert))
+            return;
         controls::runGuarded([this, &g] { ktools::CallGridButton(&g, this); });
         return;
     }

@@ -1,6 +1,6 @@
 // The receivers of a distribution, opened with a double click from "Kontierschlüssel" by an operator whose menu
-// gives that line a level: at "2 - Ändern" a receiver's account may change, but Ctrl+Del and ✓ remove none and
-// Down on the last row, Ins, a lookup choice and ✓ add none; at "3 - Nur Lesen" Ins and Ctrl+Del open no lookup,
+// gives that line a level: at "2 - Ändern" a receiver's account may change (F4), but Ctrl+Del and ✓ remove none,
+// Down on the last row and ✓ add none and Ins does nothing; at "3 - Nur Lesen" Ins and Ctrl+Del open no lookup,
 // change nothing on screen and leave the definition out of edit. What is stored is read back from the database.
 #include "allocation/definitions/TFVerteilung.h"
 #include "allocation/tests/ReadOnlyEditors.h"
@@ -132,12 +132,20 @@ TEST_F(DistributionRights, AtLevelTwoReceiversChangeButAreNeitherRemovedNorAdded
         clickEditorSave(e.pNavBar1);
         EXPECT_EQ(storedReceivers(), before);
 
-        // Down on the last row adds none; Ins there chooses the last receiver's account anew, a change.
+        // Down on the last row adds none, and Ins after it neither adds a row nor replaces the current one's
+        // account; F4 chooses that account anew, a change.
         toReceiver(e, "T100");
         QTest::keyClick(&g, Qt::Key_Down);
         settleEditors();
         EXPECT_EQ(e.TA_Verteil->RecordCount(), 3);
         QTest::keyClick(&g, Qt::Key_Insert);
+        settleEditors();
+        EXPECT_EQ(lookups, 0);
+        EXPECT_EQ(shownReceivers(e), before);
+        clickEditorSave(e.pNavBar1);
+        EXPECT_EQ(storedReceivers(), before);
+        toReceiver(e, "T100");
+        QTest::keyClick(&g, Qt::Key_F4);
         settleEditors();
         EXPECT_EQ(lookups, 1);
         clickEditorSave(e.pNavBar1);

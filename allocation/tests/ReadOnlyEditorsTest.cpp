@@ -13,6 +13,7 @@
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/lookup/GridButton.h"
 #include "masterdata/kontier/TKKontierschluessel.h"
 #include "masterdata/kostenarten/TKKostenarten.h"
 #include "masterdata/leistungsarten/TKLeistungsarten.h"
@@ -21,6 +22,7 @@
 #include "postings/plan/TPlanVoreinstellungen.h"
 #include "postings/tests/plan/GridCellTyping.h"
 
+#include <QAbstractButton>
 #include <QTabWidget>
 #include <tuple>
 
@@ -116,6 +118,49 @@ TEST_F(ReadOnlyEditors, TheSurchargeEditorOfAReadOnlyCostCentreStoresNothing)
         EXPECT_FALSE(added);
     });
     EXPECT_EQ(recht, 3);
+    EXPECT_EQ(surchargeRow(client), before);
+}
+
+// The ".." buttons of the read-only row editor ("Zuschlag ändern") open no list whose choice it could not take:
+// the lookup service, not the test, answers them here, and neither a list nor a message shows.
+TEST_F(ReadOnlyEditors, TheRowEditorsLookupsDoNotOpenAtTheReadOnlyLevel)
+{
+    menu->answer = [](const CommandRequest& r, QString&) {
+        return r.Name.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive)
+               && r.Name.compare(QLatin1String("zqGridBtn.dll"), Qt::CaseInsensitive) != 0;
+    };
+    const QString before = surchargeRow(client);
+    QStringList opened;
+    costCentre3000([&](masterdata::TKKostenstellen& f) {
+        f.ShowTab(2);
+        const auto* z = f.allocationTab(QLatin1Char('Z'));
+        ASSERT_NE(z, nullptr);
+        f.PG_1->setCurrentWidget(z->page);
+        settleEditors(10);
+        ASSERT_TRUE(z->table->Active());
+        ASSERT_TRUE(z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1")));
+        EXPECT_TRUE(driveEditor<allocation::TFILVBearbeitung>(
+            [&] {
+                z->grid->setFocus();
+                QTest::keyClick(z->grid, Qt::Key_Return);
+            },
+            [&](allocation::TFILVBearbeitung& e) {
+                settleEditors();
+                EXPECT_EQ(e.GetRecht(), 3);
+                for (TsEdit* edit : {e.ED_Verrechnr, e.ED_Ktnr, e.ED_Koart}) {
+                    auto* button = edit->findChild<QAbstractButton*>();
+                    ASSERT_NE(button, nullptr) << edit->objectName().toStdString();
+                    QApplication::setActiveWindow(&e);
+                    shown.clear();
+                    if (vamo::test::driveModal<lookup::TFGridButton>(
+                            [&] { QTest::mouseClick(button, Qt::LeftButton); }, [](lookup::TFGridButton&) {}))
+                        opened << edit->objectName();
+                    settleEditors();
+                    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+                }
+            }));
+    });
+    EXPECT_EQ(opened, QStringList());
     EXPECT_EQ(surchargeRow(client), before);
 }
 

@@ -199,9 +199,17 @@ void TKPeriodenPlanung::FormCreate()
 
     // The description of the cost type is looked up by the number's text with "." as decimal separator.
     CT_KoartBez->OnClientsql = [this](TsText*, const QString& sql, const QVariant&, QVariant& result) {
-        const TField* f = TA_PLANVOR->Active() ? TA_PLANVOR->FindField(QStringLiteral("KOARTNR")) : nullptr;
+        const TDataSet& shown = shownPresets();
+        const TField* f = shown.Active() ? shown.FindField(QStringLiteral("KOARTNR")) : nullptr;
         const QString key = f && !f->IsNull() ? ktools::FloatToSqlText(f->AsFloat()) : QString();
         result = TA_PLANVOR->ExecSql(sql, QStringLiteral("feldname"), key);
+    };
+    // The account's name is read by the table also where the head shows the defaults row.
+    TX_1bez->OnClientsql = [this](TsText*, const QString& sql, const QVariant&, QVariant& result) {
+        const TDataSet& shown = shownPresets();
+        const TField* f = shown.Active() ? shown.FindField(QStringLiteral("KTNR")) : nullptr;
+        if (f && !f->IsNull())
+            result = TA_PLANVOR->ExecSql(sql, QStringLiteral("feldname"), f->AsString());
     };
 
     TA_PLAN->Open();
@@ -285,7 +293,9 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
                        : QStringLiteral("Alternativ-Plankosten"));
     PAN_Plan->setVisible(!isAccrual());
 
+    bool appended = false;
     if (reload) {
+        untouchedNew_.reset();
         readPeriods();
         openPresets();
         readClientPresets();
@@ -299,10 +309,15 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
                 if (TField* f = TA_PLANVOR->FindField(name))
                     f->SetAsString(line.section(u'=', 1));
             }
+            appended = true;
         }
+        showPresets(!editing(TA_PLANVOR) && TA_PLANVOR->IsEmpty()
+                    && !data::writeAllowed(TA_PLANVOR, data::WriteKind::Insert));
     }
     determineCostSplit();
-    const QString presetKtnr = TA_PLANVOR->Active() ? TA_PLANVOR->FieldByName(QStringLiteral("KTNR")).AsString() : ktnr;
+    const QString presetKtnr = TA_PLANVOR->Active() && !TA_PLANVOR->IsEmpty()
+                                   ? TA_PLANVOR->FieldByName(QStringLiteral("KTNR")).AsString()
+                                   : ktnr;
     CB_Variator->setText(presetKtnr.startsWith(QLatin1Char('K'), Qt::CaseInsensitive)
                              ? sTranslate(QStringLiteral("für diese Kst. - Kostenarten Zuordnung gilt der hier eingestellte Variator."),
                                           QStringLiteral("kperiodenplan_245"))
@@ -318,6 +333,82 @@ void TKPeriodenPlanung::LoadPlan(bool reload)
     runtimeHandlers_ = true;
     applyFieldRules();
     applyVariatorRule();
+    if (appended)
+        untouchedNew_ = presetValues();
+}
+
+TDataSet& TKPeriodenPlanung::shownPresets() const
+{
+    TDataSet* shown = DS_PLANVOR->DataSet();
+    return shown ? *shown : *TA_PLANVOR;
+}
+
+// A plan without presets row that the level may not create shows the defaults a new row would get in a row of its
+// own that takes no input and is never stored; else the controls show the presets row.
+void TKPeriodenPlanung::showPresets(bool defaults)
+{
+    // The controls take the fields of the other data set when their source passes through the inactive state.
+    const auto showIn = [this](TDataSet* shown) {
+        if (DS_PLANVOR->DataSet() == shown)
+            return;
+        DS_PLANVOR->SetEnabled(false);
+        DS_PLANVOR->SetDataSet(shown);
+        DS_PLANVOR->SetEnabled(true);
+    };
+    if (!defaults) {
+        showIn(TA_PLANVOR);
+        return;
+    }
+    // The row's fields are made once: the controls keep the fields they show.
+    if (!defaultsRow_) {
+        defaultsRow_ = new TMemTable(this);
+        defaultsRow_->LoadFromDataSet(*TA_PLANVOR, mtcpoStructure);
+        if (!defaultsRow_->Active())
+            defaultsRow_->Open();
+        for (int i = 0; i < defaultsRow_->FieldCount(); ++i)
+            defaultsRow_->Fields(i)->Required = false; // what the database fills is not shown here
+    }
+    TMemTable& row = *defaultsRow_;
+    row.ReadOnly = false;
+    row.EmptyTable();
+    row.Append();
+    for (const QString& line : DefaultList)
+        if (TField* f = row.FindField(line.section(u'=', 0, 0)))
+            f->SetAsString(line.section(u'=', 1));
+    row.Post();
+    row.ReadOnly = true;
+    if (TField* f = row.FindField(QStringLiteral("KZMONAT")))
+        f->OnGetText = [this](TField& field, QString& text, bool) {
+            text = referenceItem(field.IsNull() ? QString() : field.Value().toString(), ED_Bezug->Items());
+        };
+    showIn(&row);
+}
+
+QVariantList TKPeriodenPlanung::presetValues() const
+{
+    QVariantList values;
+    for (int i = 0; i < TA_PLANVOR->FieldCount(); ++i)
+        values << TA_PLANVOR->Fields(i)->Value();
+    return values;
+}
+
+// The new presets row holds only what the editor put in and no period was changed: nothing was typed.
+bool TKPeriodenPlanung::untouched()
+{
+    if (TA_PLANVOR->State() != dsInsert || !untouchedNew_)
+        return false;
+    // What an edit still holds counts as typed; a text the field refuses is asked about.
+    try {
+        TA_PLANVOR->UpdateRecord();
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (*untouchedNew_ != presetValues())
+        return false;
+    for (const bool changed : changedPeriods(shownPeriods(), read_))
+        if (changed)
+            return false;
+    return true;
 }
 
 // The editor's saved lines of the fiscal year's 13 periods; a period without a line is empty.
@@ -452,7 +543,10 @@ void TKPeriodenPlanung::applyFieldRules()
     if (!isVisible() || !TA_PLANVOR->Active() || (ED_Einstell->ItemIndex() < 0 && ED_Einstell->Text().isEmpty()))
         return;
     const QChar m = method();
-    const FieldStates s = fieldStates(m, FixedSeasonalMode, CostSplit, !PAN_Berechnung->isHidden());
+    FieldStates s = fieldStates(m, FixedSeasonalMode, CostSplit, !PAN_Berechnung->isHidden());
+    // The defaults row stores nothing: nothing takes input over it.
+    if (&shownPresets() != TA_PLANVOR)
+        s = FieldStates{};
     enableControl(GR_Kost, s.grid);
     enableControl(ED_Von, s.range);
     enableControl(ED_Bis, s.range);
@@ -943,8 +1037,9 @@ bool TKPeriodenPlanung::FormCloseQuery()
 {
     if (closing_ || !TA_PLANVOR->Active() || !editing(TA_PLANVOR))
         return true;
-    // At a read-only level nothing is saved: what was changed is thrown away unasked.
-    if (GetRecht() > 2) {
+    // At a read-only level nothing is saved: what was changed is thrown away unasked; a new presets row nobody
+    // typed into is no change to ask about.
+    if (GetRecht() > 2 || untouched()) {
         TA_PLANVOR->Cancel();
         return true;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The plan-cost editor of one account and one cost type ("Plankosten", or "Alternativ-Plankosten" for APLAN):
 // the presets row of K_PLANVOR for the keys ktnr, koartnr and kostendef (TA_PLANVOR), the 13 fiscal periods of
 // the editor's own K_AUTOBUCH lines (TA_PLAN, in memory), the calculation of the periods from totals by the entry
@@ -160,6 +161,12 @@ private:
     bool amountSync_ = false;   // an amount field is being set from another
     bool closing_ = false;
     PlanPeriods read_;          // the periods as read or last saved; a shown period that differs was changed here
+    TMemTable* defaultsRow_ = nullptr; // shown where the level creates no presets row and there is none
+    void showPresets(bool defaults);
+    TDataSet& shownPresets() const;
+    std::optional<QVariantList> untouchedNew_; // the new presets row as the editor filled it, before any input
+    QVariantList presetValues() const;
+    bool untouched();
     std::unique_ptr<table::RowSave> presets_;
 };
 

@@ -105,6 +105,10 @@ QString GridLookupService::serveLookup(const CommandRequest& request)
         if (auto* bar = qobject_cast<grid::TsNavBar*>(request.Sender))
             dialog = bar->Dialog.Dialog;
         else if (auto* asking = qobject_cast<TsCustomEdit*>(request.Sender)) {
+            // The bar takes an edit's choice into the record only where its form may change it: elsewhere the
+            // list does not open (a list that finds a record opens at every level).
+            if (!asking->Primary() && !asking->Dialog.Locate && !mayWrite(asking))
+                return {};
             dialog = asking->Dialog.Dialog;
             below = asking->mapToGlobal(QPoint(0, asking->height()));
         }
@@ -114,9 +118,12 @@ QString GridLookupService::serveLookup(const CommandRequest& request)
         return ShowGridButtonDialog(text, owner);
     }
     // The list opens only when its choice may go into the record: a level that forbids that write leaves the
-    // dialog closed and the screen as it is. (A primary edit's list finds a record and writes none.)
+    // dialog closed and the screen as it is. (A primary edit's list finds a record and writes none.) A choice the
+    // asking form would not take (read only: see below) opens no list either, also over a memory table.
     TDataSet* target = edit ? (edit->Primary() ? nullptr : edit->LinkedDataSet()) : grid ? request.DataSet : nullptr;
     if (target && target->Active() && ktools::valueWriteRefused(target))
+        return {};
+    if (!mayWrite(owner))
         return {};
     if (edit)
         text = BuildEditLookupParams(edit);

@@ -199,6 +199,36 @@ TEST_F(NummernkreiseForm, RemovingADocumentRangeDeletesItsTemplateAndAttachments
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from BRQDEF where SATZART in ('TI', 'EML') and IND1 = 'BELEG'")).toInt(), 0);
 }
 
+// The texts of the form (the range's memos, the mail template's addresses and text) take typing only where the
+// level stores a change: at 3 - Nur Lesen none of them changes, at 2 - Ändern each does.
+TEST_F(NummernkreiseForm, TheTextsTakeTypingOnlyWhereTheLevelStoresAChange)
+{
+    for (const auto& [level, changes] : {std::pair{3, false}, std::pair{2, true}}) {
+        SCOPED_TRACE(level);
+        registerNummernkreiseForm();
+        const forms::FormFactory factory = forms::formClassFactory(QStringLiteral("TNummernkreise"));
+        ASSERT_TRUE(factory);
+        form.reset(qobject_cast<TNummernkreise*>(factory(nullptr, {})));
+        ASSERT_NE(form, nullptr);
+        form->Recht = quint8(level);
+        form->FormInit();
+        ASSERT_TRUE(form->selectRange(QStringLiteral("BELEG"), QStringLiteral("V"), QStringLiteral("RE")));
+        int typed = 0;
+        for (QPlainTextEdit* memo : form->findChildren<QPlainTextEdit*>()) {
+            if (memo->objectName().isEmpty() || !memo->isEnabled())
+                continue;
+            SCOPED_TRACE(memo->objectName().toStdString());
+            const QString before = memo->toPlainText();
+            QTest::keyClicks(memo, QStringLiteral("Xy"));
+            EXPECT_EQ(memo->toPlainText() != before, changes);
+            ++typed;
+        }
+        EXPECT_GE(typed, 4);
+        answers = {int(mrNo)};
+        form.reset();
+    }
+}
+
 TEST_F(NummernkreiseForm, ClosingAsksAboutChangesAndCancelKeepsTheFormOpen)
 {
     openForm();

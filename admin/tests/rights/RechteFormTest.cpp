@@ -43,6 +43,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <memory>
@@ -377,6 +378,41 @@ TEST_F(RechteForm, KeysOfTheTreeAndTheRightsGrid)
     EXPECT_EQ(shape, (QStringList{"&Firma/0/0", "Kostenstellen/1/0", "Kostenstellen 2/1/0", "&Zusatz/0/0", "Ende/1/2",
                                   "Menü/1/0", "Untermenü/2/0"}));
     EXPECT_EQ(def.configuredLevel(QStringLiteral("Exit")), 2);
+}
+
+// Ins, Ctrl+Ins and Ctrl+Del in the tree add and delete menu entries only where the form's level allows an insert
+// (up to 1) and a delete (0): elsewhere the tree on screen stays as it is and nothing is marked changed.
+TEST_F(RechteForm, TreeKeysThatAddOrDeleteFollowTheFormsLevel)
+{
+    const QStringList shapeBefore{"&Firma", "Kostenstellen", "Kostenstellen 2", "Buchen", "&Zusatz", "Ende"};
+    const struct {
+        int level;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool changes;
+    } cases[] = {
+        {3, Qt::Key_Insert, {}, false},
+        {3, Qt::Key_Insert, Qt::ControlModifier, false},
+        {3, Qt::Key_Delete, Qt::ControlModifier, false},
+        {2, Qt::Key_Insert, {}, false},
+        {1, Qt::Key_Delete, Qt::ControlModifier, false},
+        {1, Qt::Key_Insert, {}, true},
+        {0, Qt::Key_Delete, Qt::ControlModifier, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " key " << c.key << " mods " << int(c.mods));
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+        rights->Recht = quint8(c.level);
+        rights->TV_Menu->setCurrentItem(node("Buchen"));
+        key(rights->TV_Menu, c.key, c.mods);
+        QStringList shape;
+        for (QTreeWidgetItemIterator it(rights->TV_Menu); *it; ++it)
+            shape << (*it)->text(0);
+        EXPECT_EQ(shape != shapeBefore, c.changes) << shape.join(u',').toStdString();
+        EXPECT_EQ(rights->NB_Menues->ButtonEnabled(QStringLiteral("SAVE")), c.changes);
+        rights.reset();
+    }
 }
 
 TEST_F(RechteForm, DroppedNodeGoesInFrontOfTheTargetOrWithCtrlBecomesItsFirstChild)

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
@@ -241,6 +242,41 @@ TEST_F(SystemdatenForm, TheDefaultButtonAsksAndResetsTheValue)
     EXPECT_EQ(form->currentRow()->value, QString());
     save();
     EXPECT_EQ(m1(), QString());
+}
+
+// Where the level stores nothing (3 - Nur Lesen) "Vorgabewert" is refused before its question and the text view
+// takes no typing; at 2 - Ändern both work.
+TEST_F(SystemdatenForm, TheDefaultButtonAndTheTextViewFollowTheFormsLevel)
+{
+    storeM1(QStringLiteral("VonDebitor=5"));
+    const struct {
+        int level;
+        bool changes;
+    } cases[] = {{3, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        shownKeys.clear();
+        registerSystemdatenForm();
+        const forms::FormFactory factory = forms::formClassFactory(QStringLiteral("TSystemdaten"));
+        ASSERT_TRUE(factory);
+        form.reset(qobject_cast<TSystemdaten*>(factory(nullptr, {})));
+        ASSERT_NE(form, nullptr);
+        form->Recht = quint8(c.level);
+        form->FormInit();
+        ASSERT_NE(select(QStringLiteral("VonDebitor")), nullptr);
+        form->BT_SystemVorgabeClick();
+        EXPECT_EQ(shownKeys.contains(QStringLiteral("sSysDaten_367"), Qt::CaseInsensitive), c.changes);
+        EXPECT_EQ(form->currentRow()->value, c.changes ? QString() : QStringLiteral("5"));
+        form->PC_1->setCurrentWidget(form->TS_Text);
+        const QString shown = form->ME_Text->toPlainText();
+        form->ME_Text->setFocus();
+        QTest::keyClicks(form->ME_Text, QStringLiteral("Xy"));
+        EXPECT_EQ(form->ME_Text->toPlainText() != shown, c.changes);
+        if (form->TA_FA1->State() != dsBrowse)
+            form->TA_FA1->Cancel();
+        form.reset();
+    }
+    EXPECT_EQ(m1(), QStringLiteral("VonDebitor=5"));
 }
 
 TEST_F(SystemdatenForm, SavesOnTheBaseRecordsAndDefaultDataOfANewClient)

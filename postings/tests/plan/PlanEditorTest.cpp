@@ -3,6 +3,7 @@
 // lines of other fiscal years, of postings and of other cost kinds stay as they are.
 #include "framework/controls/TsCheck.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/controls/TsText.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
@@ -424,6 +425,73 @@ TEST_F(PlanEditor, TheDefaultsFillANewPresetsRowOnly)
     EXPECT_EQ(fresh[2].toInt(), 12);
     EXPECT_DOUBLE_EQ(fresh[3].toDouble(), 4);
     EXPECT_TRUE(fresh[4].toString().startsWith(QLatin1Char('J'), Qt::CaseInsensitive));
+}
+
+// A plan without presets row opens with a new one filled from the defaults: closing it untouched asks nothing and
+// stores nothing, while a typed fixed total is asked about (answered Nein). The head names a cost centre "Kst.".
+TEST_F(PlanEditor, ClosingANewPresetsRowAsksOnlyAfterInput)
+{
+    const struct {
+        const char* typed;
+        bool asked;
+    } cases[] = {{"", false}, {"12", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        answers = {int(mrNo)};
+        TKPeriodenPlanung* form = open(start("K200", "4711", "PLAN"));
+        ASSERT_EQ(form->TA_PLANVOR->State(), dsInsert);
+        EXPECT_TRUE(form->CB_Variator->text().contains(QStringLiteral("Kst.")));
+        if (*c.typed) {
+            form->ED_FixBetr->setFocus();
+            type(form->ED_FixBetr, QString::fromLatin1(c.typed));
+        }
+        form->close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(shown.filter(QStringLiteral("Speichern?")).size(), c.asked ? 1 : 0) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR where KTNR = 'K200'")).toInt(), 0);
+    }
+}
+
+// Where the level creates no presets row (2 - Ändern, 3 - Nur Lesen) and the plan has none, the head shows the
+// account, the cost type and their names and the calculation shows the defaults a new row would get; nothing takes
+// input there, closing asks nothing and nothing is stored.
+TEST_F(PlanEditor, APlanWithoutPresetsRowShowsItsHeadWhereTheLevelCreatesNone)
+{
+    for (const int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        shown.clear();
+        const vamo::forms::FormFactory factory = vamo::forms::formClassFactory(QStringLiteral("TKPeriodenPlanung"));
+        ASSERT_TRUE(factory);
+        auto* form = qobject_cast<TKPeriodenPlanung*>(factory(nullptr, {}));
+        ASSERT_NE(form, nullptr);
+        forms.emplace_back(form);
+        form->Recht = quint8(level);
+        form->StartValue = start("K200", "4711", "PLAN");
+        form->show();
+        for (int i = 0; i < 10 && !form->TA_PLANVOR->Active() && form->isVisible(); ++i)
+            QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(form->TA_PLANVOR->Active());
+        EXPECT_TRUE(form->TA_PLANVOR->IsEmpty());
+        EXPECT_EQ(form->TX_1->Text().trimmed(), QStringLiteral("K200"));
+        EXPECT_EQ(form->TX_1bez->Text().trimmed(), QStringLiteral("Lager"));
+        EXPECT_TRUE(form->TX_2->Text().contains(QStringLiteral("4711"))) << form->TX_2->Text().toStdString();
+        EXPECT_EQ(form->CT_KoartBez->Text().trimmed(), QStringLiteral("Material"));
+        EXPECT_TRUE(form->CB_Variator->text().contains(QStringLiteral("Kst."))) << form->CB_Variator->text().toStdString();
+        EXPECT_EQ(form->ED_Von->Text(), QStringLiteral("1"));
+        EXPECT_EQ(form->ED_Bis->Text(), QStringLiteral("12"));
+        form->ED_BetragGes->setFocus();
+        type(form->ED_BetragGes, QStringLiteral("50"));
+        form->close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_PLANVOR where KTNR = 'K200'")).toInt(), 0);
+    EXPECT_TRUE(lines("K200", "PLAN").empty());
 }
 
 TEST_F(PlanEditor, ASecondOperatorsEditOfThePresetsRowIsRefused)
