@@ -248,17 +248,28 @@ TEST(TsEdit, PrimaryEditFindsOrCreatesByRights)
         const char* typed;
         QStringList calls;
         int records;
+        const char* shown;   // the key edit's text afterwards
+        QStringList said;    // messages, by key
     };
+    const QStringList refused{QStringLiteral("SDBCTRL_1660")};
     const Case cases[] = {
-        {0, "2", {"zqFindkey:2"}, 2},
-        {0, "9", {"zqFindkey:9", "zqFindEdit:9"}, 3},
-        {2, "9", {"zqFindkey:9"}, 2},      // no new record without the right to change
-        {3, "9", {"zqFindkey:9"}, 2},
-        {3, "", {}, 2},                    // an empty key would draw a new number
-        {0, "", {"zqFindEdit:"}, 3},
+        {0, "2", {"zqFindkey:2"}, 2, "2", {}},
+        {0, "9", {"zqFindkey:9", "zqFindEdit:9"}, 3, "9", {}},
+        {1, "9", {"zqFindkey:9", "zqFindEdit:9"}, 3, "9", {}},
+        {2, "2", {"zqFindkey:2"}, 2, "2", {}},
+        // No new record without the right to insert: the key is refused, the record's own key shows again.
+        {2, "9", {"zqFindkey:9"}, 2, "1", refused},
+        {3, "9", {"zqFindkey:9"}, 2, "1", refused},
+        {3, "", {}, 2, "1", {}},           // an empty key would draw a new number
+        {0, "", {"zqFindEdit:"}, 3, "0", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.recht) + " " + c.typed);
+        QStringList said;
+        setMessageSeam([&](const MessageRequest& r) {
+            said << r.key;
+            return int(mrOk);
+        });
         FormFixture f(c.recht);
         auto* table = new LookupTable(f.form.get());
         table->FieldDefs().Add("ID", ftInteger);
@@ -286,7 +297,10 @@ TEST(TsEdit, PrimaryEditFindsOrCreatesByRights)
         enter(key);
         EXPECT_EQ(table->calls, c.calls);
         EXPECT_EQ(table->TotalRecordCount(), c.records);
+        EXPECT_EQ(key->displayText().trimmed(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(said, c.said);
         EXPECT_TRUE(name->hasFocus()); // Enter still moves on
+        setMessageSeam({});
     }
 }
 
