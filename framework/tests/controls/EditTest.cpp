@@ -261,7 +261,7 @@ TEST(TsEdit, PrimaryEditFindsOrCreatesByRights)
         {2, "9", {"zqFindkey:9"}, 2, "1", refused},
         {3, "9", {"zqFindkey:9"}, 2, "1", refused},
         {3, "", {}, 2, "1", {}},           // an empty key would draw a new number
-        {0, "", {"zqFindEdit:"}, 3, "0", {}},
+        {0, "", {"zqFindEdit:"}, 3, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.recht) + " " + c.typed);

@@ -131,6 +131,8 @@ TEST_F(UnknownKeyRights, AnUnknownKeyIsRefusedWhereTheLevelCannotInsert)
     for (const Case& c : cases) {
         const KeyForm& k = *c.form;
         SCOPED_TRACE(std::string(k.caption) + " level " + std::to_string(c.level));
+        client.exec(QStringLiteral("delete from %1 where %2 = ?").arg(QLatin1String(k.table), QLatin1String(k.keyColumn)),
+                    {QLatin1String(k.unknownKey)});
         const QString textBefore = storedText(k);
         AccountMenu menu;
         logOn(menu, k, c.level);

@@ -635,14 +635,15 @@ TEST_F(MandantendatenForm, TheListChosenIsTheListStored)
                                     settle();
                                 }));
         ASSERT_TRUE(menu.opened);
-        ASSERT_TRUE(menu.choose(QStringLiteral("Mandantendaten"), QStringLiteral("TVamoMandantendaten"),
-                                [&](vamo::forms::TsForm& f) {
-                                    shownReopened = listShown(static_cast<TVamoMandantendaten&>(f));
-                                }));
-        EXPECT_EQ(shownAfterSave, shownReopened);
         EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'KZU'")), QLatin1String(c.listStored));
-        if (c.level >= 3)
+        if (c.level >= 3) {
             EXPECT_EQ(vamo::test::databaseDigest(client.db()), digestBefore);
+        }
+        // The next opening shows what is stored.
+        open(false);
+        shownReopened = listShown(*form);
+        form.reset();
+        EXPECT_EQ(shownAfterSave, shownReopened);
         EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
     }
 }
