@@ -134,6 +134,8 @@ LoadedCompany loadCompany(TsDatabase& db, bool firstOpening, const QDate& today,
         datamodule::execCommitted(db, QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0) "
                                                      "values ('KZU', '', '', '', '0')"));
         out.kzuCreated = true;
+    } else {
+        out.kzuMissing = true;
     }
 
     const std::vector<SqlRow> basis = selectRows(db, QStringLiteral("select first 1 * from K_BASIS"));
@@ -207,17 +209,10 @@ void saveCompany(TsDatabase& db, const CompanyValues& v, const std::vector<Surch
          [&] {
              const QString list = text(v, "BABLISTENNR").trimmed();
              // AENDBED holds five characters: a longer operator name is cut, not refused.
-             const QVariantMap kzu{{QStringLiteral("F1"), list.isEmpty() ? QStringLiteral("0") : list},
-                                   {QStringLiteral("D"), dateParam(v, "KALKAENDER")},
-                                   {QStringLiteral("B"), text(v, "KALKBEDIENER").left(5)}};
-             // The row is part of the settings: a client without it (a form that may not insert does not create
-             // it when loading) gets it with the save, so that the list chosen is the list stored.
-             if (execIn(tr, QStringLiteral("update BRQDEF set F1 = :F1, AENDDATUM = :D, AENDBED = :B where SATZART = 'KZU'"),
-                        kzu) == 0)
-                 execIn(tr,
-                        QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0, F1, AENDDATUM, AENDBED) "
-                                       "values ('KZU', '', '', '', '0', :F1, :D, :B)"),
-                        kzu);
+             execIn(tr, QStringLiteral("update BRQDEF set F1 = :F1, AENDDATUM = :D, AENDBED = :B where SATZART = 'KZU'"),
+                    {{QStringLiteral("F1"), list.isEmpty() ? QStringLiteral("0") : list},
+                     {QStringLiteral("D"), dateParam(v, "KALKAENDER")},
+                     {QStringLiteral("B"), text(v, "KALKBEDIENER").left(5)}});
              if (list.isEmpty())
                  return;
              const QVariantMap key{{QStringLiteral("L"), sStrToInt(list)}};

@@ -48,6 +48,7 @@ QString mainRowCondition();
 struct LoadedCompany {
     CompanyValues values;
     bool kzuCreated = false;       // no "KZU" row was there; one was inserted
+    bool kzuMissing = false;       // no "KZU" row is there, and none was inserted: the list cannot be stored
     bool fiscalYearDefaulted = false; // first opening without fiscal-year dates: 01.01.-31.12. of today's year
 };
 
@@ -64,8 +65,8 @@ std::vector<SurchargeRow> loadSurcharges(TsDatabase& db, int listennr);
 using SaveStepHook = std::function<void(int step)>;
 
 // SaveData steps 1-5 and 8 in one transaction: a failing step rolls everything back and throws SaveStepError
-// with its message. A missing "KZU" row is written with the save. The number ranges are written only where a
-// range was loaded (both ends present). The surcharges are stored under BABLISTENNR. With `asLoaded` (the values as the form loaded them), a K_BASIS column
+// with its message. The number ranges are written only where a range was loaded (both ends present). The
+// surcharges are stored under BABLISTENNR. With `asLoaded` (the values as the form loaded them), a K_BASIS column
 // (ABGERECHBIS, AKTBELEGNR, AKTPER, ...) is written only when its value differs from the loaded one, so what
 // another workstation wrote meanwhile (a claimed document number, a closed month) stays.
 void saveCompany(TsDatabase& db, const CompanyValues& values, const std::vector<SurchargeRow>& surcharges,

@@ -588,8 +588,8 @@ TEST_F(MandantendatenForm, StoredChoicesShowTheirItemsText)
 
 // A client without a "KZU" settings row: an operator whose group reaches "Mandantendaten" at a level picks list 2
 // of "Listennr." with the keyboard and clicks the bar's check mark where it is offered, then opens the form again.
-// The list shown after the save is the one the next opening shows: stored where the level may change the record,
-// and where it may not, the list stays as stored and nothing is written.
+// The list shown after the save is the one the next opening shows: stored where the form may create the missing
+// row; where it may not (levels 2 and 3), the list cannot be chosen, stays as it shows and nothing is written.
 TEST_F(MandantendatenForm, TheListChosenIsTheListStored)
 {
     vamo::newclient::InsertDemoData(client.db(), QDate(2026, 3, 14));
@@ -601,8 +601,9 @@ TEST_F(MandantendatenForm, TheListChosenIsTheListStored)
     struct Case {
         int level;
         const char* listStored; // "KZU" F1 afterwards; empty: no row
+        bool listFixed;         // the list cannot be chosen
     };
-    const Case cases[] = {{1, "2"}, {2, "2"}, {3, ""}};
+    const Case cases[] = {{1, "2", false}, {2, "", true}, {3, "", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         client.exec(QStringLiteral("delete from BRQDEF where SATZART = 'KZU'"));
@@ -625,6 +626,7 @@ TEST_F(MandantendatenForm, TheListChosenIsTheListStored)
                                     form.ShowPage(2);
                                     settle();
                                     EXPECT_EQ(listShown(form), QStringLiteral("1"));
+                                    EXPECT_EQ(form.ED_Listennr->isReadOnly(), c.listFixed);
                                     pickWithKeys(form.ED_Listennr, 1);
                                     QWidget* save = form.pNavBar1->Button(QStringLiteral("SAVE"));
                                     if (save && save->isEnabled())
@@ -636,7 +638,7 @@ TEST_F(MandantendatenForm, TheListChosenIsTheListStored)
                                 }));
         ASSERT_TRUE(menu.opened);
         EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'KZU'")), QLatin1String(c.listStored));
-        if (c.level >= 3) {
+        if (c.listFixed) {
             EXPECT_EQ(vamo::test::databaseDigest(client.db()), digestBefore);
         }
         // The next opening shows what is stored.
