@@ -618,7 +618,7 @@ QMenu* TsCustomEdit::CreateContextMenu()
                 continue;
             auto* action = new QAction(standard->icon(), standard->text(), menu);
             action->setObjectName(QLatin1String(change.name));
-            action->setEnabled(standard->isEnabled());
+            action->setEnabled(standard->isEnabled() && !RefuseTyping()); // grey where a change is refused
             const auto run = change.run;
             connect(action, &QAction::triggered, this, [this, run] { runGuarded([&] { MenuChange(run); }); });
             menu->insertAction(standard, action);

@@ -3,6 +3,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -375,6 +376,22 @@ TEST(TsEdit, RightsLevelThreeRefusesContextMenuPaste)
     f.next->setFocus();
     f.next->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("Neu"));
+    {
+        // The changing entries are grey; copying still goes.
+        std::unique_ptr<QMenu> menu(f.next->CreateContextMenu());
+        for (const char* name : {"edit-cut", "edit-paste", "edit-delete"}) {
+            const QAction* action = menu->findChild<QAction*>(QString::fromUtf8(name));
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_FALSE(action->isEnabled()) << name;
+        }
+        const QString copyCaption = QCoreApplication::translate("QLineEdit", "&Copy");
+        const QList<QAction*> actions = menu->actions();
+        const auto copy = std::find_if(actions.begin(), actions.end(), [&](const QAction* a) {
+            return a->text().section(QLatin1Char('\t'), 0, 0) == copyCaption;
+        });
+        ASSERT_NE(copy, actions.end());
+        EXPECT_TRUE((*copy)->isEnabled());
+    }
     runMenuAction(f.next, "edit-paste");
     EXPECT_EQ(f.next->displayText(), QStringLiteral("Meier"));
     EXPECT_EQ(f.table->State(), dsBrowse);
