@@ -308,6 +308,10 @@ void TsCustomEdit::Exit(Qt::FocusReason reason)
     }
     if (linkModified)
         link_.SetModified();
+    // A key typed and left without Enter finds no record; where none may be created, the edit shows the record's
+    // own key again rather than one that is not the record's (and is never written into it).
+    if (link_.Primary && linkModified && ds && ds->Active() && !MayCreateRecords())
+        ShowRecordKey();
     // A record that cannot be written keeps the focus in the edit, its text selected.
     const auto takeFocusBack = [this] {
         selectAll();
@@ -434,13 +438,25 @@ bool TsCustomEdit::KeyDown(QKeyEvent* e)
     return false;
 }
 
+bool TsCustomEdit::MayCreateRecords() const
+{
+    // Only a form whose rights allow inserts lets the key edit write new records.
+    return vamo::data::levelAllowsWrite(vamo::forms::formRecht(this), vamo::data::WriteKind::Insert);
+}
+
+void TsCustomEdit::ShowRecordKey()
+{
+    link_.Reset();
+    setModified(false);
+    modified_ = false;
+}
+
 void TsCustomEdit::PrimaryLookup()
 {
     TDataSet* ds = link_.DataSet();
     if (inEditStates(ds))
         ds->Cancel();
-    // Only a form whose rights allow changes lets the key edit write new records.
-    const bool mayCreate = vamo::data::levelAllowsWrite(vamo::forms::formRecht(this), vamo::data::WriteKind::Insert);
+    const bool mayCreate = MayCreateRecords();
     const QString key = Text();
     const QString field = link_.FieldName();
     const auto takeFieldText = [this] {
@@ -451,8 +467,18 @@ void TsCustomEdit::PrimaryLookup()
         takeFieldText();
         return;
     }
-    if (mayCreate && ds->Lookup(field, key, QStringLiteral("zqFindEdit")).toBool())
-        takeFieldText();
+    if (mayCreate) {
+        if (ds->Lookup(field, key, QStringLiteral("zqFindEdit")).toBool())
+            takeFieldText();
+        return;
+    }
+    // A key no record has, where no record may be created: the edit shows the record's own key again, so that
+    // nothing done afterwards is taken for the typed key's record, and the user is told why.
+    ShowRecordKey();
+    if (!key.trimmed().isEmpty())
+        sMessageDlg(QStringLiteral("!O"), QStringLiteral("Dateneingabe"),
+                    QStringLiteral("Datensatz \"%s\" ist nicht vorhanden !\r\nKeine Berechtigung zum Anlegen neuer Datensätze."),
+                    QStringLiteral("sdbctrl_1660"), {key.trimmed()});
 }
 
 // A change (typed, pasted, picked from a list or a dialog) is refused by the rights or by the edit's read-only
@@ -592,7 +618,7 @@ QMenu* TsCustomEdit::CreateContextMenu()
                 continue;
             auto* action = new QAction(standard->icon(), standard->text(), menu);
             action->setObjectName(QLatin1String(change.name));
-            action->setEnabled(standard->isEnabled());
+            action->setEnabled(standard->isEnabled() && !RefuseTyping()); // grey where a change is refused
             const auto run = change.run;
             connect(action, &QAction::triggered, this, [this, run] { runGuarded([&] { MenuChange(run); }); });
             menu->insertAction(standard, action);

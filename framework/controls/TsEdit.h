@@ -141,7 +141,12 @@ private:
     void Enter();
     void SavePrompt();
     void Exit(Qt::FocusReason reason);
+    // Finds (or, where the rights allow inserts, creates) the record of the typed key; a key no record has, where
+    // none may be created, is refused with a message and the edit shows the record's own key again.
     void PrimaryLookup();
+    bool MayCreateRecords() const;
+    // Shows the current record's key again, the typing dropped.
+    void ShowRecordKey();
     bool RefuseTyping() const;
     void PassEscapeToForm();
     void StartEdit();

@@ -134,6 +134,8 @@ LoadedCompany loadCompany(TsDatabase& db, bool firstOpening, const QDate& today,
         datamodule::execCommitted(db, QStringLiteral("insert into BRQDEF (SATZART, IND1, IND2, IND3, W0) "
                                                      "values ('KZU', '', '', '', '0')"));
         out.kzuCreated = true;
+    } else {
+        out.kzuMissing = true;
     }
 
     const std::vector<SqlRow> basis = selectRows(db, QStringLiteral("select first 1 * from K_BASIS"));

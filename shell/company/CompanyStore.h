@@ -48,6 +48,7 @@ QString mainRowCondition();
 struct LoadedCompany {
     CompanyValues values;
     bool kzuCreated = false;       // no "KZU" row was there; one was inserted
+    bool kzuMissing = false;       // no "KZU" row is there, and none was inserted: the list cannot be stored
     bool fiscalYearDefaulted = false; // first opening without fiscal-year dates: 01.01.-31.12. of today's year
 };
 

@@ -300,6 +300,9 @@ void TVamoMandantendaten::LoadData()
     TA_Firma->Post();
     if (!TA_Zusch->Active())
         TA_Zusch->Open();
+    // Without its settings row (a form that may not insert does not create it) the list chosen could not be
+    // stored: the list stays as it shows.
+    ED_Listennr->SetReadOnly(loaded.kzuMissing);
     if (!loaded.kzuCreated) {
         const int list = loaded.values.value(QStringLiteral("BABLISTENNR")).toInt();
         const int index = ED_Listennr->FindItem(QString::number(list) + QLatin1Char(' '), -1);

@@ -3,6 +3,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -248,17 +249,28 @@ TEST(TsEdit, PrimaryEditFindsOrCreatesByRights)
         const char* typed;
         QStringList calls;
         int records;
+        const char* shown;   // the key edit's text afterwards
+        QStringList said;    // messages, by key
     };
+    const QStringList refused{QStringLiteral("SDBCTRL_1660")};
     const Case cases[] = {
-        {0, "2", {"zqFindkey:2"}, 2},
-        {0, "9", {"zqFindkey:9", "zqFindEdit:9"}, 3},
-        {2, "9", {"zqFindkey:9"}, 2},      // no new record without the right to change
-        {3, "9", {"zqFindkey:9"}, 2},
-        {3, "", {}, 2},                    // an empty key would draw a new number
-        {0, "", {"zqFindEdit:"}, 3},
+        {0, "2", {"zqFindkey:2"}, 2, "2", {}},
+        {0, "9", {"zqFindkey:9", "zqFindEdit:9"}, 3, "9", {}},
+        {1, "9", {"zqFindkey:9", "zqFindEdit:9"}, 3, "9", {}},
+        {2, "2", {"zqFindkey:2"}, 2, "2", {}},
+        // No new record without the right to insert: the key is refused, the record's own key shows again.
+        {2, "9", {"zqFindkey:9"}, 2, "1", refused},
+        {3, "9", {"zqFindkey:9"}, 2, "1", refused},
+        {3, "", {}, 2, "1", {}},           // an empty key would draw a new number
+        {0, "", {"zqFindEdit:"}, 3, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.recht) + " " + c.typed);
+        QStringList said;
+        setMessageSeam([&](const MessageRequest& r) {
+            said << r.key;
+            return int(mrOk);
+        });
         FormFixture f(c.recht);
         auto* table = new LookupTable(f.form.get());
         table->FieldDefs().Add("ID", ftInteger);
@@ -286,7 +298,10 @@ TEST(TsEdit, PrimaryEditFindsOrCreatesByRights)
         enter(key);
         EXPECT_EQ(table->calls, c.calls);
         EXPECT_EQ(table->TotalRecordCount(), c.records);
+        EXPECT_EQ(key->displayText().trimmed(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(said, c.said);
         EXPECT_TRUE(name->hasFocus()); // Enter still moves on
+        setMessageSeam({});
     }
 }
 
@@ -361,6 +376,22 @@ TEST(TsEdit, RightsLevelThreeRefusesContextMenuPaste)
     f.next->setFocus();
     f.next->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("Neu"));
+    {
+        // The changing entries are grey; copying still goes.
+        std::unique_ptr<QMenu> menu(f.next->CreateContextMenu());
+        for (const char* name : {"edit-cut", "edit-paste", "edit-delete"}) {
+            const QAction* action = menu->findChild<QAction*>(QString::fromUtf8(name));
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_FALSE(action->isEnabled()) << name;
+        }
+        const QString copyCaption = QCoreApplication::translate("QLineEdit", "&Copy");
+        const QList<QAction*> actions = menu->actions();
+        const auto copy = std::find_if(actions.begin(), actions.end(), [&](const QAction* a) {
+            return a->text().section(QLatin1Char('\t'), 0, 0) == copyCaption;
+        });
+        ASSERT_NE(copy, actions.end());
+        EXPECT_TRUE((*copy)->isEnabled());
+    }
     runMenuAction(f.next, "edit-paste");
     EXPECT_EQ(f.next->displayText(), QStringLiteral("Meier"));
     EXPECT_EQ(f.table->State(), dsBrowse);

@@ -13,6 +13,7 @@
 #include "shell/company/TVamoMandantendaten.h"
 #include "shell/datamodule/TDM_Vamo.h"
 #include "shell/main/ProgramForms.h"
+#include "tests/DatabaseDigest.h"
 #include "tests/MenuWindow.h"
 #include "tests/client/ClientDb.h"
 
@@ -582,6 +583,70 @@ TEST_F(MandantendatenForm, StoredChoicesShowTheirItemsText)
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(edit->Text().trimmed(), QString::fromLatin1(c.stored).trimmed()); // what the column holds
         form.reset();
+    }
+}
+
+// A client without a "KZU" settings row: an operator whose group reaches "Mandantendaten" at a level picks list 2
+// of "Listennr." with the keyboard and clicks the bar's check mark where it is offered, then opens the form again.
+// The list shown after the save is the one the next opening shows: stored where the form may create the missing
+// row; where it may not (levels 2 and 3), the list cannot be chosen, stays as it shows and nothing is written.
+TEST_F(MandantendatenForm, TheListChosenIsTheListStored)
+{
+    vamo::newclient::InsertDemoData(client.db(), QDate(2026, 3, 14));
+    client.exec(QStringLiteral("delete from BRQDEF where SATZART = 'KZU'"));
+    BasisDefs().List(QStringLiteral("BRQDEF.M3")) = QStringList{QStringLiteral("MandantenNeuanlage=JA")};
+    BasisDefs().SetValue(QStringLiteral("BED_PROG"), QStringLiteral("TESTE_VAMO"));
+    BasisDefs().SetValue(QStringLiteral("RechnerName"), QStringLiteral("PC1"));
+    vamo::shell::FormRegistry& registry = programForms();
+    struct Case {
+        int level;
+        const char* listStored; // "KZU" F1 afterwards; empty: no row
+        bool listFixed;         // the list cannot be chosen
+    };
+    const Case cases[] = {{1, "2", false}, {2, "", true}, {3, "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        client.exec(QStringLiteral("delete from BRQDEF where SATZART = 'KZU'"));
+        QStringList menuLines = vamo::test::MenuWindow::shippedMenu();
+        for (QString& line : menuLines)
+            line.replace(QStringLiteral("\"TVamoMandantendaten||||\",,0,"),
+                         QStringLiteral("\"TVamoMandantendaten||||\",,%1,").arg(c.level));
+        BasisDefs().SetValue(QStringLiteral("BEDNAME"), QStringLiteral("TESTE"));
+        vamo::test::MenuWindow menu(registry, menuLines);
+        BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("TEST'G"));
+        BasisDefs().List(QStringLiteral("Rechte")).clear();
+        const QStringList digestBefore = vamo::test::databaseDigest(client.db());
+        QString shownAfterSave, shownReopened;
+        const auto listShown = [](TVamoMandantendaten& form) { return form.ED_Listennr->text().section(u' ', 0, 0); };
+        ASSERT_TRUE(menu.choose(QStringLiteral("Mandantendaten"), QStringLiteral("TVamoMandantendaten"),
+                                [&](vamo::forms::TsForm& f) {
+                                    auto& form = static_cast<TVamoMandantendaten&>(f);
+                                    EXPECT_EQ(form.GetRecht(), c.level);
+                                    activate(&form);
+                                    form.ShowPage(2);
+                                    settle();
+                                    EXPECT_EQ(listShown(form), QStringLiteral("1"));
+                                    EXPECT_EQ(form.ED_Listennr->isReadOnly(), c.listFixed);
+                                    pickWithKeys(form.ED_Listennr, 1);
+                                    QWidget* save = form.pNavBar1->Button(QStringLiteral("SAVE"));
+                                    if (save && save->isEnabled())
+                                        QTest::mouseClick(save, Qt::LeftButton);
+                                    settle();
+                                    shownAfterSave = listShown(form);
+                                    QTest::mouseClick(form.pNavBar1->Button(QStringLiteral("EXIT")), Qt::LeftButton);
+                                    settle();
+                                }));
+        ASSERT_TRUE(menu.opened);
+        EXPECT_EQ(value(QStringLiteral("select F1 from BRQDEF where SATZART = 'KZU'")), QLatin1String(c.listStored));
+        if (c.listFixed) {
+            EXPECT_EQ(vamo::test::databaseDigest(client.db()), digestBefore);
+        }
+        // The next opening shows what is stored.
+        open(false);
+        shownReopened = listShown(*form);
+        form.reset();
+        EXPECT_EQ(shownAfterSave, shownReopened);
+        EXPECT_TRUE(shown.isEmpty()) << str(shown.join(u'\n'));
     }
 }
 
