@@ -12,6 +12,7 @@
 // The helper's test is "((MONAT >= :MV AND MONAT <= :MB AND <not a 13 key>) OR MONAT = :M13 OR (MONAT >= :M13V AND
 // MONAT <= :M13B AND <a 13 key>))" on the helper's five results; ktools::monthRange writes its text at run time.
 #include "admin/tests/metadaten/MetaDatenModel.h"
+#include "SourceScan.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -101,13 +102,6 @@ const ReviewedPlace kReviewed[] = {
      "the raw reference read of the bench's January year 202401..202413 (its own closing key is its last key)"},
 };
 
-QString sourceRoot()
-{
-    QDir dir(vamo::metadaten::metaDatenFolder());
-    dir.cdUp();
-    dir.cdUp();
-    return dir.absolutePath();
-}
 
 // A piece of SQL text and the line of the file it begins on.
 struct SqlText {
@@ -124,81 +118,16 @@ struct CppSource {
 
 CppSource splitCpp(const QString& src)
 {
+    const vamo::test::source::CppSource split = vamo::test::source::splitCpp(src);
     std::vector<SqlText> out;
-    QString code = src;
-    const auto blank = [&code](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to && k < code.size(); ++k)
-            if (code[k] != u'\n')
-                code[k] = u' ';
-    };
     int line = 1;
-    const qsizetype n = src.size();
-    const auto countLines = [&](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to && k < n; ++k)
-            if (src[k] == u'\n')
-                ++line;
-    };
-    static const QRegularExpression rawStart(QStringLiteral("\\G(?:u8|u|U|L)?R\"([^(\\s]{0,16})\\("));
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = src[i];
-        if (c == u'/' && i + 1 < n && src[i + 1] == u'/') {
-            const qsizetype e = src.indexOf(u'\n', i);
-            blank(i, e < 0 ? n : e);
-            i = e < 0 ? n : e;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && src[i + 1] == u'*') {
-            qsizetype e = src.indexOf(QStringLiteral("*/"), i + 2);
-            e = e < 0 ? n : e + 2;
-            countLines(i, e);
-            blank(i, e);
-            i = e;
-            continue;
-        }
-        if ((c == u'R' || c == u'u' || c == u'U' || c == u'L') && (i == 0 || !(src[i - 1].isLetterOrNumber() || src[i - 1] == u'_'))) {
-            const QRegularExpressionMatch m = rawStart.match(src, i);
-            if (m.hasMatch()) {
-                const QString close = QLatin1Char(')') + m.captured(1) + QLatin1Char('"');
-                const qsizetype s = m.capturedEnd(0);
-                qsizetype e = src.indexOf(close, s);
-                if (e < 0)
-                    e = n;
-                out.push_back({line, src.mid(s, e - s)});
-                countLines(i, e);
-                blank(i, e + close.size());
-                i = e + close.size();
-                continue;
-            }
-        }
-        if (c == u'"') {
-            QString text;
-            qsizetype j = i + 1;
-            while (j < n && src[j] != u'"' && src[j] != u'\n') {
-                if (src[j] == u'\\' && j + 1 < n) {
-                    text += src.mid(j, 2);
-                    j += 2;
-                } else {
-                    text += src[j++];
-                }
-            }
-            out.push_back({line, text});
-            blank(i, j + 1);
-            i = j + 1;
-            continue;
-        }
-        if (c == u'\'' && !(i > 0 && src[i - 1].isDigit())) {
-            qsizetype j = i + 1;
-            while (j < n && src[j] != u'\'' && src[j] != u'\n')
-                j += src[j] == u'\\' ? 2 : 1;
-            blank(i, j + 1);
-            i = j + 1;
-            continue;
-        }
-        if (c == u'\n')
-            ++line;
-        ++i;
+    qsizetype counted = 0;
+    for (const vamo::test::source::Literal& literal : split.literals) {
+        line += int(QStringView(src).mid(counted, literal.offset - counted).count(u'\n'));
+        counted = literal.offset;
+        out.push_back({line, literal.text});
     }
-    return {out, code};
+    return {out, split.code};
 }
 
 
@@ -602,7 +531,7 @@ TEST(MonthRangeGuard, RecognisesComparesOfMonthKeysInCode)
 
 TEST(MonthRangeGuard, EveryMonthCompareInShippedSqlIsTheHelperOrAReviewedPlace)
 {
-    const QString root = sourceRoot();
+    const QString root = vamo::test::source::sourceRoot();
     ASSERT_TRUE(QFileInfo(root + QStringLiteral("/db/MetaDaten")).isDir()) << root.toStdString();
     const QStringList files = scannedFiles(root);
     ASSERT_GT(files.size(), 100);
