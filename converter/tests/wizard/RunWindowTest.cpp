@@ -135,3 +135,24 @@ TEST(ConverterRunWindow, TheBrokenRunMessageFitsTheScreen)
     EXPECT_EQ(shown.simplified(), text.simplified());
     EXPECT_TRUE(shown.simplified().contains("Bitte arbeiten Sie nicht mit ihm, sondern konvertieren Sie ihn erneut"));
 }
+
+// A run whose last line is its end line ran to its end: named so, never "abgebrochen (zuletzt: … beendet.)".
+TEST(ConverterRunWindow, TheBrokenRunMessageNeverContradictsItsLastLine)
+{
+    struct Case {
+        QString lastLine;
+        bool broken;
+    };
+    const Case cases[] = {{"Konvertierung erfolgreich beendet.", false},
+                          {"Konvertierung mit Fehlern beendet (2 Fehler).", false},
+                          {"Importiere Buchungen", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastLine.toStdString());
+        const QString text = BrokenRunsText({{"7_Demo", false, c.lastLine}});
+        EXPECT_EQ(text.contains("wurde abgebrochen"), c.broken) << text.toStdString();
+        EXPECT_EQ(text.contains("ist zu Ende gelaufen (" + c.lastLine + ")"), !c.broken) << text.toStdString();
+        if (c.broken) {
+            EXPECT_TRUE(text.contains("(zuletzt: " + c.lastLine + ")")) << text.toStdString();
+        }
+    }
+}
