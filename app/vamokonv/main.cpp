@@ -1,6 +1,7 @@
 // vamokonv: the converter of the previous generation's data files into a client database.
 #include "converter/data/TDataModule1.h"
 #include "converter/steps/StepContext.h"
+#include "converter/wizard/ConverterRules.h"
 #include "converter/wizard/TKKonverter.h"
 #include "framework/controls/GuardedApplication.h"
 #include "framework/core/BasisDefs.h"
@@ -8,6 +9,7 @@
 #include "framework/core/Paths.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTextStream>
 #include <cstdio>
 
@@ -39,8 +41,12 @@ int main(int argc, char** argv)
     vamo::converter::TDataModule1 dataModule;
     vamo::converter::TKKonverter::Setup setup;
     setup.dataModule = &dataModule;
-    setup.startFolder = vamo::paths::executableDir();
     setup.dataRoot = vamo::paths::dataRoot();
+    // The wizard opens where the last run's old client was, else in the data root.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("BRQ"), QStringLiteral("VAMOKONV"));
+    const QString lastFolderKey = QStringLiteral("Konvertierung/Quellpfad");
+    setup.startFolder = vamo::converter::ConverterStartFolder(settings.value(lastFolderKey).toString(), setup.dataRoot);
+    setup.folderChosen = [&settings, lastFolderKey](const QString& folder) { settings.setValue(lastFolderKey, folder); };
     setup.commandLine = commandLine;
     setup.stepOperations = vamo::converter::makeStepOperations;
     vamo::converter::TKKonverter wizard(std::move(setup));
