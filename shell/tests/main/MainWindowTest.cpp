@@ -615,9 +615,10 @@ TEST_F(MainWindowTest, PointingAtAMenuEntryShowsNoCommandText)
         const QStringList fields = line->section(u'=', 1).split(u',');
         if (fields.size() < 2 || fields[0] == QLatin1String("0"))
             continue;
-        const QString caption = fields[1].remove(u'"').remove(u'&');
-        if (caption != QLatin1String("-"))
+        const QString caption = QString(fields[1]).remove(u'"').remove(u'&');
+        if (caption != QLatin1String("-")) {
             EXPECT_TRUE(pointedAt.contains(caption)) << caption.toStdString();
+        }
     }
 }
 
