@@ -1,34 +1,50 @@
-# The data folders of the build's program folder (<build>/app, the data root of a program started there without
-# VAMO_HOME) are the user's, never the tests': every test program and every program a test starts works in a data
-# root of its run. CTest runs this script before the tests (MODE=record: lists what lies in those folders) and after
-# them (MODE=compare: fails, naming them, on files and folders that appeared or changed meanwhile).
+# The build's program folder (<build>/app, the data root of a program started there without VAMO_HOME) is the
+# build's and the user's, never the tests': every test program and every program a test starts works in a data root
+# of its run. CTest runs this script before the tests (MODE=record: lists the folder's own files and folders and
+# everything below its data folders) and after them (MODE=compare: fails, naming them, on files and folders that
+# appeared or changed meanwhile).
 #   cmake -DMODE=record|compare -DROOT=<build>/app -DLISTING=<file> -P DataRootCheck.cmake
+cmake_minimum_required(VERSION 3.25)
 
 # The program's subfolders below its data root.
 set(data_folders Bediener Design Hilfe Mandanten MetaDaten Lexikon Reports Sprachen Grids Masken)
 
+function(describe_file file out)
+  file(SIZE "${ROOT}/${file}" size)
+  file(TIMESTAMP "${ROOT}/${file}" stamp "%Y-%m-%d %H:%M:%S" UTC)
+  set(digest "")
+  if(size LESS 1048576)
+    file(SHA1 "${ROOT}/${file}" digest)
+  endif()
+  set(${out} "${file} ${size} ${stamp} ${digest}" PARENT_SCOPE)
+endfunction()
+
 function(list_data_root out)
   set(entries "")
+  # The folder's own files and folders (the programs, the build's folders, whatever a start there writes).
+  file(GLOB top LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
+  foreach(name ${top})
+    if(IS_DIRECTORY "${ROOT}/${name}")
+      list(APPEND entries "${name}/")
+    else()
+      describe_file("${name}" entry)
+      list(APPEND entries "${entry}")
+    endif()
+  endforeach()
   foreach(folder ${data_folders})
     set(path "${ROOT}/${folder}")
     # A link is the build's own (share/ holds those); a folder of that name is the data root's.
     if(NOT IS_DIRECTORY "${path}" OR IS_SYMLINK "${path}")
       continue()
     endif()
-    list(APPEND entries "${folder}/")
     file(GLOB_RECURSE files LIST_DIRECTORIES true RELATIVE "${ROOT}" "${path}/*")
     foreach(file ${files})
       if(IS_DIRECTORY "${ROOT}/${file}")
         list(APPEND entries "${file}/")
         continue()
       endif()
-      file(SIZE "${ROOT}/${file}" size)
-      file(TIMESTAMP "${ROOT}/${file}" stamp "%Y-%m-%d %H:%M:%S" UTC)
-      set(digest "")
-      if(size LESS 1048576)
-        file(SHA1 "${ROOT}/${file}" digest)
-      endif()
-      list(APPEND entries "${file} ${size} ${stamp} ${digest}")
+      describe_file("${file}" entry)
+      list(APPEND entries "${entry}")
     endforeach()
   endforeach()
   list(SORT entries)
@@ -56,8 +72,8 @@ elseif(MODE STREQUAL "compare")
   endforeach()
   if(changed)
     string(REPLACE ";" "\n  " names "${changed}")
-    message(FATAL_ERROR "The tests wrote into the data root of the build's programs (${ROOT}), which is the "
-                        "user's:\n  ${names}")
+    message(FATAL_ERROR "The tests wrote into the folder of the build's programs (${ROOT}), the data root of a "
+                        "program started there:\n  ${names}")
   endif()
   message(STATUS "Nothing of the tests in ${ROOT}")
 else()
