@@ -61,7 +61,8 @@ TEST(ProgramHelp, EveryProgramPrintsItsUsageWithOrWithoutADisplay)
             const HelpRun r = runHelp(folder + QString::fromLatin1(program.file), withDisplay);
             EXPECT_FALSE(r.crashed) << where << ": " << r.err.toStdString();
             EXPECT_EQ(r.exitCode, 0) << where << ": " << r.err.toStdString();
-            EXPECT_TRUE(r.out.startsWith(QString::fromLatin1(program.usageNames))) << where << ": " << r.out.toStdString();
+            EXPECT_TRUE(r.out.startsWith(QString::fromLatin1(program.usageNames)))
+                << where << ": " << r.out.toStdString();
         }
 }
 

@@ -40,7 +40,8 @@ TEST(Layering, NoLibraryOrPlugInReachesUpwards)
 {
     const QString root = vamo::test::source::sourceRoot();
     const Reach reaches[] = {
-        {QStringLiteral(R"(^[ \t]*#[ \t]*include[ \t]*"([A-Za-z_]+)/)"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}},
+        {QStringLiteral(R"(^[ \t]*#[ \t]*include[ \t]*"([A-Za-z_]+)/)"),
+         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}},
         {QStringLiteral(R"(\$\{PROJECT_SOURCE_DIR\}/([A-Za-z_]+)/)"), {QStringLiteral("CMakeLists.txt")}},
     };
     QStringList upwards;
