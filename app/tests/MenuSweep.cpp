@@ -110,6 +110,7 @@ void MenuSweepTest::setUpAt(int level)
     TBasisDefs& defs = BasisDefs();
     defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
     defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
+    defs.SetValue(QStringLiteral("MandPfad"), clientFolder.path() + u'/');
     menu = std::make_unique<MenuWindow>(programRegistry(), MenuWindow::shippedMenu());
     // The client's one settings row, as a new client's default data brings it (the test client has none).
     if (client.db().SelectRow(QStringLiteral("select count(*) from K_BASIS")).value(0).toInt() == 0)
@@ -137,6 +138,7 @@ void MenuSweepTest::TearDown()
 {
     setMessageSeam({});
     menu.reset();
+    BasisDefs().SetValue(QStringLiteral("MandPfad"), QString());
     impExpRegistration.reset();
     impExp.reset();
     DemoClientTest::TearDown();

@@ -17,6 +17,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
+#include "framework/core/ProgramStart.h"
 #include "framework/db/TsDatabase.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,8 @@ int serverClient(const QStringList& args, bool put)
 
 int main(int argc, char** argv)
 {
+    if (vamo::programs::asksForHelp(argc, argv))
+        return vamo::programs::printUsage(usage);
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
