@@ -233,8 +233,11 @@ void TsCustomEdit::focusOutEvent(QFocusEvent* e)
 void TsCustomEdit::Enter()
 {
     TDataSet* ds = link_.DataSet();
-    // Escape held while the focus comes back to the key edit of a changed record: save or throw away.
-    if (link_.Primary && ds && inEditStates(ds) && sKeyDown(Qt::Key_Escape))
+    // Escape held while the focus comes back to the key edit of a changed record: save or throw away. Not while a
+    // question of another window is open (the focus comes back as the platform reactivates the form beneath it): the
+    // record has one question at a time, the one open answers it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (link_.Primary && ds && inEditStates(ds) && sKeyDown(Qt::Key_Escape) && (!modal || modal == window()))
         runGuarded([this] { SavePrompt(); });
     textAtEnter_ = Text();
     comboTextAtEnter_ = Text();

@@ -3,6 +3,7 @@
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
+#include "framework/core/KeyState.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/forms/Component.h"
@@ -414,8 +415,7 @@ void passEscapeToForm(const QWidget* control)
 {
     for (const QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
         if (auto* form = qobject_cast<const TsForm*>(w)) {
-            QCoreApplication::postEvent(const_cast<TsForm*>(form),
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(const_cast<TsForm*>(form), sForwardedKeyPress(Qt::Key_Escape));
             return;
         }
 }
