@@ -642,6 +642,14 @@ bool TsGrid::commitOpenEditor()
     return d->commit(editor, model_, d->openIndex());
 }
 
+void TsGrid::CancelOpenEditor()
+{
+    TsGridDelegate* d = gridDelegate();
+    QWidget* editor = d ? d->openEditor() : nullptr;
+    if (editor && EditorShown() && !d->committing())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 void TsGrid::refreshEditor()
 {
     TsGridDelegate* d = gridDelegate();
