@@ -6,16 +6,25 @@
 #include "../AllocationMenu.h"
 #include "allocation/definitions/TFVerteilung.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/kontier/TKKontierschluessel.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
 
 namespace vamo::allocation::test {
 
@@ -142,6 +151,66 @@ TEST_F(DistributionMenu, TheAccountAssignmentKeysEditTheirDistribution)
     EXPECT_TRUE(seen);
     EXPECT_EQ(answered, QStringLiteral("2"));
     EXPECT_EQ(bezeich('V', 2), QStringLiteral("Schluessel zwei"));
+}
+
+// Umlage with a name typed: Esc until the form asks whether to store (the key still held as the question comes up),
+// "Abbrechen", the form given the focus back, then the bar's Exit and "Nein". Each close asks one question (the key
+// edit's question does not follow the form's when the focus comes back) and "Nein" throws the change away. The
+// questions come as the program shows them, modal windows over the form: a key let go of while one is up never
+// reaches the blocked form, as on the screen.
+TEST_F(DistributionMenu, EscHeldIntoTheCloseQuestionAndExitAskOneQuestionEach)
+{
+    QPointer<QWindow> formWindow;
+    bool escHeld = false;
+    QStringList asked;
+    int answer = mrCancel;
+    setMessageSeam([&](const MessageRequest& r) {
+        asked << r.key;
+        std::unique_ptr<QDialog> question(createMessageDialog(r, QApplication::activeWindow()));
+        QTimer::singleShot(0, question.get(), [&, d = question.get()] {
+            if (escHeld && formWindow) {
+                QTest::keyRelease(formWindow, Qt::Key_Escape);
+                escHeld = false;
+            }
+            d->done(answer);
+        });
+        return question->exec();
+    });
+    bool closed = false;
+    QStringList onEsc, onExit;
+    fromMenu<TFUmlage>("Umlagen", "TFUmlage", [&](TFUmlage& f) {
+        formWindow = f.window()->windowHandle();
+        ASSERT_NE(formWindow, nullptr);
+        retype(f.ED_Bezeich, QStringLiteral("Umlage neu"));
+        QTest::keyClick(f.ED_Bezeich, Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(f.TA_Verrech->State(), dsEdit);
+        for (int i = 0; i < 3 && f.isVisible() && !asked.contains(QStringLiteral("STABLE_2356")); ++i) {
+            escHeld = true;
+            QTest::keyPress(formWindow, Qt::Key_Escape);
+            settle();
+            if (escHeld) {
+                QTest::keyRelease(formWindow, Qt::Key_Escape);
+                escHeld = false;
+            }
+            settle();
+        }
+        // The platform gives the form the focus back.
+        QApplication::setActiveWindow(f.window());
+        settle();
+        onEsc = asked;
+        ASSERT_TRUE(f.isVisible());
+        asked.clear();
+        answer = mrNo;
+        QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("EXIT")), Qt::LeftButton);
+        settle();
+        onExit = asked;
+        closed = !f.isVisible();
+    });
+    EXPECT_EQ(onEsc, QStringList{QStringLiteral("STABLE_2356")}) << onEsc.join(u',').toStdString();
+    EXPECT_EQ(onExit, QStringList{QStringLiteral("STABLE_2356")}) << onExit.join(u',').toStdString();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(bezeich('U', 1), QStringLiteral("Umlage eins"));
 }
 
 } // namespace
