@@ -498,6 +498,13 @@ protected:
             answer.stop();
             return;
         }
+        if (!changed && pick == Pick::Sheet) {
+            notTypedForms << where + QStringLiteral(": its property sheet has no plain value row (each is chosen in a "
+                                                    "list or a dialog)");
+            answer.stop();
+            closeAfter(f);
+            return;
+        }
         if (!changed) {
             if (const char* why = notTypedReason(word))
                 notTypedForms << where + QStringLiteral(": ") + QString::fromUtf8(why);

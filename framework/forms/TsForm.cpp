@@ -15,6 +15,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
@@ -323,6 +324,12 @@ QString TsForm::ShowModal()
 
 bool TsForm::event(QEvent* e)
 {
+    // What a cell's open editor holds is part of the change the close asks about, whichever way the form is closed:
+    // it goes into its record first. A value the record refuses keeps the editor, and the form, open.
+    if (e->type() == QEvent::Close && !commitOpenCellEditors()) {
+        e->ignore();
+        return true;
+    }
     if (e->type() == WM_FORMINIT) {
         BuildSystemMenu();
         QPointer<TsForm> self(this);
@@ -332,6 +339,19 @@ bool TsForm::event(QEvent* e)
         return true;
     }
     return QWidget::event(e);
+}
+
+bool TsForm::commitOpenCellEditors()
+{
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        if (view->window() != window() || view->metaObject()->indexOfMethod("commitOpenEditor()") < 0)
+            continue;
+        bool written = true;
+        if (QMetaObject::invokeMethod(view, "commitOpenEditor", Qt::DirectConnection, Q_RETURN_ARG(bool, written))
+            && !written)
+            return false;
+    }
+    return true;
 }
 
 namespace {
