@@ -380,6 +380,9 @@ void TsCustomEdit::HandleKey(QKeyEvent* e)
         ListKey(e);
         if (e->isAccepted())
             return;
+        // A key the closed list leaves is the edit's as in any other edit: it does not go on to the form as well
+        // (an Esc passed on to the form and reaching it a second time would ask the form's questions twice).
+        e->accept();
     }
     if (KeyDown(e))
         return;

@@ -6,6 +6,7 @@
 #include "../AllocationMenu.h"
 #include "allocation/definitions/TFVerteilung.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/core/KeyState.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QList>
 #include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
@@ -153,14 +155,17 @@ TEST_F(DistributionMenu, TheAccountAssignmentKeysEditTheirDistribution)
     EXPECT_EQ(bezeich('V', 2), QStringLiteral("Schluessel zwei"));
 }
 
-// Umlage with a name typed: Esc until the form asks whether to store (the key still held as the question comes up),
-// "Abbrechen", the form given the focus back, then the bar's Exit and "Nein". Each close asks one question (the key
-// edit's question does not follow the form's when the focus comes back) and "Nein" throws the change away. The
-// questions come as the program shows them, modal windows over the form: a key let go of while one is up never
-// reaches the blocked form, as on the screen.
+// Umlage with a name typed: Esc after Esc (each held down as its question comes up) until the form asks whether to
+// store, "Abbrechen", then the bar's Exit and "Nein". Every Esc asks one question at most (the key edit's while Esc
+// is held as the focus comes back to it, then the form's), nothing asks as the focus comes back after a question,
+// the Exit asks the form's question once, and "Nein" throws the change away. The questions come as the program shows
+// them, modal windows over the form: a key let go of while one is up never reaches the blocked form, and the form
+// gets the focus back when it is answered, as on the screen.
 TEST_F(DistributionMenu, EscHeldIntoTheCloseQuestionAndExitAskOneQuestionEach)
 {
+    KeyState::instance(); // the keys are tracked from the start, as in a program that asked before
     QPointer<QWindow> formWindow;
+    QPointer<QWidget> formTop;
     bool escHeld = false;
     QStringList asked;
     int answer = mrCancel;
@@ -174,18 +179,25 @@ TEST_F(DistributionMenu, EscHeldIntoTheCloseQuestionAndExitAskOneQuestionEach)
             }
             d->done(answer);
         });
-        return question->exec();
+        const int result = question->exec();
+        // The platform gives the form the focus back.
+        if (formTop)
+            QApplication::setActiveWindow(formTop);
+        return result;
     });
-    bool closed = false;
-    QStringList onEsc, onExit;
+    bool closed = false, formAsked = false;
+    QList<QStringList> onEsc;
+    QStringList onExit;
     fromMenu<TFUmlage>("Umlagen", "TFUmlage", [&](TFUmlage& f) {
-        formWindow = f.window()->windowHandle();
+        formTop = f.window();
+        formWindow = formTop->windowHandle();
         ASSERT_NE(formWindow, nullptr);
         retype(f.ED_Bezeich, QStringLiteral("Umlage neu"));
         QTest::keyClick(f.ED_Bezeich, Qt::Key_Tab);
         settle();
         ASSERT_EQ(f.TA_Verrech->State(), dsEdit);
-        for (int i = 0; i < 3 && f.isVisible() && !asked.contains(QStringLiteral("STABLE_2356")); ++i) {
+        for (int i = 0; i < 4 && f.isVisible() && !formAsked; ++i) {
+            asked.clear();
             escHeld = true;
             QTest::keyPress(formWindow, Qt::Key_Escape);
             settle();
@@ -194,11 +206,9 @@ TEST_F(DistributionMenu, EscHeldIntoTheCloseQuestionAndExitAskOneQuestionEach)
                 escHeld = false;
             }
             settle();
+            onEsc << asked;
+            formAsked = asked.contains(QStringLiteral("STABLE_2356"));
         }
-        // The platform gives the form the focus back.
-        QApplication::setActiveWindow(f.window());
-        settle();
-        onEsc = asked;
         ASSERT_TRUE(f.isVisible());
         asked.clear();
         answer = mrNo;
@@ -207,7 +217,9 @@ TEST_F(DistributionMenu, EscHeldIntoTheCloseQuestionAndExitAskOneQuestionEach)
         onExit = asked;
         closed = !f.isVisible();
     });
-    EXPECT_EQ(onEsc, QStringList{QStringLiteral("STABLE_2356")}) << onEsc.join(u',').toStdString();
+    EXPECT_TRUE(formAsked);
+    for (const QStringList& questions : onEsc)
+        EXPECT_LE(questions.size(), 1) << questions.join(u',').toStdString();
     EXPECT_EQ(onExit, QStringList{QStringLiteral("STABLE_2356")}) << onExit.join(u',').toStdString();
     EXPECT_TRUE(closed);
     EXPECT_EQ(bezeich('U', 1), QStringLiteral("Umlage eins"));
