@@ -15,6 +15,8 @@
 #include "framework/table/TableClasses.h"
 #include "framework/table/TsTable.h"
 
+#include <QCloseEvent>
+
 #include <memory>
 
 namespace vamo::allocation {
@@ -102,6 +104,22 @@ void TKFBABListenverwaltung::FormInit()
     if (!TA_BABLst->Active())
         TA_BABLst->Open();
     GR_BABListen->setFocus();
+}
+
+void TKFBABListenverwaltung::closeEvent(QCloseEvent* e)
+{
+    // A list changed and not yet stored: the question whether to store it, whichever way the dialog is closed.
+    bool mayClose = true;
+    if (TA_BABLst && TA_BABLst->Active())
+        controls::runGuarded([this, &mayClose] {
+            mayClose = false;
+            mayClose = AskSaveChanges(*TA_BABLst);
+        });
+    if (!mayClose) {
+        e->ignore();
+        return;
+    }
+    TsForm::closeEvent(e);
 }
 
 void TKFBABListenverwaltung::CopyList()

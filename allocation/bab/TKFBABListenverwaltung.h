@@ -37,6 +37,7 @@ protected:
     void bindFields(forms::ComponentBinder& binder) override;
     void FormCreate() override;
     void FormInit() override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     std::unique_ptr<table::RowDelete> listDelete_;

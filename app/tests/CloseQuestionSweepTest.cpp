@@ -1,32 +1,40 @@
-// No form of the shipped menu drops a change without asking, whichever way it is closed: an operator with every
-// line at level 0 opens each form through the menu on the demo client, types a digit into the first edit, memo or
-// grid cell of the form's data that takes it (the tables it writes first, then its memory tables; on another page,
-// or in a new record of the bar's insert button, when the page shown has none), and closes the form by the bar's
-// Exit, by Esc (up to six times, until it closes or asks; an Esc that takes the typing back leaves nothing to ask
-// about when a later one closes the form), or as the window manager closes a window. The question whether to store the change must come: answered "Abbrechen" the
-// form stays open with the change, answered "Nein" (at once where the question has no "Abbrechen") nothing is
-// stored. Forms without such a control (reports, runs, wizards) are told and skipped; forms of stored data that
-// take no typed change here are listed with the reason. VAMO_SWEEP_ONLY=<command word> sweeps one line,
-// VAMO_SWEEP_TRACE=1 tells every step.
+// No form of the shipped menu drops a change without asking, whichever way it is closed: an operator with every line at
+// level 0 opens each form through the menu on the demo client, types a digit into the first edit, memo or grid cell of
+// the form's data that takes it (the tables it writes first, then its memory tables; on another page, or in a new
+// record of the bar's insert button, when the page shown has none), and closes the form by the bar's Exit, by Esc (up
+// to six times, until it closes or asks; an Esc that takes the typing back leaves nothing to ask about when a later one
+// closes the form), or as the window manager closes a window. The question whether to store the change must come:
+// answered "Abbrechen" the form stays open with the change, answered "Nein" (at once where the question has no
+// "Abbrechen") nothing is stored, and one question is asked per close. Forms without such a control (reports, runs,
+// wizards) are told and skipped; forms of stored data that take no typed change here are listed with the reason. The
+// editors a form opens (one level deep: the windows of the program's own that a button, but the bar's, or a double
+// click on a grid's first row opens modally) are swept the same way, each once; a form with a property sheet is swept a
+// second time with the change typed into the sheet and its cell editor left open. VAMO_SWEEP_ONLY=<command word> sweeps
+// one line, VAMO_SWEEP_TRACE=1 tells every step.
 #include "app/tests/DataWatch.h"
 #include "app/tests/MenuSweep.h"
 #include "app/tests/TableFingerprint.h"
 #include "framework/controls/TsEdit.h"
 #include "framework/controls/TsMemo.h"
+#include "framework/controls/UserAction.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/Field.h"
+#include "framework/data/MemTable.h"
 #include "framework/forms/TsForm.h"
 #include "framework/grid/TsDatagrid.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
 #include "tests/TestApplication.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
@@ -56,6 +64,24 @@ const NotTyped notTyped[] = {
     {"TKDatenImport", "a run form: its lists show the import definitions to tick for a run (none on the demo client); "
                       "the definitions are edited in their own form"},
 };
+
+// Menu lines whose form's buttons start runs that change the client beyond a comparison of its tables: the editors
+// they open are not looked for by clicking them.
+const NotTyped notProbed[] = {
+    {"TREORG", "its button reorganises the client database"},
+    {"TKMonatsabschluss", "its buttons close months"},
+    {"TKJahresabschluss", "its buttons close the fiscal year"},
+    {"TKGeschaeftsjahreswechsel", "its buttons move the client into the next fiscal year"},
+    {"TKVorjahresUebernahme", "its buttons take over the previous year's data"},
+};
+
+const char* notProbedReason(const QString& word)
+{
+    for (const NotTyped& n : notProbed)
+        if (word.compare(QLatin1String(n.word), Qt::CaseInsensitive) == 0)
+            return n.why;
+    return nullptr;
+}
 
 const char* notTypedReason(const QString& word)
 {
@@ -167,14 +193,18 @@ QString controlText(const QWidget* w)
     return QString();
 }
 
-// The controls of the form's visible page bound to data the form stores, in the order of the focus chain.
-QList<Target> candidates(forms::TsForm& form)
+// Which control of a form the change is typed into.
+enum class Pick { First, Sheet };
+
+// The controls of the form's visible page bound to data the form stores, in the order of the focus chain (only its
+// property sheets for Pick::Sheet).
+QList<Target> candidates(forms::TsForm& form, Pick pick = Pick::First)
 {
     QList<Target> out;
     QSet<QWidget*> seen;
     for (QWidget* w = form.nextInFocusChain(); w && w != &form && !seen.contains(w); w = w->nextInFocusChain()) {
         seen.insert(w);
-        if (!belongs(w, form))
+        if (!belongs(w, form) || (pick == Pick::Sheet && !qobject_cast<grid::TsDatagrid*>(w)))
             continue;
         Target t;
         t.control = w;
@@ -213,10 +243,55 @@ QList<Target> candidates(forms::TsForm& form)
     return out;
 }
 
+// The value cell of a property sheet's first row edited as plain text (no list, lookup or dialog), not read-only.
+QModelIndex plainValueCell(grid::TsDatagrid& sheet)
+{
+    QAbstractItemModel* model = sheet.model();
+    TMemTable* rows = sheet.Sheet();
+    if (!model || !rows || model->columnCount() < 2)
+        return {};
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex value = model->index(r, 1);
+        TDataSet::RowScope row(*rows, sheet.gridModel()->PositionOfRow(r));
+        if (!row.valid())
+            continue;
+        const QString kind = rows->FieldByName(QStringLiteral("Button")).AsString().trimmed();
+        const bool readOnly =
+            rows->FieldByName(QStringLiteral("readonly")).AsString().startsWith(QLatin1Char('J'), Qt::CaseInsensitive);
+        if ((kind.isEmpty() || kind == QLatin1String("0")) && !readOnly)
+            return value;
+    }
+    return {};
+}
+
 // Types a digit into the control as a user does; true when the form took it as a change of its data.
 bool typeChange(Target& t)
 {
     QWidget* w = t.control;
+    if (auto* sheet = qobject_cast<grid::TsDatagrid*>(w)) {
+        // A property sheet: a plain value typed into its cell's editor, which stays open.
+        const QModelIndex cell = plainValueCell(*sheet);
+        if (!cell.isValid())
+            return false;
+        sheet->setFocus(Qt::MouseFocusReason);
+        sheet->setCurrentIndex(cell);
+        settle();
+        if (!sheet->EditorShown())
+            QTest::keyClick(sheet, Qt::Key_F2);
+        settle();
+        QWidget* editor = QApplication::focusWidget();
+        if (!editor || !sheet->isAncestorOf(editor))
+            for (QLineEdit* line : sheet->viewport()->findChildren<QLineEdit*>())
+                if (line->isVisible())
+                    editor = line;
+        if (editor && sheet->isAncestorOf(editor)) {
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, QStringLiteral("7"));
+        }
+        settle();
+        t.typed = controlText(t.control);
+        return t.control && t.changed();
+    }
     if (auto* g = qobject_cast<grid::TsGrid*>(w)) {
         QAbstractItemModel* model = g->model();
         if (!model || model->rowCount() == 0)
@@ -307,10 +382,17 @@ protected:
 
     int answerMessage(const MessageRequest& r) override
     {
+        const auto& b = r.style.buttons;
+        if (probing) {
+            // Looking for editors: no question lets a run start.
+            for (MessageResult no : {mrNo, mrCancel})
+                if (std::find(b.begin(), b.end(), no) != b.end())
+                    return int(no);
+            return int(r.style.unattendedResult());
+        }
         if (!isCloseQuestion(r))
             return int(r.style.unattendedResult());
         questions << r.text.simplified();
-        const auto& b = r.style.buttons;
         lastAnswer = answerCancel && std::find(b.begin(), b.end(), mrCancel) != b.end() ? mrCancel : mrNo;
         return int(lastAnswer);
     }
@@ -354,7 +436,7 @@ protected:
     }
 
     // Types a change into the form, closes it and checks the question; false when nothing could be typed.
-    void sweepForm(forms::TsForm& form, const QString& where, const QString& word)
+    void sweepForm(forms::TsForm& form, const QString& where, const QString& word, Pick pick = Pick::First)
     {
         QPointer<forms::TsForm> f(&form);
         if (way == Way::Bar && !exitButton(form)) {
@@ -377,7 +459,7 @@ protected:
         QStringList tried;
         bool anyControl = false;
         const auto tryPage = [&] {
-            targets = candidates(*f);
+            targets = candidates(*f, pick);
             anyControl = anyControl || !targets.isEmpty();
             for (Target& t : targets) {
                 if (!f || !f->isVisible())
@@ -416,6 +498,13 @@ protected:
             answer.stop();
             return;
         }
+        if (!changed && pick == Pick::Sheet) {
+            notTypedForms << where + QStringLiteral(": its property sheet has no plain value row (each is chosen in a "
+                                                    "list or a dialog)");
+            answer.stop();
+            closeAfter(f);
+            return;
+        }
         if (!changed) {
             if (const char* why = notTypedReason(word))
                 notTypedForms << where + QStringLiteral(": ") + QString::fromUtf8(why);
@@ -436,6 +525,7 @@ protected:
         step(QStringLiteral("closing"));
         bool withdrawn = false;
         closeOnce(f);
+        checkOneQuestion(what, 0);
         if (questions.isEmpty()) {
             const bool open = f && f->isVisible();
             if (!open && way == Way::Esc && !pendingBeforeEsc)
@@ -451,13 +541,18 @@ protected:
             // What the control showed when the close was asked for (Esc in an edit first takes its typing back).
             const QString shown = way == Way::Esc ? textBeforeEsc : changed->typed;
             const bool isGrid = qobject_cast<grid::TsGrid*>(changed->control.data());
-            if (!changed->changed() || (changed->control && !isGrid && controlText(changed->control) != shown))
+            // An earlier Esc may have ended a cell's edit (taking its typing back) while the record stays changed:
+            // the question then asks about the record, and the typing is no longer there to keep.
+            const bool typingAsked = way != Way::Esc || pendingBeforeEsc;
+            if (typingAsked &&
+                (!changed->changed() || (changed->control && !isGrid && controlText(changed->control) != shown)))
                 failures << what + QStringLiteral(": nach \"Abbrechen\" ist die Eingabe fort");
             // Then again, answered "Nein".
             answerCancel = false;
             step(QStringLiteral("closing again"));
             const qsizetype asked = questions.size();
             closeOnce(f);
+            checkOneQuestion(what, asked);
             if (questions.size() == asked && !withdrawn)
                 failures << what + QStringLiteral(": beim zweiten Schließen keine Frage");
         }
@@ -471,6 +566,141 @@ protected:
         watch->fullCheck(what + QStringLiteral(" / \"Nein\""));
         for (qsizetype i = before; i < watch->findings.size(); ++i)
             failures << watch->findings[i].text();
+    }
+
+    // The forms closed are gone (and their frames with them) before the line is chosen again: the menu would bring a
+    // form that is closing to the front instead of opening it anew.
+    static void deleteClosedForms()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // One close asks one question: a second one (the key edit's over the form's) would answer for the record while
+    // the first still asks.
+    void checkOneQuestion(const QString& what, qsizetype before)
+    {
+        if (questions.size() - before > 1)
+            failures << what + QStringLiteral(": mehrere Fragen bei einem Schließen (") +
+                            questions.mid(before).join(QStringLiteral(" / ")) + QLatin1Char(')');
+    }
+
+    // The editors the form opens modally (a window of the program's own) by a button but its bars' or by a double
+    // click on the first row of a grid, page by page, each swept as the menu's forms are (once per class in a run).
+    // A window without the bar's Exit is a dialog that gives its result on its own OK (a selection, a copy's new
+    // key): any other close is its "Abbrechen", and it is only told. Every other question is answered "Nein" or
+    // "Abbrechen" meanwhile, so that no run starts, and every other window is closed.
+    void sweepEditors(forms::TsForm& form, const QString& where)
+    {
+        QPointer<forms::TsForm> f(&form);
+        probing = true;
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || m == f || (f && m->isAncestorOf(f)))
+                return;
+            auto* editor = qobject_cast<forms::TsForm*>(m);
+            if (!editor) {
+                QMetaObject::invokeMethod(m, qobject_cast<QDialog*>(m) ? "reject" : "close", Qt::QueuedConnection);
+                return;
+            }
+            if (!editor->Initialised())
+                return;
+            const QString kind = QString::fromLatin1(editor->metaObject()->className());
+            const bool dialog = !exitButton(*editor);
+            if (sweptEditors.contains(kind) || dialog) {
+                if (dialog && !sweptEditors.contains(kind))
+                    dialogs << where + QStringLiteral(" › ") + editor->windowTitle() + QStringLiteral(" (") + kind +
+                                   QLatin1Char(')');
+                sweptEditors.insert(kind);
+                QMetaObject::invokeMethod(editor, "close", Qt::QueuedConnection);
+                return;
+            }
+            sweptEditors.insert(kind);
+            watcher.stop();
+            probing = false;
+            ++editors;
+            const QString path = where + QStringLiteral(" › ") + editor->windowTitle() + QStringLiteral(" (") + kind +
+                                 QLatin1Char(')');
+            if (trace())
+                std::cout << "sweeping editor " << path.toStdString() << std::endl;
+            sweepForm(*editor, path, kind);
+            probing = true;
+            watcher.start();
+        });
+        watcher.start();
+        const auto probePage = [&] {
+            QList<QPointer<QAbstractButton>> buttons;
+            for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+                if (belongs(b, *f) && !b->isCheckable() && !qobject_cast<QTabBar*>(b->parentWidget()) &&
+                    !inBarOrView(b) && !endsWindow(b))
+                    buttons << b;
+            for (const QPointer<QAbstractButton>& b : buttons) {
+                if (!f || !f->isVisible())
+                    return true;
+                if (!b || !b->isVisible() || !b->isEnabled())
+                    continue;
+                step(QStringLiteral("button ") + b->objectName());
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                settle();
+            }
+            QList<QPointer<grid::TsGrid>> grids;
+            for (grid::TsGrid* g : f->findChildren<grid::TsGrid*>())
+                if (belongs(g, *f))
+                    grids << g;
+            for (const QPointer<grid::TsGrid>& g : grids) {
+                if (!f || !f->isVisible())
+                    return true;
+                if (!g || !g->isVisible() || !g->model() || g->model()->rowCount() == 0)
+                    continue;
+                QModelIndex first;
+                for (int c = 0; c < g->model()->columnCount() && !first.isValid(); ++c)
+                    if (!g->isColumnHidden(c))
+                        first = g->model()->index(0, c);
+                if (!first.isValid())
+                    continue;
+                step(QStringLiteral("double click into ") + g->objectName());
+                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(first).center());
+                settle();
+            }
+            return false;
+        };
+        onPages(f, probePage);
+        // Whatever the clicks left in edit is thrown away (the form itself is swept after it is opened again).
+        watcher.stop();
+        probing = false;
+        if (f)
+            for (TDataSet* ds : f->findChildren<TDataSet*>())
+                if (inEdit(ds))
+                    controls::runGuarded([ds] { ds->Cancel(); });
+        closeAfter(f);
+    }
+
+    // A button of a navigation bar (its actions are the form's own, swept by typing and closing) or of a grid's
+    // cell (a lookup).
+    static bool inBarOrView(const QWidget* w)
+    {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<const grid::TsNavBar*>(p) || qobject_cast<const QAbstractItemView*>(p))
+                return true;
+        return false;
+    }
+
+    // A button that ends the window or starts a run, a deletion or a print (by its text, name or hint): it opens no
+    // editor.
+    static bool endsWindow(const QAbstractButton* b)
+    {
+        const QString all = (b->text() + QLatin1Char(' ') + b->objectName() + QLatin1Char(' ') + b->toolTip()).toLower();
+        for (const char* word : {"schlie", "abbrech", "ende", "ok", "übernehm", "cancel", "close", "beenden", "exit",
+                                 "abbruch", "fertig", "zurück", "buchen", "start", "lösch", "delete", "druck",
+                                 "bildschirm", "export"})
+            if (all.contains(QString::fromUtf8(word)))
+                return true;
+        return b->text().contains(QChar(0x2713)); // the check mark
     }
 
     // The form closed, as far as it goes, answering "Nein".
@@ -513,10 +743,21 @@ protected:
                 if (trace())
                     std::cout << "sweeping " << where.toStdString() << std::endl;
                 QStringList answered;
+                // First the editors the form opens, then the form itself, then its property sheet.
+                if (const char* why = notProbedReason(word)) {
+                    notProbedForms << where + QStringLiteral(": ") + QString::fromUtf8(why);
+                } else {
+                    openLine(action, [&](forms::TsForm& form) { sweepEditors(form, where); }, answered);
+                    answerCancel = false;
+                    closeForms();
+                    deleteClosedForms();
+                }
+                bool sheet = false;
                 const bool opened = openLine(
                     action,
                     [&](forms::TsForm& form) {
                         ++forms;
+                        sheet = !form.findChildren<grid::TsDatagrid*>().isEmpty();
                         sweepForm(form, where, word);
                     },
                     answered);
@@ -524,13 +765,25 @@ protected:
                     notOpened << where;
                 answerCancel = false;
                 closeForms();
+                deleteClosedForms();
+                if (sheet) {
+                    openLine(
+                        action,
+                        [&](forms::TsForm& form) {
+                            sweepForm(form, where + QStringLiteral(" (Eigenschaftsliste)"), word, Pick::Sheet);
+                        },
+                        answered);
+                    answerCancel = false;
+                    closeForms();
+                }
                 std::cout << "swept " << where.toStdString() << " in " << formClock.elapsed() << " ms\n"
                           << std::flush;
             },
             skipped, disabled);
         watch = nullptr;
 
-        std::cout << forms << " forms, " << typedForms << " typed into, " << clock.elapsed() / 1000.0 << " s\n";
+        std::cout << forms << " forms, " << typedForms << " typed into, " << editors << " editors, "
+                  << clock.elapsed() / 1000.0 << " s\n";
         for (const QString& s : skipped)
             std::cout << "not swept: " << s.toStdString() << '\n';
         for (const QString& s : nothingStored)
@@ -541,6 +794,10 @@ protected:
             std::cout << "no Exit button: " << s.toStdString() << '\n';
         for (const QString& s : withdrawnByEsc)
             std::cout << "Esc took the change back: " << s.toStdString() << '\n';
+        for (const QString& s : notProbedForms)
+            std::cout << "editors not looked for: " << s.toStdString() << '\n';
+        for (const QString& s : dialogs)
+            std::cout << "dialog (its own OK gives the result): " << s.toStdString() << '\n';
         EXPECT_TRUE(notOpened.isEmpty()) << "no form opened: " << notOpened.join(QStringLiteral("; ")).toStdString();
         if (qEnvironmentVariableIsEmpty("VAMO_SWEEP_ONLY")) {
             EXPECT_GT(typedForms, 20);
@@ -556,8 +813,11 @@ protected:
     QStringList questions;
     const Target* target = nullptr; // the control typed into
     QString textBeforeEsc;          // its text before the last Esc
-    QStringList failures, nothingStored, notTypedForms, noWay, withdrawnByEsc;
+    QStringList failures, nothingStored, notTypedForms, noWay, withdrawnByEsc, notProbedForms, dialogs;
     int typedForms = 0;
+    int editors = 0;            // editors swept
+    bool probing = false;       // buttons and rows are being tried for the editors they open
+    QSet<QString> sweptEditors; // their classes
 };
 
 } // namespace

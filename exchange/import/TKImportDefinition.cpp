@@ -501,11 +501,22 @@ void TKImportDefinition::FormCloseQuery()
 
 void TKImportDefinition::closeEvent(QCloseEvent* e)
 {
-    guarded([this] {
-        TDataSet& defs = DM_ImpExp().TA_ImpFiles;
-        if (defs.State() == dsEdit || defs.State() == dsInsert)
-            defs.CheckBrowseMode();
+    // A changed definition (a value typed, a target of the mapping, a source chosen) is stored or thrown away as the
+    // user answers the question, whichever way the window is closed; "Abbrechen" keeps it open with the change. A
+    // mapping cell still being typed is part of the change.
+    bool mayClose = false;
+    guarded([this, &mayClose] {
+        TDM_ImpExp& dm = DM_ImpExp();
+        if (!GR_Felder->commitOpenEditor())
+            return;
+        if (dm.TA_Zuord.Active() && (dm.TA_Zuord.State() == dsEdit || dm.TA_Zuord.State() == dsInsert))
+            dm.TA_Zuord.Post();
+        mayClose = AskSaveChanges(dm.TA_ImpFiles);
     });
+    if (!mayClose) {
+        e->ignore();
+        return;
+    }
     FormCloseQuery();
     TsForm::closeEvent(e);
 }

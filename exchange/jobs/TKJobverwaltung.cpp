@@ -159,6 +159,15 @@ void TKJobverwaltung::FormCreate()
         if (!building_)
             controls::runGuarded([this] { markEdited(); });
     };
+    // The open periods of an import's range are read as the cell's list opens: a month another program closed since
+    // the sheet was built is no longer offered (the run would refuse it).
+    static_cast<grid::TsGrid&>(*DG_Aktion).OnsEditShow = [this](grid::TsGrid&, int, const grid::TColumnEh& column,
+                                                                 bool&) {
+        if (&column == &DG_Aktion->Columns()[1] && !building_ && clientOpen() && importPeriodRow())
+            controls::runGuarded([this] {
+                DG_Aktion->Columns()[1].PickList = ktools::CurrentOpenPeriodLines(DM_Vamo(), 3);
+            });
+    };
     DG_Aktion->OnsButtonClick = [this](QWidget*, TMemTable&, QString&) {
         controls::runGuarded([this] { SheetButtonClick(); });
     };
@@ -484,6 +493,17 @@ int TKJobverwaltung::currentActionNumber() const
     return parent == 0 ? s.FieldByName(QStringLiteral("ID")).AsInteger() : parent;
 }
 
+bool TKJobverwaltung::importPeriodRow() const
+{
+    TMemTable& s = *DG_Aktion->Sheet();
+    if (s.IsEmpty())
+        return false;
+    const QString field = s.FieldByName(QStringLiteral("Feldname")).AsString().trimmed();
+    return (field.compare(QLatin1String("vonperiode"), Qt::CaseInsensitive) == 0
+            || field.compare(QLatin1String("bisperiode"), Qt::CaseInsensitive) == 0)
+           && SheetValue(QStringLiteral("Art")).compare(QLatin1String("Import"), Qt::CaseInsensitive) == 0;
+}
+
 QString TKJobverwaltung::SheetValue(const QString& field) const
 {
     TMemTable& s = *DG_Aktion->Sheet();
@@ -751,7 +771,14 @@ bool TKJobverwaltung::eventFilter(QObject* watched, QEvent* e)
                 focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
                 return true;
             }
-            if (k->key() == Qt::Key_Escape && !DG_Aktion->isPersistentEditorOpen(DG_Aktion->currentIndex())) {
+            // Esc while a cell's editor is open ends that cell's edit only (what the editor holds is not written);
+            // the job keeps its changes and stays on its actions. Without an open editor it moves to the filter line.
+            if (k->key() == Qt::Key_Escape && DG_Aktion->EditorShown()) {
+                DG_Aktion->CancelOpenEditor();
+                DG_Aktion->setFocus();
+                return true;
+            }
+            if (k->key() == Qt::Key_Escape) {
                 PC_1->setCurrentWidget(TS_Tabelle);
                 ED_Filter->setFocus();
                 return true;

@@ -137,6 +137,8 @@ private:
     // After the edit that took the job's lock: the job as another program stored it since it was read.
     void takeStoredJob();
     int currentActionNumber() const;
+    // The current sheet row is the "Von Periode" or "Bis Periode" of an import action.
+    bool importPeriodRow() const;
 
     std::unique_ptr<JobRun> run_;
     QStringList protocol_;

@@ -233,8 +233,11 @@ void TsCustomEdit::focusOutEvent(QFocusEvent* e)
 void TsCustomEdit::Enter()
 {
     TDataSet* ds = link_.DataSet();
-    // Escape held while the focus comes back to the key edit of a changed record: save or throw away.
-    if (link_.Primary && ds && inEditStates(ds) && sKeyDown(Qt::Key_Escape))
+    // Escape held while the focus comes back to the key edit of a changed record: save or throw away. Not while a
+    // question of another window is open (the focus comes back as the platform reactivates the form beneath it): the
+    // record has one question at a time, the one open answers it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (link_.Primary && ds && inEditStates(ds) && sKeyDown(Qt::Key_Escape) && (!modal || modal == window()))
         runGuarded([this] { SavePrompt(); });
     textAtEnter_ = Text();
     comboTextAtEnter_ = Text();
@@ -377,6 +380,9 @@ void TsCustomEdit::HandleKey(QKeyEvent* e)
         ListKey(e);
         if (e->isAccepted())
             return;
+        // A key the closed list leaves is the edit's as in any other edit: it does not go on to the form as well
+        // (an Esc passed on to the form and reaching it a second time would ask the form's questions twice).
+        e->accept();
     }
     if (KeyDown(e))
         return;

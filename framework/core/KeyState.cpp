@@ -7,6 +7,16 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+namespace {
+
+// A press passed on by a control, told apart from the user's own.
+class ForwardedKeyEvent : public QKeyEvent {
+public:
+    using QKeyEvent::QKeyEvent;
+};
+
+} // namespace
+
 KeyState::KeyState(QObject* parent) : QObject(parent) { parent->installEventFilter(this); }
 
 KeyState* KeyState::instance()
@@ -45,7 +55,8 @@ bool KeyState::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        down_.insert(static_cast<QKeyEvent*>(event)->key());
+        if (!dynamic_cast<const ForwardedKeyEvent*>(event))
+            down_.insert(static_cast<QKeyEvent*>(event)->key());
         break;
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -54,13 +65,20 @@ bool KeyState::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::ApplicationDeactivate:
-        // Releases while another program has the focus never reach us.
+    case QEvent::WindowBlocked:
+        // Releases while another program has the focus never reach us, nor do those a window gets while a modal
+        // window (a question) blocks it: the platform drops them.
         down_.clear();
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+QKeyEvent* sForwardedKeyPress(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    return new ForwardedKeyEvent(QEvent::KeyPress, key, modifiers);
 }
 
 bool sKeyDown(Qt::Key key)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QSet>
 
+class QKeyEvent;
+
 class KeyState : public QObject {
     Q_OBJECT
 public:
@@ -19,3 +21,7 @@ private:
     explicit KeyState(QObject* parent);
     QSet<int> down_;
 };
+
+// A key press a control hands on to another receiver (an edit or grid passing Esc to its form), to be posted there.
+// It is no key the user pressed again: the tracker does not take it for one, as its release never comes.
+QKeyEvent* sForwardedKeyPress(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

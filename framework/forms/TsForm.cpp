@@ -3,6 +3,7 @@
 #include "framework/controls/UserAction.h"
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Codec.h"
+#include "framework/core/KeyState.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/forms/Component.h"
@@ -14,6 +15,7 @@
 #include "framework/forms/designs/BuiltInDesigns.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
@@ -322,6 +324,12 @@ QString TsForm::ShowModal()
 
 bool TsForm::event(QEvent* e)
 {
+    // What a cell's open editor holds is part of the change the close asks about, whichever way the form is closed:
+    // it goes into its record first. A value the record refuses keeps the editor, and the form, open.
+    if (e->type() == QEvent::Close && !commitOpenCellEditors()) {
+        e->ignore();
+        return true;
+    }
     if (e->type() == WM_FORMINIT) {
         BuildSystemMenu();
         QPointer<TsForm> self(this);
@@ -331,6 +339,19 @@ bool TsForm::event(QEvent* e)
         return true;
     }
     return QWidget::event(e);
+}
+
+bool TsForm::commitOpenCellEditors()
+{
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        if (view->window() != window() || view->metaObject()->indexOfMethod("commitOpenEditor()") < 0)
+            continue;
+        bool written = true;
+        if (QMetaObject::invokeMethod(view, "commitOpenEditor", Qt::DirectConnection, Q_RETURN_ARG(bool, written))
+            && !written)
+            return false;
+    }
+    return true;
 }
 
 namespace {
@@ -414,8 +435,7 @@ void passEscapeToForm(const QWidget* control)
 {
     for (const QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
         if (auto* form = qobject_cast<const TsForm*>(w)) {
-            QCoreApplication::postEvent(const_cast<TsForm*>(form),
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(const_cast<TsForm*>(form), sForwardedKeyPress(Qt::Key_Escape));
             return;
         }
 }

@@ -137,6 +137,8 @@ protected:
     virtual void bindFields(ComponentBinder& binder) {}
 
     bool event(QEvent* e) override;
+    // Writes what the open cell editors of the form's views hold into their records; false when one was refused.
+    bool commitOpenCellEditors();
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

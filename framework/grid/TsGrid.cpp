@@ -4,6 +4,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Helpers.h"
+#include "framework/core/KeyState.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/core/Translation.h"
@@ -383,7 +384,7 @@ void TsGrid::keyPressEvent(QKeyEvent* e)
             }
             escCount_ = 0;
             if (form && form != this)
-                QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                QCoreApplication::postEvent(form, sForwardedKeyPress(Qt::Key_Escape));
             return;
         }
     }
@@ -639,6 +640,14 @@ bool TsGrid::commitOpenEditor()
     if (!editor || !EditorShown() || d->committing())
         return true;
     return d->commit(editor, model_, d->openIndex());
+}
+
+void TsGrid::CancelOpenEditor()
+{
+    TsGridDelegate* d = gridDelegate();
+    QWidget* editor = d ? d->openEditor() : nullptr;
+    if (editor && EditorShown() && !d->committing())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void TsGrid::refreshEditor()

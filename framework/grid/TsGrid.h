@@ -166,8 +166,11 @@ public:
     // The in-place editor is open.
     bool EditorShown() const { return state() == QAbstractItemView::EditingState; }
     // Writes a changed open editor into the current record (see TsGridDelegate::commit); false when refused. A
-    // form asks it before its close question, so that what was typed into a cell is part of the change it asks about.
-    bool commitOpenEditor();
+    // form asks it before its close question, so that what was typed into a cell is part of the change it asks about
+    // (every form does as it is closed, see TsForm::event).
+    Q_INVOKABLE bool commitOpenEditor();
+    // Closes the open editor without writing what it holds (the cell's edit is cancelled, as Esc in the editor does).
+    void CancelOpenEditor();
     int escapeCount() const { return escCount_; }
 
     // --- Scrolling over a paged data set

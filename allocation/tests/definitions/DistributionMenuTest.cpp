@@ -6,16 +6,27 @@
 #include "../AllocationMenu.h"
 #include "allocation/definitions/TFVerteilung.h"
 #include "framework/controls/TsEdit.h"
+#include "framework/core/KeyState.h"
+#include "framework/core/MessageDialog.h"
 #include "framework/data/Field.h"
 #include "framework/data/MemTable.h"
 #include "framework/grid/TsGrid.h"
+#include "framework/grid/TsNavBar.h"
 #include "framework/table/TsTable.h"
 #include "masterdata/kontier/TKKontierschluessel.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QList>
+#include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
 
 namespace vamo::allocation::test {
 
@@ -142,6 +153,76 @@ TEST_F(DistributionMenu, TheAccountAssignmentKeysEditTheirDistribution)
     EXPECT_TRUE(seen);
     EXPECT_EQ(answered, QStringLiteral("2"));
     EXPECT_EQ(bezeich('V', 2), QStringLiteral("Schluessel zwei"));
+}
+
+// Umlage with a name typed: Esc after Esc (each held down as its question comes up) until the form asks whether to
+// store, "Abbrechen", then the bar's Exit and "Nein". Every Esc asks one question at most (the key edit's while Esc
+// is held as the focus comes back to it, then the form's), nothing asks as the focus comes back after a question,
+// the Exit asks the form's question once, and "Nein" throws the change away. The questions come as the program shows
+// them, modal windows over the form: a key let go of while one is up never reaches the blocked form, and the form
+// gets the focus back when it is answered, as on the screen.
+TEST_F(DistributionMenu, EscHeldIntoTheCloseQuestionAndExitAskOneQuestionEach)
+{
+    KeyState::instance(); // the keys are tracked from the start, as in a program that asked before
+    QPointer<QWindow> formWindow;
+    QPointer<QWidget> formTop;
+    bool escHeld = false;
+    QStringList asked;
+    int answer = mrCancel;
+    setMessageSeam([&](const MessageRequest& r) {
+        asked << r.key;
+        std::unique_ptr<QDialog> question(createMessageDialog(r, QApplication::activeWindow()));
+        QTimer::singleShot(0, question.get(), [&, d = question.get()] {
+            if (escHeld && formWindow) {
+                QTest::keyRelease(formWindow, Qt::Key_Escape);
+                escHeld = false;
+            }
+            d->done(answer);
+        });
+        const int result = question->exec();
+        // The platform gives the form the focus back.
+        if (formTop)
+            QApplication::setActiveWindow(formTop);
+        return result;
+    });
+    bool closed = false, formAsked = false;
+    QList<QStringList> onEsc;
+    QStringList onExit;
+    fromMenu<TFUmlage>("Umlagen", "TFUmlage", [&](TFUmlage& f) {
+        formTop = f.window();
+        formWindow = formTop->windowHandle();
+        ASSERT_NE(formWindow, nullptr);
+        retype(f.ED_Bezeich, QStringLiteral("Umlage neu"));
+        QTest::keyClick(f.ED_Bezeich, Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(f.TA_Verrech->State(), dsEdit);
+        for (int i = 0; i < 4 && f.isVisible() && !formAsked; ++i) {
+            asked.clear();
+            escHeld = true;
+            QTest::keyPress(formWindow, Qt::Key_Escape);
+            settle();
+            if (escHeld) {
+                QTest::keyRelease(formWindow, Qt::Key_Escape);
+                escHeld = false;
+            }
+            settle();
+            onEsc << asked;
+            formAsked = asked.contains(QStringLiteral("STABLE_2356"));
+        }
+        ASSERT_TRUE(f.isVisible());
+        asked.clear();
+        answer = mrNo;
+        QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("EXIT")), Qt::LeftButton);
+        settle();
+        onExit = asked;
+        closed = !f.isVisible();
+    });
+    EXPECT_TRUE(formAsked);
+    for (const QStringList& questions : onEsc)
+        EXPECT_LE(questions.size(), 1) << questions.join(u',').toStdString();
+    EXPECT_EQ(onExit, QStringList{QStringLiteral("STABLE_2356")}) << onExit.join(u',').toStdString();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(bezeich('U', 1), QStringLiteral("Umlage eins"));
 }
 
 } // namespace

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -709,6 +710,79 @@ TEST_F(ImportForms, TheFirstDefinitionTypedIntoTheEmptyEditorTakesANumberOfTheRa
     EXPECT_EQ(client.value(QStringLiteral("select W3 from BRQDEF where SATZART = 'TI' and IND1 = 'K_IMPORT' and "
                                           "IND2 = 'K'")).toString().trimmed(),
               QStringLiteral("2"));
+}
+
+// The definition editor as the run form opens it: a name typed and not yet stored asks whether to store it,
+// whichever way the window is closed (the bar's Exit, Esc, the window's close). "Abbrechen" keeps the window open
+// with the change, "Nein" throws it away, "Ja" stores it.
+TEST_F(ImportForms, EditorClosedWithATypedChangeAsksWhetherToStoreIt)
+{
+    struct Way {
+        const char* name;
+        std::function<void(TKImportDefinition&)> close;
+    };
+    const Way ways[] = {
+        {"bar's Exit",
+         [](TKImportDefinition& editor) {
+             QTest::mouseClick(editor.pNavBar1->Button(QStringLiteral("EXIT")), Qt::LeftButton);
+         }},
+        {"Esc",
+         [](TKImportDefinition& editor) {
+             // Esc in a control the change has left: the form's own Esc, up to the close.
+             for (int i = 0; i < 4 && editor.isVisible(); ++i) {
+                 QWidget* focus = QApplication::focusWidget();
+                 QTest::keyClick(focus && editor.isAncestorOf(focus) ? focus : &editor, Qt::Key_Escape);
+                 QCoreApplication::processEvents();
+                 QCoreApplication::processEvents();
+             }
+         }},
+        {"window closed", [](TKImportDefinition& editor) { editor.windowHandle()->close(); }},
+    };
+    for (const Way& way : ways)
+        for (const int last : {int(mrNo), int(mrYes)}) {
+            SCOPED_TRACE(std::string(way.name) + (last == mrYes ? " / Ja" : " / Nein"));
+            client.exec(QStringLiteral("delete from K_IMPORT"));
+            definition("K", 1, "Buchungen", "K_BUCH", "CSV", QString(), QString());
+            std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
+            ASSERT_NE(form, nullptr);
+            QStringList asked;
+            int answer = mrCancel;
+            setMessageSeam([&](const MessageRequest& r) {
+                asked << r.text;
+                return r.text.contains(QStringLiteral("Daten wurden geändert")) ? answer : int(mrYes);
+            });
+            bool openAfterCancel = false;
+            QString keptText;
+            bool closed = false;
+            const bool driven = vamo::test::driveModal<TKImportDefinition>(
+                [&] { QTest::mouseClick(form->SB_Importdef, Qt::LeftButton); },
+                [&](TKImportDefinition& editor) {
+                    QTest::mouseClick(editor.ED_Bezeichnung, Qt::LeftButton);
+                    QTest::keyClick(editor.ED_Bezeichnung, Qt::Key_End);
+                    QTest::keyClicks(editor.ED_Bezeichnung, QStringLiteral(" neu"));
+                    QTest::keyClick(editor.ED_Bezeichnung, Qt::Key_Tab);
+                    QCoreApplication::processEvents();
+                    answer = mrCancel;
+                    way.close(editor);
+                    QCoreApplication::processEvents();
+                    openAfterCancel = editor.isVisible() && !asked.isEmpty();
+                    keptText = editor.ED_Bezeichnung->Text();
+                    answer = last;
+                    asked.clear();
+                    way.close(editor);
+                    QCoreApplication::processEvents();
+                    closed = !editor.isVisible();
+                });
+            ASSERT_TRUE(driven);
+            EXPECT_TRUE(openAfterCancel);
+            EXPECT_EQ(keptText, QStringLiteral("Buchungen neu"));
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(asked.filter(QStringLiteral("Daten wurden geändert")).size(), 1) << asked.join(u'|').toStdString();
+            EXPECT_EQ(client.value(QStringLiteral("select trim(BEZEICHNUNG) from K_IMPORT where SATZART = 'K' and "
+                                                  "IMPORTNR = 1")).toString(),
+                      last == mrYes ? QStringLiteral("Buchungen neu") : QStringLiteral("Buchungen"));
+            form.reset();
+        }
 }
 
 // The Ziel cell takes an item of the target list only (typed in any case, stored as the list spells it); other text

@@ -11,14 +11,17 @@
 #include "framework/core/Helpers.h"
 #include "exchange/jobs/TKJobverwaltung.h"
 #include "framework/data/Field.h"
+#include "framework/db/TsDatabase.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsDatagrid.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
 #include "framework/lookup/GridButton.h"
 #include "framework/table/TsTable.h"
+#include "shell/datamodule/SqlRows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QDate>
@@ -52,6 +55,12 @@ const ActionValues kExportKst{{"Bezeichnung", QStringLiteral("Stellen")},
                               {"exporttabelle", QStringLiteral("KST.csv")}};
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+void settleJobs()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -462,6 +471,145 @@ TEST_F(JobForm, ClosingWithAnUnsavedChangeAsksAndJaStoresIt)
             }
             EXPECT_EQ(stored, QString::fromLatin1(change.stored));
         }
+}
+
+// An unsaved new Import action with its record kind chosen outlives an Esc pressed while a cell's editor is open
+// after the sheet was rebuilt for the kind, whether the editor has the focus or the sheet has it (as after the window
+// was activated again): the Esc ends the cell's edit only, the actions stay on their page, and closing the form asks
+// whether to store the job; Ja stores the new action.
+TEST_F(JobForm, EscInAnOpenCellEditorKeepsTheUnsavedNewAction)
+{
+    struct Case {
+        const char* name;
+        bool sheetHasFocus;
+    };
+    const Case cases[] = {{"Esc in the cell's editor", false}, {"Esc in the sheet, its cell's editor open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.exec(QStringLiteral("delete from K_JOBS"));
+        job(1, QStringLiteral("Verteilen"),
+            {{{"Bezeichnung", QStringLiteral("Verteilen")}, {"Art", QStringLiteral("ILV")}, {"Aktiv", QStringLiteral("1")}}});
+        messages.clear();
+        JobMenu menu;
+        QStringList asked;
+        bool closed = false, onActions = false, editorClosed = false;
+        int state = -1;
+        QString header;
+        ASSERT_TRUE(menu.choose(QStringLiteral("Jobverwaltung"), QStringLiteral("TKJobverwaltung"), [&](forms::TsForm& f) {
+            auto& form = static_cast<TKJobverwaltung&>(f);
+            QApplication::setActiveWindow(form.window());
+            QTest::mouseDClick(form.GR_Auswahl->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               form.GR_Auswahl->visualRect(form.GR_Auswahl->model()->index(0, 1)).center());
+            ASSERT_EQ(form.PC_1->currentWidget(), form.TS_Aktionen);
+            click(form.NV_Aktionen->Button(QStringLiteral("INSERT")));
+            ASSERT_TRUE(form.PM_Aktionen->isVisible());
+            QAction* importEntry = form.PM_Aktionen->actions().at(0);
+            QTest::mouseClick(form.PM_Aktionen, Qt::LeftButton, Qt::NoModifier,
+                              form.PM_Aktionen->actionGeometry(importEntry).center());
+            settleJobs();
+            grid::TsDatagrid& sheet = *form.DG_Aktion;
+            const auto openEditor = [&](const char* field) -> QComboBox* {
+                if (!row(form, 2, field))
+                    return nullptr;
+                sheet.setFocus();
+                sheet.SetSelectedIndex(1);
+                settleJobs();
+                if (!sheet.EditorShown())
+                    QTest::keyClick(&sheet, Qt::Key_F2);
+                for (QComboBox* box : sheet.viewport()->findChildren<QComboBox*>())
+                    if (box->isVisible())
+                        return box;
+                return nullptr;
+            };
+            // The record kind "K - Dialogbuchungen" chosen in its cell's list: the sheet is rebuilt for it.
+            QComboBox* kinds = openEditor("satzart");
+            ASSERT_NE(kinds, nullptr);
+            QTest::keyClick(kinds, Qt::Key_Down);
+            settleJobs();
+            ASSERT_EQ(cell(form, 2, "satzart"), QStringLiteral("K - Dialogbuchungen")); // the row left: stored
+            settleJobs();
+            ASSERT_EQ(form.TA_Jobs->State(), dsEdit);
+            QComboBox* periods = openEditor("vonperiode");
+            ASSERT_NE(periods, nullptr);
+            ASSERT_TRUE(sheet.EditorShown());
+            QWidget* target = periods;
+            if (c.sheetHasFocus) {
+                sheet.setFocus();
+                target = &sheet;
+            }
+            QTest::keyClick(target, Qt::Key_Escape);
+            settleJobs();
+            onActions = form.PC_1->currentWidget() == form.TS_Aktionen;
+            editorClosed = !sheet.EditorShown();
+            state = form.TA_Jobs->State();
+            header = cell(form, 2, "NR");
+            click(form.pNavBar1->Button(QStringLiteral("EXIT")));
+            settleJobs();
+            asked = messages;
+            closed = !form.isVisible();
+        }));
+        EXPECT_TRUE(onActions);
+        EXPECT_TRUE(editorClosed);
+        EXPECT_EQ(state, dsEdit);
+        EXPECT_TRUE(header.startsWith(QStringLiteral("Import: "))) << header.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Daten wurden geändert. Speichern?"))) << asked.join(u'|').toStdString();
+        EXPECT_TRUE(closed);
+        TMemTable stored;
+        TextToMemTable(stored, client.value(QStringLiteral("select DEFINITION from K_JOBS where JOBNR = 1")).toString());
+        ASSERT_EQ(stored.RecordCount(), 2);
+        stored.Last();
+        EXPECT_EQ(stored.FieldByName(QStringLiteral("Art")).AsString(), QStringLiteral("Import"));
+        EXPECT_EQ(stored.FieldByName(QStringLiteral("Satzart")).AsString(), QStringLiteral("K"));
+    }
+}
+
+// The open periods of an import action's range are read as the cell's list opens: a month another program closed
+// after the sheet was built (a second connection to the database) is no longer offered.
+TEST_F(JobForm, AnImportPeriodListOpenedAfterAnotherProgramClosedAMonthLacksIt)
+{
+    job(1, QStringLiteral("Einlesen"),
+        {{{"Bezeichnung", QStringLiteral("Buchungen")}, {"Art", QStringLiteral("Import")}, {"Aktiv", QStringLiteral("1")},
+          {"Satzart", QStringLiteral("K")}}});
+    JobMenu menu;
+    QStringList before, after;
+    ASSERT_TRUE(menu.choose(QStringLiteral("Jobverwaltung"), QStringLiteral("TKJobverwaltung"), [&](forms::TsForm& f) {
+        auto& form = static_cast<TKJobverwaltung&>(f);
+        QTest::mouseDClick(form.GR_Auswahl->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           form.GR_Auswahl->visualRect(form.GR_Auswahl->model()->index(0, 1)).center());
+        ASSERT_EQ(form.PC_1->currentWidget(), form.TS_Aktionen);
+        grid::TsDatagrid& sheet = *form.DG_Aktion;
+        // The value cell's list of "Von Periode", opened by F2 and closed again by Esc.
+        const auto listed = [&](QStringList& items) {
+            ASSERT_TRUE(row(form, 1, "vonperiode"));
+            sheet.setFocus();
+            sheet.SetSelectedIndex(1);
+            QTest::keyClick(&sheet, Qt::Key_F2);
+            QComboBox* list = nullptr;
+            for (QComboBox* box : sheet.viewport()->findChildren<QComboBox*>())
+                if (box->isVisible())
+                    list = box;
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                items << list->itemText(i);
+            QTest::keyClick(list, Qt::Key_Escape);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        };
+        listed(before);
+        {
+            auto other = client.connect();
+            TsTransaction tr(*other, TsTransactionOptions::readCommittedWrite());
+            datamodule::execIn(tr, QStringLiteral("update K_BASIS set ABGERECHBIS = :bis, AKTPER = 7"),
+                               {{QStringLiteral("bis"), QDate(2024, 6, 30).startOfDay()}});
+            tr.Commit();
+        }
+        listed(after);
+    }));
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(before.first(), QStringLiteral("06 (06.2024)"));
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.first(), QStringLiteral("07 (07.2024)"));
+    EXPECT_FALSE(after.contains(QStringLiteral("06 (06.2024)"))) << after.join(u'|').toStdString();
 }
 
 // Actions dragged with the mouse in the sheet: a header row reorders the actions, a value row dropped on another

@@ -102,6 +102,32 @@ TEST(TsEditList, EscapeClosesWithoutApplying)
     EXPECT_EQ(f.changes, 0);
 }
 
+// Esc in a list edit whose list is closed is passed on to the form once, as every edit passes it on: the form does
+// not get it a second time from the edit's parent chain.
+TEST(TsEditList, EscapeWithTheListClosedReachesTheFormOnce)
+{
+    for (const TsEditButtonStyle style : {ebsCombo, ebsComboList}) {
+        SCOPED_TRACE(int(style));
+        ListFixture f(style, {"Nord", "Sued"});
+        struct EscCounter : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                    ++count;
+                return false;
+            }
+        } counter;
+        f.form->installEventFilter(&counter);
+        f.list->setFocus();
+        ASSERT_FALSE(f.list->DroppedDown());
+        escape(f.list);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(counter.count, 1);
+        f.form->removeEventFilter(&counter);
+    }
+}
+
 TEST(TsEditList, BoundValueNotInItemsShowsFirstItemWithoutChangingField)
 {
     for (const QVariant& stored : {QVariant("Ost"), QVariant()}) {
