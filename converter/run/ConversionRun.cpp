@@ -192,13 +192,37 @@ void ConversionRun::endBulkWrites()
     }
 }
 
+bool ConversionRun::repairPagesOfDeadEngine()
+{
+    // A server's engine outlived the run that died there: its pages are as it left them.
+    if (!IsLocalDatabase(dm_.DatabaseName))
+        return true;
+    // The validation needs the database to itself.
+    dm_.ForceClose();
+    bool repaired = false;
+    try {
+        RepairPages(dm_.DatabaseName, dm_.ConnectParams);
+        repaired = true;
+    } catch (const std::exception& e) {
+        // The dead run's transaction then stays the oldest interesting one, so that a version of it that no reading
+        // meets stays a dead one; the next run tries again.
+        log(QStringLiteral("Datenbank nach dem abgebrochenen Lauf nicht geprüft: ") + runMessageOf(e));
+    }
+    if (OpenConnections)
+        OpenConnections();
+    else
+        dm_.Connect();
+    return repaired;
+}
+
 void ConversionRun::collectBrokenRunRests()
 {
     if (!dm_.IBDB.Connected())
         return;
     try {
         if (HasDeadTransaction(dm_.IBDB)) {
-            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), Log, Hook);
+            const bool repaired = repairPagesOfDeadEngine();
+            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), Log, repaired, Hook);
             log(QString());
         }
     } catch (const std::exception& e) {

@@ -107,6 +107,9 @@ private:
     void step(const std::function<QString()>& body, const QString& cancelAbortText);
     // What a run that died left in the database is removed before the steps meet it (BrokenRunGarbage.h).
     void collectBrokenRunRests();
+    // The page structure a local engine that died may have left, repaired by the engine's validation (the run's
+    // connections closed meanwhile and opened again); false when the validation could not run.
+    bool repairPagesOfDeadEngine();
     void beginBulkWrites();
     // Closes the connections and switches forced writes on again; a refusal is logged and counted.
     void endBulkWrites();
