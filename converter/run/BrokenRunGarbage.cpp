@@ -7,6 +7,7 @@
 #include "framework/db/TsDatabase.h"
 
 #include <QThread>
+#include <algorithm>
 
 namespace vamo::converter {
 
@@ -126,11 +127,20 @@ void RepairPages(const QString& database, const TsConnectParams& params)
     // The action ends when the engine reports it no longer running; a failure comes back as the error of a query.
     const unsigned char item = isc_info_svc_running;
     unsigned char buf[16] = {};
-    for (;;) {
-        call([&](Status& st) { svc->query(&st, 0, nullptr, 1, &item, sizeof buf, buf); });
-        if (buf[0] != isc_info_svc_running || (word(buf + 1) | (word(buf + 3) << 16)) == 0)
-            break;
-        QThread::msleep(20);
+    try {
+        for (;;) {
+            call([&](Status& st) { svc->query(&st, 0, nullptr, 1, &item, sizeof buf, buf); });
+            if (buf[0] != isc_info_svc_running || (word(buf + 1) | (word(buf + 3) << 16)) == 0)
+                break;
+            QThread::msleep(20);
+        }
+    } catch (const EDatabaseError& e) {
+        // The validation reports what it found (and mended) as the error of its action, in messages of its own
+        // ("Summary of validation errors", the counts): then it has run through. Anything else (the database in
+        // use, a user without the right) is a failure.
+        const auto isValidationReport = [](long code) { return (code & ~0x3FFFL) == (isc_gfix_db_name & ~0x3FFFL); };
+        if (e.gdsCodes().isEmpty() || !std::all_of(e.gdsCodes().begin(), e.gdsCodes().end(), isValidationReport))
+            throw;
     }
 }
 

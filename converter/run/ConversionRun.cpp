@@ -205,7 +205,8 @@ bool ConversionRun::repairPagesOfDeadEngine()
         repaired = true;
     } catch (const std::exception& e) {
         // The dead run's transaction then stays the oldest interesting one, so that a version of it that no reading
-        // meets stays a dead one; the next run tries again.
+        // meets stays a dead one; the run does not end as a clean conversion, and the next run tries again.
+        ++ownErrors_;
         log(QStringLiteral("Datenbank nach dem abgebrochenen Lauf nicht geprüft: ") + runMessageOf(e));
     }
     if (OpenConnections)

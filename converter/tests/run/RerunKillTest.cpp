@@ -109,7 +109,9 @@ QStringList outcome(const QString& database)
     return lines;
 }
 
-// The engine's validation of every page and record (gfix -v -full, changing nothing): the lines of its summary.
+// The engine's validation of every page and record (gfix -v -full, changing nothing): the lines of its summary. The
+// pages a killed engine had taken for its rows without entering them in a table stay counted as warnings ("database
+// page warnings": orphan pages, which no validation frees; they only take room) and are left out.
 QStringList validationFindings(const QString& database)
 {
     const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
@@ -124,7 +126,8 @@ QStringList validationFindings(const QString& database)
     p.waitForFinished(600000);
     QStringList findings;
     for (const QString& line : QString::fromLocal8Bit(p.readAll()).split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
+        if (!line.trimmed().isEmpty() && !line.contains(QLatin1String("Summary of validation errors"))
+            && !line.contains(QLatin1String("Number of database page warnings")))
             findings << line.trimmed();
     return findings;
 }
