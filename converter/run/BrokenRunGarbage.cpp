@@ -123,11 +123,12 @@ void RepairPages(const QString& database, const TsConnectParams& params)
     start.tag(isc_action_svc_repair);
     start.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
     start.integer(isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
-    call([&](Status& st) { svc->start(&st, start.length(), start.buffer()); });
-    // The action ends when the engine reports it no longer running; a failure comes back as the error of a query.
+    // The action ends when the engine reports it no longer running; a failure comes back as the error of its start
+    // or of a query.
     const unsigned char item = isc_info_svc_running;
     unsigned char buf[16] = {};
     try {
+        call([&](Status& st) { svc->start(&st, start.length(), start.buffer()); });
         for (;;) {
             call([&](Status& st) { svc->query(&st, 0, nullptr, 1, &item, sizeof buf, buf); });
             if (buf[0] != isc_info_svc_running || (word(buf + 1) | (word(buf + 3) << 16)) == 0)

@@ -192,7 +192,7 @@ void ConversionRun::endBulkWrites()
     }
 }
 
-bool ConversionRun::repairPagesOfDeadEngine()
+bool ConversionRun::repairPagesOfDeadEngine(const std::function<void(const QString&)>& protocol)
 {
     // A server's engine outlived the run that died there: its pages are as it left them.
     if (!IsLocalDatabase(dm_.DatabaseName))
@@ -207,13 +207,19 @@ bool ConversionRun::repairPagesOfDeadEngine()
         // The dead run's transaction then stays the oldest interesting one, so that a version of it that no reading
         // meets stays a dead one; the run does not end as a clean conversion, and the next run tries again.
         ++ownErrors_;
-        log(QStringLiteral("Datenbank nach dem abgebrochenen Lauf nicht geprüft: ") + runMessageOf(e));
+        if (protocol)
+            protocol(QStringLiteral("Datenbank nach dem abgebrochenen Lauf nicht geprüft: ") + runMessageOf(e));
     }
-    if (OpenConnections)
-        OpenConnections();
-    else
-        dm_.Connect();
+    dm_.Connect();
     return repaired;
+}
+
+void ConversionRun::RemoveBrokenRunRests(const std::function<void(const QString&)>& protocol)
+{
+    if (!dm_.IBDB.Connected() || !HasDeadTransaction(dm_.IBDB))
+        return;
+    const bool repaired = repairPagesOfDeadEngine(protocol);
+    CollectDeadVersions(dm_.IBDB, BulkTargetTables(), protocol, repaired, Hook);
 }
 
 void ConversionRun::collectBrokenRunRests()
@@ -222,8 +228,7 @@ void ConversionRun::collectBrokenRunRests()
         return;
     try {
         if (HasDeadTransaction(dm_.IBDB)) {
-            const bool repaired = repairPagesOfDeadEngine();
-            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), Log, repaired, Hook);
+            RemoveBrokenRunRests(Log);
             log(QString());
         }
     } catch (const std::exception& e) {

@@ -176,7 +176,8 @@ TEST(RerunKills, ARerunAfterRerunsKilledInTheirPostingStepEqualsACleanRun)
 
     PostingsRun again(client.path());
     ASSERT_EQ(again.convert(), ConversionRun::Outcome::Success) << again.text();
-    EXPECT_EQ(outcome(client.path()), clean) << again.text();
-    EXPECT_EQ(validationFindings(client.path()), QStringList()) << again.text();
+    EXPECT_EQ(outcome(client.path()).join(QLatin1Char('\n')).toStdString(), clean.join(QLatin1Char('\n')).toStdString())
+        << again.text();
+    EXPECT_EQ(validationFindings(client.path()).join(QLatin1Char('\n')).toStdString(), "") << again.text();
     client.db().Open(client.path(), vamo::test::embeddedParams());
 }
