@@ -118,7 +118,7 @@ void RepairPages(const QString& database, const TsConnectParams& params)
         }
     } detach{svc};
     // Validation of every page and record with the repairs it makes itself (the engine's "gfix -v -full"): the
-    // pointer pages' notes of their data pages set as the pages are, pages that no table holds freed.
+    // pointer pages' notes of their data pages set as the pages are.
     vamo::db::fb::Xpb start(IXpbBuilder::SPB_START);
     start.tag(isc_action_svc_repair);
     start.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));

@@ -13,14 +13,15 @@
 // re-runs after a kill fetched twice the pages of a first run, run after run). So the unique indexes of the tables,
 // which stay on while the rows are read, are built again as well once the database is swept.
 //
-// Its cache also held the notes the pointer pages keep of their data pages (full, only back versions, swept) that
-// it had changed: on disk a page the dead run filled with rows can still be noted as holding only back versions, or
-// as swept. Reading a whole table and the sweep pass over such a page, so they leave the dead run's rows on it. The
-// sweep then moves the oldest interesting transaction past the dead one, and from then on every version of it the
-// database still holds counts as committed: once a later run writes to that page (and the note changes), the dead
-// run's rows appear as rows of the client, beside the re-run's rows with the same journal numbers (the unique
-// index never held entries for them). So on a local database the engine's validation first brings the pointer pages
-// in line with their data pages (RepairPages); only a database so repaired is swept.
+// Its cache also held the notes the pointer pages keep of their data pages (empty, full, only back versions, swept)
+// that it had changed: on disk a page the dead run filled with rows can still be noted as empty (measured: three
+// pages of K_BUCH, 87 rows of the dead run). Reading a whole table and the sweep pass over such a page, so they
+// leave the dead run's rows on it. The sweep then moves the oldest interesting transaction past the dead one, and
+// from then on every version of it the database still holds counts as committed: once a later run writes to that
+// page (and the note changes), the dead run's rows appear as rows of the client, beside the re-run's rows with the
+// same journal numbers (the unique indexes, built again from what reading the table met, hold no entries for them).
+// So on a local database the engine's validation first brings the pointer pages in line with their data pages
+// (RepairPages); only a database so repaired is swept.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,8 +43,9 @@ bool HasDeadTransaction(TsDatabase& db);
 bool IsLocalDatabase(const QString& database);
 
 // Runs the engine's validation over the database file (every page of it) and lets it mend what a dead engine left:
-// pointer pages whose notes of their data pages differ from the pages, pages no table holds. Needs the database to
-// itself: no attachment of this process or another. Failures are raised (EDatabaseError).
+// pointer pages whose notes of their data pages differ from the pages. (Pages the dead engine had taken without
+// entering them in a table stay taken; the validation counts them as warnings.) Needs the database to itself: no
+// attachment of this process or another. Failures are raised (EDatabaseError).
 void RepairPages(const QString& database, const TsConnectParams& params);
 
 // Removes them from the tables (see above); logs what it does. Secondary indexes of the tables found off (a removal
