@@ -1,13 +1,15 @@
-// The converter's posting step run again after a run that was killed inside it: a generated old client's postings
+// The converter's posting step run again after runs that were killed inside it: a generated old client's postings
 // (KBUCH020) converted by the run's posting step into a client written without forced writes (first run), then a
-// second run killed (SIGKILL, a child process of this program) at 74 % of its posting step, then the re-run after the
-// kill and a second re-run (no kill before it). Each run first removes what a killed run left, as the conversion run
-// does before its steps. The sequence runs twice: with forced writes off throughout, and with them on from the end of
-// the first run on, as the converter leaves them for the runs into an existing client. Reports per run the time of
-// the removal, of the step's records and of the whole step, the page and record statistics and the database's
-// transaction markers; the ratios of the re-run after the kill to the first run and to the second re-run, each with
-// and without the removal. Exit code 1 when, without forced writes, the step of the re-run after the kill (the
-// removal of the killed run's rests before it not counted) takes more than 1.25 times as long as the first run's.
+// second run killed (SIGKILL, a child process of this program) at 74 % of its posting step and the re-run after the
+// kill, then two runs killed in a row and the re-run after the two kills, and a last re-run (no kill before it).
+// Each run first repairs and removes what a killed run left, as the conversion run does before its steps. The
+// sequence runs twice: with forced writes off throughout, and with them on from the end of the first run on, as the
+// converter leaves them for the runs into an existing client. Reports per run the time of the repair of the pages
+// and the removal, of the step's records and of the whole step, the page and record statistics and the database's
+// transaction markers, and the rows in K_BUCH (a re-run leaves as many as the first run); the ratios of the re-runs
+// after kills to the first run and to the last re-run, each with and without the repair and removal. Exit code 1
+// when, without forced writes, the step of the re-run after one kill (the repair and removal before it not counted)
+// takes more than 1.25 times as long as the first run's, or when a re-run leaves another number of postings.
 //   konv_rerun_bench [postings]
 #include <QWidget> // the settings object holds widget pointers
 
@@ -76,6 +78,7 @@ struct PostingRun {
         c.input.operatorName = "ADMIN";
         c.operatorName = "ADMIN";
     }
+    double repairSeconds = 0;         // the repair of the pages a killed engine left
     double collectSeconds = 0;        // the removal of a killed run's rests before the step
     QElapsedTimer stepStart;
     double beforeRecordsSeconds = -1; // the step to its first record (the earlier rows deleted)
@@ -95,9 +98,15 @@ struct PostingRun {
         dm.Connect();
         // As the conversion run does before its steps.
         if (HasDeadTransaction(dm.IBDB)) {
+            QElapsedTimer repair;
+            repair.start();
+            dm.ForceClose();
+            RepairPages(dm.DatabaseName, dm.ConnectParams);
+            dm.Connect();
+            repairSeconds = vamo::bench::seconds(repair);
             QElapsedTimer collect;
             collect.start();
-            CollectDeadVersions(dm.IBDB, BulkTargetTables(), {});
+            CollectDeadVersions(dm.IBDB, BulkTargetTables(), {}, true);
             collectSeconds = vamo::bench::seconds(collect);
         }
         stepStart.start();
@@ -129,9 +138,9 @@ struct PostingRun {
                     qPrintable(io.value(0).toString()), qPrintable(io.value(1).toString()),
                     qPrintable(io.value(2).toString()), qPrintable(io.value(3).toString()),
                     qPrintable(io.value(4).toString()));
-        std::printf("  %s: rests of a killed run removed in %.2f s; step to its first record %.2f s, to its last %.2f s, whole step %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
+        std::printf("  %s: pages repaired in %.2f s, rests of a killed run removed in %.2f s; step to its first record %.2f s, to its last %.2f s, whole step %.2f s; oldest interesting %s, oldest active %s, oldest snapshot %s, next %s; reads seq %s idx %s, "
                     "inserts %s, deletes %s, backouts %s, purges %s, expunges %s\n",
-                    what, collectSeconds, beforeRecordsSeconds, lastRecordSeconds, stepSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
+                    what, repairSeconds, collectSeconds, beforeRecordsSeconds, lastRecordSeconds, stepSeconds, qPrintable(tx.value(0).toString()), qPrintable(tx.value(1).toString()),
                     qPrintable(tx.value(2).toString()), qPrintable(tx.value(3).toString()),
                     qPrintable(rs.value(0).toString()), qPrintable(rs.value(1).toString()),
                     qPrintable(rs.value(2).toString()), qPrintable(rs.value(3).toString()),
@@ -196,54 +205,66 @@ int main(int argc, char** argv)
         client.db().Close();
         SetForcedWrites(client.path(), params, false);
 
-        std::vector<double> times;     // each run with the removal of a killed run's rests
+        std::vector<double> times;     // each run with the repair and removal of a killed run's rests
         std::vector<double> stepTimes; // each run's step alone
-        {
-            PostingRun first(client.path(), params, old.path());
-            times.push_back(first.step(old.path()));
-            stepTimes.push_back(first.stepSeconds);
-            first.report("first run");
-        }
+        std::vector<double> rests;     // each run's repair and removal
+        std::vector<int> rows;         // the postings in K_BUCH after each run
+        const auto postingsInClient = [&] {
+            TsDatabase check;
+            check.Open(client.path(), params);
+            const int n = check.SelectRow("select count(*) from K_BUCH").value(0).toInt();
+            check.Close();
+            return n;
+        };
+        const auto convert = [&](const char* what) {
+            PostingRun r(client.path(), params, old.path());
+            times.push_back(r.step(old.path()));
+            stepTimes.push_back(r.stepSeconds);
+            rests.push_back(r.repairSeconds + r.collectSeconds);
+            r.report(what);
+            r.dm.ForceClose();
+            rows.push_back(postingsInClient());
+        };
+        convert("first run");
         // The first run of a new client ends with forced writes on again; the runs into the existing client keep them.
         if (forcedWrites)
             SetForcedWrites(client.path(), params, true);
-        if (!killedRun(client.path(), old.path())) {
-            std::fprintf(stderr, "the run to be killed did not reach 74 %% of its posting step\n");
-            return 2;
+        for (const int kills : {1, 2}) {
+            for (int k = 0; k < kills; ++k)
+                if (!killedRun(client.path(), old.path())) {
+                    std::fprintf(stderr, "the run to be killed did not reach 74 %% of its posting step\n");
+                    return 2;
+                }
+            convert(kills == 1 ? "re-run after one kill" : "re-run after two kills");
         }
-        double removal = 0;
-        for (const char* what : {"re-run after the kill", "second re-run"}) {
-            PostingRun again(client.path(), params, old.path());
-            times.push_back(again.step(old.path()));
-            stepTimes.push_back(again.stepSeconds);
-            if (removal == 0)
-                removal = again.collectSeconds;
-            again.report(what);
-        }
+        convert("last re-run");
         for (double t : times)
             if (t < 0)
                 return 2;
-        TsDatabase check;
-        check.Open(client.path(), params);
-        const int rows = check.SelectRow("select count(*) from K_BUCH").value(0).toInt();
-        check.Close();
         std::printf("konv re-run %s: %d postings; first run %.2f s = %.0f records/s\n", mode, postings, times[0],
                     postings / times[0]);
-        std::printf("konv re-run %s: re-run after a killed run %.2f s = %.0f records/s (%.2f s of it removing the "
-                    "killed run's rests, step %.2f s = %.0f records/s); second re-run %.2f s = %.0f records/s (%d "
-                    "postings in K_BUCH)\n",
-                    mode, times[1], postings / times[1], removal, stepTimes[1], postings / stepTimes[1], times[2],
-                    postings / times[2], rows);
-        std::printf("konv re-run %s: time ratio re-run after the kill/first run %.2f (step alone %.2f), second "
-                    "re-run/first run %.2f, re-run after the kill/second re-run %.2f (step alone %.2f)\n",
-                    mode, times[1] / times[0], stepTimes[1] / stepTimes[0], times[2] / times[0], times[1] / times[2],
-                    stepTimes[1] / stepTimes[2]);
+        const char* const names[] = {"", "re-run after one kill", "re-run after two kills"};
+        for (int i = 1; i <= 2; ++i)
+            std::printf("konv re-run %s: %s %.2f s = %.0f records/s (%.2f s of it repairing the pages and removing "
+                        "the killed runs' rests, step %.2f s = %.0f records/s); time ratio to the first run %.2f "
+                        "(step alone %.2f), to the last re-run %.2f (step alone %.2f)\n",
+                        mode, names[i], times[i], postings / times[i], rests[i], stepTimes[i],
+                        postings / stepTimes[i], times[i] / times[0], stepTimes[i] / stepTimes[0], times[i] / times[3],
+                        stepTimes[i] / stepTimes[3]);
+        std::printf("konv re-run %s: last re-run %.2f s = %.0f records/s; postings in K_BUCH after each run: %d, %d, "
+                    "%d, %d\n",
+                    mode, times[3], postings / times[3], rows[0], rows[1], rows[2], rows[3]);
+        for (int n : rows)
+            if (n != rows[0]) {
+                std::printf("konv re-run %s: a re-run left %d postings instead of %d\n", mode, n, rows[0]);
+                met = false;
+            }
         const double ratio = stepTimes[1] / stepTimes[0];
         if (!forcedWrites) {
-            met = ratio <= 1.25;
-            std::printf("konv re-run %s: step of the re-run after the kill/first run's step %.2f (target <= 1.25): "
+            met = met && ratio <= 1.25;
+            std::printf("konv re-run %s: step of the re-run after one kill/first run's step %.2f (target <= 1.25): "
                         "%s\n",
-                        mode, ratio, met ? "met" : "missed");
+                        mode, ratio, ratio <= 1.25 ? "met" : "missed");
         }
         std::fflush(stdout);
     }

@@ -1,9 +1,13 @@
 #include "converter/run/BrokenRunGarbage.h"
 
+#include "framework/core/Codec.h"
 #include "framework/db/ConnectDpb.h"
 #include "framework/db/FbClient.h"
 #include "framework/db/SecondaryIndexes.h"
 #include "framework/db/TsDatabase.h"
+
+#include <QThread>
+#include <algorithm>
 
 namespace vamo::converter {
 
@@ -76,7 +80,70 @@ void rebuild(TsDatabase& db, const QStringList& indexes)
     tr.Commit();
 }
 
+int word(const unsigned char* b)
+{
+    return int(b[0]) | (int(b[1]) << 8);
+}
+
 } // namespace
+
+bool IsLocalDatabase(const QString& database)
+{
+    // A server's database is named "host:path" (a drive colon "C:\..." sits at the second place).
+    return database.indexOf(QLatin1Char(':')) <= 1;
+}
+
+void RepairPages(const QString& database, const TsConnectParams& params)
+{
+    using namespace Firebird;
+    using vamo::db::fb::call;
+    using vamo::db::fb::Status;
+    vamo::db::fb::Xpb attach(IXpbBuilder::SPB_ATTACH);
+    if (!params.user.isEmpty())
+        attach.string(isc_spb_user_name, vamo::codec::toWin1252(params.user));
+    if (!params.password.isEmpty())
+        attach.string(isc_spb_password, vamo::codec::toWin1252(params.password));
+    attach.tag(isc_spb_utf8_filename);
+    IService* svc = call([&](Status& st) {
+        return vamo::db::fb::provider()->attachServiceManager(&st, "service_mgr", attach.length(), attach.buffer());
+    });
+    struct Detach {
+        IService* svc;
+        ~Detach()
+        {
+            Status st;
+            svc->detach(&st);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                svc->release();
+        }
+    } detach{svc};
+    // Validation of every page and record with the repairs it makes itself (the engine's "gfix -v -full"): the
+    // pointer pages' notes of their data pages set as the pages are.
+    vamo::db::fb::Xpb start(IXpbBuilder::SPB_START);
+    start.tag(isc_action_svc_repair);
+    start.string(isc_spb_dbname, vamo::db::fb::engineFileName(database));
+    start.integer(isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
+    // The action ends when the engine reports it no longer running; a failure comes back as the error of its start
+    // or of a query.
+    const unsigned char item = isc_info_svc_running;
+    unsigned char buf[16] = {};
+    try {
+        call([&](Status& st) { svc->start(&st, start.length(), start.buffer()); });
+        for (;;) {
+            call([&](Status& st) { svc->query(&st, 0, nullptr, 1, &item, sizeof buf, buf); });
+            if (buf[0] != isc_info_svc_running || (word(buf + 1) | (word(buf + 3) << 16)) == 0)
+                break;
+            QThread::msleep(20);
+        }
+    } catch (const EDatabaseError& e) {
+        // The validation reports what it found (and mended) as the error of its action, in messages of its own
+        // ("Summary of validation errors", the counts): then it has run through. Anything else (the database in
+        // use, a user without the right) is a failure.
+        const auto isValidationReport = [](long code) { return (code & ~0x3FFFL) == (isc_gfix_db_name & ~0x3FFFL); };
+        if (e.gdsCodes().isEmpty() || !std::all_of(e.gdsCodes().begin(), e.gdsCodes().end(), isValidationReport))
+            throw;
+    }
+}
 
 QStringList BulkTargetTables()
 {
@@ -93,7 +160,7 @@ bool HasDeadTransaction(TsDatabase& db)
 }
 
 void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::function<void(const QString&)>& log,
-                         const std::function<void(const QString&)>& hook)
+                         bool pagesRepaired, const std::function<void(const QString&)>& hook)
 {
     if (log)
         log(QStringLiteral("Reste eines abgebrochenen Laufs werden aus der Datenbank entfernt ..."));
@@ -109,7 +176,8 @@ void CollectDeadVersions(TsDatabase& db, const QStringList& tables, const std::f
         off.switchOn(kIndexWaitSeconds);
         db::SetIndexesActive(db, leftOff, true);
     }
-    sweep(db);
+    if (pagesRepaired)
+        sweep(db);
     for (const QString& table : tables) {
         rebuild(db, indexesOf(db, table, true));
         // Every index gets statistics of the table as it is now, so that the engine weighs all of them alike (a

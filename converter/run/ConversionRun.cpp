@@ -192,13 +192,43 @@ void ConversionRun::endBulkWrites()
     }
 }
 
+bool ConversionRun::repairPagesOfDeadEngine(const std::function<void(const QString&)>& protocol)
+{
+    // A server's engine outlived the run that died there: its pages are as it left them.
+    if (!IsLocalDatabase(dm_.DatabaseName))
+        return true;
+    // The validation needs the database to itself.
+    dm_.ForceClose();
+    bool repaired = false;
+    try {
+        RepairPages(dm_.DatabaseName, dm_.ConnectParams);
+        repaired = true;
+    } catch (const std::exception& e) {
+        // The dead run's transaction then stays the oldest interesting one, so that a version of it that no reading
+        // meets stays a dead one; the run does not end as a clean conversion, and the next run tries again.
+        ++ownErrors_;
+        if (protocol)
+            protocol(QStringLiteral("Datenbank nach dem abgebrochenen Lauf nicht geprüft: ") + runMessageOf(e));
+    }
+    dm_.Connect();
+    return repaired;
+}
+
+void ConversionRun::RemoveBrokenRunRests(const std::function<void(const QString&)>& protocol)
+{
+    if (!dm_.IBDB.Connected() || !HasDeadTransaction(dm_.IBDB))
+        return;
+    const bool repaired = repairPagesOfDeadEngine(protocol);
+    CollectDeadVersions(dm_.IBDB, BulkTargetTables(), protocol, repaired, Hook);
+}
+
 void ConversionRun::collectBrokenRunRests()
 {
     if (!dm_.IBDB.Connected())
         return;
     try {
         if (HasDeadTransaction(dm_.IBDB)) {
-            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), Log, Hook);
+            RemoveBrokenRunRests(Log);
             log(QString());
         }
     } catch (const std::exception& e) {

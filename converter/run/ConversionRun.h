@@ -75,6 +75,14 @@ public:
 
     Outcome Run(bool dryRun, const RunInput& input);
 
+    // What a run that died left in the data module's database, removed before the steps meet it
+    // (BrokenRunGarbage.h): a local database's pages repaired by the engine's validation first (the connection is
+    // closed for it and opened again), then the rests collected; the sweep past the dead transaction only on a
+    // repaired database. Nothing when the database holds no dead transaction. Protocol lines go to `protocol` (it
+    // may run in a thread beside the window's event loop while nothing else touches the connection). Failures of
+    // the removal are raised.
+    void RemoveBrokenRunRests(const std::function<void(const QString&)>& protocol);
+
     // Raises "Konvertierung abgebrochen!" when cancelling was confirmed; the steps call it before each record.
     void CheckCancel() const;
     // A close request: true when no run is active; otherwise the question decides whether the run is cancelled.
@@ -107,6 +115,10 @@ private:
     void step(const std::function<QString()>& body, const QString& cancelAbortText);
     // What a run that died left in the database is removed before the steps meet it (BrokenRunGarbage.h).
     void collectBrokenRunRests();
+    // The page structure a local engine that died may have left, repaired by the engine's validation (the data
+    // module's connection closed meanwhile and opened again); false when the validation could not run (told to
+    // `protocol` and counted as an error of the run).
+    bool repairPagesOfDeadEngine(const std::function<void(const QString&)>& protocol);
     void beginBulkWrites();
     // Closes the connections and switches forced writes on again; a refusal is logged and counted.
     void endBulkWrites();

@@ -752,12 +752,11 @@ void TKKonverter::removeBrokenRunRests()
     const auto log = [this](const QString& line) {
         QMetaObject::invokeMethod(this, [this, line] { LogMessage(line, -1); }, Qt::QueuedConnection);
     };
-    const auto hook = run_.Hook;
     std::exception_ptr failure;
     QEventLoop loop;
     std::thread worker([&] {
         try {
-            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), log, hook);
+            run_.RemoveBrokenRunRests(log);
         } catch (...) {
             failure = std::current_exception();
         }

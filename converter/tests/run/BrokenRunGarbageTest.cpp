@@ -120,7 +120,7 @@ TEST(BrokenRunGarbage, AfterTheRemovalEveryIndexHoldsOneEntryPerRow)
     ASSERT_TRUE(run.stopped) << run.output.toStdString();
     ASSERT_TRUE(HasDeadTransaction(client.db()));
 
-    CollectDeadVersions(client.db(), BulkTargetTables(), {});
+    CollectDeadVersions(client.db(), BulkTargetTables(), {}, true);
     EXPECT_EQ(client.value("select count(*) from K_BUCH").toInt(), kCommitted);
     client.db().Close();
 

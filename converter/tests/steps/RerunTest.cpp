@@ -376,7 +376,8 @@ TEST(stepsRerun, ARunKilledInsideAStepThenRunAgainEqualsOneRun)
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
-    d.t.db.client.db().Open(d.t.db.client.path(), params);
+    // The run after the kill works alone on the client, as the wizard's runs do (its repair of the killed engine's
+    // pages needs the database to itself): the test's own connection comes back after it.
     // What the killed run left is gone before the first step: reading every row of the tables it wrote meets none of
     // its versions (nothing to back out).
     qint64 backouts = -1;
@@ -395,6 +396,7 @@ TEST(stepsRerun, ARunKilledInsideAStepThenRunAgainEqualsOneRun)
         return definitions(folder);
     };
     ASSERT_EQ(d.convert(), ConversionRun::Outcome::Success) << d.text();
+    d.t.db.client.db().Open(d.t.db.client.path(), params);
     EXPECT_EQ(backouts, 0) << d.text();
     // The killed transaction no longer holds the oldest interesting place (which would keep the next run, and the
     // engine's automatic sweep in some operator's session, busy with it).
