@@ -34,6 +34,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -173,13 +174,33 @@ Start allocationRun(forms::TsForm& form, const char* start)
         ilv.ED_VonPeriode->SelectItem(0);
         ilv.ED_BisPeriode->SelectItem(2);
     }
+    // Every row ticked (a calculation ticks the rows below it).
     if (ilv.TA_ILV->Active())
         for (ilv.TA_ILV->First(); !ilv.TA_ILV->Eof(); ilv.TA_ILV->Next())
-            if (ilv.TA_ILV->FieldByName(QStringLiteral("parent")).AsString().trimmed().isEmpty()
-                && ilv.TA_ILV->FieldByName(QStringLiteral("KzBerech")).AsString() != QLatin1String("1"))
+            if (ilv.TA_ILV->FieldByName(QStringLiteral("KzBerech")).AsString() != QLatin1String("1"))
                 ilv.AuswahlSetzen();
     QCoreApplication::processEvents();
     return button(form, start);
+}
+
+// What a run the level allows writes besides its data, not counted by the level rule (a refused run writes none
+// of it either): the record locks and logon rows (and the names the lock procedure keeps for them) that its gate
+// and its edits take and let go of.
+const QSet<QString>& runBookkeeping()
+{
+    static const QSet<QString> tables{QStringLiteral("LOCKING"), QStringLiteral("LOCKING_NAME")};
+    return tables;
+}
+
+// A run's history record: the settings row of a kind of run that lists its archived protocols (and the choices of
+// the last run), made by the first run of that kind and changed by every later one. It belongs to the run: an
+// operator whose level lets the run change the client's data (level 2) gets its protocol archived as at level 1.
+bool isRunHistory(const QString& settingsRow)
+{
+    static const QStringList records{QStringLiteral("KMA|Monatsabschluss"), QStringLiteral("KJA|Jahresabschluss"),
+                                     QStringLiteral("KVT|Datenvortrag"),    QStringLiteral("KIM|Datenimport"),
+                                     QStringLiteral("KIV|ILV"),             QStringLiteral("KJB|Jobverwaltung")};
+    return records.contains(settingsRow.section(u'|', 0, 1));
 }
 
 class RunSweep : public test::MenuSweepTest, public ::testing::WithParamInterface<RunCase> {
@@ -239,6 +260,17 @@ public:
         for (int i = 0; i < 3; ++i)
             exec(QStringLiteral("insert into K_JOBS (JOBNR, BEZEICHNUNG, DEFINITION) values (?, ?, ?)"),
                  {i + 2, QString::fromUtf8(names[i]), definitions[i]});
+    }
+
+    // The keys of the client's settings rows (BRQDEF), "SATZART|IND1|IND2|IND3".
+    QSet<QString> settingsRows()
+    {
+        QSet<QString> out;
+        for (const QVariantList& row : client.rows(QStringLiteral("select SATZART, IND1, IND2, IND3 from BRQDEF")))
+            out.insert(QStringList{row.value(0).toString().trimmed(), row.value(1).toString().trimmed(),
+                                   row.value(2).toString().trimmed(), row.value(3).toString().trimmed()}
+                           .join(u'|'));
+        return out;
     }
 
     // The job of that number chosen in the job list; its start.
@@ -331,6 +363,7 @@ protected:
         auto readerDb = client.connect();
         test::TableReader reader(*readerDb);
         test::Fingerprint before;
+        QSet<QString> settingsBefore;
         QMap<QString, QByteArray> filesBefore;
         bool grey = false;
         bool pressed = false;
@@ -341,6 +374,7 @@ protected:
                 return;
             }
             before = reader.read();
+            settingsBefore = settingsRows();
             filesBefore = folderDigest(client.folder());
             messagesBefore = shown.size();
             grey = !start.enabled();
@@ -379,16 +413,24 @@ protected:
         ASSERT_TRUE(pressed);
 
         const test::Fingerprint after = reader.read();
+        const QSet<QString> settingsAfter = settingsRows();
         QStringList changed;
-        int removed = 0, added = 0, replacedUnevenly = 0;
+        // What the level rule counts of a run the level allows (see runBookkeeping).
+        int removed = 0, replacedUnevenly = 0;
         for (const test::TableChange& t : test::compareFingerprints(before, after)) {
             QString text = t.text();
             for (const QByteArray& key : t.samples)
                 text += QStringLiteral(" {") + reader.rowText(t.table, key).left(160) + QLatin1Char('}');
             changed << text;
+            if (runBookkeeping().contains(t.table))
+                continue;
+            int inserted = t.inserted;
+            if (t.table == QLatin1String("BRQDEF"))
+                for (const QString& row : settingsAfter - settingsBefore)
+                    if (isRunHistory(row))
+                        --inserted;
             removed += t.deleted;
-            added += t.inserted;
-            if (t.inserted != t.deleted)
+            if (inserted != t.deleted)
                 ++replacedUnevenly;
         }
         const QStringList files = folderChanges(filesBefore, folderDigest(client.folder()));
@@ -418,7 +460,6 @@ protected:
                 EXPECT_EQ(replacedUnevenly, 0) << c.run.name << " added or removed rows at level 2" << told;
             }
         }
-        (void)added;
     }
 
     BackupStandIn backup;
@@ -479,7 +520,13 @@ const Run runs[] = {
      [](RunSweep&, forms::TsForm& f) { return button(f, "BT_OK"); }},
     {"NeuesWirtschaftsjahr", "TKGeschaeftsjahreswechsel", 1, nullptr,
      [](RunSweep&, forms::TsForm& f) { return button(f, "SB_NeuesWJ"); }},
-    {"VorjahresUebernahme", "TKVorjahresUebernahme", 1, nullptr,
+    {"VorjahresUebernahme", "TKVorjahresUebernahme", 1,
+     [](RunSweep& t) {
+         // The year table with the previous year to take over from.
+         for (int year : {2025, 2026})
+             t.exec(QStringLiteral("insert into K_JAHRE (JAHR, VMON, BMON, ZEITRAUM, VGJHR, BGJHR) values (?, 1, 12, ?, ?, ?)"),
+                    {year, QStringLiteral("01.01.%1 - 31.12.%1").arg(year), QDate(year, 1, 1), QDate(year, 12, 31)});
+     },
      [](RunSweep&, forms::TsForm& f) { return button(f, "BT_Start"); }},
     {"Import", "TKDatenImport", 1, [](RunSweep& t) { t.importDefinition(); },
      [](RunSweep&, forms::TsForm& f) {
