@@ -3,8 +3,8 @@
 // the run up as a user would and presses its start, answering Ja to every question. Every table and the client's
 // folder are compared with what they held before the start. A run starts only where the level allows the kind of
 // write it does (the level it needs is the highest level named in the table of runs below); where it may not,
-// its start is grey, and pressed all the same (as a path that forgot to grey it would) it refuses with a message
-// and stores nothing. Where it may run, it changes no more than the level allows: level 1 removes no row, level 2
+// its start is grey or the run refuses with a message (a job, whose actions decide), and pressed all the same (as a
+// path that forgot to grey it would) it stores nothing; the main window's own runs have grey menu lines. Where it may run, it changes no more than the level allows: level 1 removes no row, level 2
 // adds or removes none. The levels are three suites, so that they run side by side; each run starts on a client
 // of its own.
 #include "app/tests/MenuSweep.h"
@@ -228,7 +228,8 @@ public:
                             "'Früherer Import')"));
     }
 
-    // The demo's job 1 exports the cost centres; jobs 2 to 4 import, import with deletion and book the allocation.
+    // The demo's job 1 exports the cost centres; jobs 2 to 5 import, import with deletion, book the allocation and
+    // reset it.
     void jobs()
     {
         importDefinition();
@@ -252,12 +253,15 @@ public:
                             {"Satzart", QStringLiteral("K")}, {"importnr", QStringLiteral("1")},
                             {"ImportArt", QString::fromLatin1(art)}});
         };
-        const QString definitions[] = {
-            import("2"), import("3"),
-            actions({{"Bezeichnung", QStringLiteral("Verrechnen")}, {"Art", QStringLiteral("ILV")},
-                     {"KALKNR", QStringLiteral("1")}, {"KZBUCHEN", QStringLiteral("E")}, {"KZIST", QStringLiteral("1")}})};
-        const char* names[] = {"Buchungen importieren", "Buchungen löschen und importieren", "Verrechnung buchen"};
-        for (int i = 0; i < 3; ++i)
+        const auto allocation = [&](const QString& kzBuchen) {
+            return actions({{"Bezeichnung", QStringLiteral("Verrechnen")}, {"Art", QStringLiteral("ILV")},
+                            {"KALKNR", QStringLiteral("1")}, {"KZBUCHEN", kzBuchen}, {"KZIST", QStringLiteral("1")}});
+        };
+        const QString definitions[] = {import("2"), import("3"), allocation(QStringLiteral("Erzeugen")),
+                                       allocation(QStringLiteral("Zurücksetzen"))};
+        const char* names[] = {"Buchungen importieren", "Buchungen löschen und importieren", "Verrechnung buchen",
+                               "Verrechnung zurücksetzen"};
+        for (int i = 0; i < 4; ++i)
             exec(QStringLiteral("insert into K_JOBS (JOBNR, BEZEICHNUNG, DEFINITION) values (?, ?, ?)"),
                  {i + 2, QString::fromUtf8(names[i]), definitions[i]});
     }
@@ -473,7 +477,7 @@ protected:
 // (1); the change of the fiscal year changes the client's year (2), a new fiscal year inserts (1); an import inserts
 // (1), a deletion of imported postings or an import with it deletes (0); the allocation books (1) and its reset
 // removes what it booked (0); a job stamps its start (2) and asks for each action's kind: an export nothing more,
-// an import 1, a deleting import 0, an allocation 1.
+// an import 1, a deleting import 0, an allocation's booking 1 and its reset 0.
 const Run runs[] = {
     {"Datenruecksicherung", "Restore", 0, nullptr, nullptr},
     {"ReorgVorgabedaten", "TREORG", 1,
@@ -564,6 +568,8 @@ const Run runs[] = {
      [](RunSweep&, forms::TsForm& f) { return RunSweep::job(f, 3); }},
     {"JobVerrechnung", "TKJobverwaltung", 1, [](RunSweep& t) { t.jobs(); },
      [](RunSweep&, forms::TsForm& f) { return RunSweep::job(f, 4); }},
+    {"JobVerrechnungZuruecksetzen", "TKJobverwaltung", 0, [](RunSweep& t) { t.jobs(); },
+     [](RunSweep&, forms::TsForm& f) { return RunSweep::job(f, 5); }},
 };
 
 std::vector<RunCase> casesAt(int level)
