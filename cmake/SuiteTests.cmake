@@ -5,7 +5,8 @@
 #
 # A suite's cases run in one process: a process per case paid the program start, the embedded engine's start and
 # the first window's set-up again for every case. CTest still tells the suites apart, and `-R` selects them by
-# "<prefix><Suite>"; the results folder holds each suite's cases with their outcome.
+# "<prefix><Suite>"; the results folder holds each suite's cases with their outcome. Every suite requires the fixture
+# that checks the build's data root before and after the tests (tests/CMakeLists.txt).
 
 if(NOT EXISTS "${VAMO_SUITE_PROGRAM}")
   add_test("${VAMO_SUITE_PREFIX}NOT_BUILT" "${VAMO_SUITE_PROGRAM}")
@@ -41,7 +42,8 @@ if(NOT EXISTS "${VAMO_SUITE_LIST}" OR "${VAMO_SUITE_PROGRAM}" IS_NEWER_THAN "${V
         "add_test([==[${name}]==] [==[${VAMO_SUITE_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==]"
         " [==[--gtest_output=xml:${VAMO_SUITE_RESULTS}/${result}.xml]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${VAMO_SUITE_DIR}]==]"
-        " ENVIRONMENT [==[${environment}]==] TIMEOUT ${VAMO_SUITE_TIMEOUT})\n")
+        " ENVIRONMENT [==[${environment}]==] TIMEOUT ${VAMO_SUITE_TIMEOUT}"
+        " FIXTURES_REQUIRED vamo_data_root)\n")
     endif()
   endmacro()
   foreach(line IN LISTS lines)

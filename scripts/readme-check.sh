@@ -3,7 +3,7 @@
 # every target (CI runs it after the test command):
 #   - the run command, under a virtual display, up to the program waiting at its logon: it creates the demo client
 #     in ~/.local/share/vamo and nothing in the build folder;
-#   - the program started directly with the run command's data root;
+#   - the program started directly with the run command's data root, and so the converter;
 #   - of "Several operators on one server": the block that makes the client's database user (SYSDBA's login read
 #     from the server's password file, as root or through sudo), the holder's workstation block, the block that
 #     takes the right to create databases back and the other workstation's block, against a Firebird server of its
@@ -113,6 +113,17 @@ kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$WORK/direct.log" >&2; fail "the pr
 stop_tree "$PROGRAM_PID"
 PROGRAM_PID=
 [ "$created_in_build" = yes ] || [ ! -e build/app/Mandanten ] || fail "the program started directly created build/app/Mandanten"
+
+# --- The converter started directly on the run command's data root: its wizard waits for the user.
+converter=$(readme_block "the new client is listed at")
+grep -q -- "build/app/vamokonv" <<<"$converter" || fail "the converter's block does not start build/app/vamokonv"
+env -u VAMO_HOME HOME="$home1" xvfb-run -a bash -c "$converter" >"$WORK/converter.log" 2>&1 &
+PROGRAM_PID=$!
+sleep 8
+kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$WORK/converter.log" >&2; fail "the converter started directly ended by itself"; }
+stop_tree "$PROGRAM_PID"
+PROGRAM_PID=
+[ "$created_in_build" = yes ] || [ ! -e build/app/Mandanten ] || fail "the converter started directly created build/app/Mandanten"
 
 # --- The client's database user and the workstation blocks against a server of our own.
 FB_LOG=$WORK/firebird.log

@@ -1,5 +1,7 @@
 #pragma once
 // The client file Mandanten/<folder>/Mandant.txt and the client list below the Mandanten folder.
+#include "framework/core/Paths.h"
+
 #include <QFileDevice>
 #include <QList>
 #include <QString>
@@ -10,7 +12,7 @@ namespace vamo::logon {
 
 // Client files hold the database password (scrambled, not encrypted): readable and writable by their owner only,
 // whoever writes them (logon, new client, company data, converter, vamoclient).
-constexpr QFileDevice::Permissions ClientFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions ClientFilePermissions = vamo::paths::OwnerOnlyPermissions;
 
 inline const QString ClientFileName = QStringLiteral("Mandant.txt");
 

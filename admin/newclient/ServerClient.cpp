@@ -9,6 +9,7 @@
 #include "framework/db/TsDatabase.h"
 #include "framework/db/TsService.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ QString UseServerDatabase(const QString& dataRoot, const QString& folder, const 
 }
 
 QString PutClientOnServer(const QString& dataRoot, const QString& folder, const QString& connectionName,
-                          const ServerLogin& login)
+                          const ServerLogin& login, QString* keptLocal)
 {
     const QString dir = clientFolder(dataRoot, folder);
     const auto file = logon::MandantFile::Load(paths::join(dir, logon::ClientFileName));
@@ -121,7 +122,24 @@ QString PutClientOnServer(const QString& dataRoot, const QString& folder, const 
                        .arg(params.user);
         return why;
     }
-    return UseServerDatabase(dataRoot, folder, connectionName, login);
+    if (const QString failed = UseServerDatabase(dataRoot, folder, connectionName, login); !failed.isEmpty())
+        return failed;
+    // The local file is no longer the client's: left under its name, it would be taken for the client's database
+    // (a conversion, a copy by hand) while every program works on the server. Renamed, not removed: it is the
+    // client as it was before it went onto the server.
+    const QString kept = LocalCopyName(local, QDateTime::currentDateTime());
+    if (!QFile::rename(local, kept))
+        return QStringLiteral("The client now uses %1, but its old local database %2 cannot be renamed: rename or "
+                              "remove it, it is no longer the client's database")
+            .arg(connectionName, local);
+    if (keptLocal)
+        *keptLocal = kept;
+    return {};
+}
+
+QString LocalCopyName(const QString& database, const QDateTime& when)
+{
+    return database + QStringLiteral(".vor_server_") + when.toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
 
 } // namespace vamo::newclient

@@ -8,6 +8,8 @@
 // see every attachment of the database.
 #include <QString>
 
+class QDateTime;
+
 namespace vamo::newclient {
 
 struct ServerLogin {
@@ -26,8 +28,12 @@ QString UseServerDatabase(const QString& dataRoot, const QString& folder, const 
 // named in `connectionName` (a backup through the embedded engine, restored through the server's service manager
 // into the server's path while attached as the login's user, who so becomes the database's owner), then points
 // the client file at it as UseServerDatabase does. A database already on that path is refused and left as it is.
-// Gives the reason of a failure, else an empty text.
+// The local file it copied is then renamed (LocalCopyName; its new name in `keptLocal`), so that nothing takes it for
+// the client's database any more. Gives the reason of a failure, else an empty text.
 QString PutClientOnServer(const QString& dataRoot, const QString& folder, const QString& connectionName,
-                          const ServerLogin& login);
+                          const ServerLogin& login, QString* keptLocal = nullptr);
+
+// The name a local database keeps once its client lies on a server: "<file>.vor_server_<yyyyMMdd_HHmmss>".
+QString LocalCopyName(const QString& database, const QDateTime& when);
 
 } // namespace vamo::newclient

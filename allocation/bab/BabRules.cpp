@@ -89,4 +89,11 @@ QString lineReportName(const QString& menuCaption, bool kind2)
     return QStringLiteral("K") + caption + (kind2 ? QStringLiteral(" Kalkulation*.fr4") : QStringLiteral("*.fr4"));
 }
 
+QString linePeriodListLines(const QString& periodLabels)
+{
+    if (periodLabels.trimmed().isEmpty())
+        return {};
+    return QStringLiteral("\r\nVON.Liste=") + periodLabels + QStringLiteral("\r\nBIS.Liste=") + periodLabels;
+}
+
 } // namespace vamo::allocation::bab

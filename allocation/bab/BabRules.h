@@ -51,5 +51,8 @@ QString levelListText(const QString& level);
 
 // The report of a printer-menu caption: "K" caption "*.fr4", for lists of kind "2" "K" caption " Kalkulation*.fr4".
 QString lineReportName(const QString& menuCaption, bool kind2);
+// The lines a line report's call adds to its start text: the periods its query asks for ("VON", "BIS") offer the
+// period labels of `periodLabels` (";" separated), as the program's period lists do. None without labels.
+QString linePeriodListLines(const QString& periodLabels);
 
 } // namespace vamo::allocation::bab

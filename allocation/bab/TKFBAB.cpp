@@ -855,8 +855,11 @@ QStringList TKFBAB::extraReportVarNames() const
 void TKFBAB::Print(const QString& menuCaption)
 {
     SetRecordReportVars();
+    // The report asks for its periods from lists filled as the program's period lists are.
+    const QString periods = ktools::BookedPeriodsText(datamodule::DM_Vamo(), QString(), QStringLiteral(";"));
     BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("zqReporter4.dll"), 1,
-                               masterdata::reportStartText(bab::lineReportName(menuCaption, Kind2())));
+                               masterdata::reportStartText(bab::lineReportName(menuCaption, Kind2()))
+                                   + bab::linePeriodListLines(periods));
 }
 
 void TKFBAB::CopyLine()

@@ -7,6 +7,8 @@
 #include "framework/grid/GridClasses.h"
 #include "framework/grid/TsNavBar.h"
 #include "masterdata/pattern/ReportVars.h"
+#include "shell/datamodule/TDM_Vamo.h"
+#include "shell/ktools/PeriodCombos.h"
 
 #include <QAction>
 #include <QEvent>
@@ -39,8 +41,11 @@ void TKFKALK::FormCreate()
 
 void TKFKALK::Print(const QString& menuCaption)
 {
+    // The report asks for its periods from lists filled as the program's period lists are.
+    const QString periods = ktools::BookedPeriodsText(datamodule::DM_Vamo(), QString(), QStringLiteral(";"));
     BasisDefs().ExecuteCommand(this, nullptr, nullptr, 0, QStringLiteral("zqReporter4.dll"), 1,
-                               masterdata::reportStartText(bab::lineReportName(menuCaption, false)));
+                               masterdata::reportStartText(bab::lineReportName(menuCaption, false))
+                                   + bab::linePeriodListLines(periods));
 }
 
 void TKFKALK::FormDeactivate()

@@ -579,6 +579,8 @@ void TFVerrechnung::afterPost()
 {
     if (save_ && !save_->Commit())
         return;
+    // The bar shows the stored definition's change: its time and operator.
+    showDefinitionAudit(*StatusBar1, *TA_Verrech);
     pending_.clear();
     // The receivers as stored are the snapshot of the next save.
     if (savedReceiversOf() > 0)

@@ -158,7 +158,11 @@ void TFZuschlag::FormCreate()
         save_->Begin();
         save_->Attach();
     };
-    TA_Verrech->AfterPost = [this](TDataSet&) { save_->Commit(); };
+    TA_Verrech->AfterPost = [this](TDataSet&) {
+        // Once stored, the bar shows the definition's change: its time and operator.
+        if (save_->Commit())
+            showDefinitionAudit(*StatusBar1, *TA_Verrech);
+    };
     // The edit that takes the lock shows what another program stored since the definition was read; the sheet
     // follows once the value that started the edit is in.
     TA_Verrech->AfterEdit = [this](TDataSet&) {

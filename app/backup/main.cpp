@@ -2,6 +2,7 @@
 #include "shell/backup/BackupProgram.h"
 #include "shell/backup/RestoreWatch.h"
 #include "framework/core/FileVersion.h"
+#include "framework/core/ProgramStart.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +14,8 @@ VAMO_VERSION_BLOCK("Backup", "Datensicherung BRQ-Kostenrechnung")
 
 int main(int argc, char** argv)
 {
+    if (vamo::programs::asksForHelp(argc, argv))
+        return vamo::programs::printUsage(vamo::shell::backup::kBackupUsage);
     // Whatever the starting program left open is closed first. A program on the embedded engine may hold its lock
     // files (the lock passes on with the descriptor): kept here, a watcher whose restore was killed would hold the
     // engine's start-up lock for good and wait for it itself, and every embedded program on the computer with it.

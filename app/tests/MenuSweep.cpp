@@ -110,6 +110,7 @@ void MenuSweepTest::setUpAt(int level)
     TBasisDefs& defs = BasisDefs();
     defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
     defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
+    defs.SetValue(QStringLiteral("MandPfad"), clientFolder.path() + u'/');
     menu = std::make_unique<MenuWindow>(programRegistry(), MenuWindow::shippedMenu(),
                                         [this](shell::MainWindowSetup& setup) { adjustWindow(setup); });
     // The client's one settings row, as a new client's default data brings it (the test client has none).
@@ -138,6 +139,7 @@ void MenuSweepTest::TearDown()
 {
     setMessageSeam({});
     menu.reset();
+    BasisDefs().SetValue(QStringLiteral("MandPfad"), QString());
     impExpRegistration.reset();
     impExp.reset();
     DemoClientTest::TearDown();

@@ -8,6 +8,7 @@
 #include "framework/core/MessageDialog.h"
 #include "shell/main/FormRegistry.h"
 #include "tests/MenuWindow.h"
+#include "tests/TestSupport.h"
 
 #include <QList>
 #include <QString>
@@ -64,6 +65,8 @@ protected:
     // Closes every form still shown (the next line starts on an empty desktop); their titles.
     static QStringList closeForms();
 
+    // The client's folder (MandPfad), where its client file and the files its jobs write lie.
+    TempDir clientFolder;
     std::unique_ptr<exchange::import::TDM_ImpExp> impExp;
     std::unique_ptr<exchange::import::DM_ImpExpRegistration> impExpRegistration;
     std::unique_ptr<MenuWindow> menu;

@@ -47,19 +47,16 @@ using namespace vamo;
 namespace {
 
 // What the client's folder holds: every file below it by its path relative to the folder, with a digest of its
-// contents. The client database itself is left out: its tables are compared row by row, and its file changes with
-// every attachment (header page, transaction counters) whether data changes or not.
+// contents. Nothing there is left out: the program writes no log or other file into it at a logon (the client
+// database lies in a folder of its own here, and its tables are compared row by row).
 QMap<QString, QByteArray> folderDigest(const QString& folder)
 {
-    static const QStringList ignored{QStringLiteral("client.fdb")};
     QMap<QString, QByteArray> out;
     const QDir root(folder);
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = root.relativeFilePath(path);
-        if (ignored.contains(name))
-            continue;
         QFile f(path);
         QByteArray digest = "unreadable";
         if (f.open(QIODevice::ReadOnly))
@@ -206,7 +203,6 @@ bool isRunHistory(const QString& settingsRow)
 class RunSweep : public test::MenuSweepTest, public ::testing::WithParamInterface<RunCase> {
 public:
     void exec(const QString& sql, const QVariantList& params = {}) { client.exec(sql, params); }
-    QString clientFolder() const { return client.folder() + QLatin1Char('/'); }
 
     // The posting file of import definition 1 (CSV into K_BUCH) and the postings an earlier run of it imported.
     void importDefinition()
@@ -215,7 +211,7 @@ public:
         for (const auto& [quelle, ziel] : {std::pair{"KST", "Kst"}, {"KOART", "Kostenart"}, {"DATUM", "Belegdatum"},
                                            {"TEXT", "Buchungstext"}, {"SH", "SollHaben"}, {"BETRAG", "Betrag"}})
             rows.push_back({QString::fromUtf8(quelle), 0, QString::fromUtf8(ziel), {}});
-        const QString file = clientFolder() + QStringLiteral("buchungen.csv");
+        const QString file = clientFolder.file(QStringLiteral("buchungen.csv"));
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("KST;KOART;DATUM;TEXT;SH;BETRAG\r\n3000;4000;15.02.2026;Import;S;100\r\n");
@@ -300,9 +296,8 @@ protected:
     void SetUp() override
     {
         setUpAt(GetParam().level);
-        TBasisDefs& defs = BasisDefs();
-        defs.SetValue(QStringLiteral("MandPfad"), clientFolder());
-        defs.SetValue(QStringLiteral("Databasename"), client.path());
+        // The reorganisation works on the client's database by its name.
+        BasisDefs().SetValue(QStringLiteral("Databasename"), client.path());
     }
 
     void adjustWindow(shell::MainWindowSetup& setup) override
@@ -379,7 +374,7 @@ protected:
             }
             before = reader.read();
             settingsBefore = settingsRows();
-            filesBefore = folderDigest(client.folder());
+            filesBefore = folderDigest(clientFolder.path());
             messagesBefore = shown.size();
             grey = !start.enabled();
             // A grey start is pressed all the same, as a path that forgot to grey it would: the run refuses.
@@ -437,7 +432,7 @@ protected:
             if (inserted != t.deleted)
                 ++replacedUnevenly;
         }
-        const QStringList files = folderChanges(filesBefore, folderDigest(client.folder()));
+        const QStringList files = folderChanges(filesBefore, folderDigest(clientFolder.path()));
         for (const QString& s : backup.starts)
             changed << QStringLiteral("Sicherungsprogramm gestartet: ") + s;
         const QStringList messages = shown.mid(messagesBefore);

@@ -3,6 +3,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/GermanLanguage.h"
 #include "framework/core/Paths.h"
+#include "framework/core/ProgramStart.h"
 #include "framework/db/TsDatabase.h"
 #include "admin/logon/RecordSessionLock.h"
 #include "allocation/AllocationForms.h"
@@ -20,18 +21,23 @@
 
 namespace {
 
-// Without a platform chosen and without a display, Qt would abort; say what is missing instead.
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
+constexpr const char* usage =
+    "usage: vamo [Bedname=<operator>] [Passwort=<password>]\n"
+    "Starts the cost-accounting program (a desktop program: it needs a display) with its logon.\n"
+    "  Bedname=<operator>   fills in the operator of the logon\n"
+    "  Passwort=<password>  fills in the password and logs on at once (other users of the computer can read\n"
+    "                       the arguments in the process list)\n"
+    "The data root (clients, operators, designs) is VAMO_HOME when set, else the program's folder when it is\n"
+    "writable, else ~/.local/share/vamo.\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!hasDisplay()) {
+    if (vamo::programs::asksForHelp(argc, argv))
+        return vamo::programs::printUsage(usage);
+    // Without a platform chosen and without a display, Qt would abort; say what is missing instead.
+    if (!vamo::programs::hasDisplay()) {
         std::fputs("vamo is a desktop program and needs a display (DISPLAY and WAYLAND_DISPLAY are unset).\n"
                    "Start it from a desktop session, or under a virtual display: xvfb-run -a bash scripts/run.sh\n",
                    stderr);

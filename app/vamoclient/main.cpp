@@ -3,7 +3,8 @@
 //                                  no client yet, and prints ADMIN's generated password once
 //   --put-on-server <folder> <host[/port]:path> --user <user>
 //                                  copies the client of Mandanten/<folder> onto a Firebird server as the database of
-//                                  <user> and points its client file there
+//                                  <user>, points its client file there and renames the local database it copied
+//                                  to <file>.vor_server_<time>
 //   --use-server <folder> <host[/port]:path> --user <user>
 //                                  points this workstation's Mandanten/<folder> at a client database on a server
 // <user> is the client's own database user on the server (never SYSDBA, whose password the client file would
@@ -16,6 +17,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
+#include "framework/core/ProgramStart.h"
 #include "framework/db/TsDatabase.h"
 
 #include <QCoreApplication>
@@ -68,7 +70,8 @@ int serverClient(const QStringList& args, bool put)
         login.user = args[user + 1];
     login.password = qEnvironmentVariable("VAMO_DB_PASSWORD");
     const QString dataRoot = vamo::paths::dataRoot();
-    const QString error = put ? vamo::newclient::PutClientOnServer(dataRoot, folder, name, login)
+    QString keptLocal;
+    const QString error = put ? vamo::newclient::PutClientOnServer(dataRoot, folder, name, login, &keptLocal)
                               : vamo::newclient::UseServerDatabase(dataRoot, folder, name, login);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -76,6 +79,8 @@ int serverClient(const QStringList& args, bool put)
     }
     std::printf("The client %sMandanten/%s now uses %s.\n", qPrintable(dataRoot), qPrintable(folder),
                 qPrintable(name));
+    if (!keptLocal.isEmpty())
+        std::printf("Its old local database is kept as %s (no longer used).\n", qPrintable(keptLocal));
     return 0;
 }
 
@@ -83,6 +88,8 @@ int serverClient(const QStringList& args, bool put)
 
 int main(int argc, char** argv)
 {
+    if (vamo::programs::asksForHelp(argc, argv))
+        return vamo::programs::printUsage(usage);
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     BasisDefs().SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));

@@ -118,6 +118,15 @@ QString BrokenRunsText(const std::vector<BrokenRun>& runs)
                          .arg(r.folder);
             continue;
         }
+        // A run that wrote its end line is not broken off: only its protocol stayed a work file (the start could
+        // not make it the folder's protocol).
+        if (isEndLine(r.lastLine)) {
+            parts << QStringLiteral("Die Konvertierung des Mandanten '%1' ist zu Ende gelaufen (%2), ihr Protokoll %3 "
+                                    "konnte aber nicht zu %4 umbenannt werden. Bitte benennen Sie es um oder "
+                                    "konvertieren Sie den Mandanten erneut.")
+                         .arg(r.folder, r.lastLine, RunningProtocolFileName, ProtocolFileName);
+            continue;
+        }
         QString text = QStringLiteral("Die Konvertierung des Mandanten '%1' wurde abgebrochen").arg(r.folder);
         if (!r.lastLine.isEmpty())
             text += QStringLiteral(" (zuletzt: %1)").arg(r.lastLine);

@@ -2,6 +2,7 @@
 
 #include "admin/logon/ClientFile.h"
 #include "admin/logon/PasswordHash.h"
+#include "admin/logon/ServerUserRule.h"
 #include "admin/logon/UnfinishedConversion.h"
 #include "admin/newclient/NewClientProcess.h"
 #include "admin/reorg/Reorg.h"
@@ -12,6 +13,7 @@
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
+#include "framework/db/ConnectionName.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +62,16 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
         TargetDatabase = paths::join(ClientFolder, databaseFile);
         return true;
     }
+    const QString existing = paths::join(ClientFolder, databaseFile);
+    // An existing client whose client file names another database than the folder's own: converted there.
+    QString named;
+    if (QFileInfo::exists(ClientFolder)) {
+        named = ClientDatabaseOf(ClientFolder, paths::join(DataRoot, QStringLiteral("Mandanten")));
+        if (NamesFile(named, existing))
+            named.clear();
+        else
+            takeClientLogin(f, named); // refused before anything is asked
+    }
     if (QFileInfo::exists(ClientFolder)) {
         if (ConfirmExisting && !ConfirmExisting(ClientFolder))
             return false;
@@ -68,7 +80,20 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
     }
     setMandantValue(QStringLiteral("Databasename"), ClientFolder);
     BasisDefs().SetValue(QStringLiteral("Progname"), QStringLiteral("VAMO"));
-    const QString existing = paths::join(ClientFolder, databaseFile);
+    if (!named.isEmpty()) {
+        const db::SplitName split = db::SplitDatabaseName(named);
+        if (split.host.isEmpty() && !QFileInfo::exists(named))
+            throw EVamo(QStringLiteral("Die Mandantendatei nennt die Datenbank \"%1\", die nicht vorhanden ist. Es "
+                                       "wurde nichts konvertiert.")
+                            .arg(named));
+        NewDatabase = false;
+        TargetDatabase = named;
+        log(QStringLiteral("Datenbank des Mandanten: ") + named);
+        reorganiseClientDatabase(f);
+        log(QStringLiteral("Datenbank erfolgreich reorganisiert."));
+        setMandantValue(QStringLiteral("Databasename"), TargetDatabase);
+        return true;
+    }
     const bool placed = finishInterruptedPlacing(existing);
     if (QFileInfo::exists(existing)) {
         NewDatabase = false;
@@ -96,6 +121,38 @@ bool TargetPreparation::Prepare(bool dryRun, const TargetFields& f)
     // The client's list entry names its database, as the main program's logon reads it from Mandant.txt.
     setMandantValue(QStringLiteral("Databasename"), TargetDatabase);
     return true;
+}
+
+void TargetPreparation::takeClientLogin(const TargetFields& f, const QString& database)
+{
+    // Typed by the administrator under "Datenbank Zugangsdaten": asked for, and used for this run only.
+    if (!f.dbUser.trimmed().isEmpty()) {
+        DbUser = f.dbUser.trimmed();
+        DbPassword = f.dbPassword;
+        return;
+    }
+    const auto path = paths::findNoCase(ClientFolder, logon::ClientFileName);
+    const auto file = path ? logon::MandantFile::Load(*path) : std::nullopt;
+    const QString user = file ? file->databaseUser().trimmed() : QString();
+    if (!db::SplitDatabaseName(database).host.isEmpty()) {
+        // The client's own user on the server: never SYSDBA unasked, whose password opens every database there.
+        const QString why = QStringLiteral("Die Datenbank des Mandanten liegt auf einem Server (%1), und die "
+                                           "Mandantendatei nennt %2: damit meldet sich der Konverter nicht an. Bitte "
+                                           "den Datenbank-Benutzer des Mandanten und sein Passwort unter \"Datenbank "
+                                           "Zugangsdaten\" angeben. Es wurde nichts konvertiert.");
+        switch (logon::RefusedServerUser(user)) {
+        case logon::ServerUserRefusal::NoUser:
+            throw EVamo(why.arg(database, QStringLiteral("keinen Datenbank-Benutzer")));
+        case logon::ServerUserRefusal::Sysdba:
+            throw EVamo(why.arg(database, QStringLiteral("SYSDBA als Datenbank-Benutzer")));
+        case logon::ServerUserRefusal::None:
+            break;
+        }
+    }
+    if (!user.isEmpty()) {
+        DbUser = user;
+        DbPassword = file->databasePassword();
+    }
 }
 
 bool TargetPreparation::createdByBrokenRun() const
@@ -280,6 +337,27 @@ QString TargetPreparation::resumedCreationLine()
 {
     return QStringLiteral("Der Mandant wurde von einem abgebrochenen Lauf angelegt und wird wie ein neuer Mandant "
                           "konvertiert.");
+}
+
+QString ClientDatabaseOf(const QString& clientFolder, const QString& mandantenDir)
+{
+    const auto path = paths::findNoCase(clientFolder, logon::ClientFileName);
+    const auto file = path ? logon::MandantFile::Load(*path) : std::nullopt;
+    const QString written = file ? file->value(logon::mandant_key::DatabaseName).trimmed() : QString();
+    if (written.isEmpty())
+        return paths::join(clientFolder, databaseFile);
+    return logon::ResolveClientDatabaseName(written, mandantenDir, clientFolder).name;
+}
+
+bool NamesFile(const QString& databaseName, const QString& path)
+{
+    // A client created through a server of this computer names its folder's file with that server's host.
+    const db::SplitName split = db::SplitDatabaseName(databaseName);
+    const QString file = split.filePath.isEmpty() ? databaseName : split.filePath;
+    const QFileInfo a(file), b(path);
+    if (a.exists() && b.exists())
+        return a.canonicalFilePath() == b.canonicalFilePath();
+    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
 }
 
 QString CreationFolder(const QString& clientFolder)

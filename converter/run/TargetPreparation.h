@@ -5,6 +5,12 @@
 // Failures are exceptions (EVamo) with their text for the protocol; a "No" to the existing-folder question makes
 // Prepare return false (the run ends quietly).
 //
+// An existing client lives in the database its client file names, which need not be the folder's BRQ.GDB: on a
+// workstation pointed at a server the folder holds the client file only, and the one that put its client on the
+// server may still hold the old local file. Such a client is converted into the database its client file names,
+// with the client's own database login (on a server never SYSDBA unless the administrator typed it); nothing is
+// created and the client file stays as it is.
+//
 // A new client is built whole under a work name (CreationFolder: hidden, so that neither the client list of the
 // main program nor the number search of the wizard sees it) and put in place only when its database is
 // reorganised, holds its base records and its client file is written. A run that dies meanwhile leaves no client;
@@ -73,8 +79,18 @@ private:
     static QString createdLine();
     static QString resumedCreationLine();
     void reorganiseClientDatabase(const TargetFields& fields);
+    // The login of the run for a client whose client file names its database elsewhere (see above); refusals are
+    // exceptions with the reason.
+    void takeClientLogin(const TargetFields& fields, const QString& database);
     void log(const QString& text, int level = -1) const; // own lines always reach the protocol
 };
+
+// The database the client of an existing client folder lives in: the one its client file names (resolved as the
+// logon resolves it), else the folder's BRQ.GDB.
+QString ClientDatabaseOf(const QString& clientFolder, const QString& mandantenDir);
+
+// Whether a database name (a file or "host[/port]:path") names the file `path` of this computer.
+bool NamesFile(const QString& databaseName, const QString& path);
 
 // The work folder a new client is built in: "." + the client folder's name + ".neu" beside it.
 QString CreationFolder(const QString& clientFolder);

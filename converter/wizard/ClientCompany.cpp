@@ -1,7 +1,9 @@
 #include "converter/wizard/ClientCompany.h"
 
 #include "admin/logon/ClientFile.h"
+#include "converter/run/TargetPreparation.h"
 #include "framework/core/Paths.h"
+#include "framework/db/ConnectionName.h"
 #include "framework/db/TsDatabase.h"
 
 #include <QFileInfo>
@@ -11,8 +13,9 @@ namespace vamo::converter {
 
 QString ClientCompanyOf(const QString& folder, const QString& user, const QString& password)
 {
-    const QString database = paths::join(folder, QStringLiteral("BRQ.GDB"));
-    if (QFileInfo::exists(database)) {
+    // The client's database: the one its client file names (a server's too), else the folder's BRQ.GDB.
+    const QString database = ClientDatabaseOf(folder, QFileInfo(folder).absolutePath());
+    if (!db::SplitDatabaseName(database).host.isEmpty() || QFileInfo::exists(database)) {
         try {
             TsDatabase db;
             TsConnectParams params;

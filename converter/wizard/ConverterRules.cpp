@@ -3,6 +3,7 @@
 #include "framework/core/Helpers.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace vamo::converter {
 
@@ -53,6 +54,13 @@ QString NextFreeClientNumber(const QString& mandantenDir, const QString& number)
     while (taken(nr))
         nr = QString::number(sStrToInt(nr) + 1);
     return nr;
+}
+
+QString ConverterStartFolder(const QString& lastFolder, const QString& dataRoot)
+{
+    if (!lastFolder.trimmed().isEmpty() && QFileInfo(lastFolder).isDir())
+        return lastFolder;
+    return dataRoot;
 }
 
 QString NormalizeNumberText(const QString& text)

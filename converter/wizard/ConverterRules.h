@@ -26,6 +26,10 @@ QString ClientFolderName(const QString& number, const QString& name);
 // client 12 is "12_<name>", which does not take 1).
 QString NextFreeClientNumber(const QString& mandantenDir, const QString& number);
 
+// The source folder the wizard opens in: the folder of the last run's old client while it is there, else the data
+// root (where old clients are copied to), never the program's own folder unless that is the data root.
+QString ConverterStartFolder(const QString& lastFolder, const QString& dataRoot);
+
 // Trimmed, the first "," as ".", "0" for nothing.
 QString NormalizeNumberText(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "converter/wizard/TKKonverter.h"
 
 #include "converter/data/TDataModule1.h"
+#include "converter/run/BrokenRunGarbage.h"
 #include "admin/logon/ClientFile.h"
 #include "admin/logon/ForcedWritesRecovery.h"
 #include "converter/version/FileVersionInfo.h"
@@ -14,6 +15,7 @@
 #include "framework/core/MessageDialog.h"
 #include "framework/core/Paths.h"
 #include "framework/data/DataSource.h"
+#include "framework/db/ConnectionName.h"
 #include "framework/grid/TsGrid.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -42,6 +45,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <thread>
 
 namespace vamo::converter {
 
@@ -175,6 +181,10 @@ TKKonverter::TKKonverter(Setup setup, QWidget* parent)
             throw EVamo(QStringLiteral("Das Protokoll konnte nicht angelegt werden."));
         protocolFile_.Close();
     };
+    run_.OpenConnections = [this] {
+        dm_.Connect();
+        removeBrokenRunRests();
+    };
     run_.PrepareTarget = [this](bool dryRun) {
         if (!target_.Prepare(dryRun, targetFields()))
             return false;
@@ -236,7 +246,8 @@ void TKKonverter::buildPathPage()
         CB_QuellDrive->addItem(drive.absoluteFilePath());
     LB_QuellPfad = new QListWidget(TS_Pfad);
     FL_Quell = new QListWidget(TS_Pfad);
-    LA_QuellPfad = label(QString(), TS_Pfad);
+    LA_QuellPfad = new QLineEdit(TS_Pfad);
+    LA_QuellPfad->setToolTip(QStringLiteral("Ordner der Altdaten: auswählen oder eingeben und mit Enter bestätigen"));
     ED_QuellName1 = new QLineEdit(TS_Pfad);
     ED_QuellName1->setReadOnly(true);
     LA_DataBaseName = label(QString(), TS_Pfad);
@@ -247,6 +258,7 @@ void TKKonverter::buildPathPage()
     g->addWidget(FL_Quell, 2, 1);
     g->addWidget(ED_QuellName1, 3, 0, 1, 2);
     g->addWidget(LA_DataBaseName, 4, 0, 1, 2);
+    connect(LA_QuellPfad, &QLineEdit::editingFinished, this, &TKKonverter::typedSourceFolder);
     connect(CB_QuellDrive, &QComboBox::activated, this, [this](int i) { SetSourceFolder(CB_QuellDrive->itemText(i)); });
     connect(LB_QuellPfad, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         SetSourceFolder(QDir::cleanPath(QDir(sourceFolder_).filePath(item->text())));
@@ -435,6 +447,25 @@ void TKKonverter::SetSourceFolder(const QString& folder)
     LB_QuellPfadChange();
 }
 
+void TKKonverter::typedSourceFolder()
+{
+    const QString typed = LA_QuellPfad->text().trimmed();
+    if (typed.isEmpty() || QDir::cleanPath(typed) == sourceFolder_) {
+        LA_QuellPfad->setText(sourceFolder_);
+        return;
+    }
+    const QString path = QDir::current().absoluteFilePath(typed);
+    if (!QFileInfo(path).isDir()) {
+        // Shown again first: the message takes the focus, and the line would report its typing once more.
+        LA_QuellPfad->setText(sourceFolder_);
+        sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("Das Verzeichnis '%s' ist nicht vorhanden."), {},
+                    {typed});
+        return;
+    }
+    SetSourceFolder(path);
+    LA_QuellPfad->setText(sourceFolder_);
+}
+
 void TKKonverter::LB_QuellPfadChange()
 {
     LA_QuellPfad->setText(sourceFolder_);
@@ -519,6 +550,8 @@ void TKKonverter::BT_WeiterClick()
     if (page == TS_Pfad) {
         if (!ReadOldClientYearsOf(sourceFolder_))
             return;
+        if (setup_.folderChosen)
+            setup_.folderChosen(sourceFolder_);
         CB_AktJahr->clear();
         CLB_Buchung->clear();
         for (size_t i = 0; i < years_.size(); ++i) {
@@ -553,6 +586,13 @@ void TKKonverter::BT_WeiterClick()
             ED_Ordner->setFocus();
             return;
         }
+        // A new client's base records hold ADMIN's password: asked for here, not only when the run starts.
+        if (!commandLineGiven() && ED_AdminPass->text().isEmpty() && targetIsNewClient()) {
+            sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("Bitte ein Passwort für den Bediener ADMIN angeben."),
+                        {}, {});
+            ED_AdminPass->setFocus();
+            return;
+        }
         run_.ClientFolder = ED_Ordner->text();
         NO_Gesamt->setCurrentWidget(TS_Konvert);
         RunConversion(true);
@@ -582,6 +622,17 @@ void TKKonverter::BT_ZurueckClick()
         BT_Zurueck->setEnabled(true);
         BT_Weiter->setEnabled(numberAndNameGiven());
     }
+}
+
+bool TKKonverter::targetIsNewClient() const
+{
+    const QString mandanten = paths::join(setup_.dataRoot, QStringLiteral("Mandanten"));
+    const QString folder = paths::join(mandanten, CleanFolderName(ED_Ordner->text()));
+    if (!QFileInfo(folder).isDir())
+        return true;
+    // The same rule as the run's: the database the client file names, else the folder's BRQ.GDB.
+    const QString database = ClientDatabaseOf(folder, mandanten);
+    return db::SplitDatabaseName(database).host.isEmpty() && !QFileInfo::exists(database);
 }
 
 void TKKonverter::leaveTargetPage() { ED_Name1->setText(ED_Name1->text().trimmed()); }
@@ -687,6 +738,48 @@ void TKKonverter::BT_StartClick()
     // Damaged old files leave the client incomplete: said at the end, not only somewhere in the protocol.
     if (!run_.DamagedFiles.isEmpty())
         sMessageDlg(QStringLiteral("!"), Caption(), QStringLiteral("%s"), {}, {IncompleteClientText(run_.DamagedFiles)});
+}
+
+void TKKonverter::removeBrokenRunRests()
+{
+    // What a run that died left in the database is removed before the steps (BrokenRunGarbage.h). The engine works
+    // on it for a long while in single statements, so the work goes beside this window's event loop: the window
+    // paints, its clocks go on and a close request is asked about, as during the steps. Nothing else touches the
+    // connection meanwhile: every button of the run waits for its end.
+    if (!dm_.IBDB.Connected() || !HasDeadTransaction(dm_.IBDB))
+        return;
+    run_.RunState = 0; // closing asks from here on
+    const auto log = [this](const QString& line) {
+        QMetaObject::invokeMethod(this, [this, line] { LogMessage(line, -1); }, Qt::QueuedConnection);
+    };
+    const auto hook = run_.Hook;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            CollectDeadVersions(dm_.IBDB, BulkTargetTables(), log, hook);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EVamo& e) {
+            // Only slower: the steps meet the rests and remove them as they go.
+            LogMessage(QStringLiteral("Reste eines abgebrochenen Laufs nicht entfernt: ") + e.text(), -1);
+        } catch (const std::exception& e) {
+            LogMessage(QStringLiteral("Reste eines abgebrochenen Laufs nicht entfernt: ") + QString::fromLocal8Bit(e.what()),
+                       -1);
+        }
+    } else {
+        LogMessage(QString(), -1);
+    }
+    // A cancel confirmed meanwhile ends the run before its first step.
+    run_.CheckCancel();
 }
 
 void TKKonverter::ShowActivityReassignment(const std::function<bool()>& apply)

@@ -38,7 +38,7 @@ class TKKonverter : public QDialog {
 public:
     struct Setup {
         TDataModule1* dataModule = nullptr;
-        QString startFolder; // the source folder shown first (the program's folder)
+        QString startFolder; // the source folder shown first (ConverterStartFolder)
         QString dataRoot;    // holds Mandanten and MetaDaten (the program's folder)
         QString commandLine; // the one argument; fewer than five fields: none
         StepOperations operations;
@@ -46,6 +46,9 @@ public:
         // replaces `operations`.
         std::function<StepOperations(StepContext&)> stepOperations;
         ConnectEnvironment environment = ConnectEnvironment::fromSettings();
+        // Told the folder of the old client whose years were read ("&Weiter" on the first page), to open there next
+        // time.
+        std::function<void(const QString& folder)> folderChosen;
     };
     explicit TKKonverter(Setup setup, QWidget* parent = nullptr);
     ~TKKonverter() override;
@@ -74,7 +77,7 @@ public:
     QComboBox* CB_QuellDrive = nullptr;
     QListWidget* LB_QuellPfad = nullptr;
     QListWidget* FL_Quell = nullptr;
-    QLabel* LA_QuellPfad = nullptr;
+    QLineEdit* LA_QuellPfad = nullptr; // the chosen folder; a folder typed into it and confirmed is chosen
     QLineEdit* ED_QuellName1 = nullptr;
     QLabel* LA_DataBaseName = nullptr;
     QLineEdit *ED_Nr = nullptr, *ED_Name1 = nullptr, *ED_Name2 = nullptr, *ED_Strasse = nullptr, *ED_Ort = nullptr;
@@ -121,6 +124,12 @@ private:
     // Leaving the target page, either way: the company name loses its outer blanks.
     void leaveTargetPage();
     void LB_QuellPfadChange();
+    // A folder typed into the path line: chosen when it is there, else refused with the reason.
+    void typedSourceFolder();
+    // Whether the target page's client folder is a new client (its database is created: ADMIN needs a password).
+    bool targetIsNewClient() const;
+    // What a run that died left in the client's database, removed while the window stays alive (see the .cpp).
+    void removeBrokenRunRests();
     bool commandLineGiven() const;
     bool numberAndNameGiven() const;
     RunInput runInput() const;

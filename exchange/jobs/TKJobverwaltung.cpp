@@ -241,8 +241,11 @@ void TKJobverwaltung::FormCreate()
         save_->Attach();
     };
     TA_Jobs->AfterPost = [this](TDataSet&) {
-        if (save_->Commit())
-            shownDefinition_ = jobText("DEFINITION");
+        if (!save_->Commit())
+            return;
+        shownDefinition_ = jobText("DEFINITION");
+        // The bar shows the stored job's change: its time and operator.
+        showStatus();
     };
     TA_Jobs->OnPostError = [this](TDataSet&, EDatabaseError&, TDataAction&) { save_->Drop(); };
 }

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -65,6 +66,47 @@ QString asText(const QVariant& v)
     return v.toString();
 }
 
+// The text with every line longer than `maxWidth` pixels broken at its blanks (a word wider than that by itself at a
+// character), so that a long message fits the screen instead of running past its edge.
+QString wrappedToWidth(const QString& text, const QFontMetrics& fm, int maxWidth)
+{
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (fm.horizontalAdvance(line) <= maxWidth) {
+            out << line;
+            continue;
+        }
+        QString current;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && fm.horizontalAdvance(candidate) > maxWidth) {
+                out << current;
+                current = word;
+            } else {
+                current = candidate;
+            }
+            while (current.size() > 1 && fm.horizontalAdvance(current) > maxWidth) {
+                qsizetype n = current.size() - 1;
+                while (n > 1 && fm.horizontalAdvance(current.left(n)) > maxWidth)
+                    --n;
+                out << current.left(n);
+                current = current.mid(n);
+            }
+        }
+        out << current;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// The widest the message's text may be: about a hundred characters, and never more than half the screen's width.
+int messageWidth(const QWidget* widget, const QFontMetrics& fm)
+{
+    int width = fm.averageCharWidth() * 100;
+    if (const QScreen* screen = widget->screen())
+        width = std::min(width, screen->availableGeometry().width() / 2);
+    return std::max(width, fm.averageCharWidth() * 30);
+}
+
 class MessageForm : public QDialog {
 public:
     MessageForm(const MessageRequest& request, QWidget* parent) : QDialog(parent), escapeResult_(request.style.escapeResult)
@@ -96,7 +138,8 @@ public:
         auto* message = new QLabel(this);
         message->setObjectName(QStringLiteral("Message"));
         message->setTextFormat(Qt::PlainText);
-        message->setText(QString(request.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        const QString text = QString(request.text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        message->setText(wrappedToWidth(text, message->fontMetrics(), messageWidth(this, message->fontMetrics())));
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         body->addWidget(message, 1);
 

@@ -3,11 +3,16 @@
 // The data root ("ExePath") holds Mandanten, Design, Grids, Sprachen, Masken, ...; the files we ship lie
 // read-only in the `share` folder beside the executable. A file is looked up in the client folder, then the
 // data root, then the shipped folder; every writer writes to the data root.
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace vamo::paths {
+
+// Files that hold a secret or a client's data (client files, archives, the documents of a client): readable and
+// writable by their owner only.
+constexpr QFileDevice::Permissions OwnerOnlyPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The folder of the running executable, ending with "/".
 QString executableDir();

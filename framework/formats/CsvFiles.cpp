@@ -2,6 +2,7 @@
 
 #include "framework/core/Codec.h"
 #include "framework/core/Errors.h"
+#include "framework/core/Translation.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/FieldValues.h"
 #include "framework/formats/XmlFieldTypes.h"
@@ -173,6 +174,22 @@ QChar csvDelimiter(const QString& headerLine)
     return QLatin1Char('\t');
 }
 
+QString printableExcerpt(const QString& text, qsizetype longest)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (out.size() >= longest) {
+            out.chop(1);
+            out += QChar(0x2026);
+            break;
+        }
+        // Control characters, the bytes windows-1252 leaves without a character and what a binary file holds.
+        const bool printable = c.isPrint() && c != QChar(0xFFFD) && !(c.unicode() >= 0x80 && c.unicode() < 0xA0);
+        out += printable ? c : QLatin1Char('?');
+    }
+    return out;
+}
+
 void CsvToDataSet(const QStringList& lines, TDataSet& dataSet)
 {
     if (lines.size() < 2)
@@ -207,7 +224,10 @@ void CsvToDataSet(const QStringList& lines, TDataSet& dataSet)
                 width[size_t(column)] = std::max(width[size_t(column)], int(value.size()));
             }
         } catch (const std::exception&) {
-            throw EConvertError(QStringLiteral("scsvimpexp129 nr1. %1 nr2. %2 %3").arg(column).arg(li).arg(line));
+            throw EConvertError(sTranslateFmt(QStringLiteral("Die Zeile %s der Datei kann in Spalte %s nicht gelesen "
+                                                             "werden: \"%s\""),
+                                              QStringLiteral("scsvimpexp129"),
+                                              {QString::number(li + 1), QString::number(column + 1), printableExcerpt(line)}));
         }
     }
     // Once a column has held a value, this and every later column is text.
@@ -237,7 +257,11 @@ void CsvToDataSet(const QStringList& lines, TDataSet& dataSet)
                 continue;
             if (c >= parts.size()) {
                 dataSet.Cancel();
-                throw EConvertError(QStringLiteral("scsvimpexp155 nr1. %1 nr2. %2 %3").arg(li).arg(c).arg(line));
+                throw EConvertError(sTranslateFmt(QStringLiteral("Die Zeile %s der Datei hat zu wenige Spalten, es fehlt "
+                                                                 "Spalte %s \"%s\": \"%s\""),
+                                                  QStringLiteral("scsvimpexp155"),
+                                                  {QString::number(li + 1), QString::number(c + 1), printableExcerpt(names[c]),
+                                                   printableExcerpt(line)}));
             }
             const QString value = dequoteCsvValue(parts[c]);
             if (!blankAfterTrim(value))

@@ -43,9 +43,14 @@ void DataSetToCsv(TDataSet* dataSet, QStringList& lines);
 
 // Redefines the data set from line 1 (the column names; the delimiter is ";" when the line holds one, else ",",
 // "|", 0xA6, else tab) and fills it from the other lines; every column with a value becomes a text column as
-// wide as its longest value. Does nothing with fewer than two lines. Raises "scsvimpexp129 ..." or
-// "scsvimpexp155 ..." (EConvertError) for a line it cannot take; records posted before stay.
+// wide as its longest value. Does nothing with fewer than two lines. Raises EConvertError for a line it cannot
+// take, naming the line's number, the column and a printable excerpt of the line (printableExcerpt); records posted
+// before stay.
 void CsvToDataSet(const QStringList& lines, TDataSet& dataSet);
+
+// A text from a file as a message quotes it: every character that cannot be printed (control characters, the
+// bytes of a binary file) as "?", at most `longest` characters (the last one then "…").
+QString printableExcerpt(const QString& text, qsizetype longest = 60);
 
 // The delimiter CsvToDataSet takes for a header line.
 QChar csvDelimiter(const QString& headerLine);

@@ -11,6 +11,7 @@
 #include "framework/table/ColumnFieldType.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace vamo::exchange {
@@ -31,6 +32,9 @@ struct MessageDef {
 constexpr MessageDef kMessages[] = {
     {TImportExport::Message::NotCsv, "Die Datei \"%s\" ist keine CSV Datei.", "Die Datei \"%s\" ist keine CSV Datei.",
      "kimpexp194", "kimpexp197", "Datei Erkennung", "!o", true},
+    {TImportExport::Message::NoDataRows, "Die Datei \"%s\" enthält nur die Kopfzeile, keine Datenzeilen.",
+     "Die Datei \"%s\" enthält nur die Kopfzeile, keine Datenzeilen.", "kimpexp1001", "kimpexp1002", "Datei Erkennung",
+     "!o", true},
     {TImportExport::Message::XmlLoad, "Fehler: XML-Datei '%s' kann nicht geöffnet werden.",
      "Fehler: XML-Datei '%s' kann nicht geöffnet werden.", "kimpexp295", "kimpexp298", "XML-Fehler", "!O", true},
     {TImportExport::Message::XmlFormat, "Fehler: XML-Datei '%s' hat ein unbekanntes Format.",
@@ -104,8 +108,14 @@ bool TImportExport::ImportCSV(const QString& fileName, TDataSet& target)
 {
     reopenMapping();
     const QStringList lines = loadCsvFile(fileName);
-    if (lines.size() < 2)
+    // A file with its header alone is a CSV file, only without rows: it is told so.
+    const bool header = !lines.isEmpty() && !lines.front().trimmed().isEmpty();
+    const bool rows = std::any_of(lines.cbegin() + std::min<qsizetype>(1, lines.size()), lines.cend(),
+                                  [](const QString& line) { return !line.trimmed().isEmpty(); });
+    if (!header)
         report(Message::NotCsv, {fileName});
+    else if (!rows)
+        report(Message::NoDataRows, {fileName});
     CsvToDataSet(lines, target);
     for (int i = 0; i < target.FieldDefs().Count(); ++i) {
         const int size = i < target.FieldCount() ? target.Fields(i)->Size() : target.FieldDefs()[i].Size;

@@ -58,7 +58,7 @@ public:
     qint64 ExportDataSet(TDataSet& dataSet, const QString& fileName, const QString& tableName, bool withMetadata);
 
     // The situations reported, with their texts, keys, captions and styles.
-    enum class Message { NotCsv, XmlLoad, XmlFormat, XmlError, EmptyTable, EmptyQuery, EmptyDataSet };
+    enum class Message { NotCsv, NoDataRows, XmlLoad, XmlFormat, XmlError, EmptyTable, EmptyQuery, EmptyDataSet };
 
 private:
     void report(Message message, const QVariantList& args = {});

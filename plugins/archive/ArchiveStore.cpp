@@ -1,6 +1,6 @@
 #include "plugins/archive/ArchiveStore.h"
 
-#include "admin/logon/ClientFile.h"
+#include "framework/core/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +84,7 @@ bool copyPrivately(const QString& sourceFile, const QString& target)
     QFile in(sourceFile);
     QFile out(target);
     if (!in.open(QIODevice::ReadOnly) ||
-        !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, vamo::logon::ClientFilePermissions))
+        !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, vamo::paths::OwnerOnlyPermissions))
         return false;
     bool copied = true;
     while (copied && !in.atEnd()) {
@@ -194,7 +194,7 @@ std::vector<Document> ArchiveStore::documents() const
 void ArchiveStore::write(const std::vector<Document>& docs) const
 {
     QSaveFile out(indexPath());
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(vamo::logon::ClientFilePermissions))
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(vamo::paths::OwnerOnlyPermissions))
         throw failure(QStringLiteral("Archivverzeichnis %1 kann nicht geschrieben werden").arg(yearFolder()));
     for (const Document& d : docs)
         out.write((indexLine(d) + u'\n').toUtf8());

@@ -1,7 +1,7 @@
 #include "plugins/reporter/ReportQuery.h"
 
 #include "plugins/reporter/ReportDefinition.h"
-#include "shell/ktools/PeriodLabelReader.h"
+#include "framework/text/PeriodLabelReader.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -69,7 +69,7 @@ int periodMonat(const QString& value, const QueryFiscalYear& fy, const QString& 
     static const QRegularExpression label(QStringLiteral("^(\\d{1,2}) \\((\\d{2})\\.\\d{4}\\)$"));
     if (const auto m = label.match(v); m.hasMatch() && m.captured(1).toInt() >= 1 && m.captured(1).toInt() <= 13 &&
                                        m.captured(2).toInt() >= 1 && m.captured(2).toInt() <= 12)
-        return vamo::ktools::PeriodLabelToMonat(v);
+        return vamo::text::PeriodLabelToMonat(v);
     bool ok = false;
     const int n = v.toInt(&ok);
     if (ok && n >= 1 && n <= 12) {

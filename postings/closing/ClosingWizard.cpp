@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -94,6 +95,10 @@ void TKClosingWizard::FormCreate()
     DRUCKER->setVisible(false);
     RE_Jahr->setReadOnly(true);
     RE_Jahr->setAcceptRichText(false);
+    // The protocol's lines wrap at the window's width: a long line (a refusal's reason) is read without scrolling,
+    // and the view never stays at the right end of one.
+    RE_Jahr->setLineWrapMode(QTextEdit::WidgetWidth);
+    RE_Jahr->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     datamodule::TDM_Vamo::DefineAttachmentFields(TA_Archiv->FieldDefs());
     TA_Archiv->CreateTable();
     TA_Archiv->Open();
@@ -180,6 +185,7 @@ void TKClosingWizard::ShowProtokoll(const QString& text)
     protocol_ << text;
     RE_Jahr->setTextCursor(cursor);
     RE_Jahr->ensureCursorVisible();
+    RE_Jahr->horizontalScrollBar()->setValue(0);
     // A long run stays responsive between its lines: the abort question can be asked.
     if (running_ && QThread::currentThread() == QCoreApplication::instance()->thread())
         QCoreApplication::processEvents();

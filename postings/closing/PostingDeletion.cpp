@@ -2,6 +2,7 @@
 
 #include "admin/logon/ClientFile.h"
 
+#include "framework/core/ErrorText.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Translation.h"
 #include "framework/db/TsDatabase.h"
@@ -19,6 +20,15 @@ namespace vamo::postings::closing {
 namespace {
 
 const QString kFailed = QStringLiteral("  Löschen Fehlgeschlagen");
+
+// The failure line of the step, followed by the reason, each of its lines indented below it.
+void logFailure(const std::function<void(const QString&)>& log, const DeletionStep& step, const QString& reason)
+{
+    log(sTranslate(kFailed, step.failedKey));
+    for (const QString& line : reason.split(u'\n', Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty())
+            log(QStringLiteral("    ") + line.trimmed());
+}
 
 qint64 countRows(TsDatabase& db, TsTransaction& tr, const QString& sql, int bound)
 {
@@ -300,7 +310,8 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
                 tr.Rollback();
             throw;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        const QString reason = errorText(e);
         // The variable lives in the connection, not in the transaction: reset it on a transaction of its own.
         try {
             TsTransaction reset(db);
@@ -310,7 +321,7 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
         }
         if (!file.isEmpty())
             QFile::remove(file);
-        log(sTranslate(kFailed, step.failedKey));
+        logFailure(log, step, reason);
         return {};
     }
     log(sTranslateFmt(step.deletedText, step.deletedKey, {boundText, QString::number(result.count)}));
@@ -350,10 +361,15 @@ DeletionResult deletePostingsIn(TsTransaction& tr, exchange::TImportExport& expo
         const qint64 remaining = countRows(tr, QStringLiteral("select count(*) from ") + step.table, {});
         log(sTranslateFmt(step.deletedText, step.deletedKey, {boundText, QString::number(count)}));
         return {true, count, remaining, file};
+    } catch (const std::exception& e) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        logFailure(log, step, errorText(e));
+        throw;
     } catch (...) {
         if (!file.isEmpty())
             QFile::remove(file);
-        log(sTranslate(kFailed, step.failedKey));
+        logFailure(log, step, QString());
         throw;
     }
 }

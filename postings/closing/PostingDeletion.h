@@ -83,8 +83,9 @@ struct DeletionResult {
     QString file;
 };
 
-// Runs the step with the bound month; the protocol lines go to `log` (the bound's text is `boundText`). With
-// `exportFirst` the rows go to a new work file in `folder` first, named with `periodText`; the caller publishes it.
+// Runs the step with the bound month; the protocol lines go to `log` (the bound's text is `boundText`), a failure's
+// line followed by its reason. With `exportFirst` the rows go to a new work file in `folder` first, named with
+// `periodText`; the caller publishes it.
 // `hook` is called with "before commit" just before the deletion commits.
 DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& exporter, const DeletionStep& step,
                                   int bound, const QString& boundText, bool exportFirst, const QString& folder,
@@ -93,7 +94,8 @@ DeletionResult deletePostingsUpTo(TsDatabase& db, exchange::TImportExport& expor
 
 // The step inside the caller's transaction (the after-delete triggers switched off by the caller), with the
 // statements' parameters: counts, exports (with `exportFirst`, to the work file) and deletes. Any failure writes
-// the step's failure line, removes the work file and raises, so that the caller takes back the whole run.
+// the step's failure line with the reason indented below it, removes the work file and raises, so that the caller
+// takes back the whole run.
 DeletionResult deletePostingsIn(TsTransaction& transaction, exchange::TImportExport& exporter,
                                 const DeletionStep& step, const QVariantMap& params, const QString& boundText,
                                 bool exportFirst, const QString& folder, const QString& periodText,

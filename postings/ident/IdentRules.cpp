@@ -82,6 +82,8 @@ journal::JournalConfig identJournalConfig()
     c.rowCheck = identRowCheckOf;
     c.rowCheckKey = QStringLiteral("kidentbuchen_807");
     c.rowCheckCaption = QStringLiteral("Identbuchen");
+    c.closedQuestionKey = QStringLiteral("kidentbuchen_1049");
+    c.closedRefusalKey = QStringLiteral("kidentbuchen_1061");
     c.documentNumbers = false;
     c.lockByKey = true;
     return c;

@@ -7,6 +7,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/core/Translation.h"
 #include "framework/data/FieldValues.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/DatabaseError.h"
@@ -484,7 +485,15 @@ void TFKIdentBuchen::BuildInfo()
                                      data::formatFloat(money, actual), data::formatFloat(money, plan - actual));
             }
         }
-    } catch (const EVamo&) {
+    } catch (const EAbort&) {
+    } catch (const EVamo& e) {
+        // The info stays as far as it was built, and says why it ends there.
+        journal::addFailureLine(
+            lines,
+            PC_Infos->currentWidget() == TS_Saldo
+                ? sTranslate(QStringLiteral("Die Salden können nicht berechnet werden:"), QStringLiteral("kidentbuchen_1602"))
+                : sTranslate(QStringLiteral("Die Angaben können nicht gelesen werden:"), QStringLiteral("kidentbuchen_1603")),
+            e.text());
     }
     parts_->fillInfo(lines, false);
     rebuilding_ = false;
@@ -576,7 +585,9 @@ bool TFKIdentBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
     }
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        focusNextPrevChild(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        // In a row being typed Tab goes on through its cells; otherwise to the next control of the form.
+        if (!parts_->tabKey(key, mods))
+            focusNextPrevChild(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
         return true;
     default:
         return false;

@@ -77,6 +77,8 @@ JournalConfig JournalConfig::costJournal()
     c.rowCheck = costRowCheck;
     c.rowCheckKey = QStringLiteral("kbuchen_948");
     c.rowCheckCaption = QStringLiteral("Buchen");
+    c.closedQuestionKey = closedPeriodQuestion().key;
+    c.closedRefusalKey = closedPeriodRefusal().key;
     c.documentNumbers = true;
     return c;
 }
@@ -271,7 +273,8 @@ bool JournalData::closedMonthAllowed()
         return false;
     }
     const RuleText question = closedPeriodQuestion();
-    if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Hinweis"), question.text, question.key, {}) != mrYes)
+    if (sMessageDlg(QStringLiteral("?_JN"), QStringLiteral("Hinweis"), question.text, config_.closedQuestionKey, {})
+        != mrYes)
         return false;
     if (SwitchToPeriod13)
         SwitchToPeriod13();
@@ -284,7 +287,7 @@ bool JournalData::closedMonthAllowed()
 void JournalData::refuseClosedPeriod(int monat, const QDate& closed)
 {
     const RuleText refusal = closedPeriodRefusal();
-    sMessageDlg(QStringLiteral("!O"), QStringLiteral("Hinweis"), refusal.text, refusal.key,
+    sMessageDlg(QStringLiteral("!O"), QStringLiteral("Hinweis"), refusal.text, config_.closedRefusalKey,
                 closedPeriodArgs(monat, closed));
 }
 

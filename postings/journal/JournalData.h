@@ -47,6 +47,10 @@ struct JournalConfig {
     std::function<QStringList(TsTable&)> rowCheck;
     QString rowCheckKey;
     QString rowCheckCaption;
+    // The keys of the store's question whether to switch to period 13 for a row of a closed month, and of its
+    // refusal: each journal asks with its own texts, the same ones its date cell asks with.
+    QString closedQuestionKey;
+    QString closedRefusalKey;
     bool documentNumbers = false; // automatic document numbers ("ARTBLGNRERF" "A")
     bool lockByKey = false;       // the lock reference is the key value alone (else "0" + ueberjrnr + journalnr)
 

@@ -190,13 +190,22 @@ void JournalFormParts::selectStartColumn()
     w_.postings->SetSelectedIndex(columnOf(data_->config().dateField));
 }
 
+void JournalFormParts::showStartColumn()
+{
+    selectStartColumn();
+    grid::TsGrid& g = *w_.postings;
+    g.horizontalScrollBar()->setValue(0);
+    if (g.currentIndex().isValid())
+        g.scrollTo(g.currentIndex());
+}
+
 void JournalFormParts::nextCell()
 {
     grid::TsGrid& g = *w_.postings;
     const bool last = g.SelectedIndex() == g.gridModel()->ColumnCountShown() - 1;
     g.NextCell();
     if (last && w_.table->Active() && w_.table->State() == dsBrowse)
-        selectStartColumn();
+        showStartColumn();
 }
 
 bool JournalFormParts::enterAsTab(Qt::KeyboardModifiers modifiers)
@@ -204,6 +213,29 @@ bool JournalFormParts::enterAsTab(Qt::KeyboardModifiers modifiers)
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier) || w_.postings->EditorShown())
         return false;
     nextCell();
+    return true;
+}
+
+bool JournalFormParts::tabKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool back = key == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+    grid::TsGrid& g = *w_.postings;
+    if (!partsEditing(*w_.table) || g.EditorShown() || (modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (!back) {
+        nextCell();
+        return true;
+    }
+    // Back to the previous cell that can be typed into; from the first one the row's first column.
+    for (int col = g.SelectedIndex() - 1; col >= 0; --col) {
+        const TColumnEh* c = g.ShownColumn(col);
+        const TField* f = g.gridModel()->ColumnField(col);
+        if (c && !c->ReadOnly && !(f && f->ReadOnly)) {
+            g.SetSelectedIndex(col);
+            return true;
+        }
+    }
+    g.SetSelectedIndex(0);
     return true;
 }
 
@@ -297,7 +329,18 @@ void JournalFormParts::navBarClick(QObject* sender, bool& ok)
         if (!data_->manualTab() && w_.tabs)
             w_.tabs->setCurrentIndex(0); // runs the tab change
         if (word == QStringLiteral("SAVE")) {
-            ok = data_->validateRow(true);
+            // What was typed into a cell whose editor is still open belongs to the row.
+            ok = w_.postings->commitOpenEditor() && data_->validateRow(true);
+            // Once the bar has stored the row, the grid shows its first column again, as after the store by Enter
+            // from the last column.
+            if (ok && partsEditing(*w_.table))
+                QMetaObject::invokeMethod(
+                    &form_,
+                    [this] {
+                        if (w_.table->Active() && w_.table->State() == dsBrowse)
+                            showStartColumn();
+                    },
+                    Qt::QueuedConnection);
         } else if (word == QStringLiteral("INSERT")) {
             ok = false;
             w_.table->Last();

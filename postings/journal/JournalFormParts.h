@@ -85,6 +85,8 @@ public:
     void runLookup(const QString& fieldName);
     // The column where a posting starts: its date.
     void selectStartColumn();
+    // The same, with the grid scrolled back to its first column (after a store).
+    void showStartColumn();
     // Enter without an open editor (also F7 become Enter): the grid's next cell. From the last column the grid
     // goes on to the next row, which stores a changed one; after a store the cursor stands where the next posting
     // starts, with no list open.
@@ -92,6 +94,10 @@ public:
     // Enter that no rule of the form took: the grid's Enter as Tab (nextCell) when no editor is open and no
     // Shift, Ctrl or Alt is held; false leaves the key to the grid.
     bool enterAsTab(Qt::KeyboardModifiers modifiers);
+    // Tab and Shift+Tab in the grid without an open editor (on a read-only cell such as the document number): in a
+    // row being typed they move to the next (previous) cell of the row and keep it, as Tab in a cell editor does;
+    // otherwise the focus goes to the next (previous) control of the form. Whether the key was taken.
+    bool tabKey(int key, Qt::KeyboardModifiers modifiers);
     // F7's copy: the current column's field gets the value of the insertion snapshot (empty without one); the
     // table goes into edit first. The move on is the form's.
     void copySnapshotCell();

@@ -1,6 +1,7 @@
 #include "postings/journal/JournalInfo.h"
 
 #include "framework/core/Helpers.h"
+#include "framework/core/Translation.h"
 #include "framework/data/FieldValues.h"
 #include "postings/journal/JournalSql.h"
 #include "shell/datamodule/SqlRows.h"
@@ -81,6 +82,16 @@ void buildInfoLines(InfoLines& lines, const PostingInfo& p, const ktools::Fiscal
         lines.AddInfoLine(beleg, QStringLiteral("Periode: ") + QString::number(p.morvaperiode));
     if (p.gegenkto > 0.009)
         lines.AddInfoLine(beleg, QStringLiteral("Gegenkonto: ") + QString::number(p.gegenkto, 'f', 0));
+}
+
+void addFailureLine(InfoLines& lines, const QString& what, const QString& reason)
+{
+    constexpr qsizetype kLongest = 240;
+    QString said = reason.simplified();
+    if (said.size() > kLongest)
+        said = said.left(kLongest - 1) + QChar(0x2026);
+    lines.AddInfoLine(sTranslate(QStringLiteral("Fehler"), QStringLiteral("kbuchen_1601")),
+                      said.isEmpty() ? what : what + u' ' + said);
 }
 
 QString counterAccountKind(const QString& herkunft)

@@ -59,6 +59,10 @@ struct BalanceInput {
 using NameOf = std::function<QString(const QString& fieldName, const QString& value)>;
 using SumOf = std::function<double(const QString& column, const QVariant& value, const QString& kind)>;
 void buildBalanceLines(InfoLines& lines, const BalanceInput& posting, const NameOf& nameOf, const SumOf& sumOf);
+// The line that says why the info ends where it does (a sum the database cannot form, a read that failed): the row
+// "Fehler" with what could not be shown and the reason, on one line and bounded. The info is never left empty
+// without a word.
+void addFailureLine(InfoLines& lines, const QString& what, const QString& reason);
 // The kind of the counter account's actual column: "IST" for the origins within "MU EU", else "STAT".
 QString counterAccountKind(const QString& herkunft);
 

@@ -7,6 +7,7 @@
 #include "framework/core/BasisDefs.h"
 #include "framework/core/Helpers.h"
 #include "framework/core/MessageDialog.h"
+#include "framework/core/Translation.h"
 #include "framework/data/DataSource.h"
 #include "framework/data/MemTable.h"
 #include "framework/db/DatabaseError.h"
@@ -553,8 +554,15 @@ void TFKBuchen::BuildInfo()
                     return SumAutoCosts(column, value, kind);
                 });
         }
-    } catch (const EVamo&) {
-        // The info stays as far as it was built.
+    } catch (const EAbort&) {
+    } catch (const EVamo& e) {
+        // The info stays as far as it was built, and says why it ends there (a sum beyond what the database can
+        // add up, say).
+        addFailureLine(lines,
+                       PC_Infos->currentWidget() == TS_Saldo
+                           ? sTranslate(QStringLiteral("Die Salden können nicht berechnet werden:"), QStringLiteral("kbuchen_1602"))
+                           : sTranslate(QStringLiteral("Die Angaben können nicht gelesen werden:"), QStringLiteral("kbuchen_1603")),
+                       e.text());
     }
     parts_->fillInfo(lines, true);
     rebuilding_ = false;
@@ -678,7 +686,9 @@ bool TFKBuchen::GR_BuchenKeyDown(int key, Qt::KeyboardModifiers mods)
     }
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        focusNextPrevChild(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        // In a row being typed Tab goes on through its cells; otherwise to the next control of the form.
+        if (!parts_->tabKey(key, mods))
+            focusNextPrevChild(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
         return true;
     default:
         return false;

@@ -59,11 +59,21 @@ void applyBackupLook(QWidget& window, const BackupRequest& request, const QStrin
         vamo::design::SK_DesignSkinControl(child, *skin);
 }
 
+const char* const kBackupUsage =
+    "usage: Backup START_BACKUP|START_RESTORE [--archive FILE] [--no-dialog] [Sprache=<language>] [Zoom=<percent>]\n"
+    "              [Design=\"<skin file>\"] < parameter block\n"
+    "Backs up or restores the client database; the cost-accounting program starts it (Datensicherung,\n"
+    "Datenrücksicherung). The parameter block on standard input gives the database and its login as Name=Value\n"
+    "lines (DatabaseName, DBUserName, DBPassword, Bedname, ProgName, ProgTitle, Backup_Name, DBUNCPfad).\n"
+    "  --archive FILE  the archive to write or to restore from\n"
+    "  --no-dialog     runs at once without its window and prints its progress\n"
+    "Exit code: 0 done, 1 failed, 2 cancelled, 64 wrong call.\n";
+
 int runBackupProgram(const QStringList& arguments, const QByteArray& parameterBlock)
 {
     const auto request = parseBackupRequest(arguments, parameterBlock);
     if (!request || request->databaseName.isEmpty()) {
-        std::fputs("Backup START_BACKUP|START_RESTORE [--archive FILE] [--no-dialog] < Parameterblock\n", stderr);
+        std::fputs(kBackupUsage, stderr);
         return 64;
     }
     const QString dataRoot = vamo::paths::dataRoot();

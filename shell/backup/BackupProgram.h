@@ -19,6 +19,9 @@ void applyBackupLook(QWidget& window, const BackupRequest& request, const QStrin
 // (line breaks of the message masked), lines ended by CR LF, windows-1252.
 QByteArray outcomeText(bool ok, const QString& archive, const QString& message);
 
+// The program's usage: how the main program starts it, and how it runs without its window.
+extern const char* const kBackupUsage;
+
 int runBackupProgram(const QStringList& arguments, const QByteArray& parameterBlock);
 
 } // namespace vamo::shell::backup

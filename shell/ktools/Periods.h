@@ -6,8 +6,8 @@
 //
 // Text forms: period label "PP (MM.YYYY)", month-year text "MM.YYYY", period-year text "PP.YYYY" (fiscal period
 // and the fiscal year's start year), date text "dd.mm.yyyy".
+#include "framework/text/PeriodLabelReader.h"
 #include "shell/ktools/FiscalYear.h"
-#include "shell/ktools/PeriodLabelReader.h"
 
 #include <QLocale>
 #include <QString>
@@ -42,7 +42,10 @@ QString FiscalPeriodLabel(const FiscalYearSettings& fy, int p, int startYear);
 QString MonatToPeriodLabel(const FiscalYearSettings& fy, int monat);
 // "MM.YYYY" with MM clamped to 1..13 and a year below 80 taken as 20xx.
 QString NormalizePeriodText(const QString& text);
-// The label readers PeriodLabelToMonthYear and PeriodLabelToMonat: shell/ktools/PeriodLabelReader.h.
+// The label readers PeriodLabelToMonthYear and PeriodLabelToMonat, and leadingInt: framework/text/PeriodLabelReader.h.
+using vamo::text::leadingInt;
+using vamo::text::PeriodLabelToMonat;
+using vamo::text::PeriodLabelToMonthYear;
 
 // "PP (MM.YYYY)" from its parts.
 QString PeriodLabel(int period, int month, int year);

@@ -18,7 +18,9 @@ void setItemProperties(QAction* a, const menu::MenuItemDef& item)
     a->setProperty("Hint", item.hint);
     a->setProperty("Tag", item.tag);
     a->setProperty("ImageIndex", item.imageIndex);
-    a->setStatusTip(item.hint);
+    // The command text is the program's, not the user's: pointing at the entry shows nothing in the status bar
+    // (an empty status tip clears it), as the caption stands in the menu already.
+    a->setStatusTip(QString());
     a->setEnabled(item.enabled);
     if (!item.shortcut.isEmpty())
         a->setShortcut(QKeySequence::fromString(item.shortcut, QKeySequence::PortableText));

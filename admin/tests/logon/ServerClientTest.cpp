@@ -82,7 +82,18 @@ TEST_F(ServerClient, AClientPutOnTheServerIsUsedFromTwoWorkstations)
     ASSERT_TRUE(QDir().mkpath(serverFolder.file(QStringLiteral("Größe Müller"))));
     const ClientUser user(*server);
     const vamo::newclient::ServerLogin login = user.login();
-    ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, client, onServer, login), QString());
+    QString kept;
+    ASSERT_EQ(vamo::newclient::PutClientOnServer(dataRoot, client, onServer, login, &kept), QString());
+    // The local file it copied is renamed, so that nothing takes it for the client's database any more; it still
+    // holds the client as it was.
+    const QString local = dataRoot + QStringLiteral("Mandanten/") + client + QStringLiteral("/BRQ.FDB");
+    EXPECT_FALSE(QFile::exists(local));
+    EXPECT_TRUE(kept.startsWith(local + QStringLiteral(".vor_server_"))) << kept.toStdString();
+    {
+        TsDatabase old;
+        old.Open(kept, vamo::test::embeddedParams());
+        EXPECT_EQ(old.SelectRow(QStringLiteral("select count(*) from USERTABLE")).value(0).toInt(), 2);
+    }
 
     vamo::test::TempDir secondRoot;
     const QString secondDataRoot = secondRoot.path() + QStringLiteral("/Größe Müller/");

@@ -749,7 +749,10 @@ TEST_F(BabMenuForm, TheCalculationLayoutPrintsAndRemovesTheLinesReportVariables)
         };
         bab->trigger();
         settle();
-        EXPECT_EQ(sent, QStringList{QStringLiteral("zqReporter4.dll|Reportname=KBAB*.fr4\r\nDialogseitenNichtDrucken=1,2")});
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_TRUE(sent[0].startsWith(QStringLiteral("zqReporter4.dll|Reportname=KBAB*.fr4\r\nDialogseitenNichtDrucken=1,2"
+                                                      "\r\nVON.Liste=")))
+            << sent[0].toStdString();
         menu->answer = nullptr;
         // Another window becomes active: the form is left.
         QWidget other;

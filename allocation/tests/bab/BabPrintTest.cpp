@@ -32,6 +32,7 @@ public:
     QString pick;
     QString pdf;
     QStringList offered, asked, errors;
+    QStringList lists; // "<name>=<the items of its list>" of every field asked for
     int choose(const QStringList& paths, bool, bool& design) override
     {
         design = false;
@@ -51,8 +52,10 @@ public:
     void showError(const QString& text) override { errors << text; }
     bool ask(const report::ReportQuery& missing, QStringList& values) override
     {
-        for (qsizetype i = 0; i < missing.fields.size(); ++i)
+        for (qsizetype i = 0; i < missing.fields.size(); ++i) {
             asked << missing.fields[i].name + u'=' + values.value(i);
+            lists << missing.fields[i].name + u'=' + missing.fields[i].list.join(u';');
+        }
         return true;
     }
     bool mail(const QString&, const QString&, const QString&) override { return false; }
@@ -151,6 +154,17 @@ TEST_F(BabPrint, ListWithoutKindShowsIstAndPlanPerLineOverPeriods1To12)
     EXPECT_EQ(op.offered, (QStringList{QStringLiteral("KBAB Kalkulation"), QStringLiteral("KBAB")}));
     // The call lacks the periods and the flag: asked for with their defaults.
     EXPECT_EQ(op.asked, (QStringList{QStringLiteral("VON=1"), QStringLiteral("BIS=12"), QStringLiteral("VERDICHT=N")}));
+    // The periods' drop-downs list the period labels, as the program's period lists do.
+    ASSERT_EQ(op.lists.size(), 3);
+    for (const QString& period : {op.lists[0], op.lists[1]}) {
+        const QStringList items = period.section(u'=', 1).split(u';', Qt::SkipEmptyParts);
+        EXPECT_GE(items.size(), 13) << period.toStdString();
+        for (const QString& item : items)
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{2} \\(\\d{2}\\.\\d{4}\\)$")).match(item).hasMatch())
+                << item.toStdString();
+    }
+    EXPECT_EQ(op.lists[0].section(u'=', 1), op.lists[1].section(u'=', 1));
+    EXPECT_EQ(op.lists[2], QStringLiteral("VERDICHT=J;N"));
     const QString all = text.join(u'\n');
     const auto lineOf = [&](int babnr) {
         for (const QString& l : text)

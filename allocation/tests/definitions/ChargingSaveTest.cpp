@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -254,6 +257,45 @@ TEST_F(ChargingSave, SavingAfterAChoiceEndsTheEdit)
     });
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
     EXPECT_EQ(stored(QStringLiteral("kzlartpreise")), QStringLiteral("J"));
+}
+
+// A name typed and stored with ✓, in "Verrechnungen" and in "Zuschläge": the status bar shows the change as
+// stored, its day and operator, not the state before the save.
+TEST_F(ChargingSave, AfterTheCheckMarkTheStatusBarShowsTheStoredChange)
+{
+    const auto changeShown = [](QStatusBar& bar) {
+        const auto panels = bar.findChildren<QLabel*>(QStringLiteral("_vamo_panel"), Qt::FindDirectChildrenOnly);
+        return panels.size() > 1 ? panels[1]->text() : QStringLiteral("<no panel>");
+    };
+    const auto check = [&](const QString& shownText, QChar kind) {
+        const QString operatorName =
+            client.value(QStringLiteral("select AENDBED from k_verrech where kzverrech = ? and verrechnr = 1"), {QString(kind)})
+                .toString()
+                .trimmed();
+        EXPECT_FALSE(operatorName.isEmpty());
+        EXPECT_TRUE(shownText.startsWith(QStringLiteral("Geändert: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
+            << shownText.toStdString();
+        EXPECT_TRUE(shownText.endsWith(u'/' + operatorName)) << shownText.toStdString();
+    };
+    fromMenu<TFVerrechnung>(QStringLiteral("Verrechnungen"), [&](TFVerrechnung& f) {
+        typeName(f, QStringLiteral("Neu benannt"));
+        clickSave(f);
+        ASSERT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        check(changeShown(*f.StatusBar1), QLatin1Char('R'));
+    });
+    fromMenu<TFZuschlag>(QStringLiteral("Zuschläge"), [&](TFZuschlag& f) {
+        QApplication::setActiveWindow(&f);
+        f.ED_Bezeich->setFocus();
+        f.ED_Bezeich->selectAll();
+        QTest::keyClicks(f.ED_Bezeich, QStringLiteral("Neu benannt"));
+        settle();
+        QTest::mouseClick(f.pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton); // ✓
+        settle();
+        ASSERT_EQ(f.TA_Verrech->State(), dsBrowse) << shown.join(u'\n').toStdString();
+        check(changeShown(*f.StatusBar1), QLatin1Char('Z'));
+    });
+    EXPECT_EQ(stored(QStringLiteral("bezeich")), QStringLiteral("Neu benannt"));
+    EXPECT_EQ(stored(QStringLiteral("bezeich"), QLatin1Char('Z')), QStringLiteral("Neu benannt"));
 }
 
 // "..." beside the number of "Verrechnungen" and "Zuschläge" hands the edit's lookup list of the definitions to the

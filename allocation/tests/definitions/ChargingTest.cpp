@@ -347,7 +347,7 @@ TEST_F(ChargingKeys, DeletingADefinitionInUseIsRefusedAtOnce)
         settle();
         const QString said = shown.join(u'\n');
         EXPECT_TRUE(said.contains(QStringLiteral("Die Verrechnung 1 wird in der Leistungsverrechnung verwendet und kann "
-                                                 "nicht geloescht werden")))
+                                                 "nicht gelöscht werden")))
             << said.toStdString();
         EXPECT_EQ(f.TA_Verrech->FieldByName(QStringLiteral("VERRECHNR")).AsInteger(), 1);
         EXPECT_EQ(f.TA_Verrech->RecordCount(), 1);

@@ -148,6 +148,8 @@ TEST(ConverterWizard, PagesOfTheDemoClientAndTheDryRun)
     EXPECT_TRUE(w.BT_Weiter->isEnabled());
     w.BT_Weiter->click();
     w.CLB_Buchung->item(0)->setCheckState(Qt::Unchecked);
+    // A new client: the target page is left only with ADMIN's password.
+    QTest::keyClicks(w.ED_AdminPass, "geheim");
 
     w.BT_Weiter->click();
     ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);

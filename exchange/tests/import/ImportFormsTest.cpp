@@ -296,6 +296,47 @@ TEST_F(ImportForms, StartButtonBooksACsvDefinitionAndDeleteButtonRemovesIt)
     EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 0);
 }
 
+// A file that is no text and a file with its header alone, read by CSV definitions: the protocol tells what is wrong
+// in words, quotes the file only as far as it can be printed, and calls the header-only file one without data rows.
+TEST_F(ImportForms, AGarbageFileAndAHeaderOnlyFileAreToldInWords)
+{
+    const QString garbage = client.folder() + QStringLiteral("/bild.csv");
+    const QString headerOnly = client.folder() + QStringLiteral("/kopf.csv");
+    QByteArray bytes("\x89PNG;\x01\x02;\x1a\r\n");
+    for (int i = 0; i < 300; ++i)
+        bytes += char(i % 2 ? 0x81 : 0x05);
+    bytes += "\r\n";
+    for (const auto& [path, content] :
+         {std::pair{garbage, bytes}, std::pair{headerOnly, QByteArray("KST;KOART;DATUM;SH;BETRAG\r\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QString mapping = mappingText({{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
+                                         {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
+                                         {QStringLiteral("DATUM"), 0, QStringLiteral("Belegdatum"), {}},
+                                         {QStringLiteral("SH"), 0, QStringLiteral("SollHaben"), {}},
+                                         {QStringLiteral("BETRAG"), 0, QStringLiteral("Betrag"), {}}});
+    definition("K", 5, "Bild", "K_BUCH", "CSV", garbage, mapping);
+    definition("K", 6, "Kopf", "K_BUCH", "CSV", headerOnly, mapping);
+    std::unique_ptr<TKDatenImport> form = shownOnPostingPage();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->BT_Start, Qt::LeftButton);
+    const QString protocol = form->RE_Prot1->toPlainText();
+    EXPECT_FALSE(protocol.contains(QStringLiteral("scsvimpexp"))) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Die Zeile 2 der Datei hat zu wenige Spalten"))) << protocol.toStdString();
+    for (const QString& line : protocol.split(u'\n')) {
+        EXPECT_LE(line.size(), 300) << line.toStdString();
+        for (const QChar c : line)
+            EXPECT_TRUE(c.isPrint() && !(c.unicode() >= 0x80 && c.unicode() < 0xA0)) << int(c.unicode()) << " in "
+                                                                                      << line.toStdString();
+    }
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Die Datei \"%1\" enthält nur die Kopfzeile, keine Datenzeilen.").arg(headerOnly)))
+        << protocol.toStdString();
+    EXPECT_FALSE(protocol.contains(QStringLiteral("keine CSV Datei"))) << protocol.toStdString();
+    EXPECT_EQ(client.value(QStringLiteral("select count(*) from K_BUCH")).toInt(), 0);
+}
+
 // Another program closes January after this one opened the client: "Buchen" (with the deletion) and "Löschen" of
 // January refuse with the run's period line, and neither the earlier import nor the file's January posting moves.
 TEST_F(ImportForms, AMonthClosedByAnotherProgramAfterLogonRefusesStartAndDelete)

@@ -746,6 +746,25 @@ TEST_F(JobForm, AnEmptyJobWritesOnlyItsStartAndEndLines)
     EXPECT_EQ(protocol[4], QStringLiteral("*** Job erfolgreich abgearbeitet. *** "));
 }
 
+// A job renamed and stored with ✓: the status bar shows the change as stored, its day and operator.
+TEST_F(JobForm, AfterTheCheckMarkTheStatusBarShowsTheStoredChange)
+{
+    job(2, QStringLiteral("Alt"), {});
+    auto form = open();
+    ASSERT_EQ(form->StatusTexts().size(), 2);
+    EXPECT_EQ(form->StatusTexts().at(1), QStringLiteral("Geändert: /"));
+    QTest::mouseClick(form->ED_Bezeichnung, Qt::LeftButton);
+    form->ED_Bezeichnung->selectAll();
+    QTest::keyClicks(form->ED_Bezeichnung, QStringLiteral("Neu"));
+    click(form->pNavBar1->Button(QStringLiteral("SAVE")));
+    ASSERT_EQ(form->TA_Jobs->State(), dsBrowse) << messages.join(u'|').toStdString();
+    ASSERT_EQ(client.value(QStringLiteral("select BEZEICHNUNG from K_JOBS where JOBNR = 2")).toString().trimmed(), QStringLiteral("Neu"));
+    const QString changed = form->StatusTexts().value(1);
+    EXPECT_TRUE(changed.startsWith(QStringLiteral("Geändert: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
+        << changed.toStdString();
+    EXPECT_TRUE(changed.endsWith(QStringLiteral("/TST"))) << changed.toStdString();
+}
+
 TEST_F(JobForm, AStartValueRunsTheNamedJobAndCloses)
 {
     job(1, QStringLiteral("Export"), {kExportKst});

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -175,6 +176,40 @@ TEST_F(Dialog, ButtonsCaptionsAndOrder)
     EXPECT_EQ(captions, QStringList({"&Ja", "&Nein", "OK", "Abbrechen", "&Wiederholen", "&Ignorieren", "&Alle"}));
     EXPECT_EQ(dialog->windowTitle(), "Titel");
     EXPECT_EQ(dialog->findChild<QLabel*>("Message")->text(), "Zeile 1\nZeile 2");
+}
+
+// A message longer than the screen is wide breaks into lines at its blanks within the screen (a word too long for
+// a line at a character); every word is shown, and short lines stay as they are.
+TEST_F(Dialog, ALongMessageBreaksIntoLinesWithinTheScreen)
+{
+    const QString advice = QString("Bitte konvertieren Sie den Mandanten erneut und arbeiten Sie bis dahin nicht mit ihm. ")
+                               .repeated(12);
+    const QString word = QString("Kostenstellenverantwortlichenzuordnung").repeated(8);
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {{"one long line", advice},
+                          {"a short line and a long one", "Kurz.\n" + advice},
+                          {"one word wider than a line", "Wort: " + word + " Ende."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRequest r;
+        r.style = MessageStyle::parse("!");
+        r.caption = "Titel";
+        r.text = c.text;
+        dialog.reset(createMessageDialog(r));
+        const QScreen* screen = dialog->screen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_LE(dialog->sizeHint().width(), screen->availableGeometry().width());
+        const QString shown = dialog->findChild<QLabel*>("Message")->text();
+        EXPECT_GT(shown.count('\n'), c.text.count('\n'));
+        // Nothing is lost but blanks where the lines break.
+        EXPECT_EQ(QString(shown).remove('\n').remove(' '), QString(c.text).remove('\n').remove(' '));
+        if (c.text.startsWith("Kurz.")) {
+            EXPECT_TRUE(shown.startsWith("Kurz.\n"));
+        }
+    }
 }
 
 TEST_F(Dialog, EmptyStyleIsInformationWithOk)

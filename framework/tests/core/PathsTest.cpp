@@ -45,9 +45,10 @@ TEST(Paths, AFolderWithoutMatchingFilesDoesNotHideTheShippedOne)
 TEST(Paths, DataRootFollowsVamoHome)
 {
     test::TempDir home;
+    const QByteArray runHome = qgetenv("VAMO_HOME");
     qputenv("VAMO_HOME", home.path().toLocal8Bit());
     EXPECT_EQ(paths::dataRoot(), home.path() + "/");
-    qunsetenv("VAMO_HOME");
+    qputenv("VAMO_HOME", runHome);
 }
 
 TEST(Paths, SafeFileNames)
@@ -56,6 +57,14 @@ TEST(Paths, SafeFileNames)
         EXPECT_FALSE(paths::isSafeFileName(bad)) << bad;
     for (const char* good : {"ADMIN", "Müller", "a.b", "..x"})
         EXPECT_TRUE(paths::isSafeFileName(QString::fromUtf8(good))) << good;
+}
+
+// The tests' data root is one of their run, never the folder of a program (for the program tests, the build's
+// program folder, where the user's own program started without VAMO_HOME keeps its operators and clients).
+TEST(Paths, TestsKeepOutOfTheProgramFoldersDataRoot)
+{
+    EXPECT_NE(paths::dataRoot(), paths::executableDir());
+    EXPECT_FALSE(paths::dataRoot().startsWith(qEnvironmentVariable("VAMO_BUILD_DIR") + u'/'));
 }
 
 // The tests leave the user's own settings as they are: the settings file and the file dialogs' history of a test

@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -290,6 +292,11 @@ TEST_F(MonthCloseForm, AWindowOpenedBeforeAnotherProgramClosedRefusesItsMonth)
                                               "ist inzwischen bis 28.02.2025 abgeschlossen.")))
         << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.contains(QStringLiteral("Monatsabschluss erfolgreich.")));
+    // The protocol shows the start of its lines, and the refusal is read within the window's width.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->RE_Jahr->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(form->RE_Jahr->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(form->RE_Jahr->document()->idealWidth(), form->RE_Jahr->viewport()->width());
     EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2025, 2, 28));
     EXPECT_EQ(value("select W3 from BRQDEF where SATZART = 'KO1'").toString(), QStringLiteral("28.02.2025"));
     EXPECT_EQ(value("select AKTPER from K_BASIS").toInt(), 9);
@@ -329,7 +336,11 @@ TEST_F(MonthCloseForm, FailedDeletionKeepsTheMonthOpen)
     leftClick(form->BT_Start);
 
     const QStringList lines = form->ProtocolLines();
-    EXPECT_TRUE(lines.contains(QStringLiteral("  Löschen Fehlgeschlagen")));
+    const qsizetype failed = lines.indexOf(QStringLiteral("  Löschen Fehlgeschlagen"));
+    ASSERT_GE(failed, 0);
+    // The database's reason follows the failure line, in the protocol the form shows.
+    EXPECT_TRUE(lines.value(failed + 1).contains(QStringLiteral("Loeschen verweigert"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(form->RE_Jahr->toPlainText().contains(QStringLiteral("Loeschen verweigert")));
     EXPECT_FALSE(lines.contains(QStringLiteral("Monatsabschluss erfolgreich.")));
     EXPECT_EQ(lines.last(), QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."));
     EXPECT_EQ(value("select ABGERECHBIS from K_BASIS").toDateTime().date(), QDate(2024, 12, 31));

@@ -433,10 +433,11 @@ TEST_F(ClosingClient, FailedDeletionKeepsTheMonthOpen)
         bool missingFolder;
         bool refuseDelete;
         MonthCloseOptions options;
+        const char* reason; // a part of the line below the failure line
     };
-    const Case cases[] = {{"export", true, false, {true, true, false, true}},
-                          {"delete", false, true, {true, true, false, false}},
-                          {"delete, ident postings after it", false, true, {true, true, true, false}}};
+    const Case cases[] = {{"export", true, false, {true, true, false, true}, "kann nicht angelegt werden"},
+                          {"delete", false, true, {true, true, false, false}, "Loeschen verweigert"},
+                          {"delete, ident postings after it", false, true, {true, true, true, false}, "Loeschen verweigert"}};
     client.exec(QStringLiteral("create exception E_TEST_NO_DELETE 'Loeschen verweigert'"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,7 +451,11 @@ TEST_F(ClosingClient, FailedDeletionKeepsTheMonthOpen)
         run.ReloadSettings = [&] { reloaded = true; };
         EXPECT_TRUE(run.Run(january, c.options));
         const QStringList lines = run.Lines();
-        EXPECT_TRUE(lines.contains(QStringLiteral("  Löschen Fehlgeschlagen")));
+        const qsizetype failed = lines.indexOf(QStringLiteral("  Löschen Fehlgeschlagen"));
+        ASSERT_GE(failed, 0);
+        // The reason follows the failure line.
+        EXPECT_TRUE(lines.value(failed + 1).startsWith(QStringLiteral("    ")));
+        EXPECT_TRUE(lines.value(failed + 1).contains(QString::fromUtf8(c.reason))) << lines.join(u'\n').toStdString();
         EXPECT_FALSE(lines.contains(QStringLiteral("Monatsabschluss erfolgreich.")));
         EXPECT_EQ(lines.last(), QStringLiteral("Monatsabschluss fehlgeschlagen: der Monat bleibt offen."));
         EXPECT_EQ(count("select count(*) from K_BUCH"), 8);

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QFile>
 #include <QKeyEvent>
@@ -637,6 +638,28 @@ TEST_F(IdentJournal, AFailedStoreKeepsTheRowInEditWithTheErrorShown)
     EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH where BUCHTEXT = 'richtig' and BUCHMENGE = 2.5").toInt(), 1);
     EXPECT_EQ(expectedFailures.texts().size(), 1);
+}
+
+// A row typed up to its last column and stored with the bar's check mark: the grid shows its first columns again,
+// the cursor on the date where the next posting starts, as after the store by Enter.
+TEST_F(IdentJournal, TheCheckMarkFromTheLastColumnStoresAndScrollsBackToTheFirstColumn)
+{
+    JournalMessages messages;
+    open();
+    form->resize(520, 600);
+    QApplication::processEvents();
+    typeRow("Mit Haken");
+    if (HasFatalFailure())
+        return;
+    QScrollBar* bar = form->GR_Buchen->horizontalScrollBar();
+    ASSERT_GT(bar->value(), 0); // the last column is scrolled into view
+    QTest::mouseClick(form->pNavBar1->Button(QStringLiteral("SAVE")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(client.value("select count(*) from K_IDENTBUCH where BUCHTEXT = 'Mit Haken' and EMPFKTNR = 'TA1'").toInt(), 1)
+        << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(selected(), "buchdatum");
+    EXPECT_EQ(bar->value(), 0);
 }
 
 // Another program closes September while a September posting is typed: Yes at the closed-period question of the

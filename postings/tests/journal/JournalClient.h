@@ -68,6 +68,15 @@ public:
             t << r.text;
         return t;
     }
+    // The translation keys of the messages shown, upper-cased as the dialog takes them.
+    QStringList keys() const
+    {
+        std::lock_guard lock(mutex_);
+        QStringList k;
+        for (const MessageRequest& r : shown_)
+            k << r.key.toUpper();
+        return k;
+    }
     void answer(std::vector<int> answers)
     {
         std::lock_guard lock(mutex_);

@@ -30,11 +30,15 @@ struct JournalCase {
     QDate beyondYearEnd; // the last day of the month after the fiscal year's end
     QDate inYear;        // a day of the fiscal year, for period 13
     int closingMonat;    // the fiscal year's period-13 key
+    const char* questionKey; // the journal's own question whether to switch to period 13, as its date cell asks
+    const char* refusalKey;  // the journal's own refusal of a closed period
 };
 
 const JournalCase kCases[] = {
-    {"cost", false, QDate(2024, 5, 15), QDate(2024, 5, 31), QDate(2025, 1, 31), QDate(2024, 12, 15), 202413},
-    {"ident", true, QDate(2024, 10, 15), QDate(2024, 10, 31), QDate(2025, 7, 31), QDate(2024, 12, 15), 202513},
+    {"cost", false, QDate(2024, 5, 15), QDate(2024, 5, 31), QDate(2025, 1, 31), QDate(2024, 12, 15), 202413,
+     "KBUCHEN_1109", "KBUCHEN_1111"},
+    {"ident", true, QDate(2024, 10, 15), QDate(2024, 10, 31), QDate(2025, 7, 31), QDate(2024, 12, 15), 202513,
+     "KIDENTBUCHEN_1049", "KIDENTBUCHEN_1061"},
 };
 
 void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.name; }
@@ -150,6 +154,31 @@ TEST_P(JournalClosingDate, AMonthClosedWhileTheStoreWaitsRefusesTheStore)
     EXPECT_THROW(table.Post(), EAbort);
     EXPECT_TRUE(asked(messages.texts())) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(stored(), 0);
+}
+
+// A row of a closed month: the store asks whether to switch to period 13 with the journal's own text, the one its
+// date cell asks with; No stores nothing. With the whole year closed it is refused, again in the journal's own words.
+TEST_P(JournalClosingDate, TheStoresQuestionAndRefusalAreTheJournalsOwn)
+{
+    client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = ?"), {c().monthEnd.startOfDay()});
+    ws->dm.LoadClientSettings();
+    JournalMessages messages({mrNo});
+    appendRow(c().openDate);
+    EXPECT_THROW(table.Post(), EAbort);
+    EXPECT_TRUE(asked(messages.texts())) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(messages.keys(), QStringList{QString::fromLatin1(c().questionKey)});
+    EXPECT_EQ(stored(), 0);
+    table.Cancel();
+
+    client.exec(QStringLiteral("update K_BASIS set ABGERECHBIS = ?"), {c().beyondYearEnd.startOfDay()});
+    ws->dm.LoadClientSettings();
+    JournalMessages refusal;
+    appendRow(c().inYear);
+    EXPECT_THROW(table.Post(), EAbort);
+    EXPECT_TRUE(refused(refusal.texts())) << refusal.texts().join('\n').toStdString();
+    EXPECT_EQ(refusal.keys(), QStringList{QString::fromLatin1(c().refusalKey)});
+    EXPECT_EQ(stored(), 0);
+    table.Cancel();
 }
 
 // Year-end into the next year, the month close of that year's first month, then the fiscal-year change back: the

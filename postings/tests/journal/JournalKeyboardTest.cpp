@@ -4,6 +4,7 @@
 // the focus is no leaving of the grid; F5 anywhere in the form, F7 through a row.
 #include "framework/controls/TsEdit.h"
 #include "framework/core/Helpers.h"
+#include "framework/data/MemTable.h"
 #include "framework/forms/designs/BuiltInDesigns.h"
 #include "framework/grid/TsGrid.h"
 #include "framework/grid/TsNavBar.h"
@@ -288,6 +289,67 @@ TEST_F(JournalTyping, APostingTypedWithTheKeyboardAloneIsStored)
     // The next one.
     key(Qt::Key_Insert);
     EXPECT_EQ(form->TA_Buchen->State(), dsInsert);
+}
+
+// A newcomer goes through a new row with Tab: the cell editor's Tab leads onto the read-only document number, and
+// Tab there moves on to the text (Shift+Tab back) with the row kept, as Tab does in the cells around it.
+TEST_F(JournalTyping, TabPastTheReadOnlyDocumentNumberMovesOnAndKeepsTheRow)
+{
+    open();
+    key(Qt::Key_Insert);
+    key(Qt::Key_Return); // the date as proposed
+    enterCell("k100");
+    ASSERT_EQ(grid()->SelectedIndex(), column("koartnr"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("4711");
+    key(Qt::Key_Tab);
+    ASSERT_EQ(grid()->SelectedIndex(), column("belegnr"));
+    ASSERT_FALSE(grid()->EditorShown());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid()->SelectedIndex(), column("koartnr"));
+    EXPECT_EQ(form->TA_Buchen->State(), dsInsert);
+    grid()->SetSelectedIndex(column("belegnr"));
+    QApplication::processEvents();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid()->SelectedIndex(), column("butext"));
+    EXPECT_TRUE(grid()->hasFocus() || grid()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_FALSE(rowCheckShown()) << messages.join('\n').toStdString();
+    ASSERT_EQ(form->TA_Buchen->State(), dsInsert);
+    EXPECT_EQ(form->TA_Buchen->FieldByName("koartnr").AsFloat(), 4711);
+    enterCell("Getabbt");
+    key(Qt::Key_Return); // the side as the cost type gave it
+    enterCell("12");
+    EXPECT_EQ(form->TA_Buchen->State(), dsBrowse) << messages.join('\n').toStdString();
+    EXPECT_EQ(client.value("select count(*) from K_BUCH where KTNR = 'K100' and KOARTNR = 4711 and BETRAG = 12 "
+                           "and BUTEXT = 'Getabbt'")
+                  .toInt(),
+              1)
+        << messages.join('\n').toStdString();
+    // On a stored row Tab still leads to the next control of the form.
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(grid()->hasFocus());
+}
+
+// Postings whose amounts add up beyond what the database can sum: the balances tab does not stay empty without a
+// word, its line says that the balances cannot be formed and why.
+TEST_F(JournalTyping, BalancesTheDatabaseCannotAddUpAreSaidOnTheirTab)
+{
+    for (const auto& [monat, date] : {std::pair{202405, "15.05.2024"}, std::pair{202406, "15.06.2024"}})
+        client.exec(QStringLiteral("insert into K_BUCH (UEBERJRNR, JOURNALNR, HERKUNFT, BUDATUM, MONAT, KTNR, KOARTNR, "
+                                   "KZSH, BETRAG, BUTEXT, BELEGNR) values (0, 0, 'M', ?, ?, 'K100', 5000, 'S', "
+                                   "1.7e308, 'riesig', 'B7')"),
+                    {QString::fromLatin1(date), monat});
+    open();
+    QTabBar* tabs = form->PC_Infos->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->PC_Infos->indexOf(form->TS_Saldo)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(form->PC_Infos->currentWidget(), form->TS_Saldo);
+    QStringList shownLines;
+    TMemTable& info = *form->TA_Info;
+    for (info.First(); !info.Eof(); info.Next())
+        shownLines << info.FieldByName("Bezeich").AsString() + u'|' + info.FieldByName("Info").AsString();
+    EXPECT_TRUE(shownLines.join(u'\n').contains(QStringLiteral("Fehler|Die Salden können nicht berechnet werden:")))
+        << shownLines.join(u'\n').toStdString();
 }
 
 TEST_F(JournalTyping, AfterEnterStoresAPostingTheCursorStandsOnTheDateWithNoListOpen)

@@ -115,17 +115,6 @@ TEST(Periods, NormalizePeriodText)
     EXPECT_EQ(NormalizePeriodText("13.2025"), "13.2025");
 }
 
-TEST(Periods, PeriodLabelToMonthYear)
-{
-    EXPECT_EQ(PeriodLabelToMonthYear("10 (01.2025)"), "01.2025");
-    EXPECT_EQ(PeriodLabelToMonthYear("13 (03.2025)"), "13.2025");
-    EXPECT_EQ(PeriodLabelToMonthYear("13 (13.2024)"), "13.2024");
-    EXPECT_EQ(PeriodLabelToMonthYear("10.2024"), "");
-    EXPECT_EQ(PeriodLabelToMonat("10.2024"), 0);
-    EXPECT_EQ(PeriodLabelToMonat(""), 0);
-    EXPECT_EQ(PeriodLabelToMonat("13 (03.2025)"), 202513);
-}
-
 TEST(Periods, MonthNames)
 {
     const QLocale german(QLocale::German, QLocale::Germany);

@@ -20,9 +20,12 @@
 #include <QPointer>
 #include <QKeyEvent>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vamo::shell;
@@ -556,6 +559,67 @@ TEST_F(MainWindowTest, AFormClosingItselfTakesItsMaximisedFrameAlong)
     EXPECT_TRUE(frame.isNull() || frame->isHidden());
     EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(window->windowTitle(), title);
+}
+
+// Pointing at an entry of the shipped menu shows no command text in the status bar ("TFKBuchen||||" is the
+// program's, not the user's). A user's way through the menu: a click opens a menu of the bar, the mouse goes over
+// its entries, the right arrow opens a submenu and the left arrow closes it again.
+TEST_F(MainWindowTest, PointingAtAMenuEntryShowsNoCommandText)
+{
+    QFile file(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList menu = vamo::codec::fromWin1252(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : menu)
+        line = line.trimmed();
+    BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("ADMIN"));
+    start(&logon);
+    logOn(menu);
+    QStatusBar* status = window->statusBar();
+    QStringList pointedAt;
+    const auto pointAt = [&](QMenu* m, QAction* a) {
+        QTest::mouseMove(m, m->actionGeometry(a).center());
+        QCoreApplication::processEvents();
+        const QString caption = a->text().remove(QLatin1Char('&'));
+        pointedAt.append(caption);
+        const QString shown = status->currentMessage();
+        EXPECT_FALSE(shown.contains(u'|')) << caption.toStdString() << ": " << shown.toStdString();
+        EXPECT_TRUE(shown.isEmpty() || shown == caption) << caption.toStdString() << ": " << shown.toStdString();
+    };
+    std::function<void(QMenu*)> pointAtEntries = [&](QMenu* m) {
+        ASSERT_TRUE(m->isVisible());
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            pointAt(m, a);
+            if (!a->menu())
+                continue;
+            QTest::keyClick(m, Qt::Key_Right);
+            pointAtEntries(a->menu());
+            QTest::keyClick(a->menu(), Qt::Key_Left);
+            ASSERT_FALSE(a->menu()->isVisible()) << a->text().toStdString();
+        }
+    };
+    QMenuBar* bar = window->menuBar();
+    for (QAction* top : bar->actions()) {
+        if (!top->menu())
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QCoreApplication::processEvents();
+        pointAtEntries(top->menu());
+        top->menu()->hide();
+        QCoreApplication::processEvents();
+    }
+    // Every entry of the file was pointed at.
+    const qsizetype end = menu.indexOf(QStringLiteral("[RECHTE]"));
+    for (auto line = menu.cbegin() + 1; line != (end < 0 ? menu.cend() : menu.cbegin() + end); ++line) {
+        const QStringList fields = line->section(u'=', 1).split(u',');
+        if (fields.size() < 2 || fields[0] == QLatin1String("0"))
+            continue;
+        const QString caption = QString(fields[1]).remove(u'"').remove(u'&');
+        if (caption != QLatin1String("-")) {
+            EXPECT_TRUE(pointedAt.contains(caption)) << caption.toStdString();
+        }
+    }
 }
 
 // The shipped menu's lines that start programs not installed here, and its help line without help pages, say

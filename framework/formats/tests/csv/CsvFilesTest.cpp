@@ -89,10 +89,35 @@ TEST(CsvFiles, ShortLineRaisesAndKeepsTheRecordsBefore)
         CsvToDataSet({QStringLiteral("A;B;C"), QStringLiteral("1;2;3"), QStringLiteral("4;5")}, t);
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("scsvimpexp155 nr1. 2 nr2. 2 4;5"));
+        EXPECT_EQ(e.text(), QStringLiteral("Die Zeile 3 der Datei hat zu wenige Spalten, es fehlt Spalte 3 \"C\": \"4;5\""));
     }
     EXPECT_EQ(t.State(), dsBrowse);
     EXPECT_EQ(t.RecordCount(), 1);
+}
+
+// The lines of a file that is no text (an image, an archive) are quoted as far as they can be printed, and not
+// beyond a message's width.
+TEST(CsvFiles, TheLineOfABinaryFileIsQuotedPrintableAndBounded)
+{
+    QByteArray binary("\x89PNG;IHDR;X");
+    QByteArray row("\x01\x02");
+    for (int i = 0; i < 200; ++i)
+        row += char(1 + i % 8);
+    row += "\x7f\x81\x9d\xff";
+    TMemTable t;
+    try {
+        CsvToDataSet(loadCsvLines(binary + "\r\n" + row + "\r\n"), t);
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        const QString text = e.text();
+        EXPECT_FALSE(text.contains(QStringLiteral("scsvimpexp"))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Die Zeile 2 der Datei hat zu wenige Spalten"))) << text.toStdString();
+        for (const QChar c : text)
+            EXPECT_TRUE(c.isPrint() && !(c.unicode() >= 0x80 && c.unicode() < 0xA0)) << int(c.unicode());
+        EXPECT_LT(text.size(), 200) << text.toStdString();
+    }
+    EXPECT_EQ(printableExcerpt(QStringLiteral("ab\x01" "c"), 10), QStringLiteral("ab?c"));
+    EXPECT_EQ(printableExcerpt(QString(70, QLatin1Char('x')), 60), QString(59, QLatin1Char('x')) + QChar(0x2026));
 }
 
 TEST(CsvFiles, TypeNames)

@@ -244,11 +244,15 @@ TEST(ImportExport, CsvImportsStartWithAnEmptyMapping)
     EXPECT_EQ(ie.MappingTable().FieldByName(QStringLiteral("Quelle")).AsString(), QStringLiteral("X"));
     EXPECT_EQ(ie.MappingTable().FieldByName(QStringLiteral("autolen")).AsInteger(), 10);
 
-    // One line only: reported, the mapping from the target's existing definitions.
+    // The header line only: a CSV file without data rows, told so; the mapping from the target's existing
+    // definitions. An empty file is no CSV file.
     const QString one = dir.write(QStringLiteral("one.csv"), "P;Q;R\r\n");
     ASSERT_TRUE(ie.ImportCSV(one, target));
     EXPECT_EQ(ie.MappingTable().RecordCount(), 2);
-    EXPECT_EQ(ie.Log(), QStringList{QStringLiteral("Die Datei \"%1\" ist keine CSV Datei.").arg(one)});
+    EXPECT_EQ(ie.Log(), QStringList{QStringLiteral("Die Datei \"%1\" enthält nur die Kopfzeile, keine Datenzeilen.").arg(one)});
+    const QString none = dir.write(QStringLiteral("none.csv"), "");
+    ie.ImportCSV(none, target);
+    EXPECT_EQ(ie.Log().value(1), QStringLiteral("Die Datei \"%1\" ist keine CSV Datei.").arg(none));
 }
 
 TEST(ImportExport, LogModeAgainstDialogMode)
@@ -282,9 +286,9 @@ TEST(ImportExport, LogModeAgainstDialogMode)
     EXPECT_EQ(shown[0].key, QStringLiteral("SIMPEXP_183"));
     EXPECT_EQ(shown[0].caption, QStringLiteral("Datenexport"));
     EXPECT_EQ(shown[0].style.kind, MessageKind::Warning);
-    EXPECT_EQ(shown[1].key, QStringLiteral("KIMPEXP197"));
+    EXPECT_EQ(shown[1].key, QStringLiteral("KIMPEXP1002"));
     EXPECT_EQ(shown[1].caption, QStringLiteral("Datei Erkennung"));
-    EXPECT_EQ(shown[1].text, QStringLiteral("Die Datei \"%1\" ist keine CSV Datei.").arg(one));
+    EXPECT_EQ(shown[1].text, QStringLiteral("Die Datei \"%1\" enthält nur die Kopfzeile, keine Datenzeilen.").arg(one));
     EXPECT_EQ(shown[2].key, QStringLiteral("KIMPEXP480"));
     EXPECT_TRUE(shown[2].text.startsWith(QStringLiteral("Fehler: XML-Datei")));
     EXPECT_EQ(ie.Log().size(), 2);

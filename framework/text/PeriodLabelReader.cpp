@@ -1,8 +1,8 @@
-#include "shell/ktools/PeriodLabelReader.h"
+#include "framework/text/PeriodLabelReader.h"
 
 #include <algorithm>
 
-namespace vamo::ktools {
+namespace vamo::text {
 
 int leadingInt(QStringView text)
 {
@@ -40,4 +40,4 @@ int PeriodLabelToMonat(const QString& label)
     return leadingInt(QStringView(my).mid(3, 4)) * 100 + leadingInt(QStringView(my).left(2));
 }
 
-} // namespace vamo::ktools
+} // namespace vamo::text
