@@ -26,7 +26,9 @@ namespace vamo::test {
 
 class MenuWindow {
 public:
-    MenuWindow(shell::FormRegistry& forms, const QStringList& menu)
+    // `adjust` may give the window parts of its own (a runner of the backup program, a program folder).
+    MenuWindow(shell::FormRegistry& forms, const QStringList& menu,
+               const std::function<void(shell::MainWindowSetup&)>& adjust = {})
     {
         const QString operatorName = BasisDefs().GetValue(QStringLiteral("BEDNAME"));
         shell::MainWindowSetup setup;
@@ -36,6 +38,8 @@ public:
         setup.dataRoot = dir_.filePath(QStringLiteral("root"));
         setup.pluginFolder = dir_.filePath(QStringLiteral("plugins"));
         setup.settingsFile = dir_.filePath(QStringLiteral("vamo.ini"));
+        if (adjust)
+            adjust(setup);
         TBasisDefs& defs = BasisDefs();
         defs.SetValue(QStringLiteral("Gruppe"), QStringLiteral("ADMIN"));
         window_ = std::make_unique<shell::TFHaupt>(setup);

@@ -275,6 +275,14 @@ void TFILVerrechnung::FormInit()
         connect(combo, &TsCustomEdit::comboChange, this, [this] { controls::runGuarded([this] { Laden(); }); });
     shown_ = true;
     updateButtons();
+    // The runs the level does not allow are grey.
+    BT_Start->setEnabled(table::formAllowsWrite(this, runKind(true)));
+    BT_Zurueck->setEnabled(table::formAllowsWrite(this, runKind(false)));
+}
+
+data::WriteKind TFILVerrechnung::runKind(bool booking)
+{
+    return booking ? data::WriteKind::Insert : data::WriteKind::Delete;
 }
 
 // The run range from the client setting ILVGRUNDLAGE (empty counts as "A"): "A" from the first open period to the
@@ -400,9 +408,9 @@ void TFILVerrechnung::Run(bool booking)
 {
     if (!TA_ILV->Active() || TA_ILV->IsEmpty())
         return;
-    // The run books the allocation postings anew: the level must let the form insert.
-    if (booking)
-        table::requireFormWrite(this, data::WriteKind::Insert, datamodule::DM_Vamo().database());
+    // The run books the allocation postings anew: the level must let the form insert. A reset removes the
+    // postings the allocation booked: the level must let it delete.
+    table::requireFormWrite(this, runKind(booking), datamodule::DM_Vamo().database());
     WaitCursor wait;
     running_ = true;
     cancel_ = false;

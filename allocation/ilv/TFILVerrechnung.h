@@ -6,6 +6,7 @@
 // On the "&Verrechnungen" page the calculations and their assignment rows are edited in the tree: insert, open,
 // delete, rename and move, each written at once and followed by a reload.
 #include "allocation/ilv/IlvRun.h"
+#include "framework/data/WriteGate.h"
 #include "framework/forms/TsForm.h"
 
 #include <QStringList>
@@ -103,6 +104,8 @@ public:
     void A_AbbrechenExecute();      // a close request
     void DRUCKERClick();
     void Run(bool booking);
+    // The kind of write of a run: booking inserts the allocation postings, a reset removes them.
+    static data::WriteKind runKind(bool booking);
 
     bool Running() const { return running_; }
     // The texts of the last run.

@@ -111,7 +111,8 @@ void MenuSweepTest::setUpAt(int level)
     defs.SetValue(QStringLiteral("BEDNAME"), QStringLiteral("ADMIN"));
     defs.SetValue(QStringLiteral("ProgName"), QStringLiteral("VAMO"));
     defs.SetValue(QStringLiteral("MandPfad"), clientFolder.path() + u'/');
-    menu = std::make_unique<MenuWindow>(programRegistry(), MenuWindow::shippedMenu());
+    menu = std::make_unique<MenuWindow>(programRegistry(), MenuWindow::shippedMenu(),
+                                        [this](shell::MainWindowSetup& setup) { adjustWindow(setup); });
     // The client's one settings row, as a new client's default data brings it (the test client has none).
     if (client.db().SelectRow(QStringLiteral("select count(*) from K_BASIS")).value(0).toInt() == 0)
         client.exec(QStringLiteral("insert into K_BASIS (LFDNR) values (1)"));

@@ -44,6 +44,9 @@ protected:
     void setUpAt(int level);
     void TearDown() override;
 
+    // Parts of the main window the test gives it (before the window is made).
+    virtual void adjustWindow(shell::MainWindowSetup&) {}
+
     // How a message is answered while the menu is swept (after `shown` has it).
     virtual int answerMessage(const MessageRequest& request) { return int(request.style.unattendedResult()); }
 

@@ -242,6 +242,9 @@ void TKDatenImport::FormCreate()
     connect(PC_2, &QTabWidget::currentChanged, this, [this] { guarded([this] { PC_2Change(); }); });
     for (QPushButton* b : {BT_Pruef, BT_Loesch, BT_Start})
         connect(b, &QPushButton::clicked, this, [this, b] { guarded([this, b] { BT_StartClick(b); }); });
+    // "Löschen" ticked makes the import delete as well: its start follows the level.
+    for (QCheckBox* withDelete : {CB_BuchenMitLoeschen, CB_IdentbuchenMitLoeschen})
+        connect(withDelete, &QCheckBox::toggled, this, [this] { greyRuns(); });
     connect(BT_Abbruch, &QPushButton::clicked, this, [this] { close(); });
     connect(BT_Prior, &QPushButton::clicked, this, [this] { BT_PriorClick(); });
     connect(BT_Next, &QPushButton::clicked, this, [this] { BT_NextClick(); });
@@ -336,9 +339,8 @@ void TKDatenImport::PC_2Change()
             dm.OpenDefinitions(run_->satzart);
         for (const grid::TsGrid* g : {GR_Stamm, GR_KBUCH, GR_IDENTBUCH})
             blankValuesEditAsTheBlankKey(dm.TA_ImpFiles, *g);
-        BT_Start->setEnabled(true);
         BT_Pruef->setEnabled(true);
-        BT_Loesch->setEnabled(run_->satzart == QLatin1String("K") || run_->satzart == QLatin1String("I"));
+        greyRuns();
         ED_KBuchVonPer->setEnabled(run_->satzart == QLatin1String("K"));
         ED_KBuchBisPer->setEnabled(run_->satzart == QLatin1String("K"));
         ED_KIdentVonPer->setEnabled(run_->satzart == QLatin1String("I"));
@@ -512,6 +514,25 @@ void TKDatenImport::requireRun(ImportRun::Mode mode)
 {
     if (const auto kind = runWriteKind(mode))
         table::requireFormWrite(this, *kind, DM_Vamo().database());
+}
+
+bool TKDatenImport::mayRun(ImportRun::Mode mode) const
+{
+    const auto kind = runWriteKind(mode);
+    return !kind || table::formAllowsWrite(this, *kind);
+}
+
+void TKDatenImport::greyRuns()
+{
+    if (!run_)
+        return;
+    const bool postings = run_->satzart == QLatin1String("K") || run_->satzart == QLatin1String("I");
+    if (!postings && run_->satzart != QLatin1String("S") && run_->satzart != QLatin1String("M"))
+        return; // no page of a run chosen: the starts stay grey
+    const bool withDelete = (run_->satzart == QLatin1String("I") && CB_IdentbuchenMitLoeschen->isChecked())
+                            || (run_->satzart == QLatin1String("K") && CB_BuchenMitLoeschen->isChecked());
+    BT_Start->setEnabled(mayRun(withDelete ? ImportRun::DeleteAndImport : ImportRun::Import));
+    BT_Loesch->setEnabled(postings && mayRun(ImportRun::Delete));
 }
 
 bool TKDatenImport::RunFromStartValue(const QString& startValue)

@@ -54,6 +54,11 @@ public:
     // Refuses a run of the mode silently (nothing stored) where the form's level does not allow its kind of write
     // or the program's logon row is gone. The form's level is its own or, run by a job, the job management's.
     void requireRun(ImportRun::Mode mode);
+    // Whether the form's level allows a run of the mode.
+    bool mayRun(ImportRun::Mode mode) const;
+    // The starts of the page's runs ("Buchen", with or without "Löschen" ticked, and "Löschen") are grey where
+    // the form's level does not allow their kind of write.
+    void greyRuns();
     // Selects the first item whose first two characters, read as a number, equal the period.
     static void SelectPeriodItem(TsEdit& combo, int period);
 

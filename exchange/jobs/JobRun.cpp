@@ -111,12 +111,13 @@ void JobRun::stampStart(const QString& op)
     job_.Post();
 }
 
-std::optional<data::WriteKind> JobRun::actionWriteKind(const QString& art, const QString& importArt)
+std::optional<data::WriteKind> JobRun::actionWriteKind(const QString& art, const QString& importArt,
+                                                       const QString& kzBuchen)
 {
     if (art.compare(QLatin1String("Import"), Qt::CaseInsensitive) == 0)
         return import::TKDatenImport::runWriteKind(import::ImportRun::modeOfImportArt(importArt));
     if (art.compare(QLatin1String("ILV"), Qt::CaseInsensitive) == 0)
-        return data::WriteKind::Insert;
+        return kzBuchen.startsWith(QLatin1Char('E')) ? data::WriteKind::Insert : data::WriteKind::Delete;
     return std::nullopt;
 }
 
@@ -141,7 +142,7 @@ bool JobRun::allowedToStart()
         for (actions_.First(); !actions_.Eof(); actions_.Next()) {
             if (!action("Aktiv").startsWith(QLatin1Char('1')))
                 continue;
-            const auto kind = actionWriteKind(action("Art"), action("ImportArt"));
+            const auto kind = actionWriteKind(action("Art"), action("ImportArt"), action("KZBUCHEN"));
             if (kind && !table::formAllowsWrite(owner_, *kind))
                 return refuse(sTranslateFmt(QStringLiteral("Die Aktion \"%s\" darf aufgrund der eingestellten Bedienerrechte "
                                                     "nicht ausgeführt werden.\\nDer Job \"%s\" wurde nicht gestartet."),

@@ -27,9 +27,11 @@ public:
     // is not allowed.
     bool RunJob();
 
-    // The kind of write an action of the kind `art` does ("Import" with its "ImportArt", "ILV", "Export",
-    // "Ausgabe"): an import's by its mode, an allocation inserts; an export or an output stores nothing.
-    static std::optional<data::WriteKind> actionWriteKind(const QString& art, const QString& importArt);
+    // The kind of write an action of the kind `art` does ("Import" with its "ImportArt", "ILV" with its
+    // "KZBUCHEN", "Export", "Ausgabe"): an import's by its mode, an allocation that books inserts and one that
+    // resets removes what was booked; an export or an output stores nothing.
+    static std::optional<data::WriteKind> actionWriteKind(const QString& art, const QString& importArt,
+                                                          const QString& kzBuchen = QStringLiteral("E"));
 
     QStringList protocol;
     int warnings = 0;

@@ -116,6 +116,13 @@ void TKClosingWizard::FormInit()
 
 bool TKClosingWizard::mayRun() const { return table::formAllowsWrite(this, runKind()); }
 
+void TKClosingWizard::runKindChanged()
+{
+    runAllowed_ = mayRun();
+    if (!running_)
+        BT_Start->setEnabled(runAllowed_);
+}
+
 bool TKClosingWizard::confirmRun()
 {
     bool confirmed = false;

@@ -102,6 +102,9 @@ protected:
     // change): the form's level must allow it, else Start stays grey and a start does nothing.
     virtual data::WriteKind runKind() const = 0;
     bool mayRun() const;
+    // After a choice that changes the run's kind of write: Start greys where the level does not allow it, and the
+    // choices shown are kept at the end only where the level lets them run.
+    void runKindChanged();
     // Just before a run, after its questions: the level and the program's logon row (its loss is told); false
     // when the run must not start.
     bool confirmRun();

@@ -122,6 +122,12 @@ void TKJahresabschluss::FormInit()
     });
     if (refused)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    // A range of postings to delete makes the run a delete: its start follows the level.
+    for (QComboBox* deletion : {ED_BuchLoesch, ED_IdentBuchLoesch})
+        connect(deletion, &QComboBox::currentIndexChanged, this, [this] {
+            if (!ran_)
+                runKindChanged();
+        });
 }
 
 void TKJahresabschluss::showYears()

@@ -71,6 +71,12 @@ bool levelAllowsKeyword(Keyword keyword, int level)
     return !kind || data::levelAllowsWrite(level, *kind);
 }
 
+bool levelAllowsCommandRun(const QString& word, int level)
+{
+    const auto keyword = keywordOf(word.trimmed());
+    return !keyword || levelAllowsKeyword(*keyword, level);
+}
+
 void handLevelOn(forms::TsForm& opened, const QWidget* opener)
 {
     opened.Recht = quint8(handedOnLevel(opened.Recht, forms::formRecht(opener)));

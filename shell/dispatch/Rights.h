@@ -52,4 +52,8 @@ std::optional<data::WriteKind> keywordWriteKind(Keyword keyword);
 // Whether a run of the keyword may start at the level of its command.
 bool levelAllowsKeyword(Keyword keyword, int level);
 
+// Whether the command word's run may start at the level of its menu line (any word that names no such run may):
+// the line of a run the level does not allow is grey.
+bool levelAllowsCommandRun(const QString& word, int level);
+
 } // namespace vamo::shell

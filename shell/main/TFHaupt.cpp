@@ -58,6 +58,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <functional>
 
 namespace vamo::shell {
 
@@ -355,8 +356,17 @@ void TFHaupt::buildMenu()
     }
     menuLines_ = menu::effectiveMenuLines(menu::sectionLines(defs.List(QStringLiteral("Menue")), QStringLiteral("MENUE")),
                                           isAdmin());
-    const QList<menu::MenuItemDef> items =
+    QList<menu::MenuItemDef> items =
         menu::buildMenuItems(menuLines_, defs.List(QStringLiteral("Rechte")), isAdmin(), language);
+    // The line of a run that its level does not allow (a restore below level 0) is grey, as the run refuses.
+    const std::function<void(QList<menu::MenuItemDef>&)> greyRuns = [&](QList<menu::MenuItemDef>& list) {
+        for (menu::MenuItemDef& item : list) {
+            if (item.enabled && !levelAllowsCommandRun(item.commandWord(), item.tag))
+                item.enabled = false;
+            greyRuns(item.children);
+        }
+    };
+    greyRuns(items);
     buildMenuBar(menuBar(), items, [this](QAction* a) { Menueclick(a); });
 }
 

@@ -1,7 +1,8 @@
 // A job runs at the level of the job management's menu line: before its start it asks that level for the kind of
-// write of each active action (a deleting import level 0, an import and an allocation up to 1, an export or an
-// output any level that may stamp the start, which level 3 may not). A refused job stores nothing, whether it is
-// started by the button or by an autostart line at the logon; at level 3 the start button is grey.
+// write of each active action (a deleting import and the reset of an allocation level 0, an import and an
+// allocation's booking up to 1, an export or an output any level that may stamp the start, which level 3 may not).
+// A refused job stores nothing, whether it is started by the button or by an autostart line at the logon; at level 3
+// the start button is grey.
 #include "JobClient.h"
 #include "JobMenu.h"
 
@@ -16,7 +17,7 @@
 
 namespace vamo::exchange::jobs::test {
 
-enum class JobKind { Export, Import, DeletingImport, Allocation };
+enum class JobKind { Export, Import, DeletingImport, Allocation, AllocationReset };
 
 struct JobCase {
     JobKind kind;
@@ -26,7 +27,7 @@ struct JobCase {
 
 inline const char* kindName(JobKind k)
 {
-    static const char* const names[] = {"Export", "Import", "Löschender Import", "ILV"};
+    static const char* const names[] = {"Export", "Import", "Löschender Import", "ILV", "ILV zurücksetzen"};
     return names[int(k)];
 }
 
@@ -54,8 +55,11 @@ ActionValues actionOf(JobKind kind)
              {"ImportArt", kind == JobKind::Import ? QStringLiteral("2") : QStringLiteral("3")}};
         break;
     case JobKind::Allocation:
+    case JobKind::AllocationReset:
         a = {{"Bezeichnung", QStringLiteral("Verteilen")}, {"Art", QStringLiteral("ILV")}, {"Aktiv", QStringLiteral("1")},
-             {"KALKNR", QStringLiteral("1")}, {"KZBUCHEN", QStringLiteral("E")}, {"KZIST", QStringLiteral("1")}};
+             {"KALKNR", QStringLiteral("1")},
+             {"KZBUCHEN", kind == JobKind::Allocation ? QStringLiteral("E") : QStringLiteral("Zurücksetzen")},
+             {"KZIST", QStringLiteral("1")}};
         break;
     }
     a.insert(a.end(), periods.begin(), periods.end());
@@ -159,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(JobRights, JobRights,
                                            JobCase{JobKind::DeletingImport, 2, false},
                                            JobCase{JobKind::Allocation, 1, true},
                                            JobCase{JobKind::Allocation, 2, false},
-                                           JobCase{JobKind::Allocation, 3, false}));
+                                           JobCase{JobKind::Allocation, 3, false},
+                                           JobCase{JobKind::AllocationReset, 0, true},
+                                           JobCase{JobKind::AllocationReset, 1, false},
+                                           JobCase{JobKind::AllocationReset, 2, false}));
 
 } // namespace vamo::exchange::jobs::test

@@ -287,8 +287,8 @@ TEST_F(MainWindowKeywords, RestoreStopsWhenAChildStaysOpenOrTheSharedDatabaseIsN
 }
 
 // A restore replaces every table of the client: chosen from the menu it starts only where the menu line and the
-// word "Restore" stand at level 0; at levels 1 to 3 it is refused with a message before anything is asked, closed
-// or logged out, and the backup program never runs.
+// word "Restore" stand at level 0; at levels 1 to 3 its line is grey, and the run is refused with a message before
+// anything is asked, closed or logged out, and the backup program never runs.
 TEST_F(MainWindowKeywords, TheMenuStartsARestoreOnlyAtTheLevelThatMayDelete)
 {
     backupProgram();
@@ -311,7 +311,10 @@ TEST_F(MainWindowKeywords, TheMenuStartsARestoreOnlyAtTheLevelThatMayDelete)
         window->LoadMenue();
         QAction* line = findMenuItemByCommand(window->menuBar(), QStringLiteral("Restore||||"), false);
         ASSERT_NE(line, nullptr);
-        ASSERT_TRUE(line->isEnabled());
+        // Where the level does not allow the restore its line is grey; chosen all the same (as a path that forgot
+        // to grey it would), the run refuses.
+        EXPECT_EQ(line->isEnabled(), c.starts);
+        line->setEnabled(true);
         line->trigger();
         QCoreApplication::sendPostedEvents(window.get(), WM_RUNMENUITEM);
         if (c.starts) {
