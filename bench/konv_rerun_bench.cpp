@@ -39,27 +39,6 @@ using namespace vamo::converter;
 
 namespace {
 
-void writePostings(const QString& folder, int postings)
-{
-    std::vector<OldRecord> records;
-    records.reserve(postings);
-    for (int i = 0; i < postings; ++i) {
-        OldRecord p(110);
-        p.set("ALT_BUCH", "HERKUNFT", "M")
-            .set("ALT_BUCH", "KTNR", QStringLiteral("K%1").arg(i % 40 + 100))
-            .set("ALT_BUCH", "GKTNR", QStringLiteral("K%1").arg(i % 7 + 200))
-            .number("ALT_BUCH", "KOARTNR", 4000 + i % 30, 2)
-            .ddmmyy(23, QDate(2004, 7, 1).addDays(i % 365))
-            .set("ALT_BUCH", "BUTEXT", QStringLiteral("Buchung %1").arg(i))
-            .set("ALT_BUCH", "KZSH", i % 3 ? "S" : "H")
-            .number("ALT_BUCH", "BETRAG", (i % 1000) + 0.25)
-            .set("ALT_BUCH", "BUCHART", "M")
-            .set("ALT_BUCH", "PERIODE", QString::number(i % 12 + 1), OldRecord::Align::Right);
-        records.push_back(std::move(p));
-    }
-    vamo::test::writeOldFile(QDir(folder).filePath("KBUCH020.DAT"), 110, records);
-}
-
 // One run of the posting step as the conversion run makes it: its own connection, one step transaction.
 struct PostingRun {
     TDataModule1 dm;
@@ -193,7 +172,7 @@ int main(int argc, char** argv)
         return childRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int postings = argc > 1 ? std::atoi(argv[1]) : 50000;
     QTemporaryDir old;
-    writePostings(old.path(), postings);
+    vamo::test::writeGeneratedPostings(old.path(), postings);
 
     bool met = true;
     for (const bool forcedWrites : {false, true}) {

@@ -25,6 +25,28 @@ void writeOldFile(const QString& path, int length, const std::vector<OldRecord>&
         write(r);
 }
 
+void writeGeneratedPostings(const QString& folder, int postings)
+{
+    QDir().mkpath(folder);
+    std::vector<OldRecord> records;
+    records.reserve(std::size_t(postings));
+    for (int i = 0; i < postings; ++i) {
+        OldRecord p(110);
+        p.set("ALT_BUCH", "HERKUNFT", "M")
+            .set("ALT_BUCH", "KTNR", QStringLiteral("K%1").arg(i % 40 + 100))
+            .set("ALT_BUCH", "GKTNR", QStringLiteral("K%1").arg(i % 7 + 200))
+            .number("ALT_BUCH", "KOARTNR", 4000 + i % 30, 2)
+            .ddmmyy(23, QDate(2004, 7, 1).addDays(i % 365))
+            .set("ALT_BUCH", "BUTEXT", QStringLiteral("Buchung %1").arg(i))
+            .set("ALT_BUCH", "KZSH", i % 3 ? "S" : "H")
+            .number("ALT_BUCH", "BETRAG", (i % 1000) + 0.25)
+            .set("ALT_BUCH", "BUCHART", "M")
+            .set("ALT_BUCH", "PERIODE", QString::number(i % 12 + 1), OldRecord::Align::Right);
+        records.push_back(std::move(p));
+    }
+    writeOldFile(QDir(folder).filePath(QStringLiteral("KBUCH020.DAT")), 110, records);
+}
+
 OldRecord OldBaseRecord::record() const
 {
     OldRecord r(1024);

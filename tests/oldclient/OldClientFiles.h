@@ -14,6 +14,10 @@ namespace vamo::test {
 void writeOldFile(const QString& path, int length, const std::vector<OldRecord>& records,
                   const OldRecord* header = nullptr);
 
+// KBUCH020.DAT of `folder` (made when missing) with `postings` generated postings of the year 2004/05 on 40 cost
+// centres, 7 counter accounts and 30 cost types: the large-size load of the converter's kill tests and benches.
+void writeGeneratedPostings(const QString& folder, int postings);
+
 // The base record of a fiscal year (record 1 of KBASI020.DAT).
 struct OldBaseRecord {
     QString name1, name2, street, town;

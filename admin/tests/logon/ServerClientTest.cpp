@@ -9,6 +9,7 @@
 #include "framework/db/LoginDialog.h"
 #include "framework/db/TsService.h"
 #include "tests/DbFixture.h"
+#include "tests/ServerUser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,47 +24,7 @@ namespace {
 
 class ServerClient : public LogonFixture {};
 
-// A database user of a client, made by SYSDBA on the test server as the README has the server's administrator do
-// it (allowed to create databases unless told otherwise), and removed again.
-class ClientUser {
-public:
-    explicit ClientUser(const vamo::test::TestServer& server, bool mayCreateDatabases = true)
-        : admin_(server),
-          name_(QStringLiteral("KUNDE_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count_)),
-          password_(QStringLiteral("Kd-%1").arg(count_))
-    {
-        admin_.db().ExecuteImmediate(QStringLiteral("create user %1 password '%2'").arg(name_, password_));
-        admin_.db().ExecuteImmediate(QStringLiteral("grant create database to user %1").arg(name_));
-        if (!mayCreateDatabases)
-            admin_.db().ExecuteImmediate(QStringLiteral("revoke create database from user %1").arg(name_));
-    }
-    ~ClientUser()
-    {
-        // What cannot be removed goes with the test server's own security database.
-        for (const QString& sql : {QStringLiteral("revoke create database from user %1"),
-                                   QStringLiteral("drop user %1")}) {
-            try {
-                admin_.db().ExecuteImmediate(sql.arg(name_));
-            } catch (const EVamo&) {
-            }
-        }
-    }
-    vamo::newclient::ServerLogin login() const { return {name_, password_}; }
-    TsConnectParams params() const
-    {
-        TsConnectParams p;
-        p.user = name_;
-        p.password = password_;
-        return p;
-    }
-    const QString& name() const { return name_; }
-
-private:
-    vamo::test::ServerDatabase admin_;
-    QString name_;
-    QString password_;
-    static inline int count_ = 0;
-};
+using ClientUser = vamo::test::ServerUser;
 
 TEST_F(ServerClient, AClientPutOnTheServerIsUsedFromTwoWorkstations)
 {

@@ -8,6 +8,7 @@
 #include "converter/tests/ClientFigures.h"
 #include "converter/tests/wizard/WizardRun.h"
 #include "tests/DbFixture.h"
+#include "tests/ServerUser.h"
 
 #include <gtest/gtest.h>
 
@@ -38,41 +39,6 @@ QStringList figures(const QString& database, const TsConnectParams& params)
     return test::clientFigures([&db](const QString& sql) { return db.SelectRow(sql); });
 }
 
-// The client's database user on the test server, made by SYSDBA as the server's administrator makes it.
-class ServerUser {
-public:
-    explicit ServerUser(const vamo::test::TestServer& server)
-        : admin_(server), name_(QStringLiteral("KONV_%1").arg(QCoreApplication::applicationPid())),
-          password_(QStringLiteral("Konv-pw"))
-    {
-        admin_.db().ExecuteImmediate(QStringLiteral("create user %1 password '%2'").arg(name_, password_));
-        admin_.db().ExecuteImmediate(QStringLiteral("grant create database to user %1").arg(name_));
-    }
-    ~ServerUser()
-    {
-        for (const QString& sql :
-             {QStringLiteral("revoke create database from user %1"), QStringLiteral("drop user %1")}) {
-            try {
-                admin_.db().ExecuteImmediate(sql.arg(name_));
-            } catch (const EVamo&) {
-            }
-        }
-    }
-    vamo::newclient::ServerLogin login() const { return {name_, password_}; }
-    TsConnectParams params() const
-    {
-        TsConnectParams p;
-        p.user = name_;
-        p.password = password_;
-        return p;
-    }
-
-private:
-    vamo::test::ServerDatabase admin_;
-    QString name_;
-    QString password_;
-};
-
 } // namespace serverconversion
 
 using namespace serverconversion;
@@ -95,7 +61,7 @@ TEST(ConverterServerClient, AClientOnAServerIsConvertedThereWithItsOwnUser)
     const QStringList clean = figures(local, vamo::test::embeddedParams());
     ASSERT_TRUE(clean.value(0).startsWith("K_BUCH=")) << clean.join('\n').toStdString();
     const QString onServer = server->server + u':' + serverFolder.path() + "/demo.fdb";
-    const ServerUser user(*server);
+    const vamo::test::ServerUser user(*server, true, QStringLiteral("KONV"));
     QString kept;
     ASSERT_EQ(vamo::newclient::PutClientOnServer(first, demoClientFolder, onServer, user.login(), &kept), QString());
     // The copied local file no longer passes for the client's database: renamed, the client as it was.

@@ -33,6 +33,18 @@ using vamo::forms::TsForm;
 
 namespace {
 
+// The lines of the shipped menu file, trimmed; empty when it cannot be read.
+QStringList shippedMenuLines()
+{
+    QFile file(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList menu = vamo::codec::fromWin1252(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : menu)
+        line = line.trimmed();
+    return menu;
+}
+
 // A small registered form: counts its instances, may refuse to close, and as a modal form answers its start
 // value once it is shown.
 class TFTestMain : public TsForm {
@@ -566,11 +578,8 @@ TEST_F(MainWindowTest, AFormClosingItselfTakesItsMaximisedFrameAlong)
 // its entries, the right arrow opens a submenu and the left arrow closes it again.
 TEST_F(MainWindowTest, PointingAtAMenuEntryShowsNoCommandText)
 {
-    QFile file(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QStringList menu = vamo::codec::fromWin1252(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& line : menu)
-        line = line.trimmed();
+    const QStringList menu = shippedMenuLines();
+    ASSERT_FALSE(menu.isEmpty());
     BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("ADMIN"));
     start(&logon);
     logOn(menu);
@@ -626,11 +635,8 @@ TEST_F(MainWindowTest, PointingAtAMenuEntryShowsNoCommandText)
 // so instead of doing nothing.
 TEST_F(MainWindowTest, ShippedMenuLinesOfMissingProgramsSaySo)
 {
-    QFile file(qEnvironmentVariable("VAMO_SOURCE_DIR") + QStringLiteral("/app/resources/Design/VAMO_Menue.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QStringList menu = vamo::codec::fromWin1252(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& line : menu)
-        line = line.trimmed();
+    const QStringList menu = shippedMenuLines();
+    ASSERT_FALSE(menu.isEmpty());
     BasisDefs().SetValue(QStringLiteral("Gruppe"), QStringLiteral("ADMIN"));
     start(&logon);
     logOn(menu);
