@@ -1,5 +1,5 @@
 // Re-runs of the postings step killed (SIGKILL, a child process on the embedded engine) inside that step, several
-// times in a row, on a client of 200,000 postings: the next re-run ends as a clean run does, with its counts, sums
+// times in a row, and then in the removal of the rests they left, on a client of 200,000 postings: the next re-run ends as a clean run does, with its counts, sums
 // and unique journal numbers, and leaves a database that passes the engine's validation. A killed engine leaves pages
 // of its run on disk that the pointer pages do not note as it had them in its cache; the rows on such pages are not
 // met by reading a table, and the run after the kill must not let them count as committed.
@@ -113,7 +113,8 @@ QStringList validationFindings(const QString& database)
 } // namespace
 
 // The child: the re-run, stopped for the kill once the point's share of its postings is written ("postings <n>":
-// n per cent).
+// n per cent), or in its removal of the rests the runs before it left, with the posting tables' indexes off
+// ("indexes off").
 TEST(RerunKills, Child)
 {
     const QString path = vamo::test::killDatabase();
@@ -121,8 +122,9 @@ TEST(RerunKills, Child)
         GTEST_SKIP() << "runs only as the child of a kill test";
     const int percent = vamo::test::killPoint().section(QLatin1Char(' '), 1).toInt();
     PostingsRun r(path);
+    r.run.Hook = [](const QString& point) { vamo::test::stopHere(point); };
     r.c.recordProgress = [percent](int count, int total) {
-        if (total > 0 && qint64(count) * 100 >= qint64(total) * percent)
+        if (percent > 0 && total > 0 && qint64(count) * 100 >= qint64(total) * percent)
             vamo::test::stopHere(vamo::test::killPoint());
     };
     r.convert();
@@ -143,11 +145,12 @@ TEST(RerunKills, ARerunAfterRerunsKilledInTheirPostingStepEqualsACleanRun)
     ASSERT_TRUE(clean.value(0).startsWith(QStringLiteral("K_BUCH=%1.0000/").arg(kPostings))) << clean.join(' ').toStdString();
 
     // Re-runs killed early, in the middle and late in their postings step (each after removing what the run before
-    // it left).
-    for (const int percent : {5, 20, 40}) {
-        SCOPED_TRACE(percent);
-        const vamo::test::ChildRun child = vamo::test::runChild(client.db(), client.path(), QStringLiteral("RerunKills.Child"),
-                                                                QStringLiteral("postings %1").arg(percent));
+    // it left), then one killed in its turn while it removes what those left.
+    for (const QString& point : {QStringLiteral("postings 5"), QStringLiteral("postings 20"),
+                                 QStringLiteral("postings 40"), QStringLiteral("indexes off")}) {
+        SCOPED_TRACE(point.toStdString());
+        const vamo::test::ChildRun child =
+            vamo::test::runChild(client.db(), client.path(), QStringLiteral("RerunKills.Child"), point);
         ASSERT_TRUE(child.stopped) << child.output.toStdString();
         client.db().Close();
     }
