@@ -9,6 +9,7 @@
 #include "converter/run/TargetPreparation.h"
 #include "converter/steps/StepContext.h"
 #include "converter/tests/ClientFigures.h"
+#include "converter/tests/wizard/WizardRun.h"
 #include "converter/wizard/TKKonverter.h"
 #include "converter/data/TDataModule1.h"
 #include "framework/core/BasisDefs.h"
@@ -37,34 +38,8 @@ namespace {
 const QString clientFolderName = QStringLiteral("7_Demo Altmandant GmbH");
 
 // A converter started on a data root holding the demo old client below "alt"; its messages are collected.
-struct ConverterStart {
-    QString root;
-    TDataModule1 dm;
-    QStringList asked;
-    explicit ConverterStart(const QString& dataRoot) : root(dataRoot)
-    {
-        BasisDefs().List("Mandant").clear();
-        setMessageSeam([this](const MessageRequest& r) {
-            asked << r.text;
-            return int(mrYes);
-        });
-    }
-    ~ConverterStart()
-    {
-        setMessageSeam({});
-        BasisDefs().List("Mandant").clear();
-    }
-    TKKonverter::Setup setup(std::function<StepOperations(StepContext&)> steps = makeStepOperations)
-    {
-        TKKonverter::Setup s;
-        s.dataModule = &dm;
-        s.startFolder = root + "alt/DATEN/KOST97";
-        s.dataRoot = root;
-        s.stepOperations = std::move(steps);
-        s.environment.fallbackPorts = {};
-        s.environment.allowPrivateServer = false;
-        return s;
-    }
+struct ConverterStart : vamo::converter::test::ConverterSession {
+    using ConverterSession::ConverterSession;
     // Through both pages into the demo client's folder (typed, as a re-run needs it), then "&Starten"; the
     // reassignment of the activity types a re-run shows is confirmed as proposed.
     static void run(TKKonverter& w)
@@ -76,16 +51,7 @@ struct ConverterStart {
         w.BT_Weiter->click();
         ASSERT_EQ(w.NO_Gesamt->currentWidget(), w.TS_Konvert);
         QTimer reassignment;
-        reassignment.setInterval(10);
-        QObject::connect(&reassignment, &QTimer::timeout, [&w] {
-            if (w.NO_Gesamt->currentWidget() != w.TS_LeistungZuord)
-                return;
-            if (w.BT_Zuordnen->isEnabled())
-                w.BT_Zuordnen->click();
-            else if (w.BT_Weiter->isEnabled())
-                w.BT_Weiter->click();
-        });
-        reassignment.start();
+        vamo::converter::test::confirmReassignment(reassignment, w);
         w.BT_Start->click();
     }
 };

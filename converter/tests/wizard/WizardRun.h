@@ -36,17 +36,15 @@ inline QString demoDataRoot(const QTemporaryDir& dir)
 
 inline QString demoClientFolderOf(const QString& root) { return root + QStringLiteral("Mandanten/") + demoClientFolder; }
 
-struct WizardRun {
+// A converter on a data root; its messages go to `answer` (Ja to everything unless told otherwise) and are
+// collected.
+struct ConverterSession {
     QString root;
     TDataModule1 dm;
     QStringList asked;
     std::function<int(const MessageRequest&)> answer = [](const MessageRequest&) { return int(mrYes); };
-    std::function<StepOperations(StepContext&)> steps = makeStepOperations;
-    // Called with the window before "&Starten" (hooks, probes).
-    std::function<void(TKKonverter&)> beforeStart;
-    QString dbUser, dbPassword;
 
-    explicit WizardRun(const QString& dataRoot) : root(dataRoot)
+    explicit ConverterSession(const QString& dataRoot) : root(dataRoot)
     {
         BasisDefs().List("Mandant").clear();
         setMessageSeam([this](const MessageRequest& r) {
@@ -54,25 +52,55 @@ struct WizardRun {
             return answer(r);
         });
     }
-    ~WizardRun()
+    ~ConverterSession()
     {
         setMessageSeam({});
         BasisDefs().List("Mandant").clear();
     }
-    WizardRun(const WizardRun&) = delete;
-    WizardRun& operator=(const WizardRun&) = delete;
+    ConverterSession(const ConverterSession&) = delete;
+    ConverterSession& operator=(const ConverterSession&) = delete;
 
-    // The protocol's lines once the run has ended.
-    QStringList run()
+    // The wizard's set-up on the demo old client's latest year, with these step operations.
+    TKKonverter::Setup setup(std::function<StepOperations(StepContext&)> steps = makeStepOperations)
     {
         TKKonverter::Setup s;
         s.dataModule = &dm;
         s.startFolder = root + QStringLiteral("alt/DATEN/KOST97");
         s.dataRoot = root;
-        s.stepOperations = steps;
+        s.stepOperations = std::move(steps);
         s.environment.fallbackPorts = {};
         s.environment.allowPrivateServer = false;
-        TKKonverter w(s);
+        return s;
+    }
+};
+
+// While `timer` runs, the reassignment of the activity types a re-run shows is confirmed as proposed.
+inline void confirmReassignment(QTimer& timer, TKKonverter& w)
+{
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&w] {
+        if (w.NO_Gesamt->currentWidget() != w.TS_LeistungZuord)
+            return;
+        if (w.BT_Zuordnen->isEnabled())
+            w.BT_Zuordnen->click();
+        else if (w.BT_Weiter->isEnabled())
+            w.BT_Weiter->click();
+    });
+    timer.start();
+}
+
+struct WizardRun : ConverterSession {
+    std::function<StepOperations(StepContext&)> steps = makeStepOperations;
+    // Called with the window before "&Starten" (hooks, probes).
+    std::function<void(TKKonverter&)> beforeStart;
+    QString dbUser, dbPassword;
+
+    using ConverterSession::ConverterSession;
+
+    // The protocol's lines once the run has ended.
+    QStringList run()
+    {
+        TKKonverter w(setup(steps));
         w.show();
         QTest::mouseClick(w.BT_Weiter, Qt::LeftButton);
         w.ED_Ordner->setText(demoClientFolder);
@@ -83,16 +111,7 @@ struct WizardRun {
         if (w.NO_Gesamt->currentWidget() != w.TS_Konvert)
             return {QStringLiteral("(not on the run page)")};
         QTimer reassignment;
-        reassignment.setInterval(10);
-        QObject::connect(&reassignment, &QTimer::timeout, [&w] {
-            if (w.NO_Gesamt->currentWidget() != w.TS_LeistungZuord)
-                return;
-            if (w.BT_Zuordnen->isEnabled())
-                w.BT_Zuordnen->click();
-            else if (w.BT_Weiter->isEnabled())
-                w.BT_Weiter->click();
-        });
-        reassignment.start();
+        confirmReassignment(reassignment, w);
         if (beforeStart)
             beforeStart(w);
         QTest::mouseClick(w.BT_Start, Qt::LeftButton);
