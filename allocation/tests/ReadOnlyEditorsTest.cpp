@@ -47,6 +47,24 @@ QString surchargeRow(vamo::test::ClientDb& client)
         .toString();
 }
 
+// The cost centre's surcharge tab shown, on its row of surcharge table 1; null (and a failure) where it is not.
+const masterdata::TAccountForm::AllocationTab* surchargeTab(masterdata::TKKostenstellen& f)
+{
+    f.ShowTab(2);
+    const auto* z = f.allocationTab(QLatin1Char('Z'));
+    if (!z) {
+        ADD_FAILURE() << "no surcharge tab";
+        return nullptr;
+    }
+    f.PG_1->setCurrentWidget(z->page);
+    settleEditors(10);
+    if (!z->table->Active() || !z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1"))) {
+        ADD_FAILURE() << "the surcharge tab does not show the row of surcharge table 1";
+        return nullptr;
+    }
+    return z;
+}
+
 QString distributionName(vamo::test::ClientDb& client)
 {
     return client.value(QStringLiteral("select BEZEICH from K_VERRECH where KZVERRECH = 'V' and VERRECHNR = 1"))
@@ -85,13 +103,8 @@ TEST_F(ReadOnlyEditors, TheSurchargeEditorOfAReadOnlyCostCentreStoresNothing)
     const QString before = surchargeRow(client);
     int recht = -1;
     costCentre3000([&](masterdata::TKKostenstellen& f) {
-        f.ShowTab(2);
-        const auto* z = f.allocationTab(QLatin1Char('Z'));
+        const auto* z = surchargeTab(f);
         ASSERT_NE(z, nullptr);
-        f.PG_1->setCurrentWidget(z->page);
-        settleEditors(10);
-        ASSERT_TRUE(z->table->Active());
-        ASSERT_TRUE(z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1")));
         EXPECT_TRUE(driveEditor<allocation::TFILVBearbeitung>(
             [&] {
                 z->grid->setFocus();
@@ -132,13 +145,8 @@ TEST_F(ReadOnlyEditors, TheRowEditorsLookupsDoNotOpenAtTheReadOnlyLevel)
     const QString before = surchargeRow(client);
     QStringList opened;
     costCentre3000([&](masterdata::TKKostenstellen& f) {
-        f.ShowTab(2);
-        const auto* z = f.allocationTab(QLatin1Char('Z'));
+        const auto* z = surchargeTab(f);
         ASSERT_NE(z, nullptr);
-        f.PG_1->setCurrentWidget(z->page);
-        settleEditors(10);
-        ASSERT_TRUE(z->table->Active());
-        ASSERT_TRUE(z->table->Locate(QStringLiteral("KEYVAL"), QStringLiteral("verrtabnr=1")));
         EXPECT_TRUE(driveEditor<allocation::TFILVBearbeitung>(
             [&] {
                 z->grid->setFocus();

@@ -37,12 +37,15 @@ protected:
         return lines.join(QStringLiteral("\r\n"));
     }
 
-    void logOnAsGroupOperator(AccountMenu& menu, int level)
+    void logOnAsGroupOperator(AccountMenu& menu, int level) { logOnWithMenu(menu, menuWithCostCentreLevel(level)); }
+
+    // The group's menu stored as `menuMemo`, its operator stored anew and logged on.
+    void logOnWithMenu(AccountMenu& menu, const QString& menuMemo)
     {
         client.exec(QStringLiteral("delete from MENUES where GRUPPE = ?"), {group});
         client.exec(QStringLiteral("delete from USERTABLE where BEDIENERNR = ?"), {operatorName});
         client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
-                    {group, menuWithCostCentreLevel(level)});
+                    {group, menuMemo});
         vamo::logon::InsertOperator(client.db(), QStringLiteral("VAMO"), operatorName, QStringLiteral("Test"), group,
                                     QStringLiteral("geheim"));
         const auto row = vamo::logon::ReadOperatorRow(client.db(), QStringLiteral("VAMO"), operatorName);

@@ -59,22 +59,7 @@ protected:
         return lines.join(QStringLiteral("\r\n"));
     }
 
-    void logOn(AccountMenu& menu, const KeyForm& k, int level)
-    {
-        client.exec(QStringLiteral("delete from MENUES where GRUPPE = ?"), {group});
-        client.exec(QStringLiteral("delete from USERTABLE where BEDIENERNR = ?"), {operatorName});
-        client.exec(QStringLiteral("insert into MENUES (PROGRAMM, GRUPPE, MENUEMEMO) values ('VAMO', ?, ?)"),
-                    {group, menuWithLevel(k, level)});
-        vamo::logon::InsertOperator(client.db(), QStringLiteral("VAMO"), operatorName, QStringLiteral("Test"), group,
-                                    QStringLiteral("geheim"));
-        const auto row = vamo::logon::ReadOperatorRow(client.db(), QStringLiteral("VAMO"), operatorName);
-        ASSERT_TRUE(row);
-        TBasisDefs& defs = BasisDefs();
-        defs.SetValue(QStringLiteral("Bedname"), operatorName);
-        defs.SetValue(QStringLiteral("Gruppe"), row->Gruppe.trimmed());
-        defs.List(QStringLiteral("Menue")) = vamo::menu::splitLines(row->MenueMemo);
-        menu.window().LoadMenue();
-    }
+    void logOn(AccountMenu& menu, const KeyForm& k, int level) { logOnWithMenu(menu, menuWithLevel(k, level)); }
 
     // The form's table and the record of the key shown on its edit page.
     static TsTable* showRecord(vamo::forms::TsForm& form, const KeyForm& k)
