@@ -122,6 +122,26 @@ protected:
                     {QString::fromLatin1(satzart), nr, QString::fromUtf8(name), QString::fromLatin1(table),
                      QString::fromUtf8(kind), file, mapping, QString::fromLatin1(auswahl)});
     }
+    // A client in January with cost centre 100 and cost type 4711, and the posting definition "Januar" (no. 5) of
+    // the file `name` in the client folder holding `rows` under the header KST;KOART;DATUM;SH;BETRAG.
+    void januaryDefinition(const QString& name, const QByteArray& rows)
+    {
+        client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER) values (1, 1)"));
+        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Hundert')"));
+        client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1) values (4711, 'Material')"));
+        dm.LoadClientSettings();
+        const QString csv = client.folder() + QLatin1Char('/') + name;
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("KST;KOART;DATUM;SH;BETRAG\r\n" + rows);
+        f.close();
+        definition("K", 5, "Januar", "K_BUCH", "CSV", csv,
+                   mappingText({{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
+                                {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
+                                {QStringLiteral("DATUM"), 0, QStringLiteral("Belegdatum"), {}},
+                                {QStringLiteral("SH"), 0, QStringLiteral("SollHaben"), {}},
+                                {QStringLiteral("BETRAG"), 0, QStringLiteral("Betrag"), {}}}));
+    }
     // The import form as the menu shows it, its page "Dialogbuchungen" chosen with the mouse.
     std::unique_ptr<TKDatenImport> shownOnPostingPage()
     {
@@ -342,21 +362,9 @@ TEST_F(ImportForms, AGarbageFileAndAHeaderOnlyFileAreToldInWords)
 // January refuse with the run's period line, and neither the earlier import nor the file's January posting moves.
 TEST_F(ImportForms, AMonthClosedByAnotherProgramAfterLogonRefusesStartAndDelete)
 {
-    client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER) values (1, 1)"));
-    client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Hundert')"));
-    client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1) values (4711, 'Material')"));
-    dm.LoadClientSettings();
-    const QString csv = client.folder() + QStringLiteral("/januar.csv");
-    QFile f(csv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("KST;KOART;DATUM;SH;BETRAG\r\n100;4711;15.01.2024;S;12,5\r\n");
-    f.close();
-    definition("K", 5, "Januar", "K_BUCH", "CSV", csv,
-               mappingText({{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
-                            {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
-                            {QStringLiteral("DATUM"), 0, QStringLiteral("Belegdatum"), {}},
-                            {QStringLiteral("SH"), 0, QStringLiteral("SollHaben"), {}},
-                            {QStringLiteral("BETRAG"), 0, QStringLiteral("Betrag"), {}}}));
+    januaryDefinition(QStringLiteral("januar.csv"), "100;4711;15.01.2024;S;12,5\r\n");
+    if (HasFatalFailure())
+        return;
     // The earlier import of January.
     client.exec(QStringLiteral("insert into K_BUCH (KTNR, KOARTNR, MONAT, BUDATUM, KZSH, BETRAG, HERKUNFT, IMPORTNR) "
                                "values ('K100', 4711, 202401, '10.01.2024', 'S', 7, 'E', 5)"));
@@ -400,21 +408,7 @@ class ImportFormsClosing : public ImportForms {
 protected:
     std::unique_ptr<TKDatenImport> januaryDefinitionShown()
     {
-        client.exec(QStringLiteral("insert into K_BASIS (LFDNR, AKTPER) values (1, 1)"));
-        client.exec(QStringLiteral("insert into KST (KSTNR, BEZEICH1) values (100, 'Hundert')"));
-        client.exec(QStringLiteral("insert into KOART (KOARTNR, BEZEICH1) values (4711, 'Material')"));
-        dm.LoadClientSettings();
-        const QString csv = client.folder() + QStringLiteral("/monate.csv");
-        QFile f(csv);
-        f.open(QIODevice::WriteOnly);
-        f.write("KST;KOART;DATUM;SH;BETRAG\r\n100;4711;15.01.2024;S;12,5\r\n100;4711;15.02.2024;S;3\r\n");
-        f.close();
-        definition("K", 5, "Januar", "K_BUCH", "CSV", csv,
-                   mappingText({{QStringLiteral("KST"), 0, QStringLiteral("Kst"), {}},
-                                {QStringLiteral("KOART"), 0, QStringLiteral("Kostenart"), {}},
-                                {QStringLiteral("DATUM"), 0, QStringLiteral("Belegdatum"), {}},
-                                {QStringLiteral("SH"), 0, QStringLiteral("SollHaben"), {}},
-                                {QStringLiteral("BETRAG"), 0, QStringLiteral("Betrag"), {}}}));
+        januaryDefinition(QStringLiteral("monate.csv"), "100;4711;15.01.2024;S;12,5\r\n100;4711;15.02.2024;S;3\r\n");
         return shownOnPostingPage();
     }
     // Another program closes January.
